@@ -1,4 +1,4 @@
-// One body of any bytes into the class its first two bytes pick.
+// One body of any bytes into the class its first two bytes pick, read by both decoders.
 
 #include "fuzz/Msg/MsgFuzzBodies.h"
 
@@ -16,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TavrecObjectHeader* instance = layout.create();
     if (msgfuzz::Decode(data + 2, size - 2, instance, layout))
         msgfuzz::CheckRoundTrip(instance, layout);
+    msgfuzz::CheckDecodersAgree(data + 2, size - 2, layout);
     return 0;
 }

@@ -44,13 +44,15 @@ inline tavrec::vm::Ref<tavrec::vm::ArrayOf<uint8_t>> Bytes(const uint8_t* data, 
     return bytes;
 }
 
-// Only the failures the wire rules name may leave a decoder.
-inline bool Decode(const uint8_t* data, size_t size, TavrecObjectHeader* instance, const msg::wire::MessageLayout& layout)
+// Only the failures the wire rules name may leave a decoder: "" when it returns, else the
+// failure's class.
+template <class DecodeCall>
+std::string Failure(const DecodeCall& decode)
 {
     try
     {
-        msg::wire::MessageCoder::DecodeBuffer(Bytes(data, size), instance, layout);
-        return true;
+        decode();
+        return "";
     }
     catch (const TavrecExceptionWrapper& wrapper)
     {
@@ -58,14 +60,35 @@ inline bool Decode(const uint8_t* data, size_t size, TavrecObjectHeader* instanc
         if (name != "IOException" && name != "EndOfStreamException" && name != "InvalidOperationException" &&
             name != "NotImplementedException" && name != "OverflowException")
             std::abort();
-        return false;
+        return name;
     }
+}
+
+inline bool Decode(const uint8_t* data, size_t size, TavrecObjectHeader* instance, const msg::wire::MessageLayout& layout)
+{
+    return Failure([&] { msg::wire::MessageCoder::DecodeBuffer(Bytes(data, size), instance, layout); }).empty();
 }
 
 inline std::string Encoded(TavrecObjectHeader* instance, const msg::wire::MessageLayout& layout)
 {
     auto* bytes = static_cast<tavrec::vm::ArrayOf<uint8_t>*>(msg::wire::MessageCoder::EncodeToBytes(instance, layout));
     return std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
+}
+
+// The class's decoder of bytes in memory and the decoder of other streams agree: the same failure
+// at the same position, or instances that encode the same.
+inline void CheckDecodersAgree(const uint8_t* data, size_t size, const msg::wire::MessageLayout& layout)
+{
+    using tavrec::vm::New;
+    using tavrec::vm::corlib::MemoryStream;
+    TavrecObjectHeader* inPlace = layout.create();
+    TavrecObjectHeader* streamed = layout.create();
+    tavrec::vm::Ref<MemoryStream> first = New<MemoryStream>(Bytes(data, size));
+    tavrec::vm::Ref<MemoryStream> second = New<MemoryStream>(Bytes(data, size));
+    std::string failure = Failure([&] { msg::wire::MessageCoder::Decode(first, inPlace, layout); });
+    if (Failure([&] { msg::wire::MessageCoder::DecodeFromStream(second, streamed, layout, false); }) != failure ||
+        first->_position != second->_position || (failure.empty() && Encoded(inPlace, layout) != Encoded(streamed, layout)))
+        std::abort();
 }
 
 // What decoded re-encodes; those bytes decode to an instance that encodes the same.

@@ -297,14 +297,48 @@ void ExpectVectors(std::span<const Vector> vectors)
     }
 }
 
+// Each answer holds for every way in: the array and a memory stream, read in place by the class's
+// decoder, and a memory stream read by the decoder of other streams, which ends at the same
+// position. The body with its length before it reads the same through both decoders too.
 void ExpectAnswers(std::span<const Answer> answers)
 {
+    using tavrec::vm::New;
+    using tavrec::vm::corlib::MemoryStream;
     for (const Answer& a : answers)
     {
         const MessageLayout& layout = LayoutOf(a.className);
-        TavrecObjectHeader* instance = layout.create();
-        std::string failure = Thrown([&] { MessageCoder::DecodeBuffer(ManagedBytes(FromHex(a.bytes)), instance, layout); });
-        EXPECT_EQ(failure.empty() ? Values(instance, layout) : failure, a.values) << a.className << " " << a.bytes;
+        const std::vector<uint8_t> body = FromHex(a.bytes);
+        const auto outcome = [&](const std::function<void(TavrecObjectHeader*)>& decode)
+        {
+            TavrecObjectHeader* instance = layout.create();
+            std::string failure = Thrown([&] { decode(instance); });
+            return failure.empty() ? Values(instance, layout) : failure;
+        };
+        EXPECT_EQ(outcome([&](TavrecObjectHeader* instance) { MessageCoder::DecodeBuffer(ManagedBytes(body), instance, layout); }), a.values)
+            << a.className << " " << a.bytes;
+        std::vector<uint8_t> delimited = body;
+        for (uint32_t length = static_cast<uint32_t>(body.size()), at = 0;; length >>= 7, ++at)
+        {
+            delimited.insert(delimited.begin() + at, static_cast<uint8_t>(length < 0x80 ? length : (length & 0x7F) | 0x80));
+            if (length < 0x80)
+                break;
+        }
+        for (bool lengthDelimited : {false, true})
+        {
+            Ref<MemoryStream> inPlace = New<MemoryStream>(ManagedBytes(lengthDelimited ? delimited : body));
+            Ref<MemoryStream> streamed = New<MemoryStream>(ManagedBytes(lengthDelimited ? delimited : body));
+            std::string first = outcome([&](TavrecObjectHeader* instance) {
+                if (lengthDelimited)
+                    MessageCoder::DecodeLengthDelimited(inPlace, instance, layout);
+                else
+                    MessageCoder::Decode(inPlace, instance, layout);
+            });
+            std::string second = outcome([&](TavrecObjectHeader* instance) { MessageCoder::DecodeFromStream(streamed, instance, layout, lengthDelimited); });
+            if (!lengthDelimited)
+                EXPECT_EQ(first, a.values) << a.className << " " << a.bytes;
+            EXPECT_EQ(first, second) << a.className << " " << a.bytes << (lengthDelimited ? " after its length" : "");
+            EXPECT_EQ(inPlace->get_Position(), streamed->get_Position()) << a.className << " " << a.bytes;
+        }
     }
 }
 }

@@ -184,14 +184,15 @@ uint32_t AllocationsOfDecode(const std::string& body)
 
 TEST(MsgSyncPkFight, ADecodeAllocatesTheRecordsItHoldsAndNothingPerField)
 {
-    // The same records with every number set and with none: the memory stream over the bytes, 14
-    // messages, 6 lists of which 5 hold elements (one block each), and the two buff texts.
+    // The same records with every number set and with none: 14 messages, 6 lists of which 5 hold
+    // elements (one block each), and the two buff texts; the bytes are read in place, no stream
+    // is made over them.
     std::string full = Encoded({std::begin(kParts), std::end(kParts)});
     std::string bare = "0a 0c 52 08 42 06 32 04 33 46 35 46 52 00 12 08 2a 00 2a 00 32 02 32 00 1a 04 22 00 22 00 22 00 2a 00";
     std::vector<uint8_t> bareBytes = FromHex(bare);
     uint32_t withValues = AllocationsOfDecode(full);
     uint32_t withoutValues = AllocationsOfDecode(std::string(bareBytes.begin(), bareBytes.end()));
     EXPECT_EQ(withValues, withoutValues);
-    EXPECT_EQ(withValues, 1u + 14u + 6u + 5u + 2u);
-    EXPECT_EQ(AllocationsOfDecode(""), 1u + 1u);
+    EXPECT_EQ(withValues, 14u + 6u + 5u + 2u);
+    EXPECT_EQ(AllocationsOfDecode(""), 1u);
 }

@@ -5,8 +5,9 @@ Reads the schema through protoc's descriptor set and writes, into the build fold
   Classes/<Name>.tav  each class's declaration (fields, has-flags, FieldID constants, the eight
                       coding operations), for tools/tavgen; MsgId.tav the id enumeration;
   Bodies<n>.cpp       the bodies of a run of classes: each one's field table, one-line coding
-                      operations over the shared coder (Game/Msg/Wire/MessageCoder.cpp), and its
-                      one-pass encoder's steps in field order (Game/Msg/Wire/BodyWriter.h);
+                      operations over the shared coder (Game/Msg/Wire/MessageCoder.cpp), its
+                      one-pass encoder's steps in field order (Game/Msg/Wire/BodyWriter.h) and its
+                      decoder of bytes in memory (Game/Msg/Wire/BodyReader.h);
   MessageTables.cpp   the classes by name and the id <-> class <-> name table.
 A class a file keeps what includes one class small: the registration alone reads them all.
 Usage: make_messages.py --proto <msg.proto> --out <dir> [--chunk <classes per bodies file>]
@@ -131,7 +132,8 @@ def nested_names(message):
 
 def encoder_steps(message):
     """The class's one-pass encoder: its body measured, then written, field by field (the table-driven
-    walk costs a dispatch per field; these are straight lines over constant offsets and keys)."""
+    walk costs a dispatch per field; these are straight lines over constant offsets and keys). The
+    measure records the sizes of nested messages and texts in writing order, which the writer takes."""
     name = message.name
     measure, put = [], []
     for field in message.field:
@@ -154,12 +156,12 @@ def encoder_steps(message):
             measure.append("size += %d;" % (k + 4))
             put.append("%s out = body::PutFloat(out, %s);" % (put_key, value("float")))
         elif kind == "String":
-            measure.append("if (TavrecString* text = %s) size += body::TextSize(%d, text);" % (value("TavrecString*"), k))
-            put.append("if (TavrecString* text = %s) { %s out = body::PutText(out, text); }" % (value("TavrecString*"), put_key))
+            measure.append("if (TavrecString* text = %s) size += body::AddText(%d, text, measuredSizes);" % (value("TavrecString*"), k))
+            put.append("if (TavrecString* text = %s) { %s out = body::PutText(out, *measuredSize++, text); }" % (value("TavrecString*"), put_key))
         elif kind == "Message":
-            measure.append("if (TavrecObjectHeader* nested = %s; nested != nullptr && !body::AddNested(%d, nested, &Measure%s, nestedSizes, size)) return false;"
+            measure.append("if (TavrecObjectHeader* nested = %s; nested != nullptr && !body::AddNested(%d, nested, &Measure%s, measuredSizes, size)) return false;"
                            % (value("TavrecObjectHeader*"), k, nested))
-            put.append("if (TavrecObjectHeader* nested = %s) { %s out = Put%s(body::PutVarint(out, *nestedSize++), nestedSize, nested); }"
+            put.append("if (TavrecObjectHeader* nested = %s) { %s out = Put%s(body::PutVarint(out, *measuredSize++), measuredSize, nested); }"
                        % (value("TavrecObjectHeader*"), put_key, nested))
         else:
             list_type = "body::WordList*" if kind == "UInt32List" else "body::ReferenceList*"
@@ -169,21 +171,67 @@ def encoder_steps(message):
                 measure.append("%s size += %d + body::VarintSize(%s);" % (loop, k, element))
                 put.append("%s { %s out = body::PutVarint(out, %s); }" % (loop, put_key, element))
             elif kind == "StringList":
-                measure.append("%s { TavrecObjectHeader* text = %s; if (text == nullptr) return false; size += body::TextSize(%d, static_cast<TavrecString*>(text)); }"
+                measure.append("%s { TavrecObjectHeader* text = %s; if (text == nullptr) return false; size += body::AddText(%d, static_cast<TavrecString*>(text), measuredSizes); }"
                                % (loop, element, k))
-                put.append("%s { %s out = body::PutText(out, static_cast<TavrecString*>(%s)); }" % (loop, put_key, element))
+                put.append("%s { %s out = body::PutText(out, *measuredSize++, static_cast<TavrecString*>(%s)); }" % (loop, put_key, element))
             else:
-                measure.append("%s if (!body::AddNested(%d, %s, &Measure%s, nestedSizes, size)) return false;" % (loop, k, element, nested))
-                put.append("%s { %s out = Put%s(body::PutVarint(out, *nestedSize++), nestedSize, %s); }" % (loop, put_key, nested, element))
-    has_nested = any(describe(f)[1] in ("Message", "MessageList") for f in message.field)
+                measure.append("%s if (!body::AddNested(%d, %s, &Measure%s, measuredSizes, size)) return false;" % (loop, k, element, nested))
+                put.append("%s { %s out = Put%s(body::PutVarint(out, *measuredSize++), measuredSize, %s); }" % (loop, put_key, nested, element))
+    has_measured = any(describe(f)[1] in ("Message", "MessageList", "String", "StringList") for f in message.field)
     object_name = " object" if message.field else ""
-    out = ["bool Measure%s(TavrecObjectHeader*%s, std::vector<uint32_t>&%s, uint64_t& total)" % (name, object_name, " nestedSizes" if has_nested else ""),
+    out = ["bool Measure%s(TavrecObjectHeader*%s, std::vector<uint32_t>&%s, uint64_t& total)" % (name, object_name, " measuredSizes" if has_measured else ""),
            "{", "    uint64_t size = 0;"]
     out += ["    " + line for line in measure]
     out += ["    total = size;", "    return true;", "}"]
-    out += ["uint8_t* Put%s(uint8_t* out, const uint32_t*&%s, TavrecObjectHeader*%s)" % (name, " nestedSize" if has_nested else "", object_name), "{"]
+    out += ["uint8_t* Put%s(uint8_t* out, const uint32_t*&%s, TavrecObjectHeader*%s)" % (name, " measuredSize" if has_measured else "", object_name), "{"]
     out += ["    " + line for line in put]
     out += ["    return out;", "}"]
+    return out
+
+
+def decoder_steps(message):
+    """The class's decoder of bytes in memory: a switch on the key's first byte whose cases read
+    straight into constant offsets, the fields of 16 and above by a second switch on the whole key,
+    anything else skipped; the rules are the stream decoder's (Game/Msg/Wire/BodyReader.h)."""
+    name = message.name
+    lists, short, long = [], [], []
+    for field in message.field:
+        _, kind, wire, nested = describe(field)
+        key = key_bytes(field.number, wire)
+        at = "offsetof(%s, %s)" % (name, field.name)
+        value = lambda cpp: "body::At<%s>(object, %s)" % (cpp, at)
+        list_at = value("TavrecObjectHeader*")
+        reads = {"UInt32": "ReadUInt32", "Int32": "ReadInt32", "UInt64": "ReadUInt64", "Bool": "ReadBool",
+                 "Float": "ReadFloat", "String": "ReadString"}
+        if kind in reads:
+            cpp = CPP.get(describe(field)[0], "TavrecString*")
+            step = "%s = in.%s();" % (value(cpp), reads[kind])
+        elif kind == "Message":
+            step = "body::ReadMessage(in, object, %s, &CreateMessage<%s>, &Read%s);" % (at, nested, nested)
+        elif kind == "UInt32List":
+            lists.append("body::EnsureList<tavrec::vm::corlib::List<uint32_t>>(object, %s);" % at)
+            step = "{ uint32_t element = in.ReadUInt32(); AddToList<tavrec::vm::corlib::List<uint32_t>, uint32_t>(%s, &element); }" % list_at
+        elif kind == "StringList":
+            lists.append("body::EnsureList<tavrec::vm::corlib::List<StringRef>>(object, %s);" % at)
+            step = "{ TavrecObjectHeader* element = in.ReadString(); AddToList<tavrec::vm::corlib::List<StringRef>, StringRef>(%s, &element); }" % list_at
+        else:
+            list_type = "tavrec::vm::corlib::List<Ref<%s>>" % nested
+            lists.append("body::EnsureList<%s>(object, %s);" % (list_type, at))
+            step = ("{ TavrecObjectHeader* element = CreateMessage<%s>(); Read%s(in, element, true); AddToList<%s, Ref<%s>>(%s, &element); }"
+                    % (nested, nested, list_type, nested, list_at))
+        case = "case 0x%02X: %s body::At<bool>(object, offsetof(%s, has%s)) = true; continue;" % (
+            key[0] if len(key) == 1 else field.number << 3 | wire, step, name, field.name)
+        (short if len(key) == 1 else long).append(case)
+    out = ["void Read%s(body::Reader& in, TavrecObjectHeader*%s, bool nested)" % (name, " object" if message.field else ""), "{"]
+    out += ["    " + line for line in lists]
+    out += ["    const int64_t limit = nested ? in.BeginNested() : body::kWholeBody;",
+            "    for (int32_t key = in.NextKey(limit); key >= 0; key = in.NextKey(limit))", "    {"]
+    if short:
+        out += ["        switch (key)", "        {"] + ["        " + line for line in short] + ["        }"]
+    out.append("        const uint64_t other = in.ReadOtherKey(key);")
+    if long:
+        out += ["        switch (other)", "        {"] + ["        " + line for line in long] + ["        }"]
+    out += ["        in.SkipOther(other, limit);", "    }", "    if (nested)", "        in.EndNested(limit);", "}"]
     return out
 
 
@@ -192,12 +240,13 @@ def bodies(messages):
     includes = sorted({m.name for m in messages} | {n for m in messages for n in nested_names(m)})
     out = ["// Generated by tools/msg/make_messages.py from Game/Msg/Schema/msg.proto: edit the schema."]
     out += ['#include "Game/Msg/Classes/%s.tav.h"' % name for name in includes]
-    out += ["", '#include "Game/Msg/Wire/BodyWriter.h"', '#include "Managed/ClassLibrary/Collections.h"', "", "namespace msg", "{",
+    out += ["", '#include "Game/Msg/Wire/BodyReader.h"', '#include "Game/Msg/Wire/BodyWriter.h"', '#include "Managed/ClassLibrary/Collections.h"', "", "namespace msg", "{",
             "using namespace wire;", ""]
     for name in includes:
         out.append("extern const MessageLayout k%sLayout;" % name)
-        out.append("bool Measure%s(TavrecObjectHeader* object, std::vector<uint32_t>& nestedSizes, uint64_t& total);" % name)
-        out.append("uint8_t* Put%s(uint8_t* out, const uint32_t*& nestedSize, TavrecObjectHeader* object);" % name)
+        out.append("bool Measure%s(TavrecObjectHeader* object, std::vector<uint32_t>& measuredSizes, uint64_t& total);" % name)
+        out.append("uint8_t* Put%s(uint8_t* out, const uint32_t*& measuredSize, TavrecObjectHeader* object);" % name)
+        out.append("void Read%s(body::Reader& in, TavrecObjectHeader* object, bool nested);" % name)
     out.append("")
     out.append("TAVREC_OFFSETOF_BEGIN")
     for message in messages:
@@ -224,10 +273,11 @@ def bodies(messages):
         out.append("const FieldLayout k%sFields[] = {" % name)
         out += rows or ["    {}"]
         out.append("};")
-        out.append('const MessageLayout k%sLayout = {"Msg.%s", &CreateMessage<%s>, k%sFields, %d, %s, {%s}, &Measure%s, &Put%s};' % (
-            name, name, name, name, len(message.field), "true" if has_lists else "false", ", ".join(map(str, by_key)), name, name))
+        out.append('const MessageLayout k%sLayout = {"Msg.%s", &CreateMessage<%s>, k%sFields, %d, %s, {%s}, &Measure%s, &Put%s, &Read%s};' % (
+            name, name, name, name, len(message.field), "true" if has_lists else "false", ", ".join(map(str, by_key)), name, name, name))
     for message in messages:
         out += encoder_steps(message)
+        out += decoder_steps(message)
     out.append("TAVREC_OFFSETOF_END")
     out.append("")
     for message in messages:

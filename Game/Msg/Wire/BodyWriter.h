@@ -31,14 +31,22 @@ inline uint32_t VarintSize(uint64_t value)
     return (bits * 9 + 64) / 64;
 }
 
-// Most texts are ASCII: one branch-free pass the compiler vectorises decides it, and they take
-// the short inline paths below.
+// Most texts are ASCII and short: four UTF-16 units a word decide it, and they take the short
+// inline paths below.
 inline bool IsAscii(const TavrecString* text)
 {
-    char16_t any = 0;
-    for (int32_t i = 0; i < text->length; ++i)
+    const int32_t length = text->length;
+    uint64_t any = 0;
+    int32_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t units;
+        std::memcpy(&units, text->chars + i, sizeof units);
+        any |= units;
+    }
+    for (; i < length; ++i)
         any |= text->chars[i];
-    return any < 0x80;
+    return (any & 0xFF80FF80FF80FF80ull) == 0;
 }
 
 // The UTF-8 length of a text; a lone surrogate counts as the three bytes of U+FFFD.
@@ -48,25 +56,28 @@ inline uint32_t Utf8Size(const TavrecString* text)
     return IsAscii(text) ? static_cast<uint32_t>(text->length) : Utf8SizeBeyondAscii(text);
 }
 
-inline uint64_t TextSize(uint32_t keyLength, const TavrecString* text)
+// A text's size with its key and length. Its UTF-8 length is recorded in writing order: the writer
+// needs no second pass to know it, nor whether the text is ASCII (then the two lengths are equal).
+inline uint64_t AddText(uint32_t keyLength, const TavrecString* text, std::vector<uint32_t>& measuredSizes)
 {
     uint32_t bytes = Utf8Size(text);
+    measuredSizes.push_back(bytes);
     return keyLength + VarintSize(bytes) + bytes;
 }
 
 // A nested message's size, recorded in writing order, added with its key and length; false for
 // an absent element or a body too large, which the streaming encoder handles.
-inline bool AddNested(uint32_t keyLength, TavrecObjectHeader* nested, MeasureFunction measure, std::vector<uint32_t>& nestedSizes,
+inline bool AddNested(uint32_t keyLength, TavrecObjectHeader* nested, MeasureFunction measure, std::vector<uint32_t>& measuredSizes,
                       uint64_t& size)
 {
     if (nested == nullptr)
         return false;
-    size_t slot = nestedSizes.size();
-    nestedSizes.push_back(0);
+    size_t slot = measuredSizes.size();
+    measuredSizes.push_back(0);
     uint64_t nestedSize = 0;
-    if (!measure(nested, nestedSizes, nestedSize) || nestedSize > UINT32_MAX)
+    if (!measure(nested, measuredSizes, nestedSize) || nestedSize > UINT32_MAX)
         return false;
-    nestedSizes[slot] = static_cast<uint32_t>(nestedSize);
+    measuredSizes[slot] = static_cast<uint32_t>(nestedSize);
     size += keyLength + VarintSize(nestedSize) + nestedSize;
     return true;
 }
@@ -91,15 +102,28 @@ inline uint8_t* PutFloat(uint8_t* out, float value)
     return out + 4;
 }
 
-// The length and the UTF-8 bytes; a lone surrogate becomes U+FFFD.
-uint8_t* PutTextBeyondAscii(uint8_t* out, const TavrecString* text);
-inline uint8_t* PutText(uint8_t* out, const TavrecString* text)
+// The UTF-8 bytes of a text that is not ASCII; a lone surrogate becomes U+FFFD.
+uint8_t* PutUtf8BeyondAscii(uint8_t* out, const TavrecString* text);
+// The measured UTF-8 length, then the bytes.
+inline uint8_t* PutText(uint8_t* out, uint32_t bytes, const TavrecString* text)
 {
-    if (!IsAscii(text))
-        return PutTextBeyondAscii(out, text);
-    out = PutVarint(out, static_cast<uint32_t>(text->length));
-    for (int32_t i = 0; i < text->length; ++i)
+    out = PutVarint(out, bytes);
+    const int32_t length = text->length; // a local: a byte store could change the text's length
+    if (bytes != static_cast<uint32_t>(length))
+        return PutUtf8BeyondAscii(out, text);
+    // Four ASCII units a word, narrowed to four bytes.
+    static_assert(std::endian::native == std::endian::little, "units are narrowed in memory order");
+    int32_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t units;
+        std::memcpy(&units, text->chars + i, sizeof units);
+        const uint32_t bytes4 = static_cast<uint32_t>((units & 0xFF) | (units >> 8 & 0xFF00) | (units >> 16 & 0xFF0000) |
+                                                      (units >> 24 & 0xFF000000));
+        std::memcpy(out + i, &bytes4, sizeof bytes4);
+    }
+    for (; i < length; ++i)
         out[i] = static_cast<uint8_t>(text->chars[i]);
-    return out + text->length;
+    return out + length;
 }
 }

@@ -1,5 +1,6 @@
 #include "Game/Msg/Wire/MessageLayout.h"
 
+#include "Game/Msg/Wire/BodyReader.h"
 #include "Game/Msg/Wire/BodyWriter.h"
 
 #include "Managed/ClassLibrary/Collections.h"
@@ -32,9 +33,8 @@ uint32_t Utf8SizeBeyondAscii(const TavrecString* text)
     return size;
 }
 
-uint8_t* PutTextBeyondAscii(uint8_t* out, const TavrecString* text)
+uint8_t* PutUtf8BeyondAscii(uint8_t* out, const TavrecString* text)
 {
-    out = PutVarint(out, Utf8SizeBeyondAscii(text));
     for (int32_t i = 0; i < text->length; ++i)
     {
         uint32_t code = text->chars[i];
@@ -63,6 +63,19 @@ uint8_t* PutTextBeyondAscii(uint8_t* out, const TavrecString* text)
         *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
     }
     return out;
+}
+
+TavrecString* Reader::ReadString()
+{
+    int32_t length = reads::CheckedLength(*this);
+    const uint8_t* at = m_Data + m_Position;
+    m_Position += length;
+    return tavrec::vm::corlib::Utf8ToString(at, static_cast<size_t>(length));
+}
+
+void Reader::ThrowReadPastLimit()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("Read past max limit"));
 }
 }
 
@@ -143,10 +156,10 @@ void ReadField(WireStream& wire, TavrecObjectHeader* instance, const FieldLayout
     At<bool>(instance, field.hasOffset) = true;
 }
 
-const FieldLayout* FindLongKey(const MessageLayout& layout, uint32_t number, uint32_t wireType)
+const FieldLayout* FindLongKey(const MessageLayout& layout, uint64_t key)
 {
     for (uint32_t i = 0; i < layout.fieldCount; ++i)
-        if (layout.fields[i].number >= 16 && layout.fields[i].number == number && layout.fields[i].wireType == wireType)
+        if (layout.fields[i].number >= 16 && (uint64_t{layout.fields[i].number} << 3 | layout.fields[i].wireType) == key)
             return &layout.fields[i];
     return nullptr;
 }
@@ -158,21 +171,15 @@ void ReadKeyedField(WireStream& wire, TavrecObjectHeader* instance, const Messag
         ReadField(wire, instance, layout.fields[layout.byKeyByte[keyByte]]);
         return;
     }
-    uint32_t number = 0, wireType = 0;
-    wire.ReadKey(static_cast<uint8_t>(keyByte), number, wireType);
-    if (number == 0)
-        ThrowInvalidFieldZero();
     // Only fields 16 and above are known by a longer key; a longer form of a short key is unknown.
-    if (keyByte >= 0x80 && number >= 16)
-        if (const FieldLayout* field = FindLongKey(layout, number, wireType))
+    uint64_t key = reads::OtherKey(wire, static_cast<uint8_t>(keyByte));
+    if (keyByte >= 0x80)
+        if (const FieldLayout* field = FindLongKey(layout, key))
         {
             ReadField(wire, instance, *field);
             return;
         }
-    wire.SkipValue(wireType);
-    // A skipped field that runs past the end of the body means the body was cut.
-    if (topLevel && wire.Position() > wire.Length())
-        ThrowStreamEndedTooEarly();
+    reads::SkipUnknown(wire, key, topLevel);
 }
 
 // A length-delimited message reads its length first and stops there; a body reads to the stream's end.
@@ -196,6 +203,19 @@ void DecodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageL
     }
     if (wire.Position() != limit)
         tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("Read past max limit"));
+}
+
+// A memory stream's bytes are read by the class's own decoder, in place; the stream's position
+// follows the cursor, also when a read fails.
+void DecodeInPlace(MemoryStream& memory, TavrecObjectHeader* instance, const MessageLayout& layout, bool nested)
+{
+    struct PositionFollows
+    {
+        MemoryStream& memory;
+        body::Reader in;
+        ~PositionFollows() { memory._position = in.Position(); }
+    } cursor{memory, body::Reader(memory._buffer->Data(), memory._position, memory._length)};
+    layout.read(cursor.in, instance, nested);
 }
 
 void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout);
@@ -283,18 +303,18 @@ void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageL
 // are written), then write the whole body into one buffer, which reaches the stream in one write.
 // It gives the streaming encoder's bytes; a body with an absent list element, on which that one
 // fails after writing what came before it, is left to it.
-void WriteMeasured(uint8_t* out, const std::vector<uint32_t>& nestedSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
+void WriteMeasured(uint8_t* out, const std::vector<uint32_t>& measuredSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
-    const uint32_t* nestedSize = nestedSizes.data();
-    layout.put(out, nestedSize, instance);
+    const uint32_t* measuredSize = measuredSizes.data();
+    layout.put(out, measuredSize, instance);
 }
 
 // The measured size of a body the fast encoder can write, or -1 for the streaming encoder.
-int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& nestedSizes)
+int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& measuredSizes)
 {
-    nestedSizes.clear();
+    measuredSizes.clear();
     uint64_t size = 0;
-    if (!layout.measure(instance, nestedSizes, size) || size > INT32_MAX)
+    if (!layout.measure(instance, measuredSizes, size) || size > INT32_MAX)
         return -1;
     return static_cast<int64_t>(size);
 }
@@ -302,17 +322,17 @@ int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, s
 // True when the body was written; false leaves the stream untouched for the streaming encoder.
 bool EncodeInOneWrite(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
-    thread_local std::vector<uint32_t> nestedSizes;
-    int64_t size = MeasureBody(instance, layout, nestedSizes);
+    thread_local std::vector<uint32_t> measuredSizes;
+    int64_t size = MeasureBody(instance, layout, measuredSizes);
     if (size < 0)
         return false;
     if (tavrec::vm::corlib::MemoryStream* memory = wire.Memory())
     {
-        WriteMeasured(memory->Append(static_cast<int32_t>(size)), nestedSizes, instance, layout);
+        WriteMeasured(memory->Append(static_cast<int32_t>(size)), measuredSizes, instance, layout);
         return true;
     }
     std::vector<uint8_t> body(static_cast<size_t>(size));
-    WriteMeasured(body.data(), nestedSizes, instance, layout);
+    WriteMeasured(body.data(), measuredSizes, instance, layout);
     wire.Write(body.data(), static_cast<int32_t>(size));
     return true;
 }
@@ -328,14 +348,27 @@ void MessageCoder::Decode(Stream* stream, TavrecObjectHeader* instance, const Me
 {
     WireStream wire(stream);
     CheckInstance(instance);
-    DecodeFields(wire, instance, layout, false);
+    if (MemoryStream* memory = wire.Memory())
+        DecodeInPlace(*memory, instance, layout, false);
+    else
+        DecodeFields(wire, instance, layout, false);
+}
+
+void MessageCoder::DecodeFromStream(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout, bool lengthDelimited)
+{
+    WireStream wire(stream);
+    CheckInstance(instance);
+    DecodeFields(wire, instance, layout, lengthDelimited);
 }
 
 void MessageCoder::DecodeLengthDelimited(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
     WireStream wire(stream);
     CheckInstance(instance);
-    DecodeFields(wire, instance, layout, true);
+    if (MemoryStream* memory = wire.Memory())
+        DecodeInPlace(*memory, instance, layout, true);
+    else
+        DecodeFields(wire, instance, layout, true);
 }
 
 void MessageCoder::Encode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout)
@@ -348,6 +381,15 @@ void MessageCoder::Encode(Stream* stream, TavrecObjectHeader* instance, const Me
 
 void MessageCoder::DecodeBuffer(TavrecArray* buffer, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
+    // The array is read where it is; no stream is made for it (an absent one fails as the stream would).
+    if (buffer != nullptr)
+    {
+        CheckInstance(instance);
+        auto* bytes = static_cast<ArrayOf<uint8_t>*>(buffer);
+        body::Reader in(bytes->Data(), 0, bytes->Length());
+        layout.read(in, instance, false);
+        return;
+    }
     Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>(static_cast<ArrayOf<uint8_t>*>(buffer));
     Decode(stream, instance, layout);
 }
@@ -355,12 +397,12 @@ void MessageCoder::DecodeBuffer(TavrecArray* buffer, TavrecObjectHeader* instanc
 TavrecArray* MessageCoder::EncodeToBytes(TavrecObjectHeader* instance, const MessageLayout& layout)
 {
     // Measured first, the bytes go straight into an array of their size.
-    thread_local std::vector<uint32_t> nestedSizes;
+    thread_local std::vector<uint32_t> measuredSizes;
     CheckInstance(instance);
-    if (int64_t size = MeasureBody(instance, layout, nestedSizes); size >= 0)
+    if (int64_t size = MeasureBody(instance, layout, measuredSizes); size >= 0)
     {
         Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(size));
-        WriteMeasured(bytes->Data(), nestedSizes, instance, layout);
+        WriteMeasured(bytes->Data(), measuredSizes, instance, layout);
         return bytes;
     }
     Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>();

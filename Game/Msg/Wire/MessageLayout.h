@@ -1,8 +1,8 @@
 #pragma once
 // What the message coder knows of a message class: its fields as a table the generator writes
 // (tools/msg/make_messages.py), one coder for every class, and the class's own steps of the
-// one-pass encoder, which the generator writes too. A class's coding operations are one-line
-// calls into MessageCoder with its table.
+// one-pass encoder and of its decoder of bytes in memory, which the generator writes too. A class's
+// coding operations are one-line calls into MessageCoder with its table.
 
 #include "Game/Msg/Wire/WireFormat.h"
 
@@ -44,10 +44,16 @@ struct FieldLayout
 };
 
 // The one-pass encoder's steps for one class, which the generator writes (Game/Msg/Wire/BodyWriter.h):
-// the body's size, recording its nested messages' sizes in writing order (false for the streaming
+// the body's size, recording its nested messages' and texts' sizes in writing order (false for the streaming
 // encoder: an absent list element), and the body written at out, returning the position after it.
-using MeasureFunction = bool (*)(TavrecObjectHeader* instance, std::vector<uint32_t>& nestedSizes, uint64_t& size);
-using PutFunction = uint8_t* (*)(uint8_t* out, const uint32_t*& nestedSize, TavrecObjectHeader* instance);
+using MeasureFunction = bool (*)(TavrecObjectHeader* instance, std::vector<uint32_t>& measuredSizes, uint64_t& size);
+using PutFunction = uint8_t* (*)(uint8_t* out, const uint32_t*& measuredSize, TavrecObjectHeader* instance);
+// The class's own decoder of bytes in memory (Game/Msg/Wire/BodyReader.h), a nested body after its length.
+namespace body
+{
+class Reader;
+}
+using ReadFunction = void (*)(body::Reader& in, TavrecObjectHeader* instance, bool nested);
 
 struct MessageLayout
 {
@@ -59,6 +65,7 @@ struct MessageLayout
     int8_t byKeyByte[128];  // field index of each one-byte key, -1 for none
     MeasureFunction measure;
     PutFunction put;
+    ReadFunction read;
 };
 
 // The coding operations of the message classes, over any class's layout.
@@ -69,6 +76,10 @@ void Decode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& l
 // DeserializeLengthDelimited (stream, instance).
 void DecodeLengthDelimited(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout);
 void Encode(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout);
+// The decoder of any stream, which the two above use for every stream but a memory stream (whose
+// bytes the class's own decoder reads in place). The same rules: tests and fuzz targets hold the two
+// decoders to the same values, failures and positions.
+void DecodeFromStream(Stream* stream, TavrecObjectHeader* instance, const MessageLayout& layout, bool lengthDelimited);
 // The byte-array forms.
 void DecodeBuffer(TavrecArray* buffer, TavrecObjectHeader* instance, const MessageLayout& layout);
 TavrecArray* EncodeToBytes(TavrecObjectHeader* instance, const MessageLayout& layout);

@@ -32,14 +32,36 @@ void ThrowUnknownWireType(uint32_t wireType)
     tavrec::vm::Exception::Throw(New<tavrec::vm::corlib::NotImplementedException>(text));
 }
 
-namespace
+void ThrowLargeVarint32()
 {
-[[noreturn]] void ThrowShortBytes(int64_t missing, int64_t read)
+    ThrowIOException(u"Got larger VarInt than 32bit unsigned");
+}
+
+void ThrowLargeVarint64()
+{
+    ThrowIOException(u"Got larger VarInt than 64 bit unsigned");
+}
+
+void ThrowInvalidBool()
+{
+    ThrowIOException(u"Invalid boolean value");
+}
+
+void ThrowEndOfStream()
+{
+    tavrec::vm::Exception::Throw(New<tavrec::vm::corlib::EndOfStreamException>());
+}
+
+void ThrowNegativeLength()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateOverflow("Arithmetic operation resulted in an overflow."));
+}
+
+void ThrowShortBytes(int64_t missing, int64_t read)
 {
     StringRef text = Concat(u"Expected "_managed, FormatInt32(static_cast<int32_t>(missing)), u" got "_managed,
                             FormatInt32(static_cast<int32_t>(read)));
     tavrec::vm::Exception::Throw(New<tavrec::vm::corlib::IOException>(text));
-}
 }
 
 WireStream::WireStream(Stream* stream)
@@ -109,70 +131,27 @@ void WireStream::Write(const uint8_t* data, int32_t count)
 
 uint32_t WireStream::ReadUInt32()
 {
-    uint32_t value = 0;
-    for (int32_t shift = 0; shift < 28; shift += 7)
-    {
-        int32_t b = ReadByteOrFail();
-        value |= static_cast<uint32_t>(b & 0x7F) << shift;
-        if (b < 0x80)
-            return value;
-    }
-    int32_t last = ReadByteOrFail();
-    if (last >= 0x10)
-        ThrowIOException(u"Got larger VarInt than 32bit unsigned");
-    return value | static_cast<uint32_t>(last) << 28;
+    return reads::UInt32(*this);
 }
 
 uint64_t WireStream::ReadUInt64()
 {
-    uint64_t value = 0;
-    for (int32_t shift = 0; shift < 63; shift += 7)
-    {
-        int32_t b = ReadByteOrFail();
-        value |= static_cast<uint64_t>(b & 0x7F) << shift;
-        if (b < 0x80)
-            return value;
-    }
-    int32_t last = ReadByteOrFail();
-    if (last > 1)
-        ThrowIOException(u"Got larger VarInt than 64 bit unsigned");
-    return value | static_cast<uint64_t>(last) << 63;
+    return reads::UInt64(*this);
 }
 
 bool WireStream::ReadBool()
 {
-    int32_t b = ReadByteOrFail();
-    if (b > 1)
-        ThrowIOException(u"Invalid boolean value");
-    return b == 1;
+    return reads::Bool(*this);
 }
 
 float WireStream::ReadFloat()
 {
-    uint8_t bytes[4];
-    int32_t read = 0;
-    for (; read < 4; ++read)
-    {
-        int32_t b = ReadByte();
-        if (b < 0)
-            tavrec::vm::Exception::Throw(New<tavrec::vm::corlib::EndOfStreamException>());
-        bytes[read] = static_cast<uint8_t>(b);
-    }
-    return std::bit_cast<float>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
+    return reads::Float(*this);
 }
 
 Ref<ArrayOf<uint8_t>> WireStream::ReadBytes()
 {
-    int32_t length = static_cast<int32_t>(ReadUInt32());
-    if (length < 0)
-        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateOverflow("Arithmetic operation resulted in an overflow."));
-    // Checked before the allocation, so a forged length costs nothing.
-    int64_t left = std::max<int64_t>(0, Length() - Position());
-    if (length > left)
-    {
-        Skip(left);
-        ThrowShortBytes(length - left, left);
-    }
+    int32_t length = reads::CheckedLength(*this);
     Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(length);
     ReadExactly(bytes->Data(), length);
     return bytes;
@@ -180,15 +159,7 @@ Ref<ArrayOf<uint8_t>> WireStream::ReadBytes()
 
 TavrecString* WireStream::ReadString()
 {
-    int32_t length = static_cast<int32_t>(ReadUInt32());
-    if (length < 0)
-        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateOverflow("Arithmetic operation resulted in an overflow."));
-    int64_t left = std::max<int64_t>(0, Length() - Position());
-    if (length > left)
-    {
-        Skip(left);
-        ThrowShortBytes(length - left, left);
-    }
+    int32_t length = reads::CheckedLength(*this);
     if (m_Memory != nullptr)
     {
         const uint8_t* at = m_Memory->_buffer->Data() + m_Memory->_position;
@@ -202,36 +173,12 @@ TavrecString* WireStream::ReadString()
 
 void WireStream::ReadKey(uint8_t firstByte, uint32_t& field, uint32_t& wireType)
 {
-    wireType = firstByte & 7u;
-    if (firstByte < 0x80)
-    {
-        field = firstByte >> 3;
-        return;
-    }
-    field = ((firstByte >> 3) & 15u) | (ReadUInt32() << 4);
+    reads::Key(*this, firstByte, field, wireType);
 }
 
 void WireStream::SkipValue(uint32_t wireType)
 {
-    switch (wireType)
-    {
-    case 0:
-        while ((ReadByteOrFail() & 0x80) != 0)
-        {
-        }
-        return;
-    case 1:
-        Skip(8);
-        return;
-    case 2:
-        Skip(ReadUInt32());
-        return;
-    case 5:
-        Skip(4);
-        return;
-    default:
-        ThrowUnknownWireType(wireType);
-    }
+    reads::SkipValue(*this, wireType);
 }
 
 void WireStream::WriteUInt32(uint32_t value)
