@@ -296,7 +296,17 @@ Ref<Transform> Component::InternalGetTransform()
 }
 Ref<GameObject> Component::get_gameObject()
 {
-    return InternalGetGameObject();
+    // A component keeps its game object from attachment to destruction, and a game object keeps
+    // one wrapper while it lives: while both wrappers are bound, the one found before is the
+    // answer, without a call into the engine. Otherwise the engine is asked again (it loads, or
+    // answers null for a component not attached).
+    GameObject* cached = m_CachedGameObject.Get();
+    if (cached != nullptr && m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr &&
+        cached->m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr) [[likely]]
+        return cached;
+    Ref<GameObject> found = InternalGetGameObject();
+    m_CachedGameObject = found;
+    return found;
 }
 Ref<GameObject> Component::InternalGetGameObject()
 {

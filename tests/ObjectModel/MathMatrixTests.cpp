@@ -2,6 +2,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <utility>
+
 using namespace mathtest;
 
 namespace
@@ -169,6 +176,89 @@ TEST(MathMatrix, GeneralInverseMatchesReference)
         Matrix4x4f self = m;
         ASSERT_TRUE(self.InvertGeneral(self));
         ExpectBitwiseEqual(self, inverse);
+    }
+}
+
+// The general inverse one float at a time, as its steps are written: the pivot search by pairwise
+// swaps from the bottom, the identity half's columns skipped where the pivot row holds 0, and back
+// substitution. The engine's form works on whole rows and must give the same bits.
+bool InvertOneFloatAtATime(const Matrix4x4f& m, Matrix4x4f& out)
+{
+    float work[4][8];
+    float* rows[4];
+    for (int row = 0; row < 4; ++row)
+    {
+        rows[row] = work[row];
+        for (int column = 0; column < 4; ++column)
+        {
+            work[row][column] = m.Get(row, column);
+            work[row][column + 4] = row == column ? 1.0f : 0.0f;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        for (int lower = 3; lower > k; --lower)
+            if (std::fabs(rows[lower][k]) > std::fabs(rows[lower - 1][k]))
+                std::swap(rows[lower], rows[lower - 1]);
+        const float* pivot = rows[k];
+        if (pivot[k] == 0.0f)
+            return out.SetZero(), false;
+        for (int row = k + 1; row < 4; ++row)
+        {
+            const float factor = rows[row][k] / pivot[k];
+            for (int column = k + 1; column < 4; ++column)
+                rows[row][column] -= factor * pivot[column];
+            for (int column = 4; column < 8; ++column)
+                if (pivot[column] != 0.0f)
+                    rows[row][column] -= factor * pivot[column];
+        }
+    }
+    if (rows[3][3] == 0.0f)
+        return out.SetZero(), false;
+    for (int row = 3; row >= 0; --row)
+    {
+        for (int below = 3; below > row; --below)
+            for (int column = 4; column < 8; ++column)
+                rows[row][column] -= rows[below][column] * rows[row][below];
+        const float reciprocal = 1.0f / rows[row][row];
+        for (int column = 4; column < 8; ++column)
+            rows[row][column] *= reciprocal;
+    }
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            out.Get(row, column) = rows[row][column + 4];
+    return true;
+}
+
+TEST(MathMatrix, GeneralInverseGivesTheBitsOfItsScalarSteps)
+{
+    // Ties in the pivot search, zeros of both signs, infinities (a factor of infinity times a
+    // skipped 0 would be NaN), NaN, tiny and huge values, small integers (exact cancellations).
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 0.5f, INFINITY, -INFINITY, NAN, 1e-38f, 3e38f, 1e-45f};
+    RandomValues random(11);
+    std::mt19937 pick(11);
+    for (int i = 0; i < 20000; ++i)
+    {
+        Matrix4x4f m = random.NextMatrix(-10, 10);
+        for (int e = 0; e < 16; ++e)
+        {
+            if (i % 3 == 1 && pick() % 3 == 0)
+                m[e] = specials[pick() % std::size(specials)];
+            else if (i % 3 == 2)
+                m[e] = float(int(pick() % 5) - 2);
+        }
+        Matrix4x4f expected, actual;
+        const bool expectedResult = InvertOneFloatAtATime(m, expected);
+        ASSERT_EQ(m.InvertGeneral(actual), expectedResult) << i;
+        for (int e = 0; e < 16; ++e)
+        {
+            if (std::isnan(expected[e]))
+                EXPECT_TRUE(std::isnan(actual[e])) << i << " " << e; // a NaN's sign is not kept
+            else
+                EXPECT_EQ(std::bit_cast<uint32_t>(actual[e]), std::bit_cast<uint32_t>(expected[e])) << i << " " << e;
+        }
+        if (HasFailure())
+            return;
     }
 }
 

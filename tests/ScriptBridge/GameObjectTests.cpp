@@ -286,5 +286,32 @@ TEST_F(GameObjectTest, ShortcutsTakeTheCameraExactlyAndRenderersOfDerivedClasses
     EXPECT_EQ(message, "The component is not attached to any game object!");
     EXPECT_EQ(ThrownBy([&] { looseWrapper->get_transform(); }), "OvrinException");
 }
+
+// Component.gameObject keeps the wrapper it found only while the component's and the game
+// object's wrappers stay bound: after either object is destroyed it answers as the engine does.
+TEST_F(GameObjectTest, ComponentGameObjectAnswersAsTheEngineAfterDestruction)
+{
+    GameObject& owner = *CreateGameObjectWithComponentList("owner", 0, 0, "Transform", "MeshRenderer", nullptr);
+    m_Objects.push_back(owner.GetInstanceID());
+    auto* wrapper = Managed<engine::GameObject>(&owner);
+    auto* transform = Managed<engine::Component>(owner.QueryComponent<Transform>());
+    Component* renderer = owner.FindComponentOfClassID(Object::ClassNameToID("MeshRenderer"));
+    ASSERT_NE(renderer, nullptr);
+    auto* rendererWrapper = Managed<engine::Component>(renderer);
+    for (engine::Component* component : {transform, rendererWrapper})
+    {
+        EXPECT_EQ(static_cast<engine::Object*>(component->get_gameObject()), wrapper);
+        EXPECT_EQ(static_cast<engine::Object*>(component->get_gameObject()), wrapper); // the kept answer
+    }
+
+    // A component destroyed alone raises as its binding does; its game object's other components
+    // still answer.
+    DestroyObjectImmediate(renderer);
+    EXPECT_EQ(ThrownBy([&] { rendererWrapper->get_gameObject(); }), "NullReferenceException");
+    EXPECT_EQ(static_cast<engine::Object*>(transform->get_gameObject()), wrapper);
+
+    DestroyObjectImmediate(&owner);
+    EXPECT_EQ(ThrownBy([&] { transform->get_gameObject(); }), "NullReferenceException");
+}
 }
 }

@@ -18,12 +18,6 @@ void DerivedMarkerAttribute::CtorBody()
     ++g_TaggedAttributeGenerations;
 }
 
-void Vector2::CtorBody(int32_t first, int32_t second)
-{
-    x = first;
-    y = second;
-}
-
 void Grumpy::CtorBody()
 {
     reached = 1;

@@ -24,3 +24,13 @@ extern const TavrecImage* g_ResolvedExecutingImage;
 // The thread OnUnhandled last ran on.
 extern std::atomic<std::thread::id> g_UnhandledHandlerThread;
 }
+
+// Vector2's bodies are inline (a value type's): the generated header includes this file last.
+namespace atlas
+{
+inline void Vector2::CtorBody(int32_t first, int32_t second)
+{
+    x = first;
+    y = second;
+}
+}

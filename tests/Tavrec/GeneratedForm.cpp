@@ -63,15 +63,6 @@ int32_t Lazy::ReadBody()
     return Statics()->value;
 }
 
-int32_t Pair::Sum()
-{
-    return left + right;
-}
-Pair Pair::SwapBody(Pair pair)
-{
-    return Pair{pair.right, pair.left};
-}
-
 void Tally::Add(int32_t amount)
 {
     Accumulate(amount);

@@ -2,3 +2,16 @@
 // Classes declared in GeneratedForm.tav, for the tests of what the class generator gives.
 
 #include "tests/Tavrec/GeneratedForm.tav.h"
+
+// Pair's bodies are inline (a value type's): the generated header includes this file last.
+namespace zoo::form
+{
+inline int32_t Pair::Sum()
+{
+    return left + right;
+}
+inline Pair Pair::SwapBody(Pair pair)
+{
+    return Pair{pair.right, pair.left};
+}
+}

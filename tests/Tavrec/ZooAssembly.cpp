@@ -39,22 +39,6 @@ StringRef Dog::GreetBody()
     return String::New(text.c_str());
 }
 
-TavrecString* Point::ToStringBody()
-{
-    g_LastPointReceiver.store(this);
-    return String::New((std::to_string(x) + "," + std::to_string(y)).c_str());
-}
-int32_t Point::Sum(int32_t extra)
-{
-    return x + y + extra;
-}
-
-int32_t Gauge::ReadBody(int32_t offset)
-{
-    return level + offset;
-}
-
-
 const StringLiteral kCounted(u"counted");
 void Counter::StaticCtorBody()
 {

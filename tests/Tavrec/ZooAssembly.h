@@ -6,6 +6,7 @@
 #include "tests/Tavrec/ZooAssembly.tav.h"
 
 #include <atomic>
+#include <string>
 
 namespace zoo
 {
@@ -29,5 +30,25 @@ template <class T>
 T Box<T>::get_Value()
 {
     return value;
+}
+}
+
+// Point's and Gauge's bodies are inline (a value type's): the generated header includes this file
+// last.
+namespace zoo
+{
+inline TavrecString* Point::ToStringBody()
+{
+    g_LastPointReceiver.store(this);
+    return String::New((std::to_string(x) + "," + std::to_string(y)).c_str());
+}
+inline int32_t Point::Sum(int32_t extra)
+{
+    return x + y + extra;
+}
+
+inline int32_t Gauge::ReadBody(int32_t offset)
+{
+    return level + offset;
 }
 }

@@ -697,6 +697,10 @@ class Generator:
                 if self.has_generic_bodies(decl) and not os.path.exists(bodies):
                     raise TavError(file.path, decl.line, f"generic class {decl.name} has no header of bodies: its "
                                    f"instances compile them from {os.path.basename(bodies)} beside this file")
+                for each in self.walk(decl):
+                    if self.has_inline_bodies(each) and not os.path.exists(bodies):
+                        raise TavError(file.path, each.line, f"struct {each.name} has no header of bodies: its callers "
+                                       f"compile them inline from {os.path.basename(bodies)} beside this file")
 
     def walk(self, decl):
         yield decl
@@ -913,6 +917,14 @@ class Generator:
     def has_generic_bodies(self, decl):
         return bool(decl.generic_parameters) and not decl.extern_native and any(
             m.kind in ("method", "property") for m in decl.members)
+
+    def has_inline_bodies(self, decl):
+        """A value type's bodies are inline functions in the header beside its .tav file, which its
+        generated header includes last: a vector's operators cost what the same C++ costs, as every
+        caller's compiler sees through them (and through the calls between value types)."""
+        return decl.kind == "struct" and not decl.extern_native and any(
+            m.kind in ("method", "ctor", "cctor") or (m.kind == "property" and "body" in m.accessors.values())
+            for m in decl.members)
 
     def generic_member_allowed(self, decl, member):
         """Each instance registers the members its description lists, so a generic definition keeps to
@@ -1144,6 +1156,9 @@ class Emitter(Generator):
             body.append(f"[[gnu::used]] static const char* const s_TavrecRegistrationOf_{keep} = "
                         f"&::tavrec::vm::generated::{self.registration_anchor()};")
         body += [f'#include "{include}"' for include in sorted(set(d.file.include for d in late.values()) - set(includes))]
+        if any(self.has_inline_bodies(each) for decl in declared for each in self.walk(decl)):
+            # Last, once every class the bodies may name is declared: they are inline in every caller.
+            body.append(f'#include "{file.include[:-len(".tav.h")]}.h"')
         return "\n".join(lines + body) + "\n"
 
     def referenced_headers(self, file):

@@ -5,8 +5,11 @@
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
+
+#include <emmintrin.h>
 
 Matrix4x4f& Matrix4x4f::SetIdentity()
 {
@@ -246,73 +249,112 @@ MatrixScaleKind Matrix4x4f::GetScaleKind(float& uniformScale, float tolerance) c
     return kNonUniformScaleKind;
 }
 
+namespace
+{
+// One row of the augmented matrix [M | I]: the matrix half and the identity half, four lanes each.
+struct AugmentedRow
+{
+    __m128 left;
+    __m128 right;
+};
+
+// Lane k of v in every lane.
+template <int k> __m128 Broadcast(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k));
+}
+
+// a in the lanes where mask is set, else b.
+__m128 SelectLanes(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+__m128 AbsoluteLanes(__m128 v)
+{
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+}
+
+// Pivoting and elimination of column k: false when the pivot is exactly 0.
+template <int k> bool EliminateColumn(AugmentedRow (&rows)[4])
+{
+    // Rows swap in place of pointers, without a branch: for arbitrary matrices whether a pair swaps
+    // is a coin toss. A NaN compares false and swaps nothing, as the scalar test does.
+    for (int lower = 3; lower > k; --lower)
+    {
+        AugmentedRow& below = rows[lower];
+        AugmentedRow& above = rows[lower - 1];
+        const __m128 swap = Broadcast<k>(_mm_cmpgt_ps(AbsoluteLanes(below.left), AbsoluteLanes(above.left)));
+        const AugmentedRow raised{SelectLanes(swap, below.left, above.left), SelectLanes(swap, below.right, above.right)};
+        below = {SelectLanes(swap, above.left, below.left), SelectLanes(swap, above.right, below.right)};
+        above = raised;
+    }
+    const AugmentedRow pivot = rows[k];
+    const __m128 pivotValue = Broadcast<k>(pivot.left);
+    if (_mm_cvtss_f32(pivotValue) == 0.0f)
+        return false;
+    // The identity half skips a column where the pivot row holds exactly 0 (a NaN or infinite
+    // factor times 0 would otherwise reach it).
+    const __m128 used = _mm_cmpneq_ps(pivot.right, _mm_setzero_ps());
+    for (int row = k + 1; row < 4; ++row)
+    {
+        const __m128 factor = _mm_div_ps(Broadcast<k>(rows[row].left), pivotValue);
+        // All four lanes of the matrix half: those in columns up to k are never read again.
+        rows[row].left = _mm_sub_ps(rows[row].left, _mm_mul_ps(factor, pivot.left));
+        rows[row].right =
+            SelectLanes(used, _mm_sub_ps(rows[row].right, _mm_mul_ps(factor, pivot.right)), rows[row].right);
+    }
+    return true;
+}
+
+// Back substitution of row `row` by the finished row `below`.
+template <int below> void SubtractBelow(AugmentedRow& row, const AugmentedRow& finished)
+{
+    row.right = _mm_sub_ps(row.right, _mm_mul_ps(finished.right, Broadcast<below>(row.left)));
+}
+template <int k> void ScaleByPivot(AugmentedRow& row)
+{
+    row.right = _mm_mul_ps(row.right, _mm_div_ps(_mm_set1_ps(1.0f), Broadcast<k>(row.left)));
+}
+}
+
 bool Matrix4x4f::InvertGeneral(Matrix4x4f& out) const
 {
-    // Gauss-Jordan on the rows of [M | I]; swaps move row pointers only.
-    float work[4][8];
-    float* rows[4];
-    for (int row = 0; row < 4; ++row)
-    {
-        rows[row] = work[row];
-        for (int column = 0; column < 4; ++column)
-        {
-            work[row][column] = Get(row, column);
-            work[row][column + 4] = row == column ? 1.0f : 0.0f;
-        }
-    }
-
-    for (int k = 0; k < 3; ++k)
-    {
-        for (int lower = 3; lower > k; --lower)
-        {
-            if (std::fabs(rows[lower][k]) > std::fabs(rows[lower - 1][k]))
-                std::swap(rows[lower], rows[lower - 1]);
-        }
-        const float* pivot = rows[k];
-        if (pivot[k] == 0.0f)
-        {
-            out.SetZero();
-            return false;
-        }
-        float factors[4];
-        for (int row = k + 1; row < 4; ++row)
-            factors[row] = rows[row][k] / pivot[k];
-        for (int column = k + 1; column < 4; ++column)
-        {
-            for (int row = k + 1; row < 4; ++row)
-                rows[row][column] -= factors[row] * pivot[column];
-        }
-        for (int column = 4; column < 8; ++column)
-        {
-            float s = pivot[column];
-            if (s == 0.0f)
-                continue;
-            for (int row = k + 1; row < 4; ++row)
-                rows[row][column] -= factors[row] * s;
-        }
-    }
-    if (rows[3][3] == 0.0f)
+    // Gauss-Jordan on the rows of [M | I], each row half in one register: the same operations on
+    // each element as one float at a time, so the same results (NaNs aside, whose sign may differ).
+    __m128 r0 = _mm_loadu_ps(m_Data), r1 = _mm_loadu_ps(m_Data + 4), r2 = _mm_loadu_ps(m_Data + 8),
+           r3 = _mm_loadu_ps(m_Data + 12);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // columns stored, rows wanted
+    AugmentedRow rows[4] = {{r0, _mm_setr_ps(1, 0, 0, 0)},
+                            {r1, _mm_setr_ps(0, 1, 0, 0)},
+                            {r2, _mm_setr_ps(0, 0, 1, 0)},
+                            {r3, _mm_setr_ps(0, 0, 0, 1)}};
+    if (!EliminateColumn<0>(rows) || !EliminateColumn<1>(rows) || !EliminateColumn<2>(rows) ||
+        _mm_cvtss_f32(Broadcast<3>(rows[3].left)) == 0.0f)
     {
         out.SetZero();
         return false;
     }
 
-    for (int row = 3; row >= 0; --row)
-    {
-        float* r = rows[row];
-        for (int below = 3; below > row; --below)
-        {
-            for (int column = 4; column < 8; ++column)
-                r[column] -= rows[below][column] * r[below];
-        }
-        float s = 1.0f / r[row];
-        for (int column = 4; column < 8; ++column)
-            r[column] *= s;
-    }
+    // From the last row up, each row less the finished rows below it, then scaled by its pivot's
+    // reciprocal.
+    ScaleByPivot<3>(rows[3]);
+    SubtractBelow<3>(rows[2], rows[3]);
+    ScaleByPivot<2>(rows[2]);
+    SubtractBelow<3>(rows[1], rows[3]);
+    SubtractBelow<2>(rows[1], rows[2]);
+    ScaleByPivot<1>(rows[1]);
+    SubtractBelow<3>(rows[0], rows[3]);
+    SubtractBelow<2>(rows[0], rows[2]);
+    SubtractBelow<1>(rows[0], rows[1]);
+    ScaleByPivot<0>(rows[0]);
 
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            out.Get(row, column) = rows[row][column + 4];
+    r0 = rows[0].right, r1 = rows[1].right, r2 = rows[2].right, r3 = rows[3].right;
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(out.m_Data, r0);
+    _mm_storeu_ps(out.m_Data + 4, r1);
+    _mm_storeu_ps(out.m_Data + 8, r2);
+    _mm_storeu_ps(out.m_Data + 12, r3);
     return true;
 }
 
