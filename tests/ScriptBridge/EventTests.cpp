@@ -1,0 +1,261 @@
+// OvrinEngine.Events: persistent calls resolved by reflection and called before the runtime
+// listeners, the calls skipped (off, invalid, destroyed, not found), every argument mode, the
+// method lookup's rules, listeners that invoke, add or remove during an invocation, a throwing
+// listener, removal, rebuilding after loading, and the argument check's text.
+
+#include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/Reflection.h"
+#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Events/Events.h"
+#include "Managed/Engine/Material.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Shaders/Material.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/icalls/TypeCalls.h"
+#include "libtavrec/vm/String.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/EventScripts.tav.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+#include <string>
+
+namespace ovrintest
+{
+namespace
+{
+namespace engine = ovrinengine;
+namespace events = ovrinengine::events;
+using bridgetest::EventListener;
+using events::OvrinEventCallState;
+using events::PersistentListenerMode;
+using tavrec::vm::Ref;
+
+class EventTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        m_Event = tavrec::vm::New<events::OvrinEvent>().Get();
+        EventListener::shared = m_Event.Get();
+        m_A = Listener("a");
+        m_B = Listener("b");
+        TakeEvents();
+    }
+    void TearDown() override
+    {
+        EventListener::shared = nullptr;
+        BridgeTest::TearDown();
+    }
+    EventListener* Listener(const char* name, const char* className = "EventListener")
+    {
+        MonoBehaviour& behaviour = AddScript(MakeGameObject(name), Script(className));
+        return static_cast<EventListener*>(ToManagedObject(behaviour.GetInstance()));
+    }
+    static TavrecString* Text(const char* text) { return tavrec::vm::String::FromUtf8(text); }
+    // A persistent call appended to the event's stored ones.
+    events::PersistentCall* Persist(engine::Object* target, const char* method,
+                                    PersistentListenerMode mode = PersistentListenerMode::Void)
+    {
+        auto call = tavrec::vm::New<events::PersistentCall>();
+        call->m_Target = target;
+        call->m_MethodName = method != nullptr ? Text(method) : nullptr;
+        call->m_Mode = mode;
+        m_Event->m_PersistentCalls->m_Calls->Add(call);
+        return call.Get();
+    }
+    template <auto Method> void Listen(EventListener* listener)
+    {
+        m_Event->AddListener(events::OvrinAction::New<Method>(listener));
+    }
+    static void Destroy(engine::Object* object) { Object::DestroyByInstanceID(object->GetInstanceID()); }
+    Events Invoke()
+    {
+        m_Event->Invoke();
+        return TakeEvents();
+    }
+
+    tavrec::gc::Root<events::OvrinEvent> m_Event;
+    EventListener* m_A = nullptr;
+    EventListener* m_B = nullptr;
+};
+
+TEST_F(EventTest, PersistentCallsRunBeforeRuntimeListenersAndAreBuiltOnce)
+{
+    EXPECT_TRUE(Invoke().empty()) << "nothing to call";
+    EXPECT_FALSE(m_Event->m_CallsDirty);
+
+    m_Event->OnAfterDeserialize();
+    Persist(m_A, "Ping");
+    Persist(m_B, "Pong");
+    Listen<&EventListener::Pong>(m_A);
+    Listen<&EventListener::Ping>(m_B);
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "b.Pong", "a.Pong", "b.Ping"}));
+    EXPECT_EQ(m_Event->m_Calls->m_PersistentCalls->Count(), 2);
+    // Built once: a name changed without a reload is not looked up again.
+    m_Event->m_PersistentCalls->m_Calls->Get(0)->m_MethodName = Text("Pong");
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "b.Pong", "a.Pong", "b.Ping"}));
+    EXPECT_EQ(m_Event->m_Calls->m_PersistentCalls->Count(), 2);
+
+    // Loading drops the built calls and keeps the runtime listeners.
+    m_Event->OnAfterDeserialize();
+    EXPECT_TRUE(m_Event->m_CallsDirty);
+    EXPECT_EQ(Invoke(), (Events{"a.Pong", "b.Pong", "a.Pong", "b.Ping"}));
+
+    const std::string name = tavrec::vm::String::ToUtf8(m_Event->ToString());
+    EXPECT_EQ(name, "OvrinEngine.Events.OvrinEvent OvrinEngine.Events.OvrinEvent");
+    EXPECT_NE(tavrec::vm::String::ToUtf8(m_Event->m_TypeName.Get()).find("OvrinEngine.Events.OvrinEvent"),
+              std::string::npos);
+}
+
+TEST_F(EventTest, CallsThatAreOffInvalidGoneOrNotFoundAreSkipped)
+{
+    EventListener* gone = Listener("gone");
+    EventListener* later = Listener("later");
+    Persist(m_A, "Ping")->m_CallState = OvrinEventCallState::Off;
+    Persist(m_A, "Ping")->m_CallState = OvrinEventCallState::EditorAndRuntime;
+    Persist(m_B, "Ping")->m_CallState = OvrinEventCallState::RuntimeOnly;
+    Persist(m_A, "");
+    Persist(m_A, nullptr);
+    Persist(nullptr, "Ping");
+    Persist(gone, "Ping");
+    Persist(m_A, "NoSuchMethod");
+    Persist(m_A, "StaticPing");
+    Persist(m_A, "Ping", PersistentListenerMode(9));
+    Persist(later, "Pong");
+    Destroy(gone);
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "b.Ping", "later.Pong"}));
+    // Destroyed after the build: its built call is no longer made.
+    Destroy(later);
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "b.Ping"}));
+}
+
+TEST_F(EventTest, EveryArgumentModePassesItsStoredArgument)
+{
+    ::Material* material = CreateObjectFromCode<::Material>();
+    material->SetName("stone");
+    m_Objects.push_back(material->GetInstanceID());
+    auto* wrapped = static_cast<engine::Material*>(ToManagedObject(ObjectToScriptingWrapper(material)));
+    TavrecString* materialType = tavrec::icalls::TypeCalls::GetFullName(engine::TypeObjectOf<engine::Material>(), true, true);
+
+    Persist(m_A, "TakeInt", PersistentListenerMode::Int)->m_Arguments->m_IntArgument = 5;
+    Persist(m_A, "TakeFloat", PersistentListenerMode::Float)->m_Arguments->m_FloatArgument = 2.0f;
+    Persist(m_A, "TakeString", PersistentListenerMode::String)->m_Arguments->m_StringArgument = Text("word");
+    Persist(m_A, "TakeBool", PersistentListenerMode::Bool)->m_Arguments->m_BoolArgument = true;
+    auto* asMaterial = Persist(m_A, "TakeMaterial", PersistentListenerMode::Object);
+    asMaterial->m_Arguments->m_ObjectArgument = wrapped;
+    asMaterial->m_Arguments->m_ObjectArgumentAssemblyTypeName = materialType;
+    // A listener of the wrong class is passed as null.
+    auto* wrongClass = Persist(m_A, "TakeMaterial", PersistentListenerMode::Object);
+    wrongClass->m_Arguments->m_ObjectArgument = m_B;
+    wrongClass->m_Arguments->m_ObjectArgumentAssemblyTypeName = materialType;
+    // A type name that names nothing falls back to Object.
+    auto* unknownType = Persist(m_A, "TakeObject", PersistentListenerMode::Object);
+    unknownType->m_Arguments->m_ObjectArgument = wrapped;
+    unknownType->m_Arguments->m_ObjectArgumentAssemblyTypeName = Text("No.Such.Type, Nowhere");
+    Persist(m_A, "TakeObject", PersistentListenerMode::Object)->m_Arguments->m_ObjectArgument = wrapped;
+    Persist(m_A, "Ping", PersistentListenerMode::EventDefined);
+    EXPECT_EQ(Invoke(), (Events{"a.TakeInt:5", "a.TakeFloat:2.000000", "a.TakeString:word", "a.TakeBool:true",
+                                "a.TakeMaterial:stone", "a.TakeMaterial:null", "a.TakeObject:stone",
+                                "a.TakeObject:stone", "a.Ping"}));
+}
+
+TEST_F(EventTest, LookupRules)
+{
+    EventListener* child = Listener("child", "EventListenerChild");
+    Persist(child, "Hidden");                                   // a script's private method, on a base class
+    Persist(m_A, "TakeBoxed", PersistentListenerMode::Int);     // object parameter: not primitive like Int32
+    Persist(m_A, "Internal_CancelInvokeAll");                   // non-public, declared by the engine's API
+    Persist(m_A, "StaticPing");                                 // static
+    Persist(m_A, "Ping", PersistentListenerMode::Int);          // no such overload
+    EXPECT_EQ(Invoke(), (Events{"child.Hidden"}));
+
+    auto noTypes = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(0);
+    EXPECT_NE(events::OvrinEventBase::GetValidMethodInfo(child, Text("Hidden"), noTypes).Get(), nullptr);
+    EXPECT_EQ(events::OvrinEventBase::GetValidMethodInfo(child, Text("StaticPing"), noTypes).Get(), nullptr);
+    EXPECT_EQ(ThrownBy([&] { events::OvrinEventBase::GetValidMethodInfo(nullptr, Text("Ping"), noTypes); }),
+              "NullReferenceException");
+}
+
+TEST_F(EventTest, EachInvocationRunsOnItsOwnSnapshot)
+{
+    // Invoking again from a listener runs the whole list once more, and the outer run goes on.
+    Listen<&EventListener::Reenter>(m_A);
+    Listen<&EventListener::Ping>(m_B);
+    EXPECT_EQ(Invoke(), (Events{"a.Reenter", "a.Reenter", "b.Ping", "b.Ping"}));
+    EXPECT_EQ(m_Event->m_Calls->m_ExecutingCalls->Count(), 0);
+
+    // Added during an invocation: called from the next one. Removed: still called in this one.
+    tavrec::gc::Root<events::OvrinEvent> other(tavrec::vm::New<events::OvrinEvent>().Get());
+    EventListener::shared = other.Get();
+    other->AddListener(events::OvrinAction::New<&EventListener::AddPong>(m_A));
+    other->Invoke();
+    EXPECT_EQ(TakeEvents(), (Events{"a.AddPong"}));
+    other->Invoke();
+    EXPECT_EQ(TakeEvents(), (Events{"a.AddPong", "a.Pong"}));
+
+    m_Event = tavrec::vm::New<events::OvrinEvent>().Get();
+    EventListener::shared = m_Event.Get();
+    Listen<&EventListener::RemovePong>(m_A);
+    Listen<&EventListener::Pong>(m_A);
+    EXPECT_EQ(Invoke(), (Events{"a.RemovePong", "a.Pong"}));
+    EXPECT_EQ(Invoke(), (Events{"a.RemovePong"}));
+}
+
+TEST_F(EventTest, AThrowingListenerEndsItsInvocationAndLeavesNothingBehind)
+{
+    Listen<&EventListener::Throw>(m_A);
+    Listen<&EventListener::Ping>(m_B);
+    for (int run = 0; run < 2; ++run)
+    {
+        std::string message;
+        EXPECT_EQ(ThrownBy([&] { m_Event->Invoke(); }, &message), "InvalidOperationException");
+        EXPECT_EQ(message, "listener failed");
+        EXPECT_EQ(TakeEvents(), (Events{"a.Throw"})) << "run " << run;
+        EXPECT_EQ(m_Event->m_Calls->m_ExecutingCalls->Count(), 0);
+        EXPECT_FALSE(m_Event->m_Calls->m_Executing);
+    }
+}
+
+TEST_F(EventTest, RemovingTakesEveryMatchingRuntimeListener)
+{
+    Persist(m_A, "Ping");
+    Listen<&EventListener::Ping>(m_A);
+    Listen<&EventListener::Ping>(m_A);
+    Listen<&EventListener::Pong>(m_A);
+    Listen<&EventListener::Ping>(m_B);
+    m_Event->RemoveListener(events::OvrinAction::New<&EventListener::Ping>(m_A));
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "a.Pong", "b.Ping"})) << "the persistent call stays";
+    m_Event->RemoveListener(events::OvrinAction::New<&EventListener::Ping>(m_A));
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "a.Pong", "b.Ping"})) << "removing what is not there";
+    EXPECT_EQ(ThrownBy([&] { m_Event->RemoveListener(nullptr); }), "NullReferenceException");
+
+    // A null listener is accepted and fails the invocation.
+    m_Event->AddListener(nullptr);
+    EXPECT_EQ(ThrownBy([&] { m_Event->Invoke(); }), "NullReferenceException");
+}
+
+TEST_F(EventTest, CallsCheckTheirArguments)
+{
+    auto intTypes = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(1);
+    intTypes->Set(0, engine::TypeObjectOf<int32_t>());
+    Ref<tavrec::vm::corlib::MethodInfo> takeInt =
+        events::OvrinEventBase::GetValidMethodInfo(m_A, Text("TakeInt"), intTypes);
+    ASSERT_NE(takeInt.Get(), nullptr);
+    auto wrong = tavrec::vm::New<events::CachedInvokableCall>(m_A, takeInt, Text("five"));
+    std::string message;
+    EXPECT_EQ(ThrownBy([&] { wrong->Invoke(nullptr); }, &message), "ArgumentException");
+    EXPECT_EQ(message, "Passed argument 'args[0]' is of the wrong type. Type:System.String Expected:System.Int32");
+    EXPECT_TRUE(TakeEvents().empty());
+
+    auto noTypes = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(0);
+    Ref<tavrec::vm::corlib::MethodInfo> ping = events::OvrinEventBase::GetValidMethodInfo(m_A, Text("Ping"), noTypes);
+    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(nullptr, ping); }, &message),
+              "ArgumentNullException");
+    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(m_A, nullptr); }), "ArgumentNullException");
+    // A method whose signature does not fit the listener delegate.
+    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(m_A, takeInt); }), "ArgumentException");
+    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::CachedInvokableCall>(m_A, ping, nullptr); }), "ArgumentException");
+}
+}
+}
