@@ -76,8 +76,9 @@ protected:
     }
 
     tavrec::gc::Root<events::OvrinEvent> m_Event;
-    EventListener* m_A = nullptr;
-    EventListener* m_B = nullptr;
+    // Held by their behaviours too; the roots say so to the collector's lint.
+    tavrec::gc::Root<EventListener> m_A;
+    tavrec::gc::Root<EventListener> m_B;
 };
 
 TEST_F(EventTest, PersistentCallsRunBeforeRuntimeListenersAndAreBuiltOnce)
@@ -147,7 +148,7 @@ TEST_F(EventTest, EveryArgumentModePassesItsStoredArgument)
     asMaterial->m_Arguments->m_ObjectArgumentAssemblyTypeName = materialType;
     // A listener of the wrong class is passed as null.
     auto* wrongClass = Persist(m_A, "TakeMaterial", PersistentListenerMode::Object);
-    wrongClass->m_Arguments->m_ObjectArgument = m_B;
+    wrongClass->m_Arguments->m_ObjectArgument = m_B.Get();
     wrongClass->m_Arguments->m_ObjectArgumentAssemblyTypeName = materialType;
     // A type name that names nothing falls back to Object.
     auto* unknownType = Persist(m_A, "TakeObject", PersistentListenerMode::Object);
@@ -240,22 +241,22 @@ TEST_F(EventTest, CallsCheckTheirArguments)
     auto intTypes = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(1);
     intTypes->Set(0, engine::TypeObjectOf<int32_t>());
     Ref<tavrec::vm::corlib::MethodInfo> takeInt =
-        events::OvrinEventBase::GetValidMethodInfo(m_A, Text("TakeInt"), intTypes);
+        events::OvrinEventBase::GetValidMethodInfo(m_A.Get(), Text("TakeInt"), intTypes);
     ASSERT_NE(takeInt.Get(), nullptr);
-    auto wrong = tavrec::vm::New<events::CachedInvokableCall>(m_A, takeInt, Text("five"));
+    auto wrong = tavrec::vm::New<events::CachedInvokableCall>(m_A.Get(), takeInt, Text("five"));
     std::string message;
     EXPECT_EQ(ThrownBy([&] { wrong->Invoke(nullptr); }, &message), "ArgumentException");
     EXPECT_EQ(message, "Passed argument 'args[0]' is of the wrong type. Type:System.String Expected:System.Int32");
     EXPECT_TRUE(TakeEvents().empty());
 
     auto noTypes = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(0);
-    Ref<tavrec::vm::corlib::MethodInfo> ping = events::OvrinEventBase::GetValidMethodInfo(m_A, Text("Ping"), noTypes);
+    Ref<tavrec::vm::corlib::MethodInfo> ping = events::OvrinEventBase::GetValidMethodInfo(m_A.Get(), Text("Ping"), noTypes);
     EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(nullptr, ping); }, &message),
               "ArgumentNullException");
-    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(m_A, nullptr); }), "ArgumentNullException");
+    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(m_A.Get(), nullptr); }), "ArgumentNullException");
     // A method whose signature does not fit the listener delegate.
-    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(m_A, takeInt); }), "ArgumentException");
-    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::CachedInvokableCall>(m_A, ping, nullptr); }), "ArgumentException");
+    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(m_A.Get(), takeInt); }), "ArgumentException");
+    EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::CachedInvokableCall>(m_A.Get(), ping, nullptr); }), "ArgumentException");
 }
 }
 }

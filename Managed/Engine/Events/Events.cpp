@@ -310,8 +310,8 @@ void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
         snapshot->Add(m_RuntimeCalls->Get(i));
     struct Finish
     {
-        InvokableCallList* list;
-        CallList* snapshot;
+        InvokableCallList* list; // managed-pointer-lint: allowed (a local: the stack is scanned)
+        CallList* snapshot;      // managed-pointer-lint: allowed (a local: the stack is scanned)
         bool outermost;
         ~Finish()
         {
