@@ -41,6 +41,11 @@ void EventListener::TakeString(StringRef value)
 void EventListener::TakeBool(bool value) { Note(this, std::string("TakeBool:") + (value ? "true" : "false")); }
 void EventListener::TakeObject(Ref<ovrinengine::Object> value) { Note(this, "TakeObject:" + NameOf(value.Get())); }
 void EventListener::TakeMaterial(Ref<ovrinengine::Material> value) { Note(this, "TakeMaterial:" + NameOf(value.Get())); }
+void EventListener::TakePair(StringRef first, ObjectRef second)
+{
+    Note(this, "TakePair:" + (first.Get() != nullptr ? tavrec::vm::String::ToUtf8(first.Get()) : std::string("null")) +
+                   (second.Get() != nullptr ? ",set" : ",null"));
+}
 void EventListener::TakeBoxed(ObjectRef value) { Note(this, std::string("TakeBoxed:") + (value.Get() ? "set" : "null")); }
 
 void EventListener::Reenter()
@@ -70,4 +75,7 @@ void EventListener::Throw()
     Note(this, "Throw");
     tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("listener failed"));
 }
+
+void FloatEvent::CtorBody() {}
+void PairEvent::CtorBody() {}
 }

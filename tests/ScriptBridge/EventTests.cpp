@@ -12,12 +12,14 @@
 #include "Runtime/Shaders/Material.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/icalls/TypeCalls.h"
+#include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/EventScripts.tav.h"
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <string>
+#include <vector>
 
 namespace ovrintest
 {
@@ -29,6 +31,7 @@ using bridgetest::EventListener;
 using events::OvrinEventCallState;
 using events::PersistentListenerMode;
 using tavrec::vm::Ref;
+using ObjectRefForTest = tavrec::vm::Ref<TavrecObjectHeader>;
 
 class EventTest : public BridgeTest
 {
@@ -257,6 +260,108 @@ TEST_F(EventTest, CallsCheckTheirArguments)
     // A method whose signature does not fit the listener delegate.
     EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::InvokableCall>(m_A.Get(), takeInt); }), "ArgumentException");
     EXPECT_EQ(ThrownBy([&] { tavrec::vm::New<events::CachedInvokableCall>(m_A.Get(), ping, nullptr); }), "ArgumentException");
+}
+class ArgumentEventTest : public EventTest
+{
+protected:
+    static Ref<tavrec::vm::ArrayOf<ObjectRefForTest>> Arguments(std::initializer_list<TavrecObjectHeader*> values)
+    {
+        auto array = tavrec::vm::ArrayOf<ObjectRefForTest>::New(int32_t(values.size()));
+        int32_t i = 0;
+        for (TavrecObjectHeader* value : values)
+            array->Set(i++, value);
+        return array;
+    }
+    template <class T> static TavrecObjectHeader* Box(T value)
+    {
+        return tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<T>(), &value);
+    }
+};
+
+TEST_F(ArgumentEventTest, AFloatEventPassesItsArgumentAndPersistentCallsTheirOwn)
+{
+    tavrec::gc::Root<bridgetest::FloatEvent> slider(tavrec::vm::New<bridgetest::FloatEvent>().Get());
+    slider->AddListener(bridgetest::FloatListener::New<&EventListener::TakeFloat>(m_B.Get()));
+    slider->Invoke(0.5f);
+    EXPECT_EQ(TakeEvents(), (Events{"b.TakeFloat:0.500000"}));
+    EXPECT_EQ(*static_cast<float*>(tavrec::vm::Object::UnboxedData(slider->m_InvokeArray->Get(0).Get())), 0.5f)
+        << "kept until the next invocation";
+
+    auto stored = tavrec::vm::New<events::PersistentCall>();
+    stored->m_Target = m_A.Get();
+    stored->m_MethodName = Text("TakeFloat");
+    stored->m_Mode = PersistentListenerMode::Float;
+    stored->m_Arguments->m_FloatArgument = 2.0f;
+    slider->m_PersistentCalls->m_Calls->Add(stored);
+    auto defined = tavrec::vm::New<events::PersistentCall>();
+    defined->m_Target = m_A.Get();
+    defined->m_MethodName = Text("TakeFloat");
+    defined->m_Mode = PersistentListenerMode::EventDefined;
+    slider->m_PersistentCalls->m_Calls->Add(defined);
+    slider->OnAfterDeserialize();
+    slider->Invoke(7.0f);
+    EXPECT_EQ(TakeEvents(), (Events{"a.TakeFloat:2.000000", "a.TakeFloat:7.000000", "b.TakeFloat:7.000000"}));
+
+    std::string message;
+    EXPECT_EQ(ThrownBy([&] { slider->Invoke(1, 2); }, &message), "ArgumentException");
+    EXPECT_EQ(ThrownBy([&] { slider->AddListener(bridgetest::PairListener::New<&EventListener::TakePair>(m_A.Get())); }),
+              "ArgumentException")
+        << "a listener of other parameters";
+    slider->RemoveListener(bridgetest::FloatListener::New<&EventListener::TakeFloat>(m_B.Get()));
+    slider->Invoke(3.0f);
+    EXPECT_EQ(TakeEvents(), (Events{"a.TakeFloat:2.000000", "a.TakeFloat:3.000000"}));
+    slider->AddListener(nullptr);
+    EXPECT_EQ(ThrownBy([&] { slider->Invoke(3.0f); }), "NullReferenceException");
+}
+
+TEST_F(ArgumentEventTest, TypedCallsCheckCountThenEachArgument)
+{
+    auto intCall = tavrec::vm::New<events::ArgumentsInvokableCall>(
+        bridgetest::FloatListener::New<&EventListener::TakeFloat>(m_A.Get()), events::ArgumentTypes<int32_t>());
+    struct Case
+    {
+        std::vector<TavrecObjectHeader*> arguments;
+        const char* thrown;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{Box<int32_t>(1), Box<int32_t>(2)}, "ArgumentException", "Passed argument 'args' is invalid size. Expected size is 1"},
+        {{Text("five")}, "ArgumentException",
+         "Passed argument 'args[0]' is of the wrong type. Type:System.String Expected:System.Int32"},
+        {{nullptr}, "NullReferenceException", nullptr}, // the check passes, a value cannot be null
+    };
+    for (const Case& row : cases)
+    {
+        auto arguments = tavrec::vm::ArrayOf<ObjectRefForTest>::New(int32_t(row.arguments.size()));
+        for (size_t i = 0; i < row.arguments.size(); ++i)
+            arguments->Set(int32_t(i), row.arguments[i]);
+        std::string message;
+        EXPECT_EQ(ThrownBy([&] { intCall->Invoke(arguments); }, &message), row.thrown) << row.thrown;
+        if (row.message != nullptr)
+            EXPECT_EQ(message, row.message);
+    }
+    EXPECT_EQ(ThrownBy([&] { intCall->Invoke(nullptr); }), "NullReferenceException");
+    EXPECT_TRUE(TakeEvents().empty());
+
+    auto pairCall = tavrec::vm::New<events::ArgumentsInvokableCall>(
+        bridgetest::PairListener::New<&EventListener::TakePair>(m_A.Get()),
+        events::ArgumentTypes<TavrecString, TavrecString>());
+    std::string message;
+    EXPECT_EQ(ThrownBy([&] { pairCall->Invoke(Arguments({Text("x"), Text("y"), Text("z")})); }), "ArgumentException");
+    EXPECT_EQ(ThrownBy([&] { pairCall->Invoke(Arguments({Text("x"), Box<int32_t>(3)})); }, &message),
+              "ArgumentException");
+    EXPECT_EQ(message, "Passed argument 'args[0]' is of the wrong type. Type:System.Int32 Expected:System.String")
+        << "the text names args[0] whichever argument it tests";
+    pairCall->Invoke(Arguments({nullptr, Text("y")}));
+    EXPECT_EQ(TakeEvents(), (Events{"a.TakePair:null,set"})) << "a reference may be null";
+
+    tavrec::gc::Root<bridgetest::PairEvent> pair(tavrec::vm::New<bridgetest::PairEvent>().Get());
+    auto call = tavrec::vm::New<events::PersistentCall>();
+    call->m_Target = m_B.Get();
+    call->m_MethodName = Text("TakePair");
+    pair->m_PersistentCalls->m_Calls->Add(call);
+    pair->Invoke(Text("p"), Text("q"));
+    EXPECT_EQ(TakeEvents(), (Events{"b.TakePair:p,set"})) << "an event-defined call of two arguments";
 }
 }
 }

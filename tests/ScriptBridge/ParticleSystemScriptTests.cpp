@@ -108,10 +108,10 @@ TEST_F(ParticleSystemScriptTest, ChildFormsActOnTheUnbrokenChainDepthFirst)
     tavrec::gc::Root<engine::ParticleSystem> managed(Wrapped(root));
 
     auto systems = engine::ParticleSystem::GetParticleSystems(managed.Get());
-    std::vector<engine::ParticleSystem*> found;
+    std::vector<int32_t> found;
     for (int32_t i = 0; i < systems->Length(); ++i)
-        found.push_back(systems->Get(i).Get());
-    EXPECT_EQ(found, (std::vector<engine::ParticleSystem*>{Wrapped(root), Wrapped(a), Wrapped(d), Wrapped(e)}));
+        found.push_back(systems->Get(i)->GetInstanceID());
+    EXPECT_EQ(found, (std::vector<int32_t>{root.GetInstanceID(), a.GetInstanceID(), d.GetInstanceID(), e.GetInstanceID()}));
 
     managed->Play();
     for (::ParticleSystem* system : {&root, &a, &d, &e})

@@ -10,6 +10,7 @@
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/icalls/MemberLookupCalls.h"
 #include "libtavrec/icalls/TypeCalls.h"
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
@@ -68,6 +69,44 @@ template <class T> ObjectRef Boxed(T value)
 TavrecString* FullNameOf(corlib::SystemType* type)
 {
     return GetFullName(type, true, false);
+}
+
+// The method called on target with the boxed arguments (an object array's elements, each a plain
+// reference), its exception raised again here.
+void CallWithBoxedArguments(const TavrecMethod* method, TavrecObjectHeader* target, ObjectRef* arguments, int32_t count)
+{
+    static_assert(sizeof(ObjectRef) == sizeof(TavrecObjectHeader*));
+    TavrecException* exception = nullptr;
+    tavrec::api::RuntimeInvokeBoxedArgs(method, target, reinterpret_cast<TavrecObjectHeader**>(arguments), count,
+                                        &exception);
+    if (exception != nullptr)
+        tavrec::api::ExceptionThrow(exception);
+}
+
+// Each part of a combined delegate in the order it was combined.
+void CallDelegateWithBoxedArguments(TavrecMulticastDelegate* delegate, ObjectRef* arguments, int32_t count)
+{
+    if (delegate->prev != nullptr)
+        CallDelegateWithBoxedArguments(delegate->prev, arguments, count);
+    const bool isStatic = (delegate->method->flags & tavrec::vm::kMethodAttrStatic) != 0;
+    CallWithBoxedArguments(delegate->method, isStatic ? nullptr : delegate->target, arguments, count);
+}
+
+// Whether the method's parameters are exactly the types, in order.
+bool TakesExactly(const TavrecMethod* method, ArrayOf<Ref<corlib::SystemType>>* types)
+{
+    if (method == nullptr || int32_t(method->parameterCount) != types->Length())
+        return false;
+    for (int32_t i = 0; i < types->Length(); ++i)
+        if (!tavrec::icalls::TypeCalls::EqualsInternal(tavrec::api::TypeGetObject(method->parameters[i].type),
+                                                       types->Get(i).Get()))
+            return false;
+    return true;
+}
+
+[[noreturn]] void ThrowIncompatible()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(nullptr, "method arguments are incompatible"));
 }
 }
 
@@ -243,7 +282,7 @@ void CachedInvokableCall::CtorBody(ObjectRef target, Ref<corlib::MethodInfo> the
     const TavrecMethod* method = corlib::MethodOfInfo(theFunction.Get());
     if (method->parameterCount != 1 || (method->flags & tavrec::vm::kMethodAttrStatic) != 0 ||
         !tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(target.Get()), method->declaringClass, false))
-        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(nullptr, "method arguments are incompatible"));
+        ThrowIncompatible();
     m_Target = target.Get();
     m_Method = theFunction;
     m_Arg1->Set(0, argument);
@@ -253,17 +292,61 @@ void CachedInvokableCall::InvokeBody(ArrayRef<ObjectRef>)
 {
     const TavrecMethod* method = corlib::MethodOfInfo(m_Method.Get());
     ThrowOnInvalidArg(m_Arg1->Get(0), tavrec::api::TypeGetObject(tavrec::api::MethodParameterType(method, 0)));
-    TavrecObjectHeader* arguments[1] = {m_Arg1->Get(0).Get()};
-    TavrecException* exception = nullptr;
-    tavrec::api::RuntimeInvokeBoxedArgs(method, m_Target.Get(), arguments, 1, &exception);
-    if (exception != nullptr)
-        tavrec::api::ExceptionThrow(exception);
+    CallWithBoxedArguments(method, m_Target.Get(), m_Arg1->Data(), 1);
 }
 
 bool CachedInvokableCall::FindBody(ObjectRef targetObj, Ref<corlib::MethodInfo> method)
 {
     return m_Target.Get() == targetObj.Get() &&
            corlib::MethodOfInfo(m_Method.Get()) == corlib::MethodOfInfo(method.Get());
+}
+
+void ArgumentsInvokableCall::CtorBody(ObjectRef target, Ref<corlib::MethodInfo> theFunction,
+                                      ArrayRef<corlib::SystemType> argumentTypes)
+{
+    const TavrecMethod* method = corlib::MethodOfInfo(theFunction.Get());
+    if (!TakesExactly(method, argumentTypes.operator->()) || (method->flags & tavrec::vm::kMethodAttrStatic) != 0 ||
+        !tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(target.Get()), method->declaringClass, false))
+        ThrowIncompatible();
+    m_Target = target;
+    m_Method = theFunction;
+    m_ArgumentTypes = argumentTypes;
+}
+
+void ArgumentsInvokableCall::CtorBody(Ref<TavrecMulticastDelegate> callback, ArrayRef<corlib::SystemType> argumentTypes)
+{
+    Delegate = callback;
+    m_ArgumentTypes = argumentTypes;
+}
+
+void ArgumentsInvokableCall::InvokeBody(ArrayRef<ObjectRef> args)
+{
+    const int32_t count = m_ArgumentTypes->Length();
+    if (args->Length() != count)
+    {
+        const std::string message = "Passed argument 'args' is invalid size. Expected size is " + std::to_string(count);
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(nullptr, message.c_str()));
+    }
+    for (int32_t i = 0; i < count; ++i)
+        ThrowOnInvalidArg(args->Get(i), m_ArgumentTypes->Get(i));
+    if (m_Method.Get() == nullptr && !AllowInvoke(Delegate.Get()))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        if (args->Get(i).Get() == nullptr &&
+            tavrec::api::ClassIsValueType(tavrec::api::ClassFromSystemType(m_ArgumentTypes->Get(i).Get())))
+            tavrec::vm::Exception::ThrowNullReference();
+    if (m_Method.Get() != nullptr)
+        CallWithBoxedArguments(corlib::MethodOfInfo(m_Method.Get()), m_Target.Get(), args->Data(), count);
+    else
+        CallDelegateWithBoxedArguments(Delegate.Get(), args->Data(), count);
+}
+
+bool ArgumentsInvokableCall::FindBody(ObjectRef targetObj, Ref<corlib::MethodInfo> method)
+{
+    const TavrecMethod* wanted = corlib::MethodOfInfo(method.Get());
+    if (m_Method.Get() != nullptr)
+        return m_Target.Get() == targetObj.Get() && corlib::MethodOfInfo(m_Method.Get()) == wanted;
+    return Delegate->target == targetObj.Get() && Delegate->method == wanted;
 }
 
 // --- InvokableCallList ---
@@ -466,6 +549,61 @@ Ref<BaseInvokableCall> OvrinEvent::GetDelegateBody(ObjectRef target, Ref<corlib:
 
 void OvrinEvent::Invoke()
 {
+    OvrinEventBase::Invoke(m_InvokeArray);
+}
+
+// --- OvrinEventWithArguments ---
+
+void OvrinEventWithArguments::CtorBody(ArrayRef<corlib::SystemType> argumentTypes)
+{
+    const int32_t count = argumentTypes.Get() != nullptr ? argumentTypes->Length() : 0;
+    bool valid = count >= 1 && count <= 4;
+    for (int32_t i = 0; valid && i < count; ++i)
+        valid = argumentTypes->Get(i).Get() != nullptr;
+    if (!valid)
+        tavrec::vm::Exception::Throw(
+            tavrec::vm::Exception::CreateArgument("argumentTypes", "An event takes one to four argument types."));
+    m_ArgumentTypes = argumentTypes;
+    m_InvokeArray = ArrayOf<ObjectRef>::New(count);
+}
+
+void OvrinEventWithArguments::AddListener(Ref<TavrecMulticastDelegate> call)
+{
+    if (call.Get() != nullptr)
+    {
+        const TavrecMethod* invoke =
+            tavrec::vm::Class::GetMethodFromName(tavrec::api::ObjectClass(call.Get()), "Invoke", -1);
+        if (!TakesExactly(invoke, m_ArgumentTypes.operator->()))
+            ThrowIncompatible();
+    }
+    AddCall(New<ArgumentsInvokableCall>(call, m_ArgumentTypes));
+}
+
+void OvrinEventWithArguments::RemoveListener(Ref<TavrecMulticastDelegate> call)
+{
+    TavrecMulticastDelegate* listener = call.operator->();
+    OvrinEventBase::RemoveListener(listener->target, corlib::DelegateMethod(listener));
+}
+
+Ref<corlib::MethodInfo> OvrinEventWithArguments::FindMethod_ImplBody(StringRef name, ObjectRef targetObj)
+{
+    return GetValidMethodInfo(targetObj, name, m_ArgumentTypes);
+}
+
+Ref<BaseInvokableCall> OvrinEventWithArguments::GetDelegateBody(ObjectRef target, Ref<corlib::MethodInfo> theFunction)
+{
+    return New<ArgumentsInvokableCall>(target, theFunction, m_ArgumentTypes);
+}
+
+// The event's own array carries the arguments, so an invocation allocates nothing more.
+void OvrinEventWithArguments::InvokeWithArguments(ArrayRef<ObjectRef> arguments)
+{
+    const int32_t count = m_InvokeArray->Length();
+    if (arguments->Length() != count)
+        tavrec::vm::Exception::Throw(
+            tavrec::vm::Exception::CreateArgument("arguments", "The event takes another number of arguments."));
+    for (int32_t i = 0; i < count; ++i)
+        m_InvokeArray->Set(i, arguments->Get(i));
     OvrinEventBase::Invoke(m_InvokeArray);
 }
 }
