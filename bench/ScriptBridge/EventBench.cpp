@@ -27,11 +27,7 @@ namespace events = ovrinengine::events;
 
 void BM_EventInvoke_VsStdFunctionLoop(benchmark::State& state)
 {
-    if (!StartScriptingForBench({"OvrinEngine.dll", "BridgeBench.dll"}))
-    {
-        state.SkipWithError("the scripting runtime did not start");
-        return;
-    }
+    StartScriptingForBench({"OvrinEngine.dll", "BridgeBench.dll"});
     const int listeners = int(state.range(0));
     tavrec::gc::Root<events::OvrinEvent> event(tavrec::vm::New<events::OvrinEvent>().Get());
     tavrec::gc::Root<benchscripts::EventCounter> counter(tavrec::vm::New<benchscripts::EventCounter>().Get());

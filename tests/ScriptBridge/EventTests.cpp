@@ -9,6 +9,7 @@
 #include "Managed/Engine/Events/Events.h"
 #include "Managed/Engine/Material.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/Shaders/Material.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/icalls/TypeCalls.h"
@@ -187,7 +188,6 @@ TEST_F(EventTest, EachInvocationRunsOnItsOwnSnapshot)
     Listen<&EventListener::Reenter>(m_A);
     Listen<&EventListener::Ping>(m_B);
     EXPECT_EQ(Invoke(), (Events{"a.Reenter", "a.Reenter", "b.Ping", "b.Ping"}));
-    EXPECT_EQ(m_Event->m_Calls->m_ExecutingCalls->Count(), 0);
 
     // Added during an invocation: called from the next one. Removed: still called in this one.
     tavrec::gc::Root<events::OvrinEvent> other(tavrec::vm::New<events::OvrinEvent>().Get());
@@ -216,8 +216,6 @@ TEST_F(EventTest, AThrowingListenerEndsItsInvocationAndLeavesNothingBehind)
         EXPECT_EQ(ThrownBy([&] { m_Event->Invoke(); }, &message), "InvalidOperationException");
         EXPECT_EQ(message, "listener failed");
         EXPECT_EQ(TakeEvents(), (Events{"a.Throw"})) << "run " << run;
-        EXPECT_EQ(m_Event->m_Calls->m_ExecutingCalls->Count(), 0);
-        EXPECT_FALSE(m_Event->m_Calls->m_Executing);
     }
 }
 
@@ -362,6 +360,38 @@ TEST_F(ArgumentEventTest, TypedCallsCheckCountThenEachArgument)
     pair->m_PersistentCalls->m_Calls->Add(call);
     pair->Invoke(Text("p"), Text("q"));
     EXPECT_EQ(TakeEvents(), (Events{"b.TakePair:p,set"})) << "an event-defined call of two arguments";
+}
+// An event in a script's field goes through the script serializer as a level's does: its private
+// serialized records, their earlier names' classes and the callback after reading.
+TEST_F(EventTest, AnEventInAScriptFieldCallsItsPersistentListenerAfterCopying)
+{
+    GameObject& holder = MakeGameObject("holder");
+    EventListener* listener =
+        static_cast<EventListener*>(ToManagedObject(AddScript(holder, Script("EventListener")).GetInstance()));
+    auto* script =
+        static_cast<bridgetest::EventHolder*>(ToManagedObject(AddScript(holder, Script("EventHolder")).GetInstance()));
+    auto call = tavrec::vm::New<events::PersistentCall>();
+    call->m_Target = listener;
+    call->m_MethodName = Text("TakeInt");
+    call->m_Mode = PersistentListenerMode::Int;
+    call->m_Arguments->m_IntArgument = 12;
+    script->onFire->m_PersistentCalls->m_Calls->Add(call);
+    script->onFire->Invoke();
+    EXPECT_EQ(TakeEvents(), (Events{"holder.TakeInt:12"}));
+
+    auto* clone = ObjectCast<GameObject>(CloneObject(holder));
+    ASSERT_NE(clone, nullptr);
+    m_Objects.push_back(clone->GetInstanceID());
+    bridgetest::EventHolder* copied = nullptr;
+    for (int i = 0; i < clone->GetComponentCount(); ++i)
+        if (auto* behaviour = ObjectCast<MonoBehaviour>(clone->GetComponentAtIndex(i)))
+            if (auto* found = tavrec::vm::As<bridgetest::EventHolder>(ToManagedObject(behaviour->GetInstance())).Get())
+                copied = found;
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->onFire.Get(), script->onFire.Get()) << "the clone has an event of its own";
+    TakeEvents();
+    copied->onFire->Invoke();
+    EXPECT_EQ(TakeEvents(), (Events{"holder(Clone).TakeInt:12"})) << "its call aims at the clone's listener";
 }
 }
 }

@@ -104,6 +104,14 @@ bool TakesExactly(const TavrecMethod* method, ArrayOf<Ref<corlib::SystemType>>* 
     return true;
 }
 
+// AllowInvoke's test, for the calls of every invocation: a null delegate raises NullReferenceException.
+bool AllowsInvoke(TavrecMulticastDelegate* d)
+{
+    if (d == nullptr) [[unlikely]]
+        tavrec::vm::Exception::ThrowNullReference();
+    return (d->method->flags & tavrec::vm::kMethodAttrStatic) != 0 || d->target != nullptr;
+}
+
 [[noreturn]] void ThrowIncompatible()
 {
     tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(nullptr, "method arguments are incompatible"));
@@ -227,8 +235,7 @@ void BaseInvokableCall::CtorBody(ObjectRef target, Ref<corlib::MethodInfo> funct
 
 bool BaseInvokableCall::AllowInvokeBody(Ref<TavrecMulticastDelegate> d)
 {
-    TavrecMulticastDelegate* called = d.operator->();
-    return (called->method->flags & tavrec::vm::kMethodAttrStatic) != 0 || called->target != nullptr;
+    return AllowsInvoke(d.Get());
 }
 
 void BaseInvokableCall::ThrowOnInvalidArgBody(ObjectRef arg, Ref<corlib::SystemType> expected)
@@ -267,8 +274,9 @@ void InvokableCall::CtorBody(Ref<OvrinAction> action)
 
 void InvokableCall::InvokeBody(ArrayRef<ObjectRef>)
 {
-    if (AllowInvoke(Delegate.Get()))
-        Delegate->Invoke();
+    OvrinAction* listener = Delegate.Get();
+    if (AllowsInvoke(listener))
+        listener->Invoke();
 }
 
 bool InvokableCall::FindBody(ObjectRef targetObj, Ref<corlib::MethodInfo> method)
@@ -329,7 +337,7 @@ void ArgumentsInvokableCall::InvokeBody(ArrayRef<ObjectRef> args)
     }
     for (int32_t i = 0; i < count; ++i)
         ThrowOnInvalidArg(args->Get(i), m_ArgumentTypes->Get(i));
-    if (m_Method.Get() == nullptr && !AllowInvoke(Delegate.Get()))
+    if (m_Method.Get() == nullptr && !AllowsInvoke(Delegate.Get()))
         return;
     for (int32_t i = 0; i < count; ++i)
         if (args->Get(i).Get() == nullptr &&
@@ -354,11 +362,13 @@ bool ArgumentsInvokableCall::FindBody(ObjectRef targetObj, Ref<corlib::MethodInf
 void InvokableCallList::AddPersistentInvokableCall(Ref<BaseInvokableCall> call)
 {
     m_PersistentCalls->Add(call);
+    m_ExecutingCalls = nullptr;
 }
 
 void InvokableCallList::AddListener(Ref<BaseInvokableCall> call)
 {
     m_RuntimeCalls->Add(call);
+    m_ExecutingCalls = nullptr;
 }
 
 void InvokableCallList::RemoveListener(ObjectRef targetObj, Ref<corlib::MethodInfo> method)
@@ -373,41 +383,41 @@ void InvokableCallList::RemoveListener(ObjectRef targetObj, Ref<corlib::MethodIn
     for (int32_t i = m_RuntimeCalls->Count() - 1; i >= 0; --i)
         if (toRemove->Contains(m_RuntimeCalls->Get(i)))
             m_RuntimeCalls->RemoveAt(i);
+    if (toRemove->Count() != 0)
+        m_ExecutingCalls = nullptr;
 }
 
 void InvokableCallList::ClearPersistent()
 {
     m_PersistentCalls->Clear();
+    m_ExecutingCalls = nullptr;
 }
 
-// The outermost invocation reuses m_ExecutingCalls; one started by a listener takes a list of its
-// own, so it neither reruns the outer snapshot nor ends it early. The snapshot is emptied however the
-// invocation ends, a listener's exception included.
 void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
 {
-    const bool outermost = !m_Executing;
-    ListOf<BaseInvokableCall> snapshot = outermost ? m_ExecutingCalls : New<CallList>();
-    for (int32_t i = 0; i < m_PersistentCalls->Count(); ++i)
-        snapshot->Add(m_PersistentCalls->Get(i));
-    for (int32_t i = 0; i < m_RuntimeCalls->Count(); ++i)
-        snapshot->Add(m_RuntimeCalls->Get(i));
-    struct Finish
+    ArrayRef<BaseInvokableCall> calls = m_ExecutingCalls;
+    if (calls.Get() == nullptr)
     {
-        InvokableCallList* list; // managed-pointer-lint: allowed (a local: the stack is scanned)
-        CallList* snapshot;      // managed-pointer-lint: allowed (a local: the stack is scanned)
-        bool outermost;
-        ~Finish()
-        {
-            snapshot->Clear();
-            if (outermost)
-                list->m_Executing = false;
-        }
-    } finish{this, snapshot.Get(), outermost};
-    m_Executing = true;
-    for (int32_t i = 0; i < snapshot->Count(); ++i)
+        const int32_t persistent = m_PersistentCalls->Count();
+        calls = ArrayOf<Ref<BaseInvokableCall>>::New(persistent + m_RuntimeCalls->Count());
+        for (int32_t i = 0; i < persistent; ++i)
+            calls->Set(i, m_PersistentCalls->Get(i));
+        for (int32_t i = 0; i < m_RuntimeCalls->Count(); ++i)
+            calls->Set(persistent + i, m_RuntimeCalls->Get(i));
+        m_ExecutingCalls = calls;
+    }
+    // The listeners added from code are nearly all plain calls without arguments: their body is
+    // called directly, the others through their slot.
+    TavrecClass* const plainCall = tavrec::vm::ClassOf<InvokableCall>();
+    const int32_t count = calls->Length();
+    for (int32_t i = 0; i < count; ++i)
     {
-        Ref<BaseInvokableCall> call = snapshot->Get(i);
-        if (!call->IsTargetGone())
+        BaseInvokableCall* call = calls->Data()[i].operator->();
+        if (call->IsTargetGone())
+            continue;
+        if (call->klass == plainCall)
+            static_cast<InvokableCall*>(call)->InvokeBody(parameters);
+        else
             call->Invoke(parameters);
     }
 }
