@@ -10,6 +10,7 @@
 #include "Managed/Engine/Material.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/icalls/TypeCalls.h"
@@ -20,7 +21,6 @@
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <string>
-#include <vector>
 
 namespace ovrintest
 {
@@ -72,7 +72,8 @@ protected:
     {
         m_Event->AddListener(events::OvrinAction::New<Method>(listener));
     }
-    static void Destroy(engine::Object* object) { Object::DestroyByInstanceID(object->GetInstanceID()); }
+    // Taken off its game object too, as Destroy from a script does.
+    static void Destroy(engine::Object* object) { DestroyObjectImmediate(ScriptingObjectGetNativePointer(ToScriptingObject(object))); }
     Events Invoke()
     {
         m_Event->Invoke();
@@ -316,23 +317,29 @@ TEST_F(ArgumentEventTest, TypedCallsCheckCountThenEachArgument)
 {
     auto intCall = tavrec::vm::New<events::ArgumentsInvokableCall>(
         bridgetest::FloatListener::New<&EventListener::TakeFloat>(m_A.Get()), events::ArgumentTypes<int32_t>());
+    enum ArgumentsKind
+    {
+        kTwoInts,
+        kOneString,
+        kOneNull,
+    };
     struct Case
     {
-        std::vector<TavrecObjectHeader*> arguments;
+        ArgumentsKind arguments;
         const char* thrown;
         const char* message;
     };
     const Case cases[] = {
-        {{Box<int32_t>(1), Box<int32_t>(2)}, "ArgumentException", "Passed argument 'args' is invalid size. Expected size is 1"},
-        {{Text("five")}, "ArgumentException",
+        {kTwoInts, "ArgumentException", "Passed argument 'args' is invalid size. Expected size is 1"},
+        {kOneString, "ArgumentException",
          "Passed argument 'args[0]' is of the wrong type. Type:System.String Expected:System.Int32"},
-        {{nullptr}, "NullReferenceException", nullptr}, // the check passes, a value cannot be null
+        {kOneNull, "NullReferenceException", nullptr}, // the check passes, a value cannot be null
     };
     for (const Case& row : cases)
     {
-        auto arguments = tavrec::vm::ArrayOf<ObjectRefForTest>::New(int32_t(row.arguments.size()));
-        for (size_t i = 0; i < row.arguments.size(); ++i)
-            arguments->Set(int32_t(i), row.arguments[i]);
+        auto arguments = row.arguments == kTwoInts     ? Arguments({Box<int32_t>(1), Box<int32_t>(2)})
+                         : row.arguments == kOneString ? Arguments({Text("five")})
+                                                       : Arguments({nullptr});
         std::string message;
         EXPECT_EQ(ThrownBy([&] { intCall->Invoke(arguments); }, &message), row.thrown) << row.thrown;
         if (row.message != nullptr)

@@ -160,7 +160,7 @@ TEST_F(MeshComponentScriptTest, DestroyedReceiversRaiseNullReference)
     for (Object* component : {ScriptingObjectGetNativePointer(ToScriptingObject(filter)),
                               ScriptingObjectGetNativePointer(ToScriptingObject(skinned)),
                               ScriptingObjectGetNativePointer(ToScriptingObject(trail))})
-        Object::DestroyByInstanceID(component->GetInstanceID());
+        DestroyObjectImmediate(component);
     const std::vector<std::function<void()>> calls = {
         [&] { filter->get_mesh(); },
         [&] { filter->set_mesh(nullptr); },

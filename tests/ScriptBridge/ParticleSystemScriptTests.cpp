@@ -143,7 +143,7 @@ TEST_F(ParticleSystemScriptTest, ADestroyedSystemRaisesNullReference)
     ::ParticleSystem& system = MakeSystem("gone");
     engine::ParticleSystem* gone = Wrapped(system);
     tavrec::gc::Root<engine::ParticleSystem> keep(gone);
-    Object::DestroyByInstanceID(system.GetInstanceID());
+    DestroyObjectImmediate(&system);
     EXPECT_EQ(engine::ParticleSystem::GetParticleSystems(gone).Get(), nullptr);
     const std::vector<std::function<void()>> calls = {
         [&] { gone->get_isPlaying(); },      [&] { gone->get_isPaused(); },
