@@ -930,9 +930,12 @@ Mesh* Mesh::InstantiateForOwner(Mesh* mesh, const Object* owner)
         ErrorStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
                           "Please use MeshFilter.sharedMesh instead.",
                           ownerID);
-    if (mesh == nullptr || mesh->GetVertexData().GetDataSize() == 0)
+    // Without vertex data (none, or an unreadable mesh's given up after upload) there is nothing to
+    // copy: the owner gets a new empty mesh. The shared one is left alone, since resetting it would
+    // empty it for every other user.
+    if (mesh == nullptr || mesh->GetVertexData().GetDataPointer() == nullptr)
     {
-        Mesh* own = mesh != nullptr ? mesh : CreateObjectFromCode<Mesh>();
+        Mesh* own = CreateObjectFromCode<Mesh>();
         own->Reset();
         own->SetName(owner != nullptr ? owner->GetName() : "");
         own->m_Owner = ownerID;

@@ -91,6 +91,18 @@ TEST_F(MeshComponentScriptTest, TheFiltersOwnMeshIsACopyMadeOnce)
     EXPECT_STREQ(made->GetName(), "empty holder");
     EXPECT_EQ(empty.GetSharedMeshPPtr().GetInstanceID(), made->GetInstanceID());
     EXPECT_EQ(Native(emptyManaged->get_mesh().Get()), made);
+
+    // A shared mesh without vertex data is not taken over: other users keep it as it is.
+    MeshFilter& sharing = AddComponentOn<MeshFilter>("sharing holder", "MeshFilter");
+    ::Mesh& bare = MakeMesh("Bare", false);
+    sharing.SetSharedMesh(PPtr<::Mesh>(&bare));
+    tavrec::gc::Root<engine::MeshFilter> sharingManaged(Wrapped<engine::MeshFilter>(&sharing));
+    ::Mesh* own = Native(sharingManaged->get_mesh().Get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, &bare);
+    EXPECT_STREQ(own->GetName(), "sharing holder");
+    EXPECT_STREQ(bare.GetName(), "Bare");
+    EXPECT_EQ(bare.GetOwnerInstanceID(), 0);
 }
 
 TEST_F(MeshComponentScriptTest, MeshStoresWhatResolvesAndSharedMeshStoresTheInstanceID)
