@@ -29,8 +29,8 @@ using CallList = corlib::List<Ref<BaseInvokableCall>>;
 constexpr int32_t kInstanceMethods = tavrec::icalls::MemberLookupCalls::kBindingInstance |
                                      tavrec::icalls::MemberLookupCalls::kBindingPublic |
                                      tavrec::icalls::MemberLookupCalls::kBindingNonPublic;
+// The member-access bits of a method's flags (public is tavrec::vm::kMethodAttrPublic).
 constexpr uint16_t kMethodAccessMask = 0x0007;
-constexpr uint16_t kMethodPublic = 0x0006;
 
 bool IsEmpty(TavrecString* text)
 {
@@ -519,7 +519,7 @@ Ref<corlib::MethodInfo> OvrinEventBase::GetValidMethodInfoBody(ObjectRef obj, St
         if (method == nullptr)
             continue;
         const TavrecMethod* record = corlib::MethodOfInfo(method);
-        if ((record->flags & kMethodAccessMask) != kMethodPublic && !IsScriptClass(record->declaringClass))
+        if ((record->flags & kMethodAccessMask) != tavrec::vm::kMethodAttrPublic && !IsScriptClass(record->declaringClass))
             continue;
         bool accepted = true;
         for (int32_t i = 0; accepted && i < argumentTypes->Length(); ++i)
