@@ -46,6 +46,10 @@ void EventListener::TakePair(StringRef first, ObjectRef second)
     Note(this, "TakePair:" + (first.Get() != nullptr ? tavrec::vm::String::ToUtf8(first.Get()) : std::string("null")) +
                    (second.Get() != nullptr ? ",set" : ",null"));
 }
+void EventListener::TakeVector2(ovrinengine::Vector2 value)
+{
+    Note(this, "TakeVector2:" + std::to_string(int(value.x)) + "," + std::to_string(int(value.y)));
+}
 void EventListener::TakeBoxed(ObjectRef value) { Note(this, std::string("TakeBoxed:") + (value.Get() ? "set" : "null")); }
 
 void EventListener::Reenter()
@@ -78,4 +82,5 @@ void EventListener::Throw()
 
 void FloatEvent::CtorBody() {}
 void PairEvent::CtorBody() {}
+void Vector2Event::CtorBody() {}
 }

@@ -8,6 +8,7 @@
 #include "Managed/Engine/ComponentLookups.h"
 #include "Managed/Engine/Events/Events.h"
 #include "Managed/Engine/Material.h"
+#include "Managed/Engine/Vector2.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -399,6 +400,20 @@ TEST_F(EventTest, AnEventInAScriptFieldCallsItsPersistentListenerAfterCopying)
     TakeEvents();
     copied->onFire->Invoke();
     EXPECT_EQ(TakeEvents(), (Events{"holder(Clone).TakeInt:12"})) << "its call aims at the clone's listener";
+}
+TEST_F(ArgumentEventTest, AValueStructArgumentReachesListenersAndPersistentCalls)
+{
+    tavrec::gc::Root<bridgetest::Vector2Event> scroll(tavrec::vm::New<bridgetest::Vector2Event>().Get());
+    scroll->AddListener(bridgetest::Vector2Listener::New<&EventListener::TakeVector2>(m_B.Get()));
+    auto call = tavrec::vm::New<events::PersistentCall>();
+    call->m_Target = m_A.Get();
+    call->m_MethodName = Text("TakeVector2");
+    scroll->m_PersistentCalls->m_Calls->Add(call);
+    scroll->Invoke(engine::Vector2{3, 4});
+    EXPECT_EQ(TakeEvents(), (Events{"a.TakeVector2:3,4", "b.TakeVector2:3,4"}));
+    std::string message;
+    EXPECT_EQ(ThrownBy([&] { scroll->Invoke(2.0f); }, &message), "ArgumentException");
+    EXPECT_EQ(message, "Passed argument 'args[0]' is of the wrong type. Type:System.Single Expected:OvrinEngine.Vector2");
 }
 }
 }
