@@ -1,5 +1,6 @@
 # ovrin_managed_assembly(<target> NAME <Assembly> ACCESSOR <namespace::Function> [DEFINED_ELSEWHERE]
-#                        [DIRECTORY <folder>] [REFERENCES <target>...] [GENERATED <files> GENERATED_ROOT <folder>])
+#                        [DIRECTORY <folder>] [SUBFOLDERS <names>...] [REFERENCES <target>...]
+#                        [GENERATED <files> GENERATED_ROOT <folder>])
 # Generates the managed-code form from the .tav files beside the calling CMakeLists.txt whose
 # "assembly" line names the assembly (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file
 # and one registration .cpp for the assembly, both added to the target (a library linked whole:
@@ -12,6 +13,7 @@
 # subfolders (the runtime's) or a target elsewhere that compiles the same bodies (the fuzz and
 # benchmark targets of a test assembly). Its outputs go under a generated root of the target's
 # own, so that two targets of one build never generate the same files.
+# SUBFOLDERS: folders below it whose .tav files join the folder's (a group of classes kept apart).
 # GENERATED <files> GENERATED_ROOT <folder>: .tav files written by another generator's custom
 # command under that folder, which stands for the source root in their generated paths.
 # A target that this build does not make (a test area of another build flavour) is skipped.
@@ -20,7 +22,7 @@ set(OVRIN_TAVGEN ${PROJECT_SOURCE_DIR}/tools/tavgen/tavgen.py)
 set(OVRIN_GENERATED_ROOT ${CMAKE_BINARY_DIR}/generated)
 
 function(ovrin_managed_assembly target)
-    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE" "NAME;ACCESSOR;DIRECTORY;GENERATED_ROOT" "REFERENCES;GENERATED" ${ARGN})
+    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE" "NAME;ACCESSOR;DIRECTORY;GENERATED_ROOT" "REFERENCES;GENERATED;SUBFOLDERS" ${ARGN})
     if(NOT TARGET ${target})
         return()
     endif()
@@ -34,6 +36,10 @@ function(ovrin_managed_assembly target)
         set(root ${OVRIN_GENERATED_ROOT}/${target})
     endif()
     file(GLOB folder_files CONFIGURE_DEPENDS ${tav_folder}/*.tav)
+    foreach(subfolder ${ARG_SUBFOLDERS})
+        file(GLOB subfolder_files CONFIGURE_DEPENDS ${tav_folder}/${subfolder}/*.tav)
+        list(APPEND folder_files ${subfolder_files})
+    endforeach()
     # A folder may hold several assemblies: a file is this one's when its "assembly" line names
     # it; the folder's other files, and the core library's whichever area is configured first,
     # are read for their names.

@@ -92,4 +92,29 @@ void Mesh::MarkDynamic()
 {
     Calls::MarkDynamic::Call(this);
 }
+
+Ref<Mesh> MeshFilter::get_mesh()
+{
+    return Calls::get_mesh::Call(this);
+}
+void MeshFilter::set_mesh(Ref<Mesh> value)
+{
+    Calls::set_mesh::Call(this, value);
+}
+Ref<Mesh> MeshFilter::get_sharedMesh()
+{
+    return Calls::get_sharedMesh::Call(this);
+}
+void MeshFilter::set_sharedMesh(Ref<Mesh> value)
+{
+    Calls::set_sharedMesh::Call(this, value);
+}
+Ref<Mesh> SkinnedMeshRenderer::get_sharedMesh()
+{
+    return Calls::get_sharedMesh::Call(this);
+}
+void SkinnedMeshRenderer::set_sharedMesh(Ref<Mesh> value)
+{
+    Calls::set_sharedMesh::Call(this, value);
+}
 }

@@ -6,7 +6,9 @@
 #include "Runtime/Image/BitmapBlitter.h"
 #include "Runtime/MeshTexture/Mesh/TriangleStrips.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/BatchTransforms.h"
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"
@@ -917,6 +919,37 @@ void Mesh::UploadMeshData(bool markNotReadable)
     }
     if (!m_KeepIndices && m_VBO != nullptr && !m_VBO->IsUsingSourceIndices())
         std::vector<uint8_t>().swap(m_IndexBuffer);
+}
+
+Mesh* Mesh::InstantiateForOwner(Mesh* mesh, const Object* owner)
+{
+    const int32_t ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
+    if (mesh != nullptr && mesh->m_Owner == ownerID)
+        return mesh;
+    if (!IsWorldPlaying())
+        ErrorStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
+                          "Please use MeshFilter.sharedMesh instead.",
+                          ownerID);
+    // Without vertex data (none, or an unreadable mesh's given up after upload) there is nothing to
+    // copy: the owner gets a new empty mesh. The shared one is left alone, since resetting it would
+    // empty it for every other user.
+    if (mesh == nullptr || mesh->GetVertexData().GetDataPointer() == nullptr)
+    {
+        Mesh* own = CreateObjectFromCode<Mesh>();
+        own->Reset();
+        own->SetName(owner != nullptr ? owner->GetName() : "");
+        own->m_Owner = ownerID;
+        own->AfterLoad(4); // made from code
+        return own;
+    }
+    TempRemapTable table;
+    Mesh* copy = static_cast<Mesh*>(CloneObjectsAndRemap(*mesh, table));
+    if (copy == nullptr)
+        return nullptr;
+    copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
+    copy->m_Owner = ownerID;
+    AwakeClonedObjects(table);
+    return copy;
 }
 
 void Mesh::AfterLoad(int mode)

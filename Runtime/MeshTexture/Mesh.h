@@ -202,6 +202,11 @@ public:
     // Whole mesh. Clear(true) keeps the channel set with no vertices.
     void Clear(bool keepVertexLayout);
     void CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix);
+    // The owner's own mesh: mesh itself when the owner already owns it; else a copy of it named
+    // "<name> Instance", or, for no mesh or one without vertex data, a new empty mesh named after the
+    // owner. The owner is null for none.
+    static Mesh* InstantiateForOwner(Mesh* mesh, const Object* owner);
+    int32_t GetOwnerInstanceID() const { return m_Owner; }
 
 private:
     friend struct CompressedMesh;

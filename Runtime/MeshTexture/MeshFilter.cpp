@@ -67,6 +67,14 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
     HandToSiblings(*this, false);
 }
 
+Mesh* MeshFilter::GetInstantiatedMesh()
+{
+    Mesh* own = Mesh::InstantiateForOwner(m_Mesh.Resolve(), this);
+    if (own != nullptr && own->GetInstanceID() != m_Mesh.GetInstanceID())
+        SetSharedMesh(PPtr<Mesh>(own));
+    return own;
+}
+
 void MeshFilter::AssignMeshToSiblings()
 {
     HandToSiblings(*this, true);

@@ -26,6 +26,9 @@ public:
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMeshPPtr() const { return m_Mesh; }
     void SetInstantiatedMesh(Mesh* mesh) { SetSharedMesh(PPtr<Mesh>(mesh)); }
+    // The filter's own mesh, copied from the shared one (or made empty) on first use, which it
+    // then shows.
+    Mesh* GetInstantiatedMesh();
     // Like SetSharedMesh without storing: only siblings showing another mesh are told.
     void AssignMeshToSiblings();
 

@@ -14,3 +14,18 @@ PeerBehaviour* NewEmptyPeerBehaviour()
 {
     return new EmptyPeerBehaviour();
 }
+
+namespace
+{
+int32_t s_PeerListenerTicks = 0;
+}
+
+void PeerListenerTick()
+{
+    ++s_PeerListenerTicks;
+}
+
+int32_t PeerListenerTicks()
+{
+    return s_PeerListenerTicks;
+}

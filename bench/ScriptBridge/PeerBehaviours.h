@@ -5,6 +5,8 @@
 
 #include "bench/Support/GlibcAllocator.h"
 
+#include <cstdint>
+
 struct PeerBehaviour : GlibcHeapObject
 {
     virtual ~PeerBehaviour();
@@ -13,3 +15,7 @@ struct PeerBehaviour : GlibcHeapObject
 
 // A behaviour whose Update does nothing, as an empty script Update.
 PeerBehaviour* NewEmptyPeerBehaviour();
+
+// The peer of an event listener: counts its calls, out of line.
+void PeerListenerTick();
+int32_t PeerListenerTicks();

@@ -66,12 +66,14 @@ void OneStep::ResetBody() {}
 
 namespace
 {
+// Another benchmark of the process may have started the runtime already, without these managers.
 void StartBridge()
 {
-    if (!StartScriptingForBench({"OvrinEngine.dll", "BridgeBench.dll"}))
-        return;
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    StartScriptingForBench({"OvrinEngine.dll", "BridgeBench.dll"});
+    if (!HasGameManagerInSlot(kTimeManagerSlot))
+        SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    if (!HasGameManagerInSlot(kDelayedCallManagerSlot))
+        SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
 }
 
 MonoScript* MakeBenchScript(const char* className)

@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+#include "fuzz/Support/FuzzEngineAPI.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "libtavrec/vm/Exception.h"
 
@@ -54,10 +55,11 @@ std::vector<const engine::DeclaredInternalCall*> s_Calls;
 
 // The engine classes an input names, for components, unbound wrappers and lookups.
 // Among them managed classes no engine class is named after (YieldInstruction, ScriptableObject).
-const char* const kClassNames[] = {"GameObject", "Transform",     "Camera",           "Light",
-                                   "Behaviour",  "MonoBehaviour", "Renderer",         "Component",
-                                   "Object",     "Material",      "YieldInstruction", "ScriptableObject",
-                                   "Mesh",       "Texture",       "Texture2D"};
+const char* const kClassNames[] = {"GameObject",    "Transform",           "Camera",           "Light",
+                                   "Behaviour",     "MonoBehaviour",       "Renderer",         "Component",
+                                   "Object",        "Material",            "YieldInstruction", "ScriptableObject",
+                                   "Mesh",          "Texture",             "Texture2D",        "MeshFilter",
+                                   "ParticleSystem", "SkinnedMeshRenderer", "TrailRenderer"};
 
 tavrec::vm::corlib::SystemType* TypeOfClassName(const char* name)
 {
@@ -90,18 +92,7 @@ GameObject* OwningGameObject(Object* object)
 
 void Start()
 {
-    SetPrintfHook(DiscardConsoleOutput);
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    StartScriptingRuntime();
-    auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    // The managers a player always has, which delayed calls and coroutines schedule on.
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    fuzzengine::StartEngineWithScripting();
     s_Pool = ArrayOf<Ref<engine::Object>>::New(kSlots);
     for (const engine::DeclaredInternalCall& call : engine::DeclaredInternalCalls())
     {
@@ -296,34 +287,6 @@ void Step(const uint8_t*& data, size_t& size)
         break;
     }
 }
-
-// Every live object's instance ID.
-std::set<int32_t> LiveObjects()
-{
-    std::vector<Object*> live;
-    Object::FindObjectsOfClassID(0, &live, false);
-    std::set<int32_t> ids;
-    for (Object* object : live)
-        ids.insert(object->GetInstanceID());
-    return ids;
-}
-
-// Removes what the input made (whatever a binding bound to a wrapper included): game objects from
-// their roots, then the rest.
-void RemoveObjectsMadeSince(const std::set<int32_t>& before)
-{
-    const std::set<int32_t> after = LiveObjects();
-    for (int32_t instanceID : after)
-        if (!before.count(instanceID))
-            if (auto* gameObject = ObjectCast<GameObject>(Object::FindByInstanceIDLocked(instanceID)))
-                if (gameObject->FindTransform() == nullptr ||
-                    gameObject->FindTransform()->GetParent() == nullptr)
-                    DestroyObjectImmediate(gameObject);
-    for (int32_t instanceID : after)
-        if (!before.count(instanceID))
-            if (Object* object = Object::FindByInstanceIDLocked(instanceID))
-                DestroyObjectImmediate(object);
-}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -334,7 +297,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::set<int32_t> before = LiveObjects();
+    const std::set<int32_t> before = fuzzengine::LiveObjects();
     for (int steps = 0; size > 0 && steps < 64; ++steps)
     {
         try
@@ -347,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < kSlots; ++i)
         SetSlot(static_cast<uint8_t>(i), nullptr);
-    RemoveObjectsMadeSince(before);
+    fuzzengine::RemoveObjectsMadeSince(before);
     RunQueuedMainThreadReleases();
     return 0;
 }

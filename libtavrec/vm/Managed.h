@@ -291,8 +291,9 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
         static_assert((kPassesAs<A, P> && ...), "an argument does not convert to the delegate's parameter without narrowing");
         return InvokeList(static_cast<A&&>(arguments)...);
     }
-    // Invoke in the calling convention (its registered body).
-    R InvokeList(P... arguments)
+    // Invoke in the calling convention (its registered body), whose receiver is its own class and
+    // is called as void*: the same call on this ABI, left out of the sanitizer's function-type check.
+    __attribute__((no_sanitize("function"))) R InvokeList(P... arguments)
     {
         if (prev != nullptr)
             static_cast<Delegate*>(prev)->InvokeList(arguments...);

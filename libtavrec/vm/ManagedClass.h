@@ -308,7 +308,9 @@ struct VirtualCall<Slot, R (C::*)(P...)>
         return Call(receiver, static_cast<A&&>(arguments)...);
     }
 
-    static R Call(C* receiver, P... arguments)
+    // The body found takes its own class as receiver and is called with it as void*, the same call on
+    // this ABI: the sanitizer's function-type check, which compares the two types, is left out here.
+    __attribute__((no_sanitize("function"))) static R Call(C* receiver, P... arguments)
     {
         if constexpr (!kIsInterface<C> && !std::is_base_of_v<TavrecObjectHeader, C>)
             return (receiver->*Slot)(arguments...); // a value type's own slot: structs are sealed

@@ -1,6 +1,8 @@
 // Managed wrappers of engine objects: one per object whichever thread asks, of the managed class
 // that stands for the object's class, and none for a behaviour without a script instance.
 
+#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Renderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -45,7 +47,8 @@ TEST_F(WrapperTest, AnEngineClassGetsItsOwnMirrorElseItsNearestBasesAndABehaviou
         {"Object", ClassOf<engine::Object>()},         {"Transform", ClassOf<engine::Transform>()},
         {"Behaviour", ClassOf<engine::Behaviour>()},   {"MonoBehaviour", ClassOf<engine::MonoBehaviour>()},
         {"GameObject", ClassOf<engine::GameObject>()}, {"Camera", ClassOf<engine::Camera>()},
-        {"MeshFilter", ClassOf<engine::Component>()}, // no mirror of its own: its base Component has one
+        {"MeshFilter", ClassOf<engine::MeshFilter>()},
+        {"LineRenderer", ClassOf<engine::Renderer>()}, // no mirror of its own: its base Renderer has one
     };
     for (const auto& row : cases)
     {
