@@ -293,7 +293,7 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     }
     // Invoke in the calling convention (its registered body), whose receiver is its own class and
     // is called as void*: the same call on this ABI, left out of the sanitizer's function-type check.
-    __attribute__((no_sanitize("function"))) R InvokeList(P... arguments)
+    TAVREC_SAME_ABI_CALL R InvokeList(P... arguments)
     {
         if (prev != nullptr)
             static_cast<Delegate*>(prev)->InvokeList(arguments...);

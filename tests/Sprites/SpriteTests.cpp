@@ -120,8 +120,8 @@ TEST_F(SpriteTest, VertexUVsComeFromTheTransformOnceTheTextureResolves)
     EXPECT_FLOAT_EQ(0.390625f, data.vertices[0].uv.x);
     EXPECT_FLOAT_EQ(0.390625f, data.vertices[0].uv.y);
 
-    // Marked stale by a texture-wide re-upload; without bit 7 the UVs are left alone.
-    Sprite::RefreshAllSprites();
+    // Marked stale by a texture-wide re-upload (through the textures' hook); without bit 7 the UVs are left alone.
+    Texture::ReuploadAllTextures(false, false, false);
     EXPECT_TRUE(data.uvDirty);
     data.settingsRaw = 0;
     data.vertices[0].uv = Vector2f(0.0f, 0.0f);
