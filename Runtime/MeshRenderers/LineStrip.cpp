@@ -96,7 +96,7 @@ bool DrawLineStrip(Renderer& renderer, LineParameters& parameters, const Vector3
     const Matrix4x4f cameraToWorld = camera->GetCameraToWorldMatrix();
     device->SetWorldMatrix(cameraToWorld.GetPtr());
     if (PropertyOverrideBlock* block = renderer.GetCustomProperties())
-        device->SetMaterialProperties(*block);
+        device->SetMaterialProperties(block->GetDeviceRecords());
     buffer.DrawChunk(channels);
     return true;
 }

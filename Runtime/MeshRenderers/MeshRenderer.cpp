@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/BatchInstance.h"
+#include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ bool IsDrawable(const InstanceMesh& found)
 void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
 {
     if (PropertyOverrideBlock* block = instance.renderer->GetCustomProperties())
-        device.SetMaterialProperties(*block);
+        device.SetMaterialProperties(block->GetDeviceRecords());
 }
 
 void DrawOneByOne(GfxDevice& device, const BatchInstance* instances, int count, const VertexChannelAssigns& channels)
@@ -193,6 +194,7 @@ void HandMeshToRenderer(MeshFilter& filter, bool onlyWhenDifferent)
 void InitializeMeshRendererClass()
 {
     AddMeshFilterHandOff(&HandMeshToRenderer);
+    SetBatchRenderFunction(kRendererTypeMesh, &MeshRenderer::RenderBatch);
     if (MessageRegistry* registry = MessageRegistry::Get())
     {
         registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnTransformChanged, &ForwardIntegerMessage<MeshRenderer, &MeshRenderer::OnTransformChanged>,
@@ -357,7 +359,7 @@ void MeshRenderer::Render(int subsetIndex, const VertexChannelAssigns& channels)
     if (mesh == nullptr || device == nullptr)
         return;
     if (PropertyOverrideBlock* block = GetCustomProperties())
-        device->SetMaterialProperties(*block);
+        device->SetMaterialProperties(block->GetDeviceRecords());
     DrawMeshSubset(channels, *mesh, subsetIndex);
 }
 

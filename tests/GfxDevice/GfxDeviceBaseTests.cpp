@@ -4,7 +4,7 @@
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 
@@ -386,11 +386,10 @@ TEST_F(GfxDeviceBaseTest, LiveVertexBuffersAreMarkedLostAndRecreated)
 
 TEST_F(GfxDeviceBaseTest, MaterialPropertiesAreCopiedAndInverseScaleClearsTheFade)
 {
-    PropertyOverrideBlock block;
-    block.properties.PushBack({7, 1, 0, 1});
-    block.values.PushBack(0x3F800000u);
-    m_Device.SetMaterialProperties(block);
-    block.values[0] = 0;
+    ShaderPropertyRecord record{7, 1, 1, 0, 0, 1, 0};
+    uint32_t value = 0x3F800000u;
+    m_Device.SetMaterialProperties({&record, 1, &value, 1});
+    value = 0;
     ASSERT_EQ(m_Device.GetPendingValues().Size(), 1u);
     EXPECT_EQ(m_Device.GetPendingValues()[0], 0x3F800000u);
     EXPECT_EQ(m_Device.GetPendingProperties()[0].nameID, 7);

@@ -75,6 +75,7 @@ public:
     Matrix4x4f world = Matrix4x4f().SetIdentity();
     Matrix4x4f view = Matrix4x4f().SetIdentity();
     Matrix4x4f projection = Matrix4x4f().SetIdentity();
+    float ambient[4] = {};
     int normalization = -1;
     bool backfaceFlip = false;
 
@@ -312,8 +313,10 @@ public:
     {
         Log("SetLight");
     }
-    void SetAmbient(const float /*color*/[4]) override
+    void SetAmbient(const float color[4]) override
     {
+        for (int i = 0; i < 4; ++i)
+            ambient[i] = color[i];
         Log("SetAmbient");
     }
     void EnableFog(const GfxFogParams& /*fog*/) override
