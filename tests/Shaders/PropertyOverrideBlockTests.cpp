@@ -42,10 +42,10 @@ TEST(PropertyOverrideBlock, SetsOfAnotherShapeLogTheMismatchAndKeepTheValue)
     ASSERT_EQ(block.GetRecords().Size(), 1u);
     EXPECT_EQ(block.GetRecords()[0].textureDimension, 2);
 
-    ovrintest::LogCapture second;
+    log.Clear();
     block.AddMatrix(kMain, vector16());
     block.SetVectorComponent(kMain, 1.0f, 4, 0);
-    EXPECT_TRUE(second.HasMessageContaining(kMismatch));
+    EXPECT_TRUE(log.HasMessageContaining(kMismatch));
     EXPECT_EQ(block.FindVector(kMain), nullptr);
 }
 
