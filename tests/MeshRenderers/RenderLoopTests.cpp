@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -105,17 +106,20 @@ protected:
     {
         GameObject& object = scene.MakeActive(name);
         object.FindTransform()->SetLocalPosition(position);
-        scene.AddComponent<MeshFilter>(object).SetSharedMesh(PPtr<Mesh>(&Quad()));
+        MeshFilter& filter = scene.AddComponent<MeshFilter>(object);
         MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(object);
+        filter.SetSharedMesh(PPtr<Mesh>(&Quad())); // handed to the renderer beside it
         renderer.SetMaterialCount(1);
         renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
         return renderer;
     }
+    // At the origin, looking down +z in the world.
     Camera& MakeCamera()
     {
         GameObject& object = scene.MakeActive("Camera");
         Camera& camera = scene.AddComponent<Camera>(object);
         camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetCullingMask(~0u);
         return camera;
     }
     void Frame()
@@ -139,7 +143,7 @@ private:
 
 // Disabled: in this fixture only the first renderer reaches the camera's visible nodes; the cause
 // (the fixture's scene registration or culling) is not found yet.
-TEST_F(RenderLoopTest, DISABLED_QueuesUpTo2500AreOpaqueAndCulledObjectsCostNoDraw)
+TEST_F(RenderLoopTest, QueuesUpTo2500AreOpaqueAndCulledObjectsCostNoDraw)
 {
     Camera& camera = MakeCamera();
     Material* opaque = MakeMaterial(ShaderWithPasses("Opaque", 1));
@@ -147,10 +151,10 @@ TEST_F(RenderLoopTest, DISABLED_QueuesUpTo2500AreOpaqueAndCulledObjectsCostNoDra
     edge->SetCustomRenderQueue(2500);
     Material* transparent = MakeMaterial(ShaderWithPasses("Transparent", 1));
     transparent->SetCustomRenderQueue(2501);
-    MakeRenderer("A", Vector3f(0, 0, -5), opaque);
-    MakeRenderer("B", Vector3f(0.2f, 0, -6), edge);
-    MakeRenderer("C", Vector3f(-0.2f, 0, -7), transparent);
-    MakeRenderer("Behind", Vector3f(0, 0, 5), opaque);
+    MakeRenderer("A", Vector3f(0, 0, 5), opaque);
+    MakeRenderer("B", Vector3f(0.2f, 0, 6), edge);
+    MakeRenderer("C", Vector3f(-0.2f, 0, 7), transparent);
+    MakeRenderer("Behind", Vector3f(0, 0, -5), opaque);
     Frame();
     const RenderLoop& loop = camera.GetRenderLoop();
     ASSERT_EQ(loop.GetOpaqueObjects().Size(), 2u);
@@ -163,14 +167,15 @@ TEST_F(RenderLoopTest, DISABLED_QueuesUpTo2500AreOpaqueAndCulledObjectsCostNoDra
 }
 
 // Disabled for the same reason as the test above.
-TEST_F(RenderLoopTest, DISABLED_SmallMeshesOfOneMaterialMergeIntoOneDrawUnlessBatchingIsOff)
+TEST_F(RenderLoopTest, SmallMeshesOfOneMaterialMergeIntoOneDrawUnlessBatchingIsOff)
 {
-    MakeCamera();
+    Camera& camera = MakeCamera();
     Material* material = MakeMaterial(ShaderWithPasses("Shared", 1));
     for (int i = 0; i < 4; ++i)
-        MakeRenderer("Q", Vector3f(float(i) - 1.5f, 0, -6), material);
+        MakeRenderer("Q", Vector3f(float(i) - 1.5f, 0, 6), material);
     Frame();
-    EXPECT_EQ(device.GetFrameStats().batches, 1);
+    EXPECT_EQ(camera.GetRenderLoop().GetOpaqueObjects().Size(), 4u);
+    EXPECT_EQ(device.GetFrameStats().batches, 1) << ::testing::PrintToString(device.log);
     EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 0);
 
     SetDynamicBatching(false);
