@@ -14,8 +14,8 @@
 #include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
@@ -36,9 +36,10 @@ namespace
 {
 std::string ShaderWithPasses(const char* name, int passes, const char* queue = "Geometry")
 {
-    std::string text = std::string("Shader \"") + name +
-                       "\" { Properties { _Color (\"c\", Color) = (1, 0, 0, 1) } SubShader { Tags { \"Queue\" = \"" +
-                       queue + "\" } ";
+    std::string text =
+        std::string("Shader \"") + name +
+        "\" { Properties { _Color (\"c\", Color) = (1, 0, 0, 1) } SubShader { Tags { \"Queue\" = \"" + queue +
+        "\" } ";
     for (int i = 0; i < passes; ++i)
         text += "Pass { Color [_Color] } ";
     return text + "} }";
@@ -51,7 +52,8 @@ bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
 
 int CountOf(const std::vector<std::string>& log, const std::string& prefix)
 {
-    return int(std::count_if(log.begin(), log.end(), [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; }));
+    return int(std::count_if(log.begin(), log.end(),
+                             [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; }));
 }
 
 class RenderLoopTest : public ::testing::Test
@@ -95,7 +97,8 @@ protected:
         if (m_Quad == nullptr)
         {
             m_Quad = Keep(CreateObjectFromCode<Mesh>());
-            const Vector3f positions[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+            const Vector3f positions[4] = {
+                {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
             m_Quad->SetVertices(positions, 4);
             const uint32_t triangles[6] = {0, 3, 2, 0, 2, 1};
             EXPECT_TRUE(m_Quad->SetTriangles(triangles, 6, 0, kPrimitiveTriangles));
@@ -203,11 +206,14 @@ TEST_F(RenderLoopTest, OpaqueListsDrawEveryFirstPassBeforeSecondOnesAndTranspare
     for (int object = 0; object < 2; ++object)
         for (uint32_t pass = 0; pass < 2; ++pass)
             passes.push_back({object, kPassMultiFlag | (pass == 0 ? kPassFirstFlag : 0u) | pass});
-    auto order = [&](bool opaque) {
+    auto order = [&](bool opaque)
+    {
         std::vector<RenderPassEntry> sorted = passes;
-        std::sort(sorted.begin(), sorted.end(), [&](const RenderPassEntry& a, const RenderPassEntry& b) {
-            return opaque ? CompareForwardOpaque(entries, a, b) : CompareForwardTransparent(entries, a, b);
-        });
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b) {
+                      return opaque ? CompareForwardOpaque(entries, a, b)
+                                    : CompareForwardTransparent(entries, a, b);
+                  });
         std::string text;
         for (const RenderPassEntry& entry : sorted)
             text += std::to_string(entry.objectIndex) + "." + std::to_string(entry.passData & 0xFF) + " ";
@@ -228,17 +234,25 @@ TEST_F(RenderLoopTest, ForwardPassesByLightMode)
         bool drawn;
     };
     const Case cases[] = {
-        {kLightModeAlways, false, false, false, 0, true},       {kLightModeForwardBase, false, false, false, 0, true},
-        {kLightModeForwardAdd, false, false, false, 0, false},  {kLightModeForwardAdd, false, false, true, 0, true},
-        {kLightModeVertex, false, false, false, 0, false},      {kLightModePrepassBase, false, false, false, 0, false},
-        {kLightModeVertex, false, true, false, 0, true},        {kLightModeVertex, true, true, false, 0, false},
-        {kLightModeVertexLM, true, true, false, 0, true},       {kLightModeVertexLMRGBM, true, true, false, 0, false},
-        {kLightModeForwardBase, false, true, false, 0, false},  {kLightModeAlways, false, false, false, 1, false},
+        {kLightModeAlways, false, false, false, 0, true},
+        {kLightModeForwardBase, false, false, false, 0, true},
+        {kLightModeForwardAdd, false, false, false, 0, false},
+        {kLightModeForwardAdd, false, false, true, 0, true},
+        {kLightModeVertex, false, false, false, 0, false},
+        {kLightModePrepassBase, false, false, false, 0, false},
+        {kLightModeVertex, false, true, false, 0, true},
+        {kLightModeVertex, true, true, false, 0, false},
+        {kLightModeVertexLM, true, true, false, 0, true},
+        {kLightModeVertexLMRGBM, true, true, false, 0, false},
+        {kLightModeForwardBase, false, true, false, 0, false},
+        {kLightModeAlways, false, false, false, 1, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ShouldRenderForwardPass(0, c.required, c.lightMode, c.lightmapped, false, c.vertexLit, c.addPasses),
+        EXPECT_EQ(ShouldRenderForwardPass(0, c.required, c.lightMode, c.lightmapped, false, c.vertexLit,
+                                          c.addPasses),
                   c.drawn)
-            << LightModeName(c.lightMode) << " lightmapped " << c.lightmapped << " vertex-lit " << c.vertexLit;
+            << LightModeName(c.lightMode) << " lightmapped " << c.lightmapped << " vertex-lit "
+            << c.vertexLit;
 }
 
 TEST_F(RenderLoopTest, ClearFlagsMapToMasksAndTheShadersSeeTheCamerasValues)
@@ -280,7 +294,8 @@ TEST_F(RenderLoopTest, RenderSettingsFogAndAmbient)
         int mode;
         float start, end, density;
     };
-    for (const Case& c : {Case{false, 2, 10000, 20000, 0}, Case{true, 0, 10000, 20000, 0}, Case{true, 1, 5, 50, 0.25f}})
+    for (const Case& c :
+         {Case{false, 2, 10000, 20000, 0}, Case{true, 0, 10000, 20000, 0}, Case{true, 1, 5, 50, 0.25f}})
     {
         settings->m_Fog = c.fog;
         settings->m_FogMode = c.mode;
