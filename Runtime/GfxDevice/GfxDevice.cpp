@@ -429,6 +429,11 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
     uint32_t copied = quads ? indexCount / 4 * 6 : indexCount + (strip ? 3 : 0);
     if (!DynamicBatchHasRoom(vertexCount, copied))
         return;
+    if (!VertexDataHoldsVertices(vertices, firstVertex, vertexCount, batch.channelMask))
+    {
+        ErrorString("A dynamic batch part's vertices lie outside its vertex data; the part is not drawn");
+        return;
+    }
     uint32_t written = 0;
     if (quads)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -140,6 +140,16 @@ float RenderSettings::FogDensityFactor(float distance) const
     return 1.0f - std::exp(-scaled * scaled);
 }
 
+Material* RenderSettings::GetSkyboxMaterial() const
+{
+    return m_SkyboxMaterial.Resolve();
+}
+
+void RenderSettings::SetSkyboxMaterial(Material* material)
+{
+    m_SkyboxMaterial = PPtr<Material>(material);
+}
+
 Texture2D* RenderSettings::GetSpotCookie() const
 {
     return m_SpotCookie.Resolve();

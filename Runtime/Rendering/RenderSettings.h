@@ -31,8 +31,8 @@ public:
     // 0 with fog off, else 1 - e^(-(d * density)^2) whatever the mode.
     float FogDensityFactor(float distance) const;
     Texture2D* GetSpotCookie() const;
-    Material* GetSkyboxMaterial() const { return m_SkyboxMaterial.Resolve(); }
-    void SetSkyboxMaterial(Material* material) { m_SkyboxMaterial = PPtr<Material>(material); }
+    Material* GetSkyboxMaterial() const;
+    void SetSkyboxMaterial(Material* material);
 
     ColorRGBAf m_AmbientLight;
     float m_HaloStrength = 0.5f;

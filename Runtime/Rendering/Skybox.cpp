@@ -83,6 +83,16 @@ void Skybox::Transfer(TransferFunction& transfer)
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Skybox)
 
+Material* Skybox::GetMaterial() const
+{
+    return m_CustomSkybox.Resolve();
+}
+
+void Skybox::SetMaterial(Material* material)
+{
+    m_CustomSkybox = PPtr<Material>(material);
+}
+
 void Skybox::RenderSkybox(Material* material, Camera& camera)
 {
     GfxDevice* device = CurrentGfxDevice();

@@ -21,8 +21,8 @@ public:
     void AddToManager() override {}
     void RemoveFromManager() override {}
 
-    Material* GetMaterial() const { return m_CustomSkybox.Resolve(); }
-    void SetMaterial(Material* material) { m_CustomSkybox = PPtr<Material>(material); }
+    Material* GetMaterial() const;
+    void SetMaterial(Material* material);
 
     // Draws the sky for the camera; nothing without a material. The device's world, view and
     // projection matrices are those of before when it returns.
