@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 // Copies count indices from source + first, adding offset; a strip is joined to what the
 // destination already holds (existing) by degenerate triangles. Answers the indices written.
@@ -69,16 +70,23 @@ namespace Detail
 inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
                             uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
 {
-    const float m00 = m.Get(0, 0), m01 = m.Get(0, 1), m02 = m.Get(0, 2), m10 = m.Get(1, 0), m11 = m.Get(1, 1),
-                m12 = m.Get(1, 2), m20 = m.Get(2, 0), m21 = m.Get(2, 1), m22 = m.Get(2, 2);
-    const float t0 = point ? m.Get(0, 3) : 0.0f, t1 = point ? m.Get(1, 3) : 0.0f, t2 = point ? m.Get(2, 3) : 0.0f;
+    // The matrix's columns in registers: each vertex is three products and three sums, in the
+    // order of Matrix4x4f::MultiplyPoint3.
+    const float* c = m.GetPtr();
+    const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
+                 c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f),
+                 c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
     for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
     {
         float in[3];
         std::memcpy(in, source, sizeof(in));
-        const float out[3] = {m00 * in[0] + m01 * in[1] + m02 * in[2] + t0, m10 * in[0] + m11 * in[1] + m12 * in[2] + t1,
-                              m20 * in[0] + m21 * in[1] + m22 * in[2] + t2};
-        std::memcpy(destination, out, sizeof(out));
+        const __m128 sum = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in[0])), _mm_mul_ps(c1, _mm_set1_ps(in[1]))),
+                       _mm_mul_ps(c2, _mm_set1_ps(in[2]))),
+            c3);
+        alignas(16) float out[4];
+        _mm_store_ps(out, sum);
+        std::memcpy(destination, out, 12);
     }
 }
 

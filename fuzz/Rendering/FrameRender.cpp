@@ -39,8 +39,9 @@ using fuzzscene::ReadPiece;
 
 struct Objects
 {
-    // Everything made once stays reachable from here for the process's life.
-    std::vector<Object*> kept;
+    // Everything made once stays reachable from here for the process's life (a pointer, so that no
+    // destructor at exit drops it before the leak check).
+    std::vector<Object*>* kept;
     ovrintest::FakeGfxDevice* device;
     RenderSettings* settings;
     Skybox* skybox;
@@ -76,6 +77,7 @@ const Objects& StartOnce()
                                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
                                      &RegisterMeshRenderersTypes});
         Objects made;
+        made.kept = new std::vector<Object*>();
         made.device = new ovrintest::FakeGfxDevice();
         made.device->makesCombiners = true;
         SetCurrentGfxDevice(made.device);
@@ -86,16 +88,16 @@ const Objects& StartOnce()
         made.camera = &AddTo<Camera>(eye);
         made.skybox = &AddTo<Skybox>(eye);
         Mesh* mesh = CreateObjectFromCode<Mesh>();
-        made.kept.push_back(mesh);
+        made.kept->push_back(mesh);
         const Vector3f corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
         mesh->SetVertices(corners, 4);
         const uint32_t triangles[6] = {0, 3, 2, 0, 2, 1};
         mesh->SetTriangles(triangles, 6, 0, kPrimitiveTriangles);
-        AddQuad(*mesh, Vector3f(0, 0, 5), MakeMaterial(made.kept, "Shader \"O\" { SubShader { Pass { Color (1, 0, 0, 1) } } }"));
+        AddQuad(*mesh, Vector3f(0, 0, 5), MakeMaterial(*made.kept, "Shader \"O\" { SubShader { Pass { Color (1, 0, 0, 1) } } }"));
         AddQuad(*mesh, Vector3f(0.5f, 0, 4),
-                MakeMaterial(made.kept, "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha "
+                MakeMaterial(*made.kept, "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha "
                              "OneMinusSrcAlpha Color (0, 1, 0, 0.5) } Pass { Color (0, 0, 1, 1) } } }"));
-        Material* sky = MakeMaterial(made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+        Material* sky = MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
         made.skybox->SetMaterial(sky);
         made.settings->SetSkyboxMaterial(sky);
         return made;
