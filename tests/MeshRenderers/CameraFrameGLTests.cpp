@@ -276,10 +276,18 @@ int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return a.size() == b.size() ? largest : 256;
 }
 
+// How the cube gets its colour: from its material, or (with a block) from a property block laid
+// over a material of another colour.
+struct CubeColor
+{
+    bool fromBlock = false;
+    float color[4] = {0, 0, 0, 0};
+};
+
 // Builds the scene on the device (programs and buffers are the device's), renders one frame
 // through the render manager, reads it back and destroys the scene.
 std::vector<uint8_t> DrawEngineFrame(GfxDevice& device, const FogCase& fogCase, GfxDeviceClient* client,
-                                     std::vector<uint8_t> (*read)())
+                                     std::vector<uint8_t> (*read)(), const CubeColor* cube = nullptr)
 {
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
@@ -314,8 +322,11 @@ std::vector<uint8_t> DrawEngineFrame(GfxDevice& device, const FogCase& fogCase, 
         Camera& camera = scene.AddComponent<Camera>(cameraObject);
         camera.SetClearFlags(kCameraClearSkybox);
         camera.SetRenderingPathSetting(kRenderPathForward);
+        bool first = true;
         for (const SceneObject& object : SceneObjects())
         {
+            const bool isCube = first;
+            first = false;
             Mesh* mesh = CreateObjectFromCode<Mesh>();
             owned.push_back(mesh);
             std::vector<Vector3f> positions;
@@ -325,8 +336,9 @@ std::vector<uint8_t> DrawEngineFrame(GfxDevice& device, const FogCase& fogCase, 
             std::vector<uint32_t> indices(object.shape.indices.begin(), object.shape.indices.end());
             EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
             Material* material = makeMaterial(ObjectShader(object.lit, object.transparent));
-            material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(object.color[0], object.color[1],
-                                                                          object.color[2], object.color[3]));
+            const float* color = isCube && cube != nullptr && !cube->fromBlock ? cube->color : object.color;
+            material->SetColor(Fragmora::PropertyID("_Color"),
+                               ColorRGBAf(color[0], color[1], color[2], color[3]));
             GameObject& gameObject = scene.MakeActive("Object");
             gameObject.FindTransform()->SetLocalPosition(
                 Vector3f(object.position.x, object.position.y, object.position.z));
@@ -335,6 +347,13 @@ std::vector<uint8_t> DrawEngineFrame(GfxDevice& device, const FogCase& fogCase, 
             filter.SetSharedMesh(PPtr<Mesh>(mesh));
             renderer.SetMaterialCount(1);
             renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+            if (isCube && cube != nullptr && cube->fromBlock)
+            {
+                const float* c = cube->color;
+                renderer.GetPropertyBlockForEdit().AddColor(Fragmora::PropertyID("_Color"),
+                                                            ColorRGBAf(c[0], c[1], c[2], c[3]));
+                renderer.ComputePropertyBlockHash();
+            }
         }
         UpdateAllRenderers();
         RenderManagerInstance().RenderCameras();
@@ -373,9 +392,9 @@ protected:
     }
 
     std::vector<uint8_t> EngineFrame(GfxDevice& device, const FogCase& fogCase,
-                                     GfxDeviceClient* client = nullptr)
+                                     GfxDeviceClient* client = nullptr, const CubeColor* cube = nullptr)
     {
-        return DrawEngineFrame(device, fogCase, client, &GLES30SceneTest::ReadFrame);
+        return DrawEngineFrame(device, fogCase, client, &GLES30SceneTest::ReadFrame, cube);
     }
 
     BuildSettings* m_Build = nullptr;
@@ -425,6 +444,33 @@ TEST_F(CameraFrameGL, FramesWithSkyFogAndAmbientReadBackAsRawGLAndThroughTheClie
             unfoggedSphere = sphere;
         else
             EXPECT_NE(sphere, unfoggedSphere);
+    }
+}
+
+TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)
+{
+    s_FrameContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeFrameContextCurrent, ClearFrameContext, nullptr});
+    const FogCase& noFog = kFogCases[0];
+    CubeColor inMaterial, inBlock;
+    const float violet[4] = {0.6f, 0.2f, 0.8f, 1.0f};
+    std::copy(violet, violet + 4, inMaterial.color);
+    std::copy(violet, violet + 4, inBlock.color);
+    inBlock.fromBlock = true;
+    const std::vector<uint8_t> expected = EngineFrame(*m_Device, noFog, nullptr, &inMaterial);
+    const std::vector<uint8_t> drawn = EngineFrame(*m_Device, noFog, nullptr, &inBlock);
+    EXPECT_EQ(drawn, expected);
+    ExpectNear(At(drawn, 6, 8), {153, 51, 204, 255}, "the cube in the block's colour");
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "render thread" : "client on this thread");
+        std::vector<uint8_t> throughClient;
+        {
+            GfxDeviceClient client(threaded, 0, nullptr);
+            client.AttachExistingDevice(m_Device);
+            throughClient = EngineFrame(client, noFog, &client, &inBlock);
+        }
+        EXPECT_EQ(throughClient, expected);
     }
 }
 
