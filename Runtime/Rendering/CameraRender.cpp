@@ -175,7 +175,9 @@ void Camera::SetupRender(int flags)
                                                           : device->GetBackBufferColorSurface();
             RenderSurfaceHandle depth = m_DepthSurface != nullptr ? static_cast<RenderSurfaceHandle>(m_DepthSurface)
                                                                   : device->GetBackBufferDepthSurface();
-            RenderTexture::SetActiveSurfaces(count, colors, depth, m_ExplicitBuffersTexture, 0, -1, 0);
+            // A device without a back buffer surface (headless) keeps whatever target it has.
+            if (colors[0] != nullptr)
+                RenderTexture::SetActiveSurfaces(count, colors, depth, m_ExplicitBuffersTexture, 0, -1, 0);
             onBackBuffer = colors[0] == device->GetBackBufferColorSurface();
         }
         if (m_TargetDisplay == 0)
