@@ -14,7 +14,8 @@ BatchRenderFunction s_BatchRenderFunctions[256] = {};
 bool TexGenNeedsObjectSpace()
 {
     const GfxDevice* device = CurrentGfxDevice();
-    return device != nullptr && (device->IsPositionRequiredForTexGen() || device->IsNormalRequiredForTexGen());
+    return device != nullptr &&
+           (device->IsPositionRequiredForTexGen() || device->IsNormalRequiredForTexGen());
 }
 }
 
@@ -42,8 +43,8 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
     }
     // Batched vertices are transformed on the CPU: only position-bearing passes whose texture
     // coordinates the device does not generate from object space can join.
-    const bool batchable = (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace() &&
-                           renderer.CanBatchDynamically();
+    const bool batchable =
+        (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace() && renderer.CanBatchDynamically();
     if (!batchable)
     {
         SetDeviceWorldMatrixAndType(worldMatrix, transformType);

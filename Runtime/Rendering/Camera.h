@@ -223,6 +223,12 @@ public:
     void SetupRender(int flags);
     void SetCameraShaderProps();
     RenderLoop& GetRenderLoop();
+    // Makes the camera current and loads its target, viewport, matrices and values (flags 3), for
+    // code that draws with the camera's set-up outside its render.
+    void SetupForRendering();
+    // Culls and renders the camera now, also while disabled; unless flag 8 the device's viewport,
+    // target, matrices and the current camera are as before afterwards.
+    void RenderFromScript(int flags, Shader* replacementShader, const std::string& replacementTag);
 
     // Re-entry guards of culling and rendering.
     bool IsCulling() const { return m_IsCulling; }

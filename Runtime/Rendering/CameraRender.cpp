@@ -17,6 +17,7 @@
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
+#include "Runtime/Shaders/Fragmora/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialProperties.h"
 #include "Runtime/Shaders/Shader.h"
@@ -48,9 +49,12 @@ uint32_t ClearMaskForClearFlags(uint32_t clearFlags)
 {
     switch (clearFlags)
     {
-    case kCameraClearDepthOnly: return kGfxClearDepth | kGfxClearStencil;
-    case kCameraClearNothing: return 0;
-    default: return kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
+    case kCameraClearDepthOnly:
+        return kGfxClearDepth | kGfxClearStencil;
+    case kCameraClearNothing:
+        return 0;
+    default:
+        return kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
     }
 }
 
@@ -68,8 +72,9 @@ void ClearRenderTargetOrViewport(uint32_t mask, const float color[4], float dept
     device->GetViewport(viewport);
     const int width = device->GetCurrentTargetWidth(), height = device->GetCurrentTargetHeight();
     // A device that cannot tell its target's size clears it whole.
-    const bool whole = width == 0 || height == 0 ||
-                       (viewport[0] == 0 && viewport[1] == 0 && viewport[2] == width && viewport[3] == height);
+    const bool whole =
+        width == 0 || height == 0 ||
+        (viewport[0] == 0 && viewport[1] == 0 && viewport[2] == width && viewport[3] == height);
     if (whole)
         device->Clear(mask, color, depth, stencil);
     else
@@ -84,7 +89,8 @@ void DrawClearQuad(uint32_t mask, const float color[4])
     if (device == nullptr || parsed == nullptr || parsed->GetActiveSubShader().GetPassCount() != 8)
         return;
     Material* material = ClearMaterial(*shader);
-    if (material == nullptr || material->SetPassWithShader(int(mask & 7), shader, parsed->GetActiveSubShaderIndex()) == nullptr)
+    if (material == nullptr ||
+        material->SetPassWithShader(int(mask & 7), shader, parsed->GetActiveSubShaderIndex()) == nullptr)
         return;
     const bool wireframe = device->GetWireframe();
     device->SetWireframe(false);
@@ -129,7 +135,8 @@ void Camera::ClearCamera(bool colorOnly)
         mask &= kGfxClearColor;
     if (device == nullptr || mask == 0)
         return;
-    const ColorRGBAf color = QueryPlayerColorSpace() == 1 ? GammaToLinearColor(m_BackGroundColor) : m_BackGroundColor;
+    const ColorRGBAf color =
+        QueryPlayerColorSpace() == 1 ? GammaToLinearColor(m_BackGroundColor) : m_BackGroundColor;
     const float rgba[4] = {color.r, color.g, color.b, color.a};
     const RectInt rect = FlipRectToRenderTargetY(*device, RoundRectToIntRect(ComputeTargetPixelRect()));
     device->SetScissorRect(rect.x, rect.y, rect.width, rect.height);
@@ -169,12 +176,15 @@ void Camera::SetupRender(int flags)
         else
         {
             RenderSurfaceHandle colors[4];
-            const int count = m_ColorSurfaceCount < 1 ? 1 : (m_ColorSurfaceCount > 4 ? 4 : m_ColorSurfaceCount);
+            const int count =
+                m_ColorSurfaceCount < 1 ? 1 : (m_ColorSurfaceCount > 4 ? 4 : m_ColorSurfaceCount);
             for (int i = 0; i < count; ++i)
-                colors[i] = m_ColorSurfaces[i] != nullptr ? static_cast<RenderSurfaceHandle>(m_ColorSurfaces[i])
-                                                          : device->GetBackBufferColorSurface();
-            RenderSurfaceHandle depth = m_DepthSurface != nullptr ? static_cast<RenderSurfaceHandle>(m_DepthSurface)
-                                                                  : device->GetBackBufferDepthSurface();
+                colors[i] = m_ColorSurfaces[i] != nullptr
+                                ? static_cast<RenderSurfaceHandle>(m_ColorSurfaces[i])
+                                : device->GetBackBufferColorSurface();
+            RenderSurfaceHandle depth = m_DepthSurface != nullptr
+                                            ? static_cast<RenderSurfaceHandle>(m_DepthSurface)
+                                            : device->GetBackBufferDepthSurface();
             // A device without a back buffer surface (headless) keeps whatever target it has.
             if (colors[0] != nullptr)
                 RenderTexture::SetActiveSurfaces(count, colors, depth, m_ExplicitBuffersTexture, 0, -1, 0);
@@ -220,8 +230,10 @@ void Camera::SetCameraShaderProps()
     }
     const float pi = 3.1415927f;
     values.vectors[kShaderVecTime] = Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f);
-    values.vectors[kShaderVecSinTime] = Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
-    values.vectors[kShaderVecCosTime] = Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    values.vectors[kShaderVecSinTime] =
+        Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    values.vectors[kShaderVecCosTime] =
+        Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
     values.vectors[kShaderVecPiTime] =
         Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi));
     values.vectors[kShaderVecDeltaTime] = Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt);
@@ -240,6 +252,65 @@ void Camera::SetCameraShaderProps()
     values.vectors[kShaderVecColorSpaceGrey] = Vector4f(grey, grey, grey, 0.5f);
 }
 
+void Camera::SetupForRendering()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(this);
+    SetupRender(kRenderFlagFromScript | kRenderFlagSetTarget);
+}
+
+void Camera::RenderFromScript(int flags, Shader* replacementShader, const std::string& replacementTag)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    RenderManager* manager = GetRenderManagerPtr();
+    if (device == nullptr || manager == nullptr)
+        return;
+    const int32_t cameraID = GetInstanceID();
+    UpdateAllRenderers();
+    const bool restore = (flags & kRenderFlagKeepDeviceState) == 0;
+    int viewport[4] = {};
+    device->GetViewport(viewport);
+    RenderTexture* savedTarget = RenderTexture::GetActive();
+    const int32_t savedCamera = manager->GetCurrentCameraID();
+    const Matrix4x4f world = device->GetWorldMatrix(), view = device->GetViewMatrix(),
+                     projection = device->GetProjectionMatrix();
+
+    manager->SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CullRequest request;
+    request.flags =
+        kCullEvenWhenDisabled | kCullLightsAndShadows | (m_OcclusionCulling ? kCullWithOcclusion : 0);
+    request.replacementShader = PPtr<Shader>(replacementShader);
+    request.hasReplacementTag = replacementShader != nullptr && !replacementTag.empty();
+    request.replacementTagID =
+        request.hasReplacementTag ? Fragmora::GetShaderTagID(replacementTag.c_str()) : 0;
+    CameraCullResults results;
+    CameraCull(*this, request, results);
+    const bool beganFrame = !device->IsInsideFrame();
+    if (beganFrame)
+        device->BeginFrame();
+    // Culling runs scripts: the camera may be gone.
+    if (Camera* alive = ResolveInstanceIDAs<Camera>(cameraID); alive != nullptr && device->IsValidState())
+        CameraRender(*alive, results,
+                     flags | kRenderFlagFromScript |
+                         (replacementShader != nullptr ? kRenderFlagNoMessages : 0));
+    if (restore)
+    {
+        manager->SetCurrentCamera(ResolveInstanceIDAs<Camera>(savedCamera));
+        if (Camera* previous = manager->GetCurrentCamera())
+            previous->SetupRender(0);
+        RenderTexture::SetActive(savedTarget);
+        device->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        device->SetProjectionMatrix(projection);
+        device->SetViewMatrix(view.GetPtr());
+        device->SetWorldMatrix(world.GetPtr());
+        UpdateWorldClipPlanes(*device);
+    }
+    if (beganFrame)
+        device->EndFrame();
+}
+
 RenderLoop& Camera::GetRenderLoop()
 {
     if (m_RenderLoop == nullptr)
@@ -253,15 +324,17 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
         return;
     if (camera.IsRendering())
     {
-        WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
-                            "camera (Camear.CopyFrom) if you wish to do this.",
-                            camera.GetInstanceID());
+        WarningStringObject(
+            "Attempting to render from a camera that is currently rendering. Create a copy of the "
+            "camera (Camear.CopyFrom) if you wish to do this.",
+            camera.GetInstanceID());
         return;
     }
     const int32_t cameraID = camera.GetInstanceID();
     camera.SetRendering(true);
     const TimeManager* time = FindTimeManager();
-    camera.UpdateVelocity(time != nullptr && time->GetInvDeltaTime() > 0.0f ? 1.0f / time->GetInvDeltaTime() : 0.0f);
+    camera.UpdateVelocity(time != nullptr && time->GetInvDeltaTime() > 0.0f ? 1.0f / time->GetInvDeltaTime()
+                                                                            : 0.0f);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(&camera);
     camera.SetupRender(flags | kRenderFlagPrepareImageFilters);
@@ -289,7 +362,8 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
         device->SetNormalizationBackface(0, false);
     Shader::DeleteAllParsedShaders();
 
-    if (((flags & kRenderFlagFromScript) || alive->GetEnabled()) && results.replacementShader.Resolve() == nullptr)
+    if (((flags & kRenderFlagFromScript) || alive->GetEnabled()) &&
+        results.replacementShader.Resolve() == nullptr)
         if (RenderManager* manager = GetRenderManagerPtr())
             manager->InvokeOnRenderObjectCallbacks();
     alive = ResolveInstanceIDAs<Camera>(cameraID);

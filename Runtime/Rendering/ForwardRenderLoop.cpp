@@ -50,13 +50,15 @@ struct PassStateKey
     bool Equals(const PassStateKey& other) const
     {
         return rendererType == other.rendererType && transformType == other.transformType &&
-               material == other.material && shader == other.shader && subShaderIndex == other.subShaderIndex &&
-               lightMode == other.lightMode && passIndex == other.passIndex &&
-               std::fabs(invScale - other.invScale) <= 0.000001f && std::fabs(lodFade - other.lodFade) <= 0.0625f &&
-               lightmapIndex == other.lightmapIndex && lightmapScaleOffset.x == other.lightmapScaleOffset.x &&
+               material == other.material && shader == other.shader &&
+               subShaderIndex == other.subShaderIndex && lightMode == other.lightMode &&
+               passIndex == other.passIndex && std::fabs(invScale - other.invScale) <= 0.000001f &&
+               std::fabs(lodFade - other.lodFade) <= 0.0625f && lightmapIndex == other.lightmapIndex &&
+               lightmapScaleOffset.x == other.lightmapScaleOffset.x &&
                lightmapScaleOffset.y == other.lightmapScaleOffset.y &&
                lightmapScaleOffset.z == other.lightmapScaleOffset.z &&
-               lightmapScaleOffset.w == other.lightmapScaleOffset.w && propertyBlockHash == other.propertyBlockHash;
+               lightmapScaleOffset.w == other.lightmapScaleOffset.w &&
+               propertyBlockHash == other.propertyBlockHash;
     }
 };
 
@@ -82,7 +84,8 @@ void InvokeRenderables(int from, int to, const CameraCullResults& results)
     for (const auto& entry : due)
     {
         const auto range = manager->GetRenderables().equal_range(entry.first);
-        if (std::any_of(range.first, range.second, [&](const auto& listed) { return listed.second == entry.second; }))
+        if (std::any_of(range.first, range.second,
+                        [&](const auto& listed) { return listed.second == entry.second; }))
             entry.second->RenderRenderable(results);
     }
 }
@@ -113,8 +116,9 @@ bool ComparePassOrder(const RenderObjectEntry& ea, const RenderObjectEntry& eb, 
 }
 }
 
-bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
-                             bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses)
+bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode,
+                             bool lightmapped, bool useRGBMVertexLightmaps, bool vertexLitSubShader,
+                             bool allowAddPasses)
 {
     if ((requiredOptions & ~allowedOptions) != 0)
         return false;
@@ -122,11 +126,16 @@ bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, 
     {
         switch (lightMode)
         {
-        case Fragmora::kLightModeAlways: return true;
-        case Fragmora::kLightModeVertex: return !lightmapped;
-        case Fragmora::kLightModeVertexLM: return lightmapped && !useRGBMVertexLightmaps;
-        case Fragmora::kLightModeVertexLMRGBM: return lightmapped && useRGBMVertexLightmaps;
-        default: return false;
+        case Fragmora::kLightModeAlways:
+            return true;
+        case Fragmora::kLightModeVertex:
+            return !lightmapped;
+        case Fragmora::kLightModeVertexLM:
+            return lightmapped && !useRGBMVertexLightmaps;
+        case Fragmora::kLightModeVertexLMRGBM:
+            return lightmapped && useRGBMVertexLightmaps;
+        default:
+            return false;
         }
     }
     return lightMode == Fragmora::kLightModeAlways || lightMode == Fragmora::kLightModeForwardBase ||
@@ -154,7 +163,8 @@ bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry
     return a.objectIndex < b.objectIndex;
 }
 
-bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b)
+bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
+                               const RenderPassEntry& b)
 {
     const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
     const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
@@ -221,28 +231,31 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         for (int p = 0; p < sub.GetPassCount() && qualifying < 2; ++p)
         {
             const Fragmora::Pass& pass = *sub.GetPass(p);
-            qualifying += ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
-                                                  lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses);
+            qualifying +=
+                ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
+                                        lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses);
         }
         const uint32_t multi = qualifying > 1 ? kPassMultiFlag : 0;
         uint32_t first = kPassFirstFlag;
         for (int p = 0; p < sub.GetPassCount(); ++p)
         {
             const Fragmora::Pass& pass = *sub.GetPass(p);
-            if (!ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(), lightmapped,
-                                         useRGBMVertexLightmaps, vertexLit, allowAddPasses))
+            if (!ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
+                                         lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses))
                 continue;
-            passes.push_back({int32_t(i), multi | first | uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8)});
+            passes.push_back(
+                {int32_t(i), multi | first | uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8)});
             first = 0;
         }
     }
     if (isOpaque)
         std::sort(passes.begin(), passes.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return CompareForwardOpaque(entries, a, b); });
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b)
+                  { return CompareForwardOpaque(entries, a, b); });
     else
-        std::sort(passes.begin(), passes.end(), [&](const RenderPassEntry& a, const RenderPassEntry& b) {
-            return CompareForwardTransparent(entries, a, b);
-        });
+        std::sort(passes.begin(), passes.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b)
+                  { return CompareForwardTransparent(entries, a, b); });
 
     const CameraCullResults* results = loop.GetCullResults();
     const bool sRGBWrite = linear && camera.GetCurrentTargetTexture() == nullptr;
@@ -286,8 +299,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         key.lightMode = lightMode;
         key.passIndex = passIndex;
         key.lightmapIndex = entry.lightmapIndex;
-        key.lightmapScaleOffset =
-            renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        key.lightmapScaleOffset = renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
+                                                                      : renderer.GetLightmapTilingOffset();
         key.propertyBlockHash = renderer.GetPropertyBlockHash();
         bool stateChanged = true;
         if (key.Equals(previous))

@@ -71,7 +71,8 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
         const float viewZ = m_WorldToCamera.Get(2, 0) * center.x + m_WorldToCamera.Get(2, 1) * center.y +
                             m_WorldToCamera.Get(2, 2) * center.z + m_WorldToCamera.Get(2, 3);
         const Vector3f offset = center - m_CameraPosition;
-        const float distance = m_SortOrthographic ? viewZ : -(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const float distance =
+            m_SortOrthographic ? viewZ : -(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         const float sortDistance = distance - renderer->GetSortingFudge();
         const int materialCount = renderer->GetMaterialCount();
         for (int slot = 0; slot < materialCount; ++slot)
@@ -91,7 +92,8 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
                 if (results.hasReplacementTag)
                 {
                     Fragmora::Shader* parsed = shader->GetShaderLabShader();
-                    const int value = parsed != nullptr ? parsed->GetTagValue(results.replacementTagID, true) : -1;
+                    const int value =
+                        parsed != nullptr ? parsed->GetTagValue(results.replacementTagID, true) : -1;
                     if (value < 0)
                         continue;
                     subShader = replacement->FindSubShaderWithTag(results.replacementTagID, value);
@@ -137,7 +139,8 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     if (renderingPath != 1 && !m_WarnedPath)
     {
         m_WarnedPath = true;
-        WarningStringObject("The camera's rendering path draws with the forward loop for now", m_Camera.GetInstanceID());
+        WarningStringObject("The camera's rendering path draws with the forward loop for now",
+                            m_Camera.GetInstanceID());
     }
     if (!m_Camera.GetImageFilters().empty() && !m_WarnedFilters)
     {
@@ -160,7 +163,8 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     device->SetWireframe(wireframe);
 }
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks)
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results,
+                  bool skipQueueCallbacks)
 {
     loop.Render(renderingPath, results, skipQueueCallbacks);
 }

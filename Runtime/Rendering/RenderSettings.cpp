@@ -30,12 +30,9 @@ void SetGlobalTexture(const char* name, Texture* texture)
 }
 }
 
-RenderSettings::RenderSettings(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
-{
-}
+RenderSettings::RenderSettings(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-template <class TransferFunction>
-void RenderSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RenderSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Fog, "m_Fog", kMetaLightingSetting);
@@ -90,7 +87,8 @@ void RenderSettings::AfterLoad(int mode)
 
 ColorRGBAf GammaToLinearColor(const ColorRGBAf& color)
 {
-    return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+    return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b),
+                      color.a);
 }
 
 int EffectiveFogMode(const RenderSettings& settings)
@@ -103,7 +101,8 @@ void RenderSettings::ApplyToShaders() const
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
         return;
-    const ColorRGBAf ambient = QueryPlayerColorSpace() == 1 ? GammaToLinearColor(m_AmbientLight) : m_AmbientLight;
+    const ColorRGBAf ambient =
+        QueryPlayerColorSpace() == 1 ? GammaToLinearColor(m_AmbientLight) : m_AmbientLight;
     const float halved[4] = {ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a * 0.5f};
     device->SetAmbient(halved);
 }

@@ -24,12 +24,11 @@ struct SkyVertex
 
 // Six faces of four corners: +z, -z, +x, -x, +y, -y.
 constexpr SkyVertex kSkyCube[24] = {
-    {-1, 1, 1, 0, 1},  {1, 1, 1, 1, 1},   {1, -1, 1, 1, 0},   {-1, -1, 1, 0, 0},
-    {1, 1, -1, 0, 1},  {-1, 1, -1, 1, 1}, {-1, -1, -1, 1, 0}, {1, -1, -1, 0, 0},
-    {1, 1, 1, 0, 1},   {1, 1, -1, 1, 1},  {1, -1, -1, 1, 0},  {1, -1, 1, 0, 0},
-    {-1, 1, -1, 0, 1}, {-1, 1, 1, 1, 1},  {-1, -1, 1, 1, 0},  {-1, -1, -1, 0, 0},
-    {-1, 1, -1, 0, 1}, {1, 1, -1, 1, 1},  {1, 1, 1, 1, 0},    {-1, 1, 1, 0, 0},
-    {-1, -1, 1, 0, 1}, {1, -1, 1, 1, 1},  {1, -1, -1, 1, 0},  {-1, -1, -1, 0, 0},
+    {-1, 1, 1, 0, 1},   {1, 1, 1, 1, 1},    {1, -1, 1, 1, 0},  {-1, -1, 1, 0, 0},  {1, 1, -1, 0, 1},
+    {-1, 1, -1, 1, 1},  {-1, -1, -1, 1, 0}, {1, -1, -1, 0, 0}, {1, 1, 1, 0, 1},    {1, 1, -1, 1, 1},
+    {1, -1, -1, 1, 0},  {1, -1, 1, 0, 0},   {-1, 1, -1, 0, 1}, {-1, 1, 1, 1, 1},   {-1, -1, 1, 1, 0},
+    {-1, -1, -1, 0, 0}, {-1, 1, -1, 0, 1},  {1, 1, -1, 1, 1},  {1, 1, 1, 1, 0},    {-1, 1, 1, 0, 0},
+    {-1, -1, 1, 0, 1},  {1, -1, 1, 1, 1},   {1, -1, -1, 1, 0}, {-1, -1, -1, 0, 0},
 };
 
 // The far plane pushed to infinity: the cube lands just in front of the far end of the range.
@@ -74,8 +73,7 @@ void DrawCubeMapPasses(GfxDevice& device, Material& material, Shader* shader, in
 }
 }
 
-template <class TransferFunction>
-void Skybox::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Skybox::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_CustomSkybox, "m_CustomSkybox", 0x800);

@@ -23,9 +23,7 @@ float ToLinearIfNeeded(float value)
 }
 }
 
-PropertyOverrideBlock::PropertyOverrideBlock() : m_Records(kMemShader), m_Values(kMemShader)
-{
-}
+PropertyOverrideBlock::PropertyOverrideBlock() : m_Records(kMemShader), m_Values(kMemShader) {}
 
 void PropertyOverrideBlock::Append(int32_t id, const uint32_t* words, int rows, int columns, int arraySize,
                                    int textureDimension)
@@ -133,7 +131,8 @@ bool PropertyOverrideBlock::GetColor(int32_t id, ColorRGBAf& out) const
         return false;
     out = ColorRGBAf(value[0], value[1], value[2], value[3]);
     if (QueryPlayerColorSpace() == 1)
-        out = ColorRGBAf(LinearToGammaSpace(out.r), LinearToGammaSpace(out.g), LinearToGammaSpace(out.b), out.a);
+        out = ColorRGBAf(LinearToGammaSpace(out.r), LinearToGammaSpace(out.g), LinearToGammaSpace(out.b),
+                         out.a);
     return true;
 }
 

@@ -42,13 +42,16 @@ void BM_DynamicBatchVertexCopy_VsMemcpy(benchmark::State& state)
     std::vector<uint8_t> batch(source.size() * kParts), peer(source.size() * kParts);
     PairedSideBySide(
         state, 20, double(kParts) * kVertices, 1.5,
-        [&] {
+        [&]
+        {
             uint8_t* out = batch.data();
             for (uint32_t part = 0; part < kParts; ++part)
-                out += stride * DynamicBatcher::TransformVertices(out, identity, data, 0, kVertices, kChannels);
+                out +=
+                    stride * DynamicBatcher::TransformVertices(out, identity, data, 0, kVertices, kChannels);
             benchmark::DoNotOptimize(batch.data());
         },
-        [&] {
+        [&]
+        {
             CopyParts(peer.data(), source.data(), source.size());
             benchmark::DoNotOptimize(peer.data());
         });
@@ -72,14 +75,16 @@ void BM_DynamicBatchIndexCopy_VsMemcpy(benchmark::State& state)
     std::vector<uint16_t> batch(size_t(kIndices) * kParts), peer(batch.size());
     PairedSideBySide(
         state, 20, double(kParts) * kIndices, 1.5,
-        [&] {
+        [&]
+        {
             uint32_t written = 0;
             for (uint32_t part = 0; part < kParts; ++part)
-                written += BatchCopyIndicesWithOffset(batch.data() + written, written, source.data(), 0, kIndices,
-                                                      part * kVertices, false);
+                written += BatchCopyIndicesWithOffset(batch.data() + written, written, source.data(), 0,
+                                                      kIndices, part * kVertices, false);
             benchmark::DoNotOptimize(batch.data());
         },
-        [&] {
+        [&]
+        {
             CopyIndexParts(peer.data(), source.data(), kIndices);
             benchmark::DoNotOptimize(peer.data());
         });

@@ -71,10 +71,12 @@ void AddQuad(Mesh& mesh, const Vector3f& position, Material* material)
 
 const Objects& StartOnce()
 {
-    static const Objects objects = [] {
+    static const Objects objects = []
+    {
         SetPrintfHook(DiscardConsoleOutput);
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes,
+                                     &RegisterAssetFilesTypes, &RegisterMeshTextureTypes,
+                                     &RegisterShadersTypes, &RegisterRenderingTypes,
                                      &RegisterMeshRenderersTypes});
         Objects made;
         made.kept = new std::vector<Object*>();
@@ -93,11 +95,15 @@ const Objects& StartOnce()
         mesh->SetVertices(corners, 4);
         const uint32_t triangles[6] = {0, 3, 2, 0, 2, 1};
         mesh->SetTriangles(triangles, 6, 0, kPrimitiveTriangles);
-        AddQuad(*mesh, Vector3f(0, 0, 5), MakeMaterial(*made.kept, "Shader \"O\" { SubShader { Pass { Color (1, 0, 0, 1) } } }"));
+        AddQuad(*mesh, Vector3f(0, 0, 5),
+                MakeMaterial(*made.kept, "Shader \"O\" { SubShader { Pass { Color (1, 0, 0, 1) } } }"));
         AddQuad(*mesh, Vector3f(0.5f, 0, 4),
-                MakeMaterial(*made.kept, "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha "
-                             "OneMinusSrcAlpha Color (0, 1, 0, 0.5) } Pass { Color (0, 0, 1, 1) } } }"));
-        Material* sky = MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+                MakeMaterial(
+                    *made.kept,
+                    "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha "
+                    "OneMinusSrcAlpha Color (0, 1, 0, 0.5) } Pass { Color (0, 0, 1, 1) } } }"));
+        Material* sky =
+            MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
         made.skybox->SetMaterial(sky);
         made.settings->SetSkyboxMaterial(sky);
         return made;

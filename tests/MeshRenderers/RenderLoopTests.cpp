@@ -352,3 +352,24 @@ TEST_F(RenderLoopTest, SkiesOfSixPassesDrawFaceByFaceAndOthersAsACubeWithTheMatr
     Skybox::RenderSkybox(nullptr, camera);
     EXPECT_TRUE(device.log.empty()) << "no material changes nothing";
 }
+
+TEST_F(RenderLoopTest, ARenderFromScriptDrawsADisabledCameraAndRestoresTheDevice)
+{
+    Camera& main = MakeCamera();
+    GameObject& other = scene.MakeActive("Other");
+    Camera& scripted = scene.AddComponent<Camera>(other);
+    scripted.SetCullingMask(~0u);
+    scripted.SetEnabled(false);
+    Material* material = MakeMaterial(ShaderWithPasses("Shared", 1));
+    MakeRenderer("Q", Vector3f(0, 0, 6), material);
+    UpdateAllRenderers();
+    RenderManagerInstance().SetCurrentCamera(&main);
+    const Matrix4x4f world = Matrix4x4f().SetTranslate(Vector3f(4, 5, 6));
+    device.SetWorldMatrix(world.GetPtr());
+    device.log.clear();
+    scripted.RenderFromScript(0, nullptr, std::string());
+    EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 1) << ::testing::PrintToString(device.log);
+    EXPECT_EQ(RenderManagerInstance().GetCurrentCamera(), &main);
+    EXPECT_TRUE(SameMatrix(device.GetWorldMatrix(), world));
+    EXPECT_FALSE(scripted.IsRendering());
+}
