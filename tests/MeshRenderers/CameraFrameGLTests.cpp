@@ -527,6 +527,18 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
         ExpectNear({drawn[corner], drawn[corner + 1], drawn[corner + 2], drawn[corner + 3]},
                    {230, 26, 26, 255}, "sky");
     }
+    // A renderer's property block draws as the same colour set in its material.
+    CubeColor inMaterial, inBlock;
+    const float violet[4] = {0.6f, 0.2f, 0.8f, 1.0f};
+    std::copy(violet, violet + 4, inMaterial.color);
+    std::copy(violet, violet + 4, inBlock.color);
+    inBlock.fromBlock = true;
+    const std::vector<uint8_t> expected =
+        DrawEngineFrame(device, kFogCases[0], nullptr, &ReadES2Frame, &inMaterial);
+    EXPECT_EQ(DrawEngineFrame(device, kFogCases[0], nullptr, &ReadES2Frame, &inBlock), expected);
+    const size_t cube = (size_t(8) * kSceneSize + 6) * 4;
+    ExpectNear({expected[cube], expected[cube + 1], expected[cube + 2], expected[cube + 3]},
+               {153, 51, 204, 255}, "the cube in the block's colour");
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
     DestroyGfxDevice();

@@ -509,34 +509,8 @@ const GpuProgramParameters* GfxDeviceGLES30::ApplyFixedFunctionProgram()
 void GfxDeviceGLES30::ApplyPropertyBlock(int fogIndex)
 {
     if (m_State.program != nullptr && m_PendingProperties.size() != 0)
-    {
-        GLESParamApplier applier(*this, m_State.program->GetUniformCache(fogIndex));
-        const GpuProgramParameters& parameters = *m_State.programParameters;
-        const MaterialPropertyRecords pending = PendingPropertyRecords();
-        for (const ShaderPropertyRecord& property : m_PendingProperties)
-        {
-            if (!pending.HoldsValueOf(property))
-                continue;
-            const uint32_t* words = m_PendingValues.data() + property.valueOffset;
-            if (property.textureDimension != 0)
-            {
-                if (const TextureParameter* texture = parameters.FindTextureParam(property.nameID,
-                                                                                  property.textureDimension))
-                    SetTexture(0, texture->index, texture->samplerUnit, TextureID(words[0]),
-                               property.textureDimension, 0.0f);
-                continue;
-            }
-            const ValueParameter* parameter = parameters.FindValueParamByName(property.nameID, nullptr);
-            if (parameter == nullptr || parameter->rows != property.rows)
-                continue;
-            float values[16] = {};
-            std::memcpy(values, words, sizeof(uint32_t) * std::min<uint32_t>(property.WordCount(), 16));
-            if (property.rows == 4)
-                applier.SetMatrix(parameter->index, values);
-            else if (property.rows == 1 && parameter->IsVector())
-                applier.SetVector(parameter->type != kShaderParamFloat, parameter->index, values, parameter->columns);
-        }
-    }
+        ApplyPropertyRecordsGLES(*this, *m_State.programParameters, m_State.program->GetUniformCache(fogIndex),
+                                 PendingPropertyRecords());
     m_PendingProperties.Clear();
     m_PendingValues.Clear();
 }
