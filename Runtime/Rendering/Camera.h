@@ -15,9 +15,12 @@
 #include "Runtime/Rendering/IntermediateRenderer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class Material;
+class RenderLoop;
 class RenderTexture;
 class Shader;
 
@@ -208,6 +211,25 @@ public:
     // Renderers submitted for this camera alone.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
+    // Rendering (CameraRender.cpp). The world position of the camera's transform.
+    Vector3f GetTransformPosition() const;
+    // The enabled Skybox's material on the camera's game object, else the render settings' one.
+    Material* GetSkyboxMaterial() const;
+    // Clears the target pixel rect by the clear flags (only colour when colorOnly).
+    void ClearCamera(bool colorOnly);
+    // The sky, when the camera clears with it.
+    void RenderSkybox();
+    // Target (with flag 2), viewport, matrices and the camera's built-in shader values.
+    void SetupRender(int flags);
+    void SetCameraShaderProps();
+    RenderLoop& GetRenderLoop();
+    // Makes the camera current and loads its target, viewport, matrices and values (flags 3), for
+    // code that draws with the camera's set-up outside its render.
+    void SetupForRendering();
+    // Culls and renders the camera now, also while disabled; unless flag 8 the device's viewport,
+    // target, matrices and the current camera are as before afterwards.
+    void RenderFromScript(int flags, Shader* replacementShader, const std::string& replacementTag);
+
     // Re-entry guards of culling and rendering.
     bool IsCulling() const { return m_IsCulling; }
     void SetCulling(bool culling) { m_IsCulling = culling; }
@@ -277,6 +299,7 @@ private:
     // The ID the render manager lists, kept for the destructor (the object's own is gone by then).
     int32_t m_RegisteredID = 0;
     std::vector<ImageFilter> m_ImageFilters;
+    std::unique_ptr<RenderLoop> m_RenderLoop;
 };
 
 void RegisterClassCallbacks_Camera();

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ShaderNames/ShaderLoading.h"
 
@@ -51,6 +52,35 @@ const uint8_t* SkipConstantBufferValues(const GpuProgramParameters& parameters, 
         }
     return cursor;
 }
+}
+
+void ApplyPropertyRecordsGLES(GfxDevice& device, const GpuProgramParameters& parameters, UniformCacheGLES& cache,
+                              const MaterialPropertyRecords& records)
+{
+    GLESParamApplier applier(device, cache);
+    for (uint32_t i = 0; i < records.recordCount; ++i)
+    {
+        const ShaderPropertyRecord& property = records.records[i];
+        if (!records.HoldsValueOf(property))
+            continue;
+        const uint32_t* words = records.values + property.valueOffset;
+        if (property.textureDimension != 0)
+        {
+            if (const TextureParameter* texture = parameters.FindTextureParam(property.nameID, property.textureDimension))
+                device.SetTexture(0, texture->index, texture->samplerUnit, TextureID(words[0]),
+                                  property.textureDimension, 0.0f);
+            continue;
+        }
+        const ValueParameter* parameter = parameters.FindValueParamByName(property.nameID, nullptr);
+        if (parameter == nullptr || parameter->rows != property.rows)
+            continue;
+        float values[16] = {};
+        std::memcpy(values, words, sizeof(uint32_t) * std::min<uint32_t>(property.WordCount(), 16));
+        if (property.rows == 4)
+            applier.SetMatrix(parameter->index, values);
+        else if (property.rows == 1 && parameter->IsVector())
+            applier.SetVector(parameter->type != kShaderParamFloat, parameter->index, values, parameter->columns);
+    }
 }
 
 void FogParamsVector(const GfxFogParams& fog, int fogMode, float out[4])

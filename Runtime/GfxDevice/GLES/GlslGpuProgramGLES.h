@@ -82,6 +82,12 @@ private:
     UniformCacheGLES& m_Cache;
 };
 
+// Writes a renderer's property records over what the pass set: textures bound to the program's
+// texture parameter of that name and dimension, 4-row values to its matrix parameter, 1-row
+// values to its vector parameter; records of another shape or outside the values are skipped.
+void ApplyPropertyRecordsGLES(GfxDevice& device, const GpuProgramParameters& parameters, UniformCacheGLES& cache,
+                              const MaterialPropertyRecords& records);
+
 // The fog uniform vector: x and y serve exp and exp2 fog, z and w linear fog as a scale and
 // offset of the depth (0 when start and end meet).
 void FogParamsVector(const GfxFogParams& fog, int fogMode, float out[4]);

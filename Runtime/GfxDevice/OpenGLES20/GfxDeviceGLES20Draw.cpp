@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
@@ -161,8 +162,16 @@ void GfxDeviceGLES20::BeforeDrawCall()
     {
         const int fog = m_ActiveProgram->ApplyForFog(*m_ActiveParameters, m_ParameterBuffer.data());
         SendPerDrawBuiltins(m_ActiveParameters->GetBuiltinParams(), &m_ActiveProgram->GetUniformCache(fog));
+        // A renderer's property block goes over the pass's values, for this draw only.
+        if (m_PendingProperties.size() != 0)
+            ApplyPropertyRecordsGLES(*this, *m_ActiveParameters, m_ActiveProgram->GetUniformCache(fog),
+                                     PendingPropertyRecords());
+        m_PendingProperties.Clear();
+        m_PendingValues.Clear();
         return;
     }
+    m_PendingProperties.Clear();
+    m_PendingValues.Clear();
     vectors[kShaderVecFFColor] = ToVector(m_Values.constantColor);
     for (int unit = 0; unit < std::min(fixedFunction.unitCount, 8); ++unit)
         vectors[kShaderVecTextureEnvColor0 + unit] = ToVector(fixedFunction.units[unit].color);
