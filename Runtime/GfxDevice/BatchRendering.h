@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in of the render loops' batching helpers that the device base uses: index copies with a
+// The batching helpers the device base uses for the render loops' batches: index copies with a
 // vertex offset (joining strips with degenerate triangles) and vertex transforms into a batch.
 
 #include "Runtime/GfxDevice/VBO.h"
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 // Copies count indices from source + first, adding offset; a strip is joined to what the
 // destination already holds (existing) by degenerate triangles. Answers the indices written.
@@ -40,38 +41,96 @@ struct SpriteVertexData
     const float* uvs;       // 2 floats per vertex
 };
 
+// Whether every channel of channelMask that the data holds has its vertices [first, first + count)
+// inside the data's bytes (a part whose sub-mesh claims more vertices than its mesh has is not).
+inline bool VertexDataHoldsVertices(const VertexBufferData& data, uint32_t first, uint32_t count, uint32_t channelMask)
+{
+    if (data.buffer == nullptr || count == 0)
+        return true;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        const ChannelInfo& info = data.channels[channel];
+        if (!(channelMask & (1u << channel)) || info.dimension == 0)
+            continue;
+        const StreamInfo& stream = data.streams[info.stream & 3];
+        const uint64_t end = uint64_t(stream.offset) + (uint64_t(first) + count - 1) * stream.stride + info.offset +
+                             kDefaultVertexChannelSize[channel];
+        if (data.dataSize < 0 || end > uint64_t(data.dataSize))
+            return false;
+    }
+    return true;
+}
+
 namespace DynamicBatcher
 {
-// Writes vertices [first, first + count) of the channels in channelMask, positions transformed by
-// the matrix and normals rotated, in the default layout. Answers the vertices written.
+namespace Detail
+{
+// Channel by channel over all vertices: each loop has one source and one destination stride and
+// no branch per vertex.
+inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+                            uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
+{
+    // The matrix's columns in registers: each vertex is three products and three sums, in the
+    // order of Matrix4x4f::MultiplyPoint3.
+    const float* c = m.GetPtr();
+    const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
+                 c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f),
+                 c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
+    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
+    {
+        float in[3];
+        std::memcpy(in, source, sizeof(in));
+        const __m128 sum = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in[0])), _mm_mul_ps(c1, _mm_set1_ps(in[1]))),
+                       _mm_mul_ps(c2, _mm_set1_ps(in[2]))),
+            c3);
+        alignas(16) float out[4];
+        _mm_store_ps(out, sum);
+        std::memcpy(destination, out, 12);
+    }
+}
+
+template <size_t Size>
+inline void CopyChannel(const uint8_t* source, uint32_t sourceStride, uint8_t* destination, uint32_t destinationStride,
+                        uint32_t count)
+{
+    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
+        std::memcpy(destination, source, Size);
+}
+}
+
+// Writes vertices [first, first + count) of the channels in channelMask in the default layout,
+// positions transformed by the matrix and normals turned by it; a channel the data lacks is
+// written as zeros. The caller checked the range (VertexDataHoldsVertices). Answers the vertices
+// written.
 inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& data,
                                   uint32_t first, uint32_t count, uint32_t channelMask)
 {
-    for (uint32_t v = first; v < first + count; ++v)
+    const uint32_t stride = DefaultVertexStride(channelMask);
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
     {
-        for (int channel = 0; channel < kVertexChannelCount; ++channel)
+        if (!(channelMask & (1u << channel)))
+            continue;
+        const uint32_t size = kDefaultVertexChannelSize[channel];
+        uint8_t* out = destination + offset;
+        offset += size;
+        const ChannelInfo& info = data.channels[channel];
+        if (info.dimension == 0 || data.buffer == nullptr)
         {
-            if (!(channelMask & (1u << channel)))
-                continue;
-            const ChannelInfo& info = data.channels[channel];
-            const StreamInfo& stream = data.streams[info.stream & 3];
-            int size = kDefaultVertexChannelSize[channel];
-            if (info.dimension == 0 || data.buffer == nullptr)
-                std::memset(destination, 0, size);
-            else
-            {
-                const uint8_t* source = data.buffer + stream.offset + v * stream.stride + info.offset;
-                if (channel <= 1)
-                {
-                    Vector3f value;
-                    std::memcpy(&value, source, 12);
-                    Vector3f out = channel == 0 ? matrix.MultiplyPoint3(value) : matrix.MultiplyVector3(value);
-                    std::memcpy(destination, &out, 12);
-                }
-                else
-                    std::memcpy(destination, source, size);
-            }
-            destination += size;
+            for (uint32_t v = 0; v < count; ++v)
+                std::memset(out + v * stride, 0, size);
+            continue;
+        }
+        const StreamInfo& stream = data.streams[info.stream & 3];
+        const uint8_t* source = data.buffer + stream.offset + first * stream.stride + info.offset;
+        switch (channel)
+        {
+        case 0: Detail::TransformPoints(source, stream.stride, out, stride, count, matrix, true); break;
+        case 1: Detail::TransformPoints(source, stream.stride, out, stride, count, matrix, false); break;
+        case 2: Detail::CopyChannel<4>(source, stream.stride, out, stride, count); break;
+        case 5: Detail::CopyChannel<16>(source, stream.stride, out, stride, count); break;
+        default: Detail::CopyChannel<8>(source, stream.stride, out, stride, count); break;
         }
     }
     return count;

@@ -11,7 +11,7 @@
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 
 #include <atomic>
 #include <cmath>
@@ -175,10 +175,20 @@ void GfxDevice::SetInverseScale(float inverseScale)
     m_BuiltinParamValues.objectVector = Vector4f(0.0f, 0.0f, 0.0f, inverseScale);
 }
 
-void GfxDevice::SetMaterialProperties(const PropertyOverrideBlock& block)
+void GfxDevice::SetMaterialProperties(const MaterialPropertyRecords& properties)
 {
-    m_PendingProperties.Assign(block.properties.begin(), block.properties.end());
-    m_PendingValues.Assign(block.values.begin(), block.values.end());
+    m_PendingProperties.Assign(properties.records, properties.records + properties.recordCount);
+    m_PendingValues.Assign(properties.values, properties.values + properties.valueCount);
+}
+
+MaterialPropertyRecords GfxDevice::PendingPropertyRecords() const
+{
+    MaterialPropertyRecords pending;
+    pending.records = m_PendingProperties.begin();
+    pending.recordCount = m_PendingProperties.Size();
+    pending.values = m_PendingValues.begin();
+    pending.valueCount = m_PendingValues.Size();
+    return pending;
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramParameterInfo& info)
@@ -419,6 +429,11 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
     uint32_t copied = quads ? indexCount / 4 * 6 : indexCount + (strip ? 3 : 0);
     if (!DynamicBatchHasRoom(vertexCount, copied))
         return;
+    if (!VertexDataHoldsVertices(vertices, firstVertex, vertexCount, batch.channelMask))
+    {
+        ErrorString("A dynamic batch part's vertices lie outside its vertex data; the part is not drawn");
+        return;
+    }
     uint32_t written = 0;
     if (quads)
     {

@@ -169,8 +169,9 @@ public:
                                   bool hasMips, int colorSpace) = 0;
     virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void SetTextureName(TextureID texture, const char* name) = 0;
-    // Copies the block's property records and value words into the pending lists.
-    virtual void SetMaterialProperties(const PropertyOverrideBlock& block);
+    // Copies a renderer's property records and value words into the pending lists; the next draw
+    // writes them over what the pass set and then forgets them.
+    virtual void SetMaterialProperties(const MaterialPropertyRecords& properties);
     // The program factory (GpuProgram.h).
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info);
     virtual void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::DevicePropertySheet* sheet) = 0;
@@ -377,6 +378,7 @@ public:
     const BuiltinMatrixParams* GetBuiltinMatrixParams(int stage) const { return m_BuiltinMatrixParamsPerStage[stage]; }
     const DynamicArray<ShaderPropertyRecord>& GetPendingProperties() const { return m_PendingProperties; }
     const DynamicArray<uint32_t>& GetPendingValues() const { return m_PendingValues; }
+    MaterialPropertyRecords PendingPropertyRecords() const;
     size_t GetLiveVBOCount() const { return m_LiveVBOs.Count(); }
     // Whether the dynamic batch that is open got its chunk; appends and the draw are skipped otherwise.
     bool IsDynamicBatchValid() const { return m_DynamicBatch.chunkValid; }

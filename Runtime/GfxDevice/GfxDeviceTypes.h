@@ -27,7 +27,7 @@ struct GpuProgramParameterInfo;
 struct VertexChannelAssigns;
 struct SkinMeshInfo;
 class ImageReference;
-class PropertyOverrideBlock;
+struct MaterialPropertyRecords;
 namespace Fragmora
 {
 class DevicePropertySheet;

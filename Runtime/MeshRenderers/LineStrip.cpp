@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +97,7 @@ bool DrawLineStrip(Renderer& renderer, LineParameters& parameters, const Vector3
     const Matrix4x4f cameraToWorld = camera->GetCameraToWorldMatrix();
     device->SetWorldMatrix(cameraToWorld.GetPtr());
     if (PropertyOverrideBlock* block = renderer.GetCustomProperties())
-        device->SetMaterialProperties(*block);
+        device->SetMaterialProperties(block->GetDeviceRecords());
     buffer.DrawChunk(channels);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -12,8 +13,11 @@
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/BatchInstance.h"
+#include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
 #include <bit>
@@ -73,7 +77,7 @@ bool IsDrawable(const InstanceMesh& found)
 void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
 {
     if (PropertyOverrideBlock* block = instance.renderer->GetCustomProperties())
-        device.SetMaterialProperties(*block);
+        device.SetMaterialProperties(block->GetDeviceRecords());
 }
 
 void DrawOneByOne(GfxDevice& device, const BatchInstance* instances, int count, const VertexChannelAssigns& channels)
@@ -168,6 +172,14 @@ int DrawDynamicRun(GfxDevice& device, const BatchInstance* instances, int count,
         const InstanceMesh found = LookUp(instances[i], mask);
         VertexBufferData vertices = {};
         found.mesh->FillVertexBufferData(vertices, first.usedChannels);
+        if (!VertexDataHoldsVertices(vertices, found.subMesh->firstVertex, found.subMesh->vertexCount,
+                                     first.usedChannels))
+        {
+            ErrorStringObjectFormat(found.mesh->GetInstanceID(),
+                                    "Mesh '%s' has a sub-mesh past its vertex data; it is left out of the batch",
+                                    found.mesh->GetName());
+            continue;
+        }
         found.mesh->SetRenderFence(fence);
         device.DynamicBatchMesh(instances[i].worldMatrix.GetPtr(), vertices, found.subMesh->firstVertex,
                                 found.subMesh->vertexCount, found.mesh->GetSubMeshIndexPointer(0),
@@ -193,6 +205,7 @@ void HandMeshToRenderer(MeshFilter& filter, bool onlyWhenDifferent)
 void InitializeMeshRendererClass()
 {
     AddMeshFilterHandOff(&HandMeshToRenderer);
+    SetBatchRenderFunction(kRendererTypeMesh, &MeshRenderer::RenderBatch);
     if (MessageRegistry* registry = MessageRegistry::Get())
     {
         registry->RegisterHandler(MeshRenderer::kClassID, kMsgOnTransformChanged, &ForwardIntegerMessage<MeshRenderer, &MeshRenderer::OnTransformChanged>,
@@ -357,7 +370,7 @@ void MeshRenderer::Render(int subsetIndex, const VertexChannelAssigns& channels)
     if (mesh == nullptr || device == nullptr)
         return;
     if (PropertyOverrideBlock* block = GetCustomProperties())
-        device->SetMaterialProperties(*block);
+        device->SetMaterialProperties(block->GetDeviceRecords());
     DrawMeshSubset(channels, *mesh, subsetIndex);
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -626,7 +627,7 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelAssigns& ch
     if (device == nullptr || m_SkinnedBuffer == nullptr)
         return;
     if (PropertyOverrideBlock* block = GetCustomProperties())
-        device->SetMaterialProperties(*block);
+        device->SetMaterialProperties(block->GetDeviceRecords());
     VertexChannelAssigns prepared = channels;
     prepared.sourceMask = m_ChannelMask & channels.sourceMask;
     DrawMeshSubsetRange(*m_SkinnedBuffer, *mesh, prepared, subsetIndex);

@@ -12,8 +12,10 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
 #include <climits>
@@ -181,8 +183,18 @@ void OnRendererMeshDeleted(Object* receiver, int, MessageData& data)
     static_cast<ParticleSystemRenderer*>(receiver)->ForgetMesh(reinterpret_cast<const Mesh*>(data.data));
 }
 
+// The render loop's batcher hands over instances; the particle batch draw takes renderers.
+void RenderParticleInstances(const BatchInstance* instances, int count, const VertexChannelAssigns& channels)
+{
+    std::vector<ParticleSystemRenderer*> renderers(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        renderers[size_t(i)] = static_cast<ParticleSystemRenderer*>(instances[i].renderer);
+    ParticleSystemRenderer::RenderBatch(renderers.data(), count, channels);
+}
+
 void InitializeParticleSystemRendererClass()
 {
+    SetBatchRenderFunction(kRendererTypeParticleSystem, &RenderParticleInstances);
     if (MessageRegistry* registry = MessageRegistry::Get())
         registry->RegisterHandler(ParticleSystemRenderer::kClassID, kMsgOnDidModifyMeshDelete,
                                   &OnRendererMeshDeleted, 0);
@@ -781,7 +793,7 @@ void ParticleSystemRenderer::RenderBatchRun(ParticleSystemRenderer* const* rende
     }
     // The run shares the first renderer's property block.
     if (PropertyOverrideBlock* block = renderers[0]->GetCustomProperties())
-        device->SetMaterialProperties(*block);
+        device->SetMaterialProperties(block->GetDeviceRecords());
     const Matrix4x4f view = device->GetViewMatrix();
     DynamicVBO& buffer = device->GetDynamicVBO();
     void* vertices = nullptr;

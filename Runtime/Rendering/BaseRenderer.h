@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class Material;
+class Shader;
 class PropertyOverrideBlock;
 struct VertexChannelAssigns;
 
@@ -60,6 +61,11 @@ public:
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshKey() const { return 0; }
     virtual int16_t GetDistanceSortingOrder() const { return 0; }
+    // Whether the batcher may merge its draws with others of its type (mesh and sprite renderers).
+    virtual bool CanBatchDynamically() const
+    {
+        return m_RendererType == kRendererTypeMesh || m_RendererType == kRendererTypeSprite;
+    }
     // The renderer scene moved the renderer's node (scene renderers keep the handle).
     virtual void SetSceneHandle(int) {}
 
@@ -89,6 +95,10 @@ public:
     void SetNeedsForward(bool needs) { m_NeedsForward = needs; }
 
     PropertyOverrideBlock* GetCustomProperties() const { return m_CustomProperties; }
+    // Copies into the material the block's values that the shader's render states read (blend
+    // factors and the like), so that setting the pass sees them; the rest reaches the device
+    // with the draw.
+    void ApplyCustomProperties(Material& material, Shader* shader, int subShaderIndex) const;
     // MurmurHash2 over the block's value words (0 without a block), also stored.
     uint32_t ComputePropertyBlockHash();
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }

@@ -15,9 +15,12 @@
 #include "Runtime/Rendering/IntermediateRenderer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class Material;
+class RenderLoop;
 class RenderTexture;
 class Shader;
 
@@ -208,6 +211,19 @@ public:
     // Renderers submitted for this camera alone.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
+    // Rendering (CameraRender.cpp). The world position of the camera's transform.
+    Vector3f GetTransformPosition() const;
+    // The enabled Skybox's material on the camera's game object, else the render settings' one.
+    Material* GetSkyboxMaterial() const;
+    // Clears the target pixel rect by the clear flags (only colour when colorOnly).
+    void ClearCamera(bool colorOnly);
+    // The sky, when the camera clears with it.
+    void RenderSkybox();
+    // Target (with flag 2), viewport, matrices and the camera's built-in shader values.
+    void SetupRender(int flags);
+    void SetCameraShaderProps();
+    RenderLoop& GetRenderLoop();
+
     // Re-entry guards of culling and rendering.
     bool IsCulling() const { return m_IsCulling; }
     void SetCulling(bool culling) { m_IsCulling = culling; }
@@ -277,6 +293,7 @@ private:
     // The ID the render manager lists, kept for the destructor (the object's own is gone by then).
     int32_t m_RegisteredID = 0;
     std::vector<ImageFilter> m_ImageFilters;
+    std::unique_ptr<RenderLoop> m_RenderLoop;
 };
 
 void RegisterClassCallbacks_Camera();

@@ -107,7 +107,7 @@ void MeshIntermediateRenderer::Render(int, const VertexChannelAssigns& channels)
         return;
     if (m_CustomProperties != nullptr)
         if (GfxDevice* device = CurrentGfxDevice())
-            device->SetMaterialProperties(*m_CustomProperties);
+            device->SetMaterialProperties(m_CustomProperties->GetDeviceRecords());
     DrawMeshSubset(channels, *m_Mesh, m_SubMeshIndex);
 }
 

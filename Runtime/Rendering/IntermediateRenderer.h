@@ -4,7 +4,7 @@
 // (drawn by that camera alone) or the renderer scene's (drawn by every camera), which culling reads
 // like the scene's own nodes.
 
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/SceneNode.h"
 

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -48,7 +49,7 @@ RenderManager* GetRenderManagerPtr()
     return s_RenderManager;
 }
 
-RenderManager::RenderManager() : m_CameraRender(&ClearCameraRectToBackgroundColor)
+RenderManager::RenderManager() : m_CameraRender(&CameraRender)
 {
 }
 
@@ -222,23 +223,4 @@ void IntermediateRenderersClear()
 {
     if (RendererScene* scene = GetRendererScenePtr())
         scene->GetIntermediateRenderers().Clear();
-}
-
-void ClearCameraRectToBackgroundColor(Camera& camera, CameraCullResults&, int)
-{
-    GfxDevice* device = CurrentGfxDevice();
-    if (device == nullptr)
-        return;
-    if (RenderManager* manager = GetRenderManagerPtr())
-        manager->SetCurrentCamera(&camera);
-    const Rectf rect = camera.ComputePixelRect(false);
-    ApplyPixelRectAsViewport(rect);
-    // A clear ignores the viewport: the scissor keeps it inside the camera's rect.
-    int viewport[4] = {};
-    device->GetViewport(viewport);
-    device->SetScissorRect(viewport[0], viewport[1], viewport[2], viewport[3]);
-    const ColorRGBAf& color = camera.GetBackgroundColor();
-    const float rgba[4] = {color.r, color.g, color.b, color.a};
-    device->Clear(kGfxClearColor | kGfxClearDepth, rgba, 1.0f, 0);
-    device->DisableScissor();
 }

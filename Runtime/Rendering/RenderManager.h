@@ -78,7 +78,7 @@ public:
     // Each registered behaviour once, in registration order; one may unregister itself or others.
     void InvokeOnRenderObjectCallbacks();
 
-    // What draws a culled camera; a stand-in clears the camera's rect to its background colour.
+    // What draws a culled camera: CameraRender unless a test puts its own.
     void SetCameraRenderFunction(CameraRenderFunction render) { m_CameraRender = render; }
     CameraRenderFunction GetCameraRenderFunction() const { return m_CameraRender; }
 
@@ -115,6 +115,3 @@ void UpdateAllRenderers();
 void RenderOffscreenCameras();
 void RenderCameras();
 void IntermediateRenderersClear();
-// The stand-in camera render until the render loops come: clears the camera's rect to its
-// background colour (depth too), on the current device.
-void ClearCameraRectToBackgroundColor(Camera& camera, CameraCullResults& results, int renderFlags);

@@ -20,7 +20,21 @@ enum BuiltinVectorIndex
     kShaderVecSpotDirection0 = 16,
     kShaderVecLightAtten0 = 24,
     kShaderVecLightModelAmbient = 32,
+    kShaderVecWorldSpaceCameraPos = 35,
     kShaderVecProjectionParams = 36,
+    kShaderVecScreenParams = 37,
+    kShaderVecZBufferParams = 38,
+    kShaderVecTime = 63,
+    kShaderVecSinTime = 64,
+    kShaderVecCosTime = 65,
+    kShaderVecPiTime = 66,
+    kShaderVecDeltaTime = 67,
+    kShaderVecFogStart = 73,
+    kShaderVecFogEnd = 74,
+    kShaderVecFogDensity = 75,
+    kShaderVecFogColor = 76,
+    kShaderVecColorSpaceGrey = 77,
+    kShaderVecCameraWorldClipPlanes0 = 79,
     kShaderVecFFColor = 101,
     kShaderVecTextureEnvColor0 = 102,
     kShaderVecFFMatEmission = 110,
@@ -37,6 +51,8 @@ enum BuiltinMatrixIndex
 {
     kShaderMatView = 0,
     kShaderMatProj = 1,
+    kShaderMatWorldToCamera = 3,
+    kShaderMatCameraToWorld = 4,
 };
 
 enum BuiltinStateMatrixIndex

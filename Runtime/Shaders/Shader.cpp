@@ -305,6 +305,17 @@ Shader* Shader::GetDefault()
     return g_DefaultShader;
 }
 
+Shader* Shader::GetClearShader()
+{
+    // Looked up again once destroyed: the reference is kept as an instance ID.
+    static int32_t s_ClearShaderID = 0;
+    if (Shader* shader = ResolveInstanceIDAs<Shader>(s_ClearShaderID))
+        return shader;
+    Shader* shader = g_BuiltinShaderLoader != nullptr ? g_BuiltinShaderLoader("Internal-Clear.shader") : nullptr;
+    s_ClearShaderID = shader != nullptr ? shader->GetInstanceID() : 0;
+    return shader;
+}
+
 Shader* Shader::FindReferencedShader(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked)
 {
     // Finding a shader may parse it, which sets the parser's current name.

@@ -61,6 +61,8 @@ public:
 
     // The default shader ("Internal-ErrorShader.shader"), loaded once; null when it is missing.
     static Shader* GetDefault();
+    // The built-in clear shader ("Internal-Clear.shader", one pass per clear mask), or null.
+    static Shader* GetClearShader();
     // The shader a text refers to by name: baked, only among the dependencies (by name or legacy
     // name); otherwise through the script mapper, recording it among the dependencies.
     static Shader* FindReferencedShader(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked);

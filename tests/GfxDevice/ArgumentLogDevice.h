@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "tests/Support/FakeGfxDevice.h"
@@ -354,14 +354,15 @@ public:
                       Floats(bindings[i].matrix, 16) + "/" + Floats(colors + 4 * i, 4) + ";";
         Args("SetTextureCombinersThreadable", set.count, stages);
     }
-    void SetMaterialProperties(const PropertyOverrideBlock& block) override
+    void SetMaterialProperties(const MaterialPropertyRecords& properties) override
     {
         std::string text;
-        for (const ShaderPropertyRecord& record : block.properties)
-            text += std::to_string(record.nameID) + "@" + std::to_string(record.firstValue) + ",";
-        for (uint32_t value : block.values)
-            text += std::to_string(value) + ",";
-        Args("SetMaterialProperties", block.properties.Size(), block.values.Size(), text);
+        for (uint32_t i = 0; i < properties.recordCount; ++i)
+            text += std::to_string(properties.records[i].nameID) + "@" +
+                    std::to_string(properties.records[i].valueOffset) + ",";
+        for (uint32_t i = 0; i < properties.valueCount; ++i)
+            text += std::to_string(properties.values[i]) + ",";
+        Args("SetMaterialProperties", properties.recordCount, properties.valueCount, text);
     }
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info) override
     {

@@ -4,7 +4,7 @@
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 
@@ -20,12 +20,14 @@ namespace ovrintest
 namespace
 {
 // Vertex data of positions alone, three floats each, in one stream.
-VertexBufferData PositionsOnly(float* positions)
+template <size_t N> VertexBufferData PositionsOnly(float (&positions)[N])
 {
     VertexBufferData data = {};
     data.channels[0] = {0, 0, 0, 3};
     data.streams[0] = {1u, 0u, 0, 12, 0};
     data.buffer = reinterpret_cast<uint8_t*>(positions);
+    data.dataSize = int(sizeof(positions));
+    data.vertexCount = int(N / 3);
     return data;
 }
 
@@ -331,6 +333,33 @@ TEST_F(GfxDeviceBaseTest, ADynamicBatchNeverWritesPastItsChunk)
     EXPECT_EQ(m_Device.dynamicVBO.releasedIndices, 3u);
 }
 
+TEST_F(GfxDeviceBaseTest, ADynamicBatchPartPastItsVertexDataIsRefusedWithAnError)
+{
+    float positions[4 * 3];
+    for (int i = 0; i < 12; ++i)
+        positions[i] = float(i);
+    VertexBufferData data = PositionsOnly(positions);
+    const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    VertexChannelAssigns channels;
+    ovrintest::LogCapture log;
+    m_Device.BeginDynamicBatching(channels, 1u, 8, 6, kPrimitiveTriangles);
+    m_Device.DynamicBatchMesh(identity.GetPtr(), data, 2, 3, indices, 0, 3); // vertices 2..4 of 4
+    m_Device.DynamicBatchMesh(identity.GetPtr(), data, 1, 3, indices, 0, 3); // vertices 1..3 fit
+    m_Device.EndDynamicBatching(0);
+    EXPECT_TRUE(log.HasMessageContaining("outside its vertex data"));
+    EXPECT_EQ(m_Device.dynamicVBO.releasedVertices, 3u) << "only the part that fits was copied";
+    const float* written = reinterpret_cast<const float*>(m_Device.dynamicVBO.vertices.data());
+    EXPECT_EQ(written[0], 3.0f) << "the second part's first vertex";
+
+    EXPECT_TRUE(VertexDataHoldsVertices(data, 0, 4, 1u));
+    EXPECT_FALSE(VertexDataHoldsVertices(data, 0, 5, 1u));
+    EXPECT_TRUE(VertexDataHoldsVertices(data, 3, 5, 2u)) << "normals are absent: nothing is read";
+    data.buffer = nullptr;
+    EXPECT_TRUE(VertexDataHoldsVertices(data, 0, 100, 1u)) << "sizes only: nothing is read";
+}
+
 // A job that only copies its vertices, as the device does until a skinning function is installed.
 SkinMeshInfo CopyJob(const uint8_t* source, uint8_t* destination, int vertexCount, int stride)
 {
@@ -386,11 +415,10 @@ TEST_F(GfxDeviceBaseTest, LiveVertexBuffersAreMarkedLostAndRecreated)
 
 TEST_F(GfxDeviceBaseTest, MaterialPropertiesAreCopiedAndInverseScaleClearsTheFade)
 {
-    PropertyOverrideBlock block;
-    block.properties.PushBack({7, 1, 0, 1});
-    block.values.PushBack(0x3F800000u);
-    m_Device.SetMaterialProperties(block);
-    block.values[0] = 0;
+    ShaderPropertyRecord record{7, 1, 1, 0, 0, 1, 0};
+    uint32_t value = 0x3F800000u;
+    m_Device.SetMaterialProperties({&record, 1, &value, 1});
+    value = 0;
     ASSERT_EQ(m_Device.GetPendingValues().Size(), 1u);
     EXPECT_EQ(m_Device.GetPendingValues()[0], 0x3F800000u);
     EXPECT_EQ(m_Device.GetPendingProperties()[0].nameID, 7);

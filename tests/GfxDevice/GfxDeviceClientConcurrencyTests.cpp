@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "tests/Support/TestPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "tests/GfxDevice/ArgumentLogDevice.h"
@@ -231,13 +231,11 @@ const std::vector<ClientCase>& ClientCases()
          }},
         {"material properties and programs",
          [](GfxDevice& d) {
-             PropertyOverrideBlock block;
-             block.properties.PushBack(ShaderPropertyRecord{Fragmora::PropertyID("_Tint"), 1, 0, 4});
-             block.properties.PushBack(ShaderPropertyRecord{Fragmora::PropertyID("_Gloss"), 0, 4, 1});
-             for (uint32_t value : {1u, 2u, 3u, 4u, 0x3f000000u})
-                 block.values.PushBack(value);
-             d.SetMaterialProperties(block);
-             d.SetMaterialProperties(PropertyOverrideBlock());
+             const ShaderPropertyRecord records[2] = {{Fragmora::PropertyID("_Tint"), 1, 4, 0, 0, 1, 0},
+                                                      {Fragmora::PropertyID("_Gloss"), 1, 1, 0, 0, 1, 4}};
+             const uint32_t values[5] = {1u, 2u, 3u, 4u, 0x3f000000u};
+             d.SetMaterialProperties({records, 2, values, 5});
+             d.SetMaterialProperties(MaterialPropertyRecords());
              GpuProgramParameterInfo info;
              info.GetOrCreateParameters();
              GpuProgram* program = d.CreateGpuProgram("!!GLES3 made on the render thread", info);

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "tests/Support/TestPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
@@ -69,10 +69,9 @@ void MetalFrames(MetalTestPlatform& platform, GfxDevice& device, std::vector<std
         device.DisableScissor();
         // Operations that once borrowed the device from the render thread: batches, combiner sets,
         // material properties.
-        PropertyOverrideBlock block;
-        block.properties.PushBack(ShaderPropertyRecord{Fragmora::PropertyID("_MetalTint"), 1, 0, 1});
-        block.values.PushBack(7u);
-        device.SetMaterialProperties(block);
+        const ShaderPropertyRecord record{Fragmora::PropertyID("_MetalTint"), 1, 1, 0, 0, 1, 0};
+        const uint32_t value = 7u;
+        device.SetMaterialProperties({&record, 1, &value, 1});
         Fragmora::TexEnvDescription stage = {};
         TextureCombinersHandle* combiners = device.CreateTextureCombiners(1, &stage, nullptr, false, false);
         device.DeleteTextureCombiners(combiners);

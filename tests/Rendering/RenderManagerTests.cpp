@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override
     {
         renderingtest::OnMessage() = nullptr;
-        RenderManagerInstance().SetCameraRenderFunction(&ClearCameraRectToBackgroundColor);
+        RenderManagerInstance().SetCameraRenderFunction(&CameraRender);
     }
 
     Camera& MakeCamera(const char* name, float depth, bool active = true)

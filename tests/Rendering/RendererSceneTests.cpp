@@ -215,7 +215,7 @@ TEST_F(RendererSceneTest, SortingKeyLightmapIndexAndPropertyBlockHash)
 
     EXPECT_EQ(renderer.ComputePropertyBlockHash(), 0u);
     PropertyOverrideBlock& block = renderer.GetPropertyBlockForEdit();
-    block.values.PushBack(0x3F800000u);
+    block.AddFloat(7, 1.0f);
     EXPECT_NE(renderer.ComputePropertyBlockHash(), 0u);
 }
 

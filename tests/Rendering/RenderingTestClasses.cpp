@@ -28,6 +28,8 @@ void InitializeProbeClass()
     registry->RegisterHandler(probe, kMsgOnBecameVisible, &RecordRenderingMessage<&kMsgOnBecameVisible>, 0);
     registry->RegisterHandler(probe, kMsgOnBecameInvisible, &RecordRenderingMessage<&kMsgOnBecameInvisible>, 0);
     registry->RegisterHandler(probe, kMsgOnWillRenderObject, &RecordRenderingMessage<&kMsgOnWillRenderObject>, 0);
+    registry->RegisterHandler(probe, kMsgOnPreRender, &RecordRenderingMessage<&kMsgOnPreRender>, 0);
+    registry->RegisterHandler(probe, kMsgOnPostRender, &RecordRenderingMessage<&kMsgOnPostRender>, 0);
 }
 }
 

@@ -117,9 +117,10 @@ TEST(FragmoraShaderFolder, GlslangValidatorAcceptsEveryProgram)
             EXPECT_EQ(Validate(folder, fragment, "frag"), "");
             ++validated[es3];
         }
-        EXPECT_GT(validated[0], 0);
-        EXPECT_GT(validated[1], 0);
     }
+    // Over the folder: a fixed-function shader (the clear passes) has no programs of its own.
+    EXPECT_GT(validated[0], 0);
+    EXPECT_GT(validated[1], 0);
 }
 }
 

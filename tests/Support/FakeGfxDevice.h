@@ -75,6 +75,9 @@ public:
     Matrix4x4f world = Matrix4x4f().SetIdentity();
     Matrix4x4f view = Matrix4x4f().SetIdentity();
     Matrix4x4f projection = Matrix4x4f().SetIdentity();
+    float ambient[4] = {};
+    bool makesCombiners = false;
+    int combinerToken = 0;
     int normalization = -1;
     bool backfaceFlip = false;
 
@@ -277,7 +280,8 @@ public:
     TextureCombinersHandle* CreateTextureCombiners(int /*count*/, const Fragmora::TexEnvDescription* /*environments*/, const Fragmora::DevicePropertySheet* /*sheet*/, bool /*flagA*/, bool /*flagB*/) override
     {
         Log("CreateTextureCombiners");
-        return nullptr;
+        // A token for tests whose fixed-function passes must count as supported; never dereferenced.
+        return makesCombiners ? reinterpret_cast<TextureCombinersHandle*>(&combinerToken) : nullptr;
     }
     void DeleteTextureCombiners(TextureCombinersHandle*& /*combiners*/) override
     {
@@ -312,8 +316,10 @@ public:
     {
         Log("SetLight");
     }
-    void SetAmbient(const float /*color*/[4]) override
+    void SetAmbient(const float color[4]) override
     {
+        for (int i = 0; i < 4; ++i)
+            ambient[i] = color[i];
         Log("SetAmbient");
     }
     void EnableFog(const GfxFogParams& /*fog*/) override

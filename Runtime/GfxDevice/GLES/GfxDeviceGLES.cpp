@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 
 #include <GLES3/gl3.h>
+#include <cstddef>
 
 namespace
 {
@@ -112,6 +113,27 @@ void GfxDeviceGLES::ResetFixedFunctionBuiltins()
     vectors[kShaderVecFFColor] = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     for (int unit = 0; unit < 8; ++unit)
         vectors[kShaderVecTextureEnvColor0 + unit] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+int GfxDeviceGLES::CreateProgramForVariant(void* variantBlock, int fogMode)
+{
+    if (variantBlock == nullptr || fogMode <= 0 || fogMode >= Fragmora::SubProgram::kFogVariantCount)
+        return 0;
+    // The block is the sub-program's channel assignment.
+    auto* record = reinterpret_cast<Fragmora::SubProgram*>(static_cast<uint8_t*>(variantBlock) -
+                                                           offsetof(Fragmora::SubProgram, channels));
+    auto* program = dynamic_cast<GlslGpuProgramGLES*>(record->program);
+    GpuProgramParameters* table = record->parameters[fogMode];
+    if (program == nullptr || table == nullptr || table == record->parameters[0])
+        return 0;
+    const int made = program->GetFogVariant(fogMode, *table, record->channels);
+    if (made == 0 && program->GetGLProgram(0) != 0)
+    {
+        table->Clear();
+        GLESFillProgramParameters(program->GetGLProgram(0), *table);
+        table->ResolveNameIndices();
+    }
+    return made;
 }
 
 void GfxDeviceGLES::DestroySubProgram(Fragmora::SubProgram* program)

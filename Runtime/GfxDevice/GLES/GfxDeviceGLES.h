@@ -65,6 +65,9 @@ public:
     // Frees the variant record with its GPU program and parameter tables; a device drawing with
     // its program goes back to fixed function first.
     void DestroySubProgram(Fragmora::SubProgram* program) override;
+    // Builds a GLSL program's fog variant and fills its parameter table; a variant that cannot be
+    // built draws unfogged with the table of the program without fog.
+    int CreateProgramForVariant(void* variantBlock, int fogMode) override;
 
 protected:
     // The GLSL program the next draw uses, or null for fixed function.

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
 #include <algorithm>
@@ -24,8 +24,6 @@ const int kColorTarget = 2;
 const int kColorChannel = 2;
 const int kMatrixBytes = 64;
 const int kImmediateFlushCount = 2044;
-const int kMatrixPropertyType = 4;
-const int kVectorPropertyType = 1;
 
 void ScaleUpper3x3(Matrix4x4f& matrix, float scale)
 {
@@ -438,28 +436,26 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int programType, const GpuProgramParam
 
 void GfxDeviceMetal::WritePendingValues(const GpuProgramParameters& parameters, uint8_t* stage, int32_t stageBytes)
 {
+    const MaterialPropertyRecords pending = PendingPropertyRecords();
     for (const ShaderPropertyRecord& property : m_PendingProperties)
     {
-        const size_t first = static_cast<size_t>(property.firstValue);
-        const size_t needed = property.type == kMatrixPropertyType ? 16 : 4;
-        if (property.firstValue < 0 || first + needed > m_PendingValues.size())
+        if (!pending.HoldsValueOf(property) || property.textureDimension != 0)
             continue;
-        const float* values = reinterpret_cast<const float*>(m_PendingValues.data() + first);
+        const float* values = reinterpret_cast<const float*>(m_PendingValues.data() + property.valueOffset);
         int block = -1;
         const ValueParameter* parameter = parameters.FindValueParamByName(property.nameID, &block);
         if (parameter == nullptr || block != 0)
             continue;
-        if (property.type == kMatrixPropertyType)
+        if (property.rows == 4 && property.columns == 4)
         {
             const int type = parameter->type == 0 ? 0 : 3;
             if (FitsIn(parameter->index, MetalConstantValueBytes(type, 16), stageBytes))
                 MetalWriteConstantValue(stage + parameter->index, type, values, 16);
         }
-        else if (property.type == kVectorPropertyType)
+        else if (property.rows == 1)
         {
-            float vector[4] = {values[0], 0.0f, 0.0f, 0.0f};
-            if (property.valueCount == 4)
-                std::copy(values, values + 4, vector);
+            float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            std::copy(values, values + std::min<uint32_t>(property.WordCount(), 4), vector);
             const int columns = std::clamp<int>(parameter->columns, 1, 4);
             if (FitsIn(parameter->index, MetalConstantValueBytes(parameter->type, columns), stageBytes))
                 MetalWriteConstantValue(stage + parameter->index, parameter->type, vector, columns);

@@ -153,28 +153,31 @@ void DataBufferGLES30::UploadRange(int offset, int length, const void* data)
     m_WriteFrame = m_Pool.GetFrame();
 }
 
+// Mapping goes through the copy-write target: an element buffer bound for it would land in
+// whichever vertex array object is bound, and the draws' cached binding may not be what GL holds,
+// so a buffer could be unmapped under another's name and stay mapped.
 void* DataBufferGLES30::Map(int offset, int length, uint32_t access)
 {
     if (!m_HasStorage)
         Allocate(m_Size);
-    Bind();
-    void* mapped = glMapBufferRange(m_Target, offset, length, access);
-    Unbind();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_Name);
+    void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, length, access);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return mapped;
 }
 
 void DataBufferGLES30::FlushMappedRange(int offset, int length)
 {
-    Bind();
-    glFlushMappedBufferRange(m_Target, offset, length);
-    Unbind();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_Name);
+    glFlushMappedBufferRange(GL_COPY_WRITE_BUFFER, offset, length);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
 void DataBufferGLES30::Unmap()
 {
-    Bind();
-    glUnmapBuffer(m_Target);
-    Unbind();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_Name);
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     m_WriteFrame = m_Pool.GetFrame();
 }
 

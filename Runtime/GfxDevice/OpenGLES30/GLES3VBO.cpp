@@ -363,14 +363,17 @@ unsigned GLES3VBO::GetSkinningOutputBuffer()
 
 DynamicGLES3VBO::~DynamicGLES3VBO()
 {
-    ReleaseBuffers();
-    GiveBack(m_QuadIndexBuffer);
+    Recreate();
 }
 
 void DynamicGLES3VBO::ReleaseBuffers()
 {
-    GiveBack(m_VertexBuffer);
-    GiveBack(m_IndexBuffer);
+    // The kept buffers stay; a chunk's own (uploaded) buffers go back to the pool.
+    if (m_VertexBuffer != m_KeptVertexBuffer)
+        GiveBack(m_VertexBuffer);
+    if (m_IndexBuffer != m_KeptIndexBuffer)
+        GiveBack(m_IndexBuffer);
+    m_VertexBuffer = m_IndexBuffer = nullptr;
     m_DrawMode = 0;
     m_ChannelMask = m_Stride = m_VertexCount = m_IndexCount = 0;
 }
@@ -378,7 +381,19 @@ void DynamicGLES3VBO::ReleaseBuffers()
 void DynamicGLES3VBO::Recreate()
 {
     ReleaseBuffers();
+    GiveBack(m_KeptVertexBuffer);
+    GiveBack(m_KeptIndexBuffer);
     GiveBack(m_QuadIndexBuffer);
+}
+
+void* DynamicGLES3VBO::MapKept(DataBufferGLES30*& kept, uint32_t bytes, int kind)
+{
+    if (kept != nullptr && kept->GetSize() < static_cast<int>(bytes))
+        GiveBack(kept);
+    if (kept == nullptr)
+        kept = Pool().GetBuffer(static_cast<int>(bytes), kind);
+    const uint32_t access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT;
+    return kept->Map(0, static_cast<int>(bytes), access);
 }
 
 bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode,
@@ -391,12 +406,10 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     const bool mapping = GetGraphicsCaps().glesBuffersWrittenByMapping;
     const bool vertexBuffer = mapping && vertexBytes >= kChunkBufferBytes;
     const bool indexBuffer = mapping && indexBytes >= kChunkBufferBytes;
-    const uint32_t access =
-        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     if (vertexBuffer)
     {
-        m_VertexBuffer = Pool().GetBuffer(static_cast<int>(vertexBytes), kDataBufferVertexDynamic);
-        *vertices = m_VertexBuffer->Map(0, static_cast<int>(vertexBytes), access);
+        *vertices = MapKept(m_KeptVertexBuffer, vertexBytes, kDataBufferVertexDynamic);
+        m_VertexBuffer = m_KeptVertexBuffer;
     }
     else
     {
@@ -407,8 +420,8 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     }
     if (indexBuffer)
     {
-        m_IndexBuffer = Pool().GetBuffer(static_cast<int>(indexBytes), kDataBufferIndexDynamic);
-        *indices = m_IndexBuffer->Map(0, static_cast<int>(indexBytes), access);
+        *indices = MapKept(m_KeptIndexBuffer, indexBytes, kDataBufferIndexDynamic);
+        m_IndexBuffer = m_KeptIndexBuffer;
     }
     else
     {

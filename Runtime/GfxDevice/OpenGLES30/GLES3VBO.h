@@ -101,12 +101,19 @@ public:
 
 private:
     DataBufferGLES30* GetQuadIndexBuffer(uint32_t vertexCount);
+    // The kept buffer when it holds bytes, else a larger one in its place, mapped for the chunk.
+    void* MapKept(DataBufferGLES30*& kept, uint32_t bytes, int kind);
 
     std::vector<uint8_t> m_VertexMemory;
     std::vector<uint16_t> m_IndexMemory;
     DataBufferGLES30* m_VertexBuffer = nullptr;
     DataBufferGLES30* m_IndexBuffer = nullptr;
     DataBufferGLES30* m_QuadIndexBuffer = nullptr;
+    // Mapped chunks reuse these from chunk to chunk: invalidating the whole buffer on each map lets
+    // the driver hand over fresh storage without waiting, where taking a new buffer each chunk
+    // made the driver allocate and clear one.
+    DataBufferGLES30* m_KeptVertexBuffer = nullptr;
+    DataBufferGLES30* m_KeptIndexBuffer = nullptr;
     int m_DrawMode = 0;
     uint32_t m_ChannelMask = 0;
     uint32_t m_Stride = 0;

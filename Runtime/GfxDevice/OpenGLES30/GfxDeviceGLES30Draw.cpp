@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
@@ -26,8 +26,6 @@ namespace
 constexpr uint32_t kUnknownProgram = 0xFFFFFFFFu;
 // The stage arrays are indexed by program type; the whole GLSL program sits in the vertex slot.
 constexpr int kVertexStage = kGpuProgramVertex;
-constexpr int kMatrixPropertyType = 4;
-constexpr int kVectorPropertyType = 1;
 
 void CopyColor(float out[4], const float in[4])
 {
@@ -514,19 +512,28 @@ void GfxDeviceGLES30::ApplyPropertyBlock(int fogIndex)
     {
         GLESParamApplier applier(*this, m_State.program->GetUniformCache(fogIndex));
         const GpuProgramParameters& parameters = *m_State.programParameters;
+        const MaterialPropertyRecords pending = PendingPropertyRecords();
         for (const ShaderPropertyRecord& property : m_PendingProperties)
         {
-            const size_t first = static_cast<size_t>(property.firstValue);
-            const float* values = reinterpret_cast<const float*>(m_PendingValues.data() + first);
+            if (!pending.HoldsValueOf(property))
+                continue;
+            const uint32_t* words = m_PendingValues.data() + property.valueOffset;
+            if (property.textureDimension != 0)
+            {
+                if (const TextureParameter* texture = parameters.FindTextureParam(property.nameID,
+                                                                                  property.textureDimension))
+                    SetTexture(0, texture->index, texture->samplerUnit, TextureID(words[0]),
+                               property.textureDimension, 0.0f);
+                continue;
+            }
             const ValueParameter* parameter = parameters.FindValueParamByName(property.nameID, nullptr);
-            if (parameter == nullptr || property.firstValue < 0)
+            if (parameter == nullptr || parameter->rows != property.rows)
                 continue;
-            const size_t needed = property.type == kMatrixPropertyType ? 16 : 4;
-            if (first + needed > m_PendingValues.size())
-                continue;
-            if (property.type == kMatrixPropertyType && parameter->rows == 4)
+            float values[16] = {};
+            std::memcpy(values, words, sizeof(uint32_t) * std::min<uint32_t>(property.WordCount(), 16));
+            if (property.rows == 4)
                 applier.SetMatrix(parameter->index, values);
-            else if (property.type == kVectorPropertyType && parameter->IsVector())
+            else if (property.rows == 1 && parameter->IsVector())
                 applier.SetVector(parameter->type != kShaderParamFloat, parameter->index, values, parameter->columns);
         }
     }

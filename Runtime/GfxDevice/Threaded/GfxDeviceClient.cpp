@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 
@@ -683,12 +683,12 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
     characters[written - 1] = '\0';
 }
 
-void GfxDeviceClient::SetMaterialProperties(const PropertyOverrideBlock& block)
+void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyRecords& properties)
 {
     if (!m_Serialize)
-        return m_RealDevice->SetMaterialProperties(block);
-    const uint32_t propertyCount = block.properties.Size();
-    const uint32_t valueCount = block.values.Size();
+        return m_RealDevice->SetMaterialProperties(properties);
+    const uint32_t propertyCount = properties.recordCount;
+    const uint32_t valueCount = properties.valueCount;
     if (!FitsOneItem(sizeof(ShaderPropertyRecord) * uint64_t{propertyCount}) ||
         !FitsOneItem(sizeof(uint32_t) * uint64_t{valueCount}))
     {
@@ -701,10 +701,10 @@ void GfxDeviceClient::SetMaterialProperties(const PropertyOverrideBlock& block)
     void* records =
         m_CurrentQueue->GetWriteDataPointer(sizeof(ShaderPropertyRecord) * propertyCount, CommandRingBuffer::kItemAlignment);
     if (propertyCount != 0)
-        memcpy(records, block.properties.begin(), sizeof(ShaderPropertyRecord) * propertyCount);
+        memcpy(records, properties.records, sizeof(ShaderPropertyRecord) * propertyCount);
     void* values = m_CurrentQueue->GetWriteDataPointer(sizeof(uint32_t) * valueCount, CommandRingBuffer::kItemAlignment);
     if (valueCount != 0)
-        memcpy(values, block.values.begin(), sizeof(uint32_t) * valueCount);
+        memcpy(values, properties.values, sizeof(uint32_t) * valueCount);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramParameterInfo& info)

@@ -127,7 +127,7 @@ public:
                           int colorSpace) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     void SetTextureName(TextureID texture, const char* name) override;
-    void SetMaterialProperties(const PropertyOverrideBlock& block) override;
+    void SetMaterialProperties(const MaterialPropertyRecords& properties) override;
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info) override;
     void SetShadersMainThread(Fragmora::SubProgram* const programs[6], const Fragmora::DevicePropertySheet* sheet) override;
     bool IsShaderActive(int stage) const override;

@@ -12,7 +12,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
-#include "Runtime/GfxDevice/ShaderRecords/PropertyOverrideBlock.h"
+#include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "Runtime/GfxDevice/ShaderRecords/SubProgram.h"
 
 #include <algorithm>
@@ -1169,12 +1169,13 @@ bool GfxDeviceWorker::Perform(int32_t command, CommandRingBuffer& stream)
             stream.GetReadDataPointer(sizeof(uint32_t) * uint32_t(item.valueCount), CommandRingBuffer::kItemAlignment);
         if (records == nullptr || values == nullptr)
             return false;
-        PropertyOverrideBlock block;
-        block.properties.Assign(static_cast<const ShaderPropertyRecord*>(records),
-                                static_cast<const ShaderPropertyRecord*>(records) + item.propertyCount);
-        block.values.Assign(static_cast<const uint32_t*>(values),
-                            static_cast<const uint32_t*>(values) + item.valueCount);
-        device.SetMaterialProperties(block);
+        // Viewed in place for the command's duration: the device copies what it keeps.
+        MaterialPropertyRecords properties;
+        properties.records = static_cast<const ShaderPropertyRecord*>(records);
+        properties.recordCount = uint32_t(item.propertyCount);
+        properties.values = static_cast<const uint32_t*>(values);
+        properties.valueCount = uint32_t(item.valueCount);
+        device.SetMaterialProperties(properties);
         return true;
     }
     case 10036: {

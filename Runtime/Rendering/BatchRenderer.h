@@ -1,0 +1,39 @@
+#pragma once
+// BatchRenderer: the render loops hand it every draw. It collects consecutive draws of the same
+// applied pass (the same vertex channels) and renderer type; when the run ends, one draw is drawn
+// on its own and a longer run goes to the renderer type's batch draw, which merges small meshes on
+// the CPU. The renderer types above this area install their batch draws.
+
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+#include "Runtime/Rendering/BatchInstance.h"
+
+#include <cstdint>
+
+class BaseRenderer;
+struct TransformInfo;
+struct VertexChannelAssigns;
+
+using BatchRenderFunction = void (*)(const BatchInstance* instances, int count, const VertexChannelAssigns& channels);
+// Installed by the renderer's area at its class registration; null removes it (runs are then drawn
+// one by one).
+void SetBatchRenderFunction(uint8_t rendererType, BatchRenderFunction render);
+
+class BatchRenderer
+{
+public:
+    BatchRenderer();
+    ~BatchRenderer() { Flush(); }
+    BatchRenderer(const BatchRenderer&) = delete;
+    BatchRenderer& operator=(const BatchRenderer&) = delete;
+
+    void Add(BaseRenderer& renderer, int subsetIndex, const VertexChannelAssigns* channels,
+             const Matrix4x4f& worldMatrix, int transformType);
+    void Flush();
+
+    int GetInstanceCount() const { return int(m_Instances.Size()); }
+
+private:
+    DynamicArray<BatchInstance> m_Instances;
+    const VertexChannelAssigns* m_Channels = nullptr;
+    uint8_t m_RendererType = 0;
+};

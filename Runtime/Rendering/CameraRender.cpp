@@ -1,0 +1,299 @@
+#include "Runtime/Rendering/CameraRender.h"
+
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/Skybox.h"
+#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialProperties.h"
+#include "Runtime/Shaders/Shader.h"
+
+#include <cmath>
+
+namespace
+{
+TimeManager* FindTimeManager()
+{
+    return static_cast<TimeManager*>(PeekGameManagerSlot(kTimeManagerSlot));
+}
+
+// The hidden material of the clear shader, made again when it was destroyed.
+Material* ClearMaterial(Shader& shader)
+{
+    static int32_t s_MaterialID = 0;
+    Material* material = ResolveInstanceIDAs<Material>(s_MaterialID);
+    if (material == nullptr || material->GetShader() != &shader)
+    {
+        material = Material::CreateMaterialForShader(&shader, 13);
+        s_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    }
+    return material;
+}
+}
+
+uint32_t ClearMaskForClearFlags(uint32_t clearFlags)
+{
+    switch (clearFlags)
+    {
+    case kCameraClearDepthOnly: return kGfxClearDepth | kGfxClearStencil;
+    case kCameraClearNothing: return 0;
+    default: return kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
+    }
+}
+
+float ClampShaderDeltaTime(float delta)
+{
+    return std::fmin(std::fmax(delta, 0.005f), 0.2f);
+}
+
+void ClearRenderTargetOrViewport(uint32_t mask, const float color[4], float depth, int stencil)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    int viewport[4] = {};
+    device->GetViewport(viewport);
+    const int width = device->GetCurrentTargetWidth(), height = device->GetCurrentTargetHeight();
+    // A device that cannot tell its target's size clears it whole.
+    const bool whole = width == 0 || height == 0 ||
+                       (viewport[0] == 0 && viewport[1] == 0 && viewport[2] == width && viewport[3] == height);
+    if (whole)
+        device->Clear(mask, color, depth, stencil);
+    else
+        DrawClearQuad(mask, color);
+}
+
+void DrawClearQuad(uint32_t mask, const float color[4])
+{
+    GfxDevice* device = CurrentGfxDevice();
+    Shader* shader = Shader::GetClearShader();
+    Fragmora::Shader* parsed = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (device == nullptr || parsed == nullptr || parsed->GetActiveSubShader().GetPassCount() != 8)
+        return;
+    Material* material = ClearMaterial(*shader);
+    if (material == nullptr || material->SetPassWithShader(int(mask & 7), shader, parsed->GetActiveSubShaderIndex()) == nullptr)
+        return;
+    const bool wireframe = device->GetWireframe();
+    device->SetWireframe(false);
+    {
+        DeviceMatricesSaver saved(*device);
+        SetupPixelCorrectOrtho(-1.0f, 100.0f, false, *device);
+        device->ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const auto& corner : corners)
+        {
+            device->ImmediateColor(color[0], color[1], color[2], color[3]);
+            device->ImmediateVertex(corner[0], corner[1], -100.0f);
+        }
+        device->ImmediateEnd();
+    }
+    device->SetWireframe(wireframe);
+}
+
+Vector3f Camera::GetTransformPosition() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (Transform* transform = gameObject->FindTransform())
+            return transform->GetPosition();
+    return m_LastPosition;
+}
+
+Material* Camera::GetSkyboxMaterial() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (Skybox* skybox = gameObject->QueryComponent<Skybox>(); skybox != nullptr && skybox->GetEnabled())
+            if (Material* material = skybox->GetMaterial())
+                return material;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::ClearCamera(bool colorOnly)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    uint32_t mask = ClearMaskForClearFlags(m_ClearFlags);
+    if (colorOnly)
+        mask &= kGfxClearColor;
+    if (device == nullptr || mask == 0)
+        return;
+    const ColorRGBAf color = QueryPlayerColorSpace() == 1 ? GammaToLinearColor(m_BackGroundColor) : m_BackGroundColor;
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    const RectInt rect = FlipRectToRenderTargetY(*device, RoundRectToIntRect(ComputeTargetPixelRect()));
+    device->SetScissorRect(rect.x, rect.y, rect.width, rect.height);
+    ClearRenderTargetOrViewport(mask, rgba, 1.0f, 0);
+    device->DisableScissor();
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    if (Material* material = GetSkyboxMaterial())
+        Skybox::RenderSkybox(material, *this);
+}
+
+void Camera::SetupRender(int flags)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    m_HDRThisFrame = IsHDRUsable();
+    // No image filter textures until the filters run: the camera draws into its own target.
+    m_CurrentTargetTexture = GetTargetTexture();
+    RenderManager* manager = GetRenderManagerPtr();
+    const RectInt viewport = RoundRectToIntRect(ComputePixelRect(false));
+    if (manager != nullptr)
+        manager->SetCurrentViewport(viewport);
+    if (flags & kRenderFlagSetTarget)
+    {
+        RenderTexture* target = RenderTexture::CreateIfNeeded(m_CurrentTargetTexture);
+        bool onBackBuffer = true;
+        if (target != nullptr)
+        {
+            RenderTexture::SetActive(target, 0, target->GetDimension() == 4 ? m_TargetCubeFace : -1);
+            onBackBuffer = false;
+        }
+        else
+        {
+            RenderSurfaceHandle colors[4];
+            const int count = m_ColorSurfaceCount < 1 ? 1 : (m_ColorSurfaceCount > 4 ? 4 : m_ColorSurfaceCount);
+            for (int i = 0; i < count; ++i)
+                colors[i] = m_ColorSurfaces[i] != nullptr ? static_cast<RenderSurfaceHandle>(m_ColorSurfaces[i])
+                                                          : device->GetBackBufferColorSurface();
+            RenderSurfaceHandle depth = m_DepthSurface != nullptr ? static_cast<RenderSurfaceHandle>(m_DepthSurface)
+                                                                  : device->GetBackBufferDepthSurface();
+            RenderTexture::SetActiveSurfaces(count, colors, depth, m_ExplicitBuffersTexture, 0, -1, 0);
+            onBackBuffer = colors[0] == device->GetBackBufferColorSurface();
+        }
+        if (m_TargetDisplay == 0)
+        {
+            const RectInt rect = onBackBuffer ? viewport : RoundRectToIntRect(ComputeTargetPixelRect());
+            const RectInt flipped = FlipRectToRenderTargetY(*device, rect);
+            device->SetViewport(flipped.x, flipped.y, flipped.width, flipped.height);
+        }
+    }
+    device->SetProjectionMatrix(UpdateProjectionMatrix());
+    device->SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    const Vector3f position = GetTransformPosition();
+    values.vectors[kShaderVecWorldSpaceCameraPos] = Vector4f(position.x, position.y, position.z, 0.0f);
+    Matrix4x4f worldToCamera = Matrix4x4f::identity, cameraToWorld = Matrix4x4f::identity;
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (Transform* transform = gameObject->FindTransform())
+        {
+            transform->GetWorldToLocalMatrixNoScale(worldToCamera);
+            transform->GetLocalToWorldMatrixNoScale(cameraToWorld);
+        }
+    values.matrices[kShaderMatWorldToCamera] = worldToCamera;
+    values.matrices[kShaderMatCameraToWorld] = cameraToWorld;
+    UpdateWorldClipPlanes(*device);
+
+    float t = 0.0f, dt = 0.005f, sdt = 0.005f;
+    if (const TimeManager* time = FindTimeManager())
+    {
+        t = float(time->GetCurTime());
+        dt = ClampShaderDeltaTime(time->GetDeltaTime());
+        sdt = ClampShaderDeltaTime(time->GetSmoothDeltaTime());
+    }
+    const float pi = 3.1415927f;
+    values.vectors[kShaderVecTime] = Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f);
+    values.vectors[kShaderVecSinTime] = Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    values.vectors[kShaderVecCosTime] = Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    values.vectors[kShaderVecPiTime] =
+        Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi));
+    values.vectors[kShaderVecDeltaTime] = Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt);
+
+    const float n = GetProjectionNear(), f = GetProjectionFar();
+    values.vectors[kShaderVecProjectionParams] =
+        Vector4f(device->GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f, 1.0f / f);
+    const Rectf pixels = ComputePixelRect(true);
+    values.vectors[kShaderVecScreenParams] =
+        Vector4f(pixels.width, pixels.height, 1.0f + 1.0f / pixels.width, 1.0f + 1.0f / pixels.height);
+    const double farOverNear = double(f) / double(n);
+    values.vectors[kShaderVecZBufferParams] =
+        Vector4f(float(1.0 - farOverNear), float(farOverNear), float((1.0 - farOverNear) / double(f)),
+                 float(farOverNear / double(f)));
+    const float grey = QueryPlayerColorSpace() == 1 ? std::pow(0.5260664f, 2.4f) : 0.5f;
+    values.vectors[kShaderVecColorSpaceGrey] = Vector4f(grey, grey, grey, 0.5f);
+}
+
+RenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = std::make_unique<RenderLoop>(*this);
+    return *m_RenderLoop;
+}
+
+void CameraRender(Camera& camera, CameraCullResults& results, int flags)
+{
+    if (!camera.IsValidForRendering() || !results.culled)
+        return;
+    if (camera.IsRendering())
+    {
+        WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
+                            "camera (Camear.CopyFrom) if you wish to do this.",
+                            camera.GetInstanceID());
+        return;
+    }
+    const int32_t cameraID = camera.GetInstanceID();
+    camera.SetRendering(true);
+    const TimeManager* time = FindTimeManager();
+    camera.UpdateVelocity(time != nullptr && time->GetInvDeltaTime() > 0.0f ? 1.0f / time->GetInvDeltaTime() : 0.0f);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(&camera);
+    camera.SetupRender(flags | kRenderFlagPrepareImageFilters);
+
+    if (!(flags & kRenderFlagNoMessages))
+    {
+        MessageData data = {};
+        camera.SendMessageToGameObject(kMsgOnPreRender, data);
+    }
+    // The message's handlers may have destroyed the camera.
+    Camera* alive = ResolveInstanceIDAs<Camera>(cameraID);
+    if (alive == nullptr)
+        return;
+    if (alive->IsValidForRendering())
+        DoRenderLoop(alive->GetRenderLoop(), alive->GetRenderingPath(), results, false);
+    if (!(flags & kRenderFlagNoMessages))
+    {
+        MessageData data = {};
+        alive->SendMessageToGameObject(kMsgOnPostRender, data);
+        alive = ResolveInstanceIDAs<Camera>(cameraID);
+        if (alive == nullptr)
+            return;
+    }
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->SetNormalizationBackface(0, false);
+    Shader::DeleteAllParsedShaders();
+
+    if (((flags & kRenderFlagFromScript) || alive->GetEnabled()) && results.replacementShader.Resolve() == nullptr)
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->InvokeOnRenderObjectCallbacks();
+    alive = ResolveInstanceIDAs<Camera>(cameraID);
+    if (alive == nullptr)
+        return;
+    alive->SetRendering(false);
+    if (!(flags & kRenderFlagKeepIntermediates))
+        alive->GetIntermediateRenderers().Clear();
+}

@@ -1,0 +1,326 @@
+// The forward loop. Lights are not there yet: every object draws its "FORWARDBASE" and "ALWAYS"
+// passes with the ambient light alone and no add pass.
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/Memory/MemoryLabel.h"
+#include "Runtime/Rendering/BatchRenderer.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Shaders/Fragmora/Pass.h"
+#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
+#include "Runtime/Shaders/Fragmora/ShaderTags.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct ForwardObjectData
+{
+    float invScale;
+    float lodFade;
+    int32_t subShaderIndex;
+};
+
+// What decides whether two consecutive draws may share a batch.
+struct PassStateKey
+{
+    int32_t rendererType = -1;
+    int32_t transformType = -1;
+    float invScale = -1.0f;
+    float lodFade = -1.0f;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int32_t subShaderIndex = -1;
+    int32_t lightMode = Fragmora::kLightModeCount;
+    int32_t passIndex = -1;
+    int32_t lightmapIndex = -1;
+    Vector4f lightmapScaleOffset = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
+    uint32_t propertyBlockHash = 0;
+
+    bool Equals(const PassStateKey& other) const
+    {
+        return rendererType == other.rendererType && transformType == other.transformType &&
+               material == other.material && shader == other.shader && subShaderIndex == other.subShaderIndex &&
+               lightMode == other.lightMode && passIndex == other.passIndex &&
+               std::fabs(invScale - other.invScale) <= 0.000001f && std::fabs(lodFade - other.lodFade) <= 0.0625f &&
+               lightmapIndex == other.lightmapIndex && lightmapScaleOffset.x == other.lightmapScaleOffset.x &&
+               lightmapScaleOffset.y == other.lightmapScaleOffset.y &&
+               lightmapScaleOffset.z == other.lightmapScaleOffset.z &&
+               lightmapScaleOffset.w == other.lightmapScaleOffset.w && propertyBlockHash == other.propertyBlockHash;
+    }
+};
+
+int PassIndexOf(uint32_t passData)
+{
+    return int(passData & 0xFF);
+}
+
+int LightModeOf(uint32_t passData)
+{
+    return int((passData >> 8) & 0xFF);
+}
+
+// The camera renderables with queue keys in [from, to], in key order; a renderable removed by an
+// earlier one's call is skipped.
+void InvokeRenderables(int from, int to, const CameraCullResults& results)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || from > to)
+        return;
+    const RenderManager::RenderableMap& map = manager->GetRenderables();
+    std::vector<std::pair<int32_t, Renderable*>> due(map.lower_bound(from), map.upper_bound(to));
+    for (const auto& entry : due)
+    {
+        const auto range = manager->GetRenderables().equal_range(entry.first);
+        if (std::any_of(range.first, range.second, [&](const auto& listed) { return listed.second == entry.second; }))
+            entry.second->RenderRenderable(results);
+    }
+}
+
+bool ComparePassOrder(const RenderObjectEntry& ea, const RenderObjectEntry& eb, uint32_t pa, uint32_t pb,
+                      bool& decided)
+{
+    decided = true;
+    if ((pa & kPassFirstFlag) != (pb & kPassFirstFlag))
+        return (pa & kPassFirstFlag) != 0;
+    if (ea.lightmapIndex != eb.lightmapIndex)
+        return ea.lightmapIndex < eb.lightmapIndex;
+    if (ea.staticBatchIndex != eb.staticBatchIndex)
+        return ea.staticBatchIndex > eb.staticBatchIndex;
+    if (ea.staticBatchIndex == 0 && ea.materialIndex != eb.materialIndex)
+        return ea.materialIndex < eb.materialIndex;
+    const int32_t sa = ea.shader != nullptr ? ea.shader->GetInstanceID() : 0;
+    const int32_t sb = eb.shader != nullptr ? eb.shader->GetInstanceID() : 0;
+    if (sa != sb)
+        return sa < sb;
+    const int32_t ma = ea.material->GetInstanceID(), mb = eb.material->GetInstanceID();
+    if (ma != mb)
+        return ma < mb;
+    if (PassIndexOf(pa) != PassIndexOf(pb))
+        return PassIndexOf(pa) < PassIndexOf(pb);
+    decided = false;
+    return false;
+}
+}
+
+bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                             bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses)
+{
+    if ((requiredOptions & ~allowedOptions) != 0)
+        return false;
+    if (vertexLitSubShader)
+    {
+        switch (lightMode)
+        {
+        case Fragmora::kLightModeAlways: return true;
+        case Fragmora::kLightModeVertex: return !lightmapped;
+        case Fragmora::kLightModeVertexLM: return lightmapped && !useRGBMVertexLightmaps;
+        case Fragmora::kLightModeVertexLMRGBM: return lightmapped && useRGBMVertexLightmaps;
+        default: return false;
+        }
+    }
+    return lightMode == Fragmora::kLightModeAlways || lightMode == Fragmora::kLightModeForwardBase ||
+           (lightMode == Fragmora::kLightModeForwardAdd && allowAddPasses);
+}
+
+bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b)
+{
+    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
+    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
+    if (ea.sortingLayer != eb.sortingLayer)
+        return ea.sortingLayer < eb.sortingLayer;
+    if (ea.sortingOrder != eb.sortingOrder)
+        return ea.sortingOrder < eb.sortingOrder;
+    if (ea.queue != eb.queue)
+        return ea.queue < eb.queue;
+    bool decided = false;
+    const bool before = ComparePassOrder(ea, eb, a.passData, b.passData, decided);
+    if (decided)
+        return before;
+    if (ea.sortDistance != eb.sortDistance)
+        return ea.sortDistance > eb.sortDistance;
+    if (ea.distanceSortOrder != eb.distanceSortOrder)
+        return ea.distanceSortOrder > eb.distanceSortOrder;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b)
+{
+    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
+    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
+    if (ea.sortingLayer != eb.sortingLayer)
+        return ea.sortingLayer < eb.sortingLayer;
+    if (ea.sortingOrder != eb.sortingOrder)
+        return ea.sortingOrder < eb.sortingOrder;
+    if (ea.queue != eb.queue)
+        return ea.queue < eb.queue;
+    // Farther first; one object's passes stay together.
+    if (ea.sortDistance != eb.sortDistance)
+        return ea.sortDistance < eb.sortDistance;
+    if (ea.distanceSortOrder != eb.distanceSortOrder)
+        return ea.distanceSortOrder < eb.distanceSortOrder;
+    bool decided = false;
+    const bool before = ComparePassOrder(ea, eb, a.passData, b.passData, decided);
+    if (decided)
+        return before;
+    return a.objectIndex < b.objectIndex;
+}
+
+void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
+                             bool clearCamera)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    Camera& camera = loop.GetCamera();
+    // No device of this system reports RGBM vertex lightmaps; soft vegetation is not an option yet.
+    const bool useRGBMVertexLightmaps = false;
+    const uint32_t allowedOptions = 0;
+
+    std::vector<ForwardObjectData> objects;
+    std::vector<RenderPassEntry> passes;
+    objects.reserve(entries.Size());
+    passes.reserve(entries.Size());
+    for (uint32_t i = 0; i < entries.Size(); ++i)
+    {
+        const RenderObjectEntry& entry = entries[i];
+        const bool lightmapped = entry.node->renderer->IsLightmapped();
+        objects.push_back({entry.node->transform.invScale, entry.node->lodFade, -1});
+        Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
+        if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+            continue;
+        int subShader = entry.subShaderIndex;
+        bool vertexLit = false;
+        if (subShader == -1)
+        {
+            subShader = parsed->GetRenderPathSubShader(Fragmora::kPathForward);
+            if (subShader == -1)
+            {
+                vertexLit = true;
+                subShader = parsed->GetRenderPathSubShader(lightmapped ? Fragmora::kPathVertexLitLightmapped
+                                                                       : Fragmora::kPathVertexLit);
+            }
+        }
+        if (subShader < 0 || subShader >= parsed->GetSubShaderCount())
+            continue;
+        objects.back().subShaderIndex = subShader;
+        // No per-pixel light reaches an object yet: add passes never qualify.
+        const bool allowAddPasses = false;
+        const Fragmora::SubShader& sub = parsed->GetSubShader(subShader);
+        int qualifying = 0;
+        for (int p = 0; p < sub.GetPassCount() && qualifying < 2; ++p)
+        {
+            const Fragmora::Pass& pass = *sub.GetPass(p);
+            qualifying += ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
+                                                  lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses);
+        }
+        const uint32_t multi = qualifying > 1 ? kPassMultiFlag : 0;
+        uint32_t first = kPassFirstFlag;
+        for (int p = 0; p < sub.GetPassCount(); ++p)
+        {
+            const Fragmora::Pass& pass = *sub.GetPass(p);
+            if (!ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(), lightmapped,
+                                         useRGBMVertexLightmaps, vertexLit, allowAddPasses))
+                continue;
+            passes.push_back({int32_t(i), multi | first | uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8)});
+            first = 0;
+        }
+    }
+    if (isOpaque)
+        std::sort(passes.begin(), passes.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return CompareForwardOpaque(entries, a, b); });
+    else
+        std::sort(passes.begin(), passes.end(), [&](const RenderPassEntry& a, const RenderPassEntry& b) {
+            return CompareForwardTransparent(entries, a, b);
+        });
+
+    const CameraCullResults* results = loop.GetCullResults();
+    const bool sRGBWrite = linear && camera.GetCurrentTargetTexture() == nullptr;
+    device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+    device->SetSRGBWrite(sRGBWrite);
+    if (clearCamera)
+        camera.ClearCamera(false);
+
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    BatchRenderer batcher;
+    PassStateKey previous;
+    const VertexChannelAssigns* channels = nullptr;
+    int invokedUpTo = loop.GetQueueStart();
+    int lastQueue = loop.GetQueueStart();
+    for (const RenderPassEntry& passEntry : passes)
+    {
+        const RenderObjectEntry& entry = entries[uint32_t(passEntry.objectIndex)];
+        const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
+        if (entry.queue > lastQueue)
+        {
+            batcher.Flush();
+            if (!loop.SkipsQueueCallbacks() && results != nullptr)
+            {
+                InvokeRenderables(invokedUpTo, entry.queue, *results);
+                invokedUpTo = entry.queue + 1;
+            }
+            lastQueue = entry.queue;
+        }
+        BaseRenderer& renderer = *entry.node->renderer;
+        const int lightMode = LightModeOf(passEntry.passData);
+        const int passIndex = PassIndexOf(passEntry.passData);
+
+        PassStateKey key;
+        key.rendererType = renderer.GetRendererType();
+        key.transformType = entry.node->transform.transformType;
+        key.invScale = data.invScale;
+        key.lodFade = data.lodFade;
+        key.material = entry.material;
+        key.shader = entry.shader;
+        key.subShaderIndex = data.subShaderIndex;
+        key.lightMode = lightMode;
+        key.passIndex = passIndex;
+        key.lightmapIndex = entry.lightmapIndex;
+        key.lightmapScaleOffset =
+            renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        key.propertyBlockHash = renderer.GetPropertyBlockHash();
+        bool stateChanged = true;
+        if (key.Equals(previous))
+        {
+            stateChanged = false;
+            // An object drawing several passes may not merge with itself.
+            if (renderer.GetStaticBatchIndex() == 0 && (passEntry.passData & kPassMultiFlag) != 0)
+                batcher.Flush();
+        }
+        else
+        {
+            batcher.Flush();
+            previous = key;
+        }
+
+        if (settings != nullptr)
+            settings->ApplyToShaders();
+        ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);
+        renderer.ApplyCustomProperties(*entry.material, entry.shader, data.subShaderIndex);
+        if (stateChanged)
+        {
+            // Until lights exist every lit pass sees only the ambient light.
+            device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+            device->DisableLights(0);
+            channels = entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex);
+        }
+        if (channels != nullptr)
+            batcher.Add(renderer, entry.subsetIndex, channels, entry.node->transform.worldMatrix,
+                        entry.node->transform.transformType);
+    }
+    batcher.Flush();
+    if (!loop.SkipsQueueCallbacks() && results != nullptr)
+        InvokeRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
+    device->SetSRGBWrite(false);
+    device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+}

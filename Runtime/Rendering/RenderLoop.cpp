@@ -1,0 +1,166 @@
+#include "Runtime/Rendering/RenderLoop.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/Memory/MemoryLabel.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialProperties.h"
+#include "Runtime/Shaders/Shader.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+bool IsFinite(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x7F800000u) != 0x7F800000u;
+}
+
+// The queue of a material slot: the material's own when set, else the drawn subshader's.
+int EntryQueue(const Material& material, const Shader& shader, const Shader* replacement, int subShader)
+{
+    if (material.GetCustomRenderQueue() >= 0)
+        return material.GetCustomRenderQueue();
+    if (replacement != nullptr)
+        if (Fragmora::Shader* parsed = replacement->GetShaderLabShader())
+            return parsed->GetSubShaderRenderQueue(subShader);
+    if (Fragmora::Shader* parsed = shader.GetShaderLabShader())
+        return parsed->GetDefaultRenderQueue();
+    return 2000;
+}
+}
+
+RenderLoop::RenderLoop(Camera& camera)
+    : m_Camera(camera), m_OpaqueObjects(kMemDynamicArray), m_TransparentObjects(kMemDynamicArray)
+{
+    m_WorldToCamera.SetIdentity();
+}
+
+void RenderLoop::PrepareFrame(bool skipQueueCallbacks, bool hasReplacementShader)
+{
+    m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();
+    m_CameraPosition = m_Camera.GetTransformPosition();
+    m_TargetPixelRect = m_Camera.ComputeTargetPixelRect();
+    const int sortMode = m_Camera.GetTransparencySortMode();
+    m_SortOrthographic = sortMode == 2 ? true : sortMode == 1 ? false : m_Camera.GetOrthographic();
+    m_SkipQueueCallbacks = skipQueueCallbacks;
+    m_HasReplacementShader = hasReplacementShader;
+    m_OpaqueObjects.Clear();
+    m_TransparentObjects.Clear();
+}
+
+void RenderLoop::BuildEntries(const CameraCullResults& results)
+{
+    Shader* replacement = results.replacementShader.Resolve();
+    PrepareFrame(m_SkipQueueCallbacks, replacement != nullptr);
+    for (const VisibleNode& node : results.nodes)
+    {
+        BaseRenderer* renderer = node.renderer;
+        // A zero scale makes the inverse scale infinite: nothing to draw.
+        if (renderer == nullptr || !IsFinite(node.transform.invScale))
+            continue;
+        const Vector3f& center = node.transform.worldAABB.GetCenter();
+        const float viewZ = m_WorldToCamera.Get(2, 0) * center.x + m_WorldToCamera.Get(2, 1) * center.y +
+                            m_WorldToCamera.Get(2, 2) * center.z + m_WorldToCamera.Get(2, 3);
+        const Vector3f offset = center - m_CameraPosition;
+        const float distance = m_SortOrthographic ? viewZ : -(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const float sortDistance = distance - renderer->GetSortingFudge();
+        const int materialCount = renderer->GetMaterialCount();
+        for (int slot = 0; slot < materialCount; ++slot)
+        {
+            Material* material = renderer->GetMaterial(slot).Resolve();
+            if (material == nullptr)
+                material = Material::GetDefaultDiffuseMaterial();
+            if (material == nullptr)
+                continue;
+            Shader* shader = material->GetShader();
+            if (shader == nullptr)
+                continue;
+            int subShader = -1;
+            if (replacement != nullptr)
+            {
+                subShader = 0;
+                if (results.hasReplacementTag)
+                {
+                    Fragmora::Shader* parsed = shader->GetShaderLabShader();
+                    const int value = parsed != nullptr ? parsed->GetTagValue(results.replacementTagID, true) : -1;
+                    if (value < 0)
+                        continue;
+                    subShader = replacement->FindSubShaderWithTag(results.replacementTagID, value);
+                    if (subShader == -1)
+                        continue;
+                }
+            }
+            const int queue = EntryQueue(*material, *shader, replacement, subShader);
+            RenderObjectList& list = queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;
+            RenderObjectEntry entry;
+            entry.material = material;
+            entry.queue = int16_t(queue);
+            entry.subsetIndex = uint16_t(renderer->GetSubsetIndex(slot));
+            entry.subShaderIndex = int16_t(subShader);
+            entry.materialIndex = uint16_t(slot);
+            entry.lightmapIndex = renderer->GetLightmapIndexByte();
+            entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
+            entry.staticBatchIndex = renderer->GetStaticBatchIndex();
+            entry.sortDistance = sortDistance;
+            entry.viewDepth = -viewZ;
+            entry.node = &node;
+            entry.shader = replacement != nullptr ? replacement : shader;
+            const int32_t sortingKey = renderer->GetSortingKey();
+            entry.sortingLayer = int16_t(sortingKey & 0xFFFF);
+            entry.sortingOrder = int16_t(uint32_t(sortingKey) >> 16);
+            list.PushBack(entry);
+        }
+    }
+}
+
+void RenderLoop::Render(int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    const bool wireframe = device->GetWireframe();
+    m_CullResults = &results;
+    m_SkipQueueCallbacks = skipQueueCallbacks;
+    BuildEntries(results);
+    const bool linear = QueryPlayerColorSpace() == 1;
+
+    // Every path draws with the forward loop until the vertex-lit and pre-pass loops exist.
+    if (renderingPath != 1 && !m_WarnedPath)
+    {
+        m_WarnedPath = true;
+        WarningStringObject("The camera's rendering path draws with the forward loop for now", m_Camera.GetInstanceID());
+    }
+    if (!m_Camera.GetImageFilters().empty() && !m_WarnedFilters)
+    {
+        m_WarnedFilters = true;
+        WarningStringObject("The camera's image filters do not run yet", m_Camera.GetInstanceID());
+    }
+    m_QueueStart = 0;
+    m_QueueEnd = kLastOpaqueQueue + 1;
+    ForwardRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
+
+    device->SetSRGBWrite(linear);
+    m_Camera.RenderSkybox();
+    device->SetSRGBWrite(false);
+
+    m_QueueStart = kLastOpaqueQueue + 1;
+    m_QueueEnd = kTransparentQueueEnd;
+    ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
+
+    m_CullResults = nullptr;
+    device->SetWireframe(wireframe);
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks)
+{
+    loop.Render(renderingPath, results, skipQueueCallbacks);
+}

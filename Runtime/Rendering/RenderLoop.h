@@ -1,0 +1,106 @@
+#pragma once
+// The render loop of one camera: DoRenderLoop turns the culled renderers into one entry per
+// material slot, splits them at queue 2500 into an opaque and a transparent list, and draws the
+// opaque list, the sky and the transparent list with the forward loop. Paths 0 and 2 draw with the
+// forward loop too until their own loops exist; lights and lightmaps are not there yet, so base
+// passes draw with ambient light only and add passes are skipped.
+
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Rect.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+class Camera;
+class Material;
+class Shader;
+struct CameraCullResults;
+struct VisibleNode;
+
+// The last opaque queue: 2501 starts the transparent list (alpha test, 2450, is opaque).
+inline constexpr int kLastOpaqueQueue = 2500;
+inline constexpr int kTransparentQueueEnd = 5000;
+
+struct RenderObjectEntry
+{
+    Material* material;
+    int16_t queue;
+    uint16_t subsetIndex;
+    int16_t subShaderIndex; // -1: the material shader's active subshader
+    uint16_t materialIndex;
+    uint16_t lightmapIndex;
+    uint16_t distanceSortOrder;
+    int32_t staticBatchIndex;
+    float sortDistance; // larger is nearer
+    float viewDepth;
+    const VisibleNode* node;
+    Shader* shader;
+    int16_t sortingLayer;
+    int16_t sortingOrder;
+};
+
+using RenderObjectList = DynamicArray<RenderObjectEntry>;
+
+class RenderLoop
+{
+public:
+    explicit RenderLoop(Camera& camera);
+
+    Camera& GetCamera() const { return m_Camera; }
+    const CameraCullResults* GetCullResults() const { return m_CullResults; }
+    const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
+    bool SkipsQueueCallbacks() const { return m_SkipQueueCallbacks; }
+    int GetQueueStart() const { return m_QueueStart; }
+    int GetQueueEnd() const { return m_QueueEnd; }
+    const RenderObjectList& GetOpaqueObjects() const { return m_OpaqueObjects; }
+    const RenderObjectList& GetTransparentObjects() const { return m_TransparentObjects; }
+
+    void PrepareFrame(bool skipQueueCallbacks, bool hasReplacementShader);
+    // Builds the entry lists and draws them.
+    void Render(int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);
+    // Fills the two lists from the cull results (the first half of Render).
+    void BuildEntries(const CameraCullResults& results);
+
+private:
+    Camera& m_Camera;
+    const CameraCullResults* m_CullResults = nullptr;
+    Matrix4x4f m_WorldToCamera;
+    Rectf m_TargetPixelRect;
+    Vector3f m_CameraPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    bool m_SortOrthographic = false;
+    bool m_SkipQueueCallbacks = false;
+    bool m_HasReplacementShader = false;
+    int32_t m_QueueStart = 0;
+    int32_t m_QueueEnd = 0;
+    RenderObjectList m_OpaqueObjects;
+    RenderObjectList m_TransparentObjects;
+    // The stand-ins for the missing loops and filters say so once per camera.
+    bool m_WarnedPath = false;
+    bool m_WarnedFilters = false;
+};
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);
+
+// The forward loop over one list: pass entries by light mode, sorted by state (opaque) or back to
+// front (transparent), drawn through the batcher with the camera renderables at their queues.
+void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
+                             bool clearCamera);
+
+// Whether the forward loop draws a pass of this light mode.
+bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                             bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses);
+
+// One pass of one entry: bits 0-7 pass index, 8-15 light mode, bit 24 the object's first pass,
+// bit 25 the object draws more than one.
+struct RenderPassEntry
+{
+    int32_t objectIndex;
+    uint32_t passData;
+};
+inline constexpr uint32_t kPassFirstFlag = 1u << 24;
+inline constexpr uint32_t kPassMultiFlag = 1u << 25;
+
+// Strict weak orders over the pass entries of one list; both end on the entry index.
+bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
+bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);

@@ -1,0 +1,123 @@
+// The level's render settings, a camera's sky and the camera read from arbitrary bytes through the
+// asset reader, woken, and a whole frame rendered on the recording device: clear, forward loop over
+// an opaque and a transparent quad, sky and fog. No input may crash or overflow a cast.
+
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/Skybox.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "Runtime/Shaders/Shader.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "fuzz/Support/FuzzScene.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
+
+#include <vector>
+
+namespace
+{
+using fuzzscene::AddTo;
+using fuzzscene::MakeActive;
+using fuzzscene::ReadPiece;
+
+struct Objects
+{
+    // Everything made once stays reachable from here for the process's life (a pointer, so that no
+    // destructor at exit drops it before the leak check).
+    std::vector<Object*>* kept;
+    ovrintest::FakeGfxDevice* device;
+    RenderSettings* settings;
+    Skybox* skybox;
+    Camera* camera;
+};
+
+Material* MakeMaterial(std::vector<Object*>& kept, const char* text)
+{
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetScript(text);
+    Material* material = Material::CreateMaterialForShader(shader, 0);
+    kept.push_back(shader);
+    kept.push_back(material);
+    return material;
+}
+
+void AddQuad(Mesh& mesh, const Vector3f& position, Material* material)
+{
+    GameObject& object = MakeActive("quad");
+    object.FindTransform()->SetPosition(position);
+    MeshFilter& filter = AddTo<MeshFilter>(object);
+    MeshRenderer& renderer = AddTo<MeshRenderer>(object);
+    filter.SetSharedMesh(PPtr<Mesh>(&mesh));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+}
+
+const Objects& StartOnce()
+{
+    static const Objects objects = [] {
+        SetPrintfHook(DiscardConsoleOutput);
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                                     &RegisterMeshRenderersTypes});
+        Objects made;
+        made.kept = new std::vector<Object*>();
+        made.device = new ovrintest::FakeGfxDevice();
+        made.device->makesCombiners = true;
+        SetCurrentGfxDevice(made.device);
+        Fragmora::InitializeGlobals();
+        made.settings = CreateObjectFromCode<RenderSettings>();
+        SetGameManagerSlot(kRenderSettingsSlot, made.settings);
+        GameObject& eye = MakeActive("camera");
+        made.camera = &AddTo<Camera>(eye);
+        made.skybox = &AddTo<Skybox>(eye);
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        made.kept->push_back(mesh);
+        const Vector3f corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        mesh->SetVertices(corners, 4);
+        const uint32_t triangles[6] = {0, 3, 2, 0, 2, 1};
+        mesh->SetTriangles(triangles, 6, 0, kPrimitiveTriangles);
+        AddQuad(*mesh, Vector3f(0, 0, 5), MakeMaterial(*made.kept, "Shader \"O\" { SubShader { Pass { Color (1, 0, 0, 1) } } }"));
+        AddQuad(*mesh, Vector3f(0.5f, 0, 4),
+                MakeMaterial(*made.kept, "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha "
+                             "OneMinusSrcAlpha Color (0, 1, 0, 0.5) } Pass { Color (0, 0, 1, 1) } } }"));
+        Material* sky = MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+        made.skybox->SetMaterial(sky);
+        made.settings->SetSkyboxMaterial(sky);
+        return made;
+    }();
+    return objects;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Objects& objects = StartOnce();
+    ReadPiece(*objects.settings, data, size);
+    ReadPiece(*objects.skybox, data, size);
+    ReadPiece(*objects.camera, data, size);
+    UpdateAllRenderers();
+    RendererSceneApplyPendingChanges();
+    objects.device->log.clear();
+    RenderManagerInstance().RenderOffscreenCameras();
+    RenderManagerInstance().RenderCameras();
+    // Whatever was read, no camera is left marked as rendering.
+    fuzzinput::Require(!objects.camera->IsRendering());
+    return 0;
+}

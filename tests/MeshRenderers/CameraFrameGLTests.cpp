@@ -1,0 +1,538 @@
+// A camera's whole frame on the OpenGL ES 3.0 device into the scene framebuffer: a six-sided sky,
+// an unlit cube, an ambient-lit sphere and a transparent plane, without fog and with linear and
+// exponential fog. Each frame reads back within 1/255 of the same meshes drawn with raw GL, the
+// test's own GLSL and GLM matrices; through a device client it is bit-identical to the direct one.
+
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/SceneTestSupport.h"
+
+#include <GLES3/gl3.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+struct FogCase
+{
+    const char* name;
+    bool fog;
+    int mode;
+};
+const FogCase kFogCases[] = {{"no fog", false, 3}, {"linear fog", true, 1}, {"exponential fog", true, 2}};
+constexpr float kFogStart = 2.0f, kFogEnd = 9.0f, kFogDensity = 0.15f;
+const float kFogColor[4] = {0.5f, 0.5f, 0.6f, 1.0f};
+const float kAmbient[4] = {0.6f, 0.4f, 0.8f, 1.0f};
+const float kSkyColors[6][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.9f},
+                                {0.9f, 0.9f, 0.1f}, {0.1f, 0.9f, 0.9f}, {0.9f, 0.1f, 0.9f}};
+
+struct Shape
+{
+    std::vector<glm::vec3> positions;
+    std::vector<uint16_t> indices;
+};
+
+Shape CubeShape()
+{
+    Shape shape;
+    for (int face = 0; face < 6; ++face)
+    {
+        const int axis = face / 2;
+        const float sign = face % 2 == 0 ? 1.0f : -1.0f;
+        const uint16_t base = uint16_t(shape.positions.size());
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            glm::vec3 p(0.0f);
+            p[axis] = sign;
+            p[(axis + 1) % 3] = corner == 0 || corner == 3 ? -1.0f : 1.0f;
+            p[(axis + 2) % 3] = corner < 2 ? -1.0f : 1.0f;
+            shape.positions.push_back(p * 0.4f);
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            shape.indices.push_back(uint16_t(base + i));
+    }
+    return shape;
+}
+
+Shape SphereShape()
+{
+    Shape shape;
+    const int rings = 6, segments = 8;
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s <= segments; ++s)
+        {
+            const float theta = float(r) / rings * 3.1415927f, phi = float(s) / segments * 6.2831853f;
+            shape.positions.push_back(glm::vec3(0.5f) * glm::vec3(std::sin(theta) * std::cos(phi),
+                                                                  std::cos(theta),
+                                                                  std::sin(theta) * std::sin(phi)));
+        }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s)
+        {
+            const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
+            for (uint16_t i : {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1)})
+                shape.indices.push_back(i);
+        }
+    return shape;
+}
+
+Shape PlaneShape()
+{
+    return {{{-0.8f, -0.3f, 0}, {0.8f, -0.3f, 0}, {0.8f, 0.3f, 0}, {-0.8f, 0.3f, 0}}, {0, 1, 2, 0, 2, 3}};
+}
+
+struct SceneObject
+{
+    Shape shape;
+    glm::vec3 position;
+    float color[4];
+    bool lit;
+    bool transparent;
+};
+
+std::vector<SceneObject> SceneObjects()
+{
+    return {{CubeShape(), {-0.6f, 0.2f, 4.0f}, {0.9f, 0.3f, 0.2f, 1.0f}, false, false},
+            {SphereShape(), {0.6f, 0.1f, 6.0f}, {0.5f, 0.9f, 0.4f, 1.0f}, true, false},
+            {PlaneShape(), {0.0f, -0.45f, 3.0f}, {0.2f, 0.3f, 1.0f, 0.5f}, false, true}};
+}
+
+// The test's own shader text: a colour, times twice the ambient light when lit (the device holds
+// it halved), fogged by the device's patch, blended when transparent.
+std::string ObjectShader(bool lit, bool transparent)
+{
+    const std::string colour = lit ? "_Color * glstate_lightmodel_ambient * 2.0" : "_Color";
+    const std::string binds =
+        std::string("Bind \"vertex\" Vertex Matrix 0 [glstate_matrix_mvp] Vector 5 [_Color]") +
+        (lit ? " Vector 6 [glstate_lightmodel_ambient]" : "");
+    const std::string ambient = lit ? "uniform lowp vec4 glstate_lightmodel_ambient;\n" : "";
+    std::string text =
+        "Shader \"Test/Object\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Tags { "
+        "\"Queue\" = \"" +
+        std::string(transparent ? "Transparent" : "Geometry") + "\" } Pass { Tags { \"LightMode\" = \"" +
+        (lit ? "ForwardBase" : "Always") + "\" } Cull Off " +
+        (transparent ? "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off " : "") + "Program \"vp\" { ";
+    text += "SubProgram \"gles \" { " + binds +
+            " \"!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\nuniform highp mat4 "
+            "glstate_matrix_mvp;\n"
+            "void main () { gl_Position = (glstate_matrix_mvp * _glesVertex); }\n#endif\n#ifdef FRAGMENT\n"
+            "uniform lowp vec4 _Color;\n" +
+            ambient + "void main () { gl_FragData[0] = " + colour + "; }\n#endif\n\" } ";
+    text += "SubProgram \"gles3 \" { " + binds +
+            " \"!!GLES3#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 "
+            "glstate_matrix_mvp;\n"
+            "void main () { gl_Position = (glstate_matrix_mvp * _glesVertex); }\n#endif\n#ifdef FRAGMENT\n"
+            "uniform lowp vec4 _Color;\n" +
+            ambient + "out lowp vec4 _glesFragColor;\nvoid main () { _glesFragColor = " + colour +
+            "; }\n#endif\n\" } ";
+    return text + "} } } Fallback Off }";
+}
+
+// Six fixed-function faces in the sky's face order, never fogged.
+std::string SkyShader()
+{
+    std::string text = "Shader \"Test/Sky\" { SubShader { Tags { \"Queue\" = \"Background\" } ";
+    for (const auto& c : kSkyColors)
+        text += "Pass { ZWrite Off Cull Off Fog { Mode Off } Color (" + std::to_string(c[0]) + ", " +
+                std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", 1) } ";
+    return text + "} }";
+}
+
+const glm::mat4 kView = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
+glm::mat4 Projection(float nearPlane)
+{
+    return glm::perspective(glm::radians(60.0f), 1.0f, nearPlane, 1000.0f);
+}
+
+// The sky's cube: corners of the six faces as the engine draws them.
+const float kSkyCorners[6][4][3] = {
+    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}}};
+
+// The frame in raw ES 3.0 calls: opaque objects, the sky, then the transparent plane.
+std::vector<uint8_t> RawFrame(const FogCase& fogCase, unsigned framebuffer, bool es2 = false)
+{
+    const std::string vertex =
+        std::string(es2 ? "attribute vec4 p;\nvarying float f;\n"
+                        : "#version 300 es\nin vec4 p;\nout float f;\n") +
+        "uniform mat4 mvp;\nuniform vec4 fogParams;\nuniform int fogMode;\n"
+        "void main() {\n  gl_Position = mvp * p;\n  f = 1.0;\n"
+        "  if (fogMode == 1) f = clamp(fogParams.z * gl_Position.z + fogParams.w, 0.0, 1.0);\n"
+        "  if (fogMode == 2) f = clamp(exp2(-fogParams.y * gl_Position.z), 0.0, 1.0);\n}\n";
+    const std::string fragment =
+        std::string(es2 ? "precision highp float;\nvarying float f;\n#define o gl_FragColor\n"
+                        : "#version 300 es\nprecision highp float;\nin float f;\nout vec4 o;\n") +
+        "uniform vec4 c;\nuniform vec4 fogColor;\nvoid main() { o = vec4(mix(fogColor.rgb, c.rgb, f), c.a); "
+        "}\n";
+    std::string error;
+    const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
+    EXPECT_NE(program, 0u) << error;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, kSceneSize, kSceneSize);
+    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+        glDisable(capability);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(program);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const GLint location = glGetAttribLocation(program, "p");
+    glEnableVertexAttribArray(GLuint(location));
+    const int mode = fogCase.fog ? fogCase.mode : 0;
+    const float range = kFogEnd - kFogStart;
+    const float fogParams[4] = {kFogDensity * 1.2011224f, kFogDensity * 1.442695f, -1.0f / range,
+                                kFogEnd / range};
+    glUniform4fv(glGetUniformLocation(program, "fogParams"), 1, fogParams);
+    glUniform4fv(glGetUniformLocation(program, "fogColor"), 1, kFogColor);
+    auto draw = [&](const glm::mat4& mvp, const float color[4], const void* positions,
+                    const uint16_t* indices, int count, int fog)
+    {
+        glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniform4fv(glGetUniformLocation(program, "c"), 1, color);
+        glUniform1i(glGetUniformLocation(program, "fogMode"), fog);
+        glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 12, positions);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
+    };
+    const std::vector<SceneObject> objects = SceneObjects();
+    auto drawObject = [&](const SceneObject& object)
+    {
+        float color[4];
+        for (int i = 0; i < 4; ++i)
+            color[i] = object.lit && i < 4 ? object.color[i] * kAmbient[i] : object.color[i];
+        const glm::mat4 mvp = Projection(0.3f) * kView * glm::translate(glm::mat4(1.0f), object.position);
+        draw(mvp, color, object.shape.positions.data(), object.shape.indices.data(),
+             int(object.shape.indices.size()), mode);
+    };
+    for (const SceneObject& object : objects)
+        if (!object.transparent)
+            drawObject(object);
+    // The sky: scaled around the camera, its far plane pushed to infinity.
+    glm::mat4 skyProjection = Projection(0.003f);
+    skyProjection[2][2] = -0.99999899f;
+    skyProjection[2][3] = -1.0f;
+    skyProjection[3][2] = -1.9999990f * 0.003f;
+    const glm::mat4 skyMVP = skyProjection * kView * glm::scale(glm::mat4(1.0f), glm::vec3(10000.0f));
+    glDepthMask(GL_FALSE);
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int face = 0; face < 6; ++face)
+    {
+        const float color[4] = {kSkyColors[face][0], kSkyColors[face][1], kSkyColors[face][2], 1.0f};
+        draw(skyMVP, color, kSkyCorners[face], quad, 6, 0);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const SceneObject& object : objects)
+        if (object.transparent)
+            drawObject(object);
+    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    // Nothing of the peer's state may reach the device's next frame.
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDepthMask(GL_TRUE);
+    glDisableVertexAttribArray(GLuint(location));
+    glUseProgram(0);
+    glDeleteProgram(program);
+    return frame;
+}
+
+// The largest difference of any channel of any pixel.
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return a.size() == b.size() ? largest : 256;
+}
+
+// How the cube gets its colour: from its material, or (with a block) from a property block laid
+// over a material of another colour.
+struct CubeColor
+{
+    bool fromBlock = false;
+    float color[4] = {0, 0, 0, 0};
+};
+
+// Builds the scene on the device (programs and buffers are the device's), renders one frame
+// through the render manager, reads it back and destroys the scene.
+std::vector<uint8_t> DrawEngineFrame(GfxDevice& device, const FogCase& fogCase, GfxDeviceClient* client,
+                                     std::vector<uint8_t> (*read)(), const CubeColor* cube = nullptr)
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+        owned.push_back(settings);
+        settings->Reset();
+        settings->m_Fog = fogCase.fog;
+        settings->m_FogMode = fogCase.mode;
+        settings->m_LinearFogStart = kFogStart;
+        settings->m_LinearFogEnd = kFogEnd;
+        settings->m_FogDensity = kFogDensity;
+        settings->m_FogColor = ColorRGBAf(kFogColor[0], kFogColor[1], kFogColor[2], kFogColor[3]);
+        settings->m_AmbientLight = ColorRGBAf(kAmbient[0], kAmbient[1], kAmbient[2], kAmbient[3]);
+        SetGameManagerSlot(kRenderSettingsSlot, settings);
+        settings->ApplyFog();
+
+        auto makeMaterial = [&](const std::string& text)
+        {
+            Shader* shader = CreateObjectFromCode<Shader>();
+            EXPECT_TRUE(shader->SetScript(text)) << text;
+            Material* material = Material::CreateMaterialForShader(shader, 0);
+            owned.push_back(material);
+            owned.push_back(shader);
+            return material;
+        };
+        settings->SetSkyboxMaterial(makeMaterial(SkyShader()));
+        GameObject& cameraObject = scene.MakeActive("Camera");
+        Camera& camera = scene.AddComponent<Camera>(cameraObject);
+        camera.SetClearFlags(kCameraClearSkybox);
+        camera.SetRenderingPathSetting(kRenderPathForward);
+        bool first = true;
+        for (const SceneObject& object : SceneObjects())
+        {
+            const bool isCube = first;
+            first = false;
+            Mesh* mesh = CreateObjectFromCode<Mesh>();
+            owned.push_back(mesh);
+            std::vector<Vector3f> positions;
+            for (const glm::vec3& p : object.shape.positions)
+                positions.emplace_back(p.x, p.y, p.z);
+            mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+            std::vector<uint32_t> indices(object.shape.indices.begin(), object.shape.indices.end());
+            EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+            Material* material = makeMaterial(ObjectShader(object.lit, object.transparent));
+            const float* color = isCube && cube != nullptr && !cube->fromBlock ? cube->color : object.color;
+            material->SetColor(Fragmora::PropertyID("_Color"),
+                               ColorRGBAf(color[0], color[1], color[2], color[3]));
+            GameObject& gameObject = scene.MakeActive("Object");
+            gameObject.FindTransform()->SetLocalPosition(
+                Vector3f(object.position.x, object.position.y, object.position.z));
+            MeshFilter& filter = scene.AddComponent<MeshFilter>(gameObject);
+            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+            filter.SetSharedMesh(PPtr<Mesh>(mesh));
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+            if (isCube && cube != nullptr && cube->fromBlock)
+            {
+                const float* c = cube->color;
+                renderer.GetPropertyBlockForEdit().AddColor(Fragmora::PropertyID("_Color"),
+                                                            ColorRGBAf(c[0], c[1], c[2], c[3]));
+                renderer.ComputePropertyBlockHash();
+            }
+        }
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        if (client != nullptr)
+            client->AcquireThreadOwnership();
+        frame = read();
+        if (client != nullptr)
+            client->ReleaseThreadOwnership();
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
+class CameraFrameGL : public GLES30SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        StartEngineForTests();
+        GLES30SceneTest::SetUp();
+        Fragmora::InitializeGlobals();
+        m_Build = CreateObjectFromCode<BuildSettings>();
+        m_Build->enableDynamicBatching = true;
+        SetGameManagerSlot(kBuildSettingsSlot, m_Build);
+        RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    }
+    void TearDown() override
+    {
+        SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+        Object::DeleteObject(m_Build);
+        SetCurrentGfxDevice(nullptr);
+        GLES30SceneTest::TearDown();
+    }
+
+    std::vector<uint8_t> EngineFrame(GfxDevice& device, const FogCase& fogCase,
+                                     GfxDeviceClient* client = nullptr, const CubeColor* cube = nullptr)
+    {
+        return DrawEngineFrame(device, fogCase, client, &GLES30SceneTest::ReadFrame, cube);
+    }
+
+    BuildSettings* m_Build = nullptr;
+};
+
+// The platform's side of the render thread's hand-over: the test's context.
+GLESContext* s_FrameContext = nullptr;
+void MakeFrameContextCurrent()
+{
+    SetCurrentGLESContext(s_FrameContext);
+}
+void ClearFrameContext()
+{
+    SetCurrentGLESContext(nullptr);
+}
+
+TEST_F(CameraFrameGL, FramesWithSkyFogAndAmbientReadBackAsRawGLAndThroughTheClientAsDrawnDirectly)
+{
+    s_FrameContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeFrameContextCurrent, ClearFrameContext, nullptr});
+    Pixel unfoggedSphere = {};
+    for (const FogCase& fogCase : kFogCases)
+    {
+        SCOPED_TRACE(fogCase.name);
+        const std::vector<uint8_t> drawn = EngineFrame(*m_Device, fogCase);
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(threaded ? "render thread" : "client on this thread");
+            std::vector<uint8_t> throughClient;
+            {
+                GfxDeviceClient client(threaded, 0, nullptr);
+                client.AttachExistingDevice(m_Device);
+                throughClient = EngineFrame(client, fogCase, &client);
+            }
+            ASSERT_EQ(drawn.size(), throughClient.size());
+            EXPECT_EQ(std::memcmp(drawn.data(), throughClient.data(), drawn.size()), 0);
+        }
+        const std::vector<uint8_t> peer = RawFrame(fogCase, m_Framebuffer);
+        m_Device->InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+        // The sky's +z face fills the corners; the sphere covers the pixel right of the centre, fogged
+        // apart from the frame without fog.
+        ExpectNear(At(drawn, 0, kSceneSize - 1), {230, 26, 26, 255}, "sky");
+        const Pixel sphere = At(drawn, 9, 8);
+        EXPECT_NE(sphere, At(drawn, 0, kSceneSize - 1));
+        if (!fogCase.fog)
+            unfoggedSphere = sphere;
+        else
+            EXPECT_NE(sphere, unfoggedSphere);
+    }
+}
+
+TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)
+{
+    s_FrameContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeFrameContextCurrent, ClearFrameContext, nullptr});
+    const FogCase& noFog = kFogCases[0];
+    CubeColor inMaterial, inBlock;
+    const float violet[4] = {0.6f, 0.2f, 0.8f, 1.0f};
+    std::copy(violet, violet + 4, inMaterial.color);
+    std::copy(violet, violet + 4, inBlock.color);
+    inBlock.fromBlock = true;
+    const std::vector<uint8_t> expected = EngineFrame(*m_Device, noFog, nullptr, &inMaterial);
+    const std::vector<uint8_t> drawn = EngineFrame(*m_Device, noFog, nullptr, &inBlock);
+    EXPECT_EQ(drawn, expected);
+    ExpectNear(At(drawn, 6, 8), {153, 51, 204, 255}, "the cube in the block's colour");
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "render thread" : "client on this thread");
+        std::vector<uint8_t> throughClient;
+        {
+            GfxDeviceClient client(threaded, 0, nullptr);
+            client.AttachExistingDevice(m_Device);
+            throughClient = EngineFrame(client, noFog, &client, &inBlock);
+        }
+        EXPECT_EQ(throughClient, expected);
+    }
+}
+
+bool AcceptES2Surface(int)
+{
+    return true;
+}
+
+std::vector<uint8_t> ReadES2Frame()
+{
+    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+// The same frames on the ES 2.0 device (its "gles" programs and fixed-function sky), in a child
+// process whose driver gives ES 2.0, into a framebuffer of the scene's size.
+TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
+{
+    if (!InES2ChildProcess())
+        return;
+    GLESTestContext context(kGLESAPI2);
+    ASSERT_TRUE(context.IsCurrent()) << context.Error();
+    TemporaryFolder home;
+    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
+    GLuint framebuffer = 0, renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSceneSize, kSceneSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kSceneSize, kSceneSize);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    SetGfxDevicePlatformHooks({AcceptES2Surface, nullptr, nullptr, nullptr, nullptr});
+    StartEngineForTests();
+    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
+    GfxDevice& device = *CurrentGfxDevice();
+    ASSERT_EQ(device.GetRenderer(), kRendererGLES20);
+    Fragmora::InitializeGlobals();
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    for (const FogCase& fogCase : kFogCases)
+    {
+        SCOPED_TRACE(fogCase.name);
+        const std::vector<uint8_t> drawn = DrawEngineFrame(device, fogCase, nullptr, &ReadES2Frame);
+        const std::vector<uint8_t> peer = RawFrame(fogCase, framebuffer, true);
+        device.InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+        const size_t corner = (size_t(kSceneSize - 1) * kSceneSize) * 4;
+        ExpectNear({drawn[corner], drawn[corner + 1], drawn[corner + 2], drawn[corner + 3]},
+                   {230, 26, 26, 255}, "sky");
+    }
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
+    DestroyGfxDevice();
+    SetGfxDevicePlatformHooks({});
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+}
+}
