@@ -126,6 +126,10 @@ void InstallRenderingFrameSteps()
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadows : 0;
     };
+    hooks.qualityShadowResolution = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().shadowResolution : 0;
+    };
     GetParticleSystemHooks().particleRaycastBudget = [] {
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 4;
