@@ -34,11 +34,14 @@ inline void DynamicBatchAppendIndices(uint16_t* buffer, uint32_t& indexCount, co
     indexCount += BatchCopyIndicesWithOffset(buffer + indexCount, indexCount, source, 0, count, 0, strip);
 }
 
-// One sprite's vertices: positions, a colour and one texture coordinate each.
+// One sprite's vertices: positions, a colour and one texture coordinate each. The strides (in floats) let
+// a sprite hand over its interleaved records (position then uv, 5 floats each) as they are.
 struct SpriteVertexData
 {
-    const float* positions; // 3 floats per vertex
-    const float* uvs;       // 2 floats per vertex
+    const float* positions;
+    const float* uvs;
+    uint32_t positionStride = 3;
+    uint32_t uvStride = 2;
 };
 
 // Whether every channel of channelMask that the data holds has its vertices [first, first + count)
@@ -142,13 +145,22 @@ inline uint32_t AppendGeometry(uint8_t* vertices, uint16_t* indices, uint32_t ch
                                const SpriteVertexData& sprite, uint32_t vertexCount, const uint16_t* source,
                                uint32_t indexCount, uint32_t color, uint32_t indexOffset)
 {
+    // A flat sprite faces away from its z axis: the normal is minus the matrix's third column, the
+    // tangent its first with w -1.
+    const float normal[3] = {-matrix[8], -matrix[9], -matrix[10]};
+    const float tangent[4] = {matrix[0], matrix[1], matrix[2], -1.0f};
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
         if (channelMask & 1u)
         {
-            Vector3f position(sprite.positions + 3 * v);
+            Vector3f position(sprite.positions + sprite.positionStride * v);
             Vector3f out = matrix.MultiplyPoint3(position);
             std::memcpy(vertices, &out, 12);
+            vertices += 12;
+        }
+        if (channelMask & 2u)
+        {
+            std::memcpy(vertices, normal, 12);
             vertices += 12;
         }
         if (channelMask & 4u)
@@ -158,8 +170,13 @@ inline uint32_t AppendGeometry(uint8_t* vertices, uint16_t* indices, uint32_t ch
         }
         if (channelMask & 8u)
         {
-            std::memcpy(vertices, sprite.uvs + 2 * v, 8);
+            std::memcpy(vertices, sprite.uvs + sprite.uvStride * v, 8);
             vertices += 8;
+        }
+        if (channelMask & 0x20u)
+        {
+            std::memcpy(vertices, tangent, 16);
+            vertices += 16;
         }
     }
     for (uint32_t i = 0; i < indexCount; ++i)

@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
@@ -70,6 +71,9 @@ void RegisterPlayerLoopTypes()
     RegisterPlayerSettingsClass();
     RegisterResourceManagerClass();
     GetLevelLoadCompletionHooks() = {&CompleteLevelLoad, &CompleteAdditiveLevelLoad, &CompleteMainDataLoad};
+    SetBuiltinResourceLookup([](int classID, const char* name) {
+        return GetBuiltinResourceManager().GetResource(classID, name);
+    });
     // The quality levels' texture settings go to every loaded texture; textures upload in the
     // player's colour space.
     QualitySettingsTargets& quality = GetQualitySettingsTargets();
@@ -125,6 +129,10 @@ void InstallRenderingFrameSteps()
     hooks.qualityShadows = [] {
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadows : 0;
+    };
+    hooks.qualityShadowResolution = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().shadowResolution : 0;
     };
     GetParticleSystemHooks().particleRaycastBudget = [] {
         const QualitySettings* quality = PeekQualitySettings();

@@ -1,13 +1,147 @@
 #pragma once
-// Light: the class record so far; the behaviour comes with its subsystem.
+// Light: the component that makes a game object emit real-time light. It keeps, beside its stored
+// description, the values the render loops read every frame: the final colour, the light texture and its
+// kind, the type keyword, the spot cone terms, the world-to-light matrix and position, and the fixed-function
+// light record. Enabled on an active game object it is in the light manager's list, which light culling
+// walks.
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Rect.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
+#include "Runtime/Rendering/Camera.h" // BitField
+#include "Runtime/Rendering/DeviceMatrices.h"
+
+class Flare;
+class GfxDevice;
+class Texture;
+
+enum LightType : int32_t
+{
+    kLightSpot = 0,
+    kLightDirectional = 1,
+    kLightPoint = 2,
+    kLightArea = 3,
+};
+
+// What the light texture is for the shaders.
+enum LightTextureKind : int32_t
+{
+    kLightTextureSpot = 0,
+    kLightTexturePoint = 1,
+    kLightTextureDirectionalCookie = 2,
+    kLightTextureNone = 3,
+};
+
+enum LightRenderMode : int32_t
+{
+    kLightRenderAuto = 0,
+    kLightRenderImportant = 1,
+    kLightRenderNotImportant = 2,
+};
+
+struct ShadowSettings
+{
+    int32_t m_Type = 0;        // 0 none, 1 hard, more soft
+    int32_t m_Resolution = -1; // -1: the quality level's
+    float m_Strength = 1.0f;
+    float m_Bias = 0.05f;
+    float m_Softness = 4.0f;
+    float m_SoftnessFade = 1.0f;
+
+    static const char* GetTypeString() { return "ShadowSettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Type, "m_Type", 0x800);
+        transfer.Transfer(m_Resolution, "m_Resolution");
+        transfer.Transfer(m_Strength, "m_Strength");
+        transfer.Transfer(m_Bias, "m_Bias");
+        transfer.Transfer(m_Softness, "m_Softness");
+        transfer.Transfer(m_SoftnessFade, "m_SoftnessFade");
+    }
+};
 
 class Light : public Behaviour
 {
     OVRIN_DECLARE_OBJECT_CLASS(Light, Behaviour, 108)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    Light(MemoryLabel label, ObjectCreationMode mode);
+    ~Light() override;
+
+    void AfterLoad(int mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    void SetColor(const ColorRGBAf& color);
+    // The light texture, its kind, the keyword, the final colour and the spot terms from the stored values.
+    void RefreshDerivedState();
+    void RefreshTransformCache();
+    void OnTransformChanged();
+
+    int GetShadowResolution() const;
+    bool IsValidToRender() const;
+    // "_LightColor0" and "_LightTexture0" for the light's pass.
+    void ApplyColorAndTexture(float multiplier) const;
+    void EnableTypeKeyword() const;
+    // World positions to light-texture space; nothing is written for a light without a texture.
+    void ComputeLightTextureMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const;
+    void SetupVertexLight(int index, float multiplier);
+    void BuildVertexLightRecord(GfxVertexLight& record) const;
+
+    int GetType() const { return m_Type; }
+    const ColorRGBAf& GetFinalColor() const { return m_FinalColor; }
+    int GetLightTextureInstanceID() const { return m_LightTexture; }
+    int GetLightTextureKind() const { return m_LightTextureKind; }
+    int GetTypeKeyword() const { return m_TypeKeyword; }
+    float GetSpotCotangent() const { return m_SpotCotangent; }
+    float GetSpotSecant() const { return m_SpotSecant; }
+    const Matrix4x4f& GetWorldToLightMatrix() const { return m_WorldToLight; }
+    const Vector3f& GetWorldPosition() const { return m_WorldPosition; }
+    ListNode<Light>& GetListNode() { return m_ListNode; }
+
+    ShadowSettings m_Shadows;
+    ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    PPtr<Flare> m_Flare;
+    PPtr<Texture> m_Cookie;
+    BitField m_CullingMask;
+    float m_Intensity = 1.0f;
+    float m_Range = 10.0f;
+    float m_SpotAngle = 30.0f; // degrees
+    float m_CookieSize = 10.0f;
+    int32_t m_RenderMode = kLightRenderAuto;
+    int32_t m_Lightmapping = 1;
+    int32_t m_Type = kLightPoint;
+    bool m_DrawHalo = false;
+    bool m_ActuallyLightmapped = false;
+
+private:
+    ListNode<Light> m_ListNode;
+    Matrix4x4f m_WorldToLight;
+    Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
+    ColorRGBAf m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float m_SpotCotangent = 3.7320508f;
+    float m_SpotSecant = 1.0352762f;
+    int32_t m_LightTexture = 0; // instance ID
+    int32_t m_LightTextureKind = kLightTextureNone;
+    int32_t m_TypeKeyword = 1;
+    GfxVertexLight m_VertexLight{};
+    bool m_VertexLightValid = false;
 };
+
+// 25 / range²: the vertex lights' quadratic attenuation.
+float LightQuadraticAttenuation(float range);
+// 1 / (1 + d² × 25 / range²): how strongly the light reaches a squared distance.
+float AttenuationAtSquaredDistance(const Light& light, float squaredDistance);
+
+// The forward loop's per-light screen rectangle: rect is relative to the viewport (absolute skips the
+// viewport's origin).
+void SetScissorFromViewportRect(const Rectf& rect, const RectInt& viewport, bool absolute, GfxDevice& device);
+void RestoreScissor(bool wasEnabled, const RectInt& saved, GfxDevice& device);
 
 void RegisterClassCallbacks_Light();

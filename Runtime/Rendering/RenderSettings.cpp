@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
@@ -151,7 +152,14 @@ void RenderSettings::SetSkyboxMaterial(Material* material)
 
 Texture2D* RenderSettings::GetSpotCookie() const
 {
-    return m_SpotCookie.Resolve();
+    if (Texture2D* cookie = m_SpotCookie.Resolve())
+        return cookie;
+    // The built-in soft cookie, found once and resolved at every call.
+    static int32_t s_Soft = 0;
+    if (s_Soft == 0)
+        if (Object* soft = FindBuiltinResource(Texture2D::kClassID, "Soft.psd"))
+            s_Soft = soft->GetInstanceID();
+    return ResolveInstanceIDAs<Texture2D>(s_Soft);
 }
 
 RenderSettings* GetRenderSettingsPtr()

@@ -26,6 +26,12 @@ int RenderingQualityShadows()
     return hooks.qualityShadows != nullptr ? hooks.qualityShadows() : 0;
 }
 
+int RenderingQualityShadowResolution()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityShadowResolution != nullptr ? hooks.qualityShadowResolution() : 0;
+}
+
 int RenderingDisplayCount()
 {
     const RenderingHooks& hooks = GetRenderingHooks();

@@ -12,6 +12,8 @@ struct RenderingHooks
     // The current quality level's anti-aliasing samples and shadow mode; without them 0.
     int (*qualityAntiAliasing)() = nullptr;
     int (*qualityShadows)() = nullptr;
+    // The current quality level's shadow resolution; without it 0.
+    int (*qualityShadowResolution)() = nullptr;
     // The number of displays; without it 1.
     int (*displayCount)() = nullptr;
     // Whether the screen shows stereo pictures; without it no.
@@ -30,6 +32,7 @@ RenderingHooks& GetRenderingHooks();
 int RenderingMobileRenderingPath();
 int RenderingQualityAntiAliasing();
 int RenderingQualityShadows();
+int RenderingQualityShadowResolution();
 int RenderingDisplayCount();
 bool RenderingIsStereoscopic();
 int RenderingScreenHeight();

@@ -3,6 +3,7 @@
 // nowhere else. Every test puts the installed table back.
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -610,4 +611,18 @@ TEST(EngineModuleCollectorTest, TheCollectorFillsTheEmptyTableOnce)
         ::testing::ExitedWithCode(0),
         "2 modules: collect initialise initialise register register initialise initialise \\(kept\\)");
 }
+}
+
+TEST_F(CoreHookTest, WithoutTheBuiltinLookupNoResourceIsFoundAndWithItTheAnswerComesBack)
+{
+    SetBuiltinResourceLookup(nullptr);
+    EXPECT_EQ(nullptr, FindBuiltinResource(28, "Soft.psd"));
+    static Object* s_Answer = nullptr;
+    s_Answer = &Make(ObjectTestProbe::kClassID);
+    SetBuiltinResourceLookup([](int classID, const char* name) {
+        return classID == 28 && std::string(name) == "Soft.psd" ? s_Answer : nullptr;
+    });
+    EXPECT_EQ(s_Answer, FindBuiltinResource(28, "Soft.psd"));
+    EXPECT_EQ(nullptr, FindBuiltinResource(21, "Soft.psd"));
+    SetBuiltinResourceLookup(nullptr);
 }

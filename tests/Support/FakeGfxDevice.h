@@ -312,10 +312,12 @@ public:
     {
         Log("DisableLights");
     }
-    void SetLight(int /*light*/, const GfxVertexLight& /*data*/) override
+    void SetLight(int /*light*/, const GfxVertexLight& data) override
     {
         Log("SetLight");
+        lastLight = data;
     }
+    GfxVertexLight lastLight{};
     void SetAmbient(const float color[4]) override
     {
         for (int i = 0; i < 4; ++i)

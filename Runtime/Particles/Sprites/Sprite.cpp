@@ -15,7 +15,6 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(Sprite)
 namespace
 {
 constexpr uint32_t kMetaAnimatable = 0x200000;
-constexpr int kTextureDimension2D = 2;
 
 bool IsPowerOfTwo(int value)
 {

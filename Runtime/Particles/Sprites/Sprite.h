@@ -31,6 +31,9 @@ struct SpriteVertex
 };
 static_assert(sizeof(SpriteVertex) == 20, "a sprite vertex is a position and a UV pair");
 
+// The dimension a 2D texture reports.
+inline constexpr int kTextureDimension2D = 2;
+
 enum SpritePackingBits : uint32_t
 {
     kSpritePacked = 1u << 0,
