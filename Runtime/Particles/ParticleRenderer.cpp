@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 
@@ -373,7 +374,7 @@ void ParticleRenderer::Render(int, const VertexChannelAssigns& channels)
         // The vertices are in view space already.
         device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
         if (PropertyOverrideBlock* block = GetCustomProperties())
-            device->SetMaterialProperties(*block);
+            device->SetMaterialProperties(block->GetDeviceRecords());
         buffer.DrawChunk(channels);
         device->SetViewMatrix(deviceView.GetPtr());
         first += n;
