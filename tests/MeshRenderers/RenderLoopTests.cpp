@@ -24,11 +24,14 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -372,4 +375,49 @@ TEST_F(RenderLoopTest, ARenderFromScriptDrawsADisabledCameraAndRestoresTheDevice
     EXPECT_EQ(RenderManagerInstance().GetCurrentCamera(), &main);
     EXPECT_TRUE(SameMatrix(device.GetWorldMatrix(), world));
     EXPECT_FALSE(scripted.IsRendering());
+}
+
+namespace
+{
+// The built-in clear shader from the content folder; no other built-in shader.
+Shader* LoadContentShader(const char* name)
+{
+    if (std::string(name) != "Internal-Clear.shader")
+        return nullptr;
+    std::ifstream file(ovrintest::SourceDir() + "/tools/ContentWriter/Shaders/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetScript(text.str());
+    return shader;
+}
+}
+
+TEST_F(RenderLoopTest, ClearsCoverTheTargetThroughTheDeviceAndAPartialViewportWithTheClearShadersQuad)
+{
+    SetBuiltinShaderLoader(&LoadContentShader);
+    device.targetWidth = device.targetHeight = 16;
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    device.SetViewport(0, 0, 16, 16);
+    device.log.clear();
+    ClearRenderTargetOrViewport(7, color, 1.0f, 0);
+    EXPECT_EQ(CountOf(device.log, "Clear"), 1);
+    EXPECT_EQ(CountOf(device.log, "ImmediateVertex"), 0);
+
+    device.SetViewport(0, 0, 8, 16);
+    device.log.clear();
+    ClearRenderTargetOrViewport(7, color, 1.0f, 0);
+    EXPECT_EQ(CountOf(device.log, "Clear"), 0);
+    EXPECT_EQ(CountOf(device.log, "ImmediateVertex"), 4) << ::testing::PrintToString(device.log);
+    ASSERT_NE(Shader::GetClearShader(), nullptr);
+    Shader* clear = Shader::GetClearShader();
+    EXPECT_STREQ(clear->GetName(), "Hidden/Internal-Clear");
+    SetBuiltinShaderLoader(nullptr);
+    // The clear shader and its hidden material live until shutdown; this test is the shutdown.
+    std::vector<Object*> materials;
+    Object::FindObjectsOfClassID(Material::kClassID, &materials, false);
+    for (Object* object : materials)
+        if (static_cast<Material*>(object)->GetShader() == clear)
+            Object::DeleteObject(object);
+    Object::DeleteObject(clear);
 }
