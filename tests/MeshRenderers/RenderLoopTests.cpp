@@ -421,3 +421,37 @@ TEST_F(RenderLoopTest, ClearsCoverTheTargetThroughTheDeviceAndAPartialViewportWi
             Object::DeleteObject(object);
     Object::DeleteObject(clear);
 }
+
+namespace
+{
+struct RecordingRenderable : Renderable
+{
+    explicit RecordingRenderable(std::vector<std::string>& log, const char* name) : log(log), name(name) {}
+    void RenderRenderable(const CameraCullResults&) override { log.push_back(std::string(name)); }
+    std::vector<std::string>& log;
+    const char* name;
+};
+}
+
+TEST_F(RenderLoopTest, CameraRenderablesRunOnceAtTheirQueuesBetweenTheDraws)
+{
+    MakeCamera();
+    Material* opaque = MakeMaterial(ShaderWithPasses("Opaque", 1));
+    Material* overlay = MakeMaterial(ShaderWithPasses("Overlay", 1));
+    overlay->SetCustomRenderQueue(4000);
+    MakeRenderer("A", Vector3f(0, 0, 5), opaque);
+    MakeRenderer("B", Vector3f(0, 0, 6), overlay);
+    RecordingRenderable atGeometry(device.log, "renderable 2000"),
+        atTransparent(device.log, "renderable 3000");
+    RenderManagerInstance().AddCameraRenderable(atGeometry, 2000);
+    RenderManagerInstance().AddCameraRenderable(atTransparent, 3000);
+    Frame();
+    RenderManagerInstance().RemoveCameraRenderable(atGeometry);
+    RenderManagerInstance().RemoveCameraRenderable(atTransparent);
+    std::vector<std::string> order;
+    for (const std::string& entry : device.log)
+        if (entry.rfind("renderable", 0) == 0 || entry.rfind("VBO::DrawVBO", 0) == 0)
+            order.push_back(entry.rfind("renderable", 0) == 0 ? entry : "draw");
+    // Queue 2000 starts with its renderable; the transparent list's queue 4000 runs the 3000 one first.
+    EXPECT_EQ(order, (std::vector<std::string>{"renderable 2000", "draw", "renderable 3000", "draw"}));
+}
