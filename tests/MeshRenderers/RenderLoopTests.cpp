@@ -24,11 +24,14 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -372,4 +375,83 @@ TEST_F(RenderLoopTest, ARenderFromScriptDrawsADisabledCameraAndRestoresTheDevice
     EXPECT_EQ(RenderManagerInstance().GetCurrentCamera(), &main);
     EXPECT_TRUE(SameMatrix(device.GetWorldMatrix(), world));
     EXPECT_FALSE(scripted.IsRendering());
+}
+
+namespace
+{
+// The built-in clear shader from the content folder; no other built-in shader.
+Shader* LoadContentShader(const char* name)
+{
+    if (std::string(name) != "Internal-Clear.shader")
+        return nullptr;
+    std::ifstream file(ovrintest::SourceDir() + "/tools/ContentWriter/Shaders/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetScript(text.str());
+    return shader;
+}
+}
+
+TEST_F(RenderLoopTest, ClearsCoverTheTargetThroughTheDeviceAndAPartialViewportWithTheClearShadersQuad)
+{
+    SetBuiltinShaderLoader(&LoadContentShader);
+    device.targetWidth = device.targetHeight = 16;
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    device.SetViewport(0, 0, 16, 16);
+    device.log.clear();
+    ClearRenderTargetOrViewport(7, color, 1.0f, 0);
+    EXPECT_EQ(CountOf(device.log, "Clear"), 1);
+    EXPECT_EQ(CountOf(device.log, "ImmediateVertex"), 0);
+
+    device.SetViewport(0, 0, 8, 16);
+    device.log.clear();
+    ClearRenderTargetOrViewport(7, color, 1.0f, 0);
+    EXPECT_EQ(CountOf(device.log, "Clear"), 0);
+    EXPECT_EQ(CountOf(device.log, "ImmediateVertex"), 4) << ::testing::PrintToString(device.log);
+    ASSERT_NE(Shader::GetClearShader(), nullptr);
+    Shader* clear = Shader::GetClearShader();
+    EXPECT_STREQ(clear->GetName(), "Hidden/Internal-Clear");
+    SetBuiltinShaderLoader(nullptr);
+    // The clear shader and its hidden material live until shutdown; this test is the shutdown.
+    std::vector<Object*> materials;
+    Object::FindObjectsOfClassID(Material::kClassID, &materials, false);
+    for (Object* object : materials)
+        if (static_cast<Material*>(object)->GetShader() == clear)
+            Object::DeleteObject(object);
+    Object::DeleteObject(clear);
+}
+
+namespace
+{
+struct RecordingRenderable : Renderable
+{
+    explicit RecordingRenderable(std::vector<std::string>& log, const char* name) : log(log), name(name) {}
+    void RenderRenderable(const CameraCullResults&) override { log.push_back(std::string(name)); }
+    std::vector<std::string>& log;
+    const char* name;
+};
+}
+
+TEST_F(RenderLoopTest, CameraRenderablesRunOnceAtTheirQueuesBetweenTheDraws)
+{
+    MakeCamera();
+    Material* opaque = MakeMaterial(ShaderWithPasses("Opaque", 1));
+    Material* overlay = MakeMaterial(ShaderWithPasses("Overlay", 1));
+    overlay->SetCustomRenderQueue(4000);
+    MakeRenderer("A", Vector3f(0, 0, 5), opaque);
+    MakeRenderer("B", Vector3f(0, 0, 6), overlay);
+    RecordingRenderable atGeometry(device.log, "renderable 2000"),
+        atTransparent(device.log, "renderable 3000");
+    RenderManagerInstance().AddCameraRenderable(atGeometry, 2000);
+    RenderManagerInstance().AddCameraRenderable(atTransparent, 3000);
+    Frame();
+    RenderManagerInstance().RemoveCameraRenderable(atGeometry);
+    RenderManagerInstance().RemoveCameraRenderable(atTransparent);
+    std::vector<std::string> order;
+    for (const std::string& entry : device.log)
+        if (entry.rfind("renderable", 0) == 0 || entry.rfind("VBO::DrawVBO", 0) == 0)
+            order.push_back(entry.rfind("renderable", 0) == 0 ? entry : "draw");
+    // Queue 2000 starts with its renderable; the transparent list's queue 4000 runs the 3000 one first.
+    EXPECT_EQ(order, (std::vector<std::string>{"renderable 2000", "draw", "renderable 3000", "draw"}));
 }

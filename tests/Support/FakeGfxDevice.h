@@ -77,6 +77,8 @@ public:
     Matrix4x4f projection = Matrix4x4f().SetIdentity();
     float ambient[4] = {};
     bool makesCombiners = false;
+    int viewport[4] = {};
+    int targetWidth = 0, targetHeight = 0;
     int combinerToken = 0;
     int normalization = -1;
     bool backfaceFlip = false;
@@ -252,14 +254,23 @@ public:
     {
         Log("SetColor");
     }
-    void SetViewport(int /*x*/, int /*y*/, int /*width*/, int /*height*/) override
+    void SetViewport(int x, int y, int width, int height) override
     {
+        viewport[0] = x;
+        viewport[1] = y;
+        viewport[2] = width;
+        viewport[3] = height;
         Log("SetViewport");
     }
-    void GetViewport(int /*out*/[4]) const override
+    void GetViewport(int out[4]) const override
     {
+        for (int i = 0; i < 4; ++i)
+            out[i] = viewport[i];
         Log("GetViewport");
     }
+    // The active target's size as a test sets it (0: unknown).
+    int GetCurrentTargetWidth() const override { return targetWidth; }
+    int GetCurrentTargetHeight() const override { return targetHeight; }
     void SetScissorRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) override
     {
         Log("SetScissorRect");
