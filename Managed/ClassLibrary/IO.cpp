@@ -341,4 +341,24 @@ StringRef UTF8Encoding::GetStringBody(Ref<ArrayOf<uint8_t>> bytes, int32_t index
     CheckRange(bytes, index, count);
     return Utf8ToString(bytes->Data() + index, static_cast<size_t>(count));
 }
+
+Ref<ArrayOf<uint8_t>> ASCIIEncoding::GetBytesBody(StringRef text)
+{
+    if (text == nullptr)
+        ThrowArgumentNull("s");
+    Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(text->length);
+    for (int32_t i = 0; i < text->length; ++i)
+        bytes->Data()[i] = text->chars[i] < 0x80 ? static_cast<uint8_t>(text->chars[i]) : uint8_t('?');
+    return bytes;
+}
+
+StringRef ASCIIEncoding::GetStringBody(Ref<ArrayOf<uint8_t>> bytes, int32_t index, int32_t count)
+{
+    CheckRange(bytes, index, count);
+    std::u16string units(static_cast<size_t>(count), u'?');
+    for (int32_t i = 0; i < count; ++i)
+        if (bytes->Data()[index + i] < 0x80)
+            units[static_cast<size_t>(i)] = bytes->Data()[index + i];
+    return String::NewFromUtf16(units.data(), count);
+}
 }

@@ -1,0 +1,149 @@
+// Form bodies and their escaping, checked against Python's urllib and email packages.
+
+#include "Managed/Engine/WWWForm.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/TestSupport.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace ovrintest
+{
+namespace
+{
+using ovrinengine::WWWForm;
+using ovrinengine::WWWTranscoder;
+using tavrec::vm::ArrayOf;
+using tavrec::vm::Ref;
+
+Ref<ArrayOf<uint8_t>> Bytes(const std::string& text)
+{
+    auto bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(text.size()));
+    for (size_t i = 0; i < text.size(); ++i)
+        bytes->Data()[i] = static_cast<uint8_t>(text[i]);
+    return bytes;
+}
+
+std::string Text(ArrayOf<uint8_t>* bytes)
+{
+    return std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
+}
+
+// What the Python program prints for the input file it is given as its argument.
+std::string RunPython(const std::string& program, const std::string& input)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder.File("program.py")) << program;
+    std::ofstream(folder.File("input"), std::ios::binary) << input;
+    const std::string command = "python3 " + folder.File("program.py") + " " + folder.File("input");
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    EXPECT_EQ(pclose(pipe), 0) << program;
+    return output;
+}
+
+// Fills the four lists together, as whatever adds fields must.
+void AddField(WWWForm& form, const std::string& name, const std::string& value, const char* fileName = nullptr,
+              const char* type = "text/plain; charset=utf-8")
+{
+    form.formData->Add(Bytes(value));
+    form.fieldNames->Add(ScriptingStringNew(name.c_str()));
+    form.fileNames->Add(fileName != nullptr ? ScriptingStringNew(fileName) : nullptr);
+    form.types->Add(ScriptingStringNew(type));
+}
+
+std::string ContentType(WWWForm& form)
+{
+    return ScriptingStringToUtf8(reinterpret_cast<TavrecString*>(
+        form.get_headers()->get_Item(ScriptingStringNew("Content-Type")).Get()));
+}
+
+class FormTest : public BridgeTest
+{
+};
+
+TEST_F(FormTest, URLEncodingOfEveryByteMatchesPythonsQuotePlusWithLowerCaseHex)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    const std::string expected = RunPython(
+        "import sys, urllib.parse, re\n"
+        "s = open(sys.argv[1], 'rb').read()\n"
+        "q = urllib.parse.quote_plus(s, safe='()*')\n"
+        "sys.stdout.write(re.sub('%[0-9A-F]{2}', lambda m: m.group(0).lower(), q))\n",
+        all);
+    EXPECT_EQ(Text(WWWTranscoder::URLEncode(Bytes(all)).Get()), expected);
+    const struct
+    {
+        std::string input;
+        std::string url;
+        std::string qp;
+    } cases[] = {
+        {"a b&c=d/e f", "a+b%26c%3dd%2fe+f", "a_b=26c=3Dd/e_f"},
+        {"\xc3\xa9", "%c3%a9", "=C3=A9"},
+        {"a_b=c d", "a_b%3dc+d", "a=5Fb=3Dc_d"},
+        {"%41", "%2541", "=2541"},
+        {"", "", ""},
+    };
+    for (const auto& row : cases)
+    {
+        EXPECT_EQ(Text(WWWTranscoder::URLEncode(Bytes(row.input)).Get()), row.url) << row.input;
+        EXPECT_EQ(ScriptingStringToUtf8(WWWTranscoder::QPEncode(ScriptingStringNew(row.input.c_str()),
+                                                                tavrec::vm::corlib::Encoding::UTF8)
+                                            .Get()),
+                  row.qp)
+            << row.input;
+    }
+    EXPECT_EQ(ThrownBy([] { WWWTranscoder::URLEncode(nullptr); }), "NullReferenceException");
+}
+
+TEST_F(FormTest, AURLEncodedFormJoinsItsFieldsAndAnEmptyFormHasAnEmptyBody)
+{
+    auto form = tavrec::vm::New<WWWForm>();
+    EXPECT_EQ(Text(form->get_data().Get()), "");
+    EXPECT_EQ(ContentType(*form), "application/x-www-form-urlencoded");
+    AddField(*form, "user name", "%41");
+    AddField(*form, "\xc3\xa9", "a&b");
+    EXPECT_EQ(Text(form->get_data().Get()), "user+name=%2541&%c3%a9=a%26b");
+}
+
+TEST_F(FormTest, AMultipartBodyParsesBackIntoItsFieldsUnderTheFormsContentType)
+{
+    auto form = tavrec::vm::New<WWWForm>();
+    form->containsFiles = true;
+    EXPECT_EQ(Text(form->get_data().Get()), "\r\n--" + Text(form->boundary.Get()) + "--\r\n") << "no fields";
+    AddField(*form, "plain", "one\r\ntwo");
+    AddField(*form, "caf\xc3\xa9", "\x01\x02", "r\xc3\xa9sum\xc3\xa9.bin", "application/octet-stream");
+    AddField(*form, "a=?b", "x");
+    AddField(*form, "say \"hi\"", "quoted");
+    const std::string body = Text(form->get_data().Get());
+    EXPECT_NE(body.find("name=\"plain\"\r\n\r\none\r\ntwo"), std::string::npos) << "no file name, one empty line";
+    EXPECT_EQ(body.find("name=\"say"), std::string::npos) << "a double quote takes the encoded form";
+    const std::string parsed = RunPython(
+        "import sys, email.parser, email.policy, email.header\n"
+        "body = open(sys.argv[1], 'rb').read()\n"
+        "head = b'Content-Type: " + ContentType(*form) + "\\r\\n\\r\\n'\n"
+        "message = email.parser.BytesParser(policy=email.policy.compat32).parsebytes(head + body)\n"
+        "def word(text):\n"
+        "    return ''.join(p.decode(c or 'ascii') if isinstance(p, bytes) else p for p, c in email.header.decode_header(text))\n"
+        "for part in message.get_payload():\n"
+        "    name = word(part.get_param('name', header='content-disposition'))\n"
+        "    file = part.get_param('filename', header='content-disposition')\n"
+        "    data = part.get_payload(decode=True)\n"
+        "    print(repr((name, word(file) if file else None, part.get_content_type(), data)))\n",
+        body);
+    EXPECT_EQ(parsed,
+              "('plain', None, 'text/plain', b'one\\r\\ntwo')\n"
+              "('café', 'résumé.bin', 'application/octet-stream', b'\\x01\\x02')\n"
+              "('a=?b', None, 'text/plain', b'x')\n"
+              "('say \"hi\"', None, 'text/plain', b'quoted')\n");
+}
+}
+}
