@@ -147,7 +147,8 @@ protected:
         return OpenAssetBundleFromStreamFiles(download, "http://127.0.0.1/content.bundle", true);
     }
 
-    // Runs the coroutine on a host behaviour until it records "resumed", at most frames frames.
+    // Runs the coroutine on a host behaviour until it records "resumed", at most frames frames. The
+    // operation's completion resumes it at once, inside the preload manager's step.
     bool YieldUntilResumed(TavrecObjectHeader* yielded, int frames)
     {
         MonoBehaviour& host = AddScript(MakeGameObject("host"), Script("CoroutineHost"));
@@ -155,13 +156,12 @@ protected:
         routine->yielded = yielded;
         routine->owner = static_cast<ovrinengine::MonoBehaviour*>(ToManagedObject(host.GetInstance()));
         routine->owner->StartCoroutine_Auto(routine);
+        auto resumed = [](const Events& events) { return std::find(events.begin(), events.end(), "host.resumed") != events.end(); };
         for (int frame = 0; frame < frames; ++frame)
         {
-            // The operation's completion schedules the coroutine for the next frame.
             PreloadManager::Get().WaitForAllOperations();
-            for (const std::string& event : Frame())
-                if (event == "host.resumed")
-                    return true;
+            if (resumed(TakeEvents()) || resumed(Frame()))
+                return true;
         }
         return false;
     }
