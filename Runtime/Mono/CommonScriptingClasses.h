@@ -74,7 +74,7 @@ enum class CommonEntryPresence
     CLASS(characterInfo, "OvrinEngine", "CharacterInfo", kLater)                                                             \
     METHOD(fontInvokeTextureRebuilt, "OvrinEngine", "Font", "InvokeTextureRebuilt_Internal", kLater)                        \
     CLASS(assetBundleCreateRequest, "OvrinEngine", "AssetBundleCreateRequest", kPlain)                                       \
-    CLASS(www, "OvrinEngine", "WWW", kOptional)                                                                              \
+    CLASS(www, "OvrinEngine", "WWW", kPlain)                                                                                 \
     CLASS(mesh, "OvrinEngine", "Mesh", kOptional)                                                                            \
     CLASS(coroutine, "OvrinEngine", "Coroutine", kRequired)                                                                  \
     CLASS(collision, "OvrinEngine", "Collision", kOptional)                                                                  \

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/WebRequestHooks.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
@@ -166,6 +167,21 @@ void Coroutine::HandleYield(TavrecObjectHeader* value)
         m_WaitingFor = awaited;
         return;
     }
+    if (IsInstanceOf(value, common.www))
+    {
+        // A disposed request (m_Ptr 0) is never done: nothing resumes the coroutine.
+        static const int32_t s_RequestOffset = FieldOffsetOf(common.www, "m_Ptr");
+        auto* request = s_RequestOffset >= 0 ? ReadField<ScriptWebRequest*>(value, s_RequestOffset) : nullptr;
+        const auto wait = GetWebRequestHooks().waitInCoroutine;
+        if (request == nullptr)
+            return;
+        if (wait != nullptr)
+        {
+            ++m_ReferenceCount;
+            wait(request, &ContinueCallback, m_Behaviour, this, &ReleaseCallback);
+            return;
+        }
+    }
     if (IsInstanceOf(value, common.asyncOperation))
     {
         static const int32_t s_PtrOffset = FieldOffsetOf(common.asyncOperation, "m_Ptr");
@@ -315,4 +331,10 @@ Coroutine* Coroutine::FromManagedObject(TavrecObjectHeader* object)
     // Released handles hold 0, which no record has.
     auto found = s_LiveRecords.find(int64_t(ReadField<intptr_t>(object, s_IDOffset)));
     return found != s_LiveRecords.end() ? found->second : nullptr;
+}
+
+WebRequestHooks& GetWebRequestHooks()
+{
+    static WebRequestHooks s_Hooks{};
+    return s_Hooks;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/System/MonotonicClock.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/IOSPlatform/WWW.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -34,6 +35,7 @@ void StartBridgeForTests()
     CreatePersistentManager();
     InitializeEngine();
     StartScriptingRuntime();
+    InstallWebRequestScriptHooks();
     MonoManager* manager = nullptr;
     {
         LogCapture quiet; // made before its assembly list is set, it reports the list empty
