@@ -8,6 +8,7 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/WebRequestHooks.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScreenReadPermission.h"
@@ -53,7 +54,8 @@ bool RefusedAsCached(ScriptWebRequest* request)
 }
 
 // Gives up the request the object holds, cancelling it first when asked. Taken atomically, so
-// Dispose and the finaliser release it once.
+// Dispose and the finaliser release it once; the finaliser's thread leaves the release to the main
+// thread, where the request's callbacks arrive.
 void Drop(Managed* self, bool cancel)
 {
     auto* request = static_cast<ScriptWebRequest*>(self->m_Ptr.Take());
@@ -61,7 +63,8 @@ void Drop(Managed* self, bool cancel)
         return;
     if (cancel)
         Hooks().cancel(request);
-    Hooks().release(request);
+    ReleaseOnMainThread([](void* queued) { GetWebRequestHooks().release(static_cast<ScriptWebRequest*>(queued)); },
+                        request);
 }
 
 // InitWWW is public: a second call on a live object would otherwise leak the running request, so

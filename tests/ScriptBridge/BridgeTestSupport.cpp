@@ -13,6 +13,10 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+
+#include <cstdio>
+#include <fstream>
 
 namespace ovrintest
 {
@@ -44,6 +48,21 @@ void StartBridgeForTests()
     manager->SetAssemblyNames({"OvrinEngine.dll", "BridgeTests.dll"});
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
+}
+
+std::string RunPython(const std::string& program, const std::string& input)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder.File("program.py")) << program;
+    std::ofstream(folder.File("input"), std::ios::binary) << input;
+    const std::string command = "python3 " + folder.File("program.py") + " " + folder.File("input");
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    EXPECT_EQ(pclose(pipe), 0) << program;
+    return output;
 }
 
 void BridgeTest::SetUp()

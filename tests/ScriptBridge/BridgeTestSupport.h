@@ -23,6 +23,8 @@ namespace ovrintest
 using Events = std::vector<std::string>;
 
 void StartBridgeForTests();
+// What the Python program prints when it is given a file holding input as its argument.
+std::string RunPython(const std::string& program, const std::string& input);
 
 class BridgeTest : public ::testing::Test
 {

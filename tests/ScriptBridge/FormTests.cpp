@@ -32,22 +32,6 @@ std::string Text(ArrayOf<uint8_t>* bytes)
     return std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
 }
 
-// What the Python program prints for the input file it is given as its argument.
-std::string RunPython(const std::string& program, const std::string& input)
-{
-    TemporaryFolder folder;
-    std::ofstream(folder.File("program.py")) << program;
-    std::ofstream(folder.File("input"), std::ios::binary) << input;
-    const std::string command = "python3 " + folder.File("program.py") + " " + folder.File("input");
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, read);
-    EXPECT_EQ(pclose(pipe), 0) << program;
-    return output;
-}
-
 // Fills the four lists together, as whatever adds fields must.
 void AddField(WWWForm& form, const std::string& name, const std::string& value, const char* fileName = nullptr,
               const char* type = "text/plain; charset=utf-8")
