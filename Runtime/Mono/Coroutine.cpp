@@ -332,9 +332,3 @@ Coroutine* Coroutine::FromManagedObject(TavrecObjectHeader* object)
     auto found = s_LiveRecords.find(int64_t(ReadField<intptr_t>(object, s_IDOffset)));
     return found != s_LiveRecords.end() ? found->second : nullptr;
 }
-
-WebRequestHooks& GetWebRequestHooks()
-{
-    static WebRequestHooks s_Hooks{};
-    return s_Hooks;
-}

@@ -157,13 +157,34 @@ TEST_F(WebRequestScriptTest, TheHeaderArrayIsReadInPairsTheLaterOfARepeatedNameW
         {"http://127.0.0.1:" + port + "/lower", "4.6.3p4"},
         {"HTTP://127.0.0.1:" + port + "/upper", "mine"}, // the scheme in capitals is not "http"
     };
+    // A second InitWWW on a live object cancels and releases the request it replaces, which would
+    // otherwise run on unowned.
+    static ScriptWebRequest* s_Replaced = nullptr;
+    static int s_ReplacedCancels = 0, s_ReplacedReleases = 0;
+    WebRequestHooks& hooks = GetWebRequestHooks();
+    const WebRequestHooks saved = hooks;
+    static WebRequestHooks s_Saved;
+    s_Saved = saved;
+    hooks.cancel = [](ScriptWebRequest* request) {
+        s_ReplacedCancels += request == s_Replaced;
+        s_Saved.cancel(request);
+    };
+    hooks.release = [](ScriptWebRequest* request) {
+        s_ReplacedReleases += request == s_Replaced;
+        s_Saved.release(request);
+    };
     for (const auto& row : cases)
     {
         WWW* request = Get(server.URL("/replaced"));
+        s_Replaced = static_cast<ScriptWebRequest*>(request->m_Ptr.Get());
+        s_ReplacedCancels = s_ReplacedReleases = 0;
         request->InitWWW(ScriptingStringNew(row.url.c_str()), nullptr,
                          Strings({"X-Ovrin-Version", "mine", "Accept", "a", "accept", "b", "Accept", "c", "X-Odd"}));
+        EXPECT_EQ(s_ReplacedCancels, 1) << row.url;
+        EXPECT_EQ(s_ReplacedReleases, 1) << row.url;
         RunUntilDone(request);
     }
+    hooks = saved;
     const std::vector<HTTPRequest> requests = server.Requests();
     for (const auto& row : cases)
     {
