@@ -401,7 +401,13 @@ struct CharsetConverter
             }
             if (errno == E2BIG)
                 continue;
-            // A bad or cut sequence: one replacement, and the converter starts afresh after it.
+            // A sequence cut off by the end: one replacement for all of it.
+            if (errno == EINVAL)
+            {
+                output.append(replacement);
+                break;
+            }
+            // A bad sequence: one replacement, and the converter starts afresh after it.
             output.append(replacement);
             const size_t skip = std::min(skipBytes, left);
             in += skip;
