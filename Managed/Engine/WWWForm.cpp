@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ovrinengine
 {
@@ -20,15 +21,25 @@ ArrayRef<uint8_t> AsciiBytes(std::string_view text)
     return bytes;
 }
 
-void Append(Ref<corlib::MemoryStream> out, std::string_view ascii)
+// The growing body: plain bytes, copied into a managed array once done.
+using ByteBuffer = std::vector<uint8_t>;
+
+void Append(ByteBuffer& out, std::string_view ascii)
 {
-    for (char c : ascii)
-        out->WriteByte(static_cast<uint8_t>(c));
+    out.insert(out.end(), ascii.begin(), ascii.end());
 }
 
-void Append(Ref<corlib::MemoryStream> out, ArrayRef<uint8_t> bytes)
+void Append(ByteBuffer& out, ArrayRef<uint8_t> bytes)
 {
-    out->Write(bytes, 0, bytes->Length());
+    out.insert(out.end(), bytes->Data(), bytes->Data() + bytes->Length());
+}
+
+ArrayRef<uint8_t> ToArray(const ByteBuffer& bytes)
+{
+    ArrayRef<uint8_t> array = ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(array->Data(), bytes.data(), bytes.size());
+    return array;
 }
 
 bool Contains(StringRef text, std::u16string_view part)
@@ -79,7 +90,8 @@ ArrayRef<uint8_t> WWWForm::HeaderWordBody(StringRef text)
 
 ArrayRef<uint8_t> WWWForm::get_data()
 {
-    auto out = New<corlib::MemoryStream>();
+    ByteBuffer out;
+    out.reserve(1024);
     const int32_t count = formData->Count();
     if (containsFiles)
     {
@@ -114,7 +126,7 @@ ArrayRef<uint8_t> WWWForm::get_data()
             Append(out, "=");
             Append(out, WWWTranscoder::URLEncode(formData->Get(i)));
         }
-    return out->ToArray();
+    return ToArray(out);
 }
 
 void WWWTranscoder::StaticCtorBody()
@@ -147,22 +159,23 @@ StringRef WWWTranscoder::QPEncodeBody(StringRef toEncode, Ref<corlib::Encoding> 
 ArrayRef<uint8_t> WWWTranscoder::EncodeBody(ArrayRef<uint8_t> input, uint8_t escapeChar, uint8_t space,
                                             ArrayRef<uint8_t> forbidden, bool uppercase)
 {
-    auto out = New<corlib::MemoryStream>();
     const int32_t length = NotNull(input.Get())->Length();
+    ByteBuffer out;
+    out.reserve(static_cast<size_t>(length) * 2);
     for (int32_t i = 0; i < length; ++i)
     {
         const uint8_t b = input->Data()[i];
         if (b == 32)
-            out->WriteByte(space);
+            out.push_back(space);
         else if (b > 32 && b < 127 && !ByteArrayContains(forbidden, b))
-            out->WriteByte(b);
+            out.push_back(b);
         else
         {
-            out->WriteByte(escapeChar);
+            out.push_back(escapeChar);
             Append(out, Byte2Hex(b, uppercase ? ucHexChars : lcHexChars));
         }
     }
-    return out->ToArray();
+    return ToArray(out);
 }
 
 bool WWWTranscoder::ByteArrayContainsBody(ArrayRef<uint8_t> array, uint8_t b)

@@ -3,6 +3,7 @@
 // over arbitrary bytes). The request is a stand-in behind the web-request hooks. No input may crash:
 // each answers or raises a managed exception.
 
+#include "Managed/ClassLibrary/IO.h"
 #include "Managed/Engine/WWW.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/WebRequestHooks.h"
@@ -58,7 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         ovrinengine::WWW::ParseHTTPHeaderString(ScriptingStringNew(s_Headers.c_str()));
-        request->get_text();
+        // The text as get_text decodes it, each encoding's own body called directly: a managed
+        // virtual call trips the sanitizer's function-type check (the runtime's slot thunks).
+        tavrec::vm::Ref<tavrec::vm::corlib::Encoding> encoding = request->GetTextEncoder();
+        auto body = request->get_bytes();
+        if (auto charset = tavrec::vm::As<tavrec::vm::corlib::CharsetEncoding>(encoding.Get()))
+            charset->GetStringBody(body, 0, body->Length());
+        else if (auto utf8 = tavrec::vm::As<tavrec::vm::corlib::UTF8Encoding>(encoding.Get()))
+            utf8->GetStringBody(body, 0, body->Length());
     }
     catch (const TavrecExceptionWrapper&)
     {

@@ -308,6 +308,12 @@ struct VirtualCall<Slot, R (C::*)(P...)>
         return Call(receiver, static_cast<A&&>(arguments)...);
     }
 
+    // A slot's body takes its own class as the receiver (or a runtime record's type); the call
+    // passes every receiver as void*, a pointer of the same representation, which the sanitizer's
+    // function-type check would report for every virtual call.
+#if defined(__clang__)
+    [[clang::no_sanitize("function")]]
+#endif
     static R Call(C* receiver, P... arguments)
     {
         if constexpr (!kIsInterface<C> && !std::is_base_of_v<TavrecObjectHeader, C>)

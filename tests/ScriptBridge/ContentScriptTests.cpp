@@ -11,19 +11,12 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
-#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
-#include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
-#include "tools/ContentWriter/AssetBundleWriter.h"
-#include "tools/ContentWriter/ContentFileSet.h"
-#include "tools/StreamWriter/StreamWriter.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace ovrintest
 {
@@ -104,41 +97,17 @@ protected:
         TextAsset* sword = MakeText("sword", "blade");
         bundlewriter::BundleDirectory directory;
         directory.name = "content";
-        // Read back without file conversion, a reference is the instance ID and an unused word.
-        auto entry = [](const char* name, Object* object) {
-            return bundlewriter::AssetEntry{name, 0, 0, {object->GetInstanceID(), 0}};
-        };
-        directory.container = {entry("hero", hero), entry("notes", notes), entry("twin", twinText),
-                               entry("twin", twinObject), entry("épée", sword)};
-        directory.mainAsset = entry("", hero);
-        const std::vector<uint8_t> directoryBytes = bundlewriter::WriteBundleDirectory(directory);
-        auto* source = CreateObjectFromCode<AssetBundle>();
-        {
-            MemoryCacheReader cacher(directoryBytes.data(), directoryBytes.size());
-            BinaryReadTransfer transfer(0);
-            transfer.GetCachedReader().InitRead(cacher, 0, directoryBytes.size());
-            source->VirtualTransfer(transfer);
-            transfer.GetCachedReader().End();
-        }
-        TemporaryFolder folder;
-        {
-            ContentFileSet files;
-            files.AddFile("CAB-content", "CAB-content");
-            int32_t localID = 1;
-            for (Object* object : std::initializer_list<Object*>{source, hero, hero->GetComponentAtIndex(0), twinObject,
-                                                                 twinObject->GetComponentAtIndex(0), notes, twinText, sword})
-                files.Place(*object, "CAB-content", localID++);
-            EXPECT_TRUE(files.WriteAll(folder.Path()));
-        }
+        directory.container = {BundleEntry("hero", hero), BundleEntry("notes", notes), BundleEntry("twin", twinText),
+                               BundleEntry("twin", twinObject), BundleEntry("épée", sword)};
+        directory.mainAsset = BundleEntry("", hero);
+        const std::vector<uint8_t> stream =
+            WriteBundleStream("CAB-content", directory,
+                              {hero, hero->GetComponentAtIndex(0), twinObject, twinObject->GetComponentAtIndex(0), notes,
+                               twinText, sword});
         DestroyObjectImmediate(hero);
         DestroyObjectImmediate(twinObject);
-        for (Object* object : std::initializer_list<Object*>{notes, twinText, sword, source})
+        for (Object* object : std::initializer_list<Object*>{notes, twinText, sword})
             Object::DeleteObject(object);
-        std::ifstream in(folder.File("CAB-content"), std::ios::binary);
-        const streamwriter::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        streamwriter::StreamOptions options;
-        options.compressed = false;
-        const streamwriter::Bytes stream = streamwriter::WriteStream({{"CAB-content", file}}, options);
         auto* download = new WebStreamDownload("", 1, 0);
         download->Retain();
         m_Downloads.push_back(download);
@@ -151,16 +120,11 @@ protected:
     // operation's completion resumes it at once, inside the preload manager's step.
     bool YieldUntilResumed(TavrecObjectHeader* yielded, int frames)
     {
-        MonoBehaviour& host = AddScript(MakeGameObject("host"), Script("CoroutineHost"));
-        auto routine = tavrec::vm::New<bridgetest::YieldOnce>();
-        routine->yielded = yielded;
-        routine->owner = static_cast<ovrinengine::MonoBehaviour*>(ToManagedObject(host.GetInstance()));
-        routine->owner->StartCoroutine_Auto(routine);
-        auto resumed = [](const Events& events) { return std::find(events.begin(), events.end(), "host.resumed") != events.end(); };
+        StartYieldingOnce(yielded);
         for (int frame = 0; frame < frames; ++frame)
         {
             PreloadManager::Get().WaitForAllOperations();
-            if (resumed(TakeEvents()) || resumed(Frame()))
+            if (HasResumed(TakeEvents()) || HasResumed(Frame()))
                 return true;
         }
         return false;
@@ -182,7 +146,7 @@ TEST_F(ContentScriptTest, ABundleLoadsByLowerCasedNameAndByTypeAndListsAllOfATyp
     const struct
     {
         const char* name;
-        tavrec::vm::corlib::SystemType* type;
+        tavrec::vm::corlib::SystemType* type; // managed-pointer-lint: allowed (a table on the stack; type objects live as long as their classes)
         std::string text; // of the text asset found, "" for none
     } byName[] = {
         {"NOTES", TypeOf<ManagedObject>(), std::string("abc\0def", 7)},

@@ -19,29 +19,6 @@ using ovrinengine::WWWTranscoder;
 using tavrec::vm::ArrayOf;
 using tavrec::vm::Ref;
 
-Ref<ArrayOf<uint8_t>> Bytes(const std::string& text)
-{
-    auto bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(text.size()));
-    for (size_t i = 0; i < text.size(); ++i)
-        bytes->Data()[i] = static_cast<uint8_t>(text[i]);
-    return bytes;
-}
-
-std::string Text(ArrayOf<uint8_t>* bytes)
-{
-    return std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
-}
-
-// Fills the four lists together, as whatever adds fields must.
-void AddField(WWWForm& form, const std::string& name, const std::string& value, const char* fileName = nullptr,
-              const char* type = "text/plain; charset=utf-8")
-{
-    form.formData->Add(Bytes(value));
-    form.fieldNames->Add(ScriptingStringNew(name.c_str()));
-    form.fileNames->Add(fileName != nullptr ? ScriptingStringNew(fileName) : nullptr);
-    form.types->Add(ScriptingStringNew(type));
-}
-
 std::string ContentType(WWWForm& form)
 {
     return ScriptingStringToUtf8(reinterpret_cast<TavrecString*>(
@@ -63,7 +40,7 @@ TEST_F(FormTest, URLEncodingOfEveryByteMatchesPythonsQuotePlusWithLowerCaseHex)
         "q = urllib.parse.quote_plus(s, safe='()*')\n"
         "sys.stdout.write(re.sub('%[0-9A-F]{2}', lambda m: m.group(0).lower(), q))\n",
         all);
-    EXPECT_EQ(Text(WWWTranscoder::URLEncode(Bytes(all)).Get()), expected);
+    EXPECT_EQ(BytesOf(WWWTranscoder::URLEncode(ManagedBytes(all)).Get()), expected);
     const struct
     {
         std::string input;
@@ -78,7 +55,7 @@ TEST_F(FormTest, URLEncodingOfEveryByteMatchesPythonsQuotePlusWithLowerCaseHex)
     };
     for (const auto& row : cases)
     {
-        EXPECT_EQ(Text(WWWTranscoder::URLEncode(Bytes(row.input)).Get()), row.url) << row.input;
+        EXPECT_EQ(BytesOf(WWWTranscoder::URLEncode(ManagedBytes(row.input)).Get()), row.url) << row.input;
         EXPECT_EQ(ScriptingStringToUtf8(WWWTranscoder::QPEncode(ScriptingStringNew(row.input.c_str()),
                                                                 tavrec::vm::corlib::Encoding::UTF8)
                                             .Get()),
@@ -91,23 +68,23 @@ TEST_F(FormTest, URLEncodingOfEveryByteMatchesPythonsQuotePlusWithLowerCaseHex)
 TEST_F(FormTest, AURLEncodedFormJoinsItsFieldsAndAnEmptyFormHasAnEmptyBody)
 {
     auto form = tavrec::vm::New<WWWForm>();
-    EXPECT_EQ(Text(form->get_data().Get()), "");
+    EXPECT_EQ(BytesOf(form->get_data().Get()), "");
     EXPECT_EQ(ContentType(*form), "application/x-www-form-urlencoded");
-    AddField(*form, "user name", "%41");
-    AddField(*form, "\xc3\xa9", "a&b");
-    EXPECT_EQ(Text(form->get_data().Get()), "user+name=%2541&%c3%a9=a%26b");
+    AddFormField(*form, "user name", "%41");
+    AddFormField(*form, "\xc3\xa9", "a&b");
+    EXPECT_EQ(BytesOf(form->get_data().Get()), "user+name=%2541&%c3%a9=a%26b");
 }
 
 TEST_F(FormTest, AMultipartBodyParsesBackIntoItsFieldsUnderTheFormsContentType)
 {
     auto form = tavrec::vm::New<WWWForm>();
     form->containsFiles = true;
-    EXPECT_EQ(Text(form->get_data().Get()), "\r\n--" + Text(form->boundary.Get()) + "--\r\n") << "no fields";
-    AddField(*form, "plain", "one\r\ntwo");
-    AddField(*form, "caf\xc3\xa9", "\x01\x02", "r\xc3\xa9sum\xc3\xa9.bin", "application/octet-stream");
-    AddField(*form, "a=?b", "x");
-    AddField(*form, "say \"hi\"", "quoted");
-    const std::string body = Text(form->get_data().Get());
+    EXPECT_EQ(BytesOf(form->get_data().Get()), "\r\n--" + BytesOf(form->boundary.Get()) + "--\r\n") << "no fields";
+    AddFormField(*form, "plain", "one\r\ntwo");
+    AddFormField(*form, "caf\xc3\xa9", "\x01\x02", "r\xc3\xa9sum\xc3\xa9.bin", "application/octet-stream");
+    AddFormField(*form, "a=?b", "x");
+    AddFormField(*form, "say \"hi\"", "quoted");
+    const std::string body = BytesOf(form->get_data().Get());
     EXPECT_NE(body.find("name=\"plain\"\r\n\r\none\r\ntwo"), std::string::npos) << "no file name, one empty line";
     EXPECT_EQ(body.find("name=\"say"), std::string::npos) << "a double quote takes the encoded form";
     const std::string parsed = RunPython(

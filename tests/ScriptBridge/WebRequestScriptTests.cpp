@@ -9,8 +9,6 @@
 #include "Platform/Application/RunLoop.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/MeshTexture/Texture2D.h"
-#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
-#include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/WebRequestHooks.h"
 #include "Runtime/ScriptBindings/ScreenReadPermission.h"
@@ -19,14 +17,9 @@
 #include "tests/Support/LoopbackHTTPServer.h"
 #include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
-#include "tools/ContentWriter/AssetBundleWriter.h"
-#include "tools/ContentWriter/ContentFileSet.h"
-#include "tools/StreamWriter/StreamWriter.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace ovrintest
 {
@@ -43,18 +36,6 @@ std::string Utf8(TavrecString* text)
     return text != nullptr ? ScriptingStringToUtf8(text) : "(null)";
 }
 
-std::string Text(ArrayOf<uint8_t>* bytes)
-{
-    return std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
-}
-
-Ref<ArrayOf<uint8_t>> Bytes(const std::string& text)
-{
-    auto bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(text.size()));
-    std::copy(text.begin(), text.end(), bytes->Data());
-    return bytes;
-}
-
 Ref<ArrayOf<StringRef>> Strings(std::initializer_list<const char*> items)
 {
     auto array = ArrayOf<StringRef>::New(static_cast<int32_t>(items.size()));
@@ -62,14 +43,6 @@ Ref<ArrayOf<StringRef>> Strings(std::initializer_list<const char*> items)
     for (const char* item : items)
         array->Data()[at++] = ScriptingStringNew(item);
     return array;
-}
-
-void AddField(WWWForm& form, const char* name, const std::string& value, const char* fileName = nullptr)
-{
-    form.formData->Add(Bytes(value));
-    form.fieldNames->Add(ScriptingStringNew(name));
-    form.fileNames->Add(fileName != nullptr ? ScriptingStringNew(fileName) : nullptr);
-    form.types->Add(ScriptingStringNew("application/octet-stream"));
 }
 
 class WebRequestScriptTest : public BridgeTest
@@ -115,10 +88,10 @@ TEST_F(WebRequestScriptTest, AGetAndBothFormKindsSendTheFormsBodyAndContentTypeA
     LoopbackHTTPServer server([](const HTTPRequest&, HTTPResponder& out) { out.Respond(200, "OK", "done"); });
     WWW* get = Get(server.URL("/plain"));
     auto encoded = tavrec::vm::New<WWWForm>();
-    AddField(*encoded, "name", "a b");
+    AddFormField(*encoded, "name", "a b");
     auto multipart = tavrec::vm::New<WWWForm>();
     multipart->containsFiles = true;
-    AddField(*multipart, "file", std::string("\0\1\2", 3), "f.bin");
+    AddFormField(*multipart, "file", std::string("\0\1\2", 3), "f.bin");
     auto empty = tavrec::vm::New<WWWForm>();
     WWW* posts[] = {Keep(tavrec::vm::New<WWW>(ScriptingStringNew(server.URL("/encoded").c_str()), encoded).Get()),
                     Keep(tavrec::vm::New<WWW>(ScriptingStringNew(server.URL("/multipart").c_str()), multipart).Get()),
@@ -132,11 +105,11 @@ TEST_F(WebRequestScriptTest, AGetAndBothFormKindsSendTheFormsBodyAndContentTypeA
         received[request.target] = request;
     EXPECT_EQ(received["/plain"].method, "GET");
     EXPECT_EQ(received["/encoded"].method, "POST");
-    EXPECT_EQ(received["/encoded"].body, Text(encoded->get_data().Get()));
+    EXPECT_EQ(received["/encoded"].body, BytesOf(encoded->get_data().Get()));
     EXPECT_EQ(received["/encoded"].Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(received["/multipart"].method, "POST");
-    EXPECT_EQ(received["/multipart"].body, Text(multipart->get_data().Get()));
-    EXPECT_EQ(received["/multipart"].Header("Content-Type"), "multipart/form-data; boundary=\"" + Text(multipart->boundary.Get()) + "\"");
+    EXPECT_EQ(received["/multipart"].body, BytesOf(multipart->get_data().Get()));
+    EXPECT_EQ(received["/multipart"].Header("Content-Type"), "multipart/form-data; boundary=\"" + BytesOf(multipart->boundary.Get()) + "\"");
     EXPECT_EQ(received["/empty"].method, "GET");
     EXPECT_EQ(received["/empty"].Header("Content-Type"), "application/x-www-form-urlencoded");
     for (WWW* request : posts)
@@ -305,8 +278,8 @@ TEST_F(WebRequestScriptTest, ResponsesGiveFreshCopiesErrorsProgressAndHeadersAnd
     auto first = ok->get_bytes();
     auto second = ok->get_bytes();
     EXPECT_NE(first.Get(), second.Get());
-    EXPECT_EQ(Text(first.Get()), std::string("a\0b", 3));
-    EXPECT_EQ(Text(second.Get()), Text(first.Get()));
+    EXPECT_EQ(BytesOf(first.Get()), std::string("a\0b", 3));
+    EXPECT_EQ(BytesOf(second.Get()), BytesOf(first.Get()));
     EXPECT_EQ(ok->get_text()->length, 3) << "a NUL does not end the text";
     EXPECT_EQ(Header(ok, "SET-COOKIE"), "x=1, y=2") << "the shell joins a repeated field into one line";
     EXPECT_EQ(Header(ok, "STATUS"), "(none)") << "the shell's header text has no status line";
@@ -373,55 +346,27 @@ TEST_F(WebRequestScriptTest, AYieldedRequestResumesItsCoroutineOnceDoneAndAServe
 {
     TemporaryFolder userData;
     setenv("OVRIN_USER_DATA_PATH", userData.Path().c_str(), 1);
-    // The bundle directory as the engine writes it, read back from the writer's bytes first.
     bundlewriter::BundleDirectory directory;
     directory.name = "served";
-    const std::vector<uint8_t> directoryBytes = bundlewriter::WriteBundleDirectory(directory);
-    auto* source = CreateObjectFromCode<AssetBundle>();
-    {
-        MemoryCacheReader cacher(directoryBytes.data(), directoryBytes.size());
-        BinaryReadTransfer transfer(0);
-        transfer.GetCachedReader().InitRead(cacher, 0, directoryBytes.size());
-        source->VirtualTransfer(transfer);
-        transfer.GetCachedReader().End();
-    }
-    TemporaryFolder folder;
-    {
-        ContentFileSet files;
-        files.AddFile("CAB-served", "CAB-served");
-        files.Place(*source, "CAB-served", 1);
-        ASSERT_TRUE(files.WriteAll(folder.Path()));
-    }
-    Object::DeleteObject(source);
-    std::ifstream in(folder.File("CAB-served"), std::ios::binary);
-    const streamwriter::Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    streamwriter::StreamOptions options;
-    options.compressed = false;
-    options.fileAlignment = 16;
-    const streamwriter::Bytes stream = streamwriter::WriteStream({{"CAB-served", written}}, options);
+    const std::vector<uint8_t> stream = WriteBundleStream("CAB-served", directory, {});
     TestEvent release;
     LoopbackHTTPServer server([&](const HTTPRequest&, HTTPResponder& out) {
         release.Wait();
         out.Respond(200, "OK", std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size()));
     });
     WWW* request = Get(server.URL("/served.bundle"));
-    MonoBehaviour& host = AddScript(MakeGameObject("host"), Script("CoroutineHost"));
-    auto routine = tavrec::vm::New<bridgetest::YieldOnce>();
-    routine->yielded = request;
-    routine->owner = static_cast<ovrinengine::MonoBehaviour*>(ToManagedObject(host.GetInstance()));
-    routine->owner->StartCoroutine_Auto(routine);
-    auto resumed = [](const Events& events) { return std::find(events.begin(), events.end(), "host.resumed") != events.end(); };
-    EXPECT_FALSE(resumed(Frame()));
-    EXPECT_FALSE(resumed(Frame())) << "not while the request runs";
+    StartYieldingOnce(request);
+    EXPECT_FALSE(HasResumed(Frame()));
+    EXPECT_FALSE(HasResumed(Frame())) << "not while the request runs";
     release.Signal();
     // A web stream is done once its worker has read enough of it, which frames then register.
     bool resumedOnce = false;
     while (!request->get_isDone())
     {
         RunLoopRunOnce(false);
-        resumedOnce = resumed(Frame()) || resumedOnce;
+        resumedOnce = HasResumed(Frame()) || resumedOnce;
     }
-    EXPECT_TRUE(resumedOnce || resumed(Frame()));
+    EXPECT_TRUE(resumedOnce || HasResumed(Frame()));
     Ref<ovrinengine::AssetBundle> bundle = request->get_assetBundle();
     ASSERT_NE(bundle.Get(), nullptr);
     auto* native = ObjectCast<AssetBundle>(ScriptingObjectGetNativePointer(ToScriptingObject(bundle.Get())));
