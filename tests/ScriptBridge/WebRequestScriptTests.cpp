@@ -332,6 +332,16 @@ TEST_F(WebRequestScriptTest, ATextureDecodesTheBodyAndADownloadWithoutLeaveForbi
     EXPECT_EQ(ThrownBy([&] { request->get_bytes(); }, &message), "SecurityException");
     EXPECT_EQ(message, "No valid crossdomain policy available to allow access");
     Ref<ovrinengine::Texture2D> denied = request->get_texture();
+    // A request the bundle cache served keeps its data for the bundle: logged once per read, and
+    // the text (which reads the bytes twice) raises.
+    hooks.requestKind = [](ScriptWebRequest*) { return 2; };
+    {
+        LogCapture log;
+        EXPECT_EQ(request->get_bytes().Get(), nullptr);
+        EXPECT_EQ(request->get_texture().Get(), nullptr);
+        EXPECT_EQ(ThrownBy([&] { request->get_text(); }), "NullReferenceException");
+        EXPECT_EQ(log.CountMessagesContaining("WWWCached data can only be accessed using the assetBundle property!"), 4u);
+    }
     hooks = saved;
     auto* deniedNative = ObjectCast<Texture2D>(ScriptingObjectGetNativePointer(ToScriptingObject(denied.Get())));
     ASSERT_NE(deniedNative, nullptr);
