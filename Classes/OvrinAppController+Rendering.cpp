@@ -16,6 +16,7 @@
 #include "Runtime/IOSPlatform/DeviceModel.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
+#include "Runtime/IOSPlatform/WWW.h"
 
 #include <cstdio>
 
@@ -187,6 +188,7 @@ void OvrinInitMainDisplayRendering(int* width, int* height)
 void InstallShellHooks()
 {
     InstallKeyboardHooks();
+    InstallWebRequestScriptHooks();
     ShellHooks& hooks = GetShellHooks();
     hooks.gfxInited = [] {
         if (OvrinAppController* controller = OvrinAppController::Instance())

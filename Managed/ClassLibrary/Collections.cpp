@@ -26,6 +26,32 @@ void ThrowDuplicateKey()
         Exception::CreateArgument(nullptr, "An element with the same key already exists in the dictionary."));
 }
 
+void Hashtable::CtorBody()
+{
+    _table = New<Dictionary<ObjectRef, ObjectRef>>();
+}
+
+int32_t Hashtable::get_CountBody()
+{
+    return _table->Count();
+}
+
+ObjectRef Hashtable::get_ItemBody(ObjectRef key)
+{
+    ObjectRef value = nullptr;
+    return _table->TryGetValue(key, &value) ? value : ObjectRef(nullptr);
+}
+
+void Hashtable::set_ItemBody(ObjectRef key, ObjectRef value)
+{
+    _table->Set(key, value);
+}
+
+bool Hashtable::ContainsKeyBody(ObjectRef key)
+{
+    return _table->ContainsKey(key);
+}
+
 void Stack::CtorBody()
 {
     _array = ArrayOf<ObjectRef>::New(10);

@@ -5,6 +5,9 @@
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <iconv.h>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -340,5 +343,143 @@ StringRef UTF8Encoding::GetStringBody(Ref<ArrayOf<uint8_t>> bytes, int32_t index
 {
     CheckRange(bytes, index, count);
     return Utf8ToString(bytes->Data() + index, static_cast<size_t>(count));
+}
+
+Ref<ArrayOf<uint8_t>> ASCIIEncoding::GetBytesBody(StringRef text)
+{
+    if (text == nullptr)
+        ThrowArgumentNull("s");
+    Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(text->length);
+    for (int32_t i = 0; i < text->length; ++i)
+        bytes->Data()[i] = text->chars[i] < 0x80 ? static_cast<uint8_t>(text->chars[i]) : uint8_t('?');
+    return bytes;
+}
+
+StringRef ASCIIEncoding::GetStringBody(Ref<ArrayOf<uint8_t>> bytes, int32_t index, int32_t count)
+{
+    CheckRange(bytes, index, count);
+    std::u16string units(static_cast<size_t>(count), u'?');
+    for (int32_t i = 0; i < count; ++i)
+        if (bytes->Data()[index + i] < 0x80)
+            units[static_cast<size_t>(i)] = bytes->Data()[index + i];
+    return String::NewFromUtf16(units.data(), count);
+}
+
+namespace
+{
+// The system's converter between the charset and UTF-16LE; (iconv_t)-1 when it has none.
+struct CharsetConverter
+{
+    CharsetConverter(const char* to, const char* from) : handle(iconv_open(to, from)) {}
+    ~CharsetConverter()
+    {
+        if (IsOpen())
+            iconv_close(handle);
+    }
+    CharsetConverter(const CharsetConverter&) = delete;
+    CharsetConverter& operator=(const CharsetConverter&) = delete;
+    bool IsOpen() const { return handle != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of input; an unconvertible unit of skipBytes bytes becomes replacement.
+    std::string Convert(const char* input, size_t length, size_t skipBytes, std::string_view replacement)
+    {
+        std::string output;
+        char buffer[4096];
+        char* in = const_cast<char*>(input);
+        size_t left = length;
+        while (true)
+        {
+            char* out = buffer;
+            size_t room = sizeof buffer;
+            const size_t result = left > 0 ? iconv(handle, &in, &left, &out, &room) : iconv(handle, nullptr, nullptr, &out, &room);
+            output.append(buffer, static_cast<size_t>(out - buffer));
+            if (result != static_cast<size_t>(-1))
+            {
+                if (left == 0)
+                    break;
+                continue;
+            }
+            if (errno == E2BIG)
+                continue;
+            // A sequence cut off by the end: one replacement for all of it.
+            if (errno == EINVAL)
+            {
+                output.append(replacement);
+                break;
+            }
+            // A bad sequence: one replacement, and the converter starts afresh after it.
+            output.append(replacement);
+            const size_t skip = std::min(skipBytes, left);
+            in += skip;
+            left -= skip;
+            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+            if (left == 0)
+                break;
+        }
+        return output;
+    }
+
+    iconv_t handle;
+};
+
+// Names are letters, digits and . _ : - only, so that nothing in a name can ask the converter for
+// options (iconv reads "//" suffixes).
+bool IsCharsetName(const std::string& name)
+{
+    return !name.empty() && name.size() < 64 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == ':' || c == '-'; });
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+}
+
+Ref<Encoding> Encoding::GetEncodingBody(StringRef name)
+{
+    if (name == nullptr)
+        ThrowArgumentNull("name");
+    const std::string lower = LowerAscii(String::ToUtf8(name.Get()));
+    if (lower == "utf-8" || lower == "utf8")
+        return UTF8.Get();
+    if (lower == "us-ascii" || lower == "ascii")
+        return ASCII.Get();
+    if (IsCharsetName(lower) && CharsetConverter("UTF-16LE", lower.c_str()).IsOpen())
+        return New<CharsetEncoding>(String::New(lower.c_str())).Get();
+    const std::string message = "'" + String::ToUtf8(name.Get()) + "' is not a supported encoding name.";
+    Exception::Throw(Exception::CreateArgument("name", message.c_str()));
+}
+
+void CharsetEncoding::CtorBody(StringRef charset)
+{
+    _charset = charset;
+}
+
+Ref<ArrayOf<uint8_t>> CharsetEncoding::GetBytesBody(StringRef text)
+{
+    if (text == nullptr)
+        ThrowArgumentNull("s");
+    CharsetConverter converter(String::ToUtf8(_charset.Get()).c_str(), "UTF-16LE");
+    const std::string bytes =
+        converter.Convert(reinterpret_cast<const char*>(text->chars), size_t(text->length) * 2, 2, "?");
+    Ref<ArrayOf<uint8_t>> result = ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(result->Data(), bytes.data(), bytes.size());
+    return result;
+}
+
+StringRef CharsetEncoding::GetStringBody(Ref<ArrayOf<uint8_t>> bytes, int32_t index, int32_t count)
+{
+    CheckRange(bytes, index, count);
+    CharsetConverter converter("UTF-16LE", String::ToUtf8(_charset.Get()).c_str());
+    const std::string units = converter.Convert(reinterpret_cast<const char*>(bytes->Data() + index),
+                                                static_cast<size_t>(count), 1, std::string_view("\xFD\xFF", 2));
+    std::u16string text(units.size() / 2, u'\0');
+    if (!text.empty())
+        std::memcpy(text.data(), units.data(), text.size() * 2);
+    return String::NewFromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
 }

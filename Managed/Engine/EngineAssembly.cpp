@@ -285,6 +285,43 @@ ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> typ
 {
     return Calls::FindObjectsOfTypeAll::Call(type);
 }
+Ref<Object> Resources::LoadBody(StringRef path)
+{
+    return Load(path, TypeObjectOf<Object>());
+}
+Ref<Object> Resources::LoadBody(StringRef path, Ref<corlib::SystemType> type)
+{
+    return Calls::Load::Call(path, type);
+}
+ArrayRef<Object> Resources::LoadAllBody(StringRef path)
+{
+    return LoadAll(path, TypeObjectOf<Object>());
+}
+ArrayRef<Object> Resources::LoadAllBody(StringRef path, Ref<corlib::SystemType> type)
+{
+    return Calls::LoadAll::Call(path, type);
+}
+Ref<Object> Resources::GetBuiltinResourceBody(Ref<corlib::SystemType> type, StringRef path)
+{
+    return Calls::GetBuiltinResource::Call(type, path);
+}
+Ref<AsyncOperation> Resources::UnloadUnusedAssetsBody()
+{
+    return Calls::UnloadUnusedAssets::Call();
+}
+
+StringRef TextAsset::get_text()
+{
+    return Calls::get_text::Call(this);
+}
+ArrayRef<uint8_t> TextAsset::get_bytes()
+{
+    return Calls::get_bytes::Call(this);
+}
+TavrecString* TextAsset::ToStringBody()
+{
+    return get_text();
+}
 
 Ref<Transform> Component::get_transform()
 {
@@ -819,6 +856,10 @@ bool AsyncOperation::get_isDone()
 {
     return Calls::get_isDone::Call(this);
 }
+float AsyncOperation::get_progress()
+{
+    return Calls::get_progress::Call(this);
+}
 void AsyncOperation::InternalDestroy()
 {
     Calls::InternalDestroy::Call(this);
@@ -826,6 +867,11 @@ void AsyncOperation::InternalDestroy()
 void AsyncOperation::FinalizeBody()
 {
     InternalDestroy();
+}
+
+Ref<Object> ResourceRequest::get_asset()
+{
+    return Resources::Load(m_Path, m_Type);
 }
 
 namespace

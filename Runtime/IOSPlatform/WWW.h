@@ -131,3 +131,6 @@ AssetBundle* LoadAssetBundleFromWebStream(WWW* request);
 // Without a behaviour the wait is bound to no object.
 void WaitForWWWInCoroutine(WWW* request, void (*resume)(Object* behaviour, void* userData), Object* behaviour,
                            void* userData, void (*cleanup)(void* userData));
+
+// Hands the requests to scripts (the scripting bridge's web-request hooks); the shell's start-up.
+void InstallWebRequestScriptHooks();

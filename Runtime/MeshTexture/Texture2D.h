@@ -79,6 +79,9 @@ public:
     uint8_t* GetRawImageData(int imageIndex = 0) const;
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Whether scripts may read the pixels back: cleared for a download without cross-domain leave.
+    bool IsReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUploaded() const { return m_TextureUploaded; }
     bool IsUnscaledUploaded() const { return m_UnscaledTextureUploaded; }
     bool IsDataReleasedAfterUpload() const { return m_DataReleasedAfterUpload; }

@@ -73,8 +73,8 @@ enum class CommonEntryPresence
     CLASS(waitForEndOfFrame, "OvrinEngine", "WaitForEndOfFrame", kRequired)                                                  \
     CLASS(characterInfo, "OvrinEngine", "CharacterInfo", kLater)                                                             \
     METHOD(fontInvokeTextureRebuilt, "OvrinEngine", "Font", "InvokeTextureRebuilt_Internal", kLater)                        \
-    CLASS(assetBundleCreateRequest, "OvrinEngine", "AssetBundleCreateRequest", kLater)                                       \
-    CLASS(www, "OvrinEngine", "WWW", kOptional)                                                                              \
+    CLASS(assetBundleCreateRequest, "OvrinEngine", "AssetBundleCreateRequest", kPlain)                                       \
+    CLASS(www, "OvrinEngine", "WWW", kPlain)                                                                                 \
     CLASS(mesh, "OvrinEngine", "Mesh", kOptional)                                                                            \
     CLASS(coroutine, "OvrinEngine", "Coroutine", kRequired)                                                                  \
     CLASS(collision, "OvrinEngine", "Collision", kOptional)                                                                  \
@@ -123,8 +123,8 @@ enum class CommonEntryPresence
     CLASS(treeInstance, "OvrinEngine", "TreeInstance", kOptional)                                                            \
     CLASS(splatPrototype, "OvrinEngine", "SplatPrototype", kOptional)                                                        \
     CLASS(animationEvent, "OvrinEngine", "AnimationEvent", kLater)                                                           \
-    CLASS(assetBundleRequest, "OvrinEngine", "AssetBundleRequest", kLater)                                                   \
-    CLASS(resourceRequest, "OvrinEngine", "ResourceRequest", kLater)                                                         \
+    CLASS(assetBundleRequest, "OvrinEngine", "AssetBundleRequest", kPlain)                                                   \
+    CLASS(resourceRequest, "OvrinEngine", "ResourceRequest", kPlain)                                                         \
     CLASS(asyncOperation, "OvrinEngine", "AsyncOperation", kRequired)                                                        \
     CLASS(cacheIndex, "OvrinEngine", "CacheIndex", kLater)                                                                   \
     CLASS(cachedFile, "OvrinEngine", "CachedFile", kOptional)                                                                \

@@ -351,3 +351,13 @@ void LoadAllOfScriptType(const AssetBundle& bundle, TavrecClass* klass, std::vec
     if (klass != nullptr)
         bundle.LoadAllOfType(ScriptTypeMatch(klass), result);
 }
+
+Object* ObjectOrComponentOfScriptClass(Object& object, TavrecClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (WrapperIsOfClass(object, klass))
+        return &object;
+    GameObject* gameObject = ObjectCast<GameObject>(&object);
+    return gameObject != nullptr ? ComponentOfClass(*gameObject, klass) : nullptr;
+}

@@ -87,3 +87,6 @@ class AssetBundle;
 // object entry's first component of the type, as a script's Load and LoadAll ask for them.
 Object* LoadNamedOfScriptType(const AssetBundle& bundle, const std::string& name, TavrecClass* klass);
 void LoadAllOfScriptType(const AssetBundle& bundle, TavrecClass* klass, std::vector<Object*>& result);
+// The same test for one object (a resource): the object itself when its wrapper is of the class,
+// else a game object's first component of the class; null otherwise.
+Object* ObjectOrComponentOfScriptClass(Object& object, TavrecClass* klass);

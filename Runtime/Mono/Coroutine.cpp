@@ -4,6 +4,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/WebRequestHooks.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
@@ -165,6 +166,21 @@ void Coroutine::HandleYield(TavrecObjectHeader* value)
         awaited->m_Waiter = this;
         m_WaitingFor = awaited;
         return;
+    }
+    if (IsInstanceOf(value, common.www))
+    {
+        // A disposed request (m_Ptr 0) is never done: nothing resumes the coroutine.
+        static const int32_t s_RequestOffset = FieldOffsetOf(common.www, "m_Ptr");
+        auto* request = s_RequestOffset >= 0 ? ReadField<ScriptWebRequest*>(value, s_RequestOffset) : nullptr;
+        const auto wait = GetWebRequestHooks().waitInCoroutine;
+        if (request == nullptr)
+            return;
+        if (wait != nullptr)
+        {
+            ++m_ReferenceCount;
+            wait(request, &ContinueCallback, m_Behaviour, this, &ReleaseCallback);
+            return;
+        }
     }
     if (IsInstanceOf(value, common.asyncOperation))
     {

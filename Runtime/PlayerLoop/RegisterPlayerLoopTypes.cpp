@@ -25,6 +25,7 @@
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/ScriptBindings/ResourceTableHooks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
@@ -63,6 +64,28 @@ void LoadGUIClipForRepaint(const Matrix4x4f& guiMatrix, const GUIClipEntry& top,
     if (const auto setClipRect = GetGUIDrawingHooks().setClipRect)
         setClipRect(visibleRect);
 }
+// What scripts' Resources read of the resource table and the built-in resources.
+void InstallResourceTableHooks()
+{
+    ResourceTableHooks& hooks = GetResourceTableHooks();
+    hooks.resourcesInPath = [](const std::string& path, std::vector<int32_t>& instanceIDs) {
+        if (const ResourceManager* manager = GetResourceManager())
+            for (auto [entry, end] = manager->GetResourcesInPath(path); entry != end; ++entry)
+                instanceIDs.push_back(entry->second.GetInstanceID());
+    };
+    hooks.allResources = [](std::vector<std::pair<std::string, int32_t>>& entries) {
+        if (const ResourceManager* manager = GetResourceManager())
+            for (auto [entry, end] = manager->GetAllResources(); entry != end; ++entry)
+                entries.emplace_back(entry->first, entry->second.GetInstanceID());
+    };
+    hooks.preloadDependencies = [](int32_t instanceID) {
+        if (const ResourceManager* manager = GetResourceManager())
+            manager->PreloadDependencies(instanceID);
+    };
+    hooks.builtinResource = [](int classID, const char* name) {
+        return GetBuiltinResourceManager().GetResource(classID, name);
+    };
+}
 } // namespace
 
 void RegisterPlayerLoopTypes()
@@ -93,6 +116,7 @@ void RegisterPlayerLoopTypes()
     steps.GUISendRepaintEvent = [] { GetGUIManager().SendRepaintEvent(); };
     steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
     SetGUIClipRepaintHook(&LoadGUIClipForRepaint);
+    InstallResourceTableHooks();
 }
 
 void InstallRenderingFrameSteps()

@@ -22,6 +22,11 @@ bool get_isDone(ovrinengine::AsyncOperation* self)
     return Operation(self).IsDone();
 }
 
+float get_progress(ovrinengine::AsyncOperation* self)
+{
+    return Operation(self).GetProgress();
+}
+
 // The finaliser's call: it runs on the collector's thread while the main thread may still use the
 // operation (a coroutine waiting for it), so the reference goes on the main thread. Taken
 // atomically, so an explicit release and the finaliser give it up once.
@@ -33,6 +38,7 @@ void InternalDestroy(ovrinengine::AsyncOperation* self)
 
 const ScriptBindingList s_Bindings{
     Bind<ovrinengine::AsyncOperation::Calls::get_isDone>(&get_isDone),
+    Bind<ovrinengine::AsyncOperation::Calls::get_progress>(&get_progress),
     Bind<ovrinengine::AsyncOperation::Calls::InternalDestroy>(&InternalDestroy),
 };
 }

@@ -4,11 +4,14 @@
 // bridge's untyped results as the managed classes the bridge made them of.
 
 #include "Managed/Engine/InternalCall.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+#include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Managed.h"
 
 #include <string>
+#include <vector>
 
 // A managed Boolean argument (any byte but 0 is true), read as a bool.
 using ManagedBoolean = ovrinengine::ManagedBoolean;
@@ -42,3 +45,24 @@ template <class T> tavrec::vm::ArrayOf<tavrec::vm::Ref<T>>* ManagedArrayOf(Tavre
 
 // A new managed string of an engine text, all its bytes (a zero byte included).
 TavrecString* ManagedText(const std::string& text);
+
+// The class of a type argument that must not be null: a null type raises NullReferenceException
+// "(null)" before anything else is looked at.
+inline TavrecClass* ClassOfRequiredType(tavrec::vm::corlib::SystemType* type)
+{
+    if (type == nullptr)
+        ScriptingThrowNullReferenceFormat("(null)");
+    return tavrec::api::ClassFromSystemType(type);
+}
+
+// A new array of the engine API's Object class holding the objects' wrappers in order (null for an
+// object without one).
+inline tavrec::vm::ArrayOf<tavrec::vm::Ref<ovrinengine::Object>>* ObjectsAsManagedArray(const std::vector<Object*>& objects)
+{
+    std::vector<ScriptingObject*> wrappers;
+    wrappers.reserve(objects.size());
+    for (Object* object : objects)
+        wrappers.push_back(ObjectToScriptingWrapper(object));
+    return ManagedArrayOf<ovrinengine::Object>(ScriptingArrayFromWrappers(
+        wrappers.data(), static_cast<int32_t>(wrappers.size()), GetCommonScriptingClasses().engineObject));
+}

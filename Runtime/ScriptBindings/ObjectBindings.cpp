@@ -74,16 +74,3 @@ const ScriptBindingList s_Bindings{
     Bind<Object::Calls::ToString>(&ToString),
 };
 }
-
-namespace ResourcesBindings
-{
-using ovrinengine::Resources;
-
-tavrec::vm::ArrayOf<tavrec::vm::Ref<ovrinengine::Object>>*
-FindObjectsOfTypeAll(tavrec::vm::corlib::SystemType* type)
-{
-    return ManagedArrayOf<ovrinengine::Object>(FindObjectsOfTypeFromScript(type, kFindAllObjects));
-}
-
-const ScriptBindingList s_Bindings{Bind<Resources::Calls::FindObjectsOfTypeAll>(&FindObjectsOfTypeAll)};
-}

@@ -155,6 +155,18 @@ struct StaticField
 // A generic instance an assembly uses; every assembly that uses one declares it (the first stands).
 template <class T>
 using GeneratedGenericInstance = ManagedClass<T>;
+
+// A type written inside parentheses, so that a comma in it (a generic of two arguments) does not
+// split the arguments of the macros below: Parenthesized<void(Dictionary<K, V>)> is Dictionary<K, V>.
+template <class Signature>
+struct ParenthesizedType;
+template <class T>
+struct ParenthesizedType<void(T)>
+{
+    using Type = T;
+};
+template <class Signature>
+using Parenthesized = typename ParenthesizedType<Signature>::Type;
 }
 
 // Registers the member function of this signature: overloads of one name are separate records.

@@ -118,6 +118,16 @@ bool YieldSteps::MoveNextBody()
         return false;
     }
 }
+bool YieldOnce::MoveNextBody()
+{
+    if (state++ == 0)
+        return true;
+    Record(owner.Get(), "resumed");
+    return false;
+}
+ObjectRef YieldOnce::get_CurrentBody() { return yielded; }
+void YieldOnce::ResetBody() { state = 0; }
+
 ObjectRef YieldSteps::get_CurrentBody() { return current; }
 void YieldSteps::ResetBody() { state = 0; }
 

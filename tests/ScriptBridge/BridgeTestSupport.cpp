@@ -1,7 +1,9 @@
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 
 #include "Platform/System/MonotonicClock.h"
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/IOSPlatform/WWW.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -12,6 +14,17 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/Support/LogCapture.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/ContentFileSet.h"
+#include "tools/StreamWriter/StreamWriter.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <cstdio>
+#include <fstream>
 
 namespace ovrintest
 {
@@ -34,6 +47,7 @@ void StartBridgeForTests()
     CreatePersistentManager();
     InitializeEngine();
     StartScriptingRuntime();
+    InstallWebRequestScriptHooks();
     MonoManager* manager = nullptr;
     {
         LogCapture quiet; // made before its assembly list is set, it reports the list empty
@@ -42,6 +56,82 @@ void StartBridgeForTests()
     manager->SetAssemblyNames({"OvrinEngine.dll", "BridgeTests.dll"});
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
+}
+
+std::string RunPython(const std::string& program, const std::string& input)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder.File("program.py")) << program;
+    std::ofstream(folder.File("input"), std::ios::binary) << input;
+    const std::string command = "python3 " + folder.File("program.py") + " " + folder.File("input");
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    EXPECT_EQ(pclose(pipe), 0) << program;
+    return output;
+}
+
+bundlewriter::AssetEntry BundleEntry(const char* name, Object* object)
+{
+    // Read without file conversion, a reference is the instance ID and an unused word.
+    return bundlewriter::AssetEntry{name, 0, 0, {object->GetInstanceID(), 0}};
+}
+
+std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const bundlewriter::BundleDirectory& directory,
+                                       const std::vector<Object*>& objects)
+{
+    // The directory is read into a bundle object, so that the engine's own transfer writes it with
+    // its references converted to the file's.
+    const std::vector<uint8_t> directoryBytes = bundlewriter::WriteBundleDirectory(directory);
+    auto* source = CreateObjectFromCode<AssetBundle>();
+    {
+        MemoryCacheReader cacher(directoryBytes.data(), directoryBytes.size());
+        BinaryReadTransfer transfer(0);
+        transfer.GetCachedReader().InitRead(cacher, 0, directoryBytes.size());
+        source->VirtualTransfer(transfer);
+        transfer.GetCachedReader().End();
+    }
+    TemporaryFolder folder;
+    {
+        ContentFileSet files;
+        files.AddFile(fileName, fileName);
+        files.Place(*source, fileName, 1);
+        int32_t localID = 2;
+        for (Object* object : objects)
+            files.Place(*object, fileName, localID++);
+        EXPECT_TRUE(files.WriteAll(folder.Path()));
+    }
+    Object::DeleteObject(source);
+    std::ifstream in(folder.File(fileName), std::ios::binary);
+    const streamwriter::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    streamwriter::StreamOptions options;
+    options.compressed = false;
+    // The stream reader expects inner files at 16-byte positions.
+    options.fileAlignment = 16;
+    return streamwriter::WriteStream({{fileName, file}}, options);
+}
+
+tavrec::vm::Ref<tavrec::vm::ArrayOf<uint8_t>> ManagedBytes(const std::string& bytes)
+{
+    auto array = tavrec::vm::ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), array->Data());
+    return array;
+}
+
+std::string BytesOf(tavrec::vm::ArrayOf<uint8_t>* bytes)
+{
+    return std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
+}
+
+void AddFormField(ovrinengine::WWWForm& form, const std::string& name, const std::string& value, const char* fileName,
+                  const char* type)
+{
+    form.formData->Add(ManagedBytes(value));
+    form.fieldNames->Add(ScriptingStringNew(name.c_str()));
+    form.fileNames->Add(fileName != nullptr ? ScriptingStringNew(fileName) : nullptr);
+    form.types->Add(ScriptingStringNew(type));
 }
 
 void BridgeTest::SetUp()
@@ -109,6 +199,15 @@ Events BridgeTest::Frame(double seconds)
     bridgetest::BridgeEvents().clear();
     PlayerLoop();
     return TakeEvents();
+}
+
+void BridgeTest::StartYieldingOnce(TavrecObjectHeader* yielded)
+{
+    MonoBehaviour& host = AddScript(MakeGameObject("host"), Script("CoroutineHost"));
+    auto routine = tavrec::vm::New<bridgetest::YieldOnce>();
+    routine->yielded = yielded;
+    routine->owner = static_cast<ovrinengine::MonoBehaviour*>(ToManagedObject(host.GetInstance()));
+    routine->owner->StartCoroutine_Auto(routine);
 }
 
 Events BridgeTest::TakeEvents()

@@ -5,7 +5,9 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Managed/Engine/WWWForm.h"
 #include "tests/ScriptBridge/BridgeScripts.h"
+#include "tools/ContentWriter/AssetBundleWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 class MonoScript;
+class Object;
 class TimeManager;
 class DelayedCallManager;
 
@@ -23,6 +26,23 @@ namespace ovrintest
 using Events = std::vector<std::string>;
 
 void StartBridgeForTests();
+// What the Python program prints when it is given a file holding input as its argument.
+std::string RunPython(const std::string& program, const std::string& input);
+
+// A web stream of one inner file, written by the content writer: the bundle directory at local ID 1
+// (its references instance IDs of the objects, which follow from local ID 2 in order). Every
+// object stays as it was; the caller destroys what it made.
+std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const bundlewriter::BundleDirectory& directory,
+                                       const std::vector<Object*>& objects);
+// A directory entry of the object as the directory reads without file conversion.
+bundlewriter::AssetEntry BundleEntry(const char* name, Object* object);
+
+// Managed byte arrays and the bytes they hold.
+tavrec::vm::Ref<tavrec::vm::ArrayOf<uint8_t>> ManagedBytes(const std::string& bytes);
+std::string BytesOf(tavrec::vm::ArrayOf<uint8_t>* bytes);
+// Adds a field to all four of the form's lists, keeping them parallel as whatever adds fields must.
+void AddFormField(ovrinengine::WWWForm& form, const std::string& name, const std::string& value,
+                  const char* fileName = nullptr, const char* type = "text/plain; charset=utf-8");
 
 class BridgeTest : public ::testing::Test
 {
@@ -40,6 +60,12 @@ protected:
     Events Frame(double seconds = 0.01);
     // What the scripts recorded since the last call.
     static Events TakeEvents();
+    // A coroutine on a new behaviour "host" that yields the object and then records "host.resumed".
+    void StartYieldingOnce(TavrecObjectHeader* yielded);
+    static bool HasResumed(const Events& events)
+    {
+        return std::find(events.begin(), events.end(), "host.resumed") != events.end();
+    }
 
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_DelayedCalls = nullptr;

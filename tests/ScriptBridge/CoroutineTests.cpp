@@ -179,6 +179,10 @@ TEST_F(CoroutineTest, AFinalisedWrappersOperationGoesOnTheMainThread)
     constexpr int kWrappers = 200;
     std::atomic<int> deleted{0};
     std::atomic<int> deletedElsewhere{0};
+    // Operations earlier tests handed to scripts go first, so that the count below is this test's.
+    tavrec::gc::Collect(0);
+    tavrec::gc::WaitForPendingFinalizers();
+    RunQueuedMainThreadReleases();
     {
         auto keep = tavrec::vm::ArrayOf<tavrec::vm::Ref<ovrinengine::AsyncOperation>>::New(kWrappers);
         for (int i = 0; i < kWrappers; ++i)

@@ -649,6 +649,13 @@ class Checker:
 
 # ------------------------------------------------------------------------------------ generation
 
+
+# A C++ type as a macro argument: one with a comma (a generic of two arguments) goes inside
+# parentheses, which keep the macro from splitting it (Parenthesized, GeneratedClass.h).
+def macro_type(cpp):
+    return f"::tavrec::vm::Parenthesized<void({cpp})>" if "," in cpp else cpp
+
+
 def quote(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -1328,7 +1335,7 @@ class Emitter(Generator):
             params = self.param_list(member.parameters, scope)
             types = self.param_list(member.parameters, scope, False)
             if kind == "method":
-                result = self.checker.cpp(member.type, scope)
+                result = macro_type(self.checker.cpp(member.type, scope))
                 slot_name = member.name
                 interface = self.implements(decl, member)
                 if decl.kind == "interface" or member.has("abstract"):
@@ -1360,7 +1367,7 @@ class Emitter(Generator):
                 if "get" in member.accessors:
                     lines.append(f"    {static}{value} get_{member.name}();")
                     if not decl.generic_parameters:
-                        lines.append(f"    {registration}({value}, get_{member.name}, ());")
+                        lines.append(f"    {registration}({macro_type(value)}, get_{member.name}, ());")
                 if "set" in member.accessors:
                     lines.append(f"    {static}void set_{member.name}({value} value);")
                     if not decl.generic_parameters:

@@ -1,0 +1,76 @@
+// A response's header text and body as a script reads them: the header block parsed, and the text
+// decoded with the encoding its content type names (the charset lookup and the system's converters
+// over arbitrary bytes). The request is a stand-in behind the web-request hooks. No input may crash:
+// each answers or raises a managed exception.
+
+#include "Managed/ClassLibrary/IO.h"
+#include "Managed/Engine/WWW.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/WebRequestHooks.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::"
+           "MetadataCache::\nleak:StartScriptingRuntime\n";
+}
+
+namespace
+{
+// The stand-in request's answers: a finished download of the input's header text and body.
+std::string s_Headers;
+std::string s_Body;
+
+void Start()
+{
+    SetPrintfHook(DiscardConsoleOutput);
+    InitEngineRuntimeOnce();
+    InitializeEngine();
+    StartScriptingRuntime();
+    WebRequestHooks& hooks = GetWebRequestHooks();
+    hooks.isDownloadDone = [](ScriptWebRequest*) { return true; };
+    hooks.isTransferFinished = [](ScriptWebRequest*) { return true; };
+    hooks.responseHeaders = [](ScriptWebRequest*) { return s_Headers; };
+    hooks.data = [](ScriptWebRequest*) { return reinterpret_cast<const uint8_t*>(s_Body.data()); };
+    hooks.size = [](ScriptWebRequest*) { return static_cast<int32_t>(s_Body.size()); };
+    hooks.requestKind = [](ScriptWebRequest*) { return 1; };
+    hooks.accessPolicy = [](ScriptWebRequest*) { return 1; };
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool s_Started = (Start(), true);
+    (void)s_Started;
+    const size_t headerLength = std::min<size_t>(fuzzinput::Take<uint16_t>(data, size), size);
+    s_Headers.assign(reinterpret_cast<const char*>(data), headerLength);
+    s_Body.assign(reinterpret_cast<const char*>(data) + headerLength, size - headerLength);
+    auto request = tavrec::vm::New<ovrinengine::WWW>();
+    static int s_Request = 0;
+    request->m_Ptr = &s_Request; // never released: the stand-in has no release
+    try
+    {
+        ovrinengine::WWW::ParseHTTPHeaderString(ScriptingStringNew(s_Headers.c_str()));
+        // The text as get_text decodes it, each encoding's own body called directly: a managed
+        // virtual call trips the sanitizer's function-type check (the runtime's slot thunks).
+        tavrec::vm::Ref<tavrec::vm::corlib::Encoding> encoding = request->GetTextEncoder();
+        auto body = request->get_bytes();
+        if (auto charset = tavrec::vm::As<tavrec::vm::corlib::CharsetEncoding>(encoding.Get()))
+            charset->GetStringBody(body, 0, body->Length());
+        else if (auto utf8 = tavrec::vm::As<tavrec::vm::corlib::UTF8Encoding>(encoding.Get()))
+            utf8->GetStringBody(body, 0, body->Length());
+    }
+    catch (const TavrecExceptionWrapper&)
+    {
+    }
+    request->m_Ptr = nullptr;
+    return 0;
+}
