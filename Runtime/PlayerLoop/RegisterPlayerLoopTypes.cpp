@@ -23,6 +23,7 @@
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/ScriptBindings/GUIBindings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
@@ -34,6 +35,12 @@ namespace
 Font* BuiltinArialFont()
 {
     return dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
+}
+
+// The GUI's default skin, a behaviour with the skin script in the default resources.
+Object* LoadBuiltinGUISkin()
+{
+    return GetBuiltinResourceManager().GetResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin");
 }
 
 Shader* LoadBuiltinShaderResource(const char* name)
@@ -88,6 +95,7 @@ void RegisterPlayerLoopTypes()
     steps.GUISendRepaintEvent = [] { GetGUIManager().SendRepaintEvent(); };
     steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
     SetGUIClipRepaintHook(&LoadGUIClipForRepaint);
+    SetDefaultGUISkinLoader(&LoadBuiltinGUISkin);
 }
 
 void InstallRenderingFrameSteps()

@@ -1,0 +1,63 @@
+#include "tests/ScriptBridge/BridgeScripts.h"
+#include "tests/ScriptBridge/GUIScripts.tav.h"
+
+#include "Managed/Engine/Rect.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+
+#include <string>
+
+namespace bridgetest
+{
+namespace
+{
+std::string OwnerName(MonoBehaviour* self)
+{
+    ::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(self));
+    return native != nullptr ? native->GetName() : "(unbound)";
+}
+
+ovrinengine::Rect RectAt(float x, float y, float width, float height)
+{
+    ovrinengine::Rect rect;
+    rect.Set(x, y, width, height);
+    return rect;
+}
+
+const char* TypeName(ovrinengine::EventType type)
+{
+    switch (type)
+    {
+    case ovrinengine::EventType::MouseDown: return "MouseDown";
+    case ovrinengine::EventType::MouseUp: return "MouseUp";
+    case ovrinengine::EventType::MouseDrag: return "MouseDrag";
+    case ovrinengine::EventType::Repaint: return "Repaint";
+    case ovrinengine::EventType::Layout: return "Layout";
+    case ovrinengine::EventType::Used: return "Used";
+    default: return "Other";
+    }
+}
+}
+
+void GUIControls::OnGUI()
+{
+    using ovrinengine::GUI;
+    using ovrinengine::GUIContent;
+    // Read before the controls: one that uses the event changes its type.
+    const ovrinengine::EventType type = ovrinengine::Event::get_current()->get_type();
+    GUI::Label(RectAt(0, 0, 100, 20), GUIContent::Temp(u"label"_managed), style);
+    GUI::Box(RectAt(0, 20, 100, 20), GUIContent::Temp(u"box"_managed), style);
+    const bool button = GUI::Button(RectAt(0, 40, 100, 20), GUIContent::Temp(u"button"_managed), style);
+    const bool repeat = GUI::RepeatButton(RectAt(0, 60, 100, 20), GUIContent::Temp(u"repeat"_managed), style);
+    const int32_t next = ovrinengine::GUIUtility::GetControlID(77, ovrinengine::FocusType::Passive);
+    BridgeEvents().push_back(std::string(TypeName(type)) + " button=" + (button ? "1" : "0") +
+                             " repeat=" + (repeat ? "1" : "0") + " next=" + std::to_string(next));
+}
+
+void GUIProbe::OnGUI()
+{
+    BridgeEvents().push_back(OwnerName(this) + ".OnGUI");
+    if (ScriptHook hook = BridgeHook())
+        hook(this, "OnGUI");
+}
+}
