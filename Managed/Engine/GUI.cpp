@@ -1,6 +1,7 @@
 #include "Managed/Engine/GUI.h"
 
 #include "Managed/Engine/Event.h"
+#include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUIStyle.h"
 #include "Managed/Engine/GUIUtility.h"
 
@@ -149,10 +150,23 @@ Rect GUI::INTERNAL_CALL_DoWindowBody(int32_t id, Rect& clientRect, Ref<WindowFun
 void GUI::CallWindowDelegateBody(Ref<WindowFunction> func, int32_t id, Ref<GUISkin> _skin, int32_t forceRect,
                                  float width, float height, Ref<GUIStyle> style)
 {
-    (void)forceRect, (void)width, (void)height, (void)style; // the window's layout options
+    GUILayoutUtility::SelectIDList(id, true);
     Ref<GUISkin> previous = get_skin();
+    if (Event::get_current()->get_type() == EventType::Layout)
+    {
+        ArrayRef<Ref<GUILayoutOption>> options = nullptr;
+        if (forceRect != 0)
+        {
+            options = ArrayOf<Ref<GUILayoutOption>>::New(2);
+            options->Data()[0] = GUILayout::Width(width);
+            options->Data()[1] = GUILayout::Height(height);
+        }
+        GUILayoutUtility::BeginWindow(id, style, options);
+    }
     set_skin(_skin);
     func->Invoke(id);
+    if (Event::get_current()->get_type() == EventType::Layout)
+        GUILayoutUtility::Layout();
     set_skin(previous);
 }
 void GUI::DragWindowBody(Rect position)
@@ -162,26 +176,5 @@ void GUI::DragWindowBody(Rect position)
 void GUI::INTERNAL_CALL_DragWindowBody(Rect& position)
 {
     Calls::INTERNAL_CALL_DragWindow::Call(&position);
-}
-
-Rect GUILayoutUtility::GetWindowRectBody(int32_t windowID)
-{
-    return Internal_GetWindowRect(windowID);
-}
-Rect GUILayoutUtility::Internal_GetWindowRectBody(int32_t windowID)
-{
-    return Calls::Internal_GetWindowRect::Call(windowID);
-}
-void GUILayoutUtility::MoveWindowBody(int32_t windowID, Rect r)
-{
-    Internal_MoveWindow(windowID, r);
-}
-void GUILayoutUtility::Internal_MoveWindowBody(int32_t windowID, Rect r)
-{
-    INTERNAL_CALL_Internal_MoveWindow(windowID, r);
-}
-void GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindowBody(int32_t windowID, Rect& r)
-{
-    Calls::INTERNAL_CALL_Internal_MoveWindow::Call(windowID, &r);
 }
 }

@@ -1,7 +1,9 @@
 #include "Managed/Engine/GUIUtility.h"
 
 #include "Managed/ClassLibrary/Collections.h"
+#include "Managed/Engine/Event.h"
 #include "Managed/Engine/GUI.h"
+#include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUIStyle.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Exception.h"
@@ -71,19 +73,31 @@ void GUIUtility::BeginGUIBody(int32_t skinMode, int32_t instanceID, int32_t useG
 {
     s_SkinMode = skinMode;
     s_OriginalID = instanceID;
-    (void)useGUILayout; // no automatic layout is built yet: GUILayout has no calls to lay out
     GUI::set_skin(nullptr);
+    if (useGUILayout != 0)
+    {
+        GUILayoutUtility::SelectIDList(instanceID, false);
+        GUILayoutUtility::Begin(instanceID);
+    }
     GUI::set_changed(false);
 }
 
 void GUIUtility::EndGUIBody(int32_t layoutType)
 {
-    (void)layoutType; // the layout pass joins here with the automatic layout
-    // The exit runs even when what comes before it raises; the exception then goes on.
+    // The exit runs even when the layout pass raises; the exception then goes on to the engine.
     struct ExitOnReturn
     {
         ~ExitOnReturn() { Internal_ExitGUI(); }
     } exit;
+    Ref<Event> current = Event::get_current();
+    if (current.Get() != nullptr && current->get_type() == EventType::Layout)
+    {
+        if (layoutType == 1)
+            GUILayoutUtility::Layout();
+        else if (layoutType == 2)
+            GUILayoutUtility::LayoutFromEditorWindow();
+    }
+    GUILayoutUtility::SelectIDList(s_OriginalID, false);
     GUIContent::ClearStaticCache();
 }
 

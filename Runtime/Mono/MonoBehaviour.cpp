@@ -75,6 +75,9 @@ MonoBehaviour::~MonoBehaviour()
     // Destroyed inside its own OnGUI: the rest of that call asks for IDs without it.
     if (GUIState* state = GetGUIStatePtr(); state != nullptr && state->m_ObjectState == m_GUIObjectState.get())
         state->m_ObjectState = nullptr;
+    // A behaviour that ran OnGUI may have a layout cache under its instance ID: it goes with it.
+    if (m_GUIObjectState != nullptr && GetInstance() != nullptr)
+        ForgetGUILayoutCache(GetInstanceID());
     StopAllCoroutines();
     ReleaseScriptInstance();
     if (m_AudioFilter != nullptr)

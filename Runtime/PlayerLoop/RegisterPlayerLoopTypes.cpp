@@ -24,6 +24,7 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/ScriptBindings/GUIBindings.h"
+#include "Runtime/ScriptBindings/ScreenBindings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
@@ -96,6 +97,10 @@ void RegisterPlayerLoopTypes()
     steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
     SetGUIClipRepaintHook(&LoadGUIClipForRepaint);
     SetDefaultGUISkinLoader(&LoadBuiltinGUISkin);
+    ScreenSizeSource screen;
+    screen.width = [] { return GetScreenManager() != nullptr ? GetScreenManager()->GetWidth() : 0; };
+    screen.height = [] { return GetScreenManager() != nullptr ? GetScreenManager()->GetHeight() : 0; };
+    SetScreenSizeSource(screen);
 }
 
 void InstallRenderingFrameSteps()

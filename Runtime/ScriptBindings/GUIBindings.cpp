@@ -5,6 +5,7 @@
 
 #include "Managed/Engine/Event.h"
 #include "Managed/Engine/GUI.h"
+#include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUIUtility.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
