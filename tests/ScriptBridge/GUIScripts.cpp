@@ -1,6 +1,8 @@
 #include "tests/ScriptBridge/BridgeScripts.h"
 #include "tests/ScriptBridge/GUIScripts.tav.h"
 
+#include "Managed/Engine/GUILayout.h"
+
 #include "Managed/Engine/Rect.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
@@ -59,5 +61,39 @@ void GUIProbe::OnGUI()
     BridgeEvents().push_back(OwnerName(this) + ".OnGUI");
     if (ScriptHook hook = BridgeHook())
         hook(this, "OnGUI");
+}
+}
+
+namespace bridgetest
+{
+namespace
+{
+std::string Describe(ovrinengine::Rect r)
+{
+    auto number = [](float v) { return std::to_string(static_cast<int>(v)); };
+    return number(r.get_x()) + "," + number(r.get_y()) + "," + number(r.get_width()) + "," + number(r.get_height());
+}
+}
+
+void GUILayoutScript::OnGUI()
+{
+    using ovrinengine::GUILayout;
+    using ovrinengine::GUILayoutUtility;
+    const ovrinengine::EventType type = ovrinengine::Event::get_current()->get_type();
+    if (mismatch && type != ovrinengine::EventType::Layout)
+    {
+        // The layout pass put a rectangle's entry first in the row, where this opens a group.
+        GUILayout::BeginHorizontal(nullptr);
+        GUILayout::BeginHorizontal(nullptr);
+        GUILayout::EndHorizontal();
+        GUILayout::EndHorizontal();
+        return;
+    }
+    GUILayout::BeginHorizontal(nullptr);
+    const ovrinengine::Rect a = GUILayoutUtility::GetRect(100, 20, style, nullptr);
+    GUILayout::Space(10);
+    const ovrinengine::Rect b = GUILayoutUtility::GetRect(50, 20, style, nullptr);
+    GUILayout::EndHorizontal();
+    BridgeEvents().push_back(std::string(TypeName(type)) + " a=" + Describe(a) + " b=" + Describe(b));
 }
 }
