@@ -4,6 +4,14 @@
 #include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUIStyle.h"
 #include "Managed/Engine/GUIUtility.h"
+#include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/SliderHandler.h"
+#include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/Text.h"
+#include "libtavrec/api/RuntimeApi.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ovrinengine
 {
@@ -176,5 +184,242 @@ void GUI::DragWindowBody(Rect position)
 void GUI::INTERNAL_CALL_DragWindowBody(Rect& position)
 {
     Calls::INTERNAL_CALL_DragWindow::Call(&position);
+}
+}
+
+namespace ovrinengine
+{
+namespace
+{
+Rect RectOf(float x, float y, float width, float height)
+{
+    Rect r;
+    r.Set(x, y, width, height);
+    return r;
+}
+Ref<tavrec::vm::corlib::SystemType> TypeOfScrollViewState()
+{
+    return tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ManagedClassOf<GUI::ScrollViewState>()));
+}
+// Halves away from zero.
+float RoundAway(float v)
+{
+    return std::round(v);
+}
+}
+
+void GUI::ScrollViewState::CtorBody() {}
+
+void GUI::StaticCtorBody()
+{
+    nextScrollStepTime = SystemClock::get_now();
+}
+
+float GUI::SliderBody(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider,
+                      Ref<GUIStyle> thumb, bool horiz, int32_t id)
+{
+    GUIUtility::CheckOnGUI();
+    SliderHandler handler;
+    handler.CtorBody(position, value, size, start, end, slider, thumb, horiz, id);
+    return handler.Handle();
+}
+
+float GUI::HorizontalScrollbarBody(Rect position, float value, float size, float leftValue, float rightValue,
+                                   Ref<GUIStyle> style)
+{
+    Ref<GUISkin> skin = get_skin();
+    StringRef name = style->get_name();
+    return Scroller(position, value, size, leftValue, rightValue, style,
+                    skin->GetStyle(tavrec::vm::corlib::Concat(name.Get(), u"thumb"_managed)),
+                    skin->GetStyle(tavrec::vm::corlib::Concat(name.Get(), u"leftbutton"_managed)),
+                    skin->GetStyle(tavrec::vm::corlib::Concat(name.Get(), u"rightbutton"_managed)), true);
+}
+float GUI::VerticalScrollbarBody(Rect position, float value, float size, float topValue, float bottomValue,
+                                 Ref<GUIStyle> style)
+{
+    Ref<GUISkin> skin = get_skin();
+    StringRef name = style->get_name();
+    return Scroller(position, value, size, topValue, bottomValue, style,
+                    skin->GetStyle(tavrec::vm::corlib::Concat(name.Get(), u"thumb"_managed)),
+                    skin->GetStyle(tavrec::vm::corlib::Concat(name.Get(), u"upbutton"_managed)),
+                    skin->GetStyle(tavrec::vm::corlib::Concat(name.Get(), u"downbutton"_managed)), false);
+}
+
+float GUI::ScrollerBody(Rect position, float value, float size, float leftValue, float rightValue,
+                        Ref<GUIStyle> slider, Ref<GUIStyle> thumb, Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton,
+                        bool horiz)
+{
+    GUIUtility::CheckOnGUI();
+    const int32_t id = GUIUtility::GetControlID(sliderHash, FocusType::Passive, position);
+    Rect track, minimum, maximum;
+    if (horiz)
+    {
+        const float leftWidth = leftButton->get_fixedWidth(), rightWidth = rightButton->get_fixedWidth();
+        track = RectOf(position.get_x() + leftWidth, position.get_y(), position.get_width() - leftWidth - rightWidth,
+                       position.get_height());
+        minimum = RectOf(position.get_x(), position.get_y(), leftWidth, position.get_height());
+        maximum = RectOf(position.get_xMax() - rightWidth, position.get_y(), rightWidth, position.get_height());
+    }
+    else
+    {
+        const float topHeight = leftButton->get_fixedHeight(), bottomHeight = rightButton->get_fixedHeight();
+        track = RectOf(position.get_x(), position.get_y() + topHeight, position.get_width(),
+                       position.get_height() - topHeight - bottomHeight);
+        minimum = RectOf(position.get_x(), position.get_y(), position.get_width(), topHeight);
+        maximum = RectOf(position.get_x(), position.get_yMax() - bottomHeight, position.get_width(), bottomHeight);
+    }
+    value = Slider(track, value, size, leftValue, rightValue, slider, thumb, horiz, id);
+    Ref<Event> current = Event::get_current();
+    const bool wasMouseUp = current->get_type() == EventType::MouseUp;
+    const float sign = leftValue < rightValue ? 1.0f : -1.0f;
+    const float step = scrollStepSize;
+    if (ScrollerRepeatButton(id, minimum, leftButton))
+        value -= step * sign;
+    if (ScrollerRepeatButton(id, maximum, rightButton))
+        value += step * sign;
+    if (wasMouseUp && current->get_type() == EventType::Used)
+        scrollControlID = 0;
+    const float low = leftValue < rightValue ? leftValue : rightValue;
+    const float high = leftValue < rightValue ? rightValue - size : leftValue - size;
+    if (value < low)
+        value = low;
+    else if (value > high)
+        value = high;
+    return value;
+}
+
+bool GUI::ScrollerRepeatButtonBody(int32_t scrollerID, Rect rect, Ref<GUIStyle> style)
+{
+    if (!DoRepeatButton(rect, GUIContent::none, style, FocusType::Passive))
+        return false;
+    const bool first = scrollControlID != scrollerID;
+    scrollControlID = scrollerID;
+    bool step = false;
+    const double now = SystemClock::get_now();
+    if (first)
+    {
+        nextScrollStepTime = now + 250;
+        step = true;
+    }
+    else if (now >= nextScrollStepTime)
+    {
+        nextScrollStepTime = now + 30;
+        step = true;
+    }
+    if (Event::get_current()->get_type() == EventType::Repaint)
+        InternalRepaintEditorWindow();
+    return step;
+}
+
+Vector2 GUI::BeginScrollViewBody(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
+                                 bool alwaysShowVertical, Ref<GUIStyle> horizontalScrollbar,
+                                 Ref<GUIStyle> verticalScrollbar, Ref<GUIStyle> background)
+{
+    GUIUtility::CheckOnGUI();
+    const int32_t id = GUIUtility::GetControlID(scrollviewHash, FocusType::Passive);
+    Ref<ScrollViewState> state = As<ScrollViewState>(GUIUtility::GetStateObject(TypeOfScrollViewState(), id));
+    if (state->apply)
+    {
+        scrollPosition = state->scrollPosition;
+        state->apply = false;
+    }
+    state->position = position;
+    state->scrollPosition = scrollPosition;
+    state->viewRect = viewRect;
+    state->visibleRect = viewRect;
+    state->visibleRect.set_width(position.get_width());
+    state->visibleRect.set_height(position.get_height());
+    s_ScrollViewStates->Push(state);
+    Rect clip = position;
+    Ref<Event> current = Event::get_current();
+    const EventType type = current->get_type();
+    GUIStyle* none = GUIStyle::get_none().Get();
+    if (type == EventType::Layout)
+    {
+        for (int32_t hint : {sliderHash.operator int32_t&(), repeatButtonHash.operator int32_t&(),
+                             repeatButtonHash.operator int32_t&(), sliderHash.operator int32_t&(),
+                             repeatButtonHash.operator int32_t&(), repeatButtonHash.operator int32_t&()})
+            GUIUtility::GetControlID(hint, FocusType::Passive);
+    }
+    else if (type != EventType::Used)
+    {
+        const float barHeight = horizontalScrollbar->get_fixedHeight();
+        const float barTop = static_cast<float>(horizontalScrollbar->get_margin()->get_top());
+        const float barWidth = verticalScrollbar->get_fixedWidth();
+        const float barLeft = static_cast<float>(verticalScrollbar->get_margin()->get_left());
+        bool needsH = alwaysShowHorizontal || viewRect.get_width() > clip.get_width();
+        auto takeHorizontal = [&] {
+            state->visibleRect.set_height(position.get_height() - barHeight + barTop);
+            clip.set_height(clip.get_height() - (barHeight + barTop));
+        };
+        if (needsH)
+            takeHorizontal();
+        const bool needsV = alwaysShowVertical || viewRect.get_height() > clip.get_height();
+        if (needsV)
+        {
+            state->visibleRect.set_width(position.get_width() - barWidth + barLeft);
+            clip.set_width(clip.get_width() - (barWidth + barLeft));
+            if (!needsH && viewRect.get_width() > clip.get_width())
+            {
+                takeHorizontal();
+                needsH = true;
+            }
+        }
+        if (type == EventType::Repaint && background.Get() != none)
+            background->Draw(position, position.Contains(current->get_mousePosition()), false, needsH && needsV, false);
+        auto reserveBar = [] {
+            GUIUtility::GetControlID(sliderHash, FocusType::Passive);
+            GUIUtility::GetControlID(repeatButtonHash, FocusType::Passive);
+            GUIUtility::GetControlID(repeatButtonHash, FocusType::Passive);
+        };
+        if (needsH && horizontalScrollbar.Get() != none)
+            scrollPosition.x = HorizontalScrollbar(RectOf(position.get_x(), position.get_yMax() - barHeight,
+                                                          clip.get_width(), barHeight),
+                                                   scrollPosition.x, clip.get_width(), 0, viewRect.get_width(),
+                                                   horizontalScrollbar);
+        else
+        {
+            reserveBar();
+            scrollPosition.x = horizontalScrollbar.Get() != none
+                                   ? 0
+                                   : std::clamp(scrollPosition.x, 0.0f,
+                                                std::max(viewRect.get_width() - position.get_width(), 0.0f));
+        }
+        if (needsV && verticalScrollbar.Get() != none)
+            scrollPosition.y = VerticalScrollbar(RectOf(clip.get_xMax() + barLeft, clip.get_y(), barWidth,
+                                                        clip.get_height()),
+                                                 scrollPosition.y, clip.get_height(), 0, viewRect.get_height(),
+                                                 verticalScrollbar);
+        else
+        {
+            reserveBar();
+            scrollPosition.y = verticalScrollbar.Get() != none
+                                   ? 0
+                                   : std::clamp(scrollPosition.y, 0.0f,
+                                                std::max(viewRect.get_height() - position.get_height(), 0.0f));
+        }
+    }
+    Vector2 offset{RoundAway(-scrollPosition.x - viewRect.get_x()), RoundAway(-scrollPosition.y - viewRect.get_y())};
+    GUIClip::Push(clip, offset, Vector2{0, 0}, false);
+    return scrollPosition;
+}
+
+void GUI::EndScrollViewBody(bool handleScrollWheel)
+{
+    Ref<ScrollViewState> state = As<ScrollViewState>(s_ScrollViewStates->Peek());
+    GUIUtility::CheckOnGUI();
+    GUIClip::Pop();
+    s_ScrollViewStates->Pop();
+    Ref<Event> current = Event::get_current();
+    if (!handleScrollWheel || current->get_type() != EventType::ScrollWheel ||
+        !state->position.Contains(current->get_mousePosition()))
+        return;
+    const Vector2 delta = current->get_delta();
+    state->scrollPosition.x = std::clamp(state->scrollPosition.x + delta.x * 20, 0.0f,
+                                         std::max(state->viewRect.get_width() - state->visibleRect.get_width(), 0.0f));
+    state->scrollPosition.y = std::clamp(state->scrollPosition.y + delta.y * 20, 0.0f,
+                                         std::max(state->viewRect.get_height() - state->visibleRect.get_height(), 0.0f));
+    state->apply = true;
+    current->Use();
 }
 }

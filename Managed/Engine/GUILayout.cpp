@@ -362,4 +362,43 @@ void GUILayout::EndVerticalBody()
 {
     GUILayoutUtility::EndLayoutGroup();
 }
+Vector2 GUILayout::BeginScrollViewBody(Vector2 scrollPosition, ArrayRef<Ref<GUILayoutOption>> options)
+{
+    Ref<GUISkin> skin = GUI::get_skin();
+    return BeginScrollView(scrollPosition, false, false, skin->get_horizontalScrollbar(), skin->get_verticalScrollbar(),
+                           skin->get_scrollView(), options);
+}
+Vector2 GUILayout::BeginScrollViewBody(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                       Ref<GUIStyle> horizontalScrollbar, Ref<GUIStyle> verticalScrollbar,
+                                       Ref<GUIStyle> background, ArrayRef<Ref<GUILayoutOption>> options)
+{
+    GUIUtility::CheckOnGUI();
+    Ref<GUIScrollGroup> group = As<GUIScrollGroup>(GUILayoutUtility::BeginLayoutGroup(
+        background, nullptr, TypeOfClass(tavrec::vm::ManagedClassOf<GUIScrollGroup>())));
+    if (CurrentType() == EventType::Layout)
+    {
+        group->resetCoords = true;
+        group->isVertical = true;
+        group->stretchWidth = 1;
+        group->stretchHeight = 1;
+        group->verticalScrollbar = verticalScrollbar;
+        group->horizontalScrollbar = horizontalScrollbar;
+        group->needsVerticalScrollbar = alwaysShowVertical;
+        group->needsHorizontalScrollbar = alwaysShowHorizontal;
+        group->ApplyOptions(options);
+    }
+    Rect view;
+    view.Set(0, 0, group->clientWidth, group->clientHeight);
+    return GUI::BeginScrollView(group->rect, scrollPosition, view, alwaysShowHorizontal, alwaysShowVertical,
+                                horizontalScrollbar, verticalScrollbar, background);
+}
+void GUILayout::EndScrollViewBody()
+{
+    EndScrollView(true);
+}
+void GUILayout::EndScrollViewBody(bool handleScrollWheel)
+{
+    GUILayoutUtility::EndLayoutGroup();
+    GUI::EndScrollView(handleScrollWheel);
+}
 }
