@@ -424,3 +424,82 @@ TEST_F(GUIScriptTest, ASkinSetInOnGUIDrawsTheTextOverloads)
 }
 }
 }
+
+#include "Managed/Engine/TextEditor.h"
+
+namespace ovrintest
+{
+namespace
+{
+using tavrec::vm::operator""_managed;
+
+Ref<ovrinengine::TextEditor> EditorWith(TavrecString* text)
+{
+    auto editor = New<ovrinengine::TextEditor>();
+    editor->content->set_text(text);
+    return editor;
+}
+
+TEST_F(GUIScriptTest, ATextEditorCopiesItsSelectionAndPastesTheClipboard)
+{
+    namespace engine = ovrinengine;
+    engine::GUIUtility::set_systemCopyBuffer(u"before"_managed);
+    auto single = EditorWith(u"abc"_managed);
+    single->OnFocus();
+    EXPECT_EQ(single->pos, 0);
+    EXPECT_EQ(single->selectPos, 3);
+    single->Copy();
+    EXPECT_EQ(Text(engine::GUIUtility::get_systemCopyBuffer()), "abc");
+
+    engine::GUIUtility::set_systemCopyBuffer(u"before"_managed);
+    auto multi = EditorWith(u"abc"_managed);
+    multi->multiline = true;
+    multi->OnFocus();
+    multi->Copy();
+    auto password = EditorWith(u"secret"_managed);
+    password->isPasswordField = true;
+    password->SelectAll();
+    password->Copy();
+    EXPECT_EQ(Text(engine::GUIUtility::get_systemCopyBuffer()), "before") << "nothing copied";
+
+    auto empty = New<engine::TextEditor>();
+    EXPECT_TRUE(empty->Paste());
+    EXPECT_EQ(Text(empty->content->get_text()), "before");
+    EXPECT_EQ(empty->pos, 6);
+    engine::GUIUtility::set_systemCopyBuffer(u""_managed);
+    auto nothing = New<engine::TextEditor>();
+    EXPECT_FALSE(nothing->Paste());
+    EXPECT_EQ(Text(nothing->content->get_text()), "");
+}
+
+TEST_F(GUIScriptTest, ATextEditorDeletesAndReplacesItsSelection)
+{
+    auto editor = EditorWith(u"hello world"_managed);
+    editor->pos = 5;
+    editor->selectPos = 2;
+    EXPECT_TRUE(editor->DeleteSelection());
+    EXPECT_EQ(Text(editor->content->get_text()), "he world");
+    EXPECT_EQ(editor->pos, 2);
+    EXPECT_EQ(editor->selectPos, 2);
+    EXPECT_FALSE(editor->DeleteSelection()) << "nothing selected";
+
+    editor->ReplaceSelection(u"y,"_managed);
+    EXPECT_EQ(Text(editor->content->get_text()), "hey, world");
+    EXPECT_EQ(editor->pos, 4);
+    EXPECT_EQ(editor->selectPos, 4);
+
+    editor->pos = 100;
+    editor->selectPos = 8;
+    EXPECT_TRUE(editor->DeleteSelection()) << "an end past the text is clamped";
+    EXPECT_EQ(Text(editor->content->get_text()), "hey, wor");
+
+    editor->SelectAll();
+    editor->ReplaceSelection(u"new"_managed);
+    EXPECT_EQ(Text(editor->content->get_text()), "new");
+    EXPECT_EQ(editor->scrollOffset.x, 0) << "a text narrower than its rectangle does not scroll";
+
+    editor->pos = editor->selectPos = -1;
+    EXPECT_EQ(ThrownBy([&] { editor->ReplaceSelection(u"x"_managed); }), "ArgumentOutOfRangeException");
+}
+}
+}
