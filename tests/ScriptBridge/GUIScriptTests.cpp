@@ -142,7 +142,7 @@ TEST_F(GUIScriptTest, EventsCompareByTypeModifiersAndKeyOrPosition)
 {
     struct Row
     {
-        Ref<engine::Event> a, b;
+        Ref<engine::Event> a, b; // managed-pointer-lint: allowed (a table of cases on the test's stack)
         bool equal;
         const char* what;
     };
@@ -500,6 +500,35 @@ TEST_F(GUIScriptTest, ATextEditorDeletesAndReplacesItsSelection)
 
     editor->pos = editor->selectPos = -1;
     EXPECT_EQ(ThrownBy([&] { editor->ReplaceSelection(u"x"_managed); }), "ArgumentOutOfRangeException");
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+TEST_F(GUIScriptTest, AWindowLaysItsContentOutAndMovesWhileDraggedByItsArea)
+{
+    namespace engine = ovrinengine;
+    bridgetest::GUIWindowScript::skin = NewSkin();
+    bridgetest::GUIWindowScript::windowRect = RectAt(10, 10, 100, 80);
+    AddScript(MakeGameObject("W"), Script("GUIWindowScript"));
+    EXPECT_EQ(Dispatch(kGUIEventRepaint, 0, 0), "Repaint window 0,0,100,20");
+    Dispatch(kGUIEventMouseDown, 20, 15);
+    EXPECT_NE(GetGUIGlobalState().hotControl, 0) << "pressed in the drag area";
+    InputEvent drag;
+    drag.type = kGUIEventMouseDrag;
+    drag.mousePosition = Vector2f(70, 65);
+    drag.delta = Vector2f(50, 50);
+    GetGUIManager().DispatchEventToBehaviours(drag, kGUIDispatchInput);
+    Dispatch(kGUIEventMouseUp, 70, 65);
+    Dispatch(kGUIEventRepaint, 0, 0);
+    engine::Rect moved = bridgetest::GUIWindowScript::windowRect;
+    EXPECT_EQ(moved.get_x(), 60);
+    EXPECT_EQ(moved.get_y(), 60);
+    EXPECT_EQ(moved.get_width(), 100);
+    bridgetest::GUIWindowScript::skin = nullptr;
 }
 }
 }

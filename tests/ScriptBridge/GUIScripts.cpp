@@ -97,3 +97,23 @@ void GUILayoutScript::OnGUI()
     BridgeEvents().push_back(std::string(TypeName(type)) + " a=" + Describe(a) + " b=" + Describe(b));
 }
 }
+
+namespace bridgetest
+{
+void GUIWindowScript::OnGUI()
+{
+    ovrinengine::GUI::set_skin(skin);
+    windowRect = ovrinengine::GUI::Window(1, windowRect,
+                                          ovrinengine::GUI::WindowFunction::New<&GUIWindowScript::DoWindow>(this),
+                                          u"title"_managed);
+}
+
+void GUIWindowScript::DoWindow(int32_t)
+{
+    using ovrinengine::GUILayoutUtility;
+    const ovrinengine::EventType type = ovrinengine::Event::get_current()->get_type();
+    const ovrinengine::Rect button = GUILayoutUtility::GetRect(40, 20, ovrinengine::GUIStyle::get_none(), nullptr);
+    ovrinengine::GUI::DragWindow(RectAt(0, 0, 100, 20));
+    BridgeEvents().push_back(std::string(TypeName(type)) + " window " + Describe(button));
+}
+}
