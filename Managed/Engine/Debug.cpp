@@ -163,6 +163,19 @@ void Debug::INTERNAL_CALL_DrawLineBody(Vector3& start, Vector3& end, Color& colo
     Calls::INTERNAL_CALL_DrawLine::Call(&start, &end, &color, duration, depthTest);
 }
 
+int32_t Application::GetUserAuthorizationRequestModeBody()
+{
+    return Calls::GetUserAuthorizationRequestMode::Call();
+}
+void Application::ReplyToUserAuthorizationRequestBody(bool reply, bool remember)
+{
+    Calls::ReplyToUserAuthorizationRequest::Call(reply, remember);
+}
+void Application::ReplyToUserAuthorizationRequestBody(bool reply)
+{
+    ReplyToUserAuthorizationRequest(reply, false);
+}
+
 void Application::RegisterLogCallbackBody(Ref<LogCallback> handler)
 {
     s_LogCallback = handler;

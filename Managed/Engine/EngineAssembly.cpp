@@ -285,6 +285,10 @@ ArrayRef<Object> Resources::FindObjectsOfTypeAllBody(Ref<corlib::SystemType> typ
 {
     return Calls::FindObjectsOfTypeAll::Call(type);
 }
+Ref<Object> Resources::GetBuiltinResourceBody(Ref<corlib::SystemType> type, StringRef path)
+{
+    return Calls::GetBuiltinResource::Call(type, path);
+}
 
 Ref<Transform> Component::get_transform()
 {

@@ -3,4 +3,6 @@ struct Calls
 {
     using FindObjectsOfTypeAll = InternalCall<"OvrinEngine.Resources::FindObjectsOfTypeAll(System.Type)",
                                               ArrayOf<Ref<Object>>*(corlib::SystemType*)>;
+    using GetBuiltinResource = InternalCall<"OvrinEngine.Resources::GetBuiltinResource(System.Type,System.String)",
+                                            Object*(corlib::SystemType*, TavrecString*)>;
 };

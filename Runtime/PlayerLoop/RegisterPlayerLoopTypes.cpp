@@ -23,7 +23,7 @@
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
-#include "Runtime/ScriptBindings/GUIBindings.h"
+#include "Runtime/ScriptBindings/BuiltinResources.h"
 #include "Runtime/ScriptBindings/ScreenBindings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/DynamicFontTexture.h"
@@ -38,10 +38,10 @@ Font* BuiltinArialFont()
     return dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
 }
 
-// The GUI's default skin, a behaviour with the skin script in the default resources.
-Object* LoadBuiltinGUISkin()
+// What scripts and the GUI's default skin load from the default resources.
+Object* LoadBuiltinResourceForScripts(int classID, const char* name)
 {
-    return GetBuiltinResourceManager().GetResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin");
+    return GetBuiltinResourceManager().GetResource(classID, name);
 }
 
 Shader* LoadBuiltinShaderResource(const char* name)
@@ -96,7 +96,7 @@ void RegisterPlayerLoopTypes()
     steps.GUISendRepaintEvent = [] { GetGUIManager().SendRepaintEvent(); };
     steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
     SetGUIClipRepaintHook(&LoadGUIClipForRepaint);
-    SetDefaultGUISkinLoader(&LoadBuiltinGUISkin);
+    SetBuiltinResourceLoader(&LoadBuiltinResourceForScripts);
     ScreenSizeSource screen;
     screen.width = [] { return GetScreenManager() != nullptr ? GetScreenManager()->GetWidth() : 0; };
     screen.height = [] { return GetScreenManager() != nullptr ? GetScreenManager()->GetHeight() : 0; };

@@ -14,13 +14,12 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ScriptBindings/BuiltinResources.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 #include "libtavrec/api/RuntimeApi.h"
 
 namespace
 {
-DefaultGUISkinLoader s_DefaultSkinLoader = nullptr;
-
 [[noreturn]] void ThrowGetRef()
 {
     ScriptingThrowNullReferenceFormat("GetRef");
@@ -46,11 +45,6 @@ template <class Value> Value& Checked(Value* value)
         ScriptingThrowNullReference(nullptr);
     return *value;
 }
-}
-
-void SetDefaultGUISkinLoader(DefaultGUISkinLoader loader)
-{
-    s_DefaultSkinLoader = loader;
 }
 
 const GUIContent& GUIContentFromManagedTemp(ovrinengine::GUIContent* content)
@@ -182,7 +176,7 @@ void set_systemCopyBuffer(TavrecString* value)
 // The skin's script object as the built-in asset caches it; none is made here.
 ovrinengine::GUISkin* Internal_GetDefaultSkin(int32_t)
 {
-    Object* skin = s_DefaultSkinLoader != nullptr ? s_DefaultSkinLoader() : nullptr;
+    Object* skin = LoadBuiltinResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin");
     TavrecObjectHeader* managed = skin != nullptr ? ToManagedObject(skin->GetCachedScriptObject()) : nullptr;
     if (managed == nullptr || !tavrec::api::ClassIsSubclassOf(tavrec::api::ObjectClass(managed),
                                                               tavrec::vm::ManagedClassOf<ovrinengine::GUISkin>(), false))

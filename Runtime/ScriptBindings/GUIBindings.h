@@ -1,12 +1,10 @@
 #pragma once
-// What the GUI's bindings share: a managed content as the native one, the managed rectangle as the
-// engine's, and the built-in skin the player's resources hold.
+// What the GUI's bindings share: a managed content as the native one and the managed rectangle as
+// the engine's.
 
 #include "Managed/Engine/GUIStyle.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
-
-class Object;
 
 // The shared temporary native content filled from a managed one (null: a warning, empty content);
 // valid until the next fill.
@@ -25,8 +23,3 @@ inline ovrinengine::Rect FromRectf(const Rectf& rect)
     managed.Set(rect.x, rect.y, rect.width, rect.height);
     return managed;
 }
-
-// The object of the built-in skin asset "GameSkin/GameSkin.guiskin" (null when there is none); the
-// player's resources install it.
-using DefaultGUISkinLoader = Object* (*)();
-void SetDefaultGUISkinLoader(DefaultGUISkinLoader loader);

@@ -1,12 +1,16 @@
-// The native halves of OvrinEngine.Object and OvrinEngine.Resources.
+// The native halves of OvrinEngine.Object and OvrinEngine.Resources, and the loader of the built-in
+// resources the bindings read.
 
 #include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptableObjects.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ScriptBindings/BuiltinResources.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 namespace ObjectBindings
 {
@@ -85,5 +89,34 @@ FindObjectsOfTypeAll(tavrec::vm::corlib::SystemType* type)
     return ManagedArrayOf<ovrinengine::Object>(FindObjectsOfTypeFromScript(type, kFindAllObjects));
 }
 
-const ScriptBindingList s_Bindings{Bind<Resources::Calls::FindObjectsOfTypeAll>(&FindObjectsOfTypeAll)};
+ovrinengine::Object* GetBuiltinResource(tavrec::vm::corlib::SystemType* type, TavrecString* path)
+{
+    if (type == nullptr || path == nullptr)
+        return nullptr;
+    TavrecClass* klass = tavrec::api::ClassFromSystemType(type);
+    const int classID = klass != nullptr ? ScriptingClassToNativeClassID(klass) : -1;
+    if (classID < 0)
+        return nullptr;
+    return ManagedAs<ovrinengine::Object>(ObjectToScriptingWrapper(LoadBuiltinResource(classID, Text(path).c_str())));
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Resources::Calls::FindObjectsOfTypeAll>(&FindObjectsOfTypeAll),
+    Bind<Resources::Calls::GetBuiltinResource>(&GetBuiltinResource),
+};
+}
+
+namespace
+{
+BuiltinResourceLoader s_BuiltinResourceLoader = nullptr;
+}
+
+void SetBuiltinResourceLoader(BuiltinResourceLoader loader)
+{
+    s_BuiltinResourceLoader = loader;
+}
+
+Object* LoadBuiltinResource(int classID, const char* name)
+{
+    return s_BuiltinResourceLoader != nullptr ? s_BuiltinResourceLoader(classID, name) : nullptr;
 }
