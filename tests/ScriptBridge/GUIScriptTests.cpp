@@ -138,6 +138,7 @@ Ref<engine::Event> EventOf(int32_t type, Vector2f position, int32_t modifiers = 
     return event;
 }
 
+// Outside a dispatch a press reads as Ignore (the mouse is in no clip): the mouse rows use moves.
 TEST_F(GUIScriptTest, EventsCompareByTypeModifiersAndKeyOrPosition)
 {
     struct Row
@@ -151,8 +152,8 @@ TEST_F(GUIScriptTest, EventsCompareByTypeModifiersAndKeyOrPosition)
         {EventOf(kGUIEventKeyDown, {}, 0, 97, 'a'), EventOf(kGUIEventKeyDown, {}, 0, 97, 'A'), true, "characters differ"},
         {EventOf(kGUIEventKeyDown, {}, 1, 97), EventOf(kGUIEventKeyDown, {}, 0, 97), false, "modifiers differ"},
         {EventOf(kGUIEventKeyDown, {}, 0, 97), EventOf(kGUIEventKeyUp, {}, 0, 97), false, "types differ"},
-        {EventOf(kGUIEventMouseDown, {10, 10}), EventOf(kGUIEventMouseDown, {10.00001f, 10}), true, "1e-5 apart"},
-        {EventOf(kGUIEventMouseDown, {10, 10}), EventOf(kGUIEventMouseDown, {10.001f, 10}), false, "1e-3 apart"},
+        {EventOf(kGUIEventMouseMove, {10, 10}), EventOf(kGUIEventMouseMove, {10.00001f, 10}), true, "1e-5 apart"},
+        {EventOf(kGUIEventMouseMove, {10, 10}), EventOf(kGUIEventMouseMove, {10.001f, 10}), false, "1e-3 apart"},
         {repaint, EventOf(kGUIEventRepaint, {0, 0}), false, "two repaints"},
         {repaint, repaint, true, "itself"},
     };
