@@ -236,9 +236,12 @@ InputEvent& Record(Managed* self)
     return *self->m_Ptr.Get();
 }
 
+// A record the event had already is freed first: a second Init would lose it.
 void Init(Managed* self)
 {
-    Checked(self).m_Ptr = new InputEvent();
+    Managed& event = Checked(self);
+    delete event.m_Ptr.Take();
+    event.m_Ptr = new InputEvent();
 }
 // Taken atomically: the finalizer thread and an earlier release free it once.
 void Cleanup(Managed* self)

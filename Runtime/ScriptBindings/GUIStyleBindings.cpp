@@ -24,10 +24,22 @@ template <class Wrapper> auto& RecordOf(Wrapper* self)
     return *self->m_Ptr.Get();
 }
 
+// A new record the wrapper owns. One it owned already is freed first (a second Init would lose
+// it); one it shared with a style stays the style's.
 template <class Wrapper> void InitOwned(Wrapper* self)
 {
     if (self == nullptr)
         ScriptingThrowNullReference(nullptr);
+    bool shared = false;
+    if constexpr (requires { self->m_SourceStyle; })
+    {
+        shared = self->m_SourceStyle.Get() != nullptr;
+        self->m_SourceStyle = nullptr;
+    }
+    if (shared)
+        self->m_Ptr.Take();
+    else
+        ovrinengine::ReleaseOwnedNative(self->m_Ptr);
     ovrinengine::CreateOwnedNative(self->m_Ptr);
 }
 

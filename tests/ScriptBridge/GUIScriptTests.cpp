@@ -303,6 +303,15 @@ TEST_F(GUIScriptTest, AStylesStateAndOffsetWrappersShareItsRecordAndKeepItAlive)
     EXPECT_EQ(style->m_Ptr->m_States[GUIStyle::kNormal].m_TextColor, ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
     EXPECT_EQ(style->get_padding()->get_left(), 6);
 
+    // Made again, a shared wrapper takes a record of its own and leaves the style's alone.
+    Ref<engine::GUIStyleState> hover = style->get_hover();
+    style->m_Ptr->m_States[GUIStyle::kHover].m_TextColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    hover->Init();
+    EXPECT_NE(hover->m_Ptr.Get(), &style->m_Ptr->m_States[GUIStyle::kHover]);
+    EXPECT_EQ(hover->m_Ptr->m_TextColor, ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(style->m_Ptr->m_States[GUIStyle::kHover].m_TextColor, ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    hover->FinalizeBody(); // now its own record, freed
+
     auto standalone = New<engine::GUIStyleState>();
     EXPECT_EQ(standalone->m_Ptr->m_TextColor, ColorRGBAf(0, 0, 0, 1));
     EXPECT_EQ(standalone->get_background().Get(), nullptr);
