@@ -10,6 +10,7 @@
 #include "Runtime/Mono/UserAuthorizationState.h"
 #include "Runtime/ScriptBindings/ScreenBindings.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/GUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 namespace ovrintest
@@ -48,14 +49,6 @@ protected:
         return reinterpret_cast<engine::UserAuthorizationDialog*>(ToManagedObject(behaviour.GetInstance()));
     }
 
-    void Dispatch(int32_t type, float x, float y)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        GetGUIManager().DispatchEventToBehaviours(event, type == kGUIEventRepaint ? kGUIDispatchRepaint : kGUIDispatchInput);
-    }
-
     // The window's layout root, as the last layout pass built it.
     Ref<engine::GUILayoutGroup> WindowRoot()
     {
@@ -71,8 +64,8 @@ protected:
         engine::Rect button = row->entries->Get(index)->rect;
         const float x = dialog->windowRect.get_x() + button.get_x() + button.get_width() / 2;
         const float y = dialog->windowRect.get_y() + button.get_y() + button.get_height() / 2;
-        Dispatch(kGUIEventMouseDown, x, y);
-        Dispatch(kGUIEventMouseUp, x, y);
+        DispatchGUIEvent(kGUIEventMouseDown, x, y);
+        DispatchGUIEvent(kGUIEventMouseUp, x, y);
     }
 };
 
@@ -88,13 +81,13 @@ TEST_F(AuthorizationDialogTest, TheWindowIsCentredAndEachButtonSendsItsAnswer)
     {
         engine::UserAuthorizationDialog* dialog = MakeDialog(1);
         ASSERT_NE(dialog, nullptr);
-        Dispatch(kGUIEventRepaint, 0, 0);
+        DispatchGUIEvent(kGUIEventRepaint, 0, 0);
         EXPECT_EQ(dialog->windowRect.get_x(), 48);
         EXPECT_EQ(dialog->windowRect.get_y(), 83);
         EXPECT_EQ(dialog->windowRect.get_width(), 385);
         EXPECT_EQ(dialog->windowRect.get_height(), 155);
         Ref<engine::GUISkin> skin = dialog->m_Skin;
-        Dispatch(kGUIEventRepaint, 0, 0);
+        DispatchGUIEvent(kGUIEventRepaint, 0, 0);
         EXPECT_EQ(dialog->m_Skin.Get(), skin.Get()) << "one skin for the dialog's life";
         const int replies = GetUserAuthorizationState().GetLastAnswer().replies;
         ClickButton(dialog, row.button);
@@ -112,7 +105,7 @@ TEST_F(AuthorizationDialogTest, ATooSmallScreenDeniesAtStart)
     LogCapture log;
     const int replies = GetUserAuthorizationState().GetLastAnswer().replies;
     MakeDialog(2);
-    Dispatch(kGUIEventRepaint, 0, 0);
+    DispatchGUIEvent(kGUIEventRepaint, 0, 0);
     EXPECT_EQ(log.CountMessagesContaining("Screen is to small to display authorization dialog. Authorization denied."), 1u);
     EXPECT_EQ(GetUserAuthorizationState().GetLastAnswer().replies, replies + 1);
     EXPECT_FALSE(GetUserAuthorizationState().GetLastAnswer().granted);
@@ -122,15 +115,15 @@ TEST_F(AuthorizationDialogTest, AnUnknownModeDrawsNothingAndLeavesNoGroupOpen)
 {
     MakeDialog(0);
     LogCapture log;
-    Dispatch(kGUIEventRepaint, 0, 0);
-    Dispatch(kGUIEventMouseDown, 100, 100);
+    DispatchGUIEvent(kGUIEventRepaint, 0, 0);
+    DispatchGUIEvent(kGUIEventMouseDown, 100, 100);
     EXPECT_EQ(WindowRoot()->entries->Count(), 0);
     EXPECT_EQ(log.CountMessagesContaining("GUILayout"), 0u);
     EXPECT_EQ(log.CountMessagesContaining("Exception"), 0u);
 
     GetUserAuthorizationState().Reply();
     MakeDialog(2);
-    Dispatch(kGUIEventRepaint, 0, 0);
+    DispatchGUIEvent(kGUIEventRepaint, 0, 0);
     // Flexible space, the icon and text row, flexible space, the buttons' row, flexible space.
     EXPECT_EQ(WindowRoot()->entries->Count(), 5);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/GUITestSupport.h"
 #include "tests/ScriptBridge/GUIScripts.tav.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
@@ -78,10 +79,8 @@ protected:
 
     std::string Dispatch(int32_t type)
     {
-        InputEvent event;
-        event.type = type;
         TakeEvents();
-        GetGUIManager().DispatchEventToBehaviours(event, type == kGUIEventRepaint ? kGUIDispatchRepaint : kGUIDispatchInput);
+        DispatchGUIEvent(type, 0, 0);
         Events seen = TakeEvents();
         std::string all;
         for (const std::string& line : seen)

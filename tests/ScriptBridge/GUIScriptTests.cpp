@@ -14,6 +14,7 @@
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/GUITestSupport.h"
 #include "tests/ScriptBridge/GUIScripts.tav.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
@@ -26,13 +27,6 @@ namespace engine = ovrinengine;
 using tavrec::vm::operator""_managed;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
-
-engine::Rect RectAt(float x, float y, float width, float height)
-{
-    engine::Rect rect;
-    rect.Set(x, y, width, height);
-    return rect;
-}
 
 std::string Text(TavrecString* string)
 {
@@ -60,12 +54,8 @@ protected:
     // behaviours recorded in the event's own pass.
     std::string Dispatch(int32_t type, float x, float y)
     {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
         TakeEvents();
-        GetGUIManager().DispatchEventToBehaviours(event, type == kGUIEventRepaint ? kGUIDispatchRepaint
-                                                                                   : kGUIDispatchInput);
+        DispatchGUIEvent(type, x, y);
         Events seen = TakeEvents();
         return seen.empty() ? std::string("(nothing)") : seen.back();
     }
@@ -527,11 +517,7 @@ TEST_F(GUIScriptTest, AWindowLaysItsContentOutAndMovesWhileDraggedByItsArea)
     EXPECT_EQ(Dispatch(kGUIEventRepaint, 0, 0), "Repaint window 0,0,100,20");
     Dispatch(kGUIEventMouseDown, 20, 15);
     EXPECT_NE(GetGUIGlobalState().hotControl, 0) << "pressed in the drag area";
-    InputEvent drag;
-    drag.type = kGUIEventMouseDrag;
-    drag.mousePosition = Vector2f(70, 65);
-    drag.delta = Vector2f(50, 50);
-    GetGUIManager().DispatchEventToBehaviours(drag, kGUIDispatchInput);
+    DispatchGUIEvent(kGUIEventMouseDrag, 70, 65, Vector2f(50, 50));
     Dispatch(kGUIEventMouseUp, 70, 65);
     Dispatch(kGUIEventRepaint, 0, 0);
     engine::Rect moved = bridgetest::GUIWindowScript::windowRect;

@@ -4,6 +4,7 @@
 #include "Managed/Engine/GUILayout.h"
 
 #include "Managed/Engine/Rect.h"
+#include "tests/ScriptBridge/GUITestSupport.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 
@@ -11,19 +12,14 @@
 
 namespace bridgetest
 {
+using ovrintest::RectAt;
+
 namespace
 {
 std::string OwnerName(MonoBehaviour* self)
 {
     ::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(self));
     return native != nullptr ? native->GetName() : "(unbound)";
-}
-
-ovrinengine::Rect RectAt(float x, float y, float width, float height)
-{
-    ovrinengine::Rect rect;
-    rect.Set(x, y, width, height);
-    return rect;
 }
 
 const char* TypeName(ovrinengine::EventType type)

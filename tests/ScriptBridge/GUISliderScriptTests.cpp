@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/GUITestSupport.h"
 #include "tests/ScriptBridge/GUIScripts.tav.h"
 
 namespace ovrintest
@@ -22,13 +23,6 @@ namespace engine = ovrinengine;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
 using tavrec::vm::operator""_managed;
-
-engine::Rect RectAt(float x, float y, float width, float height)
-{
-    engine::Rect rect;
-    rect.Set(x, y, width, height);
-    return rect;
-}
 
 // What the hooks read and write between passes (C++ globals are collector roots).
 Ref<engine::GUIStyle> s_Track;
@@ -77,11 +71,7 @@ protected:
 
     void Dispatch(int32_t type, float x, float y, Vector2f delta = Vector2f(0, 0))
     {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        event.delta = delta;
-        GetGUIManager().DispatchEventToBehaviours(event, type == kGUIEventRepaint ? kGUIDispatchRepaint : kGUIDispatchInput);
+        DispatchGUIEvent(type, x, y, delta);
         TakeEvents();
     }
 };
