@@ -497,26 +497,44 @@ TavrecString* GUILayoutGroup::ToStringBody()
 }
 
 void GUIScrollGroup::CtorBody() {}
+namespace
+{
+// A scroll group's measuring pass along one axis: its content measured free of the sizes given to
+// the group and kept as the content's own, then extra (a scroll bar's room) added, and at most 32
+// reported outward where it scrolls, unless a size was given to it.
+void MeasureScrollGroup(GUIScrollGroup* g, const Axis& axis, bool scrolls, float& contentMin, float& contentMax,
+                        float extra)
+{
+    float& min = axis.Min(g);
+    float& max = axis.Max(g);
+    const float rememberedMin = min, rememberedMax = max;
+    if (scrolls)
+        min = max = 0;
+    if (axis.horizontal)
+        g->GUILayoutGroup::CalcWidthBody();
+    else
+        g->GUILayoutGroup::CalcHeightBody();
+    contentMin = min;
+    contentMax = max;
+    min += extra;
+    max += extra;
+    if (!scrolls)
+        return;
+    if (min > 32)
+        min = 32;
+    if (rememberedMin != 0)
+        min = rememberedMin;
+    if (rememberedMax != 0)
+    {
+        max = rememberedMax;
+        axis.Stretch(g) = 0;
+    }
+}
+}
+
 void GUIScrollGroup::CalcWidthBody()
 {
-    const float rememberedMin = minWidth, rememberedMax = maxWidth;
-    if (allowHorizontalScroll)
-        minWidth = maxWidth = 0;
-    GUILayoutGroup::CalcWidthBody();
-    calcMinWidth = minWidth;
-    calcMaxWidth = maxWidth;
-    if (allowHorizontalScroll)
-    {
-        if (minWidth > 32)
-            minWidth = 32;
-        if (rememberedMin != 0)
-            minWidth = rememberedMin;
-        if (rememberedMax != 0)
-        {
-            maxWidth = rememberedMax;
-            stretchWidth = 0;
-        }
-    }
+    MeasureScrollGroup(this, Axis{true}, allowHorizontalScroll, calcMinWidth, calcMaxWidth, 0);
 }
 void GUIScrollGroup::SetHorizontalBody(float x, float width)
 {
@@ -546,31 +564,10 @@ void GUIScrollGroup::SetHorizontalBody(float x, float width)
 }
 void GUIScrollGroup::CalcHeightBody()
 {
-    const float rememberedMin = minHeight, rememberedMax = maxHeight;
-    if (allowVerticalScroll)
-        minHeight = maxHeight = 0;
-    GUILayoutGroup::CalcHeightBody();
-    calcMinHeight = minHeight;
-    calcMaxHeight = maxHeight;
-    if (needsHorizontalScrollbar)
-    {
-        const float bar = horizontalScrollbar->get_fixedHeight() +
-                          static_cast<float>(horizontalScrollbar->get_margin()->get_top());
-        minHeight += bar;
-        maxHeight += bar;
-    }
-    if (allowVerticalScroll)
-    {
-        if (minHeight > 32)
-            minHeight = 32;
-        if (rememberedMin != 0)
-            minHeight = rememberedMin;
-        if (rememberedMax != 0)
-        {
-            maxHeight = rememberedMax;
-            stretchHeight = 0;
-        }
-    }
+    const float bar = needsHorizontalScrollbar ? horizontalScrollbar->get_fixedHeight() +
+                                                     static_cast<float>(horizontalScrollbar->get_margin()->get_top())
+                                               : 0.0f;
+    MeasureScrollGroup(this, Axis{false}, allowVerticalScroll, calcMinHeight, calcMaxHeight, bar);
 }
 void GUIScrollGroup::SetVerticalBody(float y, float height)
 {
