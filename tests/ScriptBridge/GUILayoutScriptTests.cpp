@@ -2,12 +2,14 @@
 // options, and the front end's passes over a behaviour's OnGUI.
 
 #include "Managed/Engine/Event.h"
+#include "Managed/Engine/GUI.h"
 #include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUIStyle.h"
 #include "Managed/Engine/GUIUtility.h"
 #include "Managed/Engine/RectOffset.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
@@ -272,6 +274,34 @@ TEST_F(GUILayoutTest, ABehavioursLayoutCacheGoesWithTheBehaviour)
     EXPECT_TRUE(engine::GUILayoutUtility::storedLayouts->ContainsKey(id));
     DestroyObjectImmediate(&behaviour);
     EXPECT_FALSE(engine::GUILayoutUtility::storedLayouts->ContainsKey(id));
+}
+
+TEST_F(GUILayoutTest, BehavioursAndWindowsKeepSeparateCachesAndAWindowsGoesWithTheWindow)
+{
+    Ref<engine::GUILayoutUtility::LayoutCache> behaviour = engine::GUILayoutUtility::SelectIDList(424242, false);
+    Ref<engine::GUILayoutUtility::LayoutCache> window = engine::GUILayoutUtility::SelectIDList(424242, true);
+    EXPECT_NE(behaviour.Get(), window.Get());
+    EXPECT_EQ(engine::GUILayoutUtility::SelectIDList(424242, false).Get(), behaviour.Get());
+    engine::GUILayoutUtility::ForgetIDList(424242, false);
+    engine::GUILayoutUtility::ForgetIDList(424242, true);
+
+    // A window declared in one frame and not in the next is dropped with its cache.
+    auto* skin = static_cast<engine::GUISkin*>(engine::ScriptableObject::CreateInstanceFromType(
+        tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ClassOf<engine::GUISkin>()))).Get());
+    ASSERT_NE(skin, nullptr);
+    if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin)))
+        m_Objects.push_back(native->GetInstanceID());
+    bridgetest::GUIWindowScript::skin = skin;
+    bridgetest::GUIWindowScript::windowRect = RectAt(0, 0, 50, 50);
+    bridgetest::GUIWindowScript::declare = true;
+    AddScript(MakeGameObject("W"), Script("GUIWindowScript"));
+    Dispatch(kGUIEventRepaint);
+    EXPECT_TRUE(engine::GUILayoutUtility::storedWindows->ContainsKey(1));
+    bridgetest::GUIWindowScript::declare = false;
+    Dispatch(kGUIEventRepaint);
+    EXPECT_FALSE(engine::GUILayoutUtility::storedWindows->ContainsKey(1));
+    bridgetest::GUIWindowScript::declare = true;
+    bridgetest::GUIWindowScript::skin = nullptr;
 }
 }
 }

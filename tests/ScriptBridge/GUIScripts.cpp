@@ -98,6 +98,8 @@ namespace bridgetest
 {
 void GUIWindowScript::OnGUI()
 {
+    if (!declare)
+        return;
     ovrinengine::GUI::set_skin(skin);
     windowRect = ovrinengine::GUI::Window(1, windowRect,
                                           ovrinengine::GUI::WindowFunction::New<&GUIWindowScript::DoWindow>(this),
