@@ -1,7 +1,6 @@
 #pragma once
-// OvrinEngine.GUIStyle (GUIStyle.tav): the managed face of a GUI style, whose data lives in the
-// native object m_Ptr points at, owned by the wrapper from its constructor to its finalizer. The
-// font's instance ID is kept on the managed side too, refreshed whenever serialization changed the
-// native style.
+// OvrinEngine.GUIStyle, GUIStyleState, GUIContent and GUISkin (GUIStyle.tav): the looks of the
+// immediate-mode GUI over the native style records, what controls show, and the skins that find
+// styles by name.
 
 #include "Managed/Engine/GUIStyle.tav.h"

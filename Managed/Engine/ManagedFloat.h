@@ -72,6 +72,23 @@ template <class... F> TavrecString* FormatSingles(const char* format, F... value
     return tavrec::vm::corlib::FormatItems(tavrec::vm::String::New(format), arguments);
 }
 
+// String.Format of format with each value boxed by its own class (an enum prints its name); a
+// reference (a string) passes as it is.
+template <class... V> TavrecString* FormatValues(const char* format, V... values)
+{
+    auto arguments = tavrec::vm::ArrayOf<tavrec::vm::ObjectRef>::New(int32_t{sizeof...(values)});
+    int32_t i = 0;
+    auto boxed = [](auto& value) -> TavrecObjectHeader* {
+        using Value = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_convertible_v<Value, TavrecObjectHeader*>)
+            return value;
+        else
+            return tavrec::vm::Object::BoxValue(tavrec::vm::ClassOfType(tavrec::vm::TypeOf<Value>()), &value);
+    };
+    ((arguments->Data()[i++] = boxed(values)), ...);
+    return tavrec::vm::corlib::FormatItems(tavrec::vm::String::New(format), arguments);
+}
+
 // ToString(format) of a value type: each float formatted alone (Single.ToString(format)), the
 // texts then put into items, "({0}, {1}, {2})" and the like.
 template <class... F> TavrecString* FormatSinglesEach(const char* items, TavrecString* format, F... values)

@@ -1,5 +1,5 @@
 #pragma once
-// OvrinEngine.RectOffset (RectOffset.tav): the managed face of the GUI's edge insets, which live in
-// the native object m_Ptr points at, owned by the wrapper from its constructor to its finalizer.
+// OvrinEngine.RectOffset (RectOffset.tav): the GUI's edge insets, a native record the wrapper owns
+// or shares with its style.
 
 #include "Managed/Engine/RectOffset.tav.h"

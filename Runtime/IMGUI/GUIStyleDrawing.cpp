@@ -410,3 +410,29 @@ void CalcGUIStyleMinMaxWidth(const GUIStyle& style, const GUIContent& content, f
     minWidth += style.m_Padding.m_Left + style.m_Padding.m_Right;
     maxWidth += style.m_Padding.m_Left + style.m_Padding.m_Right;
 }
+
+Vector2f GetGUIStyleCursorPixelPosition(const GUIStyle& style, const GUIState& state, const Rectf& position,
+                                        const GUIContent& content, int32_t cursorIndex)
+{
+    const UTF16String& text = content.m_Text;
+    const int32_t index = std::clamp(cursorIndex, 0, text.length);
+    int32_t lineStart = 0;
+    int32_t lineBreaks = 0;
+    for (int32_t i = 0; i < index; ++i)
+        if (text.data[i] == '\n')
+            lineStart = i + 1, ++lineBreaks;
+    // The units of the cursor's line before it, borrowed, measured unwrapped.
+    GUIContent prefix;
+    prefix.m_Text.data = text.data != nullptr ? text.data + lineStart : nullptr;
+    prefix.m_Text.length = index - lineStart;
+    Vector2f prefixSize(0, 0);
+    if (prefix.m_Text.length > 0)
+    {
+        GUIStyle unwrapped = style;
+        unwrapped.m_WordWrap = false;
+        GetTextGenerator(unwrapped, Rectf(0, 0, 0, 0), prefix, MeasuringColour(style, state), prefixSize);
+    }
+    const RectOffset& padding = style.m_Padding;
+    return Vector2f(position.x + padding.m_Left + style.m_ContentOffset.x + prefixSize.x,
+                    position.y + padding.m_Top + style.m_ContentOffset.y + lineBreaks * GetGUIStyleLineHeight(style));
+}

@@ -65,6 +65,10 @@ Vector2f CalcGUIStyleSize(const GUIStyle& style, const GUIState& state, const GU
 float CalcGUIStyleHeight(const GUIStyle& style, const GUIState& state, const GUIContent& content, float width);
 void CalcGUIStyleMinMaxWidth(const GUIStyle& style, const GUIContent& content, float& minWidth, float& maxWidth);
 float GetGUIStyleLineHeight(const GUIStyle& style);
+// Where a text cursor before unit cursorIndex (clamped to the text) sits in position: lines are
+// counted at explicit line breaks and measured from the left edge inside the padding.
+Vector2f GetGUIStyleCursorPixelPosition(const GUIStyle& style, const GUIState& state, const Rectf& position,
+                                        const GUIContent& content, int32_t cursorIndex);
 
 // The style's font, else the default GUI font; null when neither resolves.
 Font* GetGUIStyleFont(const GUIStyle& style);

@@ -328,8 +328,11 @@ void RepaintAndLayoutWindows(GUIState& state)
         for (size_t i = list->windows.size(); i-- > 0;)
             if (!list->windows[i]->used)
             {
+                const int32_t id = list->windows[i]->id;
                 list->windows.erase(list->windows.begin() + static_cast<std::ptrdiff_t>(i));
                 list->needsSort = true;
+                if (s_ScriptHooks.windowDeleted != nullptr)
+                    s_ScriptHooks.windowDeleted(id);
             }
         if (list->FindWindow(list->focusedWindowID) == nullptr)
             list->focusedWindowID = -1;

@@ -70,6 +70,8 @@ struct GUIWindowScriptHooks
     void (*callWindowFunction)(const GUIWindow& window) = nullptr;
     // The native record of a managed style, null when the reference leads to none.
     GUIStyle* (*getStyle)(GUIScriptReference style) = nullptr;
+    // A window a frame's layout no longer declared is gone: what scripts keep for its ID goes too.
+    void (*windowDeleted)(int32_t id) = nullptr;
 };
 void SetGUIWindowScriptHooks(const GUIWindowScriptHooks& hooks);
 

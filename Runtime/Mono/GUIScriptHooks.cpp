@@ -1,5 +1,6 @@
 #include "Runtime/Mono/GUIScriptHooks.h"
 
+#include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUIStyle.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Exception.h"
 
 namespace
 {
@@ -56,6 +58,27 @@ void CallWindowFunction(const GUIWindow& window)
         LogScriptingException(exception, 0);
 }
 
+// The layout cache scripts keep under a behaviour's instance ID or a window's ID. Only while the
+// engine API is loaded; nothing it raises leaves (a behaviour's destructor calls it).
+void ForgetLayout(int32_t id, bool isWindow)
+{
+    if (GetCommonScriptingClasses().guiStyle == nullptr)
+        return;
+    try
+    {
+        ovrinengine::GUILayoutUtility::ForgetIDList(id, isWindow);
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        LogScriptingException(wrapper.GetException(), 0);
+    }
+}
+
+void ForgetWindowLayout(int32_t id)
+{
+    ForgetLayout(id, true);
+}
+
 GUIStyle* StyleOf(GUIScriptReference handle)
 {
     TavrecObjectHeader* object = ToManagedObject(TargetOf(handle));
@@ -67,6 +90,11 @@ GUIStyle* StyleOf(GUIScriptReference handle)
 }
 }
 
+void ForgetGUILayoutCache(int32_t instanceID)
+{
+    ForgetLayout(instanceID, false);
+}
+
 void InstallGUIScriptHooks()
 {
     SetGUIMakeMasterEventCurrentHook(&MakeMasterEventCurrent);
@@ -75,5 +103,6 @@ void InstallGUIScriptHooks()
     hooks.release = &ReleaseHandle;
     hooks.callWindowFunction = &CallWindowFunction;
     hooks.getStyle = &StyleOf;
+    hooks.windowDeleted = &ForgetWindowLayout;
     SetGUIWindowScriptHooks(hooks);
 }

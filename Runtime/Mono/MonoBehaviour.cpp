@@ -75,6 +75,9 @@ MonoBehaviour::~MonoBehaviour()
     // Destroyed inside its own OnGUI: the rest of that call asks for IDs without it.
     if (GUIState* state = GetGUIStatePtr(); state != nullptr && state->m_ObjectState == m_GUIObjectState.get())
         state->m_ObjectState = nullptr;
+    // The layout cache kept under the behaviour's instance ID goes with it (the ID reads 0 by now).
+    if (m_GUILayoutCacheID != 0)
+        ForgetGUILayoutCache(m_GUILayoutCacheID);
     StopAllCoroutines();
     ReleaseScriptInstance();
     if (m_AudioFilter != nullptr)
@@ -678,6 +681,8 @@ int MonoBehaviour::DoGUI(int layoutType, int skinMode)
     GUIState& state = GetGUIState();
     state.m_Clip.BeginOnGUI(state.GetEvent());
     state.BeginOnGUI(alive->GetOrCreateGUIObjectState());
+    if (layoutType != 0)
+        alive->m_GUILayoutCacheID = instanceID;
     if (common.guiUtilityBeginGUI != nullptr)
     {
         ScriptingInvocation begin(common.guiUtilityBeginGUI);

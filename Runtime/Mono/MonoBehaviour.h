@@ -199,6 +199,8 @@ private:
     ScriptAudioFilter* m_AudioFilter = nullptr;
     bool m_UseGUILayout = true;
     std::unique_ptr<GUIObjectState> m_GUIObjectState;
+    // The instance ID the automatic layout keeps a cache under, once OnGUI ran with layout; 0 before.
+    int32_t m_GUILayoutCacheID = 0;
 };
 
 // Where the script's serialized fields join a MonoBehaviour's transfer: script field serialization

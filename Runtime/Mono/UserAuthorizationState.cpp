@@ -64,6 +64,13 @@ MonoBehaviour* UserAuthorizationState::UpdateDialog()
     return static_cast<MonoBehaviour*>(gameObject->FindComponentOfClassID(MonoBehaviour::kClassID));
 }
 
+void UserAuthorizationState::RecordAnswer(bool granted, bool remember)
+{
+    m_LastAnswer.granted = granted;
+    m_LastAnswer.remember = remember;
+    ++m_LastAnswer.replies;
+}
+
 UserAuthorizationState& GetUserAuthorizationState()
 {
     static UserAuthorizationState state;

@@ -13,8 +13,18 @@ public:
     // One request at a time: while one is pending a further one is refused with an error.
     bool Request(int modes, AsyncOperation* completion);
     // Ends the pending request: no modes pending, the completion's callbacks run once and the state's
-    // reference to it is released. The answer itself is not kept.
+    // reference to it is released.
     void Reply();
+    // The answer scripts gave last (through Application.ReplyToUserAuthorizationRequest), kept for
+    // whoever grants the device access.
+    struct Answer
+    {
+        bool granted = false;
+        bool remember = false;
+        int replies = 0; // how many answers were given in this run
+    };
+    void RecordAnswer(bool granted, bool remember);
+    const Answer& GetLastAnswer() const { return m_LastAnswer; }
     // 0 when no request is pending.
     int GetRequestedModes() const { return m_RequestedModes; }
 
@@ -30,6 +40,7 @@ private:
     int m_RequestedModes = 0;
     AsyncOperation* m_Completion = nullptr;
     int m_DialogInstanceID = 0;
+    Answer m_LastAnswer;
 };
 
 UserAuthorizationState& GetUserAuthorizationState();

@@ -99,10 +99,12 @@ void set_backgroundLoadingPriority(ovrinengine::ThreadPriority priority)
 {
     PreloadManager::Get().SetThreadPriority(static_cast<int>(priority));
 }
-// The answer itself is not kept: the pending request ends.
-void ReplyToUserAuthorizationRequest(ManagedBoolean, ManagedBoolean)
+// The answer is recorded for the request's owner, and the pending request ends.
+void ReplyToUserAuthorizationRequest(ManagedBoolean reply, ManagedBoolean remember)
 {
-    GetUserAuthorizationState().Reply();
+    UserAuthorizationState& state = GetUserAuthorizationState();
+    state.RecordAnswer(reply, remember);
+    state.Reply();
 }
 int32_t GetUserAuthorizationRequestMode_Internal()
 {

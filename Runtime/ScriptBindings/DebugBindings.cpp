@@ -1,10 +1,12 @@
-// The native halves of OvrinEngine.Debug and of the log half of OvrinEngine.Application: script
-// entries into the engine log, and the engine log's entries to the script handler.
+// The native halves of OvrinEngine.Debug and of OvrinEngine.Application: script entries into the
+// engine log, the engine log's entries to the script handler, and the answer to a pending request
+// for user authorization.
 
 #include "Managed/Engine/Debug.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/UserAuthorizationState.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"

@@ -1,12 +1,15 @@
-// The native halves of OvrinEngine.Object and OvrinEngine.Resources.
+// The native halves of OvrinEngine.Object and OvrinEngine.Resources, and the loader of the built-in
+// resources the bindings read.
 
 #include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptableObjects.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 namespace ObjectBindings
 {

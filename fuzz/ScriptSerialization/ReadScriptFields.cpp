@@ -25,11 +25,15 @@ extern "C" const char* __lsan_default_suppressions()
 
 static ScriptCommandCacheSlot s_EverythingCommands{nullptr};
 
-// The gradient wrappers the read makes and releases call the engine's Init and Cleanup bindings;
-// naming one links their unit, whose list registers both.
+// The gradient, style, style-state and offset wrappers the read makes and releases call the
+// engine's Init and Cleanup bindings; naming one of a unit links it, and its list registers them all.
 namespace GradientBindings
 {
 void Init(ovrinengine::Gradient* self);
+}
+namespace GUIStyleBindings
+{
+void Init(ovrinengine::GUIStyle* self);
 }
 
 // The native objects behind the engine value wrappers the read made go at the end of the input,
@@ -66,6 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetPrintfHook(DiscardConsoleOutput);
     // A store the compiler must make, so the reference to the gradient bindings stays.
     [[maybe_unused]] void (*volatile gradientBindings)(ovrinengine::Gradient*) = &GradientBindings::Init;
+    [[maybe_unused]] void (*volatile styleBindings)(ovrinengine::GUIStyle*) = &GUIStyleBindings::Init;
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
     Runtime::ExpectAssemblies({"ScriptTest"});
     InstallTestScriptSerialization();

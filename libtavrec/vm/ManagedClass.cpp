@@ -390,13 +390,16 @@ void BuildFields(ClassDescription& d, TavrecClass* k)
     for (const ClassDescription::FieldEntry& entry : d.fields)
     {
         const TavrecType* type = entry.type;
+        // The field's own copy of its type record, made once: a static field's flags and those
+        // its attributes give share it (a second copy would lose the first).
+        TavrecType* own = nullptr;
         if (entry.isStatic)
         {
             // The copy must see the completed record of the class it names.
             CompleteType(d, type);
-            auto* staticType = new TavrecType(*type);
-            staticType->attributes = kFieldAttrStatic;
-            type = staticType;
+            own = new TavrecType(*type);
+            own->attributes = kFieldAttrStatic;
+            type = own;
         }
         TavrecCustomAttributeInfo* attributes = nullptr;
         for (const ClassDescription::FieldAttributeEntry& given : d.fieldAttributes)
@@ -405,9 +408,10 @@ void BuildFields(ClassDescription& d, TavrecClass* k)
                 continue;
             // The flags live in the field's own copy of its type record, as a static's do.
             CompleteType(d, type);
-            auto* flagged = new TavrecType(*type);
-            flagged->attributes = static_cast<uint16_t>(flagged->attributes | given.flags);
-            type = flagged;
+            if (own == nullptr)
+                own = new TavrecType(*type);
+            own->attributes = static_cast<uint16_t>(own->attributes | given.flags);
+            type = own;
             attributes = given.customAttributes;
         }
         fields.push_back(new TavrecField{entry.name, type, k, entry.offset, attributes});

@@ -105,10 +105,10 @@ TEST(ScriptFieldEngineValues, StylesAndOffsetsRoundTripAndTheStyleHookRunsAfterR
     EXPECT_EQ(style.m_Overflow, (RectOffset{-1, -2, -3, -4}));
     EXPECT_EQ(style.m_ContentOffset, Vector2f(1.5f, -2.5f));
     EXPECT_TRUE(style.m_StretchHeight);
-    EXPECT_EQ(copy->style->m_FontInstanceID, 8) << "the hook ran after the read";
+    EXPECT_NE(copy->style->m_OnFocused.Get(), nullptr) << "the hook ran after the read: it wrapped every state";
     ASSERT_NE(copy->styleArray.Get(), nullptr);
     ASSERT_EQ(copy->styleArray->Length(), 2);
-    EXPECT_EQ(copy->styleArray->Data()[0]->m_FontInstanceID, 9) << "and for every element";
+    EXPECT_NE(copy->styleArray->Data()[0]->m_OnFocused.Get(), nullptr) << "and for every element";
     EXPECT_EQ(copy->styleArray->Data()[1]->m_Ptr->m_Name, "") << "a null element was written as a default style";
     ASSERT_NE(copy->paddings.Get(), nullptr);
     EXPECT_EQ(copy->paddings->_size, 0);

@@ -149,8 +149,8 @@ TEST(ScriptFieldRemap, WriteBackReplacesReferencesAndPassesTheFieldFlags)
     // style refreshed its font by its hook.
     EXPECT_EQ(e->style->m_Ptr->m_States[GUIStyle::kNormal].m_Background.GetInstanceID(), 8);
     EXPECT_EQ(e->style->m_Ptr->m_Font.GetInstanceID(), 8);
-    EXPECT_EQ(e->style->m_FontInstanceID, 8);
-    EXPECT_EQ(e->styles->_items->Data()[0]->m_FontInstanceID, 0);
+    EXPECT_NE(e->style->m_Normal.Get(), nullptr);
+    EXPECT_EQ(e->styles->_items->Data()[0]->m_FontInternal.Get(), nullptr);
     EXPECT_EQ(e->beforeCount, 1);
     EXPECT_EQ(e->afterCount, 1);
     // A null List with write-back becomes a new empty List.

@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.UserAuthorizationDialog (UserAuthorizationDialog.tav).
+
+#include "Managed/Engine/UserAuthorizationDialog.tav.h"

@@ -1,0 +1,307 @@
+// The managed GUI's automatic layout: hand-worked groups measured and placed by the four passes,
+// options, and the front end's passes over a behaviour's OnGUI.
+
+#include "Managed/Engine/Event.h"
+#include "Managed/Engine/GUI.h"
+#include "Managed/Engine/GUILayout.h"
+#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GUIUtility.h"
+#include "Managed/Engine/RectOffset.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/GUITestSupport.h"
+#include "tests/ScriptBridge/GUIScripts.tav.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+namespace ovrintest
+{
+namespace
+{
+namespace engine = ovrinengine;
+using tavrec::vm::ArrayOf;
+using tavrec::vm::ArrayRef;
+using tavrec::vm::New;
+using tavrec::vm::Ref;
+
+// A style that neither stretches nor has margins unless given.
+Ref<engine::GUIStyle> PlainStyle(int32_t marginLeft = 0, int32_t marginRight = 0)
+{
+    auto style = New<engine::GUIStyle>();
+    style->set_stretchWidth(false);
+    style->get_margin()->set_left(marginLeft);
+    style->get_margin()->set_right(marginRight);
+    return style;
+}
+
+Ref<engine::GUILayoutEntry> Entry(float minWidth, float maxWidth, Ref<engine::GUIStyle> style = nullptr)
+{
+    return New<engine::GUILayoutEntry>(minWidth, maxWidth, 10.0f, 10.0f, style.Get() != nullptr ? style : PlainStyle());
+}
+
+Ref<engine::GUILayoutGroup> Group(bool vertical, std::initializer_list<Ref<engine::GUILayoutEntry>> children)
+{
+    auto group = New<engine::GUILayoutGroup>();
+    group->isVertical = vertical;
+    for (const auto& child : children)
+        group->Add(child);
+    return group;
+}
+
+Ref<engine::GUILayoutOption> Option(engine::GUILayoutOption::Type type, float value)
+{
+    return New<engine::GUILayoutOption>(type, tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<float>(), &value)));
+}
+Ref<engine::GUILayoutOption> Option(engine::GUILayoutOption::Type type, int32_t value)
+{
+    return New<engine::GUILayoutOption>(type, tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<int32_t>(), &value)));
+}
+ArrayRef<Ref<engine::GUILayoutOption>> Options(std::initializer_list<Ref<engine::GUILayoutOption>> options)
+{
+    auto array = ArrayOf<Ref<engine::GUILayoutOption>>::New(static_cast<int32_t>(options.size()));
+    int32_t i = 0;
+    for (const auto& option : options)
+        array->Data()[i++] = option;
+    return array;
+}
+
+class GUILayoutTest : public BridgeTest
+{
+protected:
+    void TearDown() override
+    {
+        bridgetest::GUILayoutScript::style = nullptr;
+        bridgetest::GUILayoutScript::mismatch = false;
+        BridgeTest::TearDown();
+    }
+
+    std::string Dispatch(int32_t type)
+    {
+        TakeEvents();
+        DispatchGUIEvent(type, 0, 0);
+        Events seen = TakeEvents();
+        std::string all;
+        for (const std::string& line : seen)
+            all += (all.empty() ? "" : " | ") + line;
+        return all;
+    }
+};
+
+TEST_F(GUILayoutTest, AnEmptyGroupIsAsLargeAsItsPaddingEvenWithAFixedWidth)
+{
+    auto style = PlainStyle();
+    style->get_padding()->set_left(4);
+    style->get_padding()->set_right(6);
+    style->get_padding()->set_top(2);
+    style->get_padding()->set_bottom(3);
+    style->m_Ptr->m_FixedWidth = 77;
+    auto group = New<engine::GUILayoutGroup>();
+    group->set_style(style);
+    group->CalcWidth();
+    group->CalcHeight();
+    EXPECT_EQ(group->minWidth, 10);
+    EXPECT_EQ(group->maxWidth, 10);
+    EXPECT_EQ(group->minHeight, 5);
+    EXPECT_EQ(group->maxHeight, 5);
+}
+
+TEST_F(GUILayoutTest, GroupsWithoutAStylePassTheirChildrensMarginsOutward)
+{
+    // Side by side the neighbouring margins collapse to the larger (8 against 6).
+    auto row = Group(false, {Entry(50, 50, PlainStyle(4, 8)), Entry(30, 30, PlainStyle(6, 2))});
+    row->CalcWidth();
+    EXPECT_EQ(row->minWidth, 88);
+    EXPECT_EQ(row->get_margin()->get_left(), 4);
+    EXPECT_EQ(row->get_margin()->get_right(), 2);
+    // Stacked, the smaller of the left margins goes out, and each width counts its own margins.
+    auto column = Group(true, {Entry(50, 50, PlainStyle(4, 0)), Entry(30, 30, PlainStyle(7, 0))});
+    column->CalcWidth();
+    EXPECT_EQ(column->get_margin()->get_left(), 4);
+    EXPECT_EQ(column->minWidth, 50 + 4 - 4);
+}
+
+TEST_F(GUILayoutTest, AHorizontalGroupSharesOutItsWidthByRangeThenByStretch)
+{
+    struct Row
+    {
+        float width;
+        int32_t stretchA, stretchB;
+        float xA, wA, xB, wB;
+    };
+    const Row rows[] = {
+        {300, 0, 0, 0, 100, 100, 100}, // t = 1
+        {150, 0, 0, 0, 75, 75, 75},    // t = 0.5
+        {400, 1, 3, 0, 150, 150, 250}, // 200 extra over 4 shares
+    };
+    for (const Row& row : rows)
+    {
+        auto a = Entry(50, 100);
+        auto b = Entry(50, 100);
+        a->stretchWidth = row.stretchA;
+        b->stretchWidth = row.stretchB;
+        auto group = Group(false, {a, b});
+        group->CalcWidth();
+        group->SetHorizontal(0, row.width);
+        EXPECT_EQ(a->rect.get_x(), row.xA) << row.width;
+        EXPECT_EQ(a->rect.get_width(), row.wA) << row.width;
+        EXPECT_EQ(b->rect.get_x(), row.xB) << row.width;
+        EXPECT_EQ(b->rect.get_width(), row.wB) << row.width;
+    }
+}
+
+TEST_F(GUILayoutTest, PlacedPositionsAreRoundedButTheRunningPositionIsNot)
+{
+    auto a = Entry(20.5f, 20.5f);
+    auto b = Entry(20.5f, 20.5f);
+    auto group = Group(false, {a, b});
+    group->CalcWidth();
+    group->SetHorizontal(10.5f, 41);
+    EXPECT_EQ(a->rect.get_x(), 11);
+    EXPECT_EQ(a->rect.get_width(), 21);
+    EXPECT_EQ(b->rect.get_x(), 31) << "10.5 + 20.5 = 31, not 11 + 21 = 32";
+}
+
+TEST_F(GUILayoutTest, OptionsApplyInOrderAndGroupsTakeTheirSpacing)
+{
+    using Type = engine::GUILayoutOption::Type;
+    auto stretching = New<engine::GUIStyle>();
+    auto fixed = New<engine::GUILayoutEntry>(0.0f, 0.0f, 0.0f, 0.0f, stretching, Options({Option(Type::fixedWidth, 80.0f)}));
+    EXPECT_EQ(fixed->minWidth, 80);
+    EXPECT_EQ(fixed->maxWidth, 80);
+    EXPECT_EQ(fixed->stretchWidth, 0);
+    auto again = New<engine::GUILayoutEntry>(0.0f, 0.0f, 0.0f, 0.0f, stretching,
+                                             Options({Option(Type::fixedWidth, 80.0f), Option(Type::stretchWidth, 1)}));
+    EXPECT_EQ(again->stretchWidth, 1);
+    auto narrowed = New<engine::GUILayoutEntry>(0.0f, 0.0f, 0.0f, 0.0f, stretching,
+                                                Options({Option(Type::minWidth, 100.0f), Option(Type::maxWidth, 60.0f)}));
+    EXPECT_EQ(narrowed->minWidth, 60);
+    EXPECT_EQ(narrowed->maxWidth, 60);
+    EXPECT_EQ(ThrownBy([&] {
+                  New<engine::GUILayoutEntry>(0.0f, 0.0f, 0.0f, 0.0f, stretching, Options({Option(Type::fixedWidth, 3)}));
+              }),
+              "InvalidCastException")
+        << "a size given as an int";
+
+    auto a = Entry(10, 10);
+    auto b = Entry(10, 10);
+    auto spaced = Group(false, {a, b});
+    spaced->ApplyOptions(Options({Option(Type::spacing, 5)}));
+    spaced->CalcWidth();
+    spaced->SetHorizontal(0, 25);
+    EXPECT_EQ(b->rect.get_x(), 15);
+}
+
+TEST_F(GUILayoutTest, AScrollGroupLaysItsContentOutAtItsOwnWidth)
+{
+    auto scroll = New<engine::GUIScrollGroup>();
+    scroll->set_style(PlainStyle());
+    scroll->horizontalScrollbar = PlainStyle();
+    scroll->verticalScrollbar = PlainStyle();
+    auto content = Entry(500, 500);
+    scroll->Add(content);
+    scroll->CalcWidth();
+    EXPECT_EQ(scroll->minWidth, 32) << "the parent sees at most 32";
+    scroll->SetHorizontal(0, 300);
+    EXPECT_TRUE(scroll->needsHorizontalScrollbar);
+    EXPECT_EQ(scroll->rect.get_width(), 300);
+    EXPECT_EQ(scroll->clientWidth, 500);
+    EXPECT_EQ(content->rect.get_width(), 500);
+}
+
+TEST_F(GUILayoutTest, GetNextPastTheLastChildNamesTheControlAndTheCount)
+{
+    auto group = Group(true, {Entry(1, 1), Entry(1, 1)});
+    group->GetNext();
+    group->GetNext();
+    std::string message;
+    EXPECT_EQ(ThrownBy([&] { group->GetNext(); }, &message), "ArgumentException");
+    EXPECT_EQ(message.rfind("Getting control 2's position in a group with only 2 controls when doing ", 0), 0u) << message;
+    EXPECT_NE(message.find("\nAborting"), std::string::npos);
+}
+
+TEST_F(GUILayoutTest, EveryPassOfAFrameGetsTheRectanglesOfItsLayoutPass)
+{
+    bridgetest::GUILayoutScript::style = PlainStyle();
+    AddScript(MakeGameObject("L"), Script("GUILayoutScript"));
+    const std::string layout = "Layout a=0,0,1,1 b=0,0,1,1";
+    const std::string placed = "a=0,0,100,20 b=110,0,50,20";
+    EXPECT_EQ(Dispatch(kGUIEventRepaint), layout + " | Repaint " + placed);
+    EXPECT_EQ(Dispatch(kGUIEventMouseDown), layout + " | MouseDown " + placed);
+
+    bridgetest::GUILayoutScript::mismatch = true;
+    LogCapture log;
+    Dispatch(kGUIEventRepaint);
+    EXPECT_EQ(log.CountMessagesContaining("GUILayout: Mismatched LayoutGroup.Repaint"), 1u);
+}
+
+TEST_F(GUILayoutTest, SpacesFollowTheGroupsDirectionAndAFlexibleSpaceTakesWhatIsLeft)
+{
+    AddScript(MakeGameObject("S"), Script("GUIProbe"));
+    bridgetest::BridgeHook() = [](engine::MonoBehaviour*, const char*) {
+        if (engine::Event::get_current()->get_type() != engine::EventType::Layout)
+            return;
+        engine::GUILayout::Space(10);
+        engine::GUILayout::BeginHorizontal(nullptr);
+        engine::GUILayout::Space(10);
+        engine::GUILayout::FlexibleSpace();
+        Ref<engine::GUILayoutGroup> row = engine::GUILayoutUtility::current->topLevel;
+        engine::GUILayout::EndHorizontal();
+        Ref<engine::GUILayoutGroup> root = engine::GUILayoutUtility::current->topLevel;
+        Ref<engine::GUILayoutEntry> vertical = root->entries->Get(0);
+        EXPECT_EQ(vertical->minHeight, 10);
+        EXPECT_EQ(vertical->maxHeight, 10);
+        EXPECT_EQ(vertical->stretchWidth, 0);
+        Ref<engine::GUILayoutEntry> horizontal = row->entries->Get(0);
+        EXPECT_EQ(horizontal->minWidth, 10);
+        EXPECT_EQ(horizontal->minHeight, 0);
+        EXPECT_EQ(row->entries->Get(1)->stretchWidth, 10000);
+        bridgetest::BridgeEvents().push_back("checked");
+    };
+    EXPECT_EQ(Dispatch(kGUIEventRepaint), "S.OnGUI | checked | S.OnGUI");
+    bridgetest::BridgeHook() = nullptr;
+}
+
+TEST_F(GUILayoutTest, ABehavioursLayoutCacheGoesWithTheBehaviour)
+{
+    bridgetest::GUILayoutScript::style = PlainStyle();
+    MonoBehaviour& behaviour = AddScript(MakeGameObject("C"), Script("GUILayoutScript"));
+    const int32_t id = behaviour.GetInstanceID();
+    Dispatch(kGUIEventRepaint);
+    EXPECT_TRUE(engine::GUILayoutUtility::storedLayouts->ContainsKey(id));
+    DestroyObjectImmediate(&behaviour);
+    EXPECT_FALSE(engine::GUILayoutUtility::storedLayouts->ContainsKey(id));
+}
+
+TEST_F(GUILayoutTest, BehavioursAndWindowsKeepSeparateCachesAndAWindowsGoesWithTheWindow)
+{
+    Ref<engine::GUILayoutUtility::LayoutCache> behaviour = engine::GUILayoutUtility::SelectIDList(424242, false);
+    Ref<engine::GUILayoutUtility::LayoutCache> window = engine::GUILayoutUtility::SelectIDList(424242, true);
+    EXPECT_NE(behaviour.Get(), window.Get());
+    EXPECT_EQ(engine::GUILayoutUtility::SelectIDList(424242, false).Get(), behaviour.Get());
+    engine::GUILayoutUtility::ForgetIDList(424242, false);
+    engine::GUILayoutUtility::ForgetIDList(424242, true);
+
+    // A window declared in one frame and not in the next is dropped with its cache.
+    auto* skin = static_cast<engine::GUISkin*>(engine::ScriptableObject::CreateInstanceFromType(
+        tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ClassOf<engine::GUISkin>()))).Get());
+    ASSERT_NE(skin, nullptr);
+    if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin)))
+        m_Objects.push_back(native->GetInstanceID());
+    bridgetest::GUIWindowScript::skin = skin;
+    bridgetest::GUIWindowScript::windowRect = RectAt(0, 0, 50, 50);
+    bridgetest::GUIWindowScript::declare = true;
+    AddScript(MakeGameObject("W"), Script("GUIWindowScript"));
+    Dispatch(kGUIEventRepaint);
+    EXPECT_TRUE(engine::GUILayoutUtility::storedWindows->ContainsKey(1));
+    bridgetest::GUIWindowScript::declare = false;
+    Dispatch(kGUIEventRepaint);
+    EXPECT_FALSE(engine::GUILayoutUtility::storedWindows->ContainsKey(1));
+    bridgetest::GUIWindowScript::declare = true;
+    bridgetest::GUIWindowScript::skin = nullptr;
+}
+}
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the managed GUI's tests share: a rectangle by its four values, and one synthetic event sent
+// through the GUI manager as the frame's dispatch sends it (the layout pass first).
+
+#include "Managed/Engine/Rect.h"
+#include "Runtime/IMGUI/GUIManager.h"
+
+namespace ovrintest
+{
+inline ovrinengine::Rect RectAt(float x, float y, float width, float height)
+{
+    ovrinengine::Rect rect;
+    rect.Set(x, y, width, height);
+    return rect;
+}
+
+inline void DispatchGUIEvent(int32_t type, float x, float y, Vector2f delta = Vector2f(0, 0))
+{
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    event.delta = delta;
+    GetGUIManager().DispatchEventToBehaviours(event, type == kGUIEventRepaint ? kGUIDispatchRepaint : kGUIDispatchInput);
+}
+}
