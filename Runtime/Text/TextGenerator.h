@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
-#include "Runtime/Text/TextFormatter.h"
+#include "Runtime/Text/UIVertex.h"
 
 #include <cstdint>
 
