@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
+#include "Runtime/Text/TextGenerator.h"
 
 #include <cstring>
 
@@ -9,23 +10,13 @@ namespace ovrinengine
 {
 namespace
 {
-// The byte the generator writes for a channel: below 0 is 0, above 1 is 255, else v * 255 + 0.5
-// truncated (a NaN compares as neither and gives 0).
-uint8_t GeneratorChannel(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value > 1.0f)
-        return 255;
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
-
 // String equality: both null, or the same units.
 bool SameString(const TavrecString* a, const TavrecString* b)
 {
     if (a == nullptr || b == nullptr)
         return a == b;
-    return a->length == b->length && std::memcmp(a->chars, b->chars, size_t(a->length) * sizeof(char16_t)) == 0;
+    return a->length == b->length &&
+           std::memcmp(a->chars, b->chars, size_t(a->length) * sizeof(char16_t)) == 0;
 }
 } // namespace
 
@@ -44,9 +35,10 @@ bool TextGenerationSettings::Equals(TextGenerationSettings other)
 }
 bool TextGenerationSettings::CompareColors(Color left, Color right)
 {
-    return GeneratorChannel(left.r) == GeneratorChannel(right.r) &&
-           GeneratorChannel(left.g) == GeneratorChannel(right.g) &&
-           GeneratorChannel(left.b) == GeneratorChannel(right.b) && GeneratorChannel(left.a) == GeneratorChannel(right.a);
+    return TextGeneratorColorChannel(left.r) == TextGeneratorColorChannel(right.r) &&
+           TextGeneratorColorChannel(left.g) == TextGeneratorColorChannel(right.g) &&
+           TextGeneratorColorChannel(left.b) == TextGeneratorColorChannel(right.b) &&
+           TextGeneratorColorChannel(left.a) == TextGeneratorColorChannel(right.a);
 }
 bool TextGenerationSettings::CompareVector2(Vector2 left, Vector2 right)
 {
@@ -101,12 +93,11 @@ bool TextGenerator::PopulateAlways(StringRef str, TextGenerationSettings setting
     m_CachedVerts = m_CachedCharacters = m_CachedLines = false;
     m_LastSettings = settings;
     const TextGenerationSettings s = ValidatedSettings(settings);
-    m_LastValid = Populate_Internal_cpp(str, s.font, s.color, s.fontSize, s.lineSpacing, s.fontStyle, s.richText,
-                                        s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize,
-                                        static_cast<int32_t>(s.verticalOverflow),
-                                        static_cast<int32_t>(s.horizontalOverflow), s.updateBounds, s.textAnchor,
-                                        s.generationExtents.x, s.generationExtents.y, s.pivot.x, s.pivot.y,
-                                        s.generateOutOfBounds);
+    m_LastValid = Populate_Internal_cpp(
+        str, s.font, s.color, s.fontSize, s.lineSpacing, s.fontStyle, s.richText, s.resizeTextForBestFit,
+        s.resizeTextMinSize, s.resizeTextMaxSize, static_cast<int32_t>(s.verticalOverflow),
+        static_cast<int32_t>(s.horizontalOverflow), s.updateBounds, s.textAnchor, s.generationExtents.x,
+        s.generationExtents.y, s.pivot.x, s.pivot.y, s.generateOutOfBounds);
     return m_LastValid;
 }
 TextGenerationSettings TextGenerator::ValidatedSettings(TextGenerationSettings settings)
@@ -115,7 +106,8 @@ TextGenerationSettings TextGenerator::ValidatedSettings(TextGenerationSettings s
         return settings;
     if (settings.fontSize != 0 || settings.fontStyle != FontStyle::Normal)
     {
-        Debug::LogWarning(StringRef(u"Font size and style overrides are only supported for dynamic fonts."_managed));
+        Debug::LogWarning(
+            StringRef(u"Font size and style overrides are only supported for dynamic fonts."_managed));
         settings.fontSize = 0;
         settings.fontStyle = FontStyle::Normal;
     }
@@ -126,17 +118,18 @@ TextGenerationSettings TextGenerator::ValidatedSettings(TextGenerationSettings s
     }
     return settings;
 }
-bool TextGenerator::Populate_Internal(StringRef str, Ref<Font> font, Color color, int32_t fontSize, float lineSpacing,
-                                      FontStyle style, bool richText, bool resizeTextForBestFit,
-                                      int32_t resizeTextMinSize, int32_t resizeTextMaxSize,
-                                      VerticalWrapMode verticalOverFlow, HorizontalWrapMode horizontalOverflow,
-                                      bool updateBounds, TextAnchor anchor, Vector2 extents, Vector2 pivot,
+bool TextGenerator::Populate_Internal(StringRef str, Ref<Font> font, Color color, int32_t fontSize,
+                                      float lineSpacing, FontStyle style, bool richText,
+                                      bool resizeTextForBestFit, int32_t resizeTextMinSize,
+                                      int32_t resizeTextMaxSize, VerticalWrapMode verticalOverFlow,
+                                      HorizontalWrapMode horizontalOverflow, bool updateBounds,
+                                      TextAnchor anchor, Vector2 extents, Vector2 pivot,
                                       bool generateOutOfBounds)
 {
-    return Populate_Internal_cpp(str, font, color, fontSize, lineSpacing, style, richText, resizeTextForBestFit,
-                                 resizeTextMinSize, resizeTextMaxSize, static_cast<int32_t>(verticalOverFlow),
-                                 static_cast<int32_t>(horizontalOverflow), updateBounds, anchor, extents.x, extents.y,
-                                 pivot.x, pivot.y, generateOutOfBounds);
+    return Populate_Internal_cpp(
+        str, font, color, fontSize, lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize,
+        resizeTextMaxSize, static_cast<int32_t>(verticalOverFlow), static_cast<int32_t>(horizontalOverflow),
+        updateBounds, anchor, extents.x, extents.y, pivot.x, pivot.y, generateOutOfBounds);
 }
 bool TextGenerator::Populate_Internal_cpp(StringRef str, Ref<Font> font, Color color, int32_t fontSize,
                                           float lineSpacing, FontStyle style, bool richText,
@@ -148,20 +141,20 @@ bool TextGenerator::Populate_Internal_cpp(StringRef str, Ref<Font> font, Color c
 {
     return INTERNAL_CALL_Populate_Internal_cpp(this, str, font, color, fontSize, lineSpacing, style, richText,
                                                resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize,
-                                               verticalOverFlow, horizontalOverflow, updateBounds, anchor, extentsX,
-                                               extentsY, pivotX, pivotY, generateOutOfBounds);
+                                               verticalOverFlow, horizontalOverflow, updateBounds, anchor,
+                                               extentsX, extentsY, pivotX, pivotY, generateOutOfBounds);
 }
 bool TextGenerator::INTERNAL_CALL_Populate_Internal_cppBody(
     Ref<TextGenerator> self, StringRef str, Ref<Font> font, Color& color, int32_t fontSize, float lineSpacing,
-    FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize,
-    int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor, float extentsX,
-    float extentsY, float pivotX, float pivotY, bool generateOutOfBounds)
+    FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize,
+    int32_t resizeTextMaxSize, int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds,
+    TextAnchor anchor, float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds)
 {
     Color copy = color;
     return Calls::INTERNAL_CALL_Populate_Internal_cpp::Call(
-        self, str, font, &copy, fontSize, lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize,
-        resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds, anchor, extentsX, extentsY, pivotX,
-        pivotY, generateOutOfBounds);
+        self, str, font, &copy, fontSize, lineSpacing, style, richText, resizeTextForBestFit,
+        resizeTextMinSize, resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds, anchor,
+        extentsX, extentsY, pivotX, pivotY, generateOutOfBounds);
 }
 float TextGenerator::GetPreferredWidth(StringRef str, TextGenerationSettings settings)
 {

@@ -54,9 +54,11 @@ Material* MaterialOfBuiltinShader(PPtr<Material>& slot, const char* shaderName)
 
 int ClipMatrixSlot()
 {
-    static const int slot = [] {
+    static const int slot = []
+    {
         for (int i = 0; i < kBuiltinMatrixCount; ++i)
-            if (const char* name = BuiltinMatrixParamName(i); name != nullptr && std::strcmp(name, "_GUIClipTextureMatrix") == 0)
+            if (const char* name = BuiltinMatrixParamName(i);
+                name != nullptr && std::strcmp(name, "_GUIClipTextureMatrix") == 0)
                 return i;
         return -1;
     }();
@@ -118,16 +120,16 @@ void SetGUIClipRect(const Rectf& clip)
         device->GetBuiltinParamValues().matrices[slot] = BuildGUIClipMatrix(clip);
 }
 
-void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& colour, float left, float right,
-                           float top, float bottom)
+void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& colour, float left,
+                           float right, float top, float bottom)
 {
     ColorRGBA32 colour32;
     Object::ColorToRGBA32(colour32, colour);
     Material* material = GetGUITextureClipMaterial();
     if (material == nullptr)
         return;
-    DrawGUITextureBordered(rect, texture, int32_t(left), int32_t(right), int32_t(top), int32_t(bottom), colour32,
-                           material);
+    DrawGUITextureBordered(rect, texture, int32_t(left), int32_t(right), int32_t(top), int32_t(bottom),
+                           colour32, material);
 }
 
 void DrawGUITextClipped(const GUIStyle& style, const Rectf& rect, TextMeshGenerator& generator)
@@ -193,27 +195,31 @@ void InstallGUISkinDrawing()
 {
     GUIDrawingHooks hooks;
     hooks.setClipRect = &SetGUIClipRect;
-    hooks.drawTexture = [](const Rectf& rect, int32_t textureID, const ColorRGBAf& colour, int left, int right,
-                           int top, int bottom) {
+    hooks.drawTexture = [](const Rectf& rect, int32_t textureID, const ColorRGBAf& colour, int left,
+                           int right, int top, int bottom)
+    {
         if (Texture* texture = TextureOfID(textureID))
-            DrawGUITextureClipped(rect, texture, colour, float(left), float(right), float(top), float(bottom));
+            DrawGUITextureClipped(rect, texture, colour, float(left), float(right), float(top),
+                                  float(bottom));
     };
-    hooks.getTextGenerator = [](const GUITextRequest& request, Vector2f& boundsSize) -> const void* {
+    hooks.getTextGenerator = [](const GUITextRequest& request, Vector2f& boundsSize) -> const void*
+    {
         Font* font = request.font != nullptr ? request.font : GetBuiltinDefaultFont();
         if (request.text == nullptr || font == nullptr)
             return nullptr;
         TextMeshGenerator* generator = TextMeshGenerator::Get(
-            *request.text, font, request.anchor, TextMeshGenerator::kAlignmentFromAnchor, request.wrapWidth, 16.0f,
-            1.0f, request.richText, true, ColorRGBA32::FromPacked(request.colour), request.fontSize, request.fontStyle);
+            *request.text, font, request.anchor, TextMeshGenerator::kAlignmentFromAnchor, request.wrapWidth,
+            16.0f, 1.0f, request.richText, true, ColorRGBA32::FromPacked(request.colour), request.fontSize,
+            request.fontStyle);
         if (generator == nullptr)
             return nullptr;
         boundsSize = Vector2f(generator->GetBounds().width, generator->GetBounds().height);
         return generator;
     };
-    hooks.drawText = [](const GUIStyle& style, const Rectf& rect, const void* generator) {
-        DrawGUITextClipped(style, rect, *static_cast<TextMeshGenerator*>(const_cast<void*>(generator)));
-    };
-    hooks.getImageSize = [](int32_t textureID, Vector2f& size) {
+    hooks.drawText = [](const GUIStyle& style, const Rectf& rect, const void* generator)
+    { DrawGUITextClipped(style, rect, *static_cast<TextMeshGenerator*>(const_cast<void*>(generator))); };
+    hooks.getImageSize = [](int32_t textureID, Vector2f& size)
+    {
         const Texture* texture = TextureOfID(textureID);
         if (texture == nullptr)
             return false;
@@ -221,7 +227,8 @@ void InstallGUISkinDrawing()
         return true;
     };
     hooks.isTextureAlive = [](int32_t textureID) { return TextureOfID(textureID) != nullptr; };
-    hooks.getLineHeight = [](Font* font, int32_t fontSize) {
+    hooks.getLineHeight = [](Font* font, int32_t fontSize)
+    {
         if (font == nullptr)
             font = GetBuiltinDefaultFont();
         return font != nullptr ? font->GetLineSpacing(fontSize) : 0.0f;

@@ -25,8 +25,8 @@ Material* GetGUITextClipMaterial();
 Matrix4x4f BuildGUIClipMatrix(const Rectf& clip);
 void SetGUIClipRect(const Rectf& clip);
 // Nine-sliced when a border is non-zero; borders truncate toward zero.
-void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& colour, float left, float right,
-                           float top, float bottom);
+void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& colour, float left,
+                           float right, float top, float bottom);
 // The generator's mesh at its offset in rect; the text colour is in its vertices.
 void DrawGUITextClipped(const GUIStyle& style, const Rectf& rect, TextMeshGenerator& generator);
 // The built-in "Arial.ttf", or null; a missing font is said once until it loads.

@@ -67,7 +67,8 @@ void GUITexture_INTERNAL_set_color(ovrinengine::GUITexture* self, ovrinengine::C
     element.SetColor(std::bit_cast<ColorRGBAf>(*value));
 }
 
-ovrinengine::GUIElement* GUILayer_INTERNAL_CALL_HitTest(ovrinengine::GUILayer* self, ovrinengine::Vector3* position)
+ovrinengine::GUIElement* GUILayer_INTERNAL_CALL_HitTest(ovrinengine::GUILayer* self,
+                                                        ovrinengine::Vector3* position)
 {
     GUILayer& layer = Self<GUILayer>(self);
     if (position == nullptr)

@@ -36,16 +36,6 @@ static_assert(sizeof(ovrinengine::UILineInfo) == sizeof(UILineInfo), "UILineInfo
     return *record;
 }
 
-// The byte the layout writes: below 0 is 0, above 1 is 255, else v * 255 + 0.5 truncated.
-uint8_t ColorChannel(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value > 1.0f)
-        return 255;
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
-
 void Init(Managed* self)
 {
     if (self == nullptr)
@@ -72,14 +62,16 @@ bool INTERNAL_CALL_Populate_Internal_cpp(Managed* self, TavrecString* str, ovrin
     Record(self);
     const std::string text = str != nullptr ? Text(str) : std::string();
     ::Font* engineFont = ScriptingWrapperTo<::Font>(Wrapper(font));
-    const ColorRGBA32 color32 = color != nullptr ? ColorRGBA32(ColorChannel(color->r), ColorChannel(color->g),
-                                                               ColorChannel(color->b), ColorChannel(color->a))
-                                                 : ColorRGBA32(0, 0, 0, 0);
+    const ColorRGBA32 color32 =
+        color != nullptr
+            ? ColorRGBA32(TextGeneratorColorChannel(color->r), TextGeneratorColorChannel(color->g),
+                          TextGeneratorColorChannel(color->b), TextGeneratorColorChannel(color->a))
+            : ColorRGBA32(0, 0, 0, 0);
     ::TextGenerator::Populate(Record(self), text.c_str(), engineFont, color32, fontSize, lineSpacing,
                               static_cast<int32_t>(style), richText, resizeTextForBestFit, resizeTextMinSize,
                               resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds,
-                              static_cast<int32_t>(anchor), Vector2f(extentsX, extentsY), Vector2f(pivotX, pivotY),
-                              generateOutOfBounds);
+                              static_cast<int32_t>(anchor), Vector2f(extentsX, extentsY),
+                              Vector2f(pivotX, pivotY), generateOutOfBounds);
     // The layout may have run scripts (a font rebuild's callback) that disposed the generator.
     return Record(self).valid;
 }
@@ -116,7 +108,8 @@ int32_t get_fontSizeUsedForBestFit(Managed* self)
 // The native elements into the caller's List<Managed>: its storage reused when long enough, the
 // count set and the version moved on. Anything but that list class is refused.
 template <class ManagedElement, class NativeElement>
-void CopyIntoList(Managed* self, TavrecObjectHeader* list, const DynamicArray<NativeElement>& (*elements)(Managed*))
+void CopyIntoList(Managed* self, TavrecObjectHeader* list,
+                  const DynamicArray<NativeElement>& (*elements)(Managed*))
 {
     using List = tavrec::vm::corlib::List<ManagedElement>;
     if (list == nullptr)
@@ -230,14 +223,15 @@ bool HasCharacter(Managed* self, char16_t c)
     return Self<::Font>(self).HasCharacter(c, 0, 0);
 }
 
-void RequestCharactersInTexture(Managed* self, TavrecString* characters, int32_t size, ovrinengine::FontStyle style)
+void RequestCharactersInTexture(Managed* self, TavrecString* characters, int32_t size,
+                                ovrinengine::FontStyle style)
 {
     const std::string text = characters != nullptr ? Text(characters) : std::string();
     ::Font& font = Self<::Font>(self);
     UTF16String units;
     units.FromUTF8(text.c_str());
-    font.RequestCharactersInTexture(std::span<const uint16_t>(units.data, size_t(std::max(units.length, 0))), size,
-                                    static_cast<int32_t>(style));
+    font.RequestCharactersInTexture(std::span<const uint16_t>(units.data, size_t(std::max(units.length, 0))),
+                                    size, static_cast<int32_t>(style));
 }
 
 bool GetCharacterInfo(Managed* self, char16_t ch, ovrinengine::CharacterInfo* info, int32_t size,

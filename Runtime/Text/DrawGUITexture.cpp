@@ -43,8 +43,8 @@ bool WriteQuad(DynamicVBO& buffer, float X0, float X1, float Y0, float Y1, float
 }
 } // namespace
 
-void DrawGUITexture(const Rectf& s, Texture* texture, const Rectf& source, int left, int right, int top, int bottom,
-                    ColorRGBA32 color, Material* material)
+void DrawGUITexture(const Rectf& s, Texture* texture, const Rectf& source, int left, int right, int top,
+                    int bottom, ColorRGBA32 color, Material* material)
 {
     GUITexture::InitSharedMaterial();
     if (texture == nullptr)
@@ -81,7 +81,8 @@ void DrawGUITexture(const Rectf& s, Texture* texture, const Rectf& source, int l
         const float us[4] = {uMin, uMin + L / W, uMax - Rb / W, uMax};
         const float ys[4] = {Y1, Y1 - B, Y0 + T, Y0};
         const float vs[4] = {vMin, vMin + B / H, vMax - T / H, vMax};
-        WriteGUIGrid(static_cast<uint8_t*>(vertexChunk), static_cast<uint16_t*>(indexChunk), xs, ys, us, vs, color);
+        WriteGUIGrid(static_cast<uint8_t*>(vertexChunk), static_cast<uint16_t*>(indexChunk), xs, ys, us, vs,
+                     color);
         buffer.ReleaseChunk(16, 54);
     }
 
@@ -95,8 +96,8 @@ void DrawGUITexture(const Rectf& s, Texture* texture, const Rectf& source, int l
             buffer.DrawChunk(*channels);
 }
 
-void DrawGUITextureBordered(const Rectf& screenRect, Texture* texture, int left, int right, int top, int bottom,
-                            ColorRGBA32 color, Material* material)
+void DrawGUITextureBordered(const Rectf& screenRect, Texture* texture, int left, int right, int top,
+                            int bottom, ColorRGBA32 color, Material* material)
 {
     DrawGUITexture(screenRect, texture, Rectf(0, 0, 1, 1), left, right, top, bottom, color, material);
 }

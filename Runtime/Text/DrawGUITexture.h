@@ -17,9 +17,9 @@ class PropertySheet;
 
 // source is in texture coordinates; the vertices at the larger y take source.y, so the image shows
 // upright. A null texture is an error and draws nothing.
-void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& source, int left, int right, int top,
-                    int bottom, ColorRGBA32 color, Material* material);
-void DrawGUITextureBordered(const Rectf& screenRect, Texture* texture, int left, int right, int top, int bottom,
-                            ColorRGBA32 color, Material* material);
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& source, int left, int right,
+                    int top, int bottom, ColorRGBA32 color, Material* material);
+void DrawGUITextureBordered(const Rectf& screenRect, Texture* texture, int left, int right, int top,
+                            int bottom, ColorRGBA32 color, Material* material);
 // "_MainTex" = the texture, with the scale a padded device copy needs.
 void ApplyGUITextureToSheet(Fragmora::PropertySheet& sheet, Texture& texture);

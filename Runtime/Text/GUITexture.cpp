@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
@@ -81,8 +82,7 @@ GUITexture::~GUITexture()
         m_Sheet->Release();
 }
 
-template <class TransferFunction>
-void GUITexture::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void GUITexture::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Texture, "m_Texture", kMetaGUITextureSetting);
@@ -120,8 +120,8 @@ bool GUITexture::InitSharedMaterial()
     {
         // Every draw asks again; the message is said once until the shader appears.
         if (!shared.missingShaderLogged)
-            LogEngineMessage("Couldn't load \"Internal-GUITexture.shader\": GUI textures are not drawn.", 0, "", 0,
-                             kLogModeError, 0);
+            LogEngineMessage("Couldn't load \"Internal-GUITexture.shader\": GUI textures are not drawn.", 0,
+                             "", 0, kLogModeError, 0);
         shared.missingShaderLogged = true;
         return false;
     }
@@ -237,9 +237,11 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
     GfxDevice* device = CurrentGfxDevice();
     if (texture == nullptr || device == nullptr)
         return;
-    const int32_t width = texture->GetDataWidth(), height = texture->GetDataHeight(), mipLimit = MipLimitOf(*texture);
+    const int32_t width = texture->GetDataWidth(), height = texture->GetDataHeight(),
+                  mipLimit = MipLimitOf(*texture);
     // A texture that never resolved at a refresh has no sheet yet, even when its size matches.
-    if (width != m_CachedWidth || height != m_CachedHeight || mipLimit != m_CachedMipLimit || m_Sheet == nullptr)
+    if (width != m_CachedWidth || height != m_CachedHeight || mipLimit != m_CachedMipLimit ||
+        m_Sheet == nullptr)
     {
         m_CachedWidth = width;
         m_CachedHeight = height;
@@ -260,15 +262,16 @@ void GUITexture::DrawNineSlice(const Rectf& rect)
     Shader* shader = GetGUITextureShared().shader;
     Texture* texture = m_Texture.Resolve();
     GfxDevice* device = CurrentGfxDevice();
-    if (shader == nullptr || shader->GetShaderLabShader() == nullptr || texture == nullptr || device == nullptr ||
-        m_Sheet == nullptr)
+    if (shader == nullptr || shader->GetShaderLabShader() == nullptr || texture == nullptr ||
+        device == nullptr || m_Sheet == nullptr)
         return;
     ColorRGBA32 color;
     Object::ColorToRGBA32(color, m_Color);
     const float W = float(texture->GetDataWidth()), H = float(texture->GetDataHeight());
     const float X0 = RoundGUIPixel(rect.x), X1 = RoundGUIPixel(rect.x + rect.width);
     const float Y0 = RoundGUIPixel(rect.y), Y1 = RoundGUIPixel(rect.y + rect.height);
-    const float L = float(m_LeftBorder), Rb = float(m_RightBorder), T = float(m_TopBorder), B = float(m_BottomBorder);
+    const float L = float(m_LeftBorder), Rb = float(m_RightBorder), T = float(m_TopBorder),
+                B = float(m_BottomBorder);
     const float xs[4] = {X0, X0 + L, X1 - Rb, X1};
     const float us[4] = {0, L / W, 1 - Rb / W, 1};
     const float ys[4] = {Y0, Y0 + B, Y1 - T, Y1};
@@ -279,7 +282,8 @@ void GUITexture::DrawNineSlice(const Rectf& rect)
     void* indexChunk = nullptr;
     if (!buffer.GetChunk(kTextMeshChannelMask, 16, 54, kPrimitiveTriangles, &vertexChunk, &indexChunk))
         return;
-    WriteGUIGrid(static_cast<uint8_t*>(vertexChunk), static_cast<uint16_t*>(indexChunk), xs, ys, us, vs, color);
+    WriteGUIGrid(static_cast<uint8_t*>(vertexChunk), static_cast<uint16_t*>(indexChunk), xs, ys, us, vs,
+                 color);
     buffer.ReleaseChunk(16, 54);
 
     Fragmora::Shader* form = shader->GetShaderLabShader();
@@ -289,8 +293,8 @@ void GUITexture::DrawNineSlice(const Rectf& rect)
             buffer.DrawChunk(*channels);
 }
 
-void WriteGUIGrid(uint8_t* vertices, uint16_t* indices, const float xs[4], const float ys[4], const float us[4],
-                  const float vs[4], ColorRGBA32 color)
+void WriteGUIGrid(uint8_t* vertices, uint16_t* indices, const float xs[4], const float ys[4],
+                  const float us[4], const float vs[4], ColorRGBA32 color)
 {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
@@ -302,8 +306,8 @@ void WriteGUIGrid(uint8_t* vertices, uint16_t* indices, const float xs[4], const
         for (int column = 0; column < 3; ++column)
         {
             const uint16_t i = uint16_t(4 * row + column);
-            const uint16_t cell[6] = {i, uint16_t(i + 4), uint16_t(i + 1), uint16_t(i + 1), uint16_t(i + 4),
-                                      uint16_t(i + 5)};
+            const uint16_t cell[6] = {
+                i, uint16_t(i + 4), uint16_t(i + 1), uint16_t(i + 1), uint16_t(i + 4), uint16_t(i + 5)};
             std::memcpy(indices + (3 * row + column) * 6, cell, sizeof(cell));
         }
 }

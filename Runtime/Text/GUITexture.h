@@ -90,7 +90,7 @@ void GUITextureSizeRatio(const Texture& texture, float& sx, float& sy);
 
 // The 4 x 4 vertices (24 bytes each: position, colour, uv0) and 54 indices of a nine-sliced quad:
 // vertex 4 * row + column at (xs[column], ys[row]) with (us[column], vs[row]).
-void WriteGUIGrid(uint8_t* vertices, uint16_t* indices, const float xs[4], const float ys[4], const float us[4],
-                  const float vs[4], ColorRGBA32 color);
+void WriteGUIGrid(uint8_t* vertices, uint16_t* indices, const float xs[4], const float ys[4],
+                  const float us[4], const float vs[4], ColorRGBA32 color);
 
 void AddClassCallbacks_GUITexture();

@@ -32,9 +32,7 @@ void OnTextMeshDidAddComponent(Object* receiver, int, MessageData&)
 }
 } // namespace
 
-TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
-{
-}
+TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
 TextMesh::~TextMesh()
 {
@@ -42,8 +40,7 @@ TextMesh::~TextMesh()
         Object::DeleteObject(m_Mesh);
 }
 
-template <class TransferFunction>
-void TextMesh::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
@@ -104,6 +101,16 @@ void TextMesh::SetColor(ColorRGBA32 color)
     RebuildMesh();
 }
 
+void TextMesh::SetFont(Font* font)
+{
+    m_Font = font;
+}
+
+Font* TextMesh::GetFont() const
+{
+    return m_Font.Resolve();
+}
+
 Mesh* TextMesh::GetOrCreateMesh()
 {
     if (m_Mesh == nullptr)
@@ -146,9 +153,9 @@ void TextMesh::RebuildMesh()
         return;
     UTF16String text;
     text.FromUTF8(m_Text.c_str());
-    TextMeshGenerator* generator = TextMeshGenerator::Get(text, font, m_Anchor, m_Alignment, 0.0f, m_TabSize,
-                                                          m_LineSpacing, m_RichText, false, m_Color, m_FontSize,
-                                                          m_FontStyle);
+    TextMeshGenerator* generator =
+        TextMeshGenerator::Get(text, font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText,
+                               false, m_Color, m_FontSize, m_FontStyle);
     if (generator == nullptr || generator->GetMesh() == nullptr)
         return;
     const float W = generator->GetBounds().width, H = generator->GetBounds().height;

@@ -29,8 +29,8 @@ public:
     void SetColor(ColorRGBA32 color);
     ColorRGBA32 GetColor() const { return m_Color; }
 
-    void SetFont(Font* font) { m_Font = font; }
-    Font* GetFont() const { return m_Font.Resolve(); }
+    void SetFont(Font* font);
+    Font* GetFont() const;
     void SetAnchor(int anchor) { m_Anchor = int16_t(anchor); }
     int GetAnchor() const { return m_Anchor; }
     void SetAlignment(int alignment) { m_Alignment = int16_t(alignment); }

@@ -45,7 +45,10 @@ public:
     {
         return NewTextureCombiners(count, environments);
     }
-    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { FreeTextureCombiners(combiners); }
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override
+    {
+        FreeTextureCombiners(combiners);
+    }
 };
 
 class GUISkinDrawingTest : public ::testing::Test
@@ -122,7 +125,8 @@ TEST_F(GUISkinDrawingTest, ClipMatrixMapsTheRectangleOntoTheMasksInside)
 
     // No size: every point on the transparent texel (0, 0), nothing infinite or NaN.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Rectf& empty : {Rectf(10, 10, 0, 5), Rectf(10, 10, 5, -1), Rectf(0, 0, nan, 3), Rectf(0, 0, 0, 0)})
+    for (const Rectf& empty :
+         {Rectf(10, 10, 0, 5), Rectf(10, 10, 5, -1), Rectf(0, 0, nan, 3), Rectf(0, 0, 0, 0)})
         for (const Vector2f& point : {Vector2f(0, 0), Vector2f(10, 10), Vector2f(1e30f, -1e30f)})
         {
             const Vector2f uv = Map(BuildGUIClipMatrix(empty), point.x, point.y);
@@ -176,8 +180,8 @@ TEST_F(GUISkinDrawingTest, ClippedTextRestoresTheMatricesAndUsesTheFontsTexture)
     style.m_Font = font;
     UTF16String text;
     text.FromUTF8("AA");
-    TextMeshGenerator* generator = TextMeshGenerator::Get(text, font, 0, 3, 0, 16, 1, true, true,
-                                                          ColorRGBA32(255, 255, 255, 255));
+    TextMeshGenerator* generator =
+        TextMeshGenerator::Get(text, font, 0, 3, 0, 16, 1, true, true, ColorRGBA32(255, 255, 255, 255));
     ASSERT_NE(generator, nullptr);
     Matrix4x4f view, world;
     view.SetTranslate(Vector3f(1, 2, 3));

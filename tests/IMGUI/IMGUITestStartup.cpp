@@ -14,6 +14,6 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterTextTypes,
-                      &RegisterObjectModelTestProbes});
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                      &RegisterTextTypes, &RegisterObjectModelTestProbes});
 }

@@ -5,10 +5,10 @@
 #include "Managed/ClassLibrary/Collections.h"
 #include "Managed/Engine/TextElements.h"
 #include "Managed/Engine/TextGenerator.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingHooks.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
-#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/Shaders/Material.h"
@@ -93,7 +93,8 @@ TEST_F(TextGeneratorScriptTest, EqualInputsReuseTheLastResult)
     } cases[] = {
         {"nothing", [](TextGenerationSettings&) {}, false},
         {"red 0.5 to 0.5001", [](TextGenerationSettings& s) { s.color.r = 0.5001f; }, false},
-        {"line spacing within Approximately", [](TextGenerationSettings& s) { s.lineSpacing = 1.0000001f; }, false},
+        {"line spacing within Approximately", [](TextGenerationSettings& s) { s.lineSpacing = 1.0000001f; },
+         false},
         // The generator writes 127 and 128 for these: the settings differ although Color32's
         // truncation makes both 127.
         {"red 127.4 to 127.6 of 255", [](TextGenerationSettings& s) { s.color.r = 127.6f / 255; }, true},
@@ -104,7 +105,8 @@ TEST_F(TextGeneratorScriptTest, EqualInputsReuseTheLastResult)
     for (const Case& c : cases)
     {
         TextGenerationSettings base = settings;
-        base.color.r = c.regenerates && std::string(c.what).find("127") != std::string::npos ? 127.4f / 255 : 0.5f;
+        base.color.r =
+            c.regenerates && std::string(c.what).find("127") != std::string::npos ? 127.4f / 255 : 0.5f;
         generator->PopulateAlways(Managed("AB"), base);
         generator->get_verts();
         TextGenerationSettings changed = base;
@@ -190,7 +192,8 @@ TEST_F(TextGeneratorScriptTest, DisposeReleasesOnceAndThenRaisesGetRef)
     std::string message;
     EXPECT_EQ(ThrownBy([&] { generator->get_vertexCount(); }, &message), "NullReferenceException");
     EXPECT_EQ(message, "GetRef");
-    EXPECT_EQ(ThrownBy([&] { generator->PopulateAlways(Managed("A"), Settings()); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { generator->PopulateAlways(Managed("A"), Settings()); }),
+              "NullReferenceException");
 }
 
 TEST_F(TextGeneratorScriptTest, StaticFontOverridesAreDroppedWithOneWarning)
@@ -202,7 +205,9 @@ TEST_F(TextGeneratorScriptTest, StaticFontOverridesAreDroppedWithOneWarning)
     settings.resizeTextForBestFit = true;
     generator->Populate(Managed("A"), settings);
     generator->Populate(Managed("A"), settings);
-    EXPECT_EQ(log.CountMessagesContaining("Font size and style overrides are only supported for dynamic fonts."), 1u);
+    EXPECT_EQ(
+        log.CountMessagesContaining("Font size and style overrides are only supported for dynamic fonts."),
+        1u);
     EXPECT_EQ(log.CountMessagesContaining("BestFit is only suppoerted for dynamic fonts."), 1u);
     EXPECT_EQ(generator->m_LastSettings.fontSize, 12) << "the caller's settings are kept";
     generator->Dispose();
@@ -270,11 +275,13 @@ TEST_F(TextGeneratorScriptTest, TextureRebuildCallbackIsInvokedOncePerNotice)
     EXPECT_EQ(TakeEvents(), Events{}) << "no callback yet";
     auto receiver = New<bridgetest::FontRebuildReceiver>();
     font->set_textureRebuildCallback(
-        ovrinengine::Font::FontTextureRebuildCallback::New<&bridgetest::FontRebuildReceiver::OnRebuilt>(receiver));
+        ovrinengine::Font::FontTextureRebuildCallback::New<&bridgetest::FontRebuildReceiver::OnRebuilt>(
+            receiver));
     InvokeFontTextureRebuilt(*m_Font);
     EXPECT_EQ(TakeEvents(), Events{"font.rebuilt"});
     font->set_textureRebuildCallback(
-        ovrinengine::Font::FontTextureRebuildCallback::New<&bridgetest::FontRebuildReceiver::OnRebuilt>(receiver));
+        ovrinengine::Font::FontTextureRebuildCallback::New<&bridgetest::FontRebuildReceiver::OnRebuilt>(
+            receiver));
     InvokeFontTextureRebuilt(*m_Font);
     EXPECT_EQ(TakeEvents(), Events{"font.rebuilt"}) << "setting replaces";
     font->set_textureRebuildCallback(nullptr);

@@ -206,8 +206,8 @@ double RmseAgainstImageMagickLabel(const ovrintest::TemporaryFolder& folder, con
                                    const std::string& fontPath, int size, const std::string& text, int* widthDifference,
                                    int* heightDifference)
 {
-    return RmseAgainstReference(folder, image, ImageMagickLabel(folder, fontPath, size, text), widthDifference,
-                                heightDifference);
+    return RmseAgainstReference(folder, image, ImageMagickLabel(folder, fontPath, size, text),
+                                widthDifference, heightDifference);
 }
 
 double RmseAgainstReference(const ovrintest::TemporaryFolder& folder, const GreyImage& image,
@@ -233,14 +233,15 @@ double RmseAgainstReference(const ovrintest::TemporaryFolder& folder, const Grey
     return rmse;
 }
 
-GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::string& fontPath, int faceIndex, int size,
-                       const std::string& text)
+GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::string& fontPath, int faceIndex,
+                       int size, const std::string& text)
 {
     const std::string png = folder.File("hb-view.png"), pgm = folder.File("hb-view.pgm");
-    ovrintest::RunCommandOutput("hb-view --face-index=" + std::to_string(faceIndex) + " --font-size=" +
-                                std::to_string(size) + " --margin=0 --features='-kern,-liga' --background=000000 "
-                                "--foreground=FFFFFF --output-format=png --output-file='" + png + "' '" + fontPath +
-                                "' '" + text + "' 2>&1");
+    ovrintest::RunCommandOutput("hb-view --face-index=" + std::to_string(faceIndex) +
+                                " --font-size=" + std::to_string(size) +
+                                " --margin=0 --features='-kern,-liga' --background=000000 "
+                                "--foreground=FFFFFF --output-format=png --output-file='" +
+                                png + "' '" + fontPath + "' '" + text + "' 2>&1");
     ovrintest::RunCommandOutput("convert '" + png + "' -colorspace Gray -depth 8 '" + pgm + "' 2>&1");
     return Trimmed(ReadPgm(pgm));
 }

@@ -40,8 +40,8 @@ double RmseAgainstReference(const ovrintest::TemporaryFolder& folder, const Grey
                             const GreyImage& reference, int* widthDifference, int* heightDifference);
 // hb-view of the text on that face at a pixel size, kerning and ligatures off, white on black,
 // trimmed.
-GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::string& fontPath, int faceIndex, int size,
-                       const std::string& text);
+GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::string& fontPath, int faceIndex,
+                       int size, const std::string& text);
 // As a binary PGM.
 void WriteGreyImage(const std::string& path, const GreyImage& image);
 

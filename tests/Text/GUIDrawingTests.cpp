@@ -68,7 +68,10 @@ public:
     {
         return NewTextureCombiners(count, environments);
     }
-    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { FreeTextureCombiners(combiners); }
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override
+    {
+        FreeTextureCombiners(combiners);
+    }
     std::vector<Matrix4x4f> views;
 };
 
@@ -107,7 +110,8 @@ protected:
     {
         Texture2D* texture = NewTexture2DObject(0, kMemTexture);
         m_Objects.push_back(texture);
-        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, mipMaps ? kTextureInitMipMaps : 0, 1, 0));
+        EXPECT_TRUE(
+            texture->InitTexture(width, height, kTexFormatRGBA32, mipMaps ? kTextureInitMipMaps : 0, 1, 0));
         return texture;
     }
     std::vector<Vertex> ChunkVertices(size_t count) const
@@ -243,7 +247,8 @@ TEST_F(GUIDrawingTest, GUITextureSheetScaleIsOneForTexturesThatNeedNoRatio)
         GUITexture& texture = Scene().AddComponent<GUITexture>(Scene().MakeActive("texture"));
         texture.SetTexture(image);
         ASSERT_NE(texture.GetPropertySheet(), nullptr);
-        const Fragmora::PropertySheet::TexEnvEntry* entry = texture.GetPropertySheet()->FindTexEnvEntry(mainTex);
+        const Fragmora::PropertySheet::TexEnvEntry* entry =
+            texture.GetPropertySheet()->FindTexEnvEntry(mainTex);
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(entry->scaleOffset, nullptr);
         EXPECT_EQ(entry->scaleOffset[0], 1.0f);
@@ -271,7 +276,8 @@ TEST_F(GUIDrawingTest, GUITextureBuildsItsSheetWhenTheTextureResolvesLate)
     late.RenderGUIElement(Rectf(0, 0, 10, 10));
     late.RenderGUIElement(Rectf(0, 0, 10, 10));
     EXPECT_EQ(device.Count("DynamicVBO::DrawChunk"), 0);
-    EXPECT_EQ(log.CountMessagesContaining("Internal-GUITexture.shader"), 1u) << "said once, not on every draw";
+    EXPECT_EQ(log.CountMessagesContaining("Internal-GUITexture.shader"), 1u)
+        << "said once, not on every draw";
 
     SetBuiltinShaderLoader(&LoadTestGUIShader);
     late.RenderGUIElement(Rectf(0, 0, 10, 10));
@@ -304,7 +310,8 @@ TEST_F(GUIDrawingTest, GUITextureStoredFormRoundTrips)
     GUITexture& plain = Scene().MakeDetached<GUITexture>();
     const size_t b = ovrintest::WriteObject(plain).size() - (8 + 16 + 16 + 16);
     ASSERT_EQ(bytes.size(), b + 8 + 16 + 16 + 16);
-    auto at = [&](size_t offset, auto value) {
+    auto at = [&](size_t offset, auto value)
+    {
         decltype(value) stored;
         std::memcpy(&stored, bytes.data() + b + offset, sizeof(stored));
         return stored;
@@ -366,7 +373,8 @@ TEST_F(GUIDrawingTest, DrawGUITextureQuadsAndGrids)
 
 TEST_F(GUIDrawingTest, DrawGUITextureRefusesANullTextureAndAMissingShader)
 {
-    DrawGUITexture(Rectf(0, 0, 10, 10), nullptr, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(0, 0, 0, 0), nullptr);
+    DrawGUITexture(Rectf(0, 0, 10, 10), nullptr, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(0, 0, 0, 0),
+                   nullptr);
     EXPECT_EQ(log.CountMessagesContaining("DrawGUITexture: texture is null"), 1u);
     EXPECT_EQ(device.dynamicVBO.releasedVertices, 0u);
 
@@ -415,11 +423,11 @@ TEST_F(GUITextDrawingTest, PixelCorrectPlacementByAnchorAndAlignment)
         Vector2f pixelOffset;
         float tx, ty;
     } cases[] = {
-        {0, 0, 0.5f, {0, 0}, 51, 0},          // floor(0.5 * 101 + 0.5)
-        {0, 1, 0.5f, {0, 0}, 51 + 7, 0},      // centred: + floor(13 / 2 + 0.5)
-        {0, 2, 0.5f, {0, 0}, 51 + 13, 0},     // right: + w
+        {0, 0, 0.5f, {0, 0}, 51, 0},      // floor(0.5 * 101 + 0.5)
+        {0, 1, 0.5f, {0, 0}, 51 + 7, 0},  // centred: + floor(13 / 2 + 0.5)
+        {0, 2, 0.5f, {0, 0}, 51 + 13, 0}, // right: + w
         {8, 0, 1.0f, {2, 3}, 101 + 2 - 13, 3 + 12},
-        {4, 0, 0.0f, {0, 0}, -6, 6},          // floor(-6.5 + 0.5), h / 2
+        {4, 0, 0.0f, {0, 0}, -6, 6}, // floor(-6.5 + 0.5), h / 2
     };
     for (const auto& c : cases)
     {
@@ -440,7 +448,8 @@ TEST_F(GUITextDrawingTest, PixelCorrectPlacementByAnchorAndAlignment)
         EXPECT_EQ(m.Get(0, 3), c.tx) << c.anchor << "/" << c.alignment;
         EXPECT_EQ(m.Get(1, 3), c.ty) << c.anchor << "/" << c.alignment;
         EXPECT_EQ(m.Get(1, 1), -1.0f) << "the layout's y runs down the screen";
-        EXPECT_EQ(std::memcmp(device.view.GetPtr(), Matrix4x4f::identity.GetPtr(), 64), 0) << "matrices restored";
+        EXPECT_EQ(std::memcmp(device.view.GetPtr(), Matrix4x4f::identity.GetPtr(), 64), 0)
+            << "matrices restored";
     }
 }
 
@@ -568,8 +577,8 @@ TEST_F(TextMeshTest, VerticesAreScaledAndFlippedByTheAnchor)
         // The generator's own vertices: alignment moves the lines, the offset undoes that.
         UTF16String units;
         units.FromUTF8("AV");
-        TextMeshGenerator* generator = TextMeshGenerator::Get(units, font, c.anchor, c.alignment, 0, 4, 1, true,
-                                                              false, ColorRGBA32(255, 255, 255, 255));
+        TextMeshGenerator* generator = TextMeshGenerator::Get(units, font, c.anchor, c.alignment, 0, 4, 1,
+                                                              true, false, ColorRGBA32(255, 255, 255, 255));
         ASSERT_NE(generator, nullptr);
         std::vector<Vector3f> source(generator->GetMesh()->GetVertexCount());
         generator->GetMesh()->CopyVertexPositions(source.data());
@@ -653,7 +662,8 @@ TEST_F(TextMeshTest, StoredFormIsInItsFixedOrder)
     const size_t tail = 12 + 4 + 4 + 4 + 2 + 2 + 4 + 4 + 4 + 4 + 8 + 4;
     ASSERT_GE(bytes.size(), tail);
     const size_t b = bytes.size() - tail;
-    auto at = [&](size_t offset, auto value) {
+    auto at = [&](size_t offset, auto value)
+    {
         decltype(value) stored;
         std::memcpy(&stored, bytes.data() + b + offset, sizeof(stored));
         return stored;

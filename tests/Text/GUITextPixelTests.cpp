@@ -68,15 +68,16 @@ facetest::GreyImage DrawLabel(GLESAPI api, int deviceAPI, const ovrintest::Tempo
     glGenFramebuffers(1, &framebuffer);
     glGenRenderbuffers(2, renderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, api == kGLESAPI2 ? GL_RGB565 : 0x8058 /* GL_RGBA8 */, kWidth, kHeight);
+    glRenderbufferStorage(GL_RENDERBUFFER, api == kGLESAPI2 ? GL_RGB565 : 0x8058 /* GL_RGBA8 */, kWidth,
+                          kHeight);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kWidth, kHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    RenderSurfaceGLES* color = CreateColorSurfaceRecordGLES(deviceAPI, nullptr, 0, renderbuffers[0], kWidth, kHeight,
-                                                            api != kGLESAPI2, 1, 1);
+    RenderSurfaceGLES* color = CreateColorSurfaceRecordGLES(deviceAPI, nullptr, 0, renderbuffers[0], kWidth,
+                                                            kHeight, api != kGLESAPI2, 1, 1);
     RenderSurfaceGLES* depth =
         CreateDepthSurfaceRecordGLES(deviceAPI, nullptr, 0, renderbuffers[1], kWidth, kHeight, false, 1, 1);
     RegisterFramebufferGLES(color, depth, framebuffer);
@@ -152,7 +153,8 @@ std::vector<facetest::GreyImage> Runs(const facetest::GreyImage& frame, int mini
 {
     std::vector<facetest::GreyImage> runs;
     int start = -1, lastInk = -1;
-    auto close = [&] {
+    auto close = [&]
+    {
         facetest::GreyImage run;
         run.width = lastInk - start + 1;
         run.height = frame.height;
@@ -187,7 +189,8 @@ void ExpectRunsMatchHarfBuzz(const facetest::GreyImage& frame, const ovrintest::
     ASSERT_EQ(frame.width, kWidth);
     facetest::WriteGreyImage(folder.File("label.pgm"), frame);
     int status = -1;
-    ovrintest::RunCommandOutput("convert '" + folder.File("label.pgm") + "' '" + folder.File("label.png") + "'", &status);
+    ovrintest::RunCommandOutput(
+        "convert '" + folder.File("label.pgm") + "' '" + folder.File("label.png") + "'", &status);
     ASSERT_EQ(status, 0);
     ovrintest::RunCommandOutput("pngcheck -q '" + folder.File("label.png") + "'", &status);
     EXPECT_EQ(status, 0) << "pngcheck";
@@ -198,7 +201,8 @@ void ExpectRunsMatchHarfBuzz(const facetest::GreyImage& frame, const ovrintest::
     for (size_t i = 0; i < runs.size(); ++i)
     {
         int widthDifference = 0, heightDifference = 0;
-        const facetest::GreyImage reference = facetest::HarfBuzzView(folder, facetest::kWenQuanYiPath, 0, kFontSize, texts[i]);
+        const facetest::GreyImage reference =
+            facetest::HarfBuzzView(folder, facetest::kWenQuanYiPath, 0, kFontSize, texts[i]);
         const double rmse =
             facetest::RmseAgainstReference(folder, runs[i], reference, &widthDifference, &heightDifference);
         EXPECT_LE(widthDifference, 1) << texts[i];
