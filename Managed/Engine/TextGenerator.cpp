@@ -59,9 +59,10 @@ void TextGenerator::CtorBody(int32_t initialCapacity)
     m_Lines->SetInitialCapacity(20);
     Init();
 }
+// What Dispose does, called directly: the finalizer needs no interface dispatch.
 void TextGenerator::FinalizeBody()
 {
-    Dispose();
+    Dispose_cpp();
 }
 void TextGenerator::DisposeBody()
 {
