@@ -2,6 +2,9 @@
 // The exceptions the collections throw (Collections.tav), out of line: a throwing path costs the
 // inline members one call. Collections.tav includes this before its structs, whose members call it.
 
+#include <cstring>
+#include <type_traits>
+
 namespace tavrec::vm::corlib
 {
 [[noreturn]] void ThrowArgumentOutOfRange();

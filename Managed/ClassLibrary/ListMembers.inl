@@ -53,6 +53,24 @@ bool Remove(T item)
     RemoveAt(index);
     return true;
 }
+// A native query's results, a value type laid out as T: count items copied in, the storage reused
+// when long enough (its items from count on left as they are), the version moved on.
+void SetResults(const void* source, int32_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "results are copied as bytes");
+    if (_items == nullptr || _items->Length() < count)
+        _items = ArrayOf<T>::New(count);
+    if (count > 0)
+        std::memcpy(_items->Data(), source, size_t(count) * sizeof(T));
+    _size = count;
+    ++_version;
+}
+// A capacity constructor's storage: room for capacity items before the first growth.
+void SetInitialCapacity(int32_t capacity)
+{
+    if (_size == 0 && capacity > (_items != nullptr ? _items->Length() : 0))
+        _items = ArrayOf<T>::New(capacity);
+}
 void Clear()
 {
     for (int32_t i = 0; i < _size; ++i)

@@ -198,6 +198,11 @@ Texture2D* Texture2D::CreateHiddenTexture()
     return texture;
 }
 
+Texture2D* CreateBuiltinTexture2D(int width, int height, int format, bool mipMaps, BuiltinTexelFill texel)
+{
+    return CreateBuiltinTexture2D<BuiltinTexelFill>(width, height, format, mipMaps, texel);
+}
+
 void CreateBuiltinTextures()
 {
     // Without a device there is nothing to set up yet; the first call with one makes them.

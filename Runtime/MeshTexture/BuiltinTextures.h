@@ -20,6 +20,12 @@ TextureID GetBlackTextureID();
 
 // The 2D ones are reached through Texture2D::GetWhiteTexture and its siblings.
 
+// A hidden 2D texture, every texel of level 0 written by texel(pointer, x, y, width, height) row by
+// row from the bottom, then uploaded: the built-in textures and the GUI clip mask.
+class Texture2D;
+using BuiltinTexelFill = void (*)(uint8_t* texel, int x, int y, int width, int height);
+Texture2D* CreateBuiltinTexture2D(int width, int height, int format, bool mipMaps, BuiltinTexelFill texel);
+
 // The xorshift128 generator of the random-rotation texture, in the state seed 0 gives.
 struct BuiltinRandom
 {

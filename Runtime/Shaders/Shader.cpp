@@ -88,6 +88,11 @@ void SetBuiltinShaderLoader(BuiltinShaderLoader loader)
     g_BuiltinShaderLoader = loader;
 }
 
+Shader* FindBuiltinShader(const char* resourceName)
+{
+    return g_BuiltinShaderLoader != nullptr ? g_BuiltinShaderLoader(resourceName) : nullptr;
+}
+
 template <class TransferFunction> void Shader::Transfer(TransferFunction& transfer)
 {
     // The text asset's fields, through its accessors: its transfer is private to its own file.

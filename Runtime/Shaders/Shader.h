@@ -101,5 +101,7 @@ private:
 // there is no default shader.
 using BuiltinShaderLoader = Shader* (*)(const char* resourceName);
 void SetBuiltinShaderLoader(BuiltinShaderLoader loader);
+// A shader of the default resources through the installed loader; null without one or when missing.
+Shader* FindBuiltinShader(const char* resourceName);
 
 void RegisterClassCallbacks_Shader();

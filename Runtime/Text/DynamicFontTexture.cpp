@@ -26,6 +26,8 @@ DynamicFontTextureHooks s_DynamicFontTextureHooks;
 struct FontTextureUpload
 {
     TextureID textureID = 0;
+    // False when textureID is the texture object's own, which materials bind and the texture frees.
+    bool ownsTextureID = false;
     int32_t textureInstanceID = 0;
     int32_t width = 0;
     int32_t height = 0;
@@ -186,7 +188,8 @@ void DestroyFontFaces(Font& font)
     auto upload = s_FontTextureUploads.find(&font);
     if (upload != s_FontTextureUploads.end())
     {
-        if (GfxDevice* device = CurrentGfxDevice(); device != nullptr && upload->second.textureID != 0)
+        if (GfxDevice* device = CurrentGfxDevice();
+            device != nullptr && upload->second.textureID != 0 && upload->second.ownsTextureID)
             device->DeleteTexture(upload->second.textureID);
         s_FontTextureUploads.erase(upload);
     }
@@ -270,15 +273,23 @@ bool ResizeDynamicTexture(Font& font)
         }
         if (device != nullptr)
         {
-            if (upload.textureID == 0 || upload.textureInstanceID != texture->GetInstanceID())
+            // Glyphs go into the texture object's own device texture, the one its materials bind;
+            // only a texture without one yet gets an ID of the font's.
+            const TextureID own = texture->GetTextureID();
+            if (upload.textureID == 0 || upload.textureInstanceID != texture->GetInstanceID() ||
+                (own != 0 && upload.textureID != own))
             {
-                // A font given another texture object frees the device texture of the old one.
-                if (upload.textureID != 0)
+                // A font given another texture object frees the device texture it made itself.
+                if (upload.textureID != 0 && upload.ownsTextureID)
                     device->DeleteTexture(upload.textureID);
-                upload.textureID = device->AllocateTextureID();
+                upload.ownsTextureID = own == 0;
+                upload.textureID = own != 0 ? own : device->AllocateTextureID();
             }
             device->UploadTexture2D(upload.textureID, 2, clear, int(pixelCount), width, height,
                                     kTexFormatAlpha8, 1, 0, 0, 0, kGammaColorSpace);
+            // The texture's sampler settings, for one level: left at the device's defaults the
+            // texture asks for mip levels it lacks, which OpenGL ES 2.0 samples as incomplete.
+            texture->GetSettings().Apply(upload.textureID, 2, false, kGammaColorSpace);
         }
         upload.textureInstanceID = texture->GetInstanceID();
         upload.width = width;

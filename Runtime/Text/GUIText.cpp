@@ -1,10 +1,14 @@
 #include "Runtime/Text/GUIText.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/DynamicFontTexture.h"
@@ -34,6 +38,18 @@ void LogPlain(const char* message)
 float RoundHalfUp(float value)
 {
     return std::floor(value + 0.5f);
+}
+
+// A mesh vertex (x, y) lands at (tx + sx * x, ty + sy * y): the translation times the scale.
+Matrix4x4f GUITextPlacement(float tx, float ty, float sx, float sy)
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    m.Get(0, 0) = sx;
+    m.Get(1, 1) = sy;
+    m.Get(0, 3) = tx;
+    m.Get(1, 3) = ty;
+    return m;
 }
 } // namespace
 
@@ -128,6 +144,51 @@ Vector2f GUIText::GetBlockOffset(const TextMeshGenerator& generator) const
 {
     const Rectf& bounds = generator.GetBounds();
     return TextMeshGenerator::GetTextOffset(generator, Rectf(0.0f, 0.0f, -bounds.width, 2.0f * bounds.height));
+}
+
+void GUIText::RenderGUIElement(const Rectf& cameraRect)
+{
+    if (m_Text.empty())
+        return;
+    const auto [font, material] = GetFontAndMaterial();
+    GfxDevice* device = CurrentGfxDevice();
+    const Transform* transform = QueryComponent<Transform>();
+    if (font == nullptr || material == nullptr || device == nullptr || transform == nullptr)
+        return;
+    TextMeshGenerator* generator = GetGenerator(*font);
+    if (generator == nullptr || generator->GetMesh() == nullptr || generator->GetMesh()->GetIndexCount() == 0)
+        return;
+    DeviceMatricesSaver saver(*device);
+    Vector2f offset = GetBlockOffset(*generator);
+    const float w = generator->GetBounds().width;
+    if (m_Alignment == 1)
+        offset.x += m_PixelCorrect ? RoundHalfUp(w * 0.5f) : w * 0.5f;
+    else if (m_Alignment == 2)
+        offset.x += w;
+    const Vector3f p = transform->GetPosition();
+    Matrix4x4f placement;
+    if (m_PixelCorrect)
+    {
+        SetDeviceOrthoForRect(Rectf(0, 0, cameraRect.width, cameraRect.height), *device, true, false);
+        const float tx = RoundHalfUp(p.x * cameraRect.width + m_PixelOffset.x);
+        const float ty = RoundHalfUp(p.y * cameraRect.height + m_PixelOffset.y);
+        placement = GUITextPlacement(tx + offset.x, ty + offset.y, 1.0f, -1.0f);
+    }
+    else
+    {
+        Matrix4x4f projection;
+        projection.SetOrtho(0, 1, 0, 1, -1, 100);
+        device->SetProjectionMatrix(projection);
+        const Vector3f s = transform->GetLossyScale();
+        const float k = font->GetPixelScale() * 0.05f;
+        const float sx = s.x * k, sy = -s.y * k;
+        placement = GUITextPlacement(p.x + offset.x * sx, p.y - offset.y * sy, sx, sy);
+    }
+    device->SetViewMatrix(placement.GetPtr());
+    const int passCount = material->GetPassCount();
+    for (int pass = 0; pass < passCount; ++pass)
+        if (const VertexChannelAssigns* channels = material->SetPass(pass))
+            TextMeshGenerator::Render(*generator, *channels);
 }
 
 Rectf GUIText::GetScreenRect(const Rectf&)

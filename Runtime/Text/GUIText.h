@@ -30,8 +30,7 @@ public:
     Material* GetMaterial() { return GetFontAndMaterial().second; }
     void SetMaterial(Material* material);
 
-    // Drawing waits for the material passes of the runtime shaders.
-    void RenderGUIElement(const Rectf&) override {}
+    void RenderGUIElement(const Rectf& cameraRect) override;
     // The text's rectangle in window pixels; empty without text or font.
     Rectf GetScreenRect(const Rectf& cameraRect) override;
 

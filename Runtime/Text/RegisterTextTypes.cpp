@@ -18,8 +18,12 @@ void RegisterTextTypes()
     AddClassCallbacks_GUIText();
     AddClassCallbacks_GUIElement();
     InstallDynamicFontServices();
-    // A rebuilt font texture moves every glyph: no cached text mesh stays valid.
+    // A rebuilt font texture moves every glyph: no cached text mesh stays valid, and every
+    // TextMesh lays its text out again.
     DynamicFontTextureHooks hooks = GetDynamicFontTextureHooks();
-    hooks.rebuildTextMeshes = &TextMeshGenerator::Flush;
+    hooks.rebuildTextMeshes = [] {
+        TextMeshGenerator::Flush();
+        TextMesh::RebuildAll();
+    };
     SetDynamicFontTextureHooks(hooks);
 }

@@ -11,24 +11,13 @@
 #include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 #include "Runtime/Text/RichText.h"
+#include "Runtime/Text/UIVertex.h"
 #include "Runtime/Text/UTF16String.h"
 
 #include <cstdint>
 #include <vector>
 
 class Font;
-
-// The UI vertex (60 bytes). Layout writes position, colour and uv0 only.
-struct UIVertex
-{
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    Vector2f uv0;
-    Vector2f uv1;
-    Vector4f tangent;
-};
-static_assert(sizeof(UIVertex) == 60);
 
 // What a layout run is asked for, in the order the formatter takes it.
 struct TextLayoutSettings

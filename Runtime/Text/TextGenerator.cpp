@@ -1,6 +1,7 @@
 #include "Runtime/Text/TextGenerator.h"
 
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextFormatter.h"
 #include "Runtime/Text/UTF16String.h"
 
 #include <algorithm>

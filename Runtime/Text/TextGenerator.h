@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
-#include "Runtime/Text/TextFormatter.h"
+#include "Runtime/Text/UIVertex.h"
 
 #include <cstdint>
 
@@ -25,6 +25,17 @@ struct UILineInfo
     int32_t height;
 };
 static_assert(sizeof(UILineInfo) == 8);
+
+// The byte the generator writes for a colour channel of the managed API: below 0 (and NaN) is 0,
+// above 1 is 255, else v * 255 + 0.5 truncated.
+inline uint8_t TextGeneratorColorChannel(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value > 1.0f)
+        return 255;
+    return static_cast<uint8_t>(value * 255.0f + 0.5f);
+}
 
 // The vertex a layout did not write.
 UIVertex DefaultUIVertex();

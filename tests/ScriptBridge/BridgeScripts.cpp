@@ -146,6 +146,11 @@ void BadSignatures::Update(int32_t) {}
 Ref<YieldSteps> BadSignatures::LateUpdate() { return nullptr; }
 Ref<YieldSteps> BadSignatures::Start() { return nullptr; }
 
+void FontRebuildReceiver::OnRebuilt()
+{
+    BridgeEvents().push_back("font.rebuilt");
+}
+
 void LogReceiver::OnLog(StringRef condition, StringRef, ovrinengine::LogType type)
 {
     lastThread = static_cast<int64_t>(CurrentThreadID());

@@ -13,7 +13,7 @@ class FontNoticeTest : public BridgeTest
 {
 };
 
-// The engine API has no managed Font yet: the notice finds no method and calls nothing.
+// A font without a managed wrapper: the notice has nobody to call.
 TEST_F(FontNoticeTest, BridgeInstallsTheRebuiltTextureNotice)
 {
     EXPECT_EQ(GetDynamicFontTextureHooks().textureRebuilt, &InvokeFontTextureRebuilt);

@@ -404,13 +404,12 @@ TEST_F(DynamicFontTextureTest, UploadedGlyphsMatchImageMagickLabelsAndHarfBuzzAd
 
 // Destroying an object clears its instance ID before the destructor runs: the font's upload state and
 // device texture must still be found and freed, for every font destroyed.
-TEST_F(DynamicFontTextureTest, DestroyedDynamicFontsFreeTheirDeviceTexturesAndUploadState)
+TEST_F(DynamicFontTextureTest, DestroyedDynamicFontsDropTheirUploadStateAndLeaveTheTexturesOwn)
 {
     Font* kept = NewDynamicFont(kLiberationSansPath, 16);
     ASSERT_TRUE(kept->RequestCharactersInTexture(Units(u"A"), 0, 0));
     const TextureID keptTexture = GetDynamicFontTextureID(*kept);
     ASSERT_NE(keptTexture, 0u);
-    const size_t before = device.textures.size();
     for (int i = 0; i < 3; ++i)
     {
         Font* font = NewDynamicFont(kLiberationSansPath, 12 + i);
@@ -418,11 +417,15 @@ TEST_F(DynamicFontTextureTest, DestroyedDynamicFontsFreeTheirDeviceTexturesAndUp
         const TextureID texture = GetDynamicFontTextureID(*font);
         ASSERT_NE(texture, 0u);
         ASSERT_EQ(device.textures.count(texture), 1u);
+        // The glyphs are in the texture object's own device texture, the one materials bind: the
+        // font leaves it to the texture, whose release frees it.
+        Texture* object = font->GetTexture().Resolve();
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(texture, object->GetTextureID());
         const int deletions = device.deletions;
         DestroyNow(font);
-        EXPECT_EQ(device.deletions, deletions + 1);
-        EXPECT_EQ(device.textures.count(texture), 0u);
-        EXPECT_EQ(device.textures.size(), before);
+        EXPECT_EQ(device.deletions, deletions);
+        EXPECT_EQ(device.textures.count(texture), 1u);
     }
     EXPECT_EQ(GetDynamicFontTextureID(*kept), keptTexture);
     EXPECT_EQ(device.textures.count(keptTexture), 1u);

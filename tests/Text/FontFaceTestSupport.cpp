@@ -206,8 +206,15 @@ double RmseAgainstImageMagickLabel(const ovrintest::TemporaryFolder& folder, con
                                    const std::string& fontPath, int size, const std::string& text, int* widthDifference,
                                    int* heightDifference)
 {
+    return RmseAgainstReference(folder, image, ImageMagickLabel(folder, fontPath, size, text),
+                                widthDifference, heightDifference);
+}
+
+double RmseAgainstReference(const ovrintest::TemporaryFolder& folder, const GreyImage& image,
+                            const GreyImage& reference, int* widthDifference, int* heightDifference)
+{
     const GreyImage ours = Trimmed(image);
-    const GreyImage theirs = ImageMagickLabel(folder, fontPath, size, text);
+    const GreyImage theirs = Trimmed(reference);
     *widthDifference = std::abs(ours.width - theirs.width);
     *heightDifference = std::abs(ours.height - theirs.height);
     if (theirs.width == 0 || ours.width == 0)
@@ -224,5 +231,23 @@ double RmseAgainstImageMagickLabel(const ovrintest::TemporaryFolder& folder, con
             rmse = std::min(rmse, CompareRmse(folder, Blurred(PaddedTo(ours, width, height, 1, 1)),
                                               Blurred(PaddedTo(theirs, width, height, 1 + dx, 1 + dy))));
     return rmse;
+}
+
+GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::string& fontPath, int faceIndex,
+                       int size, const std::string& text)
+{
+    const std::string png = folder.File("hb-view.png"), pgm = folder.File("hb-view.pgm");
+    ovrintest::RunCommandOutput("hb-view --face-index=" + std::to_string(faceIndex) +
+                                " --font-size=" + std::to_string(size) +
+                                " --margin=0 --features='-kern,-liga' --background=000000 "
+                                "--foreground=FFFFFF --output-format=png --output-file='" +
+                                png + "' '" + fontPath + "' '" + text + "' 2>&1");
+    ovrintest::RunCommandOutput("convert '" + png + "' -colorspace Gray -depth 8 '" + pgm + "' 2>&1");
+    return Trimmed(ReadPgm(pgm));
+}
+
+void WriteGreyImage(const std::string& path, const GreyImage& image)
+{
+    WritePgm(path, image);
 }
 }

@@ -35,6 +35,16 @@ double RmseAgainstImageMagickLabel(const ovrintest::TemporaryFolder& folder, con
                                    const std::string& fontPath, int size, const std::string& text, int* widthDifference,
                                    int* heightDifference);
 
+// The same against any reference image (trimmed here too).
+double RmseAgainstReference(const ovrintest::TemporaryFolder& folder, const GreyImage& ours,
+                            const GreyImage& reference, int* widthDifference, int* heightDifference);
+// hb-view of the text on that face at a pixel size, kerning and ligatures off, white on black,
+// trimmed.
+GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::string& fontPath, int faceIndex,
+                       int size, const std::string& text);
+// As a binary PGM.
+void WriteGreyImage(const std::string& path, const GreyImage& image);
+
 // Starts the font engine over the given font folders (null: the machine's installed folders) and
 // cleans it up again, with the shell hooks and a running engine put back.
 class ScopedFontEngine

@@ -5,6 +5,9 @@
 //   ' ' advance 3.
 
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/UTF16String.h"
+
+#include <vector>
 
 namespace layouttest
 {

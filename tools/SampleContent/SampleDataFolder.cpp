@@ -20,7 +20,9 @@
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Rendering/Camera.h"
 #include "tools/ContentWriter/ContentFileSet.h"
@@ -233,6 +235,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     Font* builtinFont = nullptr;
     Texture2D* builtinFontTexture = nullptr;
     Material* builtinFontMaterial = nullptr;
+    Shader* fontShader = nullptr;
     for (const BuiltinResourceRow& row : BuiltinResourceTable())
     {
         Object* object = made.Keep(Object::CreateByClassID(Object::ClassNameToID(row.className), 0, kMemBaseObject,
@@ -253,6 +256,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             else if (Material* material = ObjectCast<Material>(object))
                 builtinFontMaterial = material;
         }
+        if (std::string(row.name) == "Font.shader")
+            fontShader = ObjectCast<Shader>(object);
         // The default resources' shaders carry their texts (the error shader at local ID 17).
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
@@ -270,6 +275,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         builtinFont->SetAscent(16.0f * 1854.0f / 2048.0f);
         builtinFont->SetTexture(PPtr<Texture>(builtinFontTexture));
         builtinFont->SetMaterial(PPtr<Material>(builtinFontMaterial));
+    }
+    // The built-in font's material: "Font.shader" over the font's glyph texture.
+    if (builtinFontMaterial != nullptr)
+    {
+        builtinFontMaterial->SetShader(fontShader);
+        builtinFontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
+            PPtr<Texture>(builtinFontTexture);
     }
     return files.WriteAll(dataFolder);
 }
