@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""A loopback double of the game's servers for the network client's tests.
+
+Listens on two ephemeral 127.0.0.1 ports (GATE and GAME) and on a control port, and prints one
+JSON line with the three ports. Control commands are JSON lines; each gets one JSON answer:
+  {"cmd": "send", "server": "GATE", "hex": "..."}           raw bytes to the accepted client
+  {"cmd": "send", ..., "chunks": [1, 1, 3]}                  the same bytes cut into sends
+  {"cmd": "requests", "server": "GAME", "count": n}          waits (bounded) for n checked requests
+  {"cmd": "close", "server": "GAME", "how": "fin" | "rst"}   ends the accepted connection
+  {"cmd": "read", "server": "GAME", "on": false}             stops (or resumes) reading requests
+  {"cmd": "quit"}
+Each request is checked: L <= 1020, L = 0 or strict Base64 text, and heartbeats only on GAME; a
+request that breaks a rule is answered in the "requests" list with its fault.
+"""
+import base64
+import binascii
+import json
+import socket
+import struct
+import sys
+import threading
+import time
+
+TIMEOUT = 10.0
+
+
+class Server:
+    def __init__(self, name):
+        self.name = name
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.client = None
+        self.accepted = threading.Condition()
+        self.requests = []
+        self.reading = threading.Event()
+        self.reading.set()
+        threading.Thread(target=self.accept_loop, daemon=True).start()
+
+    def accept_loop(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            with self.accepted:
+                self.client = client
+                self.accepted.notify_all()
+            threading.Thread(target=self.read_loop, args=(client,), daemon=True).start()
+
+    def wait_client(self):
+        with self.accepted:
+            self.accepted.wait_for(lambda: self.client is not None, TIMEOUT)
+            return self.client
+
+    def read_loop(self, client):
+        pending = b""
+        while True:
+            self.reading.wait()
+            try:
+                data = client.recv(65536)
+            except OSError:
+                return
+            if not data:
+                return
+            pending += data
+            while len(pending) >= 4:
+                length, msg_id = struct.unpack(">HH", pending[:4])
+                if len(pending) < 4 + length:
+                    break
+                payload = pending[4:4 + length]
+                pending = pending[4 + length:]
+                self.record(msg_id, payload)
+
+    def record(self, msg_id, payload):
+        fault = ""
+        body = b""
+        if len(payload) > 1020:
+            fault = "payload over 1020 bytes"
+        elif payload:
+            try:
+                body = base64.b64decode(payload, validate=True)
+            except (binascii.Error, ValueError):
+                fault = "payload is not strict Base64"
+        if msg_id == 1 and self.name != "GAME":
+            fault = "heartbeat on " + self.name
+        with self.accepted:
+            self.requests.append({"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault})
+            self.accepted.notify_all()
+
+    def wait_requests(self, count):
+        with self.accepted:
+            self.accepted.wait_for(lambda: len(self.requests) >= count, TIMEOUT)
+            return list(self.requests)
+
+
+def handle(servers, command):
+    server = servers.get(command.get("server", "GATE"))
+    cmd = command["cmd"]
+    if cmd == "send":
+        client = server.wait_client()
+        data = bytes.fromhex(command["hex"])
+        chunks = command.get("chunks") or [len(data)]
+        offset = 0
+        for size in chunks:
+            client.sendall(data[offset:offset + size])
+            offset += size
+            # Separate sends reach the client as separate receives.
+            time.sleep(0.002)
+        if offset < len(data):
+            client.sendall(data[offset:])
+        return {"ok": True}
+    if cmd == "requests":
+        return {"ok": True, "requests": server.wait_requests(command.get("count", 0))}
+    if cmd == "close":
+        client = server.wait_client()
+        if command.get("how") == "rst":
+            client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        client.close()
+        with server.accepted:
+            server.client = None
+        return {"ok": True}
+    if cmd == "read":
+        if command.get("on", True):
+            server.reading.set()
+        else:
+            server.reading.clear()
+        return {"ok": True}
+    return {"ok": False, "error": "unknown command"}
+
+
+def main():
+    servers = {"GATE": Server("GATE"), "GAME": Server("GAME")}
+    control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    control.bind(("127.0.0.1", 0))
+    control.listen(1)
+    print(json.dumps({"gate": servers["GATE"].port, "game": servers["GAME"].port,
+                      "control": control.getsockname()[1]}), flush=True)
+    connection, _ = control.accept()
+    stream = connection.makefile("rw")
+    for line in stream:
+        command = json.loads(line)
+        if command["cmd"] == "quit":
+            break
+        stream.write(json.dumps(handle(servers, command)) + "\n")
+        stream.flush()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
