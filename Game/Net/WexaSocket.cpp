@@ -174,6 +174,9 @@ bool WexaSocket::Connect()
         if (receiveBufferSize > 0)
             socket->SetSocketOption(tavrec::vm::system::SocketOptionLevel::Socket, tavrec::vm::system::SocketOptionName::ReceiveBuffer,
                                     receiveBufferSize);
+        if (sendBufferSize > 0)
+            socket->SetSocketOption(tavrec::vm::system::SocketOptionLevel::Socket, tavrec::vm::system::SocketOptionName::SendBuffer,
+                                    sendBufferSize);
         _socket = socket;
         socket->BeginConnect(_ipEP, corlib::AsyncCallback::New<&WexaSocket::ConnectCallback>(this), socket);
         return true;

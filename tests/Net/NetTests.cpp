@@ -27,6 +27,21 @@ using pelloran::wexa::WexaSocket;
 
 void nettest::Recorder::OnPacket(int32_t id, Ref<corlib::Stream> body)
 {
+    ++count;
+    if (countOnly)
+    {
+        int first = -1;
+        for (int value = body->ReadByte(); value >= 0; value = body->ReadByte())
+        {
+            if (first < 0)
+                first = value;
+            else if (value != first)
+                ++mixed;
+            ++bytes;
+            sum += value;
+        }
+        return;
+    }
     std::string text = std::to_string(id) + ":";
     char hex[3];
     for (int value = body->ReadByte(); value >= 0; value = body->ReadByte())
@@ -36,7 +51,6 @@ void nettest::Recorder::OnPacket(int32_t id, Ref<corlib::Stream> body)
     }
     const std::string before = frames.Get() != nullptr ? String::ToUtf8(frames.Get()) : std::string();
     frames = String::New((before + text + ";").c_str());
-    ++count;
     if (throwing)
         Exception::Throw(Exception::CreateInvalidOperation("handler failure"));
 }

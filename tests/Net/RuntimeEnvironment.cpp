@@ -1,7 +1,7 @@
 // Starts the runtime once per test process with the network client linked.
 
-#include "Game/Login/Debuger.tav.h"
 #include "libtavrec/vm/Runtime.h"
+#include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ public:
     {
         tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
         tavrec::vm::Runtime::ExpectAssemblies({"GameNet", "GameLogin", "GameUI", "NetTestSupport"});
-        // The engine log's internal calls belong to the player, which these tests do not link.
-        gamelogin::Debuger::EnableLog = false;
+        // The engine log's internal call belongs to the player: the tests capture its lines.
+        nettest::LogLines::Install();
     }
 };
 

@@ -8,6 +8,8 @@ JSON line with the three ports. Control commands are JSON lines; each gets one J
   {"cmd": "requests", "server": "GAME", "count": n}          waits (bounded) for n checked requests
   {"cmd": "close", "server": "GAME", "how": "fin" | "rst"}   ends the accepted connection
   {"cmd": "read", "server": "GAME", "on": false}             stops (or resumes) reading requests
+  {"cmd": "send", ..., "async": true}                        answers before the bytes are sent
+  {"cmd": "burst", "server": "GATE", "count": n, "size": s}  n answer frames of s bytes at once
   {"cmd": "quit"}
 Each request is checked: L <= 1020, L = 0 or strict Base64 text, and heartbeats only on GAME; a
 request that breaks a rule is answered in the "requests" list with its fault.
@@ -29,6 +31,9 @@ class Server:
         self.name = name
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        # Small, so that a client whose server stops reading backs up quickly (accepted sockets
+        # inherit it).
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(4)
         self.port = self.listener.getsockname()[1]
@@ -103,14 +108,30 @@ def handle(servers, command):
         client = server.wait_client()
         data = bytes.fromhex(command["hex"])
         chunks = command.get("chunks") or [len(data)]
-        offset = 0
-        for size in chunks:
-            client.sendall(data[offset:offset + size])
-            offset += size
-            # Separate sends reach the client as separate receives.
-            time.sleep(0.002)
-        if offset < len(data):
-            client.sendall(data[offset:])
+
+        def send_all():
+            offset = 0
+            for size in chunks:
+                client.sendall(data[offset:offset + size])
+                offset += size
+                if len(chunks) > 1:
+                    # Separate sends reach the client as separate receives.
+                    time.sleep(0.002)
+            if offset < len(data):
+                client.sendall(data[offset:])
+
+        if command.get("async"):
+            threading.Thread(target=send_all, daemon=True).start()
+        else:
+            send_all()
+        return {"ok": True}
+    if cmd == "burst":
+        # count frames of size bytes (id and payload), each payload a run of one byte value (the
+        # frame's index mod 251), sent without waiting for the client.
+        client = server.wait_client()
+        count, size = command["count"], command["size"]
+        data = b"".join(struct.pack(">HH", size, 9) + bytes([i % 251]) * (size - 2) for i in range(count))
+        threading.Thread(target=client.sendall, args=(data,), daemon=True).start()
         return {"ok": True}
     if cmd == "requests":
         return {"ok": True, "requests": server.wait_requests(command.get("count", 0))}

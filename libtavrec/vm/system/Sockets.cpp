@@ -44,6 +44,7 @@ void Socket::Worker::CtorBody(Ref<SocketAsyncResult> call)
 
 void Socket::Worker::Complete()
 {
+    result->transferDone = true;
     if (corlib::AsyncCallback* done = result->callback)
         done->Invoke(result);
 }
@@ -224,9 +225,15 @@ Ref<SocketAsyncResult> Socket::BeginConnect(Ref<IPEndPoint> remoteEP, Ref<corlib
     return call;
 }
 
+static void WaitForTransfer(SocketAsyncResult* call)
+{
+    if (!call->transferDone)
+        ThreadPool::WaitAsyncResult(call->ares, nullptr);
+}
+
 void Socket::EndConnect(Ref<SocketAsyncResult> asyncResult)
 {
-    ThreadPool::WaitAsyncResult(asyncResult->ares, nullptr);
+    WaitForTransfer(asyncResult.Get());
     if (asyncResult->error != 0)
         ThrowSocketError(asyncResult->error);
     os::Socket& handle = HandleOf(this);
@@ -234,8 +241,13 @@ void Socket::EndConnect(Ref<SocketAsyncResult> asyncResult)
     int32_t unused = 0;
     if (handle.GetSocketOption(kLevelSocket, kOptionError, pending, unused) != 0)
         ThrowSocketError(handle.GetLastError());
-    if (pending != 0)
+    // The option answers the socket's last error when nothing is pending, which is the "in
+    // progress" of the connect itself: the peer's address then tells whether it connected.
+    if (pending != 0 && pending != os::kSocketErrorWouldBlock && pending != kSocketErrorInProgress)
         ThrowSocketError(pending);
+    os::SocketEndPoint peer;
+    if (handle.GetRemoteEndPoint(peer) != 0)
+        ThrowSocketError(handle.GetLastError());
     connected = true;
 }
 
@@ -254,7 +266,7 @@ Ref<SocketAsyncResult> Socket::BeginReceive(Ref<ArrayOf<uint8_t>> buffer, int32_
 
 int32_t Socket::EndReceive(Ref<SocketAsyncResult> asyncResult)
 {
-    ThreadPool::WaitAsyncResult(asyncResult->ares, nullptr);
+    WaitForTransfer(asyncResult.Get());
     if (asyncResult->error != 0)
     {
         connected = false;

@@ -1,0 +1,364 @@
+// The socket client and the connection manager against the loopback server double: framing in
+// every cut, framing errors, losses of the connection, back-pressure in both directions, and the
+// connection manager's state sequences. Every wait is bounded and waits on what it expects.
+
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "tests/Net/NetFixture.h"
+#include "tests/Net/NetTestSupport.tav.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace tavrec::vm;
+using gamenet::NetworkMgr;
+using gamenet::ServerType;
+using gamenet::SockState;
+using nettest::AnswerFrame;
+using nettest::LogLines;
+using nettest::PumpUntil;
+using nettest::Recorder;
+using nettest::ServerDouble;
+using pelloran::wexa::PacketProc;
+using pelloran::wexa::WexaSocket;
+
+namespace
+{
+constexpr int32_t kServerListId = 7;
+constexpr int32_t kLoginId = 2;
+constexpr int32_t kHeartBeatId = 1;
+
+std::string Repeat(const std::string& hex, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += hex;
+    return text;
+}
+
+// A fresh socket client and connection manager per test; the socket is shut when it ends.
+class NetClient : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        NetworkMgr::sock = New<WexaSocket>().Get();
+        NetworkMgr::m_connet_time = 0;
+        NetworkMgr::_online = false;
+        manager = New<NetworkMgr>();
+        manager->Awake();
+        manager->_uid = String::New("u-test");
+        manager->_tokenKey = String::New("t-test");
+        LogLines::Clear();
+    }
+    void TearDown() override
+    {
+        manager->OnApplicationQuit();
+    }
+
+    Ref<WexaSocket> Sock() { Ref<WexaSocket> sock = NetworkMgr::sock; return sock; }
+    SockState State() { return manager->GetConState(); }
+    void Frame() { manager->Update(); }
+    bool FramesUntilState(SockState state)
+    {
+        if (PumpUntil([&] { Frame(); }, [&] { return State() == state; }))
+            return true;
+        std::string log;
+        for (const std::string& line : LogLines::Lines())
+            log += line + "\n";
+        ADD_FAILURE() << "still in state " << int(State()) << "; the log:\n" << log;
+        return false;
+    }
+
+    // Connects to the double's server of the type and waits for the first request (the server
+    // list on the gate, the login on the game server).
+    void ConnectTo(ServerType type, int firstId)
+    {
+        const int port = type == ServerType::Server_Gate ? server.GatePort() : server.GamePort();
+        ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), port, type));
+        manager->SetConType(type);
+        manager->SetConState(SockState::e_tryconnect);
+        ASSERT_TRUE(FramesUntilState(SockState::e_connect));
+        const char* name = type == ServerType::Server_Gate ? "GATE" : "GAME";
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return Sock()->GetSendBufSize() == 0; }));
+        const std::vector<int> ids = server.Requests(name, 1);
+        ASSERT_FALSE(ids.empty());
+        EXPECT_EQ(ids[0], firstId);
+    }
+
+    Ref<Recorder> AddRecorder()
+    {
+        auto recorder = New<Recorder>();
+        NetworkMgr::AddDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(recorder));
+        return recorder;
+    }
+
+    std::string FramesOf(Ref<Recorder> recorder)
+    {
+        return recorder->frames.Get() != nullptr ? String::ToUtf8(recorder->frames.Get()) : std::string();
+    }
+
+    ServerDouble server;
+    Ref<NetworkMgr> manager;
+};
+}
+
+TEST_F(NetClient, FramesInEveryCutReachTwoHandlersInOrderEachFromTheStart)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    struct Row
+    {
+        const char* what;
+        std::string hex;
+        std::vector<int> chunks;
+        std::string expected;
+        int frames;
+    };
+    const std::string small = AnswerFrame(200, "0a0b0c");
+    const std::vector<Row> rows = {
+        {"one byte per send, id 0x00C8 as 200", small, std::vector<int>(small.size() / 2, 1), "200:0a0b0c;", 1},
+        {"three frames in one send", AnswerFrame(5, "01") + AnswerFrame(7, "") + AnswerFrame(9, "0203"), {}, "5:01;7:;9:0203;", 3},
+        {"a heartbeat is dropped", AnswerFrame(kHeartBeatId, "") + AnswerFrame(4, "ff"), {}, "4:ff;", 1},
+        {"a frame cut inside its length", AnswerFrame(11, "aabb") + AnswerFrame(12, "cc"), {1, 7}, "11:aabb;12:cc;", 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        auto first = AddRecorder();
+        auto second = AddRecorder();
+        server.Send("GATE", row.hex, row.chunks);
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return second->count >= row.frames; }));
+        EXPECT_EQ(FramesOf(first), row.expected);
+        EXPECT_EQ(FramesOf(second), row.expected);
+        NetworkMgr::DelDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(first));
+        NetworkMgr::DelDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(second));
+    }
+}
+
+TEST_F(NetClient, TheLongestFrameIsDeliveredWhole)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    auto recorder = AddRecorder();
+    recorder->countOnly = true;
+    server.Send("GATE", AnswerFrame(9, Repeat("5a", WexaSocket::kMaxFrame - 2)));
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return recorder->count >= 1; }));
+    EXPECT_EQ(recorder->bytes, WexaSocket::kMaxFrame - 2);
+    EXPECT_EQ(recorder->mixed, 0);
+}
+
+TEST_F(NetClient, AThrowingHandlerSkipsNeitherTheOthersNorTheSendPump)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    auto throwing = AddRecorder();
+    throwing->throwing = true;
+    auto after = AddRecorder();
+    server.Send("GATE", AnswerFrame(5, "01") + AnswerFrame(6, "02"));
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return after->count >= 2; }));
+    EXPECT_EQ(FramesOf(throwing), "5:01;6:02;");
+    EXPECT_EQ(FramesOf(after), "5:01;6:02;");
+    EXPECT_TRUE(LogLines::Contains("handler of message 5 failed"));
+    EXPECT_EQ(State(), SockState::e_connect);
+}
+
+TEST_F(NetClient, ABadFrameLengthRebuildsTheConnectionAfterTheGoodFramesBeforeIt)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    struct Row
+    {
+        const char* what;
+        const char* lengthHex;
+    };
+    const Row rows[] = {{"length 0", "0000"}, {"length 1 holds no id", "0001ff"}, {"length 51,201", "c801"}};
+    int requests = 1;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        auto recorder = AddRecorder();
+        server.Send("GATE", AnswerFrame(5, "01") + row.lengthHex + "00090000");
+        // The reconnect asks the gate for the server list again.
+        ++requests;
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return recorder->count >= 1 && State() == SockState::e_connect; }));
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return Sock()->GetSendBufSize() == 0; }));
+        EXPECT_EQ(server.Requests("GATE", requests).size(), size_t(requests));
+        EXPECT_EQ(FramesOf(recorder), "5:01;");
+        EXPECT_TRUE(LogLines::Contains("framing error"));
+        NetworkMgr::DelDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(recorder));
+    }
+}
+
+TEST_F(NetClient, QueuedRequestsGoOutInChunksOfAtMost4096Bytes)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    // Four full frames (L = 1,020 of Base64 text) and one id-only frame: 4,100 bytes.
+    std::string frame = std::string("\x03\xfc\x00\x09", 4) + std::string(1020, 'A');
+    std::string bytes = frame + frame + frame + frame + std::string("\x00\x00\x00\x07", 4);
+    auto array = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    std::memcpy(array->Data(), bytes.data(), bytes.size());
+    ASSERT_EQ(Sock()->AddSendData(array, array->Length()), 4100);
+    Sock()->Proc();
+    EXPECT_EQ(Sock()->GetSendBufSize(), 4);
+    Sock()->Proc();
+    EXPECT_EQ(Sock()->GetSendBufSize(), 0);
+    const std::vector<int> ids = server.Requests("GATE", 6);
+    EXPECT_EQ(ids, (std::vector<int>{kServerListId, 9, 9, 9, 9, kServerListId}));
+}
+
+TEST_F(NetClient, NothingIsLostWhileTheServerStopsReading)
+{
+    Sock()->sendBufferSize = 4096;
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    server.Reading("GATE", false);
+    constexpr int kFrames = 300;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        auto body = New<corlib::MemoryStream>();
+        auto bytes = ArrayOf<uint8_t>::New(700);
+        std::memset(bytes->Data(), i % 251, 700);
+        body->Write(bytes, 0, 700);
+        ASSERT_TRUE(networksendhandler::SendHandler::Send(9, body));
+    }
+    // Far more than the kernel holds: frames stay queued, whole or in part, not dropped.
+    for (int i = 0; i < 200; ++i)
+        Frame();
+    EXPECT_GT(Sock()->GetSendBufSize(), 0);
+    EXPECT_EQ(State(), SockState::e_connect);
+    server.Reading("GATE", true);
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return Sock()->GetSendBufSize() == 0; }));
+    const std::vector<int> ids = server.Requests("GATE", kFrames + 1);
+    ASSERT_EQ(ids.size(), size_t(kFrames + 1));
+}
+
+TEST_F(NetClient, ABurstLargerThanTheReceiveRingArrivesWholeAfterAStalledMainThread)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    auto recorder = AddRecorder();
+    recorder->countOnly = true;
+    // 10 MB, more than the 8 MiB ring: the client stops receiving while the ring is full.
+    constexpr int kFrames = 205;
+    server.Command("{\"cmd\": \"burst\", \"server\": \"GATE\", \"count\": 205, \"size\": 51200}");
+    ASSERT_TRUE(PumpUntil([] {}, [&] { return Sock()->GetRecvBufSize() >= WexaSocket::kRingSize - WexaSocket::kChunkSize; }));
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return recorder->count >= kFrames; }));
+    int64_t sum = 0;
+    for (int i = 0; i < kFrames; ++i)
+        sum += int64_t(i % 251) * (WexaSocket::kMaxFrame - 2);
+    EXPECT_EQ(recorder->bytes, int64_t(kFrames) * (WexaSocket::kMaxFrame - 2));
+    EXPECT_EQ(recorder->sum, sum);
+    EXPECT_EQ(recorder->mixed, 0);
+    EXPECT_FALSE(LogLines::Contains("AddRecvData"));
+}
+
+TEST_F(NetClient, APeerThatClosesOrResetsEndsInLostServer)
+{
+    for (const char* how : {"fin", "rst"})
+    {
+        SCOPED_TRACE(how);
+        LogLines::Clear();
+        ConnectTo(ServerType::Server_Gate, kServerListId);
+        server.Close("GATE", how);
+        ASSERT_TRUE(FramesUntilState(SockState::e_free));
+        EXPECT_TRUE(LogLines::Contains("SetconState :e_connect--->e_disconnect"));
+        EXPECT_TRUE(LogLines::Contains("lost server"));
+        EXPECT_FALSE(NetworkMgr::_online);
+        // Writing after the reset raises no SIGPIPE: the request waits for the next connection.
+        networksendhandler::SendHandler::Send(kServerListId, New<corlib::MemoryStream>());
+        Frame();
+        NetworkMgr::m_connet_time = 0;
+    }
+}
+
+TEST_F(NetClient, TenRefusedConnectsRetryAtOnceAndTheEleventhEndsInFree)
+{
+    // A port nobody listens on.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    close(probe);
+    ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), port, ServerType::Server_Gate));
+    manager->SetConState(SockState::e_tryconnect);
+    ASSERT_TRUE(FramesUntilState(SockState::e_free));
+    EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 11);
+    int retries = 0;
+    for (const std::string& line : LogLines::Lines())
+        retries += line == "SetconState :e_connecting--->e_tryconnect";
+    EXPECT_EQ(retries, 10);
+    EXPECT_TRUE(LogLines::Contains("SetconState :e_connecting--->e_free"));
+    // A reconnect request gets a new attempt; a success resets the count.
+    ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), server.GatePort(), ServerType::Server_Gate));
+    manager->SetReconnect();
+    ASSERT_TRUE(FramesUntilState(SockState::e_connect));
+    EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 0);
+}
+
+TEST_F(NetClient, ASilentGameServerIsTakenAsLostAndTheClientSignsInAgain)
+{
+    manager->heartbeatInterval = 0.05f;
+    ConnectTo(ServerType::Server_Game, kLoginId);
+    EXPECT_TRUE(NetworkMgr::_online);
+    // The double answers nothing: after three heartbeat periods the client reconnects and sends
+    // its login again; heartbeats go to the game server only.
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return LogLines::Contains("game server silent"); }));
+    ASSERT_TRUE(FramesUntilState(SockState::e_connect));
+    std::vector<int> ids;
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+        ids = server.Requests("GAME", 0);
+        return std::count(ids.begin(), ids.end(), kLoginId) >= 2;
+    }));
+    EXPECT_GE(std::count(ids.begin(), ids.end(), kHeartBeatId), 1);
+}
+
+TEST_F(NetClient, SetServerRefusesABadAddressOrPortAndKeepsTheEndPoint)
+{
+    ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), 5566, ServerType::Server_Game));
+    const char* bad[][2] = {{"127.0.0", "1"}, {"300.1.1.1", "1"}, {"127.0.0.1", "65536"}, {"localhost", "1"}};
+    for (const auto& row : bad)
+    {
+        SCOPED_TRACE(row[0]);
+        LogLines::Clear();
+        EXPECT_FALSE(manager->SetServer(String::New(row[0]), std::atoi(row[1]), ServerType::Server_Game));
+        EXPECT_TRUE(LogLines::Contains("地址错了"));
+        EXPECT_EQ(manager->epGame->get_Port(), 5566);
+    }
+}
+
+TEST_F(NetClient, ReconnectFromEveryStateGoesThroughDisconnectToTryConnect)
+{
+    for (SockState from : {SockState::e_none, SockState::e_free, SockState::e_tryconnect, SockState::e_connecting,
+                           SockState::e_connect, SockState::e_disconnect})
+    {
+        SCOPED_TRACE(int(from));
+        manager->SetConState(from);
+        manager->SetServer(String::New("127.0.0.1"), server.GatePort(), ServerType::Server_Gate);
+        manager->Reconnect(ServerType::Server_Gate);
+        EXPECT_EQ(State(), SockState::e_disconnect);
+        Frame();
+        EXPECT_EQ(State(), SockState::e_tryconnect);
+        ASSERT_TRUE(FramesUntilState(SockState::e_connect));
+    }
+}
+
+TEST_F(NetClient, NoLogLineCarriesTheTokenOrAPayload)
+{
+    manager->_tokenKey = String::New("secret-token-7");
+    ConnectTo(ServerType::Server_Game, kLoginId);
+    server.Send("GAME", AnswerFrame(kLoginId, "0801"));
+    auto recorder = AddRecorder();
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return recorder->count >= 1; }));
+    for (const std::string& line : LogLines::Lines())
+    {
+        EXPECT_EQ(line.find("secret-token-7"), std::string::npos) << line;
+        EXPECT_EQ(line.find("u-test"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(LogLines::Contains("MsgId:ID_Login_online:True"));
+}
