@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,12 +89,14 @@ protected:
         manager->SetConState(SockState::e_tryconnect);
         ASSERT_TRUE(FramesUntilState(SockState::e_connect));
         const char* name = type == ServerType::Server_Gate ? "GATE" : "GAME";
-        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return Sock()->GetSendBufSize() == 0; }));
-        const std::vector<int> ids = server.Requests(name, 1);
-        ASSERT_FALSE(ids.empty());
-        EXPECT_EQ(ids[0], firstId);
+        // The first request is queued just after the state changes, from the connect's thread.
+        std::vector<int> ids;
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+            ids = server.Requests(name, 0);
+            return std::find(ids.begin(), ids.end(), firstId) != ids.end() && Sock()->GetSendBufSize() == 0;
+        }));
+        requestsSeen = int(ids.size());
     }
-
     Ref<Recorder> AddRecorder()
     {
         auto recorder = New<Recorder>();
@@ -107,6 +111,8 @@ protected:
 
     ServerDouble server;
     Ref<NetworkMgr> manager;
+    // Requests the server had read when ConnectTo returned.
+    int requestsSeen = 0;
 };
 }
 
@@ -176,7 +182,7 @@ TEST_F(NetClient, ABadFrameLengthRebuildsTheConnectionAfterTheGoodFramesBeforeIt
         const char* lengthHex;
     };
     const Row rows[] = {{"length 0", "0000"}, {"length 1 holds no id", "0001ff"}, {"length 51,201", "c801"}};
-    int requests = 1;
+    int requests = requestsSeen;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
@@ -184,9 +190,10 @@ TEST_F(NetClient, ABadFrameLengthRebuildsTheConnectionAfterTheGoodFramesBeforeIt
         server.Send("GATE", AnswerFrame(5, "01") + row.lengthHex + "00090000");
         // The reconnect asks the gate for the server list again.
         ++requests;
-        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return recorder->count >= 1 && State() == SockState::e_connect; }));
-        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return Sock()->GetSendBufSize() == 0; }));
-        EXPECT_EQ(server.Requests("GATE", requests).size(), size_t(requests));
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+            return recorder->count >= 1 && State() == SockState::e_connect && server.Requests("GATE", 0).size() >= size_t(requests);
+        }));
+        EXPECT_EQ(server.Requests("GATE", 0), std::vector<int>(size_t(requests), kServerListId));
         EXPECT_EQ(FramesOf(recorder), "5:01;");
         EXPECT_TRUE(LogLines::Contains("framing error"));
         NetworkMgr::DelDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(recorder));

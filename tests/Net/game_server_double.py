@@ -38,6 +38,7 @@ class Server:
         self.listener.listen(4)
         self.port = self.listener.getsockname()[1]
         self.client = None
+        self.reader = None
         self.accepted = threading.Condition()
         self.requests = []
         self.reading = threading.Event()
@@ -50,10 +51,12 @@ class Server:
                 client, _ = self.listener.accept()
             except OSError:
                 return
+            reader = threading.Thread(target=self.read_loop, args=(client,), daemon=True)
             with self.accepted:
                 self.client = client
+                self.reader = reader
                 self.accepted.notify_all()
-            threading.Thread(target=self.read_loop, args=(client,), daemon=True).start()
+            reader.start()
 
     def wait_client(self):
         with self.accepted:
@@ -137,8 +140,15 @@ def handle(servers, command):
         return {"ok": True, "requests": server.wait_requests(command.get("count", 0))}
     if cmd == "close":
         client = server.wait_client()
+        # The reader's blocked recv keeps the connection open past close: end it first. A
+        # shut-down of the reading side sends nothing, so the close after it can still reset.
         if command.get("how") == "rst":
             client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            client.shutdown(socket.SHUT_RD)
+        else:
+            client.shutdown(socket.SHUT_RDWR)
+        server.reading.set()
+        server.reader.join(TIMEOUT)
         client.close()
         with server.accepted:
             server.client = None
