@@ -138,7 +138,7 @@ bool NetworkMgr::EditorConnected()
     if (_curConnType == ServerType::Server_Game)
     {
         _online = true;
-        sender->SEND_CG_REQ_LOGIN(_pf, _uid, _tokenKey);
+        sender->SEND_CG_REQ_LOGIN();
     }
     else
         sender->SEND_CG_REQ_MSGID(kServerListId);

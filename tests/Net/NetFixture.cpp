@@ -160,6 +160,24 @@ std::vector<int> ServerDouble::Requests(const char* server, int count)
     return ids;
 }
 
+std::vector<std::pair<int, std::string>> ServerDouble::RequestBodies(const char* server, int count)
+{
+    const std::string answer =
+        Command(std::string("{\"cmd\": \"requests\", \"server\": \"") + server + "\", \"count\": " + std::to_string(count) + "}");
+    std::vector<std::pair<int, std::string>> requests;
+    for (size_t at = answer.find("\"id\": "); at != std::string::npos; at = answer.find("\"id\": ", at + 1))
+    {
+        const int id = std::atoi(answer.c_str() + at + 6);
+        const size_t body = answer.find("\"body\": \"", at) + 9;
+        const size_t end = answer.find('"', body);
+        std::string bytes;
+        for (size_t i = body; i + 1 < end; i += 2)
+            bytes += char(std::stoi(answer.substr(i, 2), nullptr, 16));
+        requests.emplace_back(id, bytes);
+    }
+    return requests;
+}
+
 void ServerDouble::Close(const char* server, const char* how)
 {
     Command(std::string("{\"cmd\": \"close\", \"server\": \"") + server + "\", \"how\": \"" + how + "\"}");

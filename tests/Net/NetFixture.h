@@ -42,6 +42,8 @@ public:
     // The ids the server has read and checked, waiting (bounded) for count of them; a request that
     // broke a rule of the protocol fails the test.
     std::vector<int> Requests(const char* server, int count);
+    // The requests' ids and decoded bodies (Base64 undone), waiting for count of them.
+    std::vector<std::pair<int, std::string>> RequestBodies(const char* server, int count);
     void Close(const char* server, const char* how);
     void Reading(const char* server, bool on);
 

@@ -1,6 +1,7 @@
 // The socket client and the connection manager against the loopback server double: framing in
-// every cut, framing errors, losses of the connection, back-pressure in both directions, and the
-// connection manager's state sequences. Every wait is bounded and waits on what it expects.
+// every cut, framing errors, losses of the connection, back-pressure in both directions, the
+// connection manager's state sequences, and every request builder's body as libprotobuf decodes
+// it. Every wait is bounded and waits on what it expects.
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
@@ -9,6 +10,13 @@
 #include "tests/Net/NetTestSupport.tav.h"
 
 #include <gtest/gtest.h>
+
+#include "msg.pb.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <map>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -114,6 +122,143 @@ protected:
     // Requests the server had read when ConnectTo returned.
     int requestsSeen = 0;
 };
+}
+
+namespace
+{
+using Sender = Ref<networksendhandler::SendHandler>;
+
+struct BuilderRow
+{
+    const char* builder;
+    int id;
+    void (*call)(Sender sender);
+    std::map<std::string, std::string> fields; // field name -> value as text
+};
+
+const BuilderRow kRows[] = {
+    {"SEND_CG_REQ_SERVER", 4, [](Sender s) { s->SEND_CG_REQ_SERVER(); }, {}},
+    {"SEND_CG_REQ_PLAYER_DATA", 8, [](Sender s) { s->SEND_CG_REQ_PLAYER_DATA(101u); }, {{"Accid", "101"}}},
+    {"SEND_CG_REQ_CREATE_PLAYER", 9, [](Sender s) { s->SEND_CG_REQ_CREATE_PLAYER(101u, String::New("s1"), 103u); }, {{"Accid", "101"}, {"Name", "s1"}, {"Faction", "103"}}},
+    {"SEND_CG_REQ_RAND_NAME", 19, [](Sender s) { s->SEND_CG_REQ_RAND_NAME(); }, {{"Name", "1"}}},
+    {"SEND_CG_REQ_EMAIL_REGISTER", 3, [](Sender s) { s->SEND_CG_REQ_EMAIL_REGISTER(101u, String::New("s1"), String::New("s2")); }, {{"Accid", "101"}, {"Accname", "s1"}, {"Password", "s2"}}},
+    {"SEND_CG_REQ_ADD_HERO", 25, [](Sender s) { s->SEND_CG_REQ_ADD_HERO(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_DELETE_HERO", 27, [](Sender s) { s->SEND_CG_REQ_DELETE_HERO(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_SHOP_DATA", 15, [](Sender s) { s->SEND_CG_REQ_SHOP_DATA(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_CHANGE_HEAD", 28, [](Sender s) { s->SEND_CG_REQ_CHANGE_HEAD(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_CHANGE_PASSWORD", 29, [](Sender s) { s->SEND_CG_REQ_CHANGE_PASSWORD(String::New("s0")); }, {{"Pass", "s0"}}},
+    {"SEND_CG_REQ_ADD_ITEM", 32, [](Sender s) { s->SEND_CG_REQ_ADD_ITEM(101u, 102u); }, {{"Id", "101"}, {"Num", "102"}}},
+    {"SEND_CG_REQ_USE_ITEM", 18, [](Sender s) { s->SEND_CG_REQ_USE_ITEM(101u, 102u, 103u); }, {{"Id", "101"}, {"Num", "102"}, {"Target", "103"}}},
+    {"SEND_CG_REQ_BUY_ITEM", 16, [](Sender s) { s->SEND_CG_REQ_BUY_ITEM(101u, 102u); }, {{"Slot", "101"}, {"ShopId", "102"}}},
+    {"SEND_CG_REQ_COMPOUND_ITEM", 34, [](Sender s) { s->SEND_CG_REQ_COMPOUND_ITEM(101u, 102u); }, {{"Id", "101"}, {"Num", "102"}}},
+    {"SEND_CG_REQ_HERO_FIGHT", 36, [](Sender s) { s->SEND_CG_REQ_HERO_FIGHT(101u, 102u); }, {{"Id", "101"}, {"Slot", "102"}}},
+    {"SEND_CG_REQ_HERO_LEADER", 37, [](Sender s) { s->SEND_CG_REQ_HERO_LEADER(101u); }, {{"Slot", "101"}}},
+    {"SEND_CG_REQ_SALE_ITEM", 17, [](Sender s) { s->SEND_CG_REQ_SALE_ITEM(101u, 102u); }, {{"Id", "101"}, {"Num", "102"}}},
+    {"SEND_CG_REQ_EQUIPT_INTESIFY", 40, [](Sender s) { s->SEND_CG_REQ_EQUIPT_INTESIFY(101u, 102u, 103u); }, {{"Slot", "101"}, {"Eqslot", "102"}, {"Num", "103"}}},
+    {"SEND_CG_REQ_EQUIPT_ITEM_INTESIFY", 83, [](Sender s) { s->SEND_CG_REQ_EQUIPT_ITEM_INTESIFY(101u, 102u); }, {{"Id", "101"}, {"Num", "102"}}},
+    {"SEND_CG_REQ_SET_FORMATION", 41, [](Sender s) { s->SEND_CG_REQ_SET_FORMATION(101u, 102u); }, {{"Sslot", "101"}, {"Tslot", "102"}}},
+    {"SEND_CG_REQ_START_DUNGEON", 45, [](Sender s) { s->SEND_CG_REQ_START_DUNGEON(101u); }, {{"Section", "101"}}},
+    {"SEND_CG_REQ_FINISH_DUNGEON", 46, [](Sender s) { s->SEND_CG_REQ_FINISH_DUNGEON(101u, 102u, 103u); }, {{"Section", "101"}, {"Result", "102"}, {"Score", "103"}}},
+    {"SEND_CG_REQ_HERO_ADVANCE", 47, [](Sender s) { s->SEND_CG_REQ_HERO_ADVANCE(101u); }, {{"Netid", "101"}}},
+    {"SEND_CG_REQ_EQUIPT_JEWEL", 48, [](Sender s) { s->SEND_CG_REQ_EQUIPT_JEWEL(101u, 102u); }, {{"SlotId", "101"}, {"JewelId", "102"}}},
+    {"SEND_CG_REQ_CANCEL_JEWEL", 35, [](Sender s) { s->SEND_CG_REQ_CANCEL_JEWEL(101u, 102u); }, {{"Slot", "101"}, {"JewelSlot", "102"}}},
+    {"SEND_CG_REQ_CMD_EMAIL", 55, [](Sender s) { s->SEND_CG_REQ_CMD_EMAIL(101u, 102u); }, {{"Cmd", "101"}, {"Id", "102"}}},
+    {"SEND_CG_REQ_CHALLENGE_ARENA", 60, [](Sender s) { s->SEND_CG_REQ_CHALLENGE_ARENA(101u); }, {{"Slot", "101"}}},
+    {"SEND_CG_REQ_CHALLENGE_RESULT", 65, [](Sender s) { s->SEND_CG_REQ_CHALLENGE_RESULT(101u); }, {{"Result", "101"}}},
+    {"SEND_CG_REQ_ALTAR_REWARD", 63, [](Sender s) { s->SEND_CG_REQ_ALTAR_REWARD(101u, 102u); }, {{"Type", "101"}, {"Pay", "102"}}},
+    {"SEND_CG_REQ_FRESH_SHOP", 64, [](Sender s) { s->SEND_CG_REQ_FRESH_SHOP(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_BROAD_CAST", 66, [](Sender s) { s->SEND_CG_REQ_BROAD_CAST(String::New("s0")); }, {{"Type", "0"}, {"Content", "s0"}}},
+    {"SEND_CG_REQ_CHAPTER_BOX_REWARD", 67, [](Sender s) { s->SEND_CG_REQ_CHAPTER_BOX_REWARD(101u, 102u); }, {{"Id", "101"}, {"Num", "102"}}},
+    {"SEND_CG_REQ_CHANGE_RUNES", 68, [](Sender s) { s->SEND_CG_REQ_CHANGE_RUNES(101u, 102u); }, {{"Slot", "101"}, {"Id", "102"}}},
+    {"SEND_CG_REQ_DUNGEON_CLEAN", 73, [](Sender s) { s->SEND_CG_REQ_DUNGEON_CLEAN(101u, 102u); }, {{"Id", "101"}, {"Num", "102"}}},
+    {"SEND_CG_REQ_OPEN_REFINE", 88, [](Sender s) { s->SEND_CG_REQ_OPEN_REFINE(101u, 102u, 103u, 104u); }, {{"Slot", "101"}, {"Eqslot", "102"}, {"Num", "103"}, {"Color", "104"}}},
+    {"SEND_CG_REQ_SIGN_PRIZE", 77, [](Sender s) { s->SEND_CG_REQ_SIGN_PRIZE(); }, {{"Result", "1"}}},
+    {"SEND_CG_REQ_LV_PRIZE", 78, [](Sender s) { s->SEND_CG_REQ_LV_PRIZE(101u); }, {{"Lv", "101"}}},
+    {"SEND_CG_REQ_VIP_PRIZE", 79, [](Sender s) { s->SEND_CG_REQ_VIP_PRIZE(101u, 102u); }, {{"Type", "101"}, {"Lv", "102"}}},
+    {"SEND_CG_REQ_CHAT", 82, [](Sender s) { s->SEND_CG_REQ_CHAT(101u, String::New("s1"), String::New("s2")); }, {{"Type", "101"}, {"Content", "s1"}, {"Tname", "s2"}}},
+    {"SEND_CG_REQ_BUY_TIME", 80, [](Sender s) { s->SEND_CG_REQ_BUY_TIME(101u); }, {{"Type", "101"}}},
+    {"SEND_CG_REQ_EQUIPT_UP", 90, [](Sender s) { s->SEND_CG_REQ_EQUIPT_UP(101u, 102u); }, {{"Tslot", "101"}, {"Eqslot", "102"}}},
+    {"SEND_CG_REQ_EQUIPT_UP", 97, [](Sender s) { s->SEND_CG_REQ_EQUIPT_UP(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_EQUIPT_UP", 98, [](Sender s) { s->SEND_CG_REQ_EQUIPT_UP(String::New("s0"), String::New("s1")); }, {{"Title", "s0"}, {"Content", "s1"}}},
+    {"SEND_CG_REQ_ATTACKCITY", 92, [](Sender s) { s->SEND_CG_REQ_ATTACKCITY(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_AttackCityResult", 93, [](Sender s) { s->SEND_CG_REQ_AttackCityResult(101u); }, {{"Result", "101"}}},
+    {"SEND_CG_REQ_ENTERCITY", 94, [](Sender s) { s->SEND_CG_REQ_ENTERCITY(101u); }, {{"Result", "101"}}},
+    {"SEND_CG_REQ_GIVEUPCITY", 96, [](Sender s) { s->SEND_CG_REQ_GIVEUPCITY(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_SEARCH_FRIEND", 103, [](Sender s) { s->SEND_CG_REQ_SEARCH_FRIEND(String::New("s0")); }, {{"Sname", "s0"}}},
+    {"SEND_CG_REQ_REQ_FRIEND", 104, [](Sender s) { s->SEND_CG_REQ_REQ_FRIEND(101u); }, {{"Fid", "101"}}},
+    {"SEND_CG_REQ_ADD_FRIEND", 105, [](Sender s) { s->SEND_CG_REQ_ADD_FRIEND(101u, 102u); }, {{"Fid", "101"}, {"Flag", "102"}}},
+    {"SEND_CG_REQ_BAN_FRIEND", 106, [](Sender s) { s->SEND_CG_REQ_BAN_FRIEND(101u, 102u); }, {{"Fid", "101"}, {"Flag", "102"}}},
+    {"SEND_CG_REQ_LOOKUP_INFO", 107, [](Sender s) { s->SEND_CG_REQ_LOOKUP_INFO(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_DEL_FRIEND", 108, [](Sender s) { s->SEND_CG_REQ_DEL_FRIEND(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_FINISH_TASK", 111, [](Sender s) { s->SEND_CG_REQ_FINISH_TASK(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_RANK_DATA", 113, [](Sender s) { s->SEND_CG_REQ_RANK_DATA(101u); }, {{"Type", "101"}}},
+    {"SEND_CG_REQ_START_ACTION_FB", 114, [](Sender s) { s->SEND_CG_REQ_START_ACTION_FB(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_ACTION_FB_RESULT", 115, [](Sender s) { s->SEND_CG_REQ_ACTION_FB_RESULT(101u, 102u); }, {{"Result", "101"}, {"Star", "102"}}},
+    {"SEND_CG_REQ_REQ_ADD_GOLD", 118, [](Sender s) { s->SEND_CG_REQ_REQ_ADD_GOLD(101u); }, {{"Gold", "101"}}},
+    {"SEND_CG_REQ_REQ_START_HEROLOAD", 121, [](Sender s) { s->SEND_CG_REQ_REQ_START_HEROLOAD(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_HEROLOAD_RESULT", 122, [](Sender s) { s->SEND_CG_REQ_REQ_HEROLOAD_RESULT(101u); }, {{"Result", "101"}}},
+    {"SEND_CG_REQ_REQ_ATTACK_BOSS", 127, [](Sender s) { s->SEND_CG_REQ_REQ_ATTACK_BOSS(101u); }, {{"Damage", "101"}}},
+    {"SEND_CG_REQ_REQ_BOSS_FIGHT_RESULT", 128, [](Sender s) { s->SEND_CG_REQ_REQ_BOSS_FIGHT_RESULT(101u, 102u); }, {{"Result", "101"}, {"Damage", "102"}}},
+    {"SEND_CG_REQ_REQ_ACTIVITYFB_RESULT", 115, [](Sender s) { s->SEND_CG_REQ_REQ_ACTIVITYFB_RESULT(101u); }, {{"Result", "101"}}},
+    {"SEND_CG_REQ_REQ_FINISH_GUIDE", 137, [](Sender s) { s->SEND_CG_REQ_REQ_FINISH_GUIDE(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_FINISH_ACHIEVEMENT", 140, [](Sender s) { s->SEND_CG_REQ_REQ_FINISH_ACHIEVEMENT(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_CAMP_FIGHT_RESULT", 147, [](Sender s) { s->SEND_CG_REQ_REQ_CAMP_FIGHT_RESULT(101u, 102u); }, {{"Result", "101"}, {"Type", "102"}}},
+    {"SEND_CG_REQ_REQ_FRIEND_PK", 157, [](Sender s) { s->SEND_CG_REQ_REQ_FRIEND_PK(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_ANS_FRIEND_PK", 158, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_FRIEND_PK(101u, 102u); }, {{"Res", "101"}, {"Id", "102"}}},
+    {"SEND_CG_REQ_REQ_ANS_ROOMS_DATA", 175, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_ROOMS_DATA(101u, 102u); }, {{"Type", "101"}, {"Cpage", "102"}}},
+    {"SEND_CG_REQ_REQ_ANS_CREATE_ROOM", 165, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_CREATE_ROOM(String::New("s0"), String::New("s1"), 103u, 104u, 105u); }, {{"Name", "s0"}, {"Password", "s1"}, {"Type", "103"}, {"Ftype", "104"}, {"Guild", "105"}}},
+    {"SEND_CG_REQ_REQ_ANS_ENTER_ROOM", 168, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_ENTER_ROOM(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_ANS_CHANGE_SLOT", 177, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_CHANGE_SLOT(101u, 102u); }, {{"Team", "101"}, {"Slot", "102"}}},
+    {"SEND_CG_REQ_REQ_ANS_KICK_PLAEYR", 169, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_KICK_PLAEYR(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_ANS_SELECT_POST", 172, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_SELECT_POST(101u); }, {{"Post", "101"}}},
+    {"SEND_CG_REQ_REQ_ANS_ROOM_READY", 173, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_ROOM_READY(101u); }, {{"Guild", "101"}}},
+    {"SEND_CG_REQ_REQ_ANS_ECSHOP_DATA", 188, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_ECSHOP_DATA(101u, 102u); }, {{"Type", "101"}, {"Stype", "102"}}},
+    {"SEND_CG_REQ_REQ_ANS_BUY_ECSHOP_ITEM", 190, [](Sender s) { s->SEND_CG_REQ_REQ_ANS_BUY_ECSHOP_ITEM(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_GET_ACTIVITY_MON", 194, [](Sender s) { s->SEND_CG_REQ_REQ_GET_ACTIVITY_MON(101u); }, {{"Type", "101"}}},
+    {"SEND_CG_REQ_REQ_FRESH_ACTIVITY_MON", 195, [](Sender s) { s->SEND_CG_REQ_REQ_FRESH_ACTIVITY_MON(101u, 102u); }, {{"Type", "101"}, {"Way", "102"}}},
+    {"SEND_CG_REQ_REQ_START_ACTIVITY_MON", 196, [](Sender s) { s->SEND_CG_REQ_REQ_START_ACTIVITY_MON(101u, 102u); }, {{"Type", "101"}, {"Id", "102"}}},
+    {"SEND_CG_REQ_REQ_FINISH_ACTIVITY_MON", 197, [](Sender s) { s->SEND_CG_REQ_REQ_FINISH_ACTIVITY_MON(101u); }, {{"Result", "101"}}},
+    {"SEND_CG_REQ_REQ_GET_ACTIVITY_MON_PRIZE", 198, [](Sender s) { s->SEND_CG_REQ_REQ_GET_ACTIVITY_MON_PRIZE(101u, 102u); }, {{"Type", "101"}, {"Id", "102"}}},
+    {"SEND_CG_REQ_REQ_ACTIVITY_ANSWER", 199, [](Sender s) { s->SEND_CG_REQ_REQ_ACTIVITY_ANSWER(101u, 102u); }, {{"Gold", "101"}, {"Num", "102"}}},
+    {"SEND_CG_REQ_REQ_GET_LIVENESS_PRIZE", 200, [](Sender s) { s->SEND_CG_REQ_REQ_GET_LIVENESS_PRIZE(101u); }, {{"Score", "101"}}},
+    {"SEND_CG_REQ_REQ_GET_GIFTWORD_PRIZE", 207, [](Sender s) { s->SEND_CG_REQ_REQ_GET_GIFTWORD_PRIZE(String::New("s0")); }, {{"Word", "s0"}}},
+    {"SEND_CG_REQ_REQ_GET_ACTIVITY_PRIZE", 210, [](Sender s) { s->SEND_CG_REQ_REQ_GET_ACTIVITY_PRIZE(101u, 102u); }, {{"Type", "101"}, {"Slot", "102"}}},
+    {"SEND_CG_REQ_REQ_GET_TIME_LV_PRIZE", 216, [](Sender s) { s->SEND_CG_REQ_REQ_GET_TIME_LV_PRIZE(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_GET_GROW_UP_PRIZE", 219, [](Sender s) { s->SEND_CG_REQ_REQ_GET_GROW_UP_PRIZE(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_GET_SERIAL_PRIZE", 220, [](Sender s) { s->SEND_CG_REQ_REQ_GET_SERIAL_PRIZE(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_REQ_NOTICE_PVP", 222, [](Sender s) { s->SEND_CG_REQ_REQ_NOTICE_PVP(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_CHAT (no target name)", 82, [](Sender s) { s->SEND_CG_REQ_CHAT(101u, String::New("s1")); }, {{"Type", "101"}, {"Content", "s1"}, {"Tname", ""}}},
+};
+
+// Every field the body sets, as text.
+std::map<std::string, std::string> FieldsOf(const google::protobuf::Message& message)
+{
+    std::map<std::string, std::string> fields;
+    const google::protobuf::Reflection* reflection = message.GetReflection();
+    std::vector<const google::protobuf::FieldDescriptor*> set;
+    reflection->ListFields(message, &set);
+    for (const google::protobuf::FieldDescriptor* field : set)
+    {
+        std::string value;
+        switch (field->cpp_type())
+        {
+        case google::protobuf::FieldDescriptor::CPPTYPE_UINT32: value = std::to_string(reflection->GetUInt32(message, field)); break;
+        case google::protobuf::FieldDescriptor::CPPTYPE_INT32: value = std::to_string(reflection->GetInt32(message, field)); break;
+        case google::protobuf::FieldDescriptor::CPPTYPE_STRING: value = reflection->GetString(message, field); break;
+        case google::protobuf::FieldDescriptor::CPPTYPE_BOOL: value = reflection->GetBool(message, field) ? "true" : "false"; break;
+        default: value = "?"; break;
+        }
+        fields[field->name()] = value;
+    }
+    return fields;
+}
+
+std::string MessageNameOf(int id)
+{
+    const google::protobuf::EnumDescriptor* ids = google::protobuf::DescriptorPool::generated_pool()->FindEnumTypeByName("Msg.MsgId");
+    const google::protobuf::EnumValueDescriptor* value = ids != nullptr ? ids->FindValueByNumber(id) : nullptr;
+    return value != nullptr ? "Msg." + value->name().substr(3) : std::string();
+}
 }
 
 TEST_F(NetClient, FramesInEveryCutReachTwoHandlersInOrderEachFromTheStart)
@@ -368,4 +513,37 @@ TEST_F(NetClient, NoLogLineCarriesTheTokenOrAPayload)
         EXPECT_EQ(line.find("u-test"), std::string::npos) << line;
     }
     EXPECT_TRUE(LogLines::Contains("MsgId:ID_Login_online:True"));
+}
+
+TEST_F(NetClient, EveryBuilderSendsItsIdAndTheFieldsOfItsRow)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    Sender sender = NetworkMgr::m_pSend;
+    for (const BuilderRow& row : kRows)
+        row.call(sender);
+    const size_t total = size_t(requestsSeen) + std::size(kRows);
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return server.Requests("GATE", 0).size() >= total; }));
+    const auto requests = server.RequestBodies("GATE", int(total));
+    ASSERT_EQ(requests.size(), total);
+    for (size_t i = 0; i < std::size(kRows); ++i)
+    {
+        const BuilderRow& row = kRows[i];
+        SCOPED_TRACE(row.builder);
+        const auto& [id, body] = requests[size_t(requestsSeen) + i];
+        EXPECT_EQ(id, row.id);
+        const google::protobuf::Descriptor* type =
+            google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(MessageNameOf(id));
+        ASSERT_NE(type, nullptr);
+        std::unique_ptr<google::protobuf::Message> message(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+        ASSERT_TRUE(message->ParseFromString(body));
+        // The message classes write every scalar: a field the row does not set reads its default.
+        std::map<std::string, std::string> fields = FieldsOf(*message);
+        for (const auto& [name, value] : row.fields)
+        {
+            EXPECT_EQ(fields[name], value) << name;
+            fields.erase(name);
+        }
+        for (const auto& [name, value] : fields)
+            EXPECT_TRUE(value == "0" || value == "false" || value.empty()) << name << " = " << value;
+    }
 }
