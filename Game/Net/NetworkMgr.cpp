@@ -2,8 +2,11 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/PlayerPrefs.h"
 
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace gamenet
@@ -29,6 +32,25 @@ const char* NameOf(SockState state)
     case SockState::e_connecting: return "e_connecting";
     }
     return "?";
+}
+
+constexpr const char* kAccountKey = "Account";
+constexpr const char* kPasswordKey = "PassWord";
+constexpr const char* kAccountTypeKey = "AccType";
+
+// 128 bits from the system's random source as 32 hex digits: neither guessable from the time of
+// the first start nor from a shipped value.
+std::string RandomHex128()
+{
+    std::random_device source;
+    std::string text;
+    char hex[9];
+    for (int i = 0; i < 4; ++i)
+    {
+        std::snprintf(hex, sizeof(hex), "%08x", static_cast<unsigned>(source()));
+        text += hex;
+    }
+    return text;
 }
 
 const char* NameOf(ServerType type)
@@ -162,7 +184,29 @@ void NetworkMgr::Awake()
 
 void NetworkMgr::Start()
 {
-    // No built-in credentials: the account values come from the login screens and the keychain.
+    // No built-in credentials. A first start makes a random account name and a random password,
+    // the password kept in the keychain only (a preference from an older build moves there).
+    if (ovrinengine::PlayerPrefs::HasKey(String::New(kAccountKey)))
+        Account = ovrinengine::PlayerPrefs::GetString(String::New(kAccountKey));
+    else
+    {
+        Account = String::New(RandomHex128().c_str());
+        ovrinengine::PlayerPrefs::SetString(String::New(kAccountKey), Account);
+    }
+    PassWord = gamelogin::Keychain::Load(String::New(kPasswordKey));
+    if (ovrinengine::PlayerPrefs::HasKey(String::New(kPasswordKey)))
+    {
+        PassWord = ovrinengine::PlayerPrefs::GetString(String::New(kPasswordKey));
+        gamelogin::Keychain::Save(String::New(kPasswordKey), PassWord);
+        ovrinengine::PlayerPrefs::DeleteKey(String::New(kPasswordKey));
+    }
+    if (PassWord.Get() == nullptr)
+    {
+        PassWord = String::New(RandomHex128().c_str());
+        gamelogin::Keychain::Save(String::New(kPasswordKey), PassWord);
+    }
+    if (ovrinengine::PlayerPrefs::HasKey(String::New(kAccountTypeKey)))
+        AccType = ovrinengine::PlayerPrefs::GetInt(String::New(kAccountTypeKey));
     Ref<pelloran::wexa::WexaSocket> socket = sock;
     socket->Reset();
     Log("network start...");

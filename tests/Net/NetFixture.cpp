@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -39,6 +40,45 @@ void NoBehaviourCtor(void*)
 {
 }
 
+std::map<std::string, std::string>& PreferenceStore()
+{
+    static auto* store = new std::map<std::string, std::string>();
+    return *store;
+}
+
+std::string KeyOf(TavrecString* key)
+{
+    return key != nullptr ? tavrec::vm::String::ToUtf8(key) : std::string();
+}
+
+bool PrefsHasKey(TavrecString* key)
+{
+    return PreferenceStore().count(KeyOf(key)) != 0;
+}
+
+void PrefsDeleteKey(TavrecString* key)
+{
+    PreferenceStore().erase(KeyOf(key));
+}
+
+TavrecString* PrefsGetString(TavrecString* key, TavrecString* fallback)
+{
+    auto found = PreferenceStore().find(KeyOf(key));
+    return found != PreferenceStore().end() ? tavrec::vm::String::New(found->second.c_str()) : fallback;
+}
+
+bool PrefsSetString(TavrecString* key, TavrecString* value)
+{
+    PreferenceStore()[KeyOf(key)] = KeyOf(value);
+    return true;
+}
+
+int32_t PrefsGetInt(TavrecString* key, int32_t fallback)
+{
+    auto found = PreferenceStore().find(KeyOf(key));
+    return found != PreferenceStore().end() ? std::atoi(found->second.c_str()) : fallback;
+}
+
 int NumberAfter(const std::string& text, const std::string& key)
 {
     const size_t at = text.find("\"" + key + "\"");
@@ -54,6 +94,36 @@ void LogLines::Install()
                                    reinterpret_cast<const void*>(&CaptureLog));
     // The behaviour's native half belongs to the player; these tests make the managed half only.
     tavrec::vm::InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
+}
+
+void Preferences::Install()
+{
+    using tavrec::vm::InternalCalls;
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::HasKey(System.String)", reinterpret_cast<const void*>(&PrefsHasKey));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::DeleteKey(System.String)", reinterpret_cast<const void*>(&PrefsDeleteKey));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsGetString));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsSetString));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
+}
+
+void Preferences::Clear()
+{
+    PreferenceStore().clear();
+}
+
+bool Preferences::Has(const std::string& key)
+{
+    return PreferenceStore().count(key) != 0;
+}
+
+std::string Preferences::Get(const std::string& key)
+{
+    return Has(key) ? PreferenceStore()[key] : std::string();
+}
+
+void Preferences::Set(const std::string& key, const std::string& value)
+{
+    PreferenceStore()[key] = value;
 }
 
 void LogLines::Clear()

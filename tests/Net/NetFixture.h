@@ -26,6 +26,17 @@ public:
     static bool Contains(const std::string& text);
 };
 
+// The player preferences, in memory (their internal calls belong to the player).
+class Preferences
+{
+public:
+    static void Install();
+    static void Clear();
+    static bool Has(const std::string& key);
+    static std::string Get(const std::string& key);
+    static void Set(const std::string& key, const std::string& value);
+};
+
 class ServerDouble
 {
 public:

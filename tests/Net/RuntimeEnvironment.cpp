@@ -16,6 +16,7 @@ public:
         tavrec::vm::Runtime::ExpectAssemblies({"GameNet", "GameLogin", "GameUI", "NetTestSupport"});
         // The engine log's internal call belongs to the player: the tests capture its lines.
         nettest::LogLines::Install();
+        nettest::Preferences::Install();
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/Login/Debuger.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Net/NetTestSupport.tav.h"
@@ -546,4 +547,43 @@ TEST_F(NetClient, EveryBuilderSendsItsIdAndTheFieldsOfItsRow)
         for (const auto& [name, value] : fields)
             EXPECT_TRUE(value == "0" || value == "false" || value.empty()) << name << " = " << value;
     }
+}
+
+TEST_F(NetClient, AFirstStartMakesARandomAccountAndAPasswordKeptOnlyInTheKeychain)
+{
+    nettest::Preferences::Clear();
+    gamelogin::Keychain::Delete(String::New("PassWord"));
+    manager->GateIP = String::New("127.0.0.1");
+    manager->GatePort = server.GatePort();
+    manager->Start();
+    const std::string account = String::ToUtf8(manager->Account.Get());
+    const std::string password = String::ToUtf8(manager->PassWord.Get());
+    EXPECT_EQ(account.size(), 32u);
+    EXPECT_EQ(account.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(nettest::Preferences::Get("Account"), account);
+    EXPECT_FALSE(nettest::Preferences::Has("PassWord"));
+    EXPECT_EQ(password.size(), 32u);
+    EXPECT_EQ(String::ToUtf8(gamelogin::Keychain::Load(String::New("PassWord")).Get()), password);
+    EXPECT_NE(password, account);
+    EXPECT_EQ(State(), SockState::e_tryconnect);
+    // A second start keeps both.
+    auto again = New<NetworkMgr>();
+    again->Start();
+    EXPECT_EQ(String::ToUtf8(again->Account.Get()), account);
+    EXPECT_EQ(String::ToUtf8(again->PassWord.Get()), password);
+    for (const std::string& line : LogLines::Lines())
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+}
+
+TEST_F(NetClient, APasswordPreferenceOfAnOlderBuildMovesIntoTheKeychain)
+{
+    nettest::Preferences::Clear();
+    nettest::Preferences::Set("PassWord", "older-secret");
+    nettest::Preferences::Set("AccType", "2");
+    manager->GateIP = String::New("127.0.0.1");
+    manager->Start();
+    EXPECT_EQ(String::ToUtf8(manager->PassWord.Get()), "older-secret");
+    EXPECT_FALSE(nettest::Preferences::Has("PassWord"));
+    EXPECT_EQ(String::ToUtf8(gamelogin::Keychain::Load(String::New("PassWord")).Get()), "older-secret");
+    EXPECT_EQ(manager->AccType, 2);
 }
