@@ -32,7 +32,7 @@ public:
     MonitorScope& operator=(const MonitorScope&) = delete;
 
 private:
-    TavrecObjectHeader* m_Object;
+    TavrecObjectHeader* m_Object; // managed-pointer-lint: allowed (a stack-only scope; the lock object is a field of the socket)
 };
 
 void Log(const std::string& text)

@@ -7,6 +7,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Net/NetTestSupport.tav.h"
 
@@ -63,7 +64,7 @@ protected:
         NetworkMgr::sock = New<WexaSocket>().Get();
         NetworkMgr::m_connet_time = 0;
         NetworkMgr::_online = false;
-        manager = New<NetworkMgr>();
+        manager = New<NetworkMgr>().Get();
         manager->Awake();
         manager->_uid = String::New("u-test");
         manager->_tokenKey = String::New("t-test");
@@ -119,7 +120,8 @@ protected:
     }
 
     ServerDouble server;
-    Ref<NetworkMgr> manager;
+    // The fixture lives in memory the collector does not scan.
+    tavrec::gc::Root<NetworkMgr> manager;
     // Requests the server had read when ConnectTo returned.
     int requestsSeen = 0;
 };
