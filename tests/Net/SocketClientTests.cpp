@@ -589,3 +589,33 @@ TEST_F(NetClient, APasswordPreferenceOfAnOlderBuildMovesIntoTheKeychain)
     EXPECT_EQ(String::ToUtf8(gamelogin::Keychain::Load(String::New("PassWord")).Get()), "older-secret");
     EXPECT_EQ(manager->AccType, 2);
 }
+
+TEST_F(NetClient, AConnectThatHangsEndsAtItsTimeOutAndCountsAsAFailure)
+{
+    // A listener whose accept queue is full drops the next handshake: the connect hangs.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i)
+    {
+        int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        (void)connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+        fillers.push_back(filler);
+    }
+    manager->connectTimeout = 0.2f;
+    ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), ntohs(address.sin_port), ServerType::Server_Gate));
+    manager->SetConState(SockState::e_tryconnect);
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return LogLines::Contains("connect timed out"); }));
+    EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 1);
+    EXPECT_TRUE(LogLines::Contains("SetconState :e_connecting--->e_tryconnect"));
+    manager->SetConState(SockState::e_none);
+    for (int filler : fillers)
+        close(filler);
+    close(listener);
+}
