@@ -91,6 +91,11 @@
 #include "Game/Msg/Classes/VipPrize.tav.h"
 #include "Game/Msg/Classes/WriteEmail.tav.h"
 #include "Game/Msg/Classes/Login.tav.h"
+#include "Game/Msg/Classes/QuickUseItem.tav.h"
+#include "Game/Msg/Classes/SetAllFormation.tav.h"
+#include "Game/Msg/Classes/SlotRefine.tav.h"
+#include "Game/Msg/Classes/ItemDecompose.tav.h"
+#include "Game/Msg/Classes/SyncPkFight.tav.h"
 #include "Game/Msg/MessageTypes.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -872,5 +877,61 @@ void SendHandler::SEND_CG_REQ_REQ_NOTICE_PVP(uint32_t id)
     auto request = New<msg::NoticePVP>();
     request->set_Id(id);
     Send(222, Encode(request));
+}
+
+void SendHandler::SEND_CG_REQ_SET_ALL_FORMATION(ListOf<msg::FormatSlot> slots)
+{
+    auto request = New<msg::SetAllFormation>();
+    request->set_Format(slots);
+    Send(57, Encode(request));
+}
+
+void SendHandler::SEND_CG_REQ_ADD_EXP(uint32_t id, ListOf<msg::ItemList> items)
+{
+    auto request = New<msg::QuickUseItem>();
+    request->set_Id(id);
+    request->set_Items(items);
+    Send(72, Encode(request));
+}
+
+void SendHandler::SEND_CG_REQ_REFINE_PROPERTY(uint32_t slot, uint32_t eqslot, ListOf<uint32_t> lockdata, uint32_t color)
+{
+    auto request = New<msg::SlotRefine>();
+    request->set_Slot(slot);
+    request->set_Eqslot(eqslot);
+    request->set_Lock(lockdata);
+    request->set_Color(color);
+    Send(87, Encode(request));
+}
+
+void SendHandler::SEND_CG_REQ_ITEM_DECOMPOSE(ListOf<msg::ItemList> items)
+{
+    auto request = New<msg::ItemDecompose>();
+    request->set_Items(items);
+    Send(81, Encode(request));
+}
+
+void SendHandler::SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(Ref<msg::WarALG> waralg, Ref<msg::ClreRune> clrerune, Ref<msg::WarEndData> enddata,
+                                                  Ref<msg::FRuneData> runedata, Ref<msg::CBoutData> boutdata)
+{
+    auto request = New<msg::SyncPkFight>();
+    if (waralg.Get() != nullptr)
+        request->set_Waralg(waralg);
+    if (clrerune.Get() != nullptr)
+        request->set_Rune(clrerune);
+    if (enddata.Get() != nullptr)
+        request->set_Enddata(enddata);
+    if (runedata.Get() != nullptr)
+        request->set_Frunedata(runedata);
+    if (boutdata.Get() != nullptr)
+        request->set_Boutdata(boutdata);
+    Send(142, Encode(request));
+}
+
+void SendHandler::SEND_CG_REQ_REQ_SYNC_CAMP_SERVE(Ref<msg::CBoutData> boutdata)
+{
+    auto request = New<msg::SyncPkFight>();
+    request->set_Boutdata(boutdata);
+    Send(142, Encode(request));
 }
 }

@@ -6,6 +6,9 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/CBoutData.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
@@ -131,6 +134,32 @@ namespace
 {
 using Sender = Ref<networksendhandler::SendHandler>;
 
+ListOf<msg::FormatSlot> Slots(std::vector<std::pair<uint32_t, uint32_t>> values)
+{
+    auto list = New<corlib::List<Ref<msg::FormatSlot>>>();
+    for (auto [slot, id] : values)
+    {
+        auto entry = New<msg::FormatSlot>();
+        entry->set_Slot(slot);
+        entry->set_Id(id);
+        list->Add(entry);
+    }
+    return list;
+}
+
+ListOf<msg::ItemList> Items(std::vector<std::pair<uint32_t, uint32_t>> values)
+{
+    auto list = New<corlib::List<Ref<msg::ItemList>>>();
+    for (auto [id, num] : values)
+    {
+        auto entry = New<msg::ItemList>();
+        entry->set_Id(id);
+        entry->set_Num(num);
+        list->Add(entry);
+    }
+    return list;
+}
+
 struct BuilderRow
 {
     const char* builder;
@@ -230,6 +259,22 @@ const BuilderRow kRows[] = {
     {"SEND_CG_REQ_REQ_GET_GROW_UP_PRIZE", 219, [](Sender s) { s->SEND_CG_REQ_REQ_GET_GROW_UP_PRIZE(101u); }, {{"Id", "101"}}},
     {"SEND_CG_REQ_REQ_GET_SERIAL_PRIZE", 220, [](Sender s) { s->SEND_CG_REQ_REQ_GET_SERIAL_PRIZE(101u); }, {{"Id", "101"}}},
     {"SEND_CG_REQ_REQ_NOTICE_PVP", 222, [](Sender s) { s->SEND_CG_REQ_REQ_NOTICE_PVP(101u); }, {{"Id", "101"}}},
+    {"SEND_CG_REQ_SET_ALL_FORMATION", 57, [](Sender s) { s->SEND_CG_REQ_SET_ALL_FORMATION(Slots({{1, 2}, {3, 4}})); },
+     {{"Format", "Slot: 1 Id: 2|Slot: 3 Id: 4"}}},
+    {"SEND_CG_REQ_ADD_EXP", 72, [](Sender s) { s->SEND_CG_REQ_ADD_EXP(101u, Items({{5, 6}})); }, {{"Id", "101"}, {"Items", "Id: 5 Num: 6 Prob: 0"}}},
+    {"SEND_CG_REQ_REFINE_PROPERTY", 87,
+     [](Sender s) {
+         auto locks = New<corlib::List<uint32_t>>();
+         locks->Add(7);
+         locks->Add(9);
+         s->SEND_CG_REQ_REFINE_PROPERTY(101u, 102u, locks, 104u);
+     },
+     {{"Slot", "101"}, {"Eqslot", "102"}, {"Lock", "7|9"}, {"Color", "104"}}},
+    {"SEND_CG_REQ_ITEM_DECOMPOSE", 81, [](Sender s) { s->SEND_CG_REQ_ITEM_DECOMPOSE(Items({{5, 6}, {7, 8}})); },
+     {{"Items", "Id: 5 Num: 6 Prob: 0|Id: 7 Num: 8 Prob: 0"}}},
+    {"SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT (only the bout given)", 142,
+     [](Sender s) { s->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(nullptr, nullptr, nullptr, nullptr, New<msg::CBoutData>()); }, {{"Boutdata", "*"}}},
+    {"SEND_CG_REQ_REQ_SYNC_CAMP_SERVE", 142, [](Sender s) { s->SEND_CG_REQ_REQ_SYNC_CAMP_SERVE(New<msg::CBoutData>()); }, {{"Boutdata", "*"}}},
     {"SEND_CG_REQ_CHAT (no target name)", 82, [](Sender s) { s->SEND_CG_REQ_CHAT(101u, String::New("s1")); }, {{"Type", "101"}, {"Content", "s1"}, {"Tname", ""}}},
 };
 
@@ -243,12 +288,28 @@ std::map<std::string, std::string> FieldsOf(const google::protobuf::Message& mes
     for (const google::protobuf::FieldDescriptor* field : set)
     {
         std::string value;
+        if (field->is_repeated())
+        {
+            // Lists as their elements' texts joined by "|".
+            for (int i = 0; i < reflection->FieldSize(message, field); ++i)
+            {
+                if (i > 0)
+                    value += "|";
+                if (field->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE)
+                    value += reflection->GetRepeatedMessage(message, field, i).ShortDebugString();
+                else
+                    value += std::to_string(reflection->GetRepeatedUInt32(message, field, i));
+            }
+            fields[field->name()] = value;
+            continue;
+        }
         switch (field->cpp_type())
         {
         case google::protobuf::FieldDescriptor::CPPTYPE_UINT32: value = std::to_string(reflection->GetUInt32(message, field)); break;
         case google::protobuf::FieldDescriptor::CPPTYPE_INT32: value = std::to_string(reflection->GetInt32(message, field)); break;
         case google::protobuf::FieldDescriptor::CPPTYPE_STRING: value = reflection->GetString(message, field); break;
         case google::protobuf::FieldDescriptor::CPPTYPE_BOOL: value = reflection->GetBool(message, field) ? "true" : "false"; break;
+        case google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE: value = "{" + reflection->GetMessage(message, field).ShortDebugString() + "}"; break;
         default: value = "?"; break;
         }
         fields[field->name()] = value;
@@ -543,7 +604,10 @@ TEST_F(NetClient, EveryBuilderSendsItsIdAndTheFieldsOfItsRow)
         std::map<std::string, std::string> fields = FieldsOf(*message);
         for (const auto& [name, value] : row.fields)
         {
-            EXPECT_EQ(fields[name], value) << name;
+            if (value == "*")
+                EXPECT_EQ(fields.count(name), 1u) << name; // present; its contents are the message class's
+            else
+                EXPECT_EQ(fields[name], value) << name;
             fields.erase(name);
         }
         for (const auto& [name, value] : fields)
