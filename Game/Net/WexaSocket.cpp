@@ -359,26 +359,10 @@ void WexaSocket::ProcRecvBuffer()
         SetState(SockState::e_disconnect);
         return;
     }
-    // A handler may close, reconnect or shut the socket down: each pass looks again.
-    while (!bShutdown && _socket.Get() == socket.Get())
+    if (!ReadFrames(socket))
     {
-        const int32_t used = _recvBuf->GetUseBufSize();
-        if (used < 2)
-            break;
-        _recvBuf->Pop(recvlen, 2, true);
-        const int32_t length = int32_t(BigEndian16(recvlen->Data()));
-        // A frame holds at least its 2-byte id and at most 51,200 bytes.
-        if (length < 2 || length > kMaxFrame)
-        {
-            FramingError(length);
-            break;
-        }
-        if (used < length + 2)
-            break;
-        _recvBuf->Skip(2);
-        _recvBuf->Pop(m_proxyData, length, false);
-        m_lastFrameTime = NetworkMgr::Now();
-        ProcPacket(int32_t(BigEndian16(m_proxyData->Data())), m_proxyData, length - 2);
+        FramingError(int32_t(BigEndian16(recvlen->Data())));
+        return;
     }
     if (m_recvPaused && _socket.Get() == socket.Get() && _recvBuf->GetFreeBufSize() > 0)
     {
@@ -393,6 +377,30 @@ void WexaSocket::ProcRecvBuffer()
             SetState(SockState::e_disconnect);
         }
     }
+}
+
+bool WexaSocket::ReadFrames(Ref<Socket> expected)
+{
+    MonitorScope lock(_recvLock.Get());
+    // A handler may close, reconnect or shut the socket down: each pass looks again.
+    while (!bShutdown && _socket.Get() == expected.Get())
+    {
+        const int32_t used = _recvBuf->GetUseBufSize();
+        if (used < 2)
+            break;
+        _recvBuf->Pop(recvlen, 2, true);
+        const int32_t length = int32_t(BigEndian16(recvlen->Data()));
+        // A frame holds at least its 2-byte id and at most 51,200 bytes.
+        if (length < 2 || length > kMaxFrame)
+            return false;
+        if (used < length + 2)
+            break;
+        _recvBuf->Skip(2);
+        _recvBuf->Pop(m_proxyData, length, false);
+        m_lastFrameTime = NetworkMgr::Now();
+        ProcPacket(int32_t(BigEndian16(m_proxyData->Data())), m_proxyData, length - 2);
+    }
+    return true;
 }
 
 void WexaSocket::FramingError(int32_t length)
