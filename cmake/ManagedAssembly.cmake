@@ -53,9 +53,15 @@ function(ovrin_managed_assembly target)
             list(APPEND references ${file})
         endif()
     endforeach()
+    set(reference_roots "")
     foreach(referenced ${ARG_REFERENCES})
         get_property(files GLOBAL PROPERTY OVRIN_TAV_FILES_${referenced})
         list(APPEND references ${files})
+        # A referenced assembly's generated files include from their own generated root.
+        get_property(referenced_root GLOBAL PROPERTY OVRIN_TAV_GENERATED_ROOT_${referenced})
+        if(referenced_root)
+            list(APPEND reference_roots --generated-root ${referenced_root})
+        endif()
     endforeach()
     list(REMOVE_ITEM references ${sources})
     list(REMOVE_DUPLICATES references)
@@ -68,6 +74,7 @@ function(ovrin_managed_assembly target)
     set(generated_flags "")
     if(ARG_GENERATED)
         set(generated_flags --generated-root ${ARG_GENERATED_ROOT})
+        set_property(GLOBAL PROPERTY OVRIN_TAV_GENERATED_ROOT_${target} ${ARG_GENERATED_ROOT})
         foreach(source ${ARG_GENERATED})
             file(RELATIVE_PATH relative ${ARG_GENERATED_ROOT} ${source})
             list(APPEND outputs ${root}/${relative}.h)
@@ -83,7 +90,7 @@ function(ovrin_managed_assembly target)
     file(GLOB generator_sources ${PROJECT_SOURCE_DIR}/tools/tavgen/*.py)
     add_custom_command(OUTPUT ${outputs} ${registration}
         COMMAND ${Python3_EXECUTABLE} ${OVRIN_TAVGEN} --root ${PROJECT_SOURCE_DIR} --out ${root}
-            --assembly ${ARG_NAME} --accessor ${ARG_ACCESSOR} ${flags} ${generated_flags} --registration ${registration}
+            --assembly ${ARG_NAME} --accessor ${ARG_ACCESSOR} ${flags} ${generated_flags} ${reference_roots} --registration ${registration}
             --sources ${sources} --references ${references}
         DEPENDS ${generator_sources} ${sources} ${references}
         COMMENT "Generating the managed classes of assembly ${ARG_NAME}"

@@ -34,10 +34,11 @@ using SocketBufferRecord = Socket::WSABUF;
 using SocketAsyncResult = Socket::SocketAsyncResult;
 using SocketAsyncCall = Socket::SocketAsyncCall;
 
-// BeginReceive/BeginSend as the class library starts them: the call's record, queued through the
-// socket worker delegate; the callback (or null) runs with the record once the transfer is done.
+// BeginConnect/BeginReceive/BeginSend as the class library starts them: the call's record (state
+// in AsyncState), queued through the socket worker delegate; the callback (or null) runs with the
+// record once the transfer is done.
 SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
-                                 int32_t size, corlib::AsyncCallback* callback);
+                                 int32_t size, corlib::AsyncCallback* callback, TavrecObjectHeader* state = nullptr);
 
 // The byte-array transfers: bytes moved, or 0 with *error set (0 and no error when offset plus
 // count runs past the array).

@@ -1,0 +1,289 @@
+#include "Game/Net/NetworkMgr.tav.h"
+
+#include "Game/Login/Debuger.tav.h"
+#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/PlayerPrefs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace gamenet
+{
+namespace
+{
+constexpr int32_t kServerListId = 7;
+
+void Log(const std::string& text)
+{
+    gamelogin::Debuger::Log(String::New(text.c_str()));
+}
+
+const char* NameOf(SockState state)
+{
+    switch (state)
+    {
+    case SockState::e_none: return "e_none";
+    case SockState::e_disconnect: return "e_disconnect";
+    case SockState::e_tryconnect: return "e_tryconnect";
+    case SockState::e_connect: return "e_connect";
+    case SockState::e_free: return "e_free";
+    case SockState::e_connecting: return "e_connecting";
+    }
+    return "?";
+}
+
+constexpr const char* kAccountKey = "Account";
+constexpr const char* kPasswordKey = "PassWord";
+constexpr const char* kAccountTypeKey = "AccType";
+
+// 128 bits from the system's random source as 32 hex digits: neither guessable from the time of
+// the first start nor from a shipped value.
+std::string RandomHex128()
+{
+    std::random_device source;
+    std::string text;
+    char hex[9];
+    for (int i = 0; i < 4; ++i)
+    {
+        std::snprintf(hex, sizeof(hex), "%08x", static_cast<unsigned>(source()));
+        text += hex;
+    }
+    return text;
+}
+
+const char* NameOf(ServerType type)
+{
+    return type == ServerType::Server_Game ? "Server_Game" : "Server_Gate";
+}
+}
+
+double NetworkMgr::NowBody()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Ref<NetworkMgr> NetworkMgr::get_instanceBody()
+{
+    return _instance.Get();
+}
+
+void NetworkMgr::AddDelegatePacketProcBody(Ref<pelloran::wexa::PacketProc> pktproc)
+{
+    Ref<pelloran::wexa::WexaSocket> socket = sock;
+    socket->AddPacketProcs(pktproc);
+}
+
+void NetworkMgr::DelDelegatePacketProcBody(Ref<pelloran::wexa::PacketProc> pktproc)
+{
+    Ref<pelloran::wexa::WexaSocket> socket = sock;
+    socket->DelPacketProcs(pktproc);
+}
+
+bool NetworkMgr::SetServer(StringRef ip, int32_t port, ServerType type)
+{
+    try
+    {
+        auto address = tavrec::vm::system::IPAddress::Parse(ip);
+        Log(std::string("Set =====>") + NameOf(type));
+        // The end point checks the port: one above 65,535 is refused like a bad address.
+        auto endPoint = New<tavrec::vm::system::IPEndPoint>(address, port);
+        if (type == ServerType::Server_Game)
+            epGame = endPoint;
+        else
+            epGate = endPoint;
+        return true;
+    }
+    catch (const TavrecExceptionWrapper& error)
+    {
+        TavrecException* exception = error.GetException();
+        Log(exception != nullptr && exception->message != nullptr ? String::ToUtf8(exception->message) : std::string());
+        Log("地址错了");
+        return false;
+    }
+}
+
+void NetworkMgr::Reconnect(ServerType type)
+{
+    Log("Reconnect");
+    m_bReconnect = true;
+    _curConnType = type;
+    Ref<pelloran::wexa::WexaSocket> socket = sock;
+    socket->CloseSocket(false);
+    SetConState(SockState::e_disconnect);
+    Log(NameOf(_state));
+}
+
+void NetworkMgr::ReconnectGateServer()
+{
+    SetServer(GateIP, GatePort, ServerType::Server_Gate);
+    Reconnect(ServerType::Server_Gate);
+}
+
+void NetworkMgr::SetReconnect()
+{
+    m_bReconnect = true;
+}
+
+void NetworkMgr::SetConState(SockState state)
+{
+    Log(std::string("SetconState :") + NameOf(_state) + "--->" + NameOf(state));
+    _state = state;
+}
+
+SockState NetworkMgr::GetConState()
+{
+    return _state;
+}
+
+bool NetworkMgr::Connect()
+{
+    Ref<pelloran::wexa::WexaSocket> socket = sock;
+    if (_curConnType == ServerType::Server_Game)
+    {
+        Log("game server connetct.....");
+        socket->SetIPEP(epGame);
+    }
+    else
+    {
+        Log("gate connetct.....");
+        socket->SetIPEP(epGate);
+    }
+    return socket->Connect();
+}
+
+bool NetworkMgr::EditorConnected()
+{
+    Ref<networksendhandler::SendHandler> sender = m_pSend;
+    if (_curConnType == ServerType::Server_Game)
+    {
+        _online = true;
+        sender->SEND_CG_REQ_LOGIN();
+    }
+    else
+        sender->SEND_CG_REQ_MSGID(kServerListId);
+    return true;
+}
+
+ServerType NetworkMgr::get_curConnType()
+{
+    return _curConnType;
+}
+
+void NetworkMgr::SetConType(ServerType conn)
+{
+    _curConnType = conn;
+}
+
+void NetworkMgr::Awake()
+{
+    _instance = this;
+}
+
+void NetworkMgr::Start()
+{
+    // No built-in credentials. A first start makes a random account name and a random password,
+    // the password kept in the keychain only (a preference from an older build moves there).
+    if (ovrinengine::PlayerPrefs::HasKey(String::New(kAccountKey)))
+        Account = ovrinengine::PlayerPrefs::GetString(String::New(kAccountKey));
+    else
+    {
+        Account = String::New(RandomHex128().c_str());
+        ovrinengine::PlayerPrefs::SetString(String::New(kAccountKey), Account);
+    }
+    PassWord = gamelogin::Keychain::Load(String::New(kPasswordKey));
+    if (ovrinengine::PlayerPrefs::HasKey(String::New(kPasswordKey)))
+    {
+        PassWord = ovrinengine::PlayerPrefs::GetString(String::New(kPasswordKey));
+        gamelogin::Keychain::Save(String::New(kPasswordKey), PassWord);
+        ovrinengine::PlayerPrefs::DeleteKey(String::New(kPasswordKey));
+    }
+    if (PassWord.Get() == nullptr)
+    {
+        PassWord = String::New(RandomHex128().c_str());
+        gamelogin::Keychain::Save(String::New(kPasswordKey), PassWord);
+    }
+    if (ovrinengine::PlayerPrefs::HasKey(String::New(kAccountTypeKey)))
+        AccType = ovrinengine::PlayerPrefs::GetInt(String::New(kAccountTypeKey));
+    Ref<pelloran::wexa::WexaSocket> socket = sock;
+    socket->Reset();
+    Log("network start...");
+    SetServer(GateIP, GatePort, ServerType::Server_Gate);
+    _curConnType = ServerType::Server_Gate;
+    SetConState(SockState::e_tryconnect);
+}
+
+void NetworkMgr::Update()
+{
+    Ref<pelloran::wexa::WexaSocket> socket = sock;
+    if (socket.Get() == nullptr)
+        return;
+    const double now = Now();
+    switch (_state)
+    {
+    case SockState::e_disconnect:
+        socket->Reset();
+        if (m_bReconnect)
+        {
+            m_bReconnect = false;
+            SetConState(SockState::e_tryconnect);
+        }
+        else
+        {
+            SetConState(SockState::e_free);
+            ovrinengine::Debug::Log(String::New("lost server"));
+            _online = false;
+        }
+        break;
+    case SockState::e_tryconnect:
+        Log("e_tryconnect");
+        Connect();
+        break;
+    case SockState::e_connect:
+        socket->Proc();
+        // A game server that sends nothing for several heartbeats is taken as lost (a half-open
+        // connection or a hung server), and the connection is rebuilt.
+        if (_curConnType == ServerType::Server_Game && _state == SockState::e_connect &&
+            now - socket->get_LastFrameTime() > double(heartbeatInterval) * silentHeartbeats)
+        {
+            Log("game server silent: reconnecting");
+            _online = false;
+            Reconnect(ServerType::Server_Game);
+        }
+        break;
+    case SockState::e_free:
+        if (m_bReconnect)
+            SetConState(SockState::e_disconnect);
+        break;
+    case SockState::e_connecting:
+        // Closing the socket ends the pending connect, which then counts as a failure.
+        if (now - socket->get_ConnectStarted() > double(connectTimeout))
+        {
+            socket->CloseSocket(false);
+            socket->ConnectFailed(String::New("connect timed out"));
+        }
+        break;
+    case SockState::e_none:
+        break;
+    }
+    if (_curConnType == ServerType::Server_Game && now > m_time)
+    {
+        m_time = now + double(heartbeatInterval);
+        Ref<networksendhandler::SendHandler> sender = m_pSend;
+        sender->SEND_CG_REQ_MSGID(pelloran::wexa::WexaSocket::kHeartBeatId);
+    }
+}
+
+void NetworkMgr::OnApplicationQuit()
+{
+    Ref<pelloran::wexa::WexaSocket> socket = sock;
+    if (socket.Get() != nullptr)
+    {
+        Log("Application quit ,clean socket resource");
+        socket->CloseSocket(true);
+    }
+    _instance = nullptr;
+}
+}

@@ -1,0 +1,78 @@
+// The frame reader over any bytes: the input's first byte picks the chunk size, the rest is the
+// received stream. After every chunk is appended and read, the bytes left in the ring must be
+// exactly those a plain reference splitter has not cut into frames yet, and a framing error must
+// come with the chunk in which the splitter meets a length outside 2 to 51,200. (No handler is
+// registered: the sanitizer build's function-type check refuses the runtime's delegate calls;
+// the tests check what handlers receive.)
+
+#include "Game/Net/WexaSocket.tav.h"
+#include "libtavrec/vm/Runtime.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// The runtime's start-up and its metadata stay for the process in the collector's heap, which the
+// leak checker does not scan.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n";
+}
+
+namespace
+{
+// Bytes of the stream's start that whole frames take, stopping at a length outside 2 to 51,200
+// (bad is then set).
+size_t ConsumedByFrames(const std::string& stream, size_t available, bool& bad)
+{
+    bad = false;
+    size_t at = 0;
+    while (available - at >= 2)
+    {
+        const size_t length = size_t(uint8_t(stream[at])) << 8 | uint8_t(stream[at + 1]);
+        if (length < 2 || length > 51200)
+        {
+            bad = true;
+            break;
+        }
+        if (available - at < length + 2)
+            break;
+        at += length + 2;
+    }
+    return at;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace tavrec::vm;
+    static bool started = [] {
+        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+        Runtime::ExpectAssemblies({"GameNet"});
+        return true;
+    }();
+    (void)started;
+    if (size < 1)
+        return 0;
+    const size_t chunk = size_t(data[0] % 64) + 1;
+    const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
+    auto socket = New<pelloran::wexa::WexaSocket>();
+    auto buffer = ArrayOf<uint8_t>::New(int32_t(chunk));
+    for (size_t at = 0; at < stream.size(); at += chunk)
+    {
+        const size_t count = std::min(chunk, stream.size() - at);
+        std::memcpy(buffer->Data(), stream.data() + at, count);
+        if (socket->AddRecvData(buffer, int32_t(count)) != int32_t(count))
+            std::abort();
+        const bool framingError = !socket->ReadFrames(nullptr);
+        bool bad = false;
+        const size_t consumed = ConsumedByFrames(stream, at + count, bad);
+        if (framingError != bad || size_t(socket->GetRecvBufSize()) != at + count - consumed)
+            std::abort();
+        if (bad)
+            break;
+    }
+    return 0;
+}

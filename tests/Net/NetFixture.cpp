@@ -1,0 +1,294 @@
+#include "tests/Net/NetFixture.h"
+
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/String.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace nettest
+{
+namespace
+{
+std::mutex& LogLock()
+{
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
+std::vector<std::string>& LogStore()
+{
+    static auto* lines = new std::vector<std::string>();
+    return *lines;
+}
+
+void CaptureLog(int32_t, TavrecString* message, void*)
+{
+    std::lock_guard<std::mutex> guard(LogLock());
+    LogStore().push_back(message != nullptr ? tavrec::vm::String::ToUtf8(message) : std::string("Null"));
+}
+
+void NoBehaviourCtor(void*)
+{
+}
+
+std::map<std::string, std::string>& PreferenceStore()
+{
+    static auto* store = new std::map<std::string, std::string>();
+    return *store;
+}
+
+std::string KeyOf(TavrecString* key)
+{
+    return key != nullptr ? tavrec::vm::String::ToUtf8(key) : std::string();
+}
+
+bool PrefsHasKey(TavrecString* key)
+{
+    return PreferenceStore().count(KeyOf(key)) != 0;
+}
+
+void PrefsDeleteKey(TavrecString* key)
+{
+    PreferenceStore().erase(KeyOf(key));
+}
+
+TavrecString* PrefsGetString(TavrecString* key, TavrecString* fallback)
+{
+    auto found = PreferenceStore().find(KeyOf(key));
+    return found != PreferenceStore().end() ? tavrec::vm::String::New(found->second.c_str()) : fallback;
+}
+
+bool PrefsSetString(TavrecString* key, TavrecString* value)
+{
+    PreferenceStore()[KeyOf(key)] = KeyOf(value);
+    return true;
+}
+
+int32_t PrefsGetInt(TavrecString* key, int32_t fallback)
+{
+    auto found = PreferenceStore().find(KeyOf(key));
+    return found != PreferenceStore().end() ? std::atoi(found->second.c_str()) : fallback;
+}
+
+int NumberAfter(const std::string& text, const std::string& key)
+{
+    const size_t at = text.find("\"" + key + "\"");
+    if (at == std::string::npos)
+        return 0;
+    return std::atoi(text.c_str() + text.find(':', at) + 1);
+}
+}
+
+void LogLines::Install()
+{
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
+                                   reinterpret_cast<const void*>(&CaptureLog));
+    // The behaviour's native half belongs to the player; these tests make the managed half only.
+    tavrec::vm::InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
+}
+
+void Preferences::Install()
+{
+    using tavrec::vm::InternalCalls;
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::HasKey(System.String)", reinterpret_cast<const void*>(&PrefsHasKey));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::DeleteKey(System.String)", reinterpret_cast<const void*>(&PrefsDeleteKey));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsGetString));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsSetString));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
+}
+
+void Preferences::Clear()
+{
+    PreferenceStore().clear();
+}
+
+bool Preferences::Has(const std::string& key)
+{
+    return PreferenceStore().count(key) != 0;
+}
+
+std::string Preferences::Get(const std::string& key)
+{
+    return Has(key) ? PreferenceStore()[key] : std::string();
+}
+
+void Preferences::Set(const std::string& key, const std::string& value)
+{
+    PreferenceStore()[key] = value;
+}
+
+void LogLines::Clear()
+{
+    std::lock_guard<std::mutex> guard(LogLock());
+    LogStore().clear();
+}
+
+std::vector<std::string> LogLines::Lines()
+{
+    std::lock_guard<std::mutex> guard(LogLock());
+    return LogStore();
+}
+
+bool LogLines::Contains(const std::string& text)
+{
+    for (const std::string& line : Lines())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+ServerDouble::ServerDouble()
+{
+    const std::string command = std::string("/usr/bin/python3 ") + OVRIN_NET_DOUBLE;
+    m_Process = popen(command.c_str(), "r");
+    if (m_Process == nullptr)
+    {
+        ADD_FAILURE() << "the server double did not start";
+        return;
+    }
+    char line[256] = {};
+    if (std::fgets(line, sizeof(line), m_Process) == nullptr)
+    {
+        ADD_FAILURE() << "the server double printed no ports";
+        return;
+    }
+    m_Gate = NumberAfter(line, "gate");
+    m_Game = NumberAfter(line, "game");
+    m_ControlPort = NumberAfter(line, "control");
+    m_Control = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(m_ControlPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(m_Control, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        ADD_FAILURE() << "no control connection to the server double";
+}
+
+ServerDouble::~ServerDouble()
+{
+    if (m_Control >= 0)
+    {
+        const char quit[] = "{\"cmd\": \"quit\"}\n";
+        (void)::send(m_Control, quit, sizeof(quit) - 1, MSG_NOSIGNAL);
+        close(m_Control);
+    }
+    if (m_Process != nullptr)
+        pclose(m_Process);
+}
+
+std::string ServerDouble::Command(const std::string& json)
+{
+    const std::string line = json + "\n";
+    if (::send(m_Control, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()))
+        return {};
+    for (;;)
+    {
+        const size_t end = m_Pending.find('\n');
+        if (end != std::string::npos)
+        {
+            std::string answer = m_Pending.substr(0, end);
+            m_Pending.erase(0, end + 1);
+            return answer;
+        }
+        char buffer[4096];
+        const ssize_t got = recv(m_Control, buffer, sizeof(buffer), 0);
+        if (got <= 0)
+            return {};
+        m_Pending.append(buffer, size_t(got));
+    }
+}
+
+void ServerDouble::Send(const char* server, const std::string& hex, const std::vector<int>& chunks)
+{
+    std::ostringstream json;
+    json << "{\"cmd\": \"send\", \"server\": \"" << server << "\", \"hex\": \"" << hex << "\", \"chunks\": [";
+    for (size_t i = 0; i < chunks.size(); ++i)
+        json << (i ? ", " : "") << chunks[i];
+    json << "]}";
+    EXPECT_NE(Command(json.str()).find("\"ok\": true"), std::string::npos);
+}
+
+std::vector<int> ServerDouble::Requests(const char* server, int count)
+{
+    const std::string answer =
+        Command(std::string("{\"cmd\": \"requests\", \"server\": \"") + server + "\", \"count\": " + std::to_string(count) + "}");
+    std::vector<int> ids;
+    for (size_t at = answer.find("\"id\": "); at != std::string::npos; at = answer.find("\"id\": ", at + 1))
+        ids.push_back(std::atoi(answer.c_str() + at + 6));
+    for (size_t at = answer.find("\"fault\": \""); at != std::string::npos; at = answer.find("\"fault\": \"", at + 1))
+        if (answer[at + 10] != '"')
+            ADD_FAILURE() << "a request broke the protocol: " << answer.substr(at, 60);
+    return ids;
+}
+
+std::vector<std::pair<int, std::string>> ServerDouble::RequestBodies(const char* server, int count)
+{
+    const std::string answer =
+        Command(std::string("{\"cmd\": \"requests\", \"server\": \"") + server + "\", \"count\": " + std::to_string(count) + "}");
+    std::vector<std::pair<int, std::string>> requests;
+    for (size_t at = answer.find("\"id\": "); at != std::string::npos; at = answer.find("\"id\": ", at + 1))
+    {
+        const int id = std::atoi(answer.c_str() + at + 6);
+        const size_t body = answer.find("\"body\": \"", at) + 9;
+        const size_t end = answer.find('"', body);
+        std::string bytes;
+        for (size_t i = body; i + 1 < end; i += 2)
+            bytes += char(std::stoi(answer.substr(i, 2), nullptr, 16));
+        requests.emplace_back(id, bytes);
+    }
+    return requests;
+}
+
+void ServerDouble::Close(const char* server, const char* how)
+{
+    Command(std::string("{\"cmd\": \"close\", \"server\": \"") + server + "\", \"how\": \"" + how + "\"}");
+}
+
+void ServerDouble::Reading(const char* server, bool on)
+{
+    Command(std::string("{\"cmd\": \"read\", \"server\": \"") + server + "\", \"on\": " + (on ? "true" : "false") + "}");
+}
+
+bool PumpUntil(const std::function<void()>& frame, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        frame();
+        // A frame of the game loop: the I/O pool threads run in between.
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+std::string AnswerFrame(int id, const std::string& payloadHex)
+{
+    char head[9];
+    const size_t length = 2 + payloadHex.size() / 2;
+    std::snprintf(head, sizeof(head), "%04zx%04x", length, id);
+    return head + payloadHex;
+}
+
+std::string HexOf(const std::string& bytes)
+{
+    std::string text;
+    char hex[3];
+    for (unsigned char c : bytes)
+    {
+        std::snprintf(hex, sizeof(hex), "%02x", c);
+        text += hex;
+    }
+    return text;
+}
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The loopback server double (game_server_double.py) started per test, its control channel, the
+// engine log captured through Debug's internal call, and a frame pump bounded in time.
+
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "tests/Net/NetTestSupport.tav.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace nettest
+{
+// Every line written to the engine log since the last Clear.
+class LogLines
+{
+public:
+    static void Install();
+    static void Clear();
+    static std::vector<std::string> Lines();
+    static bool Contains(const std::string& text);
+};
+
+// The player preferences, in memory (their internal calls belong to the player).
+class Preferences
+{
+public:
+    static void Install();
+    static void Clear();
+    static bool Has(const std::string& key);
+    static std::string Get(const std::string& key);
+    static void Set(const std::string& key, const std::string& value);
+};
+
+class ServerDouble
+{
+public:
+    ServerDouble();
+    ~ServerDouble();
+    ServerDouble(const ServerDouble&) = delete;
+    ServerDouble& operator=(const ServerDouble&) = delete;
+
+    int GatePort() const { return m_Gate; }
+    int GamePort() const { return m_Game; }
+    // One JSON command; its JSON answer.
+    std::string Command(const std::string& json);
+    void Send(const char* server, const std::string& hex, const std::vector<int>& chunks = {});
+    // The ids the server has read and checked, waiting (bounded) for count of them; a request that
+    // broke a rule of the protocol fails the test.
+    std::vector<int> Requests(const char* server, int count);
+    // The requests' ids and decoded bodies (Base64 undone), waiting for count of them.
+    std::vector<std::pair<int, std::string>> RequestBodies(const char* server, int count);
+    void Close(const char* server, const char* how);
+    void Reading(const char* server, bool on);
+
+private:
+    FILE* m_Process = nullptr;
+    int m_Control = -1;
+    int m_Gate = 0;
+    int m_Game = 0;
+    int m_ControlPort = 0;
+    std::string m_Pending;
+};
+
+// Runs frames (the connection manager's Update, or the socket's pump) until done() holds or ten
+// seconds pass; true when done() held.
+bool PumpUntil(const std::function<void()>& frame, const std::function<bool()>& done);
+
+// Big-endian frame of an answer: N = 2 + payload, id, payload.
+std::string AnswerFrame(int id, const std::string& payloadHex);
+std::string HexOf(const std::string& bytes);
+}
