@@ -52,6 +52,7 @@ public:
 
     // The shader, or the default shader when it is missing or dead.
     Shader* GetShader() const;
+    PPtr<Shader> GetShaderPPtr() const { return m_Shader; }
     // Null only clears the reference.
     void SetShader(Shader* shader);
     int GetRenderQueue() const;

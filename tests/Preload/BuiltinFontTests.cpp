@@ -63,9 +63,12 @@ TEST(BuiltinFont, TheSampleDefaultResourcesHoldLiberationSansAsADynamicArial)
             EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
         EXPECT_GT(font->GetCharacterAdvance('A', 0, 0), 0.0f);
     }
-    // What was loaded goes again, so that later tests load their own resources.
+    // What was loaded goes again, so that later tests load their own resources: the material's shader too.
+    const int32_t shaderID = static_cast<Material*>(material)->GetShaderPPtr().GetInstanceID();
     for (Object* object : {static_cast<Object*>(font), texture, material})
         Object::DestroyByInstanceID(object->GetInstanceID());
+    if (Object* shader = Object::FindByInstanceIDUnlocked(shaderID))
+        Object::DestroyByInstanceID(shader->GetInstanceID());
     GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
 }
 }

@@ -236,6 +236,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     Texture2D* builtinFontTexture = nullptr;
     Material* builtinFontMaterial = nullptr;
     Shader* fontShader = nullptr;
+    Material* spriteMaterial = nullptr;
+    Shader* spriteShader = nullptr;
     for (const BuiltinResourceRow& row : BuiltinResourceTable())
     {
         Object* object = made.Keep(Object::CreateByClassID(Object::ClassNameToID(row.className), 0, kMemBaseObject,
@@ -258,6 +260,10 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         if (std::string(row.name) == "Font.shader")
             fontShader = ObjectCast<Shader>(object);
+        if (std::string(row.name) == "Sprites-Default.shader")
+            spriteShader = ObjectCast<Shader>(object);
+        if (std::string(row.name) == "Sprites-Default.mat")
+            spriteMaterial = ObjectCast<Material>(object);
         // The default resources' shaders carry their texts (the error shader at local ID 17).
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
@@ -283,5 +289,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         builtinFontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
             PPtr<Texture>(builtinFontTexture);
     }
+    // The sprite renderers' default material draws with the sprite shader.
+    if (spriteMaterial != nullptr)
+        spriteMaterial->SetShader(spriteShader);
     return files.WriteAll(dataFolder);
 }
