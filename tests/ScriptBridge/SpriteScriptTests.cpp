@@ -62,16 +62,16 @@ TEST_F(SpriteScriptTest, TheSpritesValuesAndGeometryReachScripts)
     // A tightly packed sprite has no texture rectangle to give.
     sprite.GetRenderDataForEdit().settingsRaw = kSpritePacked;
     std::string message;
-    EXPECT_EQ(ThrownBy([&] { managed->get_textureRect(); }, &message), "OvrinEngine.OvrinException");
+    EXPECT_EQ(ThrownBy([&] { managed->get_textureRect(); }, &message), "OvrinException");
     EXPECT_EQ(message, "Sprite is not rectangle-packed. TextureRect is invalid.");
     sprite.GetRenderDataForEdit().settingsRaw = kSpritePacked | kSpritePackedAsRectangle;
     EXPECT_EQ(managed->get_textureRect().get_width(), 80.0f);
 
     // Destroyed: the empty NullReferenceException.
     Object::DestroyByInstanceID(sprite.GetInstanceID());
-    EXPECT_EQ(ThrownBy([&] { managed->get_rect(); }), "System.NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { managed->get_rect(); }), "NullReferenceException");
     EXPECT_EQ(ThrownBy([&] { engine::sprites::DataUtility::GetPadding(managed.Get()); }),
-              "System.NullReferenceException");
+              "NullReferenceException");
 }
 
 TEST_F(SpriteScriptTest, TheRenderersSpriteIsSetClearedAndKeptByItsStaleID)
