@@ -169,38 +169,40 @@ template <class Signature>
 using Parenthesized = typename ParenthesizedType<Signature>::Type;
 }
 
-// Registers the member function of this signature: overloads of one name are separate records.
-#define TAVREC_GENERATED_METHOD_DECLARED(Result, Name, Parameters)                                                            \
-    TAVREC_MEMBER_REGISTRATION(Method, #Name, (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, Result Parameters>>(&TavrecSelf::Name)), \
-                               nullptr)
-#define TAVREC_GENERATED_METHOD(Result, Name, Parameters)                                                                     \
+// Member Index, the member function of this signature: overloads of one name are separate records.
+// Each macro names the member's registrar type only (TAVREC_MEMBER_REGISTRAR); the assembly's
+// registration defines the registrars.
+#define TAVREC_GENERATED_METHOD_DECLARED(Index, Result, Name, Parameters)                                                     \
+    TAVREC_MEMBER_REGISTRAR(Index, Method, (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, Result Parameters>>(&TavrecSelf::Name)), \
+                            nullptr)
+#define TAVREC_GENERATED_METHOD(Index, Result, Name, Parameters)                                                              \
     Result Name Parameters;                                                                                                  \
-    TAVREC_GENERATED_METHOD_DECLARED(Result, Name, Parameters)
-#define TAVREC_GENERATED_STATIC_METHOD_DECLARED(Result, Name, Parameters)                                                     \
-    TAVREC_MEMBER_REGISTRATION(StaticMethod, #Name, (static_cast<Result(*) Parameters>(&TavrecSelf::Name)), nullptr)
+    TAVREC_GENERATED_METHOD_DECLARED(Index, Result, Name, Parameters)
+#define TAVREC_GENERATED_STATIC_METHOD_DECLARED(Index, Result, Name, Parameters)                                              \
+    TAVREC_MEMBER_REGISTRAR(Index, StaticMethod, (static_cast<Result(*) Parameters>(&TavrecSelf::Name)), nullptr)
 // A static method: the author's body is Name##Body; the registered entry Name runs the class's
 // static constructor first when it has one.
-#define TAVREC_GENERATED_STATIC_ENTRY(Result, Name, Parameters, Arguments)                                                    \
+#define TAVREC_GENERATED_STATIC_ENTRY(Index, Result, Name, Parameters, Arguments)                                             \
     static Result Name##Body Parameters;                                                                                     \
     [[gnu::always_inline]] static Result Name Parameters                                                                     \
     {                                                                                                                        \
         ::tavrec::vm::RunClassConstructor<TavrecSelf>();                                                                     \
         return Name##Body Arguments;                                                                                         \
     }                                                                                                                        \
-    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Result, Name, Parameters)
-#define TAVREC_GENERATED_STATIC_METHOD(Result, Name, Parameters, Arguments)                                                   \
+    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Index, Result, Name, Parameters)
+#define TAVREC_GENERATED_STATIC_METHOD(Index, Result, Name, Parameters, Arguments)                                            \
     static Result Name##Body Parameters;                                                                                     \
     [[gnu::always_inline]] static Result Name Parameters { return Name##Body Arguments; }                                   \
-    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Result, Name, Parameters)
+    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Index, Result, Name, Parameters)
 // void Ctor(parameters), written by the generator: New<T>(arguments) runs it.
-#define TAVREC_GENERATED_CONSTRUCTOR(Parameters)                                                                              \
+#define TAVREC_GENERATED_CONSTRUCTOR(Index, Parameters)                                                                       \
     void Ctor Parameters;                                                                                                    \
-    TAVREC_MEMBER_REGISTRATION(Constructor, ".ctor", (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, void Parameters>>(&TavrecSelf::Ctor)), \
-                               nullptr)
+    TAVREC_MEMBER_REGISTRAR(Index, Constructor, (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, void Parameters>>(&TavrecSelf::Ctor)), \
+                            nullptr)
 // static void StaticCtor(), written by the generator: static field initialisers, then StaticCtorBody.
-#define TAVREC_GENERATED_STATIC_CONSTRUCTOR()                                                                                 \
+#define TAVREC_GENERATED_STATIC_CONSTRUCTOR(Index)                                                                            \
     static constexpr bool kTavrecHasStaticConstructor = true;                                                                \
-    TAVREC_STATIC_CONSTRUCTOR()
+    TAVREC_STATIC_CONSTRUCTOR(Index)
 
 // |, &, ^ and ~ on a [Flags] enum, as C# has them, so bodies combine and test its bits.
 #define TAVREC_FLAGS_ENUM_OPERATORS(E)                                                                                        \

@@ -36,10 +36,10 @@ struct ManagedObject : TavrecObjectHeader
     using TavrecFieldOwner = ManagedObject;
     TAVREC_FIELD_LIST()
 
-    TAVREC_VIRTUAL(bool, Equals, TavrecObjectHeader* other);
-    TAVREC_VIRTUAL(void, Finalize);
-    TAVREC_VIRTUAL(int32_t, GetHashCode);
-    TAVREC_VIRTUAL(TavrecString*, ToString);
+    TAVREC_VIRTUAL(1, bool, Equals, TavrecObjectHeader* other);
+    TAVREC_VIRTUAL(2, void, Finalize);
+    TAVREC_VIRTUAL(3, int32_t, GetHashCode);
+    TAVREC_VIRTUAL(4, TavrecString*, ToString);
 };
 
 // What managed code is handed for a value of type E: a managed reference (an object or interface
@@ -307,7 +307,7 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
         return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(receiver, arguments..., body);
     }
 
-    // Over an instance method of Target, declared with TAVREC_METHOD or as a slot body (references
+    // Over an instance method of Target, declared with TAVREC_METHOD (TAVREC_GENERATED_METHOD) or as a slot body (references
     // as Ref<T> or T*, PointerSignature).
     // The receiver converts to the method's class (a pointer or a Ref of it or of a derived class).
     template <auto Body>
@@ -318,7 +318,7 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
                       "the method has the delegate's signature");
         return Make(ObjectOf(NotNull(receiver)), &MethodRecord<Body>::record);
     }
-    // Over a static method declared with TAVREC_STATIC_METHOD.
+    // Over a static method declared with TAVREC_STATIC_METHOD (TAVREC_GENERATED_STATIC_METHOD).
     template <auto Body>
     static Ref<Self> New()
     {

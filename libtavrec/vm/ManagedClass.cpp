@@ -107,7 +107,7 @@ void TakePendingMembers(ClassDescription& d)
         return;
     std::vector<PendingMember> members = std::move(found->second);
     PendingMembers().erase(found);
-    std::stable_sort(members.begin(), members.end(), [](const PendingMember& a, const PendingMember& b) { return a.line < b.line; });
+    std::stable_sort(members.begin(), members.end(), [](const PendingMember& a, const PendingMember& b) { return a.order < b.order; });
     for (const PendingMember& member : members)
     {
         if (member.record->name != nullptr)

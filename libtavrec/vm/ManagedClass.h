@@ -1,16 +1,19 @@
 #pragma once
-// How managed classes are written by hand: one C++ struct per class, laid out as the object header
+// How managed classes are laid out: one C++ struct per class, laid out as the object header
 // (from the C++ base) followed by its fields, with no C++ virtual functions (the class record is
-// the first word). Macros inside the struct declare each member once and register it:
+// the first word). Macros inside the struct declare each member once, numbered in declaration
+// order; the assembly's registration (written by tools/tavgen) defines one registrar per member:
 //
 //   struct Animal : ManagedObject
 //   {
 //       TAVREC_FIELDS(Animal, (int32_t) legs, (Ref<TavrecString>) name);
-//       TAVREC_CONSTRUCTOR(int32_t legs);                  // void Ctor(int32_t legs); New<Animal>(4)
-//       TAVREC_METHOD(int32_t, GetLegs);                   // int32_t GetLegs();
-//       TAVREC_VIRTUAL(TavrecString*, Speak);              // body SpeakBody(), call animal->Speak()
+//       TAVREC_CONSTRUCTOR(1, int32_t legs);               // void Ctor(int32_t legs); New<Animal>(4)
+//       TAVREC_METHOD(2, int32_t, GetLegs);                // int32_t GetLegs();
+//       TAVREC_VIRTUAL(3, TavrecString*, Speak);           // body SpeakBody(), call animal->Speak()
 //   };
-//   struct Dog : Animal { TAVREC_FIELDS(Dog); TAVREC_OVERRIDE(Speak); };  // TavrecString* SpeakBody()
+//   struct Dog : Animal { TAVREC_FIELDS(Dog); TAVREC_OVERRIDE(1, Speak); };  // TavrecString* SpeakBody()
+//   // in one file:
+//   static const Animal::TavrecMember1 s_AnimalCtor{1, ".ctor"};  // and so on for every member
 //   TAVREC_CLASS(ZooAssembly, "Zoo", Animal);
 //
 // The parent is the C++ base; an override is declared with its slot's signature, so a body of
@@ -19,6 +22,8 @@
 // outside it, or a raw pointer member, does not compile. Value types use TAVREC_STRUCT_FIELDS;
 // the core library's runtime-fixed records use ClassBuilder directly. Records are completed when
 // the assembly registers (its module initialiser), parents and interfaces first, and checked there.
+// A member's thunk, invoker and signature are compiled where its registrar is defined, not in
+// every file that includes the class.
 
 #include "libtavrec/vm/Invoker.h"
 #include "libtavrec/vm/NativeInvoke.h"
@@ -112,32 +117,30 @@
     };                                                                                                                       \
     [[gnu::always_inline]] static StaticFields* Statics() { return ::tavrec::vm::StaticsOf<TavrecSelf>(); }
 
-#define TAVREC_MEMBER_REGISTRATION(Kind, Name, Body, Related)                                                                 \
-    static inline const ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind> TAVREC_CAT(        \
-        TavrecMember_, __LINE__){__LINE__, Name, Related};
+// The registrar type of member Index of the class, TavrecMember<Index>: naming it compiles nothing;
+// the file that defines the registrar object (TavrecMember<Index> x{Index, "Name"}) compiles it.
+#define TAVREC_MEMBER_REGISTRAR(Index, Kind, Body, Related)                                                                   \
+    using TAVREC_CAT(TavrecMember, Index) = ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind, Related>;
 
 // A method: R Name(parameters). Static methods take no receiver. Plain C++ overloads may sit
 // beside it; the registered one is the one of this signature.
-#define TAVREC_METHOD(Result, Name, ...)                                                                                      \
+#define TAVREC_METHOD(Index, Result, Name, ...)                                                                               \
     using Name##Signature = Result(__VA_ARGS__);                                                                             \
     Name##Signature Name;                                                                                                    \
-    using Name##Pointer = ::tavrec::vm::MemberFunctionOf<TavrecSelf, Name##Signature>;                                      \
-    TAVREC_MEMBER_REGISTRATION(Method, #Name, static_cast<Name##Pointer>(&TavrecSelf::Name), nullptr)
-#define TAVREC_STATIC_METHOD(Result, Name, ...)                                                                               \
+    TAVREC_MEMBER_REGISTRAR(Index, Method, static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, Name##Signature>>(&TavrecSelf::Name), nullptr)
+#define TAVREC_STATIC_METHOD(Index, Result, Name, ...)                                                                        \
     using Name##Signature = Result(__VA_ARGS__);                                                                             \
     static Name##Signature Name;                                                                                             \
-    TAVREC_MEMBER_REGISTRATION(StaticMethod, #Name, static_cast<Name##Signature*>(&TavrecSelf::Name), nullptr)
+    TAVREC_MEMBER_REGISTRAR(Index, StaticMethod, static_cast<Name##Signature*>(&TavrecSelf::Name), nullptr)
 
 // void Ctor(parameters): New<T>(arguments) runs it; a derived constructor calls Base::Ctor(...) first.
-#define TAVREC_CONSTRUCTOR(...)                                                                                               \
-    using TAVREC_CAT(TavrecCtorSignature, __LINE__) = void(__VA_ARGS__);                                                    \
-    using TAVREC_CAT(TavrecCtorPointer, __LINE__) = ::tavrec::vm::MemberFunctionOf<TavrecSelf, TAVREC_CAT(TavrecCtorSignature, __LINE__)>; \
-    TAVREC_CAT(TavrecCtorSignature, __LINE__) Ctor;                                                                         \
-    TAVREC_MEMBER_REGISTRATION(Constructor, ".ctor", static_cast<TAVREC_CAT(TavrecCtorPointer, __LINE__)>(&TavrecSelf::Ctor), nullptr)
+#define TAVREC_CONSTRUCTOR(Index, ...)                                                                                        \
+    void Ctor(__VA_ARGS__);                                                                                                  \
+    TAVREC_MEMBER_REGISTRAR(Index, Constructor, static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, void(__VA_ARGS__)>>(&TavrecSelf::Ctor), nullptr)
 // static void StaticCtor(): runs once before the first access to Statics().
-#define TAVREC_STATIC_CONSTRUCTOR()                                                                                           \
+#define TAVREC_STATIC_CONSTRUCTOR(Index)                                                                                      \
     static void StaticCtor();                                                                                                \
-    TAVREC_MEMBER_REGISTRATION(StaticConstructor, ".cctor", &TavrecSelf::StaticCtor, nullptr)
+    TAVREC_MEMBER_REGISTRAR(Index, StaticConstructor, &TavrecSelf::StaticCtor, nullptr)
 
 // The typed dispatcher of a slot: receiver->Name(arguments) calls the receiver class's body.
 #define TAVREC_DISPATCHER(Name)                                                                                               \
@@ -148,30 +151,29 @@
     }
 
 // A virtual method with a slot of its own: the body is Name##Body, the call receiver->Name(...).
-#define TAVREC_VIRTUAL(Result, Name, ...)                                                                                     \
+#define TAVREC_VIRTUAL(Index, Result, Name, ...)                                                                              \
     using Name##Signature = Result(__VA_ARGS__);                                                                             \
     Name##Signature Name##Body;                                                                                              \
     TAVREC_DISPATCHER(Name)                                                                                                  \
-    TAVREC_MEMBER_REGISTRATION(Virtual, #Name, &TavrecSelf::Name##Body, nullptr)
+    TAVREC_MEMBER_REGISTRAR(Index, Virtual, &TavrecSelf::Name##Body, nullptr)
 // A slot without a body (abstract classes and interfaces).
-#define TAVREC_ABSTRACT(Result, Name, ...)                                                                                    \
+#define TAVREC_ABSTRACT(Index, Result, Name, ...)                                                                             \
     using Name##Signature = Result(__VA_ARGS__);                                                                             \
     Name##Signature Name##Body;                                                                                              \
     TAVREC_DISPATCHER(Name)                                                                                                  \
-    TAVREC_MEMBER_REGISTRATION(Abstract, #Name, &TavrecSelf::Name##Body, nullptr)
+    TAVREC_MEMBER_REGISTRAR(Index, Abstract, &TavrecSelf::Name##Body, nullptr)
 // Replaces an inherited slot; the body is declared with the slot's own signature.
-#define TAVREC_OVERRIDE_OF(Declaring, Name)                                                                                   \
+#define TAVREC_OVERRIDE_OF(Index, Declaring, Name)                                                                            \
     using Name##Signature = typename Declaring::Name##Signature;                                                             \
     Name##Signature Name##Body;                                                                                              \
-    TAVREC_MEMBER_REGISTRATION(Override, #Name, &TavrecSelf::Name##Body, &::tavrec::vm::MethodRecord<&Declaring::Name##Body>::record)
-#define TAVREC_OVERRIDE(Name) TAVREC_OVERRIDE_OF(TavrecParent, Name)
+    TAVREC_MEMBER_REGISTRAR(Index, Override, &TavrecSelf::Name##Body, &Declaring::Name##Body)
+#define TAVREC_OVERRIDE(Index, Name) TAVREC_OVERRIDE_OF(Index, TavrecParent, Name)
 // Implements an interface method with a new virtual slot of the interface method's signature.
-#define TAVREC_IMPLEMENT(Interface, Name)                                                                                     \
+#define TAVREC_IMPLEMENT(Index, Interface, Name)                                                                              \
     using Name##Signature = typename Interface::Name##Signature;                                                             \
     Name##Signature Name##Body;                                                                                              \
     TAVREC_DISPATCHER(Name)                                                                                                  \
-    TAVREC_MEMBER_REGISTRATION(Implementation, #Name, &TavrecSelf::Name##Body,                                             \
-                               &::tavrec::vm::MethodRecord<&Interface::Name##Body>::record)
+    TAVREC_MEMBER_REGISTRAR(Index, Implementation, &TavrecSelf::Name##Body, &Interface::Name##Body)
 
 // Declares the class in an assembly under its C++ name; a describe function may add flags.
 #define TAVREC_CLASS(Assembly, NameSpace, Type, ...)                                                                          \
@@ -517,7 +519,7 @@ enum class MemberKind : uint8_t
 };
 struct PendingMember
 {
-    int line;
+    int order; // the member's index in its class: declaration order
     MemberKind kind;
     const char* name;
     TavrecMethod* record;
@@ -542,13 +544,18 @@ struct MissingBody<Slot, R (C::*)(P...)>
     static R Call(C* self, P..., const TavrecMethod* method) { ThrowMissingBody(ObjectOf(self), method); }
 };
 
-template <class Self, auto Body, MemberKind Kind>
+// Registers one member of Self with the class's pending members; Order (the member's index in its
+// class) keeps declaration order. Related is the slot an override or implementation replaces.
+template <class Self, auto Body, MemberKind Kind, auto Related = nullptr>
 struct MemberRegistrar
 {
-    MemberRegistrar(int line, const char* name, const TavrecMethod* related)
+    MemberRegistrar(int order, const char* name)
     {
         using Code = decltype(&Thunk<Body>::Call);
-        PendingMember member{line, Kind, name, &MethodRecord<Body>::record, nullptr, nullptr, &FillSignature, related};
+        const TavrecMethod* related = nullptr;
+        if constexpr (!std::is_null_pointer_v<decltype(Related)>)
+            related = &MethodRecord<Related>::record;
+        PendingMember member{order, Kind, name, &MethodRecord<Body>::record, nullptr, nullptr, &FillSignature, related};
         if constexpr (Kind == MemberKind::Abstract)
         {
             member.body = reinterpret_cast<TavrecMethodPointer>(&MissingBody<Body>::Call);

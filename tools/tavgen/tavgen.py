@@ -1325,11 +1325,24 @@ class Emitter(Generator):
         return text
 
     def member_declarations(self, decl):
+        return self.members_and_registrars(decl)[0]
+
+    def member_registrars(self, decl):
+        """(index, name) of each member the class declares a registrar type for, in order: the
+        assembly's registration defines the registrar objects, so only it compiles their thunks."""
+        return self.members_and_registrars(decl)[1]
+
+    def members_and_registrars(self, decl):
         scope = decl
         lines = []
+        registrars = []
+
+        def registrar(name):
+            registrars.append((len(registrars) + 1, name))
+            return len(registrars)
         has_cctor = self.has_static_constructor(decl)
         if decl.kind == "class" and not any(m.kind == "ctor" for m in decl.members) and not decl.generic_parameters:
-            lines.append("    TAVREC_GENERATED_CONSTRUCTOR(());")
+            lines.append(f"    TAVREC_GENERATED_CONSTRUCTOR({registrar('.ctor')}, ());")
         for member in decl.members:
             kind = member.kind
             params = self.param_list(member.parameters, scope)
@@ -1339,26 +1352,26 @@ class Emitter(Generator):
                 slot_name = member.name
                 interface = self.implements(decl, member)
                 if decl.kind == "interface" or member.has("abstract"):
-                    lines.append(f"    TAVREC_ABSTRACT({result}, {slot_name}{', ' + params if params else ''});")
+                    lines.append(f"    TAVREC_ABSTRACT({registrar(slot_name)}, {result}, {slot_name}{', ' + params if params else ''});")
                 elif member.has("override"):
                     declaring = self.slot_of(decl, member.name)
                     if decl.kind == "struct" or declaring is not self.base_class(decl):
-                        lines.append(f"    TAVREC_OVERRIDE_OF({self.checker.pointee(TypeRef(declaring.name), declaring.outer) if not declaring.extern_native else declaring.extern_native}, {slot_name});")
+                        lines.append(f"    TAVREC_OVERRIDE_OF({registrar(slot_name)}, {self.checker.pointee(TypeRef(declaring.name), declaring.outer) if not declaring.extern_native else declaring.extern_native}, {slot_name});")
                     else:
-                        lines.append(f"    TAVREC_OVERRIDE({slot_name});")
+                        lines.append(f"    TAVREC_OVERRIDE({registrar(slot_name)}, {slot_name});")
                 elif interface is not None:
-                    lines.append(f"    TAVREC_IMPLEMENT({interface.cpp_name()}, {slot_name});")
+                    lines.append(f"    TAVREC_IMPLEMENT({registrar(slot_name)}, {interface.cpp_name()}, {slot_name});")
                 elif member.has("virtual"):
-                    lines.append(f"    TAVREC_VIRTUAL({result}, {slot_name}{', ' + params if params else ''});")
+                    lines.append(f"    TAVREC_VIRTUAL({registrar(slot_name)}, {result}, {slot_name}{', ' + params if params else ''});")
                 elif member.has("static"):
                     entry = "TAVREC_GENERATED_STATIC_ENTRY" if has_cctor else "TAVREC_GENERATED_STATIC_METHOD"
-                    lines.append(f"    {entry}({result}, {member.name}, ({params}), ({self.args(member.parameters)}));")
+                    lines.append(f"    {entry}({registrar(member.name)}, {result}, {member.name}, ({params}), ({self.args(member.parameters)}));")
                 elif decl.generic_parameters:
                     lines.append(f"    {result} {member.name}({params});")
                 else:
-                    lines.append(f"    TAVREC_GENERATED_METHOD({result}, {member.name}, ({params}));")
+                    lines.append(f"    TAVREC_GENERATED_METHOD({registrar(member.name)}, {result}, {member.name}, ({params}));")
             elif kind == "ctor":
-                lines.append(f"    TAVREC_GENERATED_CONSTRUCTOR(({params}));")
+                lines.append(f"    TAVREC_GENERATED_CONSTRUCTOR({registrar('.ctor')}, ({params}));")
                 lines.append(f"    void CtorBody({params});")
             elif kind == "property":
                 value = self.checker.cpp(member.type, scope)
@@ -1367,23 +1380,23 @@ class Emitter(Generator):
                 if "get" in member.accessors:
                     lines.append(f"    {static}{value} get_{member.name}();")
                     if not decl.generic_parameters:
-                        lines.append(f"    {registration}({macro_type(value)}, get_{member.name}, ());")
+                        lines.append(f"    {registration}({registrar('get_' + member.name)}, {macro_type(value)}, get_{member.name}, ());")
                 if "set" in member.accessors:
                     lines.append(f"    {static}void set_{member.name}({value} value);")
                     if not decl.generic_parameters:
-                        lines.append(f"    {registration}(void, set_{member.name}, ({value} value));")
+                        lines.append(f"    {registration}({registrar('set_' + member.name)}, void, set_{member.name}, ({value} value));")
             elif kind == "event":
                 value = self.checker.cpp(member.type, scope)
                 lines.append(f"    void add_{member.name}({value} value);")
-                lines.append(f"    TAVREC_GENERATED_METHOD_DECLARED(void, add_{member.name}, ({value} value));")
+                lines.append(f"    TAVREC_GENERATED_METHOD_DECLARED({registrar('add_' + member.name)}, void, add_{member.name}, ({value} value));")
                 lines.append(f"    void remove_{member.name}({value} value);")
-                lines.append(f"    TAVREC_GENERATED_METHOD_DECLARED(void, remove_{member.name}, ({value} value));")
+                lines.append(f"    TAVREC_GENERATED_METHOD_DECLARED({registrar('remove_' + member.name)}, void, remove_{member.name}, ({value} value));")
             del types
         if has_cctor:
-            lines.append("    TAVREC_GENERATED_STATIC_CONSTRUCTOR();")
+            lines.append(f"    TAVREC_GENERATED_STATIC_CONSTRUCTOR({registrar('.cctor')});")
             if any(m.kind == "cctor" for m in decl.members):
                 lines.append("    static void StaticCtorBody();")
-        return lines
+        return lines, registrars
 
     def instance_methods(self, decl):
         """The methods and property accessors of a generic definition, registered by each instance's
@@ -1497,6 +1510,11 @@ class Emitter(Generator):
                     if each.extern_native:
                         continue
                     counter += 1
+                    if each.kind in ("class", "struct", "interface") and not each.generic_parameters:
+                        # A class template's registrars are never made: its instances describe
+                        # their members (instance_methods).
+                        lines += [f"const {each.cpp_name()}::TavrecMember{index} s_{self.symbol_stem}Class{counter}Member{index}"
+                                  f"{{{index}, {quote(name)}}};" for index, name in self.member_registrars(each)]
                     lines.append(self.class_registration(each, counter))
                     if each.generic_parameters:
                         definition = each.cpp_name() + "Definition"

@@ -92,6 +92,10 @@ namespace
 AssemblyRegistration<&CoreLibrary> s_Registration;
 
 // System.Object
+const ManagedObject::TavrecMember1 s_ObjectEquals{1, "Equals"};
+const ManagedObject::TavrecMember2 s_ObjectFinalize{2, "Finalize"};
+const ManagedObject::TavrecMember3 s_ObjectGetHashCode{3, "GetHashCode"};
+const ManagedObject::TavrecMember4 s_ObjectToString{4, "ToString"};
 void Object_ctor(TavrecObjectHeader*, const TavrecMethod*)
 {
 }
