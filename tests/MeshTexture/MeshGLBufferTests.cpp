@@ -458,6 +458,55 @@ TEST_F(MeshGLBuffers, TheES2DeviceHoldsAndDrawsTheMeshsBytes)
     GetGraphicsCaps() = saved;
 }
 
+// Buffers keep no copy of what they upload: after a lost context a readable mesh gives its
+// vertices again, and the buffer of an unreadable one (whose data the load dropped) rebuilds from
+// the copy it retained. Both then hold and draw the mesh's bytes, on the device and through the
+// threaded client (whose proxies learn of the loss as its recovery tells them).
+TEST_F(MeshGLBuffers, MeshesDrawTheirBytesAgainAfterALostContext)
+{
+    ForEachDeviceForm(*m_Device, [&](GfxDevice& current, GfxDeviceClient* client, const std::string& form) {
+        for (const MeshCase& c : kMeshCases)
+        {
+            SCOPED_TRACE(form + " " + c.name);
+            Mesh* reference = MakeGridMesh(c.skinned);
+            Mesh* mesh = reference;
+            if (c.loadedUnreadable)
+            {
+                mesh = MakeGridMesh(c.skinned);
+                mesh->SetIsReadable(false);
+                mesh->AfterLoad(0);
+                ASSERT_EQ(mesh->GetVertexData().GetDataPointer(), nullptr);
+            }
+            ASSERT_NE(mesh->GetSharedVBO(kAllVertexChannelsMask), nullptr);
+            current.FinishRendering();
+            if (client != nullptr)
+                client->AcquireThreadOwnership();
+            LoseContext();
+            s_MeshSceneContext = GetCurrentGLESContext();
+            if (client != nullptr)
+            {
+                client->ReleaseThreadOwnership();
+                client->ResetAllVBOBuffers();
+            }
+            VBO* buffer = mesh->GetSharedVBO(kAllVertexChannelsMask);
+            ASSERT_NE(buffer, nullptr);
+            DrawWithDevice(current, *buffer, *reference);
+            if (client != nullptr)
+                client->AcquireThreadOwnership();
+            ExpectGLBuffersHoldTheMesh(buffer, *reference);
+            const std::vector<uint8_t> drawn = ReadMeshFrame();
+            const std::vector<uint8_t> peer = DrawWithRawGL(*reference);
+            EXPECT_NE(drawn[(kSceneSize * kSceneSize - 1) * 4], 0);
+            EXPECT_EQ(ComparedPixels(m_Home.Path(), std::string("lost-") + c.name + "-" + form, drawn, peer), "0");
+            if (client != nullptr)
+                client->ReleaseThreadOwnership();
+            if (mesh != reference)
+                Object::DeleteObject(mesh);
+            Object::DeleteObject(reference);
+        }
+    });
+}
+
 TEST_F(MeshGLBuffers, ADynamicMeshGetsDynamicGLBuffersOnES3)
 {
     ForEachDeviceForm(*m_Device, [&](GfxDevice&, GfxDeviceClient* client, const std::string& form) {
