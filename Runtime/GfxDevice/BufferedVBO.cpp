@@ -17,39 +17,45 @@ BufferedVBO::~BufferedVBO()
     FreeVertexCopy();
 }
 
-bool BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool copyForMode[3])
+bool BufferedVBO::LayOutStreams(const VertexBufferData& data, const bool copyForMode[3], bool laidOut[kMaxStreams])
 {
     if (!AcceptsVertexData(data))
         return false;
     std::memcpy(m_ChannelCopy, data.channels, sizeof(m_ChannelCopy));
     uint32_t running = 0;
-    bool copied[kMaxStreams] = {};
     for (int s = 0; s < kMaxStreams; ++s)
     {
         const StreamInfo& stream = data.streams[s];
         const uint8_t mode = m_StreamModes[s];
-        if (mode < 3 && copyForMode[mode] && stream.channelMask != 0)
+        laidOut[s] = mode < 3 && copyForMode[mode] && stream.channelMask != 0;
+        if (laidOut[s])
         {
             m_StreamCopy[s] = stream;
             m_StreamCopy[s].offset = running;
             const uint32_t bytes = uint32_t{stream.stride} * static_cast<uint32_t>(data.vertexCount);
             running = (running + bytes + kStreamAlignment - 1) & ~(kStreamAlignment - 1);
-            copied[s] = true;
         }
         else
             m_StreamCopy[s] = StreamInfo{};
     }
+    m_UsedSize = running;
+    m_VertexCount = data.vertexCount;
+    return true;
+}
 
+bool BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool copyForMode[3])
+{
+    bool copied[kMaxStreams] = {};
+    if (!LayOutStreams(data, copyForMode, copied))
+        return false;
     // A few bytes past the end, so that readers of a stream's last element may read whole words.
-    const uint32_t needed = running + kStreamAlignment;
+    const uint32_t needed = m_UsedSize + kStreamAlignment;
     if (needed != m_AllocatedSize)
     {
         FreeVertexCopy();
         m_AllocatedSize = needed;
         m_Copy = static_cast<uint8_t*>(AllocLabelled(needed, kMemVertexData, kCopyAlignment, __FILE__, __LINE__));
     }
-    m_UsedSize = running;
-    m_VertexCount = data.vertexCount;
 
     if (!data.buffer)
         return true;
@@ -57,6 +63,16 @@ bool BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool copy
         if (copied[s])
             std::memcpy(m_Copy + m_StreamCopy[s].offset, data.buffer + data.streams[s].offset,
                         size_t{data.streams[s].stride} * static_cast<size_t>(data.vertexCount));
+    return true;
+}
+
+bool BufferedVBO::LayOutAllStreams(const VertexBufferData& data)
+{
+    static const bool kAll[3] = {true, true, true};
+    bool laidOut[kMaxStreams] = {};
+    if (!LayOutStreams(data, kAll, laidOut))
+        return false;
+    FreeVertexCopy();
     return true;
 }
 

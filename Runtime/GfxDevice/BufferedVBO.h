@@ -33,8 +33,17 @@ public:
     bool BufferVertexData(const VertexBufferData& data, const bool copyForMode[3]);
     bool BufferAllStreams(const VertexBufferData& data);
     bool BufferNonStaticStreams(const VertexBufferData& data);
+    // The layout BufferAllStreams makes, with no copy: for a buffer that uploads straight from data.
+    bool LayOutAllStreams(const VertexBufferData& data);
     // The layout, used size and vertex count stay.
     void FreeVertexCopy();
+
+private:
+    // The records of the streams copyForMode selects, each 16-byte aligned; false, with nothing
+    // changed, for data the buffer does not accept. Answers which streams it laid out.
+    bool LayOutStreams(const VertexBufferData& data, const bool copyForMode[3], bool laidOut[kMaxStreams]);
+
+public:
 
     uint8_t* GetStreamData(int stream) const { return m_Copy + m_StreamCopy[stream].offset; }
     // Null with stride 0 for an absent channel.

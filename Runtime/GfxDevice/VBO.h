@@ -106,7 +106,9 @@ public:
     virtual void SetVertexStreamMode(int stream, int mode) { m_StreamModes[stream] = static_cast<uint8_t>(mode); }
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     virtual bool IsVertexStreamMapped(int stream) const { return m_StreamMapped[stream] != 0; }
-    // True when the device lost the vertex storage and needs the data again (a lost context).
+    // True when the device lost the vertex storage and needs the data again (a lost context). A
+    // buffer keeps no CPU copy of the vertices it uploads: its owner asks this before each use and
+    // uploads again from its own data.
     virtual bool IsVertexBufferLost() const { return false; }
     // True while the buffer draws straight from the data it was given, which must then stay; every
     // device here copies what it keeps.
@@ -114,6 +116,10 @@ public:
     virtual bool IsUsingSourceIndices() const { return false; }
     // The owner drops its vertex copy: a buffer keeping a CPU copy of its own may drop it too.
     virtual void UnloadSourceVertices() {}
+    // The owner is about to drop the vertices it last uploaded (data, the same layout) and can never
+    // give them again: a buffer whose device loses storage with the context keeps a copy of them to
+    // rebuild from by itself. Call after UnloadSourceVertices; the next update drops the copy.
+    virtual void RetainVertexData(const VertexBufferData&) {}
     void SetFlags(uint8_t flags) { m_Flags = flags; }
     uint8_t GetFlags() const { return m_Flags; }
     // Bytes the buffer holds for its vertices and indices.

@@ -795,10 +795,12 @@ VBO* Mesh::GetSharedVBO(uint32_t channelMask)
 {
     if (channelMask == 0)
         channelMask = ChannelBit(kVertexChannelPosition);
-    // The CPU copy may be gone: the buffer stays as it was uploaded.
+    // The CPU copy may be gone: the buffer stays as it was uploaded, and rebuilds itself after a
+    // lost context from the copy it retained.
     if (!m_IsReadable && !m_KeepVertices && m_VBO != nullptr)
         return m_VBO;
-    if (m_IsDynamic && m_VBO != nullptr && m_VBO->IsVertexBufferLost())
+    // Buffers keep no copy of what they upload: after a lost context the mesh gives its vertices again.
+    if (m_VBO != nullptr && m_VBO->IsVertexBufferLost())
         m_VerticesDirty = true;
     if ((channelMask & ~m_VBOChannels) != 0 || m_VerticesDirty || m_IndicesDirty)
         CreateOrUpdateVBO(channelMask);
@@ -914,8 +916,12 @@ void Mesh::UploadMeshData(bool markNotReadable)
     CreateOrUpdateVBO(GetAvailableChannels() | (m_KeepVertices ? 0u : ChannelBit(kVertexChannelColor)));
     if (!m_KeepVertices && m_VBO != nullptr && !m_VBO->IsUsingSourceVertices())
     {
-        m_VertexData.Deallocate();
+        // No one could give the vertices again after a lost context: the buffer retains them.
+        VertexBufferData vertices;
+        FillVertexBufferData(vertices, m_VBOChannels);
         m_VBO->UnloadSourceVertices();
+        m_VBO->RetainVertexData(vertices);
+        m_VertexData.Deallocate();
     }
     if (!m_KeepIndices && m_VBO != nullptr && !m_VBO->IsUsingSourceIndices())
         std::vector<uint8_t>().swap(m_IndexBuffer);

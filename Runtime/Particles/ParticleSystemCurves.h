@@ -108,6 +108,14 @@ struct MinMaxPolyCurvesTpl
 using MinMaxOptimizedPolyCurves = MinMaxPolyCurvesTpl<OptimizedPolynomialCurve>;
 using MinMaxPolyCurves = MinMaxPolyCurvesTpl<PolynomialCurve>;
 
+// The fast form's blend; with one curve both sides are the same cubic, evaluated once for the same bits.
+inline float BlendOptimizedCurves(const MinMaxOptimizedPolyCurves& curves, bool twoCurves, float t, float r)
+{
+    float max = curves.max.Evaluate(t);
+    float min = twoCurves ? curves.min.Evaluate(t) : max;
+    return (1.0f - r) * min + r * max;
+}
+
 enum MinMaxCurveState : int16_t
 {
     kMMCScalar = 0,
@@ -134,12 +142,9 @@ public:
             return EvaluateOptimized(t, r);
         return EvaluateSlow(t, r);
     }
-    // The fast form's blend; with one curve both sides are the same cubic, evaluated once for the same bits.
     float EvaluateOptimized(float t, float r) const
     {
-        float max = polyCurves.max.Evaluate(t);
-        float min = minMaxState == kMMCTwoCurves ? polyCurves.min.Evaluate(t) : max;
-        return (1.0f - r) * min + r * max;
+        return BlendOptimizedCurves(polyCurves, minMaxState == kMMCTwoCurves, t, r);
     }
 
     FloatRange GetScalarRange() const;

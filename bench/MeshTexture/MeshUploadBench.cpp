@@ -3,9 +3,9 @@
 // index buffer with glBufferData (goal 1.2). Each run starts without a buffer: the mesh's is deleted
 // after it (its indices emptied and set again), the peer's buffers likewise, untimed; the device's
 // pool may hand the mesh a GL name it recycled, whose storage glBufferData replaces all the same.
-// The device keeps a CPU copy of every stream it uploads (to rebuild after a lost context and to
-// expand quads), so ours moves the bytes twice where the peer moves them once: about 2 when the
-// allocations reuse warm memory, about 1.1 when both sides fault their pages in.
+// The device keeps no CPU copy of the vertices (after a lost context the mesh uploads them again),
+// so both sides move the vertex bytes once; ours also keeps a copy of the indices, from which quads
+// are expanded and a lost context rebuilds them.
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"

@@ -370,7 +370,10 @@ TEST_F(GLES30TargetTest, AfterALostContextTheSceneReadsBackAsBefore)
     EXPECT_EQ(At(before, 12, 8), (Pixel{255, 128, 0, 255}));
     EXPECT_EQ(At(before, 3, 8), (Pixel{255, 255, 255, 255}));
 
+    // The buffer keeps no copy of its vertices: its owner gives them again.
     LoseContext();
+    EXPECT_TRUE(buffer->IsVertexBufferLost());
+    buffer->UpdateVertexData(data);
     std::vector<uint8_t> after = draw();
     EXPECT_EQ(after, before);
     m_Device->DeleteVBO(buffer);
@@ -468,6 +471,8 @@ TEST_F(GLES30TargetTest, AnInvalidStateAfterALostContextReloadsTheResources)
     MarkGLESContextLost();
     EXPECT_TRUE(m_Device->HandleInvalidState());
     EXPECT_EQ(s_Reuploads, 1);
+    EXPECT_TRUE(buffer->IsVertexBufferLost()) << "the owner gives the vertices again";
+    buffer->UpdateVertexData(data);
     m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
     EXPECT_EQ(draw(), before);
 

@@ -93,10 +93,17 @@ TEST_F(GLES30VBOTest, AMeshWithAStaticAndADynamicStreamDrawsItsQuads)
     EXPECT_EQ(At(frame, 3, 8), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 0, 255, 255}));
 
-    // After a lost context the copies of the last update rebuild the buffers (a stream written by
-    // mapping is the owner's to write again).
+    // After a lost context the buffer keeps no copy of its vertices: it reports them lost and draws
+    // nothing (no GL call reads a buffer it lacks) until its owner gives them again.
     ClearTo(0.0f, 0.0f, 0.0f);
     m_Device->RecreateAllVBOs();
+    EXPECT_TRUE(buffer->IsVertexBufferLost());
+    VertexStreamData lostStream = {};
+    EXPECT_FALSE(buffer->MapVertexStream(lostStream, 1));
+    buffer->DrawVBO(PositionAndColor(), 0, 8, kPrimitiveQuads, 0, 8);
+    EXPECT_EQ(At(ReadFrame(), 3, 8), (Pixel{0, 0, 0, 255}));
+    buffer->UpdateVertexData(mesh.data);
+    EXPECT_FALSE(buffer->IsVertexBufferLost());
     EXPECT_EQ(buffer->GetCurrentBufferIndex(1), 0);
     buffer->DrawVBO(PositionAndColor(), 0, 8, kPrimitiveQuads, 0, 8);
     frame = ReadFrame();
@@ -284,27 +291,38 @@ TEST_F(GLES30VBOTest, AMeshDrawnAgainMakesNoBindOrPointerCall)
 }
 
 // The record of what GL has bound describes the lost context: the meshes rebuilt in the new one
-// are filled and drawn with their own buffers bound, whatever names they get.
+// are filled and drawn with their own buffers bound, whatever names they get. One buffer's owner
+// gives its vertices again; the other had the buffer retain them, and it rebuilds them itself.
 TEST_F(GLES30VBOTest, AMeshDrawnBeforeALostContextDrawsAgainAfterIt)
 {
     const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
     TwoQuadMesh mesh(red, green);
     const uint16_t triangles[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
-    buffer->UpdateVertexData(mesh.data);
-    buffer->UpdateIndexData(triangles, 12);
-    for (const char* when : {"before", "after"})
+    for (bool retained : {false, true})
     {
-        SCOPED_TRACE(when);
-        ClearTo(0.0f, 0.0f, 0.0f);
-        buffer->DrawVBO(PositionAndColor(), 0, 12, kPrimitiveTriangles, 0, 8);
-        const std::vector<uint8_t> frame = ReadFrame();
-        EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 0, 0, 255}));
-        EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 0, 255}));
-        if (std::string(when) == "before")
+        SCOPED_TRACE(retained ? "retained" : "given again");
+        auto* buffer = static_cast<GLES3VBO*>(m_Device->CreateVBO());
+        buffer->UpdateVertexData(mesh.data);
+        buffer->UpdateIndexData(triangles, 12);
+        if (retained)
+            buffer->RetainVertexData(mesh.data);
+        for (const char* when : {"before", "after"})
+        {
+            SCOPED_TRACE(when);
+            ClearTo(0.0f, 0.0f, 0.0f);
+            buffer->DrawVBO(PositionAndColor(), 0, 12, kPrimitiveTriangles, 0, 8);
+            const std::vector<uint8_t> frame = ReadFrame();
+            EXPECT_EQ(At(frame, 3, 8), (Pixel{255, 0, 0, 255}));
+            EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 255, 0, 255}));
+            if (std::string(when) != "before")
+                continue;
             LoseContext();
+            EXPECT_EQ(buffer->IsVertexBufferLost(), !retained);
+            if (!retained)
+                buffer->UpdateVertexData(mesh.data);
+        }
+        m_Device->DeleteVBO(buffer);
     }
-    m_Device->DeleteVBO(buffer);
 }
 
 // GL drops every binding of a deleted buffer and may give its name to the next buffer made (an ES

@@ -327,10 +327,17 @@ constexpr MeshCase kMeshCases[] = {
     {"unreadable", false, true},
 };
 
+// A lost context for CheckMeshOnCurrentDevice, run holding the context; empty: none.
+using LoseContextStep = std::function<void()>;
+
 // One mesh through the current device: its buffer checked in GL and its frame against the peer's,
-// both from a readable mesh of the same data.
+// both from a readable mesh of the same data. With lose, the context is lost after the first upload:
+// buffers keep no copy of what they upload, so a readable mesh gives its vertices again and the
+// buffer of an unreadable one (whose data the load dropped) rebuilds from the copy it retained;
+// through the threaded client the proxies learn of the loss as its recovery from an invalid state
+// tells them.
 void CheckMeshOnCurrentDevice(GfxDevice& device, const MeshCase& c, const std::string& folder, const std::string& name,
-                              GfxDeviceClient* client)
+                              GfxDeviceClient* client, const LoseContextStep& lose = {})
 {
     Mesh* reference = MakeGridMesh(c.skinned);
     Mesh* mesh = reference;
@@ -344,6 +351,20 @@ void CheckMeshOnCurrentDevice(GfxDevice& device, const MeshCase& c, const std::s
     }
     VBO* buffer = mesh->GetSharedVBO(kAllVertexChannelsMask);
     ASSERT_NE(buffer, nullptr);
+    if (lose)
+    {
+        device.FinishRendering();
+        if (client != nullptr)
+            client->AcquireThreadOwnership();
+        lose();
+        if (client != nullptr)
+        {
+            client->ReleaseThreadOwnership();
+            client->ResetAllVBOBuffers();
+        }
+        buffer = mesh->GetSharedVBO(kAllVertexChannelsMask);
+        ASSERT_NE(buffer, nullptr);
+    }
     DrawWithDevice(device, *buffer, *reference);
     if (client != nullptr)
         client->AcquireThreadOwnership();
@@ -392,13 +413,14 @@ void ForEachDeviceForm(GfxThreadableDevice& device, const DeviceFormBody& body)
     }
 }
 
-void CheckMeshesOnDevice(GfxThreadableDevice& device, const std::string& folder)
+void CheckMeshesOnDevice(GfxThreadableDevice& device, const std::string& folder, const LoseContextStep& lose = {})
 {
     for (const MeshCase& c : kMeshCases)
     {
         SCOPED_TRACE(c.name);
         ForEachDeviceForm(device, [&](GfxDevice& current, GfxDeviceClient* client, const std::string& form) {
-            CheckMeshOnCurrentDevice(current, c, folder, std::string(c.name) + "-" + form, client);
+            CheckMeshOnCurrentDevice(current, c, folder, (lose ? "lost-" : "") + std::string(c.name) + "-" + form,
+                                     client, lose);
         });
     }
 }
@@ -424,6 +446,14 @@ TEST_F(MeshGLBuffers, TheES3DeviceHoldsAndDrawsTheMeshsBytes)
     CheckMeshesOnDevice(*m_Device, m_Home.Path());
 }
 
+TEST_F(MeshGLBuffers, MeshesDrawTheirBytesOnES3AgainAfterALostContext)
+{
+    CheckMeshesOnDevice(*m_Device, m_Home.Path(), [&] {
+        LoseContext();
+        s_MeshSceneContext = GetCurrentGLESContext();
+    });
+}
+
 // The ES 2.0 device on the child's ES 2.0 context, drawing into a framebuffer of the test's own.
 TEST_F(MeshGLBuffers, TheES2DeviceHoldsAndDrawsTheMeshsBytes)
 {
@@ -446,7 +476,10 @@ TEST_F(MeshGLBuffers, TheES2DeviceHoldsAndDrawsTheMeshsBytes)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
     TemporaryFolder folder;
-    CheckMeshesOnDevice(*dynamic_cast<GfxThreadableDevice*>(CurrentGfxDevice()), folder.Path());
+    auto* device = dynamic_cast<GfxThreadableDevice*>(CurrentGfxDevice());
+    CheckMeshesOnDevice(*device, folder.Path());
+    // The context stays; the device forgets every GL name as after a loss and makes them again.
+    CheckMeshesOnDevice(*device, folder.Path(), [&] { device->RestoreAfterContextLoss(); });
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);

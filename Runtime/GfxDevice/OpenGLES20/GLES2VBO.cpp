@@ -169,13 +169,25 @@ bool GLES2VBO::UseGLIndexBuffer() const
 void GLES2VBO::UpdateVertexData(const VertexBufferData& data)
 {
     const uint32_t oldSize = m_UsedSize;
-    if (!BufferAllStreams(data))
+    bool staticOnly = true;
+    for (int s = 0; s < kMaxStreams; ++s)
+        if (data.streams[s].channelMask != 0 && m_StreamModes[s] != 0)
+            staticOnly = false;
+    if (!(staticOnly && data.buffer != nullptr ? LayOutAllStreams(data) : BufferAllStreams(data)))
         return;
+    m_CopyRetained = false;
     std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
-    UpdateVertexBuffer(m_UsedSize > oldSize);
+    UpdateVertexBuffer(m_UsedSize > oldSize, HasVertexCopy() ? nullptr : &data);
 }
 
-void GLES2VBO::UpdateVertexBuffer(bool grown)
+void GLES2VBO::RetainVertexData(const VertexBufferData& data)
+{
+    if (data.buffer == nullptr || data.vertexCount != m_VertexCount || !BufferAllStreams(data))
+        return;
+    m_CopyRetained = true;
+}
+
+void GLES2VBO::UpdateVertexBuffer(bool grown, const VertexBufferData* source)
 {
     const bool dynamic = IsDynamic();
     int first = 0, count = 0;
@@ -204,24 +216,43 @@ void GLES2VBO::UpdateVertexBuffer(bool grown)
 
     if (count > 0)
         glGenBuffers(count, m_VertexBuffers + first);
+    // Without a copy the source goes in whole when it is laid out as the copy would be, else
+    // stream by stream.
+    const uint8_t* whole = m_Copy;
+    bool byStream = false;
+    if (source != nullptr && source->buffer != nullptr)
+    {
+        bool sameLayout = m_UsedSize <= static_cast<uint32_t>(std::max(source->dataSize, 0));
+        for (int s = 0; s < kMaxStreams; ++s)
+            if (m_StreamCopy[s].channelMask != 0 && m_StreamCopy[s].offset != source->streams[s].offset)
+                sameLayout = false;
+        whole = sameLayout ? source->buffer : nullptr;
+        byStream = !sameLayout;
+    }
     GfxDeviceGLES20* device = Device();
     for (int index = 0; index < (dynamic ? kRotation : 1); ++index)
     {
         glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[index]);
         if (full)
         {
-            glBufferData(GL_ARRAY_BUFFER, m_UsedSize, m_Copy, m_VertexUsage);
+            glBufferData(GL_ARRAY_BUFFER, m_UsedSize, whole, m_VertexUsage);
             TrackBuffer(m_VertexBuffers[index], m_UsedSize, this);
         }
-        else
-            glBufferSubData(GL_ARRAY_BUFFER, 0, m_UsedSize, m_Copy);
+        else if (!byStream)
+            glBufferSubData(GL_ARRAY_BUFFER, 0, m_UsedSize, whole);
+        if (byStream)
+            for (int s = 0; s < kMaxStreams; ++s)
+                if (m_StreamCopy[s].channelMask != 0)
+                    glBufferSubData(GL_ARRAY_BUFFER, m_StreamCopy[s].offset,
+                                    GLsizeiptr{m_StreamCopy[s].stride} * m_VertexCount,
+                                    source->buffer + source->streams[s].offset);
         if (device != nullptr)
         {
             device->GetFrameStats().vertexBufferUploads += 1;
             device->GetFrameStats().vertexBufferUploadBytes += static_cast<int32_t>(m_UsedSize);
         }
     }
-    if (!HasStreamWithMode(1) && !dynamic)
+    if (!HasStreamWithMode(1) && !dynamic && !m_CopyRetained)
         FreeVertexCopy();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -44,6 +44,8 @@ struct GLES2VBOState
     bool m_IndicesInGL = false;
     bool m_WholeBufferMapped = false;
     bool m_InvalidFormatLogged = false;
+    // The CPU copy holds the owner's vertices, retained for Recreate: uploads keep it.
+    bool m_CopyRetained = false;
 };
 
 class GLES2VBO : public BufferedVBO, private GLES2VBOState
@@ -54,7 +56,11 @@ public:
     GLES2VBO();
     ~GLES2VBO() override;
 
+    // Static vertices go straight from data into GL; only a buffer with dynamic streams keeps the
+    // CPU copy (client arrays, mapping).
     void UpdateVertexData(const VertexBufferData& data) override;
+    // The CPU copy of data kept for Recreate (the owner drops its vertices).
+    void RetainVertexData(const VertexBufferData& data) override;
     // The indices are copied: quads are converted from them and a lost context re-uploads them.
     void UpdateIndexData(const IndexBufferData& data) override;
     // Quads (topology 2) become two triangles each on the CPU. Nothing when the vertices are lost.
@@ -85,7 +91,8 @@ private:
     bool IsDynamic() const { return HasStreamWithMode(2); }
     bool UseGLVertexBuffer() const;
     bool UseGLIndexBuffer() const;
-    void UpdateVertexBuffer(bool grown);
+    // Uploads the CPU copy, or source's streams into the copy's layout when there is no copy.
+    void UpdateVertexBuffer(bool grown, const VertexBufferData* source = nullptr);
     void UpdateIndexBuffer();
     void DrawInternal(unsigned vertexBuffer, unsigned indexBuffer, const VertexChannelAssigns& channels,
                       const void* indices, uint32_t indexCount, int topology, uint32_t vertexCount);

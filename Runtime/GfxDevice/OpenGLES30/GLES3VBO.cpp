@@ -114,7 +114,8 @@ void GLES3VBO::ReleaseBuffers()
     for (Stream& stream : m_Streams)
     {
         ReleaseStreamBuffers(stream);
-        stream.copy = std::vector<uint8_t>();
+        stream.retained = std::vector<uint8_t>();
+        stream.mapScratch = std::vector<uint8_t>();
     }
 }
 
@@ -125,7 +126,7 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
     for (Stream& stream : m_Streams)
     {
         ReleaseStreamBuffers(stream);
-        stream.copy = std::vector<uint8_t>();
+        stream.retained = std::vector<uint8_t>();
     }
     for (int s = 0; s < kStreams; ++s)
     {
@@ -138,16 +139,27 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
         const uint32_t bytes = stream.Bytes(data.vertexCount);
         DataBufferGLES30* buffer = Pool().GetBuffer(static_cast<int>(bytes), stream.Kind());
         stream.buffers[stream.current] = buffer;
-        const uint8_t* source = data.buffer != nullptr ? data.buffer + info.offset : nullptr;
-        buffer->Upload(static_cast<int>(bytes), source);
-        // One pass over the bytes: a copy zeroed first costs a second one on large meshes.
-        if (source != nullptr)
-            stream.copy.assign(source, source + bytes);
-        else
-            stream.copy.assign(bytes, 0);
+        buffer->Upload(static_cast<int>(bytes), data.buffer != nullptr ? data.buffer + info.offset : nullptr);
     }
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = data.vertexCount;
+    m_VerticesLost = false;
+}
+
+void GLES3VBO::RetainVertexData(const VertexBufferData& data)
+{
+    if (data.buffer == nullptr || !AcceptsVertexData(data))
+        return;
+    for (int s = 0; s < kStreams; ++s)
+    {
+        Stream& stream = m_Streams[s];
+        const StreamInfo& info = data.streams[s];
+        stream.retained.clear();
+        if (info.channelMask == 0 || info.stride != stream.stride || data.vertexCount != m_VertexCount)
+            continue;
+        const uint8_t* source = data.buffer + info.offset;
+        stream.retained.assign(source, source + stream.Bytes(m_VertexCount));
+    }
 }
 
 void GLES3VBO::UpdateIndexData(const uint16_t* indices, int count)
@@ -202,7 +214,8 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const VertexChannelAss
                            uint32_t indexCount, uint32_t firstIndexByte, uint32_t vertexCount)
 {
     GfxDeviceGLES30* device = Device();
-    if (device == nullptr || indexBuffer == nullptr || topology < 0 || topology > 5)
+    // Lost vertices have no GL buffer: attributes would read client memory at the offsets.
+    if (device == nullptr || indexBuffer == nullptr || topology < 0 || topology > 5 || m_VerticesLost)
         return;
     device->SetVertexColorsAreBytes(FeedsColorBytes(channels));
     GLESSetDrawTopology(topology);
@@ -274,16 +287,25 @@ void GLES3VBO::Recreate()
             Forget(buffer);
         stream.current = 0;
         const uint32_t bytes = stream.Bytes(m_VertexCount);
-        if (bytes == 0 || stream.copy.empty())
+        if (stream.channelMask == 0 || bytes == 0)
             continue;
+        if (stream.retained.size() != bytes)
+        {
+            m_VerticesLost = true;
+            continue;
+        }
         stream.buffers[0] = Pool().GetBuffer(static_cast<int>(bytes), stream.Kind());
-        stream.buffers[0]->Upload(static_cast<int>(bytes), stream.copy.data());
+        stream.buffers[0]->Upload(static_cast<int>(bytes), stream.retained.data());
     }
+    // A stream that could not be rebuilt leaves nothing for the others to draw with.
+    if (m_VerticesLost)
+        for (Stream& stream : m_Streams)
+            ReleaseStreamBuffers(stream);
 }
 
 bool GLES3VBO::MapVertexStream(VertexStreamData& out, int s)
 {
-    if (s < 0 || s >= kStreams || m_Streams[s].channelMask == 0)
+    if (s < 0 || s >= kStreams || m_Streams[s].channelMask == 0 || m_VerticesLost)
         return false;
     Stream& stream = m_Streams[s];
     const uint32_t bytes = stream.Bytes(m_VertexCount);
@@ -294,8 +316,13 @@ bool GLES3VBO::MapVertexStream(VertexStreamData& out, int s)
         if (stream.buffers[stream.current] == nullptr)
             stream.buffers[stream.current] = Pool().GetBuffer(static_cast<int>(bytes), stream.Kind());
     }
-    uint8_t* data = stream.copy.data();
-    if (GetGraphicsCaps().glesBuffersWrittenByMapping)
+    uint8_t* data = nullptr;
+    if (!GetGraphicsCaps().glesBuffersWrittenByMapping)
+    {
+        stream.mapScratch.resize(bytes);
+        data = stream.mapScratch.data();
+    }
+    else
     {
         data = static_cast<uint8_t*>(stream.buffers[stream.current]->Map(
             0, static_cast<int>(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT));
@@ -316,7 +343,7 @@ void GLES3VBO::UnmapVertexStream(int s)
     if (GetGraphicsCaps().glesBuffersWrittenByMapping)
         buffer->Unmap();
     else
-        buffer->Upload(static_cast<int>(stream.Bytes(m_VertexCount)), stream.copy.data());
+        buffer->Upload(static_cast<int>(stream.Bytes(m_VertexCount)), stream.mapScratch.data());
     stream.mapped = false;
 }
 

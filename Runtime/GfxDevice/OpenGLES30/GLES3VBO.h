@@ -1,6 +1,8 @@
 #pragma once
-// The OpenGL ES 3.0 vertex buffers. GLES3VBO keeps a CPU copy of every stream and of its indices,
-// so that it can rebuild its GL buffers after a lost context and expand quads on the CPU; a
+// The OpenGL ES 3.0 vertex buffers. GLES3VBO uploads its owner's vertices straight into GL and
+// keeps no copy of them: after a lost context it reports its vertices lost and the owner uploads
+// them again from its own data, unless the owner dropped that data and had the buffer retain a
+// copy. It keeps a CPU copy of its indices, to expand quads and rebuild after a lost context. A
 // stream rewritten every frame rotates through three pooled GL buffers, so the CPU never writes
 // one the GPU may still read. DynamicGLES3VBO lends one chunk at a time: small chunks are drawn
 // from client memory, larger ones from pooled buffers.
@@ -29,8 +31,11 @@ public:
         VBO::SetVertexStreamMode(stream, mode);
         m_Streams[stream].mode = static_cast<uint8_t>(mode);
     }
-    // New buffers for every present stream, filled from data (null: storage only).
+    // New buffers for every present stream, filled from data (null: storage only); a retained copy
+    // is dropped and the vertices are no longer lost.
     void UpdateVertexData(const VertexBufferData& data) override;
+    // A copy of data's streams, for Recreate to rebuild from without the owner.
+    void RetainVertexData(const VertexBufferData& data) override;
     // Null indices with count 0 empty the copy and give a 0-byte buffer.
     void UpdateIndexData(const uint16_t* indices, int count);
     void UpdateIndexData(const IndexBufferData& data) override { UpdateIndexData(data.indices, data.count); }
@@ -41,12 +46,14 @@ public:
                            int topology, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount) override;
 
     void MarkBuffersLost() override {}
-    // The GL names died with the context: new buffers from the CPU copies.
+    // The GL names died with the context: new index buffers from the index copy, new vertex
+    // buffers from a retained copy; without one the vertices are lost until the next update.
     void Recreate() override;
-    // False, with out untouched, when GL refuses to map the stream's buffer.
+    bool IsVertexBufferLost() const override { return m_VerticesLost; }
+    // False, with out untouched, when GL refuses to map the stream's buffer or the vertices are lost.
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override;
-    // Every buffer back to the pool and the CPU copies freed.
+    // Every buffer back to the pool and the retained copies freed.
     void ReleaseBuffers();
     int GetRuntimeMemorySize() const override;
     // Stream 0's buffer that transform feedback writes this frame.
@@ -66,7 +73,10 @@ private:
         uint32_t stride = 0;
         int current = 0;
         DataBufferGLES30* buffers[kRotation] = {};
-        std::vector<uint8_t> copy;
+        // The owner's vertices when it asked the buffer to retain them; else empty.
+        std::vector<uint8_t> retained;
+        // Where the caller writes a mapped stream when GL buffers are not written by mapping.
+        std::vector<uint8_t> mapScratch;
         uint8_t mode = 0;
         bool mapped = false;
 
@@ -81,6 +91,7 @@ private:
     Stream m_Streams[kStreams];
     ChannelInfo m_Channels[kVertexChannelCount] = {};
     int m_VertexCount = 0;
+    bool m_VerticesLost = false;
     std::vector<uint16_t> m_Indices;
     DataBufferGLES30* m_IndexBuffer = nullptr;
 };

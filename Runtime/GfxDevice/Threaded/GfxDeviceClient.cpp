@@ -1428,6 +1428,10 @@ bool GfxDeviceClient::HandleInvalidState()
     if (wasInsideFrame)
         EndFrame();
     const bool recovered = OnRealDevice([](GfxThreadableDevice& device) { return device.HandleInvalidState(); });
+    // The render thread may have lost the context with the buffers' storage: the proxies' owners
+    // upload again (or a proxy sends its retained copy).
+    if (recovered && m_Serialize)
+        ResetAllVBOBuffers();
     if (recovered && wasInsideFrame)
         BeginFrame();
     return recovered;

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ThreadedVBOCell::UpdateVertexData(const VertexBufferData& data)
 {
@@ -51,10 +52,16 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& data)
     if (!AcceptsVertexData(data))
         return;
     m_VertexLost = false;
+    m_CopyRetained = false;
     if (m_CPUCopyDisabled)
         FreeVertexCopy();
     else
         BufferNonStaticStreams(data);
+    SendVertexData(data);
+}
+
+void ThreadedVBO::SendVertexData(const VertexBufferData& data)
+{
     if (!m_Client.IsSerializing())
     {
         m_Cell->UpdateVertexData(data);
@@ -63,6 +70,18 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& data)
     m_Client.Write(kGfxCmdUpdateVertexData, m_Cell, data);
     if (data.buffer != nullptr)
         m_Client.WriteBulkData(data.buffer, static_cast<uint32_t>(data.dataSize > 0 ? data.dataSize : 0));
+}
+
+void ThreadedVBO::RetainVertexData(const VertexBufferData& data)
+{
+    if (!m_Client.IsSerializing())
+    {
+        if (m_Cell->real != nullptr)
+            m_Cell->real->RetainVertexData(data);
+        return;
+    }
+    if (data.buffer != nullptr && data.vertexCount == GetVertexCount() && BufferAllStreams(data))
+        m_CopyRetained = true;
 }
 
 void ThreadedVBO::UpdateIndexData(const IndexBufferData& data)
@@ -163,8 +182,19 @@ bool ThreadedVBO::IsVertexBufferLost() const
 
 void ThreadedVBO::MarkBuffersLost()
 {
-    m_VertexLost = true;
     m_IndexLost = true;
+    if (!m_CopyRetained || !HasVertexCopy())
+    {
+        m_VertexLost = true;
+        return;
+    }
+    VertexBufferData data = {};
+    std::memcpy(data.channels, m_ChannelCopy, sizeof(data.channels));
+    std::memcpy(data.streams, m_StreamCopy, sizeof(data.streams));
+    data.buffer = m_Copy;
+    data.dataSize = static_cast<int>(GetUsedSize());
+    data.vertexCount = GetVertexCount();
+    SendVertexData(data);
 }
 
 bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int drawMode,

@@ -2,7 +2,8 @@
 // The vertex buffer a threaded client hands out: each operation becomes a command the render thread
 // performs on the real device's buffer. The main thread keeps what it must answer or write without
 // waiting: stream modes, mapped and lost flags, and a CPU copy of the streams it rewrites, whose
-// bytes an unmap sends in pieces through the command stream.
+// bytes an unmap sends in pieces through the command stream, or of all streams when the owner had
+// it retain them, which a lost context sends again.
 
 #include "Runtime/GfxDevice/BufferedVBO.h"
 
@@ -33,6 +34,9 @@ public:
     ~ThreadedVBO() override;
 
     void UpdateVertexData(const VertexBufferData& data) override;
+    // Threaded, the copy stays with the proxy (the real buffer is rebuilt through the stream);
+    // unthreaded, the real buffer keeps it.
+    void RetainVertexData(const VertexBufferData& data) override;
     void UpdateIndexData(const IndexBufferData& data) override;
     void DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
                  uint32_t firstVertex, uint32_t vertexCount) override;
@@ -42,6 +46,7 @@ public:
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override;
     void SetVertexStreamMode(int stream, int mode) override;
+    // Sends the retained copy again, or marks the vertices lost; the indices are marked lost.
     void MarkBuffersLost() override;
     // Driven directly, the real buffer knows whether its storage was lost; threaded, the flag set by
     // MarkBuffersLost and cleared by the next vertex update.
@@ -55,9 +60,13 @@ public:
     ThreadedVBOCell* GetCell() const { return m_Cell; }
 
 private:
+    // The real buffer's update from data, through the stream when threaded.
+    void SendVertexData(const VertexBufferData& data);
+
     GfxDeviceClient& m_Client;
     ThreadedVBOCell* m_Cell;
     bool m_CPUCopyDisabled = false;
+    bool m_CopyRetained = false;
     bool m_VertexLost = false;
     bool m_IndexLost = false;
 };

@@ -7,21 +7,26 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
 {
     Matrix4x4f conversion;
     bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
-    auto draw = [&](uint32_t i, float r[3]) {
-        if (randomizePerFrame)
-        {
-            r[0] = random.GetFloat();
-            r[1] = random.GetFloat();
-            r[2] = random.GetFloat();
-        }
-        else
-        {
-            ParticleRandom3(ps.randomSeed[i], kRandomOffset, r);
-        }
+    // The draw and the space are chosen once for the set, not per particle.
+    auto drawFrame = [&](uint32_t, float r[3]) {
+        r[0] = random.GetFloat();
+        r[1] = random.GetFloat();
+        r[2] = random.GetFloat();
     };
-    ForEachAxesValue(x, y, z, ps, first, end, draw, [&](uint32_t i, const Vector3f& force) {
-        ps.velocity[i] += (convert ? conversion.MultiplyVector3(force) : force) * dt;
-    });
+    auto drawSeeded = [&](uint32_t i, float r[3]) { ParticleRandom3(ps.randomSeed[i], kRandomOffset, r); };
+    auto run = [&](auto&& draw) {
+        if (convert)
+            ForEachAxesValue(x, y, z, ps, first, end, draw, [&](uint32_t i, const Vector3f& force) {
+                ps.velocity[i] += conversion.MultiplyVector3(force) * dt;
+            });
+        else
+            ForEachAxesValue(x, y, z, ps, first, end, draw,
+                             [&](uint32_t i, const Vector3f& force) { ps.velocity[i] += force * dt; });
+    };
+    if (randomizePerFrame)
+        run(drawFrame);
+    else
+        run(drawSeeded);
 }
 
 void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,

@@ -53,19 +53,47 @@ struct SpeedInput
     float scale, offset;
 };
 
+// Whether a curve evaluates through its fast form (MinMaxCurve::Evaluate's choice).
+inline bool UsesFastForm(const MinMaxCurve& curve)
+{
+    return curve.isOptimizedCurve && curve.minMaxState != kMMCScalar && curve.minMaxState != kMMCTwoScalars;
+}
+
+// A curve's fast form copied into the loop's own locals: the loops store floats and colour bytes, which may
+// alias the curve's coefficients and would otherwise reload them for every particle.
+struct FastCurveCopy
+{
+    explicit FastCurveCopy(const MinMaxCurve& curve)
+        : curves(curve.polyCurves), twoCurves(curve.minMaxState == kMMCTwoCurves)
+    {
+    }
+    float operator()(float t, float r) const { return BlendOptimizedCurves(curves, twoCurves, t, r); }
+
+    MinMaxOptimizedPolyCurves curves;
+    bool twoCurves;
+};
+
 // Calls apply(i, value) for particles [first, end) with the curve at inputOf(i) and the particle's random
-// value at randomOffset. A constant skips the input and the draw.
+// value at randomOffset. The curve's state picks the loop once; a constant skips the input and the draw.
 template <class InputOf, class Apply>
 void ForEachCurveValue(const MinMaxCurve& curve, uint32_t randomOffset, const ParticleSystemParticles& ps,
                        uint32_t first, uint32_t end, InputOf inputOf, Apply&& apply)
 {
     if (curve.minMaxState == kMMCScalar)
     {
+        const float scalar = curve.scalar;
         for (uint32_t i = first; i < end; ++i)
-            apply(i, curve.scalar);
+            apply(i, scalar);
         return;
     }
     const uint32_t* seeds = ps.randomSeed.Data();
+    if (UsesFastForm(curve))
+    {
+        const FastCurveCopy fast(curve);
+        for (uint32_t i = first; i < end; ++i)
+            apply(i, fast(inputOf(i), ParticleRandom01(seeds[i], randomOffset)));
+        return;
+    }
     for (uint32_t i = first; i < end; ++i)
         apply(i, curve.Evaluate(inputOf(i), ParticleRandom01(seeds[i], randomOffset)));
 }
@@ -88,10 +116,7 @@ inline Vector3f EvaluateAxes(const MinMaxCurve& x, const MinMaxCurve& y, const M
 // Whether all three curves evaluate through their fast form.
 inline bool AxesUseFastForm(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
 {
-    auto fast = [](const MinMaxCurve& c) {
-        return c.isOptimizedCurve && c.minMaxState != kMMCScalar && c.minMaxState != kMMCTwoScalars;
-    };
-    return fast(x) && fast(y) && fast(z);
+    return UsesFastForm(x) && UsesFastForm(y) && UsesFastForm(z);
 }
 
 // Calls apply(i, value) for particles [first, end) with the three curves at the particle's age, choosing the
@@ -105,12 +130,12 @@ void ForEachAxesValue(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCu
     AgeInput ageOf(ps);
     if (AxesUseFastForm(x, y, z))
     {
+        const FastCurveCopy fastX(x), fastY(y), fastZ(z);
         for (uint32_t i = first; i < end; ++i)
         {
             draw(i, r);
             float age = ageOf(i);
-            apply(i, Vector3f(x.EvaluateOptimized(age, r[0]), y.EvaluateOptimized(age, r[1]),
-                              z.EvaluateOptimized(age, r[2])));
+            apply(i, Vector3f(fastX(age, r[0]), fastY(age, r[1]), fastZ(age, r[2])));
         }
         return;
     }

@@ -7,7 +7,9 @@
 
 namespace
 {
-// Multiplies colors [first, end) by the gradient at each particle's time, with the module's random weight.
+// Multiplies colors [first, end) by the gradient at each particle's time, with the module's random weight. The
+// state picks the loop once, and the loops read copies of the tables: a store into the colour bytes may alias
+// anything, so tables reached through memory would be read again for every particle.
 template <class TimeOf>
 void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const ParticleSystemParticles& ps,
                     ColorRGBA32* colors, uint32_t first, uint32_t end, TimeOf timeOf)
@@ -15,27 +17,53 @@ void TintByGradient(const MinMaxGradient& gradient, uint32_t randomOffset, const
     OptimizedGradient optimized[2];
     gradient.InitializeOptimized(optimized);
     const uint32_t* seeds = ps.randomSeed.Data();
-    for (uint32_t i = first; i < end; ++i)
+    auto tint = [&](auto&& colorOf) {
+        for (uint32_t i = first; i < end; ++i)
+            colors[i] = TintColor(colors[i], colorOf(i));
+    };
+    auto weightOf = [seeds, randomOffset](uint32_t i) {
+        Rand rand(seeds[i] + randomOffset);
+        return Rand::ToByte(rand.Get());
+    };
+    switch (gradient.minMaxState)
     {
-        uint32_t key = GradientTimeKey(timeOf(i));
-        ColorRGBA32 g;
-        if (gradient.minMaxState == kMMGGradient)
+    case kMMGGradient:
+    {
+        const OptimizedGradient table = optimized[0];
+        if (table.keyCount == 2)
         {
-            g = EvaluateOptimizedGradient(optimized[0], key);
+            const GradientSegment segment(table, 1);
+            tint([&](uint32_t i) { return segment(GradientTimeKey(timeOf(i))); });
+            return;
         }
-        else
-        {
-            Rand rand(seeds[i] + randomOffset);
-            uint32_t weight = Rand::ToByte(rand.Get());
-            if (gradient.minMaxState == kMMGTwoGradients)
-                g = BlendColors(EvaluateOptimizedGradient(optimized[1], key),
-                                EvaluateOptimizedGradient(optimized[0], key), weight);
-            else if (gradient.minMaxState == kMMGColor || gradient.minMaxState == kMMGTwoColors)
-                g = gradient.Evaluate(0.0f, weight);
-            else
-                g = gradient.EvaluateTwoGradients(key, weight); // a state outside 0..3, on the raw keys
-        }
-        colors[i] = TintColor(colors[i], g);
+        tint([&](uint32_t i) { return EvaluateOptimizedGradient(table, GradientTimeKey(timeOf(i))); });
+        return;
+    }
+    case kMMGTwoGradients:
+    {
+        const OptimizedGradient maxTable = optimized[0], minTable = optimized[1];
+        tint([&](uint32_t i) {
+            uint32_t key = GradientTimeKey(timeOf(i));
+            return BlendColors(EvaluateOptimizedGradient(minTable, key), EvaluateOptimizedGradient(maxTable, key),
+                               weightOf(i));
+        });
+        return;
+    }
+    case kMMGColor:
+    {
+        const ColorRGBA32 color = gradient.maxColor;
+        tint([color](uint32_t) { return color; });
+        return;
+    }
+    case kMMGTwoColors:
+    {
+        const ColorRGBA32 minColor = gradient.minColor, maxColor = gradient.maxColor;
+        tint([&](uint32_t i) { return BlendColors(minColor, maxColor, weightOf(i)); });
+        return;
+    }
+    default: // a state outside 0..3, on the raw keys
+        tint([&](uint32_t i) { return gradient.EvaluateTwoGradients(GradientTimeKey(timeOf(i)), weightOf(i)); });
+        return;
     }
 }
 
@@ -48,22 +76,6 @@ void ScaleByCurve(const MinMaxCurve& curve, uint32_t randomOffset, const Particl
                       [sizes](uint32_t i, float value) { sizes[i] *= value > 0.0f ? value : 0.0f; });
 }
 } // namespace
-
-ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key)
-{
-    uint32_t n = std::min<uint32_t>(gradient.keyCount, OptimizedGradient::kMaxKeys);
-    if (n < 2)
-        return ColorRGBA32(255, 255, 255, 255);
-    uint32_t k = std::min(std::max(key, gradient.times[0]), gradient.times[n - 1]);
-    uint32_t j = 1;
-    while (j < n - 1 && gradient.times[j] < k)
-        ++j;
-    uint64_t into = k >= gradient.times[j - 1] ? k - gradient.times[j - 1] : 0u;
-    uint32_t f = uint32_t(std::min<uint64_t>((uint64_t(gradient.reciprocals[j]) * into) >> 16, 256u));
-    ColorRGBA32 a = ColorRGBA32::FromPacked(gradient.colors[j - 1]);
-    ColorRGBA32 b = ColorRGBA32::FromPacked(gradient.colors[j]);
-    return BlendColors(a, b, f);
-}
 
 void ColorModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, uint32_t first, uint32_t end) const
 {

@@ -8,8 +8,41 @@
 #include "Runtime/Particles/ParticleSystemGradients.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 
-// The optimized gradient at 16-bit key k (opaque white below two keys).
-ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key);
+// One segment of an optimized gradient, between keys j - 1 and j, held in values: a key outside it takes the
+// nearer end. Every key of a two-key table (the usual one) falls in its one segment, so a loop can take the
+// segment once instead of searching per particle.
+struct GradientSegment
+{
+    GradientSegment(const OptimizedGradient& gradient, uint32_t j)
+        : start(gradient.times[j - 1]), end(gradient.times[j]), reciprocal(gradient.reciprocals[j]),
+          from(ColorRGBA32::FromPacked(gradient.colors[j - 1])), to(ColorRGBA32::FromPacked(gradient.colors[j]))
+    {
+    }
+    ColorRGBA32 operator()(uint32_t key) const
+    {
+        uint32_t k = key > start ? key : start;
+        k = k < end ? k : end;
+        // reciprocal is 2^24 / span, so this is the 0..256 fraction of the span.
+        uint64_t fraction = (uint64_t(reciprocal) * (k - start)) >> 16;
+        return BlendColors(from, to, uint32_t(fraction < 256u ? fraction : 256u));
+    }
+
+    uint32_t start, end, reciprocal;
+    ColorRGBA32 from, to;
+};
+
+// The optimized gradient at 16-bit key k (opaque white below two keys). Inline: it runs per particle, on a copy
+// of the table the loop keeps in its own locals.
+inline ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key)
+{
+    uint32_t n = gradient.keyCount < OptimizedGradient::kMaxKeys ? gradient.keyCount : OptimizedGradient::kMaxKeys;
+    if (n < 2)
+        return ColorRGBA32(255, 255, 255, 255);
+    uint32_t j = 1;
+    while (j < n - 1 && gradient.times[j] < key)
+        ++j;
+    return GradientSegment(gradient, j)(key);
+}
 
 // A speed range's lower end kept at least 0.001 below its upper end (the rotation by speed raises the upper end
 // instead).

@@ -7,9 +7,13 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const Pa
 {
     Matrix4x4f conversion;
     bool convert = GetSpaceConversion(conversion, !roState.moveWithTransform, inWorldSpace, state.emitterMatrix);
-    ForEachAxesValue(
-        x, y, z, ps, first, end, [&](uint32_t i, float r[3]) { ParticleRandom3(ps.randomSeed[i], kRandomOffset, r); },
-        [&](uint32_t i, const Vector3f& v) { ps.animatedVelocity[i] += convert ? conversion.MultiplyVector3(v) : v; });
+    auto draw = [&](uint32_t i, float r[3]) { ParticleRandom3(ps.randomSeed[i], kRandomOffset, r); };
+    // The space is chosen once for the set, not per particle.
+    if (convert)
+        ForEachAxesValue(x, y, z, ps, first, end, draw,
+                         [&](uint32_t i, const Vector3f& v) { ps.animatedVelocity[i] += conversion.MultiplyVector3(v); });
+    else
+        ForEachAxesValue(x, y, z, ps, first, end, draw, [&](uint32_t i, const Vector3f& v) { ps.animatedVelocity[i] += v; });
 }
 
 void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
