@@ -3,6 +3,7 @@
 
 #include "Managed/Engine/AssetBundle.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetFiles/AssetBundles/AssetBundleCreateOperation.h"
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
@@ -12,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/ScriptBindings/AsyncOperationWrapper.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/TestSupport.h"
@@ -278,6 +280,58 @@ TEST_F(ContentScriptTest, UnloadUnusedAssetsYieldedFromACoroutineResumesItOnceDo
     EXPECT_EQ(operation->get_progress(), 1.0f);
     if (Object* left = Object::FindByInstanceIDLocked(unusedID))
         Object::DeleteObject(left);
+}
+
+// A bundle-opening request, as code that opens bundles in the background would hand one out: the
+// bundle only once the operation has made it, and only while it is loaded.
+TEST_F(ContentScriptTest, ABundleCreateRequestAnswersItsBundleOnceMadeAndItsChecksCanBeTurnedOff)
+{
+    auto* operation = new AssetBundleCreateOperation();
+    Ref<ovrinengine::AssetBundleCreateRequest> request =
+        NewAsyncOperationWrapper<ovrinengine::AssetBundleCreateRequest>(operation);
+    EXPECT_EQ(operation->GetReferenceCount(), 2) << "the maker's and the request's";
+    EXPECT_FALSE(request->get_isDone());
+    EXPECT_EQ(request->get_progress(), 0.0f);
+    EXPECT_EQ(request->get_assetBundle().Get(), nullptr) << "no bundle before it is made";
+    EXPECT_TRUE(operation->GetEnableCompatibilityChecks());
+    request->DisableCompatibilityChecks();
+    EXPECT_FALSE(operation->GetEnableCompatibilityChecks());
+
+    AssetBundle* native = OpenContentBundle();
+    ASSERT_NE(native, nullptr);
+    operation->Finish(native);
+    EXPECT_TRUE(request->get_isDone());
+    EXPECT_EQ(request->get_progress(), 1.0f);
+    Ref<ovrinengine::AssetBundle> bundle = request->get_assetBundle();
+    ASSERT_NE(bundle.Get(), nullptr);
+    EXPECT_EQ(NativeOf(bundle.Get()), native);
+    EXPECT_EQ(request->get_assetBundle().Get(), bundle.Get()) << "the bundle's one wrapper";
+    EXPECT_EQ(ObjectCast<GameObject>(NativeOf(bundle->Load(Managed("hero")).Get()))->GetName(), std::string("Hero"));
+
+    AssetBundle::Unload(native, true);
+    EXPECT_EQ(request->get_assetBundle().Get(), nullptr) << "an unloaded bundle is gone";
+
+    request->FinalizeBody();
+    RunQueuedMainThreadReleases();
+    EXPECT_EQ(operation->GetReferenceCount(), 1) << "the request gave up its own reference";
+    std::string message;
+    EXPECT_EQ(ThrownBy([&] { request->get_assetBundle(); }, &message), "NullReferenceException");
+    EXPECT_EQ(message, "GetRef");
+    EXPECT_EQ(ThrownBy([&] { request->DisableCompatibilityChecks(); }, &message), "NullReferenceException");
+    operation->Release();
+}
+
+// A request wrapper over an operation of another kind answers no bundle and changes nothing.
+TEST_F(ContentScriptTest, ABundleCreateRequestOverAnotherOperationAnswersNoBundle)
+{
+    Ref<ovrinengine::AsyncOperation> unload = ovrinengine::Resources::UnloadUnusedAssets();
+    AsyncOperation* other = unload->m_Ptr.Get();
+    ASSERT_NE(other, nullptr);
+    Ref<ovrinengine::AssetBundleCreateRequest> request = NewAsyncOperationWrapper<ovrinengine::AssetBundleCreateRequest>(other);
+    PreloadManager::Get().WaitForAllOperations();
+    EXPECT_EQ(request->get_assetBundle().Get(), nullptr);
+    request->DisableCompatibilityChecks();
+    EXPECT_TRUE(request->get_isDone());
 }
 
 // Resources, from a resource table in its slot: material and texture share a path.

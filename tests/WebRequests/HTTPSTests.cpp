@@ -1,5 +1,5 @@
-// Over HTTPS to a server of the test's own: one credential answer from the address, and the
-// hardware report, which goes nowhere else and only with consent.
+// Over HTTPS to a server of the test's own: one credential answer from the address, the engine's
+// version header, and the hardware report, which goes nowhere else and only with consent.
 
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Network/WWWConnection.h"
@@ -72,6 +72,21 @@ TEST_F(HTTPSTest, CredentialsFromTheAddressAnswerOneChallenge)
     RunUntilDone(none);
     EXPECT_NE(m_Server.NextRequest().find("\"/after\""), std::string::npos) << "no third attempt came first";
     WWW::Release(none);
+}
+
+// The engine's version header goes on https requests too, in place of a caller's.
+TEST_F(HTTPSTest, AnHTTPSRequestCarriesTheEngineVersionInPlaceOfTheCallers)
+{
+    WWW* request = CreateWWWRequest(URL("", "/version").c_str(), nullptr, 0,
+                                    {{"X-Ovrin-Version", "caller's"}, {"Accept", "text/plain"}});
+    RunUntilDone(request);
+    EXPECT_EQ(request->GetError(), nullptr);
+    const std::string sent = m_Server.NextRequest();
+    EXPECT_NE(sent.find("\"path\": \"/version\""), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\"X-Ovrin-Version\": \"4.6.3p4\""), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("caller's"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\"Accept\": \"text/plain\""), std::string::npos) << sent;
+    WWW::Release(request);
 }
 
 TEST_F(HTTPSTest, TheHardwareReportIsSentOnlyWithConsentToTheConfiguredHTTPSAddress)
