@@ -10,7 +10,11 @@
 
 #include "Game/Msg/Wire/MessageLayout.h"
 
+#include "libtavrec/vm/String.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace msgtests;
 namespace MessageCoder = msg::wire::MessageCoder;
@@ -169,6 +173,74 @@ TEST(MsgWire, EncodesValuesAlwaysAndReferencesOnlyWhenPresent)
         const auto& layout = LayoutOf(c.className);
         EXPECT_EQ(ToHex(MessageCoder::EncodeToBytes(Build(layout, c.values), layout)), c.bytes) << c.className;
     }
+}
+
+// Texts are narrowed in blocks that overlap at the end and tested for ASCII the same way: every
+// length around the block sizes, with one unit beyond ASCII at each place, encodes as UTF-8 (a lone
+// surrogate as U+FFFD), through either encoding operation, and decodes to the same units.
+TEST(MsgWire, EncodesTextsOfEveryLengthAndMixAsUtf8)
+{
+    struct Unit
+    {
+        std::u16string units;
+        std::string utf8;
+        std::u16string decoded;
+    };
+    const Unit others[] = {
+        {u"\u00E9", "\xC3\xA9", u"\u00E9"},
+        {u"\u65E5", "\xE6\x97\xA5", u"\u65E5"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD", u"\uFFFD"},
+        {std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD", u"\uFFFD"},
+        {u"\u007F", "\x7F", u"\u007F"},
+    };
+    std::vector<int> lengths;
+    for (int length = 0; length <= 40; ++length)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), {63, 64, 65, 200, 1000});
+    int failures = 0;
+    for (int length : lengths)
+        for (int place = -1; place < length; ++place)
+            for (const Unit& other : others)
+            {
+                if (place < 0 && &other != &others[0])
+                    continue; // all ASCII once a length
+                std::u16string units;
+                std::string utf8;
+                std::u16string decoded;
+                for (int at = 0; at < length; ++at)
+                {
+                    if (at == place)
+                    {
+                        units += other.units, utf8 += other.utf8, decoded += other.decoded;
+                        continue;
+                    }
+                    const char ascii = static_cast<char>('a' + (at * 7 + length) % 26);
+                    units += char16_t(ascii), utf8 += ascii, decoded += char16_t(ascii);
+                }
+                std::string size;
+                for (size_t n = utf8.size(); ; n >>= 7)
+                {
+                    size += static_cast<char>(n >= 0x80 ? (n & 0x7F) | 0x80 : n);
+                    if (n < 0x80)
+                        break;
+                }
+                const std::string field = size + utf8;
+                const std::string expected =
+                    "08 00 12 " + ToHex(reinterpret_cast<const uint8_t*>(field.data()), field.size()) + " 18 00 28 00 30 00 38 00";
+                Ref<msg::Server> server = New<msg::Server>();
+                server->set_Ip(tavrec::vm::String::NewFromUtf16(units.data(), static_cast<int32_t>(units.size())));
+                Ref<ArrayOf<uint8_t>> bytes = msg::Server::SerializeToBytes(server);
+                auto stream = New<tavrec::vm::corlib::MemoryStream>();
+                msg::Server::Serialize(stream, server);
+                Ref<msg::Server> back = msg::Server::Deserialize(bytes);
+                const std::u16string read(back->get_Ip()->chars, static_cast<size_t>(back->get_Ip()->length));
+                const bool right = ToHex(bytes) == expected && ToHex(stream->ToArray()) == expected && read == decoded;
+                failures += !right;
+                EXPECT_TRUE(right) << "length " << length << ", other unit at " << place << ": " << ToHex(bytes);
+                if (failures > 5)
+                    return;
+            }
 }
 
 TEST(MsgWire, AbsentStreamsInstancesAndElementsRaiseNullReference)

@@ -179,7 +179,7 @@ def encoder_steps(message):
                 put.append("%s { %s out = Put%s(body::PutVarint(out, *measuredSize++), measuredSize, %s); }" % (loop, put_key, nested, element))
     has_measured = any(describe(f)[1] in ("Message", "MessageList", "String", "StringList") for f in message.field)
     object_name = " object" if message.field else ""
-    out = ["bool Measure%s(TavrecObjectHeader*%s, std::vector<uint32_t>&%s, uint64_t& total)" % (name, object_name, " measuredSizes" if has_measured else ""),
+    out = ["bool Measure%s(TavrecObjectHeader*%s, body::MeasuredSizes&%s, uint64_t& total)" % (name, object_name, " measuredSizes" if has_measured else ""),
            "{", "    uint64_t size = 0;"]
     out += ["    " + line for line in measure]
     out += ["    total = size;", "    return true;", "}"]
@@ -244,7 +244,7 @@ def bodies(messages):
             "using namespace wire;", ""]
     for name in includes:
         out.append("extern const MessageLayout k%sLayout;" % name)
-        out.append("bool Measure%s(TavrecObjectHeader* object, std::vector<uint32_t>& measuredSizes, uint64_t& total);" % name)
+        out.append("bool Measure%s(TavrecObjectHeader* object, body::MeasuredSizes& measuredSizes, uint64_t& total);" % name)
         out.append("uint8_t* Put%s(uint8_t* out, const uint32_t*& measuredSize, TavrecObjectHeader* object);" % name)
         out.append("void Read%s(body::Reader& in, TavrecObjectHeader* object, bool nested);" % name)
     out.append("")
