@@ -148,6 +148,39 @@ TEST(MsgWire, ADecoderIntoAListGivenBySenderAppendsToThatList)
     EXPECT_EQ(lock->Count(), 2);
 }
 
+// A list read from empty is given room for all its elements at its first, counted ahead over the
+// keys of the body (or of its nested body) that follow, whatever lies between them; bytes that end
+// the count early leave the decode to fail where it would.
+TEST(MsgWire, AListReadFromEmptyGrowsOnceToItsElements)
+{
+    struct Case
+    {
+        const char* body;
+        int32_t properties, locks;
+        const char* values;
+    };
+    const Case cases[] = {
+        {"20 01 1a 00 20 02 08 07 1a 02 08 01 20 03 f2 06 01 00 20 04 1a 00", 3, 4, "Slot=7+ Property=[{},{Slot=1+},{}]+ Lock=[1,2,3,4]+"},
+        {"20 01", 0, 1, "Property=[] Lock=[1]+"},
+        {"20 01 20 02 20", 0, 3, "IOException: Stream ended too early"},
+        {"20 01 20 02 a3 01 20 03", 0, 2, "NotImplementedException: Unknown wire type: 3"},
+    };
+    const auto& layout = LayoutOf("Msg.SlotRefine");
+    for (const Case& c : cases)
+    {
+        Ref<msg::SlotRefine> refine = New<msg::SlotRefine>();
+        std::string failure = Thrown([&] { msg::SlotRefine::Deserialize(ManagedBytes(FromHex(c.body)), refine); });
+        EXPECT_EQ(failure.empty() ? Values(refine, layout) : failure, c.values) << c.body;
+        auto room = [](auto list) { return list->_items == nullptr ? 0 : list->_items->Length(); };
+        EXPECT_EQ(room(refine->get_Property()), c.properties) << c.body;
+        EXPECT_EQ(room(refine->get_Lock()), c.locks) << c.body;
+    }
+    // Nested: each element's list counts only inside its own body.
+    Ref<msg::ServerList> list = msg::ServerList::Deserialize(ManagedBytes(FromHex("0a 00 0a 02 08 01 0a 00 0a 00 0a 00 0a 00")));
+    EXPECT_EQ(list->get_Servers()->Count(), 6);
+    EXPECT_EQ(list->get_Servers()->_items->Length(), 6);
+}
+
 struct EncodeCase
 {
     const char* className;
