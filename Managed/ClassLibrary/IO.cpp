@@ -107,16 +107,71 @@ Ref<ArrayOf<uint8_t>> Utf16ToUtf8Array(const char16_t* units, int32_t count)
     return result;
 }
 
+namespace
+{
+// Most texts are ASCII and short: bytes are tested and widened eight at a time, and a text of up to
+// sixteen bytes by its first and last eight, which overlap, so it takes no loop (four and four
+// below eight bytes; the first, middle and last byte below four).
+uint64_t Load8(const uint8_t* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+uint32_t Load4(const uint8_t* bytes)
+{
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+bool IsAscii(const uint8_t* bytes, size_t count)
+{
+    if (count < 4)
+        return count == 0 || ((bytes[0] | bytes[count >> 1] | bytes[count - 1]) & 0x80) == 0;
+    if (count < 8)
+        return ((Load4(bytes) | Load4(bytes + count - 4)) & 0x80808080u) == 0;
+    uint64_t any = Load8(bytes + count - 8);
+    for (size_t i = 0; i + 8 < count; i += 8)
+        any |= Load8(bytes + i);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// Four ASCII bytes as four units, in memory order.
+void Widen4(char16_t* units, const uint8_t* bytes)
+{
+    static_assert(std::endian::native == std::endian::little, "bytes are widened in memory order");
+    uint64_t word = Load4(bytes);
+    word = (word | word << 16) & 0x0000FFFF0000FFFFull;
+    word = (word | word << 8) & 0x00FF00FF00FF00FFull;
+    std::memcpy(units, &word, sizeof word);
+}
+
+void WidenAscii(char16_t* units, const uint8_t* bytes, size_t count)
+{
+    if (count < 4)
+    {
+        if (count > 0)
+        {
+            units[0] = bytes[0];
+            units[count >> 1] = bytes[count >> 1];
+            units[count - 1] = bytes[count - 1];
+        }
+        return;
+    }
+    for (size_t i = 0; i + 4 < count; i += 4)
+        Widen4(units + i, bytes + i);
+    Widen4(units + count - 4, bytes + count - 4);
+}
+}
+
 TavrecString* Utf8ToString(const uint8_t* bytes, size_t count)
 {
-    size_t ascii = 0;
-    while (ascii < count && bytes[ascii] < 0x80)
-        ++ascii;
-    if (ascii == count && count <= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    if (count <= static_cast<size_t>(std::numeric_limits<int32_t>::max()) && IsAscii(bytes, count))
     {
         TavrecString* text = String::NewSize(static_cast<int32_t>(count));
-        for (size_t i = 0; i < count; ++i)
-            text->chars[i] = bytes[i];
+        WidenAscii(text->chars, bytes, count);
         return text;
     }
     std::u16string units;

@@ -82,6 +82,31 @@ TEST(Encodings, AsciiKeepsSevenBitsAndReplacesTheRest)
     EXPECT_EQ(text->chars[1], u'\x7f');
 }
 
+// UTF-8 text is tested and widened in words that overlap at the end: every length around the word
+// sizes, all ASCII and with one longer sequence at each place, decodes unit for unit.
+TEST(Encodings, Utf8DecodesTextsOfEveryLengthAndMix)
+{
+    int failures = 0;
+    for (size_t length = 0; length <= 40 && failures < 5; ++length)
+        for (size_t place = 0; place <= length && failures < 5; ++place)
+        {
+            std::string bytes;
+            std::u16string units;
+            for (size_t at = 0; at < length; ++at)
+            {
+                if (at == place)
+                    bytes += "\xE6\x97\xA5", units += u'\u65E5';
+                const char ascii = static_cast<char>(at % 2 == 0 ? 'a' + at % 26 : 0x7F - at % 3);
+                bytes += ascii, units += char16_t(ascii);
+            }
+            Ref<ArrayOf<uint8_t>> array = Bytes(bytes);
+            Ref<TavrecString> text = tavrec::vm::corlib::Utf8ToString(array->Data(), bytes.size());
+            const bool right = std::u16string(text->chars, static_cast<size_t>(text->length)) == units;
+            failures += !right;
+            EXPECT_TRUE(right) << "length " << length << ", longer sequence at " << place << " (at the length: all ASCII)";
+        }
+}
+
 TEST(Hashtables, KeysCompareByEqualsALaterValueReplacesAndAbsentKeysReadNull)
 {
     auto table = New<corlib::Hashtable>();

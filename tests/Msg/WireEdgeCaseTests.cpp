@@ -10,7 +10,11 @@
 
 #include "Game/Msg/Wire/MessageLayout.h"
 
+#include "libtavrec/vm/String.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace msgtests;
 namespace MessageCoder = msg::wire::MessageCoder;
@@ -144,6 +148,39 @@ TEST(MsgWire, ADecoderIntoAListGivenBySenderAppendsToThatList)
     EXPECT_EQ(lock->Count(), 2);
 }
 
+// A list read from empty is given room for all its elements at its first, counted ahead over the
+// keys of the body (or of its nested body) that follow, whatever lies between them; bytes that end
+// the count early leave the decode to fail where it would.
+TEST(MsgWire, AListReadFromEmptyGrowsOnceToItsElements)
+{
+    struct Case
+    {
+        const char* body;
+        int32_t properties, locks;
+        const char* values;
+    };
+    const Case cases[] = {
+        {"20 01 1a 00 20 02 08 07 1a 02 08 01 20 03 f2 06 01 00 20 04 1a 00", 3, 4, "Slot=7+ Property=[{},{Slot=1+},{}]+ Lock=[1,2,3,4]+"},
+        {"20 01", 0, 1, "Property=[] Lock=[1]+"},
+        {"20 01 20 02 20", 0, 3, "IOException: Stream ended too early"},
+        {"20 01 20 02 a3 01 20 03", 0, 2, "NotImplementedException: Unknown wire type: 3"},
+    };
+    const auto& layout = LayoutOf("Msg.SlotRefine");
+    for (const Case& c : cases)
+    {
+        Ref<msg::SlotRefine> refine = New<msg::SlotRefine>();
+        std::string failure = Thrown([&] { msg::SlotRefine::Deserialize(ManagedBytes(FromHex(c.body)), refine); });
+        EXPECT_EQ(failure.empty() ? Values(refine, layout) : failure, c.values) << c.body;
+        auto room = [](auto list) { return list->_items == nullptr ? 0 : list->_items->Length(); };
+        EXPECT_EQ(room(refine->get_Property()), c.properties) << c.body;
+        EXPECT_EQ(room(refine->get_Lock()), c.locks) << c.body;
+    }
+    // Nested: each element's list counts only inside its own body.
+    Ref<msg::ServerList> list = msg::ServerList::Deserialize(ManagedBytes(FromHex("0a 00 0a 02 08 01 0a 00 0a 00 0a 00 0a 00")));
+    EXPECT_EQ(list->get_Servers()->Count(), 6);
+    EXPECT_EQ(list->get_Servers()->_items->Length(), 6);
+}
+
 struct EncodeCase
 {
     const char* className;
@@ -169,6 +206,74 @@ TEST(MsgWire, EncodesValuesAlwaysAndReferencesOnlyWhenPresent)
         const auto& layout = LayoutOf(c.className);
         EXPECT_EQ(ToHex(MessageCoder::EncodeToBytes(Build(layout, c.values), layout)), c.bytes) << c.className;
     }
+}
+
+// Texts are narrowed in blocks that overlap at the end and tested for ASCII the same way: every
+// length around the block sizes, with one unit beyond ASCII at each place, encodes as UTF-8 (a lone
+// surrogate as U+FFFD), through either encoding operation, and decodes to the same units.
+TEST(MsgWire, EncodesTextsOfEveryLengthAndMixAsUtf8)
+{
+    struct Unit
+    {
+        std::u16string units;
+        std::string utf8;
+        std::u16string decoded;
+    };
+    const Unit others[] = {
+        {u"\u00E9", "\xC3\xA9", u"\u00E9"},
+        {u"\u65E5", "\xE6\x97\xA5", u"\u65E5"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD", u"\uFFFD"},
+        {std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD", u"\uFFFD"},
+        {u"\u007F", "\x7F", u"\u007F"},
+    };
+    std::vector<int> lengths;
+    for (int length = 0; length <= 40; ++length)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), {63, 64, 65, 200, 1000});
+    int failures = 0;
+    for (int length : lengths)
+        for (int place = -1; place < length; ++place)
+            for (const Unit& other : others)
+            {
+                if (place < 0 && &other != &others[0])
+                    continue; // all ASCII once a length
+                std::u16string units;
+                std::string utf8;
+                std::u16string decoded;
+                for (int at = 0; at < length; ++at)
+                {
+                    if (at == place)
+                    {
+                        units += other.units, utf8 += other.utf8, decoded += other.decoded;
+                        continue;
+                    }
+                    const char ascii = static_cast<char>('a' + (at * 7 + length) % 26);
+                    units += char16_t(ascii), utf8 += ascii, decoded += char16_t(ascii);
+                }
+                std::string size;
+                for (size_t n = utf8.size(); ; n >>= 7)
+                {
+                    size += static_cast<char>(n >= 0x80 ? (n & 0x7F) | 0x80 : n);
+                    if (n < 0x80)
+                        break;
+                }
+                const std::string field = size + utf8;
+                const std::string expected =
+                    "08 00 12 " + ToHex(reinterpret_cast<const uint8_t*>(field.data()), field.size()) + " 18 00 28 00 30 00 38 00";
+                Ref<msg::Server> server = New<msg::Server>();
+                server->set_Ip(tavrec::vm::String::NewFromUtf16(units.data(), static_cast<int32_t>(units.size())));
+                Ref<ArrayOf<uint8_t>> bytes = msg::Server::SerializeToBytes(server);
+                auto stream = New<tavrec::vm::corlib::MemoryStream>();
+                msg::Server::Serialize(stream, server);
+                Ref<msg::Server> back = msg::Server::Deserialize(bytes);
+                const std::u16string read(back->get_Ip()->chars, static_cast<size_t>(back->get_Ip()->length));
+                const bool right = ToHex(bytes) == expected && ToHex(stream->ToArray()) == expected && read == decoded;
+                failures += !right;
+                EXPECT_TRUE(right) << "length " << length << ", other unit at " << place << ": " << ToHex(bytes);
+                if (failures > 5)
+                    return;
+            }
 }
 
 TEST(MsgWire, AbsentStreamsInstancesAndElementsRaiseNullReference)

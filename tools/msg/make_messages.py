@@ -179,7 +179,7 @@ def encoder_steps(message):
                 put.append("%s { %s out = Put%s(body::PutVarint(out, *measuredSize++), measuredSize, %s); }" % (loop, put_key, nested, element))
     has_measured = any(describe(f)[1] in ("Message", "MessageList", "String", "StringList") for f in message.field)
     object_name = " object" if message.field else ""
-    out = ["bool Measure%s(TavrecObjectHeader*%s, std::vector<uint32_t>&%s, uint64_t& total)" % (name, object_name, " measuredSizes" if has_measured else ""),
+    out = ["bool Measure%s(TavrecObjectHeader*%s, body::MeasuredSizes&%s, uint64_t& total)" % (name, object_name, " measuredSizes" if has_measured else ""),
            "{", "    uint64_t size = 0;"]
     out += ["    " + line for line in measure]
     out += ["    total = size;", "    return true;", "}"]
@@ -192,7 +192,8 @@ def encoder_steps(message):
 def decoder_steps(message):
     """The class's decoder of bytes in memory: a switch on the key's first byte whose cases read
     straight into constant offsets, the fields of 16 and above by a second switch on the whole key,
-    anything else skipped; the rules are the stream decoder's (Game/Msg/Wire/BodyReader.h)."""
+    anything else skipped; a list read from empty first counts its elements ahead, to grow once. The
+    rules are the stream decoder's (Game/Msg/Wire/BodyReader.h)."""
     name = message.name
     lists, short, long = [], [], []
     for field in message.field:
@@ -201,6 +202,7 @@ def decoder_steps(message):
         at = "offsetof(%s, %s)" % (name, field.name)
         value = lambda cpp: "body::At<%s>(object, %s)" % (cpp, at)
         list_at = value("TavrecObjectHeader*")
+        reserve = lambda list_type: "body::ReserveForKey<%s>(in, %s, %d, limit);" % (list_type, list_at, field.number << 3 | wire)
         reads = {"UInt32": "ReadUInt32", "Int32": "ReadInt32", "UInt64": "ReadUInt64", "Bool": "ReadBool",
                  "Float": "ReadFloat", "String": "ReadString"}
         if kind in reads:
@@ -210,15 +212,17 @@ def decoder_steps(message):
             step = "body::ReadMessage(in, object, %s, &CreateMessage<%s>, &Read%s);" % (at, nested, nested)
         elif kind == "UInt32List":
             lists.append("body::EnsureList<tavrec::vm::corlib::List<uint32_t>>(object, %s);" % at)
-            step = "{ uint32_t element = in.ReadUInt32(); AddToList<tavrec::vm::corlib::List<uint32_t>, uint32_t>(%s, &element); }" % list_at
+            step = "{ %s uint32_t element = in.ReadUInt32(); AddToList<tavrec::vm::corlib::List<uint32_t>, uint32_t>(%s, &element); }" % (
+                reserve("tavrec::vm::corlib::List<uint32_t>"), list_at)
         elif kind == "StringList":
             lists.append("body::EnsureList<tavrec::vm::corlib::List<StringRef>>(object, %s);" % at)
-            step = "{ TavrecObjectHeader* element = in.ReadString(); AddToList<tavrec::vm::corlib::List<StringRef>, StringRef>(%s, &element); }" % list_at
+            step = "{ %s TavrecObjectHeader* element = in.ReadString(); AddToList<tavrec::vm::corlib::List<StringRef>, StringRef>(%s, &element); }" % (
+                reserve("tavrec::vm::corlib::List<StringRef>"), list_at)
         else:
             list_type = "tavrec::vm::corlib::List<Ref<%s>>" % nested
             lists.append("body::EnsureList<%s>(object, %s);" % (list_type, at))
-            step = ("{ TavrecObjectHeader* element = CreateMessage<%s>(); Read%s(in, element, true); AddToList<%s, Ref<%s>>(%s, &element); }"
-                    % (nested, nested, list_type, nested, list_at))
+            step = ("{ %s TavrecObjectHeader* element = CreateMessage<%s>(); Read%s(in, element, true); AddToList<%s, Ref<%s>>(%s, &element); }"
+                    % (reserve(list_type), nested, nested, list_type, nested, list_at))
         case = "case 0x%02X: %s body::At<bool>(object, offsetof(%s, has%s)) = true; continue;" % (
             key[0] if len(key) == 1 else field.number << 3 | wire, step, name, field.name)
         (short if len(key) == 1 else long).append(case)
@@ -244,7 +248,7 @@ def bodies(messages):
             "using namespace wire;", ""]
     for name in includes:
         out.append("extern const MessageLayout k%sLayout;" % name)
-        out.append("bool Measure%s(TavrecObjectHeader* object, std::vector<uint32_t>& measuredSizes, uint64_t& total);" % name)
+        out.append("bool Measure%s(TavrecObjectHeader* object, body::MeasuredSizes& measuredSizes, uint64_t& total);" % name)
         out.append("uint8_t* Put%s(uint8_t* out, const uint32_t*& measuredSize, TavrecObjectHeader* object);" % name)
         out.append("void Read%s(body::Reader& in, TavrecObjectHeader* object, bool nested);" % name)
     out.append("")

@@ -8,6 +8,7 @@
 #include "Game/Msg/Wire/BodyWriter.h"
 #include "Game/Msg/Wire/WireFormat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -112,6 +113,33 @@ public:
         if (m_Position != limit)
             ThrowReadPastLimit();
     }
+    // How many more fields of the key follow the one whose value starts here, up to the body's
+    // end, counted over keys and skipped values without reading them. Bytes that do not read as
+    // keys and values end the count; the decode then fails where it meets them.
+    int32_t CountMore(uint64_t key, int64_t limit) const
+    {
+        const int64_t end = limit == kWholeBody ? m_Length : std::min(limit, m_Length);
+        int64_t at = m_Position;
+        int32_t count = 0;
+        for (uint64_t current = key;;)
+        {
+            uint64_t length = 0;
+            switch (current & 7)
+            {
+            case 0: length = 1; while (at < end && m_Data[at] >= 0x80) ++at; break;
+            case 1: length = 8; break;
+            case 2: if (!PeekVarint(at, end, length)) return count; break;
+            case 5: length = 4; break;
+            default: return count;
+            }
+            if (length >= static_cast<uint64_t>(end - at))
+                return count;
+            at += static_cast<int64_t>(length);
+            if (!PeekVarint(at, end, current))
+                return count;
+            count += current == key;
+        }
+    }
     // The key begun by firstByte that no one-byte case knows, as field << 3 | wire type: a field of
     // 16 and above, or one that the class skips. Field 0 fails.
     uint64_t ReadOtherKey(int32_t firstByte) { return reads::OtherKey(*this, static_cast<uint8_t>(firstByte)); }
@@ -121,6 +149,19 @@ public:
 
 private:
     [[noreturn]] static void ThrowReadPastLimit();
+    // A varint at at, moved past; false where it is cut or longer than ten bytes.
+    bool PeekVarint(int64_t& at, int64_t end, uint64_t& value) const
+    {
+        value = 0;
+        for (int32_t shift = 0; shift < 70 && at < end; shift += 7)
+        {
+            const uint8_t b = m_Data[at++];
+            value |= static_cast<uint64_t>(b & 0x7F) << (shift < 64 ? shift : 63);
+            if (b < 0x80)
+                return true;
+        }
+        return false;
+    }
 
     const uint8_t* m_Data;
     int64_t m_Position;
@@ -142,6 +183,16 @@ inline void ReadMessage(Reader& in, TavrecObjectHeader* instance, uint32_t offse
     nested = create();
     read(in, nested, true);
     At<TavrecObjectHeader*>(instance, offset) = nested;
+}
+
+// A list read from empty gets room for every element of its key the body holds, counted ahead, so
+// it grows once instead of doubling its way there.
+template <class L>
+void ReserveForKey(Reader& in, TavrecObjectHeader* list, uint64_t key, int64_t limit)
+{
+    auto* typed = static_cast<L*>(list);
+    if (typed->Count() == 0) [[unlikely]]
+        typed->SetInitialCapacity(1 + in.CountMore(key, limit));
 }
 
 // An absent list is made before the body is read, present in the result even when empty.

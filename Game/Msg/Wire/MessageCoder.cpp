@@ -7,6 +7,7 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -15,36 +16,51 @@ namespace msg::wire
 {
 namespace body
 {
+// Texts beyond ASCII often hold ASCII runs (markup, digits, Latin names): a run is taken a block
+// at a time, the rest a unit at a time.
 uint32_t Utf8SizeBeyondAscii(const TavrecString* text)
 {
+    const int32_t length = text->length;
+    const char16_t* chars = text->chars;
     uint32_t size = 0;
-    for (int32_t i = 0; i < text->length; ++i)
+    for (int32_t i = 0; i < length;)
     {
-        char16_t unit = text->chars[i];
-        if (unit < 0x80)
-            size += 1;
+        char16_t unit = chars[i];
+        if (unit < 0x80 && i + ascii::kBlock <= length && IsAscii(chars + i, ascii::kBlock))
+            size += ascii::kBlock, i += ascii::kBlock;
+        else if (unit < 0x80)
+            size += 1, ++i;
         else if (unit < 0x800)
-            size += 2;
-        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
-            size += 4, ++i;
+            size += 2, ++i;
+        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
+            size += 4, i += 2;
         else
-            size += 3;
+            size += 3, ++i;
     }
     return size;
 }
 
 uint8_t* PutUtf8BeyondAscii(uint8_t* out, const TavrecString* text)
 {
-    for (int32_t i = 0; i < text->length; ++i)
+    const int32_t length = text->length;
+    const char16_t* chars = text->chars;
+    for (int32_t i = 0; i < length; ++i)
     {
-        uint32_t code = text->chars[i];
+        uint32_t code = chars[i];
         if (code < 0x80)
         {
-            *out++ = static_cast<uint8_t>(code);
+            if (i + ascii::kBlock <= length && IsAscii(chars + i, ascii::kBlock))
+            {
+                ascii::NarrowBlock(out, chars + i);
+                out += ascii::kBlock;
+                i += ascii::kBlock - 1;
+            }
+            else
+                *out++ = static_cast<uint8_t>(code);
             continue;
         }
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text->length && text->chars[i + 1] >= 0xDC00 && text->chars[i + 1] <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text->chars[++i] - 0xDC00);
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (chars[++i] - 0xDC00);
         else if (code >= 0xD800 && code <= 0xDFFF)
             code = 0xFFFD;
         if (code < 0x800)
@@ -63,6 +79,15 @@ uint8_t* PutUtf8BeyondAscii(uint8_t* out, const TavrecString* text)
         *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
     }
     return out;
+}
+
+void MeasuredSizes::Grow()
+{
+    const size_t used = static_cast<size_t>(m_Next - m_Begin);
+    m_Storage.resize(std::max<size_t>(256, m_Storage.size() * 2));
+    m_Begin = m_Storage.data();
+    m_Next = m_Begin + used;
+    m_End = m_Begin + m_Storage.size();
 }
 
 TavrecString* Reader::ReadString()
@@ -303,26 +328,34 @@ void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageL
 // are written), then write the whole body into one buffer, which reaches the stream in one write.
 // It gives the streaming encoder's bytes; a body with an absent list element, on which that one
 // fails after writing what came before it, is left to it.
-void WriteMeasured(uint8_t* out, const std::vector<uint32_t>& measuredSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
+void WriteMeasured(uint8_t* out, const body::MeasuredSizes& measuredSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
-    const uint32_t* measuredSize = measuredSizes.data();
+    const uint32_t* measuredSize = measuredSizes.Data();
     layout.put(out, measuredSize, instance);
 }
 
 // The measured size of a body the fast encoder can write, or -1 for the streaming encoder.
-int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, std::vector<uint32_t>& measuredSizes)
+int64_t MeasureBody(TavrecObjectHeader* instance, const MessageLayout& layout, body::MeasuredSizes& measuredSizes)
 {
-    measuredSizes.clear();
+    measuredSizes.Clear();
     uint64_t size = 0;
     if (!layout.measure(instance, measuredSizes, size) || size > INT32_MAX)
         return -1;
     return static_cast<int64_t>(size);
 }
 
+// One record a thread, reused by every body it encodes (measuring reads fields and runs no code
+// that could encode another body meanwhile).
+body::MeasuredSizes& ThreadMeasuredSizes()
+{
+    thread_local body::MeasuredSizes measuredSizes;
+    return measuredSizes;
+}
+
 // True when the body was written; false leaves the stream untouched for the streaming encoder.
 bool EncodeInOneWrite(WireStream& wire, TavrecObjectHeader* instance, const MessageLayout& layout)
 {
-    thread_local std::vector<uint32_t> measuredSizes;
+    body::MeasuredSizes& measuredSizes = ThreadMeasuredSizes();
     int64_t size = MeasureBody(instance, layout, measuredSizes);
     if (size < 0)
         return false;
@@ -397,7 +430,7 @@ void MessageCoder::DecodeBuffer(TavrecArray* buffer, TavrecObjectHeader* instanc
 TavrecArray* MessageCoder::EncodeToBytes(TavrecObjectHeader* instance, const MessageLayout& layout)
 {
     // Measured first, the bytes go straight into an array of their size.
-    thread_local std::vector<uint32_t> measuredSizes;
+    body::MeasuredSizes& measuredSizes = ThreadMeasuredSizes();
     CheckInstance(instance);
     if (int64_t size = MeasureBody(instance, layout, measuredSizes); size >= 0)
     {

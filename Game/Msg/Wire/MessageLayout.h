@@ -46,13 +46,14 @@ struct FieldLayout
 // The one-pass encoder's steps for one class, which the generator writes (Game/Msg/Wire/BodyWriter.h):
 // the body's size, recording its nested messages' and texts' sizes in writing order (false for the streaming
 // encoder: an absent list element), and the body written at out, returning the position after it.
-using MeasureFunction = bool (*)(TavrecObjectHeader* instance, std::vector<uint32_t>& measuredSizes, uint64_t& size);
-using PutFunction = uint8_t* (*)(uint8_t* out, const uint32_t*& measuredSize, TavrecObjectHeader* instance);
-// The class's own decoder of bytes in memory (Game/Msg/Wire/BodyReader.h), a nested body after its length.
 namespace body
 {
+class MeasuredSizes;
 class Reader;
 }
+using MeasureFunction = bool (*)(TavrecObjectHeader* instance, body::MeasuredSizes& measuredSizes, uint64_t& size);
+using PutFunction = uint8_t* (*)(uint8_t* out, const uint32_t*& measuredSize, TavrecObjectHeader* instance);
+// The class's own decoder of bytes in memory (Game/Msg/Wire/BodyReader.h), a nested body after its length.
 using ReadFunction = void (*)(body::Reader& in, TavrecObjectHeader* instance, bool nested);
 
 struct MessageLayout
