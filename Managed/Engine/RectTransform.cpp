@@ -9,6 +9,20 @@
 
 namespace ovrinengine
 {
+namespace
+{
+// The child count is read again before each child: a visit may add or remove children.
+template <class Visit> void VisitLiveRectChildren(Ref<RectTransform> rect, Visit visit)
+{
+    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    {
+        Ref<RectTransform> child = As<RectTransform>(rect->GetChild(i));
+        if (Object::op_Implicit(child))
+            visit(child);
+    }
+}
+}
+
 Rect RectTransform::get_rect()
 {
     Rect value{};
@@ -210,12 +224,7 @@ void RectTransformUtility::FlipLayoutOnAxisBody(Ref<RectTransform> rect, int32_t
     if (!Object::op_Implicit(rect))
         return;
     if (recursive)
-        for (int32_t i = 0; i < rect->get_childCount(); ++i)
-        {
-            Ref<RectTransform> child = As<RectTransform>(rect->GetChild(i));
-            if (Object::op_Implicit(child))
-                FlipLayoutOnAxis(child, axis, false, true);
-        }
+        VisitLiveRectChildren(rect, [axis](Ref<RectTransform> child) { FlipLayoutOnAxis(child, axis, false, true); });
     Vector2 pivot = rect->get_pivot();
     pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
     rect->set_pivot(pivot);
@@ -237,12 +246,7 @@ void RectTransformUtility::FlipLayoutAxesBody(Ref<RectTransform> rect, bool keep
     if (!Object::op_Implicit(rect))
         return;
     if (recursive)
-        for (int32_t i = 0; i < rect->get_childCount(); ++i)
-        {
-            Ref<RectTransform> child = As<RectTransform>(rect->GetChild(i));
-            if (Object::op_Implicit(child))
-                FlipLayoutAxes(child, false, true);
-        }
+        VisitLiveRectChildren(rect, [](Ref<RectTransform> child) { FlipLayoutAxes(child, false, true); });
     rect->set_pivot(GetTransposed(rect->get_pivot()));
     rect->set_sizeDelta(GetTransposed(rect->get_sizeDelta()));
     if (keepPositioning)
