@@ -40,13 +40,8 @@ protected:
 
     GameObject& MakeNode(const char* name, GameObject* parent = nullptr)
     {
-        GameObject& gameObject = m_Scene.MakeGameObject(name, false);
-        RectTransform& rect = m_Scene.AddComponent<RectTransform>(gameObject);
-        m_Scene.AddComponent<UIMessageProbe>(gameObject);
-        if (parent != nullptr)
-            rect.SetParent(parent->FindTransform(), kLocalPositionStays);
-        gameObject.Activate();
-        return gameObject;
+        return uicanvastest::MakeElement(m_Scene, name, parent != nullptr ? parent->FindTransform() : nullptr)
+            .GetGameObject();
     }
     // The group's values arrive only through stored data: its own bytes with the tail replaced.
     static void Store(CanvasGroup& group, const GroupValues& values)

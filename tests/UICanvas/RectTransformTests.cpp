@@ -63,16 +63,9 @@ protected:
         GetRectTransformScriptHooks() = {};
     }
 
-    // An active game object with a rect transform and a message probe, under parent (kept local).
     RectTransform& MakeElement(const char* name, Transform* parent = nullptr)
     {
-        GameObject& gameObject = m_Scene.MakeGameObject(name, false);
-        RectTransform& rect = m_Scene.AddComponent<RectTransform>(gameObject);
-        m_Scene.AddComponent<UIMessageProbe>(gameObject);
-        if (parent != nullptr)
-            rect.SetParent(parent, kLocalPositionStays);
-        gameObject.Activate();
-        return rect;
+        return uicanvastest::MakeElement(m_Scene, name, parent);
     }
     static void Apply(RectTransform& rect, const Layout& layout)
     {

@@ -9,6 +9,7 @@
 #include "Runtime/UICanvas/RectTransformUtility.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tests/UICanvas/UICanvasTestClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,7 @@ protected:
 
     RectTransform& MakeElement(const char* name, Transform* parent = nullptr)
     {
-        GameObject& gameObject = m_Scene.MakeGameObject(name, false);
-        RectTransform& rect = m_Scene.AddComponent<RectTransform>(gameObject);
-        if (parent != nullptr)
-            rect.SetParent(parent, kLocalPositionStays);
-        gameObject.Activate();
-        return rect;
+        return uicanvastest::MakeElement(m_Scene, name, parent);
     }
     // An element whose rectangle covers screen pixels 100 to 200 across and 50 to 150 up.
     RectTransform& MakeScreenSquare()

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/UICanvas/RectTransform.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(UIMessageProbe)
 
@@ -48,5 +49,16 @@ MessageHandler& OnMessage()
 {
     static MessageHandler s_Handler;
     return s_Handler;
+}
+
+RectTransform& MakeElement(ovrintest::TestScene& scene, const char* name, Transform* parent)
+{
+    GameObject& gameObject = scene.MakeGameObject(name, false);
+    RectTransform& rect = scene.AddComponent<RectTransform>(gameObject);
+    scene.AddComponent<UIMessageProbe>(gameObject);
+    if (parent != nullptr)
+        rect.SetParent(parent, kLocalPositionStays);
+    gameObject.Activate();
+    return rect;
 }
 }
