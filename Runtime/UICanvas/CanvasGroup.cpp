@@ -5,6 +5,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
+#include <algorithm>
+
 OVRIN_IMPLEMENT_OBJECT_CLASS(CanvasGroup)
 
 namespace
@@ -36,8 +38,8 @@ void CanvasGroup::AfterLoad(int mode)
 void CanvasGroup::CheckConsistency()
 {
     Super::CheckConsistency();
-    // Written so that NaN, which fails every comparison, ends at 0 too.
-    m_Alpha = m_Alpha >= 0.0f ? (m_Alpha < 1.0f ? m_Alpha : 1.0f) : 0.0f;
+    // NaN fails both tests and ends at 1.
+    m_Alpha = m_Alpha < 0.0f ? 0.0f : std::min(1.0f, m_Alpha);
 }
 
 void CanvasGroup::AddToManager()

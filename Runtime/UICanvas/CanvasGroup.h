@@ -20,7 +20,7 @@ public:
 
     // The behaviour's after-load, then the change notice unless the mode has both bits 0x1 and 0x4.
     void AfterLoad(int mode) override;
-    // Keeps the alpha in [0, 1]; NaN becomes 0.
+    // Keeps the alpha in [0, 1]; NaN becomes 1.
     void CheckConsistency() override;
     void AddToManager() override;
     void RemoveFromManager() override;

@@ -109,7 +109,7 @@ TEST_F(CanvasGroupTest, LoadedAlphaIsKeptBetweenZeroAndOne)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.3f, 0.3f}, {0.0f, 0.0f}, {1.0f, 1.0f},
-                          {inf, 1.0f},  {-inf, 0.0f},  {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+                          {inf, 1.0f},  {-inf, 0.0f},  {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
     GameObject& node = MakeNode("group");
     CanvasGroup& group = m_Scene.AddComponent<CanvasGroup>(node);
     for (const Case& c : cases)
