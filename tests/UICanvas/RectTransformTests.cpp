@@ -396,3 +396,31 @@ TEST_F(RectTransformTest, HandlersThatDestroyWhatTheWalkHasStillToVisit)
     EXPECT_EQ(root.GetChildrenCount(), 0);
 }
 }
+
+namespace
+{
+// The rectangle is stored before the moved local position is announced: a transform-changed handler
+// already reads the new rectangle.
+TEST_F(RectTransformTest, TheMoveNoticeComesWithTheNewRectangle)
+{
+    RectTransform& parent = MakeParent();
+    RectTransform& child = MakeElement("child", &parent);
+    Apply(child, {{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0}});
+    ovrintest::TestScene& scene = m_Scene;
+    scene.AddComponent<SceneProbe>(*child.GetGameObjectPtr());
+    static std::vector<float> s_WidthsSeen;
+    s_WidthsSeen.clear();
+    static RectTransform* s_Child = &child;
+    s_Child = &child;
+    ovrintest::SceneHandler() = [](Component&, const std::string& what) {
+        if (what == "OnTransformChanged")
+            s_WidthsSeen.push_back(s_Child->GetRect().width);
+    };
+    parent.SetSizeDelta(Vector2f(300, 50));
+    ovrintest::SceneHandler() = nullptr;
+    ASSERT_FALSE(s_WidthsSeen.empty());
+    for (float width : s_WidthsSeen)
+        EXPECT_EQ(width, 300.0f);
+    EXPECT_TRUE(Near(child.GetLocalPosition(), Vector3f(-150, -25, 0)));
+}
+}
