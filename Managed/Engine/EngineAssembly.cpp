@@ -2,6 +2,7 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/ManagedFloat.h"
+#include "Managed/Engine/RectTransform.h"
 
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Exception.h"

@@ -4,6 +4,7 @@
 // and refusals of bad receivers.
 
 #include "Managed/Engine/EngineAssembly.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"

@@ -210,6 +210,12 @@ void Transform::SetLocalPositionWithoutNotify(const Vector3f& position)
     InvalidateHierarchy();
 }
 
+void Transform::StoreLocalPositionWithoutNotify(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    InvalidateHierarchy();
+}
+
 void Transform::SetLocalRotationWithoutNotify(const Quaternionf& rotation)
 {
     if (SqrMagnitude(rotation - m_LocalRotation) < kUnchangedSquaredDistance ||
@@ -855,6 +861,10 @@ bool Transform::SetParent(Transform* newParent, int options)
     const int32_t instanceID = GetInstanceID();
     const int32_t newParentID = newParent != nullptr ? newParent->GetInstanceID() : 0;
     SendBeforeParentChange();
+    // Saving may announce a rectangle computed for the first time.
+    ReparentPlacement placement{};
+    if (IsStillAlive(this, instanceID))
+        SaveRectForReparent(placement);
     // Handlers may run script code: the transforms may be gone or the hierarchy changed.
     if (!IsStillAlive(this, instanceID) || (newParent != nullptr && !IsStillAlive(newParent, newParentID)))
         return false;
@@ -883,7 +893,10 @@ bool Transform::SetParent(Transform* newParent, int options)
     {
         SetPositionAndRotationNoNotify(worldPosition, worldRotation);
         SetLocalScaleFromWorldMatrix(worldRotationAndScale);
-        SendTransformChanged(kParentingChanged);
+        // The restore announces what it changes, which may run handlers.
+        RestoreRectAfterReparent(placement);
+        if (IsStillAlive(this, instanceID))
+            SendTransformChanged(kParentingChanged);
     }
     else
         SendTransformChanged(kPositionRotationScaleChanged | kParentingChanged);
@@ -896,6 +909,14 @@ bool Transform::SetParent(Transform* newParent, int options)
     if (IsStillAlive(this, instanceID))
         InvalidateHierarchy();
     return true;
+}
+
+void Transform::SaveRectForReparent(ReparentPlacement&)
+{
+}
+
+void Transform::RestoreRectAfterReparent(const ReparentPlacement&)
+{
 }
 
 void Transform::SetAsFirstSibling()

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
@@ -43,6 +44,14 @@ enum TransformScaleKind : uint8_t
     kTransformUniformScale = 1,
     kTransformNonUniformScale = 2,
     kTransformOddNegativeScale = 4,
+};
+
+// What a transform class with a rectangle keeps across a parent change: its world position and its
+// rectangle as they were before the move.
+struct ReparentPlacement
+{
+    Vector3f worldPosition;
+    Rectf rect;
 };
 
 // SetParent options.
@@ -163,6 +172,10 @@ public:
     // Refused (false, nothing changed) while a game object involved is being destroyed or a parent's
     // game object is being activated, and when the new parent lies in this transform's subtree.
     bool SetParent(Transform* newParent, int options = kWorldPositionStays);
+    // SetParent saves what a derived class keeps across the move before it, and restores it after a
+    // move that keeps the world placement. The plain transform keeps nothing.
+    virtual void SaveRectForReparent(ReparentPlacement& saved);
+    virtual void RestoreRectAfterReparent(const ReparentPlacement& saved);
     void SetAsFirstSibling();
     // Takes the transform out of its parent's children and clears m_Father before any message, so
     // that a handler destroying the old parent leaves no link to it.
@@ -215,6 +228,11 @@ public:
 
     // Local scale from a world rotation-and-scale, keeping the world rotation.
     void SetLocalScaleFromWorldMatrix(const Matrix3x3f& worldRotationAndScale);
+
+protected:
+    // For a derived class that places the transform itself: stores the value exactly, marks the
+    // subtree's cached matrices stale and leaves the notice (and its pending bit) to the caller.
+    void StoreLocalPositionWithoutNotify(const Vector3f& position);
 
 private:
     void InvalidateHierarchyFrom(int depth);

@@ -1,0 +1,145 @@
+// The native halves of OvrinEngine.RectTransform, OvrinEngine.CanvasGroup and
+// OvrinEngine.RectTransformUtility, and the rect transforms' hook into the scripts: after a load
+// and on deactivation the managed RectTransform.SendReapplyDrivenProperties runs with the wrapper.
+// Value types cross by pointer, laid out as the engine's.
+
+#include "Managed/Engine/EngineAssembly.h"
+#include "Managed/Engine/RectTransform.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ScriptBindings/ScriptBindingList.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/CanvasGroup.h"
+#include "Runtime/UICanvas/RectTransform.h"
+#include "Runtime/UICanvas/RectTransformUtility.h"
+
+#include <bit>
+
+namespace
+{
+using ManagedVector2 = ovrinengine::Vector2;
+using ManagedRect = ovrinengine::Rect;
+
+static_assert(sizeof(ManagedVector2) == sizeof(Vector2f) && sizeof(ManagedRect) == sizeof(Rectf));
+
+// A by-address value is the caller's local, never null from managed code; refused when it is.
+template <class T> T& ValueAt(T* value)
+{
+    if (value == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    return *value;
+}
+
+// Only while scripts run; a managed exception is logged by the invocation and goes no further.
+void SendReapplyDrivenProperties(RectTransform& rectTransform)
+{
+    ScriptingMethod method = GetCommonScriptingClasses().rectTransformSendReapplyDrivenProperties;
+    if (method == nullptr || !HasGameManagerInSlot(kMonoManagerSlot))
+        return;
+    ScriptingObject* wrapper = ObjectToScriptingWrapper(&rectTransform);
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(wrapper);
+    invocation.logContextInstanceID = rectTransform.GetInstanceID();
+    invocation.Invoke();
+}
+
+const bool s_ReapplyHookInstalled = [] {
+    GetRectTransformScriptHooks().reapplyDrivenProperties = &SendReapplyDrivenProperties;
+    return true;
+}();
+}
+
+namespace RectTransformBindings
+{
+using Managed = ovrinengine::RectTransform;
+
+void INTERNAL_get_rect(Managed* self, ManagedRect* value)
+{
+    const Rectf rect = Self<RectTransform>(self).GetRect();
+    ValueAt(value) = std::bit_cast<ManagedRect>(rect);
+}
+
+template <const Vector2f& (RectTransform::*Read)() const> void Get(Managed* self, ManagedVector2* value)
+{
+    const Vector2f read = (Self<RectTransform>(self).*Read)();
+    ValueAt(value) = std::bit_cast<ManagedVector2>(read);
+}
+template <void (RectTransform::*Write)(const Vector2f&)> void Set(Managed* self, ManagedVector2* value)
+{
+    RectTransform& rect = Self<RectTransform>(self);
+    (rect.*Write)(std::bit_cast<Vector2f>(ValueAt(value)));
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Managed::Calls::INTERNAL_get_rect>(&INTERNAL_get_rect),
+    Bind<Managed::Calls::INTERNAL_get_anchorMin>(&Get<&RectTransform::GetAnchorMin>),
+    Bind<Managed::Calls::INTERNAL_set_anchorMin>(&Set<&RectTransform::SetAnchorMin>),
+    Bind<Managed::Calls::INTERNAL_get_anchorMax>(&Get<&RectTransform::GetAnchorMax>),
+    Bind<Managed::Calls::INTERNAL_set_anchorMax>(&Set<&RectTransform::SetAnchorMax>),
+    Bind<Managed::Calls::INTERNAL_get_anchoredPosition>(&Get<&RectTransform::GetAnchoredPosition>),
+    Bind<Managed::Calls::INTERNAL_set_anchoredPosition>(&Set<&RectTransform::SetAnchoredPosition>),
+    Bind<Managed::Calls::INTERNAL_get_sizeDelta>(&Get<&RectTransform::GetSizeDelta>),
+    Bind<Managed::Calls::INTERNAL_set_sizeDelta>(&Set<&RectTransform::SetSizeDelta>),
+    Bind<Managed::Calls::INTERNAL_get_pivot>(&Get<&RectTransform::GetPivot>),
+    Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::SetPivot>),
+};
+}
+
+namespace CanvasGroupBindings
+{
+using Managed = ovrinengine::CanvasGroup;
+
+template <bool (CanvasGroup::*Read)() const> bool Get(Managed* self)
+{
+    return (Self<CanvasGroup>(self).*Read)();
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Managed::Calls::get_interactable>(&Get<&CanvasGroup::GetInteractable>),
+    Bind<Managed::Calls::get_blocksRaycasts>(&Get<&CanvasGroup::GetBlocksRaycasts>),
+    Bind<Managed::Calls::get_ignoreParentGroups>(&Get<&CanvasGroup::GetIgnoreParentGroups>),
+};
+}
+
+namespace RectTransformUtilityBindings
+{
+using Managed = ovrinengine::RectTransformUtility;
+
+// The plain converters: a null or destroyed argument passes on as null.
+RectTransform* AsRect(ovrinengine::RectTransform* rect)
+{
+    return ScriptingWrapperTo<RectTransform>(Wrapper(rect));
+}
+Canvas* AsCanvas(ovrinengine::Canvas* canvas)
+{
+    return ScriptingWrapperTo<Canvas>(Wrapper(canvas));
+}
+
+bool INTERNAL_CALL_RectangleContainsScreenPoint(ovrinengine::RectTransform* rect, ManagedVector2* screenPoint,
+                                                 ovrinengine::Camera* cam)
+{
+    const Vector2f point = std::bit_cast<Vector2f>(ValueAt(screenPoint));
+    return RectangleContainsScreenPoint(AsRect(rect), point, ScriptingWrapperToCamera(Wrapper(cam)));
+}
+void INTERNAL_CALL_PixelAdjustPoint(ManagedVector2* point, ovrinengine::Transform* elementTransform,
+                                    ovrinengine::Canvas* canvas, ManagedVector2* output)
+{
+    const Vector2f adjusted = PixelAdjustPoint(std::bit_cast<Vector2f>(ValueAt(point)),
+                                               ScriptingWrapperToTransform(Wrapper(elementTransform)), AsCanvas(canvas));
+    ValueAt(output) = std::bit_cast<ManagedVector2>(adjusted);
+}
+ManagedRect PixelAdjustRect(ovrinengine::RectTransform* rectTransform, ovrinengine::Canvas* canvas)
+{
+    return std::bit_cast<ManagedRect>(::PixelAdjustRect(AsRect(rectTransform), AsCanvas(canvas)));
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Managed::Calls::INTERNAL_CALL_RectangleContainsScreenPoint>(&INTERNAL_CALL_RectangleContainsScreenPoint),
+    Bind<Managed::Calls::INTERNAL_CALL_PixelAdjustPoint>(&INTERNAL_CALL_PixelAdjustPoint),
+    Bind<Managed::Calls::PixelAdjustRect>(&PixelAdjustRect),
+};
+}
