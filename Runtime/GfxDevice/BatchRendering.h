@@ -149,6 +149,20 @@ inline uint32_t AppendGeometry(uint8_t* vertices, uint16_t* indices, uint32_t ch
     // tangent its first with w -1.
     const float normal[3] = {-matrix[8], -matrix[9], -matrix[10]};
     const float tangent[4] = {matrix[0], matrix[1], matrix[2], -1.0f};
+    if (channelMask == (1u | 4u | 8u))
+    {
+        // What sprite shaders ask for: position, colour and uv in 24 bytes, no test per vertex.
+        for (uint32_t v = 0; v < vertexCount; ++v, vertices += 24)
+        {
+            const Vector3f out = matrix.MultiplyPoint3(Vector3f(sprite.positions + sprite.positionStride * v));
+            std::memcpy(vertices, &out, 12);
+            std::memcpy(vertices + 12, &color, 4);
+            std::memcpy(vertices + 16, sprite.uvs + sprite.uvStride * v, 8);
+        }
+        for (uint32_t i = 0; i < indexCount; ++i)
+            indices[i] = static_cast<uint16_t>(source[i] + indexOffset);
+        return vertexCount;
+    }
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
         if (channelMask & 1u)

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
+#include <vector>
 #include <memory>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SpriteRenderer)
@@ -129,9 +130,10 @@ void CleanupSpriteRendererClass()
     s_DefaultMaterial = 0;
 }
 
-// One dynamic batch of the items, stamped with the fence the device inserts after it.
-void DrawBatch(const BatchInstance* instances, int count, uint32_t indexTotal, uint32_t vertexTotal,
-               const VertexChannelAssigns& channels)
+// One dynamic batch of the items' sprites (resolved by the caller; null for an item that draws
+// nothing), stamped with the fence the device inserts after it.
+void DrawBatch(const BatchInstance* instances, const Sprite* const* sprites, int count, uint32_t indexTotal,
+               uint32_t vertexTotal, const VertexChannelAssigns& channels)
 {
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr || count == 0)
@@ -140,19 +142,19 @@ void DrawBatch(const BatchInstance* instances, int count, uint32_t indexTotal, u
         device->SetMaterialProperties(block->GetDeviceRecords());
     const uint32_t channelMask = SpriteVertexChannels(channels.sourceMask);
     const uint32_t fence = device->GetNextCPUFence();
+    const bool linearSpace = QueryPlayerColorSpace() == 1;
     device->BeginDynamicBatching(channels, channelMask, vertexTotal, indexTotal, kTopologyTriangles);
     for (int i = 0; i < count; ++i)
     {
-        const Sprite* drawn = DrawnSprite(instances[i]);
-        if (drawn == nullptr)
+        if (sprites[i] == nullptr)
             continue;
-        Sprite* sprite = const_cast<Sprite*>(drawn);
+        Sprite* sprite = const_cast<Sprite*>(sprites[i]);
         sprite->SetRenderFence(fence);
         const SpriteRenderData& data = sprite->GetRenderData();
         const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
         device->DynamicBatchSprite(instances[i].worldMatrix.GetPtr(), VertexDataOf(data),
                                    uint32_t(data.vertices.size()), data.indices.data(),
-                                   uint32_t(data.indices.size()), renderer->GetPackedColor());
+                                   uint32_t(data.indices.size()), renderer->GetPackedColor(linearSpace));
     }
     ApplyObjectScaleAndLODFade(*device, 1.0f, device->GetBuiltinParamValues().objectVector.w);
     device->EndDynamicBatching(0);
@@ -234,7 +236,12 @@ void SpriteRenderer::UpdateMaterialProperties()
 
 uint32_t SpriteRenderer::GetPackedColor() const
 {
-    const ColorRGBAf color = QueryPlayerColorSpace() == 1 ? GammaToLinearColor(m_Color) : m_Color;
+    return GetPackedColor(QueryPlayerColorSpace() == 1);
+}
+
+uint32_t SpriteRenderer::GetPackedColor(bool linearSpace) const
+{
+    const ColorRGBAf color = linearSpace ? GammaToLinearColor(m_Color) : m_Color;
     return PackChannel(color.r) | PackChannel(color.g) << 8 | PackChannel(color.b) << 16 |
            PackChannel(color.a) << 24;
 }
@@ -301,19 +308,25 @@ void SpriteRenderer::Render(int, const VertexChannelAssigns& channels)
 void SpriteRenderer::RenderBatch(const BatchInstance* instances, int count,
                                  const VertexChannelAssigns& channels)
 {
+    // Each item's sprite resolved once, for the count and the draw; the scratch keeps its room.
+    static thread_local std::vector<const Sprite*> s_Sprites;
+    s_Sprites.resize(size_t(std::max(count, 0)));
+    const Sprite** sprites = s_Sprites.data();
+    for (int i = 0; i < count; ++i)
+        sprites[i] = DrawnSprite(instances[i]);
     // Runs of consecutive drawable items within the index limit; undrawable items neither break nor end one.
     int runStart = -1;
     uint32_t runIndices = 0, runVertices = 0;
     auto flush = [&](int end)
     {
         if (runStart >= 0 && runIndices > 0)
-            DrawBatch(instances + runStart, end - runStart, runIndices, runVertices, channels);
+            DrawBatch(instances + runStart, sprites + runStart, end - runStart, runIndices, runVertices, channels);
         runStart = -1;
         runIndices = runVertices = 0;
     };
     for (int i = 0; i < count; ++i)
     {
-        const Sprite* sprite = DrawnSprite(instances[i]);
+        const Sprite* sprite = sprites[i];
         if (sprite == nullptr)
             continue;
         const uint32_t indices = uint32_t(sprite->GetRenderData().indices.size());
@@ -322,7 +335,7 @@ void SpriteRenderer::RenderBatch(const BatchInstance* instances, int count,
         {
             if (runStart < 0)
             {
-                DrawBatch(instances + i, 1, indices, vertices, channels); // alone, whatever its size
+                DrawBatch(instances + i, sprites + i, 1, indices, vertices, channels); // alone, whatever its size
                 continue;
             }
             flush(i);

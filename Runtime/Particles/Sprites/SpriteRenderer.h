@@ -39,6 +39,8 @@ public:
     void UpdateMaterialProperties();
     // The vertex colour of the tint: linear in a linear project, clamped and packed.
     uint32_t GetPackedColor() const;
+    // The same, for a caller that asked the colour space once (a batch).
+    uint32_t GetPackedColor(bool linearSpace) const;
     void GetGeometryCounts(uint32_t& indexCount, uint32_t& vertexCount) const;
 
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
