@@ -38,6 +38,7 @@ using gamenet::ServerType;
 using gamenet::SockState;
 using nettest::AnswerFrame;
 using nettest::LogLines;
+using nettest::NetClient;
 using nettest::PumpUntil;
 using nettest::Recorder;
 using nettest::ServerDouble;
@@ -57,77 +58,6 @@ std::string Repeat(const std::string& hex, size_t times)
         text += hex;
     return text;
 }
-
-// A fresh socket client and connection manager per test; the socket is shut when it ends.
-class NetClient : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        NetworkMgr::sock = New<WexaSocket>().Get();
-        NetworkMgr::m_connet_time = 0;
-        NetworkMgr::_online = false;
-        manager = New<NetworkMgr>().Get();
-        manager->Awake();
-        manager->_uid = String::New("u-test");
-        manager->_tokenKey = String::New("t-test");
-        LogLines::Clear();
-    }
-    void TearDown() override
-    {
-        manager->OnApplicationQuit();
-    }
-
-    Ref<WexaSocket> Sock() { Ref<WexaSocket> sock = NetworkMgr::sock; return sock; }
-    SockState State() { return manager->GetConState(); }
-    void Frame() { manager->Update(); }
-    bool FramesUntilState(SockState state)
-    {
-        if (PumpUntil([&] { Frame(); }, [&] { return State() == state; }))
-            return true;
-        std::string log;
-        for (const std::string& line : LogLines::Lines())
-            log += line + "\n";
-        ADD_FAILURE() << "still in state " << int(State()) << "; the log:\n" << log;
-        return false;
-    }
-
-    // Connects to the double's server of the type and waits for the first request (the server
-    // list on the gate, the login on the game server).
-    void ConnectTo(ServerType type, int firstId)
-    {
-        const int port = type == ServerType::Server_Gate ? server.GatePort() : server.GamePort();
-        ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), port, type));
-        manager->SetConType(type);
-        manager->SetConState(SockState::e_tryconnect);
-        ASSERT_TRUE(FramesUntilState(SockState::e_connect));
-        const char* name = type == ServerType::Server_Gate ? "GATE" : "GAME";
-        // The first request is queued just after the state changes, from the connect's thread.
-        std::vector<int> ids;
-        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
-            ids = server.Requests(name, 0);
-            return std::find(ids.begin(), ids.end(), firstId) != ids.end() && Sock()->GetSendBufSize() == 0;
-        }));
-        requestsSeen = int(ids.size());
-    }
-    Ref<Recorder> AddRecorder()
-    {
-        auto recorder = New<Recorder>();
-        NetworkMgr::AddDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(recorder));
-        return recorder;
-    }
-
-    std::string FramesOf(Ref<Recorder> recorder)
-    {
-        return recorder->frames.Get() != nullptr ? String::ToUtf8(recorder->frames.Get()) : std::string();
-    }
-
-    ServerDouble server;
-    // The fixture lives in memory the collector does not scan.
-    tavrec::gc::Root<NetworkMgr> manager;
-    // Requests the server had read when ConnectTo returned.
-    int requestsSeen = 0;
-};
 }
 
 namespace

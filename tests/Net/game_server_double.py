@@ -6,6 +6,7 @@ JSON line with the three ports. Control commands are JSON lines; each gets one J
   {"cmd": "send", "server": "GATE", "hex": "..."}           raw bytes to the accepted client
   {"cmd": "send", ..., "chunks": [1, 1, 3]}                  the same bytes cut into sends
   {"cmd": "requests", "server": "GAME", "count": n}          waits (bounded) for n checked requests
+  {"cmd": "count", "server": "GAME"}                         how many requests (and faults) so far
   {"cmd": "close", "server": "GAME", "how": "fin" | "rst"}   ends the accepted connection
   {"cmd": "read", "server": "GAME", "on": false}             stops (or resumes) reading requests
   {"cmd": "send", ..., "async": true}                        answers before the bytes are sent
@@ -138,6 +139,10 @@ def handle(servers, command):
         return {"ok": True}
     if cmd == "requests":
         return {"ok": True, "requests": server.wait_requests(command.get("count", 0))}
+    if cmd == "count":
+        with server.accepted:
+            faults = sum(1 for request in server.requests if request["fault"])
+            return {"ok": True, "count": len(server.requests), "faults": faults}
     if cmd == "close":
         client = server.wait_client()
         # The reader's blocked recv keeps the connection open past close: end it first. A
