@@ -1,6 +1,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Net/SharedValue.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/PlayerPrefs.h"
 
@@ -113,7 +114,7 @@ void NetworkMgr::Reconnect(ServerType type)
     Ref<pelloran::wexa::WexaSocket> socket = sock;
     socket->CloseSocket(false);
     SetConState(SockState::e_disconnect);
-    Log(NameOf(_state));
+    Log(NameOf(GetConState()));
 }
 
 void NetworkMgr::ReconnectGateServer()
@@ -129,13 +130,15 @@ void NetworkMgr::SetReconnect()
 
 void NetworkMgr::SetConState(SockState state)
 {
-    Log(std::string("SetconState :") + NameOf(_state) + "--->" + NameOf(state));
-    _state = state;
+    // The pool thread sets it too (a connect or receive that completes): one exchange, logged with
+    // the state it replaced.
+    const SockState before = ExchangeShared(_state, state);
+    Log(std::string("SetconState :") + NameOf(before) + "--->" + NameOf(state));
 }
 
 SockState NetworkMgr::GetConState()
 {
-    return _state;
+    return LoadShared(_state);
 }
 
 bool NetworkMgr::Connect()
@@ -159,7 +162,7 @@ bool NetworkMgr::EditorConnected()
     Ref<networksendhandler::SendHandler> sender = m_pSend;
     if (_curConnType == ServerType::Server_Game)
     {
-        _online = true;
+        StoreShared(_online.Get(), true);
         sender->SEND_CG_REQ_LOGIN();
     }
     else
@@ -221,7 +224,7 @@ void NetworkMgr::Update()
     if (socket.Get() == nullptr)
         return;
     const double now = Now();
-    switch (_state)
+    switch (GetConState())
     {
     case SockState::e_disconnect:
         socket->Reset();
@@ -234,7 +237,7 @@ void NetworkMgr::Update()
         {
             SetConState(SockState::e_free);
             ovrinengine::Debug::Log(String::New("lost server"));
-            _online = false;
+            StoreShared(_online.Get(), false);
         }
         break;
     case SockState::e_tryconnect:
@@ -245,11 +248,11 @@ void NetworkMgr::Update()
         socket->Proc();
         // A game server that sends nothing for several heartbeats is taken as lost (a half-open
         // connection or a hung server), and the connection is rebuilt.
-        if (_curConnType == ServerType::Server_Game && _state == SockState::e_connect &&
+        if (_curConnType == ServerType::Server_Game && GetConState() == SockState::e_connect &&
             now - socket->get_LastFrameTime() > double(heartbeatInterval) * silentHeartbeats)
         {
             Log("game server silent: reconnecting");
-            _online = false;
+            StoreShared(_online.Get(), false);
             Reconnect(ServerType::Server_Game);
         }
         break;

@@ -1,4 +1,5 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/Net/SharedValue.h"
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/ActivityFBResult.tav.h"
@@ -153,7 +154,7 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
     bytes[3] = uint8_t(number);
     if (bodyLength > 0)
         corlib::Base64Encode(body->GetBuffer()->Data(), size_t(bodyLength), reinterpret_cast<char*>(bytes + 4));
-    gamelogin::Debuger::Log(String::New(("MsgId:" + IdName(id) + "_online:" + (NetworkMgr::_online ? "True" : "False")).c_str()));
+    gamelogin::Debuger::Log(String::New(("MsgId:" + IdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
     // Queued first: a frame the send buffer refuses records nothing, so no box waits for an
     // answer to a request that never went out. The send lock keeps the kept frame, its length
     // and its id together for a reader on the other thread.

@@ -5,6 +5,7 @@
 // on what it expects, bounded.
 
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/SharedValue.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "tests/Net/NetFixture.h"
 
@@ -49,7 +50,7 @@ TEST_F(NetConcurrency, EachOfAThousandConnectsQueuesItsRequestWhileTheMainThread
         LogLines::Clear();
     }
     EXPECT_EQ(server.Requests("GATE", expected), std::vector<int>(size_t(expected), kServerListId));
-    EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 0);
+    EXPECT_EQ(gamenet::LoadShared(NetworkMgr::m_connet_time.Get()), 0);
 }
 
 TEST_F(NetConcurrency, AThousandFramesArriveWhileHandlersDeliverAndQueueRequests)

@@ -14,10 +14,17 @@ JSON line with the three ports. Control commands are JSON lines; each gets one J
   {"cmd": "quit"}
 Each request is checked: L <= 1020, L = 0 or strict Base64 text, and heartbeats only on GAME; a
 request that breaks a rule is answered in the "requests" list with its fault.
+
+With --sign-in the double also plays the servers' side of a sign-in and prints every frame both
+ways with the time since it started: GATE answers the server-list request with one server (GAME's
+port), GAME answers the login. The control port then needs no client.
 """
+import argparse
 import base64
 import binascii
 import json
+import os
+import re
 import socket
 import struct
 import sys
@@ -25,11 +32,55 @@ import threading
 import time
 
 TIMEOUT = 10.0
+HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
+STARTED = time.monotonic()
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Game", "Msg", "Schema", "msg.proto")
+
+
+def message_ids():
+    """The names of the message ids, from the schema's MsgId enumeration."""
+    try:
+        with open(SCHEMA, encoding="utf-8") as schema:
+            text = schema.read()
+    except OSError:
+        return {}
+    body = re.search(r"enum MsgId \{(.*?)\}", text, re.S)
+    return {int(number): name for name, number in re.findall(r"(\w+)\s*=\s*(\d+);", body.group(1))} if body else {}
+
+
+NAMES = message_ids()
+
+
+def varint(value):
+    out = b""
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        if value:
+            out += bytes([byte | 0x80])
+        else:
+            return out + bytes([byte])
+
+
+def field(number, value):
+    """One field of a Protocol Buffers body: a whole number or text (UTF-8)."""
+    if isinstance(value, int):
+        return varint(number << 3) + varint(value)
+    data = value.encode() if isinstance(value, str) else value
+    return varint(number << 3 | 2) + varint(len(data)) + data
+
+
+def show(server, direction, msg_id, payload):
+    spaced = " ".join("%02x" % b for b in struct.pack(">HH", len(payload), msg_id))
+    print("[%7.2f s] %s %s %s  %s, %d byte(s)" % (time.monotonic() - STARTED, server, direction, spaced,
+                                                   NAMES.get(msg_id, str(msg_id)), len(payload)), flush=True)
 
 
 class Server:
-    def __init__(self, name):
+    def __init__(self, name, sign_in=None):
         self.name = name
+        # With the sign-in: called with each checked request, returns the answer frames to send.
+        self.sign_in = sign_in
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         # Small, so that a client whose server stops reading backs up quickly (accepted sockets
@@ -82,6 +133,14 @@ class Server:
                 payload = pending[4:4 + length]
                 pending = pending[4 + length:]
                 self.record(msg_id, payload)
+                if self.sign_in is not None:
+                    show(self.name, "<-", msg_id, payload)
+                    for answer_id, body in self.sign_in(self.name, msg_id):
+                        show(self.name, "->", answer_id, body)
+                        try:
+                            client.sendall(struct.pack(">HH", len(body) + 2, answer_id) + body)
+                        except OSError:
+                            return
 
     def record(self, msg_id, payload):
         fault = ""
@@ -167,8 +226,27 @@ def handle(servers, command):
     return {"ok": False, "error": "unknown command"}
 
 
+def sign_in_answers(ports):
+    """The servers' side of a sign-in: the server list on the gate, the login's answer on GAME."""
+    def answers(server, msg_id):
+        if server == "GATE" and msg_id == SERVER_LIST:
+            entry = field(1, 1) + field(2, "127.0.0.1") + field(3, ports["GAME"]) + field(8, "Loopback 1")
+            return [(SERVER_LIST, field(1, entry))]
+        if server == "GAME" and msg_id == LOGIN:
+            # Result 1 (signed in) and the account id.
+            return [(LOGIN, field(4, 1) + field(5, 10001))]
+        return []
+    return answers
+
+
 def main():
-    servers = {"GATE": Server("GATE"), "GAME": Server("GAME")}
+    parser = argparse.ArgumentParser(description="A loopback double of the game's servers.")
+    parser.add_argument("--sign-in", action="store_true", help="answer a sign-in and print every frame")
+    arguments = parser.parse_args()
+    ports = {}
+    answers = sign_in_answers(ports) if arguments.sign_in else None
+    servers = {"GATE": Server("GATE", answers), "GAME": Server("GAME", answers)}
+    ports.update({name: server.port for name, server in servers.items()})
     control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     control.bind(("127.0.0.1", 0))
     control.listen(1)
