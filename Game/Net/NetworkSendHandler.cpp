@@ -1,4 +1,5 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/Net/DeveloperBuild.h"
 #include "Game/Net/SharedValue.h"
 
 #include "Game/Login/Debuger.tav.h"
@@ -122,6 +123,15 @@ std::string IdName(int32_t id)
     return std::to_string(id);
 }
 
+// Requests that grant heroes, items or gold go out from developer builds only.
+bool GrantsAllowed()
+{
+    if constexpr (gamenet::kDeveloperBuild)
+        return true;
+    gamelogin::Debuger::Log(String::New("grant requests are for developer builds only"));
+    return false;
+}
+
 // The message's encoding in a new stream, as the send path takes it.
 template <class Message>
 Ref<corlib::MemoryStream> Encode(Ref<Message> message)
@@ -235,6 +245,8 @@ void SendHandler::SEND_CG_REQ_EMAIL_REGISTER(uint32_t accid, StringRef accname, 
 
 void SendHandler::SEND_CG_REQ_ADD_HERO(uint32_t id)
 {
+    if (!GrantsAllowed())
+        return;
     auto request = New<msg::AddHero>();
     request->set_Id(id);
     Send(25, Encode(request));
@@ -270,6 +282,8 @@ void SendHandler::SEND_CG_REQ_CHANGE_PASSWORD(StringRef password)
 
 void SendHandler::SEND_CG_REQ_ADD_ITEM(uint32_t id, uint32_t num)
 {
+    if (!GrantsAllowed())
+        return;
     auto request = New<msg::AddItem>();
     request->set_Id(id);
     request->set_Num(num);
@@ -636,6 +650,8 @@ void SendHandler::SEND_CG_REQ_ACTION_FB_RESULT(uint32_t result, uint32_t star)
 
 void SendHandler::SEND_CG_REQ_REQ_ADD_GOLD(uint32_t gold)
 {
+    if (!GrantsAllowed())
+        return;
     auto request = New<msg::AddGold>();
     request->set_Gold(gold);
     Send(118, Encode(request));

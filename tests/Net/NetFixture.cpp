@@ -82,6 +82,58 @@ int32_t PrefsGetInt(TavrecString* key, int32_t fallback)
     return found != PreferenceStore().end() ? std::atoi(found->second.c_str()) : fallback;
 }
 
+std::mutex& EngineCallLock()
+{
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
+int& PressedKey()
+{
+    static int key = 0;
+    return key;
+}
+
+std::vector<std::string>& EngineCallStore()
+{
+    static auto* calls = new std::vector<std::string>();
+    return *calls;
+}
+
+void RecordCall(const std::string& call)
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    EngineCallStore().push_back(call);
+}
+
+bool KeyDown(int32_t key)
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    return key != 0 && key == PressedKey();
+}
+
+std::string Seconds(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+void InvokeRepeatingCall(void*, TavrecString* method, float time, float rate)
+{
+    RecordCall("InvokeRepeating " + KeyOf(method) + " " + Seconds(time) + " " + Seconds(rate));
+}
+
+void CancelInvokeCall(void*, TavrecString* method)
+{
+    RecordCall("CancelInvoke " + KeyOf(method));
+}
+
+void QuitCall()
+{
+    RecordCall("Quit");
+}
+
 int NumberAfter(const std::string& text, const std::string& key)
 {
     const size_t at = text.find("\"" + key + "\"");
@@ -142,6 +194,39 @@ void Preferences::Install()
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsGetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsSetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
+}
+
+void EngineCalls::Install()
+{
+    using tavrec::vm::InternalCalls;
+    InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&KeyDown));
+    InternalCalls::Add("OvrinEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
+                       reinterpret_cast<const void*>(&InvokeRepeatingCall));
+    InternalCalls::Add("OvrinEngine.MonoBehaviour::CancelInvoke(System.String)", reinterpret_cast<const void*>(&CancelInvokeCall));
+    InternalCalls::Add("OvrinEngine.Application::Quit()", reinterpret_cast<const void*>(&QuitCall));
+}
+
+void EngineCalls::Press(int key)
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    PressedKey() = key;
+}
+
+void EngineCalls::Release()
+{
+    Press(0);
+}
+
+std::vector<std::string> EngineCalls::Calls()
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    return EngineCallStore();
+}
+
+void EngineCalls::Clear()
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    EngineCallStore().clear();
 }
 
 void Preferences::Clear()

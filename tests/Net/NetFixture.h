@@ -38,6 +38,20 @@ public:
     static void Set(const std::string& key, const std::string& value);
 };
 
+// Key-down events and the engine calls the debug keys make (delayed calls by name, quitting),
+// in memory: their internal calls belong to the player.
+class EngineCalls
+{
+public:
+    static void Install();
+    // The key is down during the next frames, until Release.
+    static void Press(int key);
+    static void Release();
+    // "InvokeRepeating OpenSection 0.1 0.1", "CancelInvoke OpenSection", "Quit", in order.
+    static std::vector<std::string> Calls();
+    static void Clear();
+};
+
 class ServerDouble
 {
 public:

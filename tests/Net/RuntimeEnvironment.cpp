@@ -17,6 +17,7 @@ public:
         // The engine log's internal call belongs to the player: the tests capture its lines.
         nettest::LogLines::Install();
         nettest::Preferences::Install();
+        nettest::EngineCalls::Install();
     }
 };
 

@@ -10,6 +10,7 @@
 #include "Game/Msg/Classes/FormatSlot.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Net/NetTestSupport.tav.h"
@@ -612,4 +613,93 @@ TEST_F(NetClient, AConnectThatHangsEndsAtItsTimeOutAndCountsAsAFailure)
     for (int filler : fillers)
         close(filler);
     close(listener);
+}
+
+TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    Ref<corlib::List<gameui::UI>> open = gameui::UIGlobal::openUI;
+    open->Clear();
+    open->Add(gameui::UI::MAIN);
+    open->Add(gameui::UI::CITY);
+    nettest::EngineCalls::Clear();
+    struct Row
+    {
+        const char* key;
+        int code;
+        // The requests' ids and their fields, in order.
+        std::vector<std::pair<int, std::map<std::string, std::string>>> requests;
+        std::vector<std::string> calls;
+        std::vector<std::string> logged;
+    };
+    const std::string broadcast = "广播提示：老豆，家姐又嘿滴偷惹食！";
+    const Row rows[] = {
+        {"Escape", 27, {}, {"Quit"}, {"Quit"}},
+        {"F4", 285, {}, {}, {"MAIN", "CITY"}},
+        {"F7", 288, {{118, {{"Gold", "30"}}}}, {}, {}},
+        {"F8", 289, {{118, {{"Gold", "198"}}}}, {}, {}},
+        {"F3", 284,
+         {{32, {{"Id", "1003"}, {"Num", "1350"}}}, {45, {{"Section", "10001"}}}, {46, {{"Section", "10001"}, {"Result", "1"}, {"Score", "3"}}}},
+         {"CancelInvoke OpenSection", "InvokeRepeating OpenSection 0.1 0.1"},
+         {}},
+        {"B", 98, {{66, {{"Type", "0"}, {"Content", broadcast}}}}, {}, {}},
+        {"F2", 283, {{191, {}}}, {}, {}},
+        {"2", 50, {{213, {}}}, {}, {}},
+    };
+    int seen = requestsSeen;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.key);
+        LogLines::Clear();
+        nettest::EngineCalls::Clear();
+        nettest::EngineCalls::Press(row.code);
+        Frame();
+        nettest::EngineCalls::Release();
+        const size_t total = size_t(seen) + row.requests.size();
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return server.RequestCount("GATE") >= int(total); }));
+        const auto requests = server.RequestBodies("GATE", int(total));
+        ASSERT_EQ(requests.size(), total);
+        for (size_t i = 0; i < row.requests.size(); ++i)
+        {
+            const auto& [id, body] = requests[size_t(seen) + i];
+            EXPECT_EQ(id, row.requests[i].first);
+            const google::protobuf::Descriptor* type =
+                google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(MessageNameOf(id));
+            if (row.requests[i].second.empty())
+            {
+                EXPECT_TRUE(body.empty()) << id;
+                continue;
+            }
+            ASSERT_NE(type, nullptr) << id;
+            std::unique_ptr<google::protobuf::Message> message(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+            ASSERT_TRUE(message->ParseFromString(body));
+            std::map<std::string, std::string> fields = FieldsOf(*message);
+            for (const auto& [name, value] : row.requests[i].second)
+                EXPECT_EQ(fields[name], value) << name;
+        }
+        seen = int(total);
+        EXPECT_EQ(nettest::EngineCalls::Calls(), row.calls);
+        for (const std::string& line : row.logged)
+            EXPECT_TRUE(LogLines::Contains(line)) << line;
+    }
+    EXPECT_TRUE(gameui::UIGlobal::openSection);
+    EXPECT_EQ(manager->sec, 10002u);
+    // The opener's last section ends its repeats with the confirm box; a further call opens nothing.
+    Ref<corlib::List<StringRef>> confirms = gameui::UIPopupManager::confirms;
+    confirms->Clear();
+    nettest::EngineCalls::Clear();
+    manager->sec = 10150u;
+    manager->OpenSection();
+    manager->OpenSection();
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return server.RequestCount("GATE") >= seen + 2; }));
+    const auto requests = server.RequestBodies("GATE", seen + 2);
+    ASSERT_EQ(requests.size(), size_t(seen + 2));
+    EXPECT_EQ(requests[size_t(seen)].first, 45);
+    EXPECT_EQ(requests[size_t(seen) + 1].first, 46);
+    EXPECT_EQ(manager->sec, 10151u);
+    ASSERT_EQ(confirms->Count(), 2);
+    EXPECT_EQ(String::ToUtf8(confirms->Get(0).Get()), "0|恭喜您|您已开通全部关卡，请重新登录游戏！！");
+    EXPECT_EQ(nettest::EngineCalls::Calls(), (std::vector<std::string>{"CancelInvoke OpenSection", "CancelInvoke OpenSection"}));
+    open->Clear();
+    gameui::UIGlobal::openSection = false;
 }
