@@ -154,9 +154,10 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
     if (textLength > size_t(kMaxPayload))
         tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(
             "body", "The request's Base64 text is longer than 1020 bytes."));
-    auto frame = ArrayOf<uint8_t>::New(kFrameSize);
-    uint8_t* bytes = frame->Data();
     const auto length = int32_t(textLength);
+    // The frame's own size (at most kFrameSize): it is also the kept frame.
+    auto frame = ArrayOf<uint8_t>::New(length + 4);
+    uint8_t* bytes = frame->Data();
     const auto number = uint32_t(id);
     bytes[0] = uint8_t(length >> 8);
     bytes[1] = uint8_t(length);
@@ -164,7 +165,10 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
     bytes[3] = uint8_t(number);
     if (bodyLength > 0)
         corlib::Base64Encode(body->GetBuffer()->Data(), size_t(bodyLength), reinterpret_cast<char*>(bytes + 4));
-    gamelogin::Debuger::Log(String::New(("MsgId:" + IdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
+    // The line is only made while the log is on: a request then costs no text.
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(
+            String::New(("MsgId:" + IdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
     // Queued first: a frame the send buffer refuses records nothing, so no box waits for an
     // answer to a request that never went out. The send lock keeps the kept frame, its length
     // and its id together for a reader on the other thread.
