@@ -76,7 +76,7 @@ void BM_SockbuffPutPop_VsMemcpy(benchmark::State& state)
     std::memset(in->Data(), 0x5a, size_t(kChunk));
     // One byte in first, so that chunks wrap at the ring's end.
     ring->Put(in, 1);
-    std::vector<uint8_t> peerRing(size_t(WexaSocket::kRingSize));
+    std::vector<uint8_t> peerRing(static_cast<size_t>(WexaSocket::kRingSize));
     std::vector<uint8_t> peerIn(size_t(kChunk), 0x5a);
     std::vector<uint8_t> peerOut(static_cast<size_t>(kChunk));
     size_t at = 0;
@@ -288,7 +288,7 @@ void BM_ChatRequestBuiltAndFramed_VsLibprotobufAndEVPEncodeBlock(benchmark::Stat
     const std::string name = "Lantern";
     StringRef contentText = String::New(content.c_str());
     StringRef nameText = String::New(name.c_str());
-    std::vector<uint8_t> peerBuffer(size_t(WexaSocket::kRingSize));
+    std::vector<uint8_t> peerBuffer(static_cast<size_t>(WexaSocket::kRingSize));
     size_t used = 0;
     int sent = 0;
     SideBySide(
