@@ -170,7 +170,7 @@ net)
     cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
     shift
     # The double prints its ports first, then every frame it reads (<-) and sends (->).
-    exec {double_out}< <(exec python3 -u tests/Net/game_server_double.py --sign-in)
+    exec {double_out}< <(exec /usr/bin/python3 -u tests/Net/game_server_double.py --sign-in)
     double_pid=$!
     trap 'kill "$double_pid" 2>/dev/null || true' EXIT
     read -r ports <&"$double_out"

@@ -343,8 +343,9 @@ TEST_F(NetClient, ABadFrameLengthRebuildsTheConnectionAfterTheGoodFramesBeforeIt
 TEST_F(NetClient, QueuedRequestsGoOutInChunksOfAtMost4096Bytes)
 {
     ConnectTo(ServerType::Server_Gate, kServerListId);
-    // Four full frames (L = 1,020 of Base64 text) and one id-only frame: 4,100 bytes.
-    std::string frame = std::string("\x03\xfc\x00\x09", 4) + std::string(1020, 'A');
+    // Four full frames (L = 1,020 of Base64 text: a Msg.CreatePlayer whose Name is 762 letters)
+    // and one id-only frame: 4,100 bytes.
+    std::string frame = std::string("\x03\xfc\x00\x09", 4) + "EvoF" + Repeat("YWFh", 254);
     std::string bytes = frame + frame + frame + frame + std::string("\x00\x00\x00\x07", 4);
     auto array = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
     std::memcpy(array->Data(), bytes.data(), bytes.size());
@@ -365,10 +366,14 @@ TEST_F(NetClient, NothingIsLostWhileTheServerStopsReading)
     constexpr int kFrames = 300;
     for (int i = 0; i < kFrames; ++i)
     {
+        // A Msg.CreatePlayer whose Name is 690 letters (field 2, length 690 as a varint).
         auto body = New<corlib::MemoryStream>();
-        auto bytes = ArrayOf<uint8_t>::New(700);
-        std::memset(bytes->Data(), i % 251, 700);
-        body->Write(bytes, 0, 700);
+        auto bytes = ArrayOf<uint8_t>::New(693);
+        bytes->Data()[0] = 0x12;
+        bytes->Data()[1] = 0xb2;
+        bytes->Data()[2] = 0x05;
+        std::memset(bytes->Data() + 3, 'a' + i % 26, 690);
+        body->Write(bytes, 0, 693);
         ASSERT_TRUE(networksendhandler::SendHandler::Send(9, body));
     }
     // Far more than the kernel holds: frames stay queued, whole or in part, not dropped.

@@ -12,8 +12,9 @@ JSON line with the three ports. Control commands are JSON lines; each gets one J
   {"cmd": "send", ..., "async": true}                        answers before the bytes are sent
   {"cmd": "burst", "server": "GATE", "count": n, "size": s}  n answer frames of s bytes at once
   {"cmd": "quit"}
-Each request is checked: L <= 1020, L = 0 or strict Base64 text, and heartbeats only on GAME; a
-request that breaks a rule is answered in the "requests" list with its fault.
+Each request is checked: L <= 1020, L = 0 or strict Base64 text of a body that python3-protobuf
+parses as the message its id names (msg.proto, compiled with protoc at start), and heartbeats only
+on GAME; a request that breaks a rule is answered in the "requests" list with its fault.
 
 With --sign-in the double also plays the servers' side of a sign-in and prints every frame both
 ways with the time since it started: GATE answers the server-list request with one server (GAME's
@@ -27,9 +28,14 @@ import os
 import re
 import socket
 import struct
+import subprocess
 import sys
+import tempfile
 import threading
 import time
+import warnings
+
+from google.protobuf import descriptor_pb2, descriptor_pool, message_factory
 
 TIMEOUT = 10.0
 HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
@@ -51,6 +57,55 @@ def message_ids():
 NAMES = message_ids()
 
 
+SECRET_OPTION = 51001
+
+
+def message_classes():
+    """The schema's messages by name ("Msg.Login"), from the descriptors protoc compiles, and the
+    full names of the fields marked secret."""
+    with tempfile.NamedTemporaryFile(suffix=".pb") as out:
+        subprocess.run(["protoc", "-I", os.path.dirname(SCHEMA), "-I", "/usr/include", "--include_imports",
+                        "--descriptor_set_out=" + out.name, SCHEMA], check=True)
+        files = descriptor_pb2.FileDescriptorSet.FromString(out.read())
+    pool = descriptor_pool.DescriptorPool()
+    secrets = set()
+    # The option is the schema's own extension: in the options it stays an unknown field, true.
+    marked = varint(SECRET_OPTION << 3) + b"\x01"
+    for proto in files.file:
+        pool.Add(proto)
+        for message in proto.message_type:
+            for field in message.field:
+                if marked in field.options.SerializeToString():
+                    secrets.add("%s.%s.%s" % (proto.package, message.name, field.name))
+    schema = pool.FindFileByName(os.path.basename(SCHEMA))
+    make = getattr(message_factory, "GetMessageClass", None) or message_factory.MessageFactory(pool).GetPrototype
+    return {descriptor.full_name: make(descriptor) for descriptor in schema.message_types_by_name.values()}, secrets
+
+
+def message_of(msg_id):
+    """The message class an id carries (ID_Login: Msg.Login), or None."""
+    name = NAMES.get(msg_id, "")
+    return CLASSES.get("Msg." + name[3:]) if name.startswith("ID_") else None
+
+
+def describe(msg_id, body):
+    """The body as its message's fields on one line, secrets by their length only."""
+    kind = message_of(msg_id)
+    if kind is None or not body:
+        return ""
+    message = kind.FromString(body)
+    parts = []
+    for field, value in message.ListFields():
+        if field.full_name in SECRETS:
+            parts.append("%s: (%d characters)" % (field.name, len(value)))
+        elif field.type == field.TYPE_MESSAGE:
+            items = value if field.label == field.LABEL_REPEATED else [value]
+            parts.append("%s: [%s]" % (field.name, "; ".join(str(item).replace("\n", " ").strip() for item in items)))
+        else:
+            parts.append("%s: %r" % (field.name, value))
+    return " {" + ", ".join(parts) + "}"
+
+
 def varint(value):
     out = b""
     while True:
@@ -70,10 +125,14 @@ def field(number, value):
     return varint(number << 3 | 2) + varint(len(data)) + data
 
 
-def show(server, direction, msg_id, payload):
+CLASSES, SECRETS = message_classes()
+
+
+def show(server, direction, msg_id, payload, body):
     spaced = " ".join("%02x" % b for b in struct.pack(">HH", len(payload), msg_id))
-    print("[%7.2f s] %s %s %s  %s, %d byte(s)" % (time.monotonic() - STARTED, server, direction, spaced,
-                                                   NAMES.get(msg_id, str(msg_id)), len(payload)), flush=True)
+    print("[%7.2f s] %s %s %s  %s, %d byte(s)%s" % (time.monotonic() - STARTED, server, direction, spaced,
+                                                     NAMES.get(msg_id, str(msg_id)), len(payload),
+                                                     describe(msg_id, body)), flush=True)
 
 
 class Server:
@@ -132,11 +191,11 @@ class Server:
                     break
                 payload = pending[4:4 + length]
                 pending = pending[4 + length:]
-                self.record(msg_id, payload)
+                body = self.record(msg_id, payload)
                 if self.sign_in is not None:
-                    show(self.name, "<-", msg_id, payload)
+                    show(self.name, "<-", msg_id, payload, body)
                     for answer_id, body in self.sign_in(self.name, msg_id):
-                        show(self.name, "->", answer_id, body)
+                        show(self.name, "->", answer_id, body, body)
                         try:
                             client.sendall(struct.pack(">HH", len(body) + 2, answer_id) + body)
                         except OSError:
@@ -152,11 +211,23 @@ class Server:
                 body = base64.b64decode(payload, validate=True)
             except (binascii.Error, ValueError):
                 fault = "payload is not strict Base64"
+            kind = message_of(msg_id)
+            if not fault and kind is None:
+                fault = "no message for id %d" % msg_id
+            elif not fault:
+                try:
+                    # The library warns, parsing on, at bytes that end the message early.
+                    with warnings.catch_warnings():
+                        warnings.simplefilter("error")
+                        kind.FromString(body)
+                except Exception:  # the library's DecodeError, or its warning of bytes left over
+                    fault = "body is not a valid " + kind.DESCRIPTOR.full_name
         if msg_id == 1 and self.name != "GAME":
             fault = "heartbeat on " + self.name
         with self.accepted:
             self.requests.append({"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault})
             self.accepted.notify_all()
+        return body if not fault else b""
 
     def wait_requests(self, count):
         with self.accepted:
