@@ -59,6 +59,8 @@ set(OVRIN_LAYERS
     # The game's login services and the screens' shared state, below the network client
     Game/Login
     Game/UI
+    # The battle flow's manager as the network client reaches it
+    Game/Battle
     # The game network client
     Game/Net
     # The sample game's scripts (the sample level's network sign-in runs on the client)

@@ -1,5 +1,6 @@
 #include "Game/Net/NetworkMgr.tav.h"
 
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/DeveloperBuild.h"
 #include "Game/Net/SharedValue.h"
@@ -342,7 +343,12 @@ void NetworkMgr::DebugKeys(int32_t group)
         sender->SEND_CG_REQ_MSGID(kSetTestAccountId);
     if (Input::GetKeyDown(KeyCode::Alpha2))
         sender->SEND_CG_REQ_MSGID(kCollectGoldId);
-    // F9 (skip the rest of a battle) waits for the battle flow's manager.
+    if (Input::GetKeyDown(KeyCode::F9))
+    {
+        // Outside a battle there is no manager to skip.
+        if (Ref<gamebattle::ZemmoManager> battle = gamebattle::ZemmoManager::_instance; battle.Get() != nullptr)
+            battle->OnJumpOver();
+    }
 }
 
 void NetworkMgr::OpenSection()

@@ -3,6 +3,7 @@
 // connection manager's state sequences, and every request builder's body as libprotobuf decodes
 // it. Every wait is bounded and waits on what it expects.
 
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/Login/Debuger.tav.h"
@@ -650,6 +651,7 @@ TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
         {"B", 98, {{66, {{"Type", "0"}, {"Content", broadcast}}}}, {}, {}},
         {"F2", 283, {{191, {}}}, {}, {}},
         {"2", 50, {{213, {}}}, {}, {}},
+        {"F9 outside a battle", 290, {}, {}, {}},
     };
     int seen = requestsSeen;
     for (const Row& row : rows)
@@ -689,6 +691,14 @@ TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
     }
     EXPECT_TRUE(gameui::UIGlobal::openSection);
     EXPECT_EQ(manager->sec, 10002u);
+    // In a battle, F9 skips the rest of it.
+    auto battle = New<gamebattle::ZemmoManager>();
+    gamebattle::ZemmoManager::_instance = battle;
+    nettest::EngineCalls::Press(290);
+    Frame();
+    nettest::EngineCalls::Release();
+    EXPECT_EQ(battle->jumpOvers, 1);
+    gamebattle::ZemmoManager::_instance = nullptr;
     // The opener's last section ends its repeats with the confirm box; a further call opens nothing.
     Ref<corlib::List<StringRef>> confirms = gameui::UIPopupManager::confirms;
     confirms->Clear();
