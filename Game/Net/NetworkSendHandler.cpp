@@ -170,19 +170,15 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
         gamelogin::Debuger::Log(
             String::New(("MsgId:" + IdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
     // Queued first: a frame the send buffer refuses records nothing, so no box waits for an
-    // answer to a request that never went out. The send lock keeps the kept frame, its length
-    // and its id together for a reader on the other thread.
+    // answer to a request that never went out. The send lock keeps the queued frame, the kept
+    // frame, its length and its id together for a reader on the other thread.
     Ref<pelloran::wexa::WexaSocket> sock = NetworkMgr::sock;
-    if (sock->AddSendData(frame, length + 4) == 0)
+    if (!sock->QueueFrame(frame, length, id, !gameui::UIGlobal::NoRecId->Contains(id)))
         return false;
     if (!gameui::UIGlobal::NoReturnId->Contains(id))
         gameui::UIGlobal::isReconnect = true;
     if (id != pelloran::wexa::WexaSocket::kHeartBeatId)
         NetworkMgr::msgId = id;
-    if (!gameui::UIGlobal::NoRecId->Contains(id))
-    {
-        sock->RecordKeptFrame(frame, length, id);
-    }
     return true;
 }
 

@@ -528,12 +528,18 @@ void WexaSocket::DelPacketProcs(Ref<PacketProc> proc)
     }
 }
 
-void WexaSocket::RecordKeptFrame(Ref<ArrayOf<uint8_t>> frame, int32_t length, int32_t id)
+bool WexaSocket::QueueFrame(Ref<ArrayOf<uint8_t>> frame, int32_t length, int32_t id, bool keep)
 {
     MonitorScope lock(_sendLock.Get());
-    NetworkMgr::bsout = frame.Get();
-    NetworkMgr::bodyLen = length;
-    NetworkMgr::recMsgId = id;
+    if (!_sendBuf->Put(frame, length + 4))
+        return false;
+    if (keep)
+    {
+        NetworkMgr::bsout = frame.Get();
+        NetworkMgr::bodyLen = length;
+        NetworkMgr::recMsgId = id;
+    }
+    return true;
 }
 
 int32_t WexaSocket::ResendKeptFrame()
