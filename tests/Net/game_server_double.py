@@ -12,9 +12,10 @@ JSON line with the three ports. Control commands are JSON lines; each gets one J
   {"cmd": "send", ..., "async": true}                        answers before the bytes are sent
   {"cmd": "burst", "server": "GATE", "count": n, "size": s}  n answer frames of s bytes at once
   {"cmd": "quit"}
-Each request is checked: L <= 1020, L = 0 or strict Base64 text of a body that python3-protobuf
-parses as the message its id names (msg.proto, compiled with protoc at start), and heartbeats only
-on GAME; a request that breaks a rule is answered in the "requests" list with its fault.
+Each request is checked: L <= 1020, L = 0 for the payload-free ids only, else strict Base64 text
+of a body that python3-protobuf parses as the message its id names (msg.proto, compiled with
+protoc at start), and heartbeats only on GAME; a request that breaks a rule is answered in the
+"requests" list with its fault.
 
 With --sign-in the double also plays the servers' side of a sign-in and prints every frame both
 ways with the time since it started: GATE answers the server-list request with one server (GAME's
@@ -39,6 +40,9 @@ from google.protobuf import descriptor_pb2, descriptor_pool, message_factory
 
 TIMEOUT = 10.0
 HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
+# The requests the client sends with no payload (L = 0); every other request carries a body.
+PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 166,
+                170, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 212, 213, 214, 215, 218}
 STARTED = time.monotonic()
 SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Game", "Msg", "Schema", "msg.proto")
 
@@ -206,6 +210,8 @@ class Server:
         body = b""
         if len(payload) > 1020:
             fault = "payload over 1020 bytes"
+        elif not payload and msg_id not in PAYLOAD_FREE:
+            fault = "no payload for id %d, which carries a body" % msg_id
         elif payload:
             try:
                 body = base64.b64decode(payload, validate=True)
