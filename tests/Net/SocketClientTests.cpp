@@ -718,3 +718,24 @@ TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
     open->Clear();
     gameui::UIGlobal::openSection = false;
 }
+
+TEST_F(NetClient, TheDoubleFaultsARequestWithoutItsBodyOrWithABodyItsMessageCannotRead)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    // Id 9 (Msg.CreatePlayer) with no payload; with "AAAA" (three zero bytes, no valid field); with
+    // text that is not strict Base64.
+    const std::string bytes = std::string("\x00\x00\x00\x09", 4) + std::string("\x00\x04\x00\x09", 4) + "AAAA" +
+                              std::string("\x00\x04\x00\x09", 4) + "A*A=";
+    auto array = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    std::memcpy(array->Data(), bytes.data(), bytes.size());
+    ASSERT_EQ(Sock()->AddSendData(array, array->Length()), array->Length());
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+        answer = server.Command("{\"cmd\": \"count\", \"server\": \"GATE\"}");
+        return answer.find("\"count\": " + std::to_string(requestsSeen + 3)) != std::string::npos;
+    }));
+    EXPECT_NE(answer.find("\"faults\": 3"), std::string::npos) << answer;
+    answer = server.Command("{\"cmd\": \"requests\", \"server\": \"GATE\", \"count\": 0}");
+    for (const char* fault : {"no payload for id 9", "body is not a valid Msg.CreatePlayer", "payload is not strict Base64"})
+        EXPECT_NE(answer.find(fault), std::string::npos) << fault << "\n" << answer;
+}
