@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # ./build.sh run [player options]  installs, builds the optimised player and runs it on the built-in
 #                  sample content (in a window when a display is there), passing the options on
+# ./build.sh net [player options]  the sign-in milestone: the loopback server double plays the gate
+#                  and the game server and prints every frame both ways while the headless player
+#                  signs in from the sample level (25 s by default)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
 #                  concurrency suites, a plain optimised build for what cannot run under a
 #                  sanitizer, the lint of managed references, and a short run of every fuzz target)
@@ -162,6 +165,25 @@ run)
     # The player takes this shell's place, so SIGTERM, SIGINT and SIGHUP sent to the run reach it.
     OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" exec ./build/release/bin/OvrinPlayer "$@"
     ;;
+net)
+    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
+    cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
+    shift
+    # The double prints its ports first, then every frame it reads (<-) and sends (->).
+    exec {double_out}< <(exec /usr/bin/python3 -u tests/Net/game_server_double.py --sign-in)
+    double_pid=$!
+    trap 'kill "$double_pid" 2>/dev/null || true' EXIT
+    read -r ports <&"$double_out"
+    gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$ports")
+    rm -rf build/release/NetSampleBundle
+    ./build/release/bin/WriteSampleDataFolder build/release/NetSampleBundle --gate "127.0.0.1:$gate"
+    sed -u 's/^/server: /' <&"$double_out" &
+    # 750 frames at 30 a second: the sign-in and three heartbeats, 10 s apart. The player's
+    # lines of the network client pass; the engine's other lines and the log's call sites are left out.
+    OVRIN_BUNDLE_PATH="$root/build/release/NetSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 750 "$@" |
+        grep --line-buffered -E 'MsgId:|SetconState|connetct|Set =====>|Reconnect|SampleSignIn|lost server|network start' |
+        grep --line-buffered -v -E '^[A-Za-z.]+:[A-Za-z_]+\(.*\)$' | sed -u 's/^/player: /'
+    ;;
 test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
     export TSAN_OPTIONS=halt_on_error=1 GTEST_COLOR=no
@@ -210,7 +232,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

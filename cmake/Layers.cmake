@@ -56,12 +56,15 @@ set(OVRIN_LAYERS
     Managed/Engine
     Runtime/Mono
     Runtime/ScriptBindings
-    Game/Sample
     # The game's login services and the screens' shared state, below the network client
     Game/Login
     Game/UI
+    # The battle flow's manager as the network client reaches it
+    Game/Battle
     # The game network client
     Game/Net
+    # The sample game's scripts (the sample level's network sign-in runs on the client)
+    Game/Sample
     # The player: start-up, the frame loop, level loading, and the engine's composition
     Runtime/PlayerLoop
     # The engine's platform layer and the application shell

@@ -1,6 +1,11 @@
 #include "Game/Net/NetworkMgr.tav.h"
 
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Net/DeveloperBuild.h"
+#include "Game/Net/SharedValue.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/Input.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/PlayerPrefs.h"
 
@@ -52,6 +57,24 @@ std::string RandomHex128()
     }
     return text;
 }
+
+// The screens' names by value (the screens' enumeration UI).
+constexpr const char* kScreenNames[] = {
+    "LOGIN", "MAIN", "HERO", "JEWEL", "HEROLVUP", "HEROADVANCE", "TEAM", "BACKPACK", "ACTIVITY", "TASK", "ACHIEVEMENT",
+    "SHOP", "DUNGEON", "ALTAR", "EMAIL", "ARENA", "FIGHTING", "EQINTENSIFY", "EQREFINE", "EQEVOLUTION", "CITY", "CHAT",
+    "FRIEND", "HOF", "ACIVITYFB", "VIP", "HEROARMS", "BOSS", "FIGHTREADY", "RUNE", "DUNGEONSECTION", "ITEMCOMPOUND", "VS",
+    "TEAMPVP", "PVPCHAT", "LEVELUPREWARDS", "CHECKIN", "LUCKYROOLER", "WANTED", "DAILYQUIZ", "LIVENESS", "ONLINEREWARDS",
+    "MONCHECKIN", "CHECKERBOARD", "OPENSERVICEACTIVITY", "GROWUP"};
+
+std::string ScreenName(gameui::UI screen)
+{
+    const auto value = size_t(screen);
+    return value < std::size(kScreenNames) ? kScreenNames[value] : std::to_string(int32_t(screen));
+}
+
+constexpr int32_t kSetTestAccountId = 191;
+constexpr int32_t kCollectGoldId = 213;
+constexpr uint32_t kLastSection = 10151;
 
 const char* NameOf(ServerType type)
 {
@@ -113,7 +136,7 @@ void NetworkMgr::Reconnect(ServerType type)
     Ref<pelloran::wexa::WexaSocket> socket = sock;
     socket->CloseSocket(false);
     SetConState(SockState::e_disconnect);
-    Log(NameOf(_state));
+    Log(NameOf(GetConState()));
 }
 
 void NetworkMgr::ReconnectGateServer()
@@ -129,13 +152,15 @@ void NetworkMgr::SetReconnect()
 
 void NetworkMgr::SetConState(SockState state)
 {
-    Log(std::string("SetconState :") + NameOf(_state) + "--->" + NameOf(state));
-    _state = state;
+    // The pool thread sets it too (a connect or receive that completes): one exchange, logged with
+    // the state it replaced.
+    const SockState before = ExchangeShared(_state, state);
+    Log(std::string("SetconState :") + NameOf(before) + "--->" + NameOf(state));
 }
 
 SockState NetworkMgr::GetConState()
 {
-    return _state;
+    return LoadShared(_state);
 }
 
 bool NetworkMgr::Connect()
@@ -159,7 +184,7 @@ bool NetworkMgr::EditorConnected()
     Ref<networksendhandler::SendHandler> sender = m_pSend;
     if (_curConnType == ServerType::Server_Game)
     {
-        _online = true;
+        StoreShared(_online.Get(), true);
         sender->SEND_CG_REQ_LOGIN();
     }
     else
@@ -217,11 +242,11 @@ void NetworkMgr::Start()
 
 void NetworkMgr::Update()
 {
+    DebugKeys(1);
     Ref<pelloran::wexa::WexaSocket> socket = sock;
-    if (socket.Get() == nullptr)
-        return;
     const double now = Now();
-    switch (_state)
+    // Without a socket no state acts; the heartbeat and the keys still run.
+    switch (socket.Get() == nullptr ? SockState::e_none : GetConState())
     {
     case SockState::e_disconnect:
         socket->Reset();
@@ -234,7 +259,7 @@ void NetworkMgr::Update()
         {
             SetConState(SockState::e_free);
             ovrinengine::Debug::Log(String::New("lost server"));
-            _online = false;
+            StoreShared(_online.Get(), false);
         }
         break;
     case SockState::e_tryconnect:
@@ -245,11 +270,11 @@ void NetworkMgr::Update()
         socket->Proc();
         // A game server that sends nothing for several heartbeats is taken as lost (a half-open
         // connection or a hung server), and the connection is rebuilt.
-        if (_curConnType == ServerType::Server_Game && _state == SockState::e_connect &&
+        if (_curConnType == ServerType::Server_Game && GetConState() == SockState::e_connect &&
             now - socket->get_LastFrameTime() > double(heartbeatInterval) * silentHeartbeats)
         {
             Log("game server silent: reconnecting");
-            _online = false;
+            StoreShared(_online.Get(), false);
             Reconnect(ServerType::Server_Game);
         }
         break;
@@ -273,6 +298,77 @@ void NetworkMgr::Update()
         m_time = now + double(heartbeatInterval);
         Ref<networksendhandler::SendHandler> sender = m_pSend;
         sender->SEND_CG_REQ_MSGID(pelloran::wexa::WexaSocket::kHeartBeatId);
+    }
+    DebugKeys(2);
+}
+
+void NetworkMgr::DebugKeys(int32_t group)
+{
+    if constexpr (!kDeveloperBuild)
+        return;
+    using ovrinengine::Input;
+    using ovrinengine::KeyCode;
+    Ref<networksendhandler::SendHandler> sender = m_pSend;
+    if (group == 1)
+    {
+        if (Input::GetKeyDown(KeyCode::Escape))
+        {
+            Log("Quit");
+            ovrinengine::Application::Quit();
+        }
+        if (Input::GetKeyDown(KeyCode::F4))
+        {
+            Ref<corlib::List<gameui::UI>> open = gameui::UIGlobal::openUI;
+            for (int32_t i = 0; open.Get() != nullptr && i < open->Count(); ++i)
+                Log(ScreenName(open->Get(i)));
+        }
+        if (Input::GetKeyDown(KeyCode::F7))
+            sender->SEND_CG_REQ_REQ_ADD_GOLD(30u);
+        if (Input::GetKeyDown(KeyCode::F8))
+            sender->SEND_CG_REQ_REQ_ADD_GOLD(198u);
+        if (Input::GetKeyDown(KeyCode::F3))
+        {
+            CancelInvoke(String::New("OpenSection"));
+            gameui::UIGlobal::openSection = true;
+            sender->SEND_CG_REQ_ADD_ITEM(1003u, 1350u);
+            OpenSection();
+            if (sec < kLastSection)
+                InvokeRepeating(String::New("OpenSection"), 0.1f, 0.1f);
+        }
+        return;
+    }
+    if (Input::GetKeyDown(KeyCode::B))
+        sender->SEND_CG_REQ_BROAD_CAST(String::New("广播提示：老豆，家姐又嘿滴偷惹食！"));
+    if (Input::GetKeyDown(KeyCode::F2))
+        sender->SEND_CG_REQ_MSGID(kSetTestAccountId);
+    if (Input::GetKeyDown(KeyCode::Alpha2))
+        sender->SEND_CG_REQ_MSGID(kCollectGoldId);
+    if (Input::GetKeyDown(KeyCode::F9))
+    {
+        // Outside a battle there is no manager to skip.
+        if (Ref<gamebattle::ZemmoManager> battle = gamebattle::ZemmoManager::_instance; battle.Get() != nullptr)
+            battle->OnJumpOver();
+    }
+}
+
+void NetworkMgr::OpenSection()
+{
+    if constexpr (!kDeveloperBuild)
+        return;
+    if (sec >= kLastSection)
+    {
+        gameui::UIPopupManager::ConfirmTips(gameui::ConfirmType(0), String::New("恭喜您"), String::New("您已开通全部关卡，请重新登录游戏！！"));
+        CancelInvoke(String::New("OpenSection"));
+        return;
+    }
+    Ref<networksendhandler::SendHandler> sender = m_pSend;
+    sender->SEND_CG_REQ_START_DUNGEON(sec);
+    sender->SEND_CG_REQ_FINISH_DUNGEON(sec, 1u, 3u);
+    sec = sec + 1;
+    if (sec >= kLastSection)
+    {
+        gameui::UIPopupManager::ConfirmTips(gameui::ConfirmType(0), String::New("恭喜您"), String::New("您已开通全部关卡，请重新登录游戏！！"));
+        CancelInvoke(String::New("OpenSection"));
     }
 }
 

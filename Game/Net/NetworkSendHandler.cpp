@@ -1,4 +1,6 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/Net/DeveloperBuild.h"
+#include "Game/Net/SharedValue.h"
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/ActivityFBResult.tav.h"
@@ -121,6 +123,15 @@ std::string IdName(int32_t id)
     return std::to_string(id);
 }
 
+// Requests that grant heroes, items or gold go out from developer builds only.
+bool GrantsAllowed()
+{
+    if constexpr (gamenet::kDeveloperBuild)
+        return true;
+    gamelogin::Debuger::Log(String::New("grant requests are for developer builds only"));
+    return false;
+}
+
 // The message's encoding in a new stream, as the send path takes it.
 template <class Message>
 Ref<corlib::MemoryStream> Encode(Ref<Message> message)
@@ -143,9 +154,10 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
     if (textLength > size_t(kMaxPayload))
         tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(
             "body", "The request's Base64 text is longer than 1020 bytes."));
-    auto frame = ArrayOf<uint8_t>::New(kFrameSize);
-    uint8_t* bytes = frame->Data();
     const auto length = int32_t(textLength);
+    // The frame's own size (at most kFrameSize): it is also the kept frame.
+    auto frame = ArrayOf<uint8_t>::New(length + 4);
+    uint8_t* bytes = frame->Data();
     const auto number = uint32_t(id);
     bytes[0] = uint8_t(length >> 8);
     bytes[1] = uint8_t(length);
@@ -153,21 +165,20 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
     bytes[3] = uint8_t(number);
     if (bodyLength > 0)
         corlib::Base64Encode(body->GetBuffer()->Data(), size_t(bodyLength), reinterpret_cast<char*>(bytes + 4));
-    gamelogin::Debuger::Log(String::New(("MsgId:" + IdName(id) + "_online:" + (NetworkMgr::_online ? "True" : "False")).c_str()));
+    // The line is only made while the log is on: a request then costs no text.
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(
+            String::New(("MsgId:" + IdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
     // Queued first: a frame the send buffer refuses records nothing, so no box waits for an
-    // answer to a request that never went out. The send lock keeps the kept frame, its length
-    // and its id together for a reader on the other thread.
+    // answer to a request that never went out. The send lock keeps the queued frame, the kept
+    // frame, its length and its id together for a reader on the other thread.
     Ref<pelloran::wexa::WexaSocket> sock = NetworkMgr::sock;
-    if (sock->AddSendData(frame, length + 4) == 0)
+    if (!sock->QueueFrame(frame, length, id, !gameui::UIGlobal::NoRecId->Contains(id)))
         return false;
     if (!gameui::UIGlobal::NoReturnId->Contains(id))
         gameui::UIGlobal::isReconnect = true;
     if (id != pelloran::wexa::WexaSocket::kHeartBeatId)
         NetworkMgr::msgId = id;
-    if (!gameui::UIGlobal::NoRecId->Contains(id))
-    {
-        sock->RecordKeptFrame(frame, length, id);
-    }
     return true;
 }
 
@@ -234,6 +245,8 @@ void SendHandler::SEND_CG_REQ_EMAIL_REGISTER(uint32_t accid, StringRef accname, 
 
 void SendHandler::SEND_CG_REQ_ADD_HERO(uint32_t id)
 {
+    if (!GrantsAllowed())
+        return;
     auto request = New<msg::AddHero>();
     request->set_Id(id);
     Send(25, Encode(request));
@@ -269,6 +282,8 @@ void SendHandler::SEND_CG_REQ_CHANGE_PASSWORD(StringRef password)
 
 void SendHandler::SEND_CG_REQ_ADD_ITEM(uint32_t id, uint32_t num)
 {
+    if (!GrantsAllowed())
+        return;
     auto request = New<msg::AddItem>();
     request->set_Id(id);
     request->set_Num(num);
@@ -635,6 +650,8 @@ void SendHandler::SEND_CG_REQ_ACTION_FB_RESULT(uint32_t result, uint32_t star)
 
 void SendHandler::SEND_CG_REQ_REQ_ADD_GOLD(uint32_t gold)
 {
+    if (!GrantsAllowed())
+        return;
     auto request = New<msg::AddGold>();
     request->set_Gold(gold);
     Send(118, Encode(request));

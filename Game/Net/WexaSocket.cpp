@@ -2,6 +2,7 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/SharedValue.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Monitor.h"
 
@@ -13,7 +14,9 @@ namespace pelloran::wexa
 {
 namespace
 {
+using gamenet::LoadShared;
 using gamenet::NetworkMgr;
+using gamenet::StoreShared;
 using gamenet::SockState;
 using tavrec::vm::system::Socket;
 using SocketAsyncResult = Socket::SocketAsyncResult;
@@ -158,12 +161,12 @@ bool WexaSocket::Connect()
         Log("_ipEP  is null!!!");
         return false;
     }
-    if (_socket.Get() != nullptr)
+    if (LockedSocket().Get() != nullptr)
     {
         Log("close  Connected:");
         CloseSocket(false);
     }
-    bShutdown = false;
+    StoreShared(bShutdown, false);
     SetState(SockState::e_connecting);
     m_connectStarted = NetworkMgr::Now();
     try
@@ -177,7 +180,10 @@ bool WexaSocket::Connect()
         if (sendBufferSize > 0)
             socket->SetSocketOption(tavrec::vm::system::SocketOptionLevel::Socket, tavrec::vm::system::SocketOptionName::SendBuffer,
                                     sendBufferSize);
-        _socket = socket;
+        {
+            MonitorScope lock(_recvLock.Get());
+            _socket = socket;
+        }
         socket->BeginConnect(_ipEP, corlib::AsyncCallback::New<&WexaSocket::ConnectCallback>(this), socket);
         return true;
     }
@@ -193,7 +199,7 @@ void WexaSocket::ConnectCallback(ObjectRef ar)
     Ref<SocketAsyncResult> call = tavrec::vm::As<SocketAsyncResult>(ar);
     Ref<Socket> socket = tavrec::vm::As<Socket>(ObjectRef(call->AsyncState));
     // A connect of a socket already replaced or closed reports nothing.
-    if (socket.Get() != _socket.Get() || bShutdown)
+    if (socket.Get() != LockedSocket().Get() || LoadShared(bShutdown))
         return;
     try
     {
@@ -202,16 +208,19 @@ void WexaSocket::ConnectCallback(ObjectRef ar)
             MonitorScope lock(_recvLock.Get());
             BeginReceiveLocked(socket);
         }
-        NetworkMgr::m_connet_time = 0;
-        m_lastFrameTime = NetworkMgr::Now();
+        StoreShared(NetworkMgr::m_connet_time.Get(), 0);
+        StoreShared(m_lastFrameTime, NetworkMgr::Now());
         SetState(SockState::e_connect);
         if (Ref<NetworkMgr> manager = NetworkMgr::get_instance(); manager.Get() != nullptr)
             manager->EditorConnected();
     }
     catch (const TavrecExceptionWrapper& error)
     {
-        if (socket.Get() == _socket.Get())
-            _socket = nullptr;
+        {
+            MonitorScope lock(_recvLock.Get());
+            if (socket.Get() == _socket.Get())
+                _socket = nullptr;
+        }
         socket->Close();
         ConnectFailed(String::New(ErrorText(error).c_str()));
     }
@@ -219,14 +228,14 @@ void WexaSocket::ConnectCallback(ObjectRef ar)
 
 void WexaSocket::ConnectFailed(StringRef reason)
 {
-    NetworkMgr::m_connet_time = NetworkMgr::m_connet_time + 1;
+    const int32_t failures = gamenet::IncrementShared(NetworkMgr::m_connet_time.Get());
     Log("Error-------->>>>>connect failure  +  " + (reason.Get() != nullptr ? String::ToUtf8(reason.Get()) : std::string()));
-    if (NetworkMgr::m_connet_time < 11)
+    if (failures < 11)
         SetState(SockState::e_tryconnect);
     else
     {
         SetState(SockState::e_free);
-        NetworkMgr::_online = false;
+        StoreShared(NetworkMgr::_online.Get(), false);
     }
 }
 
@@ -246,11 +255,11 @@ void WexaSocket::BeginReceiveLocked(Ref<Socket> socket)
 
 void WexaSocket::ReceiveCallback(ObjectRef ar)
 {
-    if (bShutdown)
+    if (LoadShared(bShutdown))
         return;
     Ref<SocketAsyncResult> call = tavrec::vm::As<SocketAsyncResult>(ar);
     Ref<Socket> socket = tavrec::vm::As<Socket>(ObjectRef(call->AsyncState));
-    if (socket.Get() != _socket.Get())
+    if (socket.Get() != LockedSocket().Get())
         return;
     try
     {
@@ -259,7 +268,7 @@ void WexaSocket::ReceiveCallback(ObjectRef ar)
         {
             // The peer closed its side: the connection is over.
             Log("connection closed by the server");
-            NetworkMgr::_online = false;
+            StoreShared(NetworkMgr::_online.Get(), false);
             CloseSocket(false);
             SetState(SockState::e_disconnect);
             return;
@@ -272,10 +281,10 @@ void WexaSocket::ReceiveCallback(ObjectRef ar)
     }
     catch (const TavrecExceptionWrapper& error)
     {
-        if (socket.Get() != _socket.Get())
+        if (socket.Get() != LockedSocket().Get())
             return;
         Log(ErrorText(error));
-        NetworkMgr::_online = false;
+        StoreShared(NetworkMgr::_online.Get(), false);
         CloseSocket(false);
         SetState(SockState::e_disconnect);
     }
@@ -283,9 +292,9 @@ void WexaSocket::ReceiveCallback(ObjectRef ar)
 
 void WexaSocket::CloseSocket(bool bshutdown)
 {
-    bShutdown = bshutdown;
     {
         MonitorScope lock(_recvLock.Get());
+        StoreShared(bShutdown, bshutdown);
         if (Ref<Socket> socket = _socket; socket.Get() != nullptr)
         {
             _socket = nullptr;
@@ -343,13 +352,13 @@ void WexaSocket::Proc()
 
 bool WexaSocket::IsConnected()
 {
-    Ref<Socket> socket = _socket;
+    Ref<Socket> socket = LockedSocket();
     return socket.Get() != nullptr && socket->get_Connected();
 }
 
 void WexaSocket::ProcRecvBuffer()
 {
-    if (bShutdown)
+    if (LoadShared(bShutdown))
         return;
     MonitorScope lock(_recvLock.Get());
     Ref<Socket> socket = _socket;
@@ -383,7 +392,7 @@ bool WexaSocket::ReadFrames(Ref<Socket> expected)
 {
     MonitorScope lock(_recvLock.Get());
     // A handler may close, reconnect or shut the socket down: each pass looks again.
-    while (!bShutdown && _socket.Get() == expected.Get())
+    while (!LoadShared(bShutdown) && _socket.Get() == expected.Get())
     {
         const int32_t used = _recvBuf->GetUseBufSize();
         if (used < 2)
@@ -397,7 +406,7 @@ bool WexaSocket::ReadFrames(Ref<Socket> expected)
             break;
         _recvBuf->Skip(2);
         _recvBuf->Pop(m_proxyData, length, false);
-        m_lastFrameTime = NetworkMgr::Now();
+        StoreShared(m_lastFrameTime, NetworkMgr::Now());
         ProcPacket(int32_t(BigEndian16(m_proxyData->Data())), m_proxyData, length - 2);
     }
     return true;
@@ -445,9 +454,10 @@ void WexaSocket::ProcPacket(int32_t id, Ref<ArrayOf<uint8_t>> data, int32_t size
 
 void WexaSocket::ProcSendBuffer()
 {
-    if (bShutdown)
+    if (LoadShared(bShutdown))
         return;
-    Ref<Socket> socket = _socket;
+    // Read under the receive lock and before the send lock is taken (the locks' order).
+    Ref<Socket> socket = LockedSocket();
     if (socket.Get() == nullptr || !socket->get_Connected())
     {
         CloseSocket(false);
@@ -463,21 +473,20 @@ void WexaSocket::ProcSendBuffer()
         m_sendSize = std::min(used, kChunkSize);
         // A peek: only what the socket takes leaves the buffer.
         if (_sendBuf->Pop(m_sendBody, m_sendSize, true))
-            failed = !Send();
+            failed = !Send(socket);
     }
     if (failed)
     {
-        NetworkMgr::_online = false;
+        StoreShared(NetworkMgr::_online.Get(), false);
         CloseSocket(false);
         SetState(SockState::e_disconnect);
     }
 }
 
-bool WexaSocket::Send()
+bool WexaSocket::Send(Ref<Socket> socket)
 {
-    if (bShutdown)
+    if (LoadShared(bShutdown))
         return true;
-    Ref<Socket> socket = _socket;
     if (socket.Get() == nullptr || !socket->get_Connected())
         return false;
     try
@@ -519,12 +528,18 @@ void WexaSocket::DelPacketProcs(Ref<PacketProc> proc)
     }
 }
 
-void WexaSocket::RecordKeptFrame(Ref<ArrayOf<uint8_t>> frame, int32_t length, int32_t id)
+bool WexaSocket::QueueFrame(Ref<ArrayOf<uint8_t>> frame, int32_t length, int32_t id, bool keep)
 {
     MonitorScope lock(_sendLock.Get());
-    NetworkMgr::bsout = frame.Get();
-    NetworkMgr::bodyLen = length;
-    NetworkMgr::recMsgId = id;
+    if (!_sendBuf->Put(frame, length + 4))
+        return false;
+    if (keep)
+    {
+        NetworkMgr::bsout = frame.Get();
+        NetworkMgr::bodyLen = length;
+        NetworkMgr::recMsgId = id;
+    }
+    return true;
 }
 
 int32_t WexaSocket::ResendKeptFrame()
@@ -552,6 +567,12 @@ double WexaSocket::get_ConnectStarted()
 
 double WexaSocket::get_LastFrameTime()
 {
-    return m_lastFrameTime;
+    return LoadShared(m_lastFrameTime);
+}
+
+Ref<Socket> WexaSocket::LockedSocket()
+{
+    MonitorScope lock(_recvLock.Get());
+    return _socket;
 }
 }

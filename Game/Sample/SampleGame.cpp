@@ -1,4 +1,9 @@
 #include "Game/Sample/SampleGame.tav.h"
+
+#include "Game/Msg/Classes/Login.tav.h"
+#include "Game/Msg/Classes/Server.tav.h"
+#include "Game/Msg/Classes/ServerList.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
 #include "Managed/Engine/Debug.h"
 
 #include <cstdio>
@@ -14,6 +19,19 @@ void Log(const char* format, int32_t frames, float x)
     std::snprintf(text, sizeof(text), format, frames, static_cast<double>(x));
     ovrinengine::Debug::Log(String::New(text));
 }
+
+void Say(const std::string& text)
+{
+    ovrinengine::Debug::Log(String::New(text.c_str()));
+}
+
+std::string TextOf(StringRef text)
+{
+    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
+}
+
+constexpr int32_t kLoginId = 2;
+constexpr int32_t kServerListId = 7;
 
 // Degrees the mover turns about its y axis each frame.
 constexpr float kTurnPerFrame = 15.0f;
@@ -64,5 +82,51 @@ void Mover::Update()
     std::snprintf(text, sizeof(text), "Mover: update %d moved to x = %.2f, turned to y = %.1f", frames,
                   static_cast<double>(transform->get_position().x), static_cast<double>(transform->get_eulerAngles().y));
     ovrinengine::Debug::Log(String::New(text));
+}
+
+void SampleSignIn::Start()
+{
+    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&SampleSignIn::OnPacket>(this));
+}
+
+void SampleSignIn::OnDestroy()
+{
+    gamenet::NetworkMgr::DelDelegatePacketProc(pelloran::wexa::PacketProc::New<&SampleSignIn::OnPacket>(this));
+}
+
+void SampleSignIn::OnPacket(int32_t id, Ref<corlib::Stream> body)
+{
+    if (id == kServerListId)
+    {
+        Ref<msg::ServerList> list = msg::ServerList::Deserialize(body);
+        auto servers = list->get_Servers();
+        const int32_t count = servers.Get() != nullptr ? servers->Count() : 0;
+        if (count == 0)
+        {
+            Say("SampleSignIn: Msg.ServerList with no server");
+            return;
+        }
+        Ref<msg::Server> first = servers->Get(0);
+        const std::string ip = TextOf(first->get_Ip());
+        const uint32_t port = first->get_Port();
+        Say("SampleSignIn: Msg.ServerList, " + std::to_string(count) + " server(s); going to \"" + TextOf(first->get_Name()) + "\" at " +
+            ip + ":" + std::to_string(port));
+        Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
+        if (manager.Get() == nullptr)
+            return;
+        // A port beyond an int's range goes the way of any bad port: SetServer refuses it.
+        const int32_t portNumber = port > 65535u ? -1 : int32_t(port);
+        if (manager->SetServer(first->get_Ip(), portNumber, gamenet::ServerType::Server_Game))
+            manager->Reconnect(gamenet::ServerType::Server_Game);
+        return;
+    }
+    if (id == kLoginId)
+    {
+        Ref<msg::Login> answer = msg::Login::Deserialize(body);
+        Say("SampleSignIn: Msg.Login answered, Result " + std::to_string(answer->get_Result()) + ", Accid " +
+            std::to_string(answer->get_Accid()));
+        return;
+    }
+    Say("SampleSignIn: answer " + std::to_string(id));
 }
 }

@@ -1,5 +1,6 @@
 #include "tests/Net/NetFixture.h"
 
+#include "Game/Net/NetworkSendHandler.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 
@@ -8,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -79,6 +82,58 @@ int32_t PrefsGetInt(TavrecString* key, int32_t fallback)
     return found != PreferenceStore().end() ? std::atoi(found->second.c_str()) : fallback;
 }
 
+std::mutex& EngineCallLock()
+{
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
+int& PressedKey()
+{
+    static int key = 0;
+    return key;
+}
+
+std::vector<std::string>& EngineCallStore()
+{
+    static auto* calls = new std::vector<std::string>();
+    return *calls;
+}
+
+void RecordCall(const std::string& call)
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    EngineCallStore().push_back(call);
+}
+
+bool KeyDown(int32_t key)
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    return key != 0 && key == PressedKey();
+}
+
+std::string Seconds(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+void InvokeRepeatingCall(void*, TavrecString* method, float time, float rate)
+{
+    RecordCall("InvokeRepeating " + KeyOf(method) + " " + Seconds(time) + " " + Seconds(rate));
+}
+
+void CancelInvokeCall(void*, TavrecString* method)
+{
+    RecordCall("CancelInvoke " + KeyOf(method));
+}
+
+void QuitCall()
+{
+    RecordCall("Quit");
+}
+
 int NumberAfter(const std::string& text, const std::string& key)
 {
     const size_t at = text.find("\"" + key + "\"");
@@ -86,6 +141,41 @@ int NumberAfter(const std::string& text, const std::string& key)
         return 0;
     return std::atoi(text.c_str() + text.find(':', at) + 1);
 }
+}
+
+void Recorder::OnPacket(int32_t id, Ref<corlib::Stream> body)
+{
+    ++count;
+    if (echoId != 0)
+    {
+        Ref<networksendhandler::SendHandler> sender = gamenet::NetworkMgr::m_pSend;
+        sender->SEND_CG_REQ_MSGID(echoId);
+    }
+    if (countOnly)
+    {
+        int first = -1;
+        for (int value = body->ReadByte(); value >= 0; value = body->ReadByte())
+        {
+            if (first < 0)
+                first = value;
+            else if (value != first)
+                ++mixed;
+            ++bytes;
+            sum += value;
+        }
+        return;
+    }
+    std::string text = std::to_string(id) + ":";
+    char hex[3];
+    for (int value = body->ReadByte(); value >= 0; value = body->ReadByte())
+    {
+        std::snprintf(hex, sizeof(hex), "%02x", value);
+        text += hex;
+    }
+    const std::string before = frames.Get() != nullptr ? String::ToUtf8(frames.Get()) : std::string();
+    frames = String::New((before + text + ";").c_str());
+    if (throwing)
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("handler failure"));
 }
 
 void LogLines::Install()
@@ -104,6 +194,39 @@ void Preferences::Install()
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsGetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsSetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
+}
+
+void EngineCalls::Install()
+{
+    using tavrec::vm::InternalCalls;
+    InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&KeyDown));
+    InternalCalls::Add("OvrinEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
+                       reinterpret_cast<const void*>(&InvokeRepeatingCall));
+    InternalCalls::Add("OvrinEngine.MonoBehaviour::CancelInvoke(System.String)", reinterpret_cast<const void*>(&CancelInvokeCall));
+    InternalCalls::Add("OvrinEngine.Application::Quit()", reinterpret_cast<const void*>(&QuitCall));
+}
+
+void EngineCalls::Press(int key)
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    PressedKey() = key;
+}
+
+void EngineCalls::Release()
+{
+    Press(0);
+}
+
+std::vector<std::string> EngineCalls::Calls()
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    return EngineCallStore();
+}
+
+void EngineCalls::Clear()
+{
+    std::lock_guard<std::mutex> guard(EngineCallLock());
+    EngineCallStore().clear();
 }
 
 void Preferences::Clear()
@@ -256,6 +379,87 @@ void ServerDouble::Close(const char* server, const char* how)
 void ServerDouble::Reading(const char* server, bool on)
 {
     Command(std::string("{\"cmd\": \"read\", \"server\": \"") + server + "\", \"on\": " + (on ? "true" : "false") + "}");
+}
+
+int ServerDouble::RequestCount(const char* server)
+{
+    const std::string answer = Command(std::string("{\"cmd\": \"count\", \"server\": \"") + server + "\"}");
+    if (NumberAfter(answer, "faults") != 0)
+        ADD_FAILURE() << "a request broke the protocol: " << answer;
+    return NumberAfter(answer, "count");
+}
+
+void NetClient::SetUp()
+{
+    gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
+    gamenet::NetworkMgr::m_connet_time = 0;
+    gamenet::NetworkMgr::_online = false;
+    manager = New<gamenet::NetworkMgr>().Get();
+    manager->Awake();
+    manager->_uid = String::New("u-test");
+    manager->_tokenKey = String::New("t-test");
+    LogLines::Clear();
+}
+
+void NetClient::TearDown()
+{
+    manager->OnApplicationQuit();
+}
+
+Ref<pelloran::wexa::WexaSocket> NetClient::Sock()
+{
+    Ref<pelloran::wexa::WexaSocket> sock = gamenet::NetworkMgr::sock;
+    return sock;
+}
+
+gamenet::SockState NetClient::State()
+{
+    return manager->GetConState();
+}
+
+void NetClient::Frame()
+{
+    manager->Update();
+}
+
+bool NetClient::FramesUntilState(gamenet::SockState state)
+{
+    if (PumpUntil([&] { Frame(); }, [&] { return State() == state; }))
+        return true;
+    std::string log;
+    for (const std::string& line : LogLines::Lines())
+        log += line + "\n";
+    ADD_FAILURE() << "still in state " << int(State()) << "; the log:\n" << log;
+    return false;
+}
+
+void NetClient::ConnectTo(gamenet::ServerType type, int firstId)
+{
+    const int port = type == gamenet::ServerType::Server_Gate ? server.GatePort() : server.GamePort();
+    ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), port, type));
+    manager->SetConType(type);
+    manager->SetConState(gamenet::SockState::e_tryconnect);
+    ASSERT_TRUE(FramesUntilState(gamenet::SockState::e_connect));
+    const char* name = type == gamenet::ServerType::Server_Gate ? "GATE" : "GAME";
+    // The first request is queued just after the state changes, from the connect's thread.
+    std::vector<int> ids;
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+        ids = server.Requests(name, 0);
+        return std::find(ids.begin(), ids.end(), firstId) != ids.end() && Sock()->GetSendBufSize() == 0;
+    }));
+    requestsSeen = int(ids.size());
+}
+
+Ref<Recorder> NetClient::AddRecorder()
+{
+    auto recorder = New<Recorder>();
+    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&Recorder::OnPacket>(recorder));
+    return recorder;
+}
+
+std::string NetClient::FramesOf(Ref<Recorder> recorder)
+{
+    return recorder->frames.Get() != nullptr ? String::ToUtf8(recorder->frames.Get()) : std::string();
 }
 
 bool PumpUntil(const std::function<void()>& frame, const std::function<bool()>& done)

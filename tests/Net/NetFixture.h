@@ -4,6 +4,7 @@
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "libtavrec/gc/Root.h"
 #include "tests/Net/NetTestSupport.tav.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,20 @@ public:
     static void Set(const std::string& key, const std::string& value);
 };
 
+// Key-down events and the engine calls the debug keys make (delayed calls by name, quitting),
+// in memory: their internal calls belong to the player.
+class EngineCalls
+{
+public:
+    static void Install();
+    // The key is down during the next frames, until Release.
+    static void Press(int key);
+    static void Release();
+    // "InvokeRepeating OpenSection 0.1 0.1", "CancelInvoke OpenSection", "Quit", in order.
+    static std::vector<std::string> Calls();
+    static void Clear();
+};
+
 class ServerDouble
 {
 public:
@@ -55,6 +70,9 @@ public:
     std::vector<int> Requests(const char* server, int count);
     // The requests' ids and decoded bodies (Base64 undone), waiting for count of them.
     std::vector<std::pair<int, std::string>> RequestBodies(const char* server, int count);
+    // How many requests the server has read so far, at once; a request that broke a rule of the
+    // protocol fails the test.
+    int RequestCount(const char* server);
     void Close(const char* server, const char* how);
     void Reading(const char* server, bool on);
 
@@ -70,6 +88,32 @@ private:
 // Runs frames (the connection manager's Update, or the socket's pump) until done() holds or ten
 // seconds pass; true when done() held.
 bool PumpUntil(const std::function<void()>& frame, const std::function<bool()>& done);
+
+// A fresh socket client and connection manager per test, with the server double; the socket is
+// shut when the test ends.
+class NetClient : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Ref<pelloran::wexa::WexaSocket> Sock();
+    gamenet::SockState State();
+    void Frame();
+    // Runs frames until the state is reached (bounded); a failure shows the log.
+    bool FramesUntilState(gamenet::SockState state);
+    // Connects to the double's server of the type and waits for the first request (the server
+    // list on the gate, the login on the game server).
+    void ConnectTo(gamenet::ServerType type, int firstId);
+    Ref<Recorder> AddRecorder();
+    std::string FramesOf(Ref<Recorder> recorder);
+
+    ServerDouble server;
+    // The fixture lives in memory the collector does not scan.
+    tavrec::gc::Root<gamenet::NetworkMgr> manager;
+    // Requests the server had read when ConnectTo returned.
+    int requestsSeen = 0;
+};
 
 // Big-endian frame of an answer: N = 2 + payload, id, payload.
 std::string AnswerFrame(int id, const std::string& payloadHex);

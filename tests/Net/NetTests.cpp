@@ -25,36 +25,6 @@ using pelloran::wexa::PacketProc;
 using pelloran::wexa::Sockbuff;
 using pelloran::wexa::WexaSocket;
 
-void nettest::Recorder::OnPacket(int32_t id, Ref<corlib::Stream> body)
-{
-    ++count;
-    if (countOnly)
-    {
-        int first = -1;
-        for (int value = body->ReadByte(); value >= 0; value = body->ReadByte())
-        {
-            if (first < 0)
-                first = value;
-            else if (value != first)
-                ++mixed;
-            ++bytes;
-            sum += value;
-        }
-        return;
-    }
-    std::string text = std::to_string(id) + ":";
-    char hex[3];
-    for (int value = body->ReadByte(); value >= 0; value = body->ReadByte())
-    {
-        std::snprintf(hex, sizeof(hex), "%02x", value);
-        text += hex;
-    }
-    const std::string before = frames.Get() != nullptr ? String::ToUtf8(frames.Get()) : std::string();
-    frames = String::New((before + text + ";").c_str());
-    if (throwing)
-        Exception::Throw(Exception::CreateInvalidOperation("handler failure"));
-}
-
 namespace
 {
 Ref<ArrayOf<uint8_t>> Bytes(std::vector<uint8_t> values)

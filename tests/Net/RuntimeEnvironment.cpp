@@ -3,6 +3,7 @@
 #include "libtavrec/vm/Runtime.h"
 #include "tests/Net/NetFixture.h"
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -13,10 +14,16 @@ public:
     void SetUp() override
     {
         tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        tavrec::vm::Runtime::ExpectAssemblies({"GameNet", "GameLogin", "GameUI", "NetTestSupport"});
+        tavrec::vm::Runtime::ExpectAssemblies({"GameNet", "GameLogin", "GameUI", "GameBattle", "NetTestSupport"});
+#if defined(__SANITIZE_THREAD__)
+        // TSan holds back the signals with which the collector stops the world (a collection then
+        // aborts): the thread suites run with collection off there.
+        GC_disable();
+#endif
         // The engine log's internal call belongs to the player: the tests capture its lines.
         nettest::LogLines::Install();
         nettest::Preferences::Install();
+        nettest::EngineCalls::Install();
     }
 };
 

@@ -3,6 +3,7 @@
 // connection manager's state sequences, and every request builder's body as libprotobuf decodes
 // it. Every wait is bounded and waits on what it expects.
 
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/Login/Debuger.tav.h"
@@ -10,6 +11,7 @@
 #include "Game/Msg/Classes/FormatSlot.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Net/NetTestSupport.tav.h"
@@ -38,6 +40,7 @@ using gamenet::ServerType;
 using gamenet::SockState;
 using nettest::AnswerFrame;
 using nettest::LogLines;
+using nettest::NetClient;
 using nettest::PumpUntil;
 using nettest::Recorder;
 using nettest::ServerDouble;
@@ -57,77 +60,6 @@ std::string Repeat(const std::string& hex, size_t times)
         text += hex;
     return text;
 }
-
-// A fresh socket client and connection manager per test; the socket is shut when it ends.
-class NetClient : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        NetworkMgr::sock = New<WexaSocket>().Get();
-        NetworkMgr::m_connet_time = 0;
-        NetworkMgr::_online = false;
-        manager = New<NetworkMgr>().Get();
-        manager->Awake();
-        manager->_uid = String::New("u-test");
-        manager->_tokenKey = String::New("t-test");
-        LogLines::Clear();
-    }
-    void TearDown() override
-    {
-        manager->OnApplicationQuit();
-    }
-
-    Ref<WexaSocket> Sock() { Ref<WexaSocket> sock = NetworkMgr::sock; return sock; }
-    SockState State() { return manager->GetConState(); }
-    void Frame() { manager->Update(); }
-    bool FramesUntilState(SockState state)
-    {
-        if (PumpUntil([&] { Frame(); }, [&] { return State() == state; }))
-            return true;
-        std::string log;
-        for (const std::string& line : LogLines::Lines())
-            log += line + "\n";
-        ADD_FAILURE() << "still in state " << int(State()) << "; the log:\n" << log;
-        return false;
-    }
-
-    // Connects to the double's server of the type and waits for the first request (the server
-    // list on the gate, the login on the game server).
-    void ConnectTo(ServerType type, int firstId)
-    {
-        const int port = type == ServerType::Server_Gate ? server.GatePort() : server.GamePort();
-        ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), port, type));
-        manager->SetConType(type);
-        manager->SetConState(SockState::e_tryconnect);
-        ASSERT_TRUE(FramesUntilState(SockState::e_connect));
-        const char* name = type == ServerType::Server_Gate ? "GATE" : "GAME";
-        // The first request is queued just after the state changes, from the connect's thread.
-        std::vector<int> ids;
-        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
-            ids = server.Requests(name, 0);
-            return std::find(ids.begin(), ids.end(), firstId) != ids.end() && Sock()->GetSendBufSize() == 0;
-        }));
-        requestsSeen = int(ids.size());
-    }
-    Ref<Recorder> AddRecorder()
-    {
-        auto recorder = New<Recorder>();
-        NetworkMgr::AddDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(recorder));
-        return recorder;
-    }
-
-    std::string FramesOf(Ref<Recorder> recorder)
-    {
-        return recorder->frames.Get() != nullptr ? String::ToUtf8(recorder->frames.Get()) : std::string();
-    }
-
-    ServerDouble server;
-    // The fixture lives in memory the collector does not scan.
-    tavrec::gc::Root<NetworkMgr> manager;
-    // Requests the server had read when ConnectTo returned.
-    int requestsSeen = 0;
-};
 }
 
 namespace
@@ -412,8 +344,9 @@ TEST_F(NetClient, ABadFrameLengthRebuildsTheConnectionAfterTheGoodFramesBeforeIt
 TEST_F(NetClient, QueuedRequestsGoOutInChunksOfAtMost4096Bytes)
 {
     ConnectTo(ServerType::Server_Gate, kServerListId);
-    // Four full frames (L = 1,020 of Base64 text) and one id-only frame: 4,100 bytes.
-    std::string frame = std::string("\x03\xfc\x00\x09", 4) + std::string(1020, 'A');
+    // Four full frames (L = 1,020 of Base64 text: a Msg.CreatePlayer whose Name is 762 letters)
+    // and one id-only frame: 4,100 bytes.
+    std::string frame = std::string("\x03\xfc\x00\x09", 4) + "EvoF" + Repeat("YWFh", 254);
     std::string bytes = frame + frame + frame + frame + std::string("\x00\x00\x00\x07", 4);
     auto array = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
     std::memcpy(array->Data(), bytes.data(), bytes.size());
@@ -434,10 +367,14 @@ TEST_F(NetClient, NothingIsLostWhileTheServerStopsReading)
     constexpr int kFrames = 300;
     for (int i = 0; i < kFrames; ++i)
     {
+        // A Msg.CreatePlayer whose Name is 690 letters (field 2, length 690 as a varint).
         auto body = New<corlib::MemoryStream>();
-        auto bytes = ArrayOf<uint8_t>::New(700);
-        std::memset(bytes->Data(), i % 251, 700);
-        body->Write(bytes, 0, 700);
+        auto bytes = ArrayOf<uint8_t>::New(693);
+        bytes->Data()[0] = 0x12;
+        bytes->Data()[1] = 0xb2;
+        bytes->Data()[2] = 0x05;
+        std::memset(bytes->Data() + 3, 'a' + i % 26, 690);
+        body->Write(bytes, 0, 693);
         ASSERT_TRUE(networksendhandler::SendHandler::Send(9, body));
     }
     // Far more than the kernel holds: frames stay queued, whole or in part, not dropped.
@@ -682,4 +619,123 @@ TEST_F(NetClient, AConnectThatHangsEndsAtItsTimeOutAndCountsAsAFailure)
     for (int filler : fillers)
         close(filler);
     close(listener);
+}
+
+TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    Ref<corlib::List<gameui::UI>> open = gameui::UIGlobal::openUI;
+    open->Clear();
+    open->Add(gameui::UI::MAIN);
+    open->Add(gameui::UI::CITY);
+    nettest::EngineCalls::Clear();
+    struct Row
+    {
+        const char* key;
+        int code;
+        // The requests' ids and their fields, in order.
+        std::vector<std::pair<int, std::map<std::string, std::string>>> requests;
+        std::vector<std::string> calls;
+        std::vector<std::string> logged;
+    };
+    const std::string broadcast = "广播提示：老豆，家姐又嘿滴偷惹食！";
+    const Row rows[] = {
+        {"Escape", 27, {}, {"Quit"}, {"Quit"}},
+        {"F4", 285, {}, {}, {"MAIN", "CITY"}},
+        {"F7", 288, {{118, {{"Gold", "30"}}}}, {}, {}},
+        {"F8", 289, {{118, {{"Gold", "198"}}}}, {}, {}},
+        {"F3", 284,
+         {{32, {{"Id", "1003"}, {"Num", "1350"}}}, {45, {{"Section", "10001"}}}, {46, {{"Section", "10001"}, {"Result", "1"}, {"Score", "3"}}}},
+         {"CancelInvoke OpenSection", "InvokeRepeating OpenSection 0.1 0.1"},
+         {}},
+        {"B", 98, {{66, {{"Type", "0"}, {"Content", broadcast}}}}, {}, {}},
+        {"F2", 283, {{191, {}}}, {}, {}},
+        {"2", 50, {{213, {}}}, {}, {}},
+        {"F9 outside a battle", 290, {}, {}, {}},
+    };
+    int seen = requestsSeen;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.key);
+        LogLines::Clear();
+        nettest::EngineCalls::Clear();
+        nettest::EngineCalls::Press(row.code);
+        Frame();
+        nettest::EngineCalls::Release();
+        const size_t total = size_t(seen) + row.requests.size();
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return server.RequestCount("GATE") >= int(total); }));
+        const auto requests = server.RequestBodies("GATE", int(total));
+        ASSERT_EQ(requests.size(), total);
+        for (size_t i = 0; i < row.requests.size(); ++i)
+        {
+            const auto& [id, body] = requests[size_t(seen) + i];
+            EXPECT_EQ(id, row.requests[i].first);
+            const google::protobuf::Descriptor* type =
+                google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(MessageNameOf(id));
+            if (row.requests[i].second.empty())
+            {
+                EXPECT_TRUE(body.empty()) << id;
+                continue;
+            }
+            ASSERT_NE(type, nullptr) << id;
+            std::unique_ptr<google::protobuf::Message> message(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+            ASSERT_TRUE(message->ParseFromString(body));
+            std::map<std::string, std::string> fields = FieldsOf(*message);
+            for (const auto& [name, value] : row.requests[i].second)
+                EXPECT_EQ(fields[name], value) << name;
+        }
+        seen = int(total);
+        EXPECT_EQ(nettest::EngineCalls::Calls(), row.calls);
+        for (const std::string& line : row.logged)
+            EXPECT_TRUE(LogLines::Contains(line)) << line;
+    }
+    EXPECT_TRUE(gameui::UIGlobal::openSection);
+    EXPECT_EQ(manager->sec, 10002u);
+    // In a battle, F9 skips the rest of it.
+    auto battle = New<gamebattle::ZemmoManager>();
+    gamebattle::ZemmoManager::_instance = battle;
+    nettest::EngineCalls::Press(290);
+    Frame();
+    nettest::EngineCalls::Release();
+    EXPECT_EQ(battle->jumpOvers, 1);
+    gamebattle::ZemmoManager::_instance = nullptr;
+    // The opener's last section ends its repeats with the confirm box; a further call opens nothing.
+    Ref<corlib::List<StringRef>> confirms = gameui::UIPopupManager::confirms;
+    confirms->Clear();
+    nettest::EngineCalls::Clear();
+    manager->sec = 10150u;
+    manager->OpenSection();
+    manager->OpenSection();
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return server.RequestCount("GATE") >= seen + 2; }));
+    const auto requests = server.RequestBodies("GATE", seen + 2);
+    ASSERT_EQ(requests.size(), size_t(seen + 2));
+    EXPECT_EQ(requests[size_t(seen)].first, 45);
+    EXPECT_EQ(requests[size_t(seen) + 1].first, 46);
+    EXPECT_EQ(manager->sec, 10151u);
+    ASSERT_EQ(confirms->Count(), 2);
+    EXPECT_EQ(String::ToUtf8(confirms->Get(0).Get()), "0|恭喜您|您已开通全部关卡，请重新登录游戏！！");
+    EXPECT_EQ(nettest::EngineCalls::Calls(), (std::vector<std::string>{"CancelInvoke OpenSection", "CancelInvoke OpenSection"}));
+    open->Clear();
+    gameui::UIGlobal::openSection = false;
+}
+
+TEST_F(NetClient, TheDoubleFaultsARequestWithoutItsBodyOrWithABodyItsMessageCannotRead)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    // Id 9 (Msg.CreatePlayer) with no payload; with "AAAA" (three zero bytes, no valid field); with
+    // text that is not strict Base64.
+    const std::string bytes = std::string("\x00\x00\x00\x09", 4) + std::string("\x00\x04\x00\x09", 4) + "AAAA" +
+                              std::string("\x00\x04\x00\x09", 4) + "A*A=";
+    auto array = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    std::memcpy(array->Data(), bytes.data(), bytes.size());
+    ASSERT_EQ(Sock()->AddSendData(array, array->Length()), array->Length());
+    std::string answer;
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+        answer = server.Command("{\"cmd\": \"count\", \"server\": \"GATE\"}");
+        return answer.find("\"count\": " + std::to_string(requestsSeen + 3)) != std::string::npos;
+    }));
+    EXPECT_NE(answer.find("\"faults\": 3"), std::string::npos) << answer;
+    answer = server.Command("{\"cmd\": \"requests\", \"server\": \"GATE\", \"count\": 0}");
+    for (const char* fault : {"no payload for id 9", "body is not a valid Msg.CreatePlayer", "payload is not strict Base64"})
+        EXPECT_NE(answer.find(fault), std::string::npos) << fault << "\n" << answer;
 }

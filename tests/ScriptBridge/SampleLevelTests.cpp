@@ -17,9 +17,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,12 +38,13 @@ namespace
 const int kSampleLevelFrames = 3;
 const char kChildLogPrefix[] = "sample log: ";
 
-// In the child: writes the sample data folder, starts as the player's main does (the graphics
-// device aside, which scripts do not reach), loads the first level, runs the frames (through
-// frames, which is given the frame step) and writes every log message to stderr. The folder is
-// gone before the child ends.
+// In the child: writes the sample data folder (with the network client signing in through the
+// gate at gatePort, when given), starts as the player's main does (the graphics device aside,
+// which scripts do not reach), loads the first level, runs the frames (through frames, which is
+// given the log so far) and writes every log message to stderr. The folder is gone before the
+// child ends.
 template <class Frames>
-[[noreturn]] void RunSampleDataAsThePlayer(Frames&& frames)
+[[noreturn]] void RunSampleDataAsThePlayer(Frames&& frames, int gatePort = 0)
 {
     std::vector<CapturedLogEntry> entries;
     bool written = false;
@@ -52,6 +60,7 @@ template <class Frames>
             InitializeEngine();
             SampleDataOptions options;
             options.sampleScript = true;
+            options.networkGatePort = gatePort;
             written = WriteSampleDataFolder(bundle.Path(), options);
         }
         if (written)
@@ -62,7 +71,7 @@ template <class Frames>
             if (!PlayerInitEngineGraphics())
                 std::fprintf(stderr, "%sthe global managers did not load\n", kChildLogPrefix);
             LoadApplication();
-            frames();
+            frames(log);
             entries = log.Entries();
         }
     }
@@ -78,7 +87,7 @@ template <class Frames>
 [[noreturn]] void RunSampleLevelAsThePlayer()
 {
     RunSampleDataAsThePlayer(
-        []
+        [](const LogCapture&)
         {
             for (int frame = 0; frame < kSampleLevelFrames; ++frame)
                 PlayerLoopStep();
@@ -90,7 +99,7 @@ template <class Frames>
 [[noreturn]] void LoadLevelsFromScripts()
 {
     RunSampleDataAsThePlayer(
-        []
+        [](const LogCapture&)
         {
             namespace engine = ovrinengine;
             PlayerLoopStep();
@@ -117,6 +126,82 @@ template <class Frames>
             say("after replacing: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
         });
 }
+
+// In the child: the sample level signs in through the server double's gate; frames run until the
+// login is answered, for at most half a minute of a loaded machine.
+[[noreturn]] void SignInThroughTheDouble(int gatePort)
+{
+    RunSampleDataAsThePlayer(
+        [](const LogCapture& log)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!log.HasMessageContaining("SampleSignIn: Msg.Login answered") && std::chrono::steady_clock::now() < deadline)
+            {
+                PlayerLoopStep();
+                SleepBriefly();
+            }
+        },
+        gatePort);
+}
+
+// The loopback server double playing the servers' side of a sign-in (tests/Net), started by the
+// test; it prints its ports, then every frame both ways.
+class SignInDouble
+{
+public:
+    SignInDouble()
+    {
+        m_Output = popen((std::string("/usr/bin/python3 -u ") + OVRIN_NET_DOUBLE + " --sign-in").c_str(), "r");
+        char line[256] = {};
+        if (m_Output == nullptr || std::fgets(line, sizeof(line), m_Output) == nullptr)
+            return;
+        m_Gate = NumberAfter(line, "gate");
+        m_Game = NumberAfter(line, "game");
+        m_Control = NumberAfter(line, "control");
+    }
+    ~SignInDouble() { Finish(); }
+    SignInDouble(const SignInDouble&) = delete;
+    SignInDouble& operator=(const SignInDouble&) = delete;
+
+    int GatePort() const { return m_Gate; }
+    int GamePort() const { return m_Game; }
+    // Ends the double; the frames it printed.
+    std::string Finish()
+    {
+        if (m_Output == nullptr)
+            return m_Printed;
+        const int control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(m_Control));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(control, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        {
+            const char quit[] = "{\"cmd\": \"quit\"}\n";
+            (void)::send(control, quit, sizeof(quit) - 1, MSG_NOSIGNAL);
+        }
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), m_Output)) > 0;)
+            m_Printed.append(buffer, got);
+        close(control);
+        pclose(m_Output);
+        m_Output = nullptr;
+        return m_Printed;
+    }
+
+private:
+    static int NumberAfter(const std::string& text, const std::string& key)
+    {
+        const size_t at = text.find("\"" + key + "\"");
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + text.find(':', at) + 1);
+    }
+
+    FILE* m_Output = nullptr;
+    int m_Gate = 0;
+    int m_Game = 0;
+    int m_Control = 0;
+    std::string m_Printed;
+};
 
 std::vector<std::string> ChildLogLines(const std::string& childOutput)
 {
@@ -203,6 +288,61 @@ TEST(SampleLevelTest, ScriptsLoadALevelOfTheBuildByNameAndGetNullForOneItLacks)
     EXPECT_TRUE(has("additive done: yes")) << childOutput;
     EXPECT_TRUE(has("after additive: Main")) << childOutput;
     EXPECT_TRUE(has("after replacing: Second")) << childOutput;
+}
+TEST(SampleLevelTest, TheLevelsConnectionManagerSignsInThroughTheGateAndTheGameServer)
+{
+    // The child runs this body again: it signs in through the parent's double, which it finds in
+    // the environment.
+    const char* const kGateVariable = "OVRIN_TEST_SIGN_IN_GATE";
+    std::unique_ptr<SignInDouble> server;
+    if (std::getenv(kGateVariable) == nullptr)
+    {
+        server = std::make_unique<SignInDouble>();
+        ASSERT_GT(server->GatePort(), 0) << "the server double did not start";
+        setenv(kGateVariable, std::to_string(server->GatePort()).c_str(), 1);
+    }
+    const int gatePort = std::atoi(std::getenv(kGateVariable));
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::string childOutput;
+    EXPECT_EXIT(SignInThroughTheDouble(gatePort), ::testing::ExitedWithCode(0),
+                ::testing::Truly(
+                    [&childOutput](const std::string& output)
+                    {
+                        childOutput = output;
+                        return true;
+                    }));
+    unsetenv(kGateVariable);
+    ASSERT_NE(server, nullptr) << kGateVariable << " was set before the test";
+    const std::string printed = server->Finish();
+    // The client's side, in this order: start, the gate, the server list and the choice of the
+    // game server, the reconnect, the login and its answer.
+    const std::vector<std::string> lines = ChildLogLines(childOutput);
+    const std::vector<std::string> expected = {
+        "network start...",
+        "SetconState :e_none--->e_tryconnect",
+        "gate connetct.....",
+        "SetconState :e_connecting--->e_connect",
+        "MsgId:ID_ServerList_online:False",
+        "SampleSignIn: Msg.ServerList, 1 server(s); going to \"Loopback 1\" at 127.0.0.1:" + std::to_string(server->GamePort()),
+        "Set =====>Server_Game",
+        "Reconnect",
+        "game server connetct.....",
+        "SetconState :e_connecting--->e_connect",
+        "MsgId:ID_Login_online:True",
+        "SampleSignIn: Msg.Login answered, Result 1, Accid 10001",
+    };
+    auto next = lines.begin();
+    for (const std::string& line : expected)
+    {
+        next = std::find(next, lines.end(), line);
+        ASSERT_NE(next, lines.end()) << "missing, or out of order: " << line << "\n" << childOutput;
+    }
+    // The servers' side: the id-only server-list request on the gate and its answer, the login on
+    // the game server and its answer; no heartbeat reaches the gate.
+    for (const char* frame : {"GATE <- 00 00 00 07  ID_ServerList", "GATE -> ", "GAME <- ", "ID_Login", "GAME -> "})
+        EXPECT_NE(printed.find(frame), std::string::npos) << frame << "\n" << printed;
+    EXPECT_EQ(printed.find("GATE <- 00 00 00 01"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("fault"), std::string::npos) << printed;
 }
 }
 }

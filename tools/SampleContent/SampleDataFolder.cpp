@@ -29,6 +29,7 @@
 #include "tools/ContentWriter/ContentShaders.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 const char* const kSampleLevel1File = "level0";
@@ -36,6 +37,10 @@ const char* const kSampleDefaultResourcesFile = "ovrin default resources";
 const char* const kSampleGreetingPath = "sample/greeting";
 const char* const kSampleScriptClass = "Mover";
 const char* const kSampleScriptAssembly = "SampleGame.dll";
+const char* const kSampleNetworkObject = "Network";
+const char* const kSampleNetworkClass = "NetworkMgr";
+const char* const kSampleNetworkAssembly = "GameNet.dll";
+const char* const kSampleSignInClass = "SampleSignIn";
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -83,16 +88,57 @@ void SetMoverTuning(MonoBehaviour& behaviour)
         *label = ScriptingStringNew(kSampleMoverLabel);
 }
 
-// The scripting manager lists the sample's assemblies (and its script) before it wakes, which
-// opens them so that the script's fields can be written.
-void PrepareScriptingManager(GameManager& manager, void* script)
+// The connection manager's gate, stored as its serialized fields.
+void SetNetworkGate(MonoBehaviour& behaviour, const SampleDataOptions& options)
+{
+    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    if (auto* ip = static_cast<TavrecString**>(ScriptingFieldAddress(instance, "GateIP")))
+        *ip = ScriptingStringNew(options.networkGateIP.c_str());
+    if (auto* port = static_cast<int32_t*>(ScriptingFieldAddress(instance, "GatePort")))
+        *port = options.networkGatePort;
+}
+
+MonoScript* MakeScript(MadeObjects& made, const char* className, const char* assembly)
+{
+    MonoScript* script = made.Keep(CreateObjectFromCode<MonoScript>());
+    script->SetName(className);
+    script->SetScriptClassName(className);
+    script->SetAssemblyName(assembly);
+    return script;
+}
+
+// A behaviour bound to the script, listed on the game object without waking: writing runs no
+// script message (no Awake, no Start).
+MonoBehaviour* AddScriptBehaviour(GameObject& gameObject, MonoScript& script)
+{
+    auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
+    script.AfterLoad(0);
+    behaviour->SetScript(&script);
+    gameObject.AddComponentToList(*behaviour);
+    return behaviour;
+}
+
+// What the scripting manager lists: the assemblies and the scripts of the level.
+struct ScriptListing
+{
+    std::vector<const char*> assemblies;
+    std::vector<MonoScript*> scripts;
+};
+
+// The scripting manager lists the sample's assemblies (and its scripts) before it wakes, which
+// opens them so that the scripts' fields can be written.
+void PrepareScriptingManager(GameManager& manager, void* context)
 {
     MonoManager* scripting = ObjectCast<MonoManager>(&manager);
     if (scripting == nullptr)
         return;
-    scripting->SetAssemblyNames({"OvrinEngine.dll", kSampleScriptAssembly});
-    if (script != nullptr)
-        scripting->RegisterScript(*static_cast<MonoScript*>(script));
+    const auto& listing = *static_cast<const ScriptListing*>(context);
+    std::vector<std::string> names;
+    for (const char* assembly : listing.assemblies)
+        names.emplace_back(assembly);
+    scripting->SetAssemblyNames(names);
+    for (MonoScript* script : listing.scripts)
+        scripting->RegisterScript(*script);
 }
 
 bool IsPreloadedSlot(int slot)
@@ -167,14 +213,25 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     files.Place(*preload1, "sharedassets1.assets", 1);
     files.Place(*note, "sharedassets1.assets", 2);
 
-    // The sample script's asset, in the main data beside the scripting manager that lists it.
+    // The sample scripts' assets, in the main data beside the scripting manager that lists them.
+    ScriptListing listing;
+    listing.assemblies = {"OvrinEngine.dll", kSampleScriptAssembly};
     MonoScript* moverScript = nullptr;
     if (options.sampleScript)
     {
-        moverScript = made.Keep(CreateObjectFromCode<MonoScript>());
-        moverScript->SetName(kSampleScriptClass);
-        moverScript->SetScriptClassName(kSampleScriptClass);
-        moverScript->SetAssemblyName(kSampleScriptAssembly);
+        moverScript = MakeScript(made, kSampleScriptClass, kSampleScriptAssembly);
+        listing.scripts.push_back(moverScript);
+    }
+    const bool network = options.networkGatePort > 0 && options.networkGatePort <= 65535;
+    MonoScript* networkScript = nullptr;
+    MonoScript* signInScript = nullptr;
+    if (network)
+    {
+        listing.assemblies.push_back(kSampleNetworkAssembly);
+        networkScript = MakeScript(made, kSampleNetworkClass, kSampleNetworkAssembly);
+        signInScript = MakeScript(made, kSampleSignInClass, kSampleScriptAssembly);
+        listing.scripts.push_back(networkScript);
+        listing.scripts.push_back(signInScript);
     }
 
     // Main data: every global manager, then level 0.
@@ -184,7 +241,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         const int classID = GetManagerSlotClassID(slot);
         if (classID <= 0 || (options.omitPreloadedManagers && IsPreloadedSlot(slot)))
             continue;
-        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID, &PrepareScriptingManager, moverScript));
+        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID, &PrepareScriptingManager, &listing));
         if (manager == nullptr)
             continue;
         if (BuildSettings* buildSettings = ObjectCast<BuildSettings>(manager))
@@ -200,16 +257,24 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     {
         files.Place(*moverScript, kMainData, localID++);
         GameObject* mover = made.Keep(CreateActiveGameObjectWithComponents(kSampleScriptClass, "Transform", nullptr));
-        // Bound and tuned, then listed on the game object without waking: writing runs no script
-        // message (no Awake, no Start).
-        auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
-        moverScript->AfterLoad(0);
-        behaviour->SetScript(moverScript);
+        MonoBehaviour* behaviour = AddScriptBehaviour(*mover, *moverScript);
         SetMoverTuning(*behaviour);
-        mover->AddComponentToList(*behaviour);
         files.Place(*mover, kMainData, localID++);
         files.Place(*mover->QueryComponent<Transform>(), kMainData, localID++);
         files.Place(*behaviour, kMainData, localID++);
+    }
+    if (network)
+    {
+        files.Place(*networkScript, kMainData, localID++);
+        files.Place(*signInScript, kMainData, localID++);
+        GameObject* carrier = made.Keep(CreateActiveGameObjectWithComponents(kSampleNetworkObject, "Transform", nullptr));
+        MonoBehaviour* manager = AddScriptBehaviour(*carrier, *networkScript);
+        SetNetworkGate(*manager, options);
+        MonoBehaviour* signIn = AddScriptBehaviour(*carrier, *signInScript);
+        files.Place(*carrier, kMainData, localID++);
+        files.Place(*carrier->QueryComponent<Transform>(), kMainData, localID++);
+        files.Place(*manager, kMainData, localID++);
+        files.Place(*signIn, kMainData, localID++);
     }
     if (options.camera)
     {

@@ -21,6 +21,12 @@ struct SampleDataOptions
     // Level 0 gets the game object "Main Camera" with a camera that clears the screen to the
     // default background colour, opaque.
     bool camera = false;
+    // With a port (1 to 65,535), level 0 gets the game object "Network" with the network client's
+    // connection manager (class "NetworkMgr" of "GameNet.dll"), its GateIP and GatePort stored as
+    // its serialized fields, and the sample's sign-in (class "SampleSignIn" of "SampleGame.dll"),
+    // which goes on to the first game server the gate lists. Needs the script runtime started.
+    std::string networkGateIP = "127.0.0.1";
+    int networkGatePort = 0;
 };
 
 // The data folder is bundleFolder/Data (created when missing). False when a file cannot be written.
@@ -32,6 +38,11 @@ extern const char* const kSampleDefaultResourcesFile;
 // The sample script's names.
 extern const char* const kSampleScriptClass;
 extern const char* const kSampleScriptAssembly;
+// The network client's scripts and the game object that carries them.
+extern const char* const kSampleNetworkObject;
+extern const char* const kSampleNetworkClass;
+extern const char* const kSampleNetworkAssembly;
+extern const char* const kSampleSignInClass;
 // The tuning values the sample script's fields store.
 extern const float kSampleMoverStep;
 extern const float kSampleMoverTurnAt;

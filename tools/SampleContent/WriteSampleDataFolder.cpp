@@ -1,26 +1,50 @@
-// WriteSampleDataFolder <bundle folder>: writes the player's sample content into <bundle folder>/Data,
-// every object made by the engine and written through its own transfers. Level 0 carries the
-// sample game's script, whose tuning values its behaviour stores as serialized fields.
+// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>]: writes the player's sample
+// content into <bundle folder>/Data, every object made by the engine and written through its own
+// transfers. Level 0 carries the sample game's script, whose tuning values its behaviour stores as
+// serialized fields; with --gate also the network client's connection manager, which signs in
+// through that gate server, with the sample's sign-in.
 
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// "<address>:<port>" with a port from 1 to 65,535; the address is checked when the player starts.
+bool ParseGate(const std::string& text, SampleDataOptions& options)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+        return false;
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
+    if (*end != '\0' || port < 1 || port > 65535)
+        return false;
+    options.networkGateIP = text.substr(0, colon);
+    options.networkGatePort = int(port);
+    return true;
+}
+}
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    SampleDataOptions options;
+    options.sampleScript = true;
+    const bool gate = argc == 4 && std::strcmp(argv[2], "--gate") == 0;
+    if ((argc != 2 && !gate) || (gate && !ParseGate(argv[3], options)))
     {
-        std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder>\n");
+        std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>]\n");
         return 2;
     }
     InitEngineRuntimeOnce();
     InitializeEngine();
     // The sample script's fields are written from a live instance of it.
-    StartScriptingRuntime(argc, argv);
-    SampleDataOptions options;
-    options.sampleScript = true;
+    StartScriptingRuntime(2, argv);
     if (!WriteSampleDataFolder(argv[1], options))
     {
         std::fprintf(stderr, "could not write the sample data folder under %s\n", argv[1]);

@@ -49,11 +49,13 @@ void Socket::Worker::Complete()
         done->Invoke(result);
 }
 
+// Everything the transfer reads is set before it is queued: the polling thread may start it at once.
 SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
-                                 int32_t size, corlib::AsyncCallback* callback, TavrecObjectHeader* state)
+                                 int32_t size, corlib::AsyncCallback* callback, TavrecObjectHeader* state, int32_t flags)
 {
     auto call = New<SocketAsyncResult>();
     call->handle = handle;
+    call->SockFlags = flags;
     call->Buffer = buffer;
     call->Offset = offset;
     call->Size = size;
@@ -259,9 +261,7 @@ Ref<SocketAsyncResult> Socket::BeginReceive(Ref<ArrayOf<uint8_t>> buffer, int32_
         Exception::Throw(Exception::CreateArgumentNull("buffer"));
     if (offset < 0 || size < 0 || int64_t(offset) + size > buffer->Length())
         Exception::Throw(Exception::CreateArgument("size", "The range lies outside the buffer."));
-    Ref<SocketAsyncResult> call = BeginTransfer(&handle, kSocketReceive, buffer.Get(), offset, size, callback.Get(), state.Get());
-    call->SockFlags = int32_t(socketFlags);
-    return call;
+    return BeginTransfer(&handle, kSocketReceive, buffer.Get(), offset, size, callback.Get(), state.Get(), int32_t(socketFlags));
 }
 
 int32_t Socket::EndReceive(Ref<SocketAsyncResult> asyncResult)

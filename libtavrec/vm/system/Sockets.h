@@ -36,9 +36,10 @@ using SocketAsyncCall = Socket::SocketAsyncCall;
 
 // BeginConnect/BeginReceive/BeginSend as the class library starts them: the call's record (state
 // in AsyncState), queued through the socket worker delegate; the callback (or null) runs with the
-// record once the transfer is done.
+// record once the transfer is done. flags are the transfer's socket flags.
 SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, ArrayOf<uint8_t>* buffer, int32_t offset,
-                                 int32_t size, corlib::AsyncCallback* callback, TavrecObjectHeader* state = nullptr);
+                                 int32_t size, corlib::AsyncCallback* callback, TavrecObjectHeader* state = nullptr,
+                                 int32_t flags = 0);
 
 // The byte-array transfers: bytes moved, or 0 with *error set (0 and no error when offset plus
 // count runs past the array).

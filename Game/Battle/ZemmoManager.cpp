@@ -1,0 +1,9 @@
+#include "Game/Battle/ZemmoManager.tav.h"
+
+namespace gamebattle
+{
+void ZemmoManager::OnJumpOver()
+{
+    ++jumpOvers;
+}
+}
