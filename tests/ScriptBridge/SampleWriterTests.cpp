@@ -7,13 +7,17 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "libtavrec/vm/String.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/DamagedForms.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
@@ -21,6 +25,11 @@ namespace ovrintest
 {
 namespace
 {
+void KeepStyle(TavrecObjectHeader* style)
+{
+    asm volatile("" : : "r"(style));
+}
+
 TEST(SampleWriterTest, WritingTheSampleScriptLogsNothingAndRunsNoScriptMessage)
 {
     StartBridgeForTests();
@@ -96,6 +105,53 @@ TEST(SampleWriterTest, TheDefaultSkinLoadsAsAGUISkinOverItsImages)
     EXPECT_EQ(skin->get_window()->m_Ptr->m_ContentOffset, Vector2f(0, -18));
     EXPECT_TRUE(skin->get_label()->m_Ptr->m_WordWrap);
     EXPECT_EQ(log.EntryCount(), 0u) << (log.Entries().empty() ? "" : log.Entries().front().message);
+    GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
+}
+
+// Every single-byte change and cut of the skin's stored form, read into a new skin host: the skin
+// then builds its cache and finds its styles, or the host is left without one; nothing crashes.
+TEST(SampleWriterTest, EveryDamagedFormOfTheDefaultSkinReadsIntoAUsableSkinOrNone)
+{
+    StartBridgeForTests();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    AccessMonoManager()->AfterLoad(0);
+    GetPersistentManager()->AddPathRemap("library/ovrin default resources", "");
+    GetPersistentManager()->AddPathRemap("library/ovrin default resources",
+                                         JoinPath(JoinPath(bundle.Path(), "Data"), kSampleDefaultResourcesFile));
+    BuiltinResourceManager table;
+    table.InitializeResources();
+    auto* host = ObjectCast<MonoBehaviour>(table.GetResource(MonoBehaviour::kClassID, "GameSkin/GameSkin.guiskin"));
+    ASSERT_NE(host, nullptr);
+    const std::vector<uint8_t> good = WriteObject(*host);
+    ASSERT_GT(good.size(), 20u * 300u) << "the twenty styles are stored";
+    MonoScript* script = host->GetScript();
+    ASSERT_NE(script, nullptr);
+    LogCapture quiet;
+    size_t usable = 0;
+    ForEachDamagedForm(good, [&](const std::vector<uint8_t>& damaged, const std::string& what, bool) {
+        auto* copy = CreateObjectFromCode<MonoBehaviour>();
+        const int32_t id = copy->GetInstanceID();
+        copy->SetScript(script);
+        ReadObject(*copy, damaged);
+        if (copy->IsInstanceBound())
+        {
+            tavrec::vm::Ref<ovrinengine::GUISkin> skin = tavrec::vm::As<ovrinengine::GUISkin>(ToManagedObject(copy->GetInstance()));
+            if (skin.Get() != nullptr)
+            {
+                skin->Apply();
+                tavrec::vm::Ref<ovrinengine::GUIStyle> button = skin->FindStyle(tavrec::vm::String::New("button"));
+                EXPECT_NE(button.Get(), nullptr) << what;
+                skin->GetStyle(tavrec::vm::String::New("box"));
+                for (auto styles = skin->GetEnumerator(); styles->MoveNext();)
+                    KeepStyle(styles->get_Current().Get());
+                ++usable;
+            }
+        }
+        if (Object* alive = Object::FindByInstanceIDUnlocked(id))
+            DestroyObjectImmediate(alive);
+    });
+    EXPECT_GT(usable, 0u);
     GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
 }
 }
