@@ -104,6 +104,8 @@ TEST(SampleWriterTest, TheDefaultSkinLoadsAsAGUISkinOverItsImages)
     EXPECT_EQ(button.m_States[GUIStyle::kHover].m_TextColor, ColorRGBAf(1, 1, 1, 1));
     EXPECT_EQ(skin->get_window()->m_Ptr->m_ContentOffset, Vector2f(0, -18));
     EXPECT_TRUE(skin->get_label()->m_Ptr->m_WordWrap);
+    EXPECT_TRUE(skin->get_settings()->get_doubleClickSelectsWord());
+    EXPECT_EQ(skin->get_settings()->get_cursorFlashSpeed(), -1.0f);
     EXPECT_EQ(log.EntryCount(), 0u) << (log.Entries().empty() ? "" : log.Entries().front().message);
     GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
 }
