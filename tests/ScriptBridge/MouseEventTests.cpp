@@ -19,6 +19,8 @@
 #include "Runtime/Text/GUITexture.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/MouseScripts.tav.h"
+#include "tests/Support/LogCapture.h"
+#include "libtavrec/vm/Exception.h"
 
 #include <algorithm>
 #include <cmath>
@@ -404,6 +406,39 @@ TEST_F(MouseEventTest, ThePlayerFrameSendsThemWhenTheBuildUsesThem)
     build->usesOnMouseEvents = false;
     events = Frame();
     EXPECT_EQ(std::count(events.begin(), events.end(), "box.OnMouseOver"), 0);
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
+}
+
+// A receiver's exception stays with its message: the message call logs it, and the frame's other
+// messages still go, on both channels.
+TEST_F(MouseEventTest, AReceiverThrowingIsLoggedAndTheOtherMessagesStillGo)
+{
+    auto* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    Camera& camera = MakeCamera("camera");
+    std::string error;
+    AddComponentByClassName(*camera.GetGameObjectPtr(), "GUILayer", error);
+    MakeTarget("box", Vector3f(0, 0, 5));
+    MakeImage("image");
+    m_Input->SetMousePosition(Vector2f(kCentreX, kCentreY));
+    bridgetest::BridgeHook() = [](ovrinengine::MonoBehaviour*, const char* what) {
+        if (std::string(what) == "OnMouseEnter")
+            tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("entered"));
+    };
+    LogCapture log;
+    auto mouseEvents = [](const Events& events) {
+        Events only;
+        for (const std::string& event : events)
+            if (event.find(".OnMouse") != std::string::npos)
+                only.push_back(event);
+        return only;
+    };
+    EXPECT_EQ(mouseEvents(Frame()),
+              (Events{"image.OnMouseEnter", "image.OnMouseOver", "box.OnMouseEnter", "box.OnMouseOver"}));
+    EXPECT_EQ(log.CountMessagesContaining("entered"), 2u);
+    bridgetest::BridgeHook() = nullptr;
+    EXPECT_EQ(mouseEvents(Frame()), (Events{"image.OnMouseOver", "box.OnMouseOver"}));
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
 }
