@@ -127,6 +127,36 @@ void GUISkin::BuildStyleCache()
     errorStyle->get_normal()->set_textColor(Color{1, 0, 0, 1});
 }
 
+Ref<tavrec::vm::corlib::IEnumerator> GUISkin::GetEnumerator()
+{
+    if (styles.Get() == nullptr)
+        BuildStyleCache();
+    auto snapshot = ArrayOf<Ref<GUIStyle>>::New(styles->Count());
+    int32_t next = 0;
+    styles->ForEach([&](StringRef, Ref<GUIStyle> style) { snapshot[next++] = style; });
+    return New<StyleEnumerator>(snapshot);
+}
+void GUISkin::StyleEnumerator::CtorBody(Ref<ArrayOf<Ref<GUIStyle>>> styles)
+{
+    this->styles = styles;
+}
+bool GUISkin::StyleEnumerator::MoveNextBody()
+{
+    if (index < styles->Length())
+        ++index;
+    return index < styles->Length();
+}
+ObjectRef GUISkin::StyleEnumerator::get_CurrentBody()
+{
+    if (index < 0 || index >= styles->Length())
+        Exception::Throw(Exception::CreateInvalidOperation("Enumeration has not started or has already finished."));
+    return Ref<GUIStyle>(styles->Data()[index]);
+}
+void GUISkin::StyleEnumerator::ResetBody()
+{
+    index = -1;
+}
+
 Ref<GUIStyle> GUISkin::FindStyle(StringRef styleName)
 {
     if (!Object::op_Implicit(this))

@@ -134,7 +134,7 @@ enum class CommonEntryPresence
     CLASS(imageEffectOpaque, "OvrinEngine", "ImageEffectOpaque", kOptional)                                                  \
     CLASS(imageEffectTransformsToLDR, "OvrinEngine", "ImageEffectTransformsToLDR", kOptional)                                \
     METHOD(makeMasterEventCurrent, "OvrinEngine", "Event", "Internal_MakeMasterEventCurrent", kLater)                        \
-    METHOD(doSendMouseEvents, "OvrinEngine", "SendMouseEvents", "DoSendMouseEvents", kLater)                                 \
+    METHOD(doSendMouseEvents, "OvrinEngine", "SendMouseEvents", "DoSendMouseEvents", kPlain)                                 \
     METHOD(setProjectFolder, "OvrinEngine", "StackTraceUtility", "SetProjectFolder", kPlain)                                 \
     CLASS(gradient, "OvrinEngine", "Gradient", kPlain)                                                                       \
     CLASS(gradientColorKey, "OvrinEngine", "GradientColorKey", kLater)                                                       \

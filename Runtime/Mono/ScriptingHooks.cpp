@@ -242,6 +242,17 @@ void InvokeFontTextureRebuilt(Font& font)
     invocation.Invoke();
 }
 
+void InvokeSendMouseEvents(int mouseUsed, int skipRenderTextureCameras)
+{
+    ScriptingMethod method = GetCommonScriptingClasses().doSendMouseEvents;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(mouseUsed);
+    invocation.AddInt(skipRenderTextureCameras);
+    invocation.Invoke();
+}
+
 void InstallScriptingHooks()
 {
     // Written once: threads that attach to the runtime may already read them when the second

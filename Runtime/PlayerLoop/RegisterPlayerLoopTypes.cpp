@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/Mono/ScriptingHooks.h"
 #include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
@@ -113,6 +114,7 @@ void RegisterPlayerLoopTypes()
     PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
     steps.GUIEventDispatch = &GUIEventDispatcher;
     steps.GUIEventWasUsed = [] { return GetGUIManager().GetMouseUsed(); };
+    steps.SendMouseEvents = &InvokeSendMouseEvents;
     steps.GUISendRepaintEvent = [] { GetGUIManager().SendRepaintEvent(); };
     steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
     SetGUIClipRepaintHook(&LoadGUIClipForRepaint);

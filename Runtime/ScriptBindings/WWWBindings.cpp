@@ -93,26 +93,33 @@ void DestroyWWW(Managed* self, ManagedBoolean cancel)
         Drop(self, cancel);
 }
 
+// Each call finds the live request before it reads a hook: without a request (a disposed object,
+// or a player without web requests) the hooks may be empty, and the check of a call through an
+// empty one reads at address 0 before any argument is made.
 bool get_isDone(Managed* self)
 {
-    return Hooks().isDownloadDone(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    return Hooks().isDownloadDone(request);
 }
 
 float get_progress(Managed* self)
 {
-    return Hooks().progress(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    return Hooks().progress(request);
 }
 
 TavrecString* get_error(Managed* self)
 {
-    const char* error = Hooks().error(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    const char* error = Hooks().error(request);
     return error != nullptr ? ScriptingStringNew(error) : nullptr;
 }
 
 // Up to the first NUL.
 TavrecString* get_responseHeadersString(Managed* self)
 {
-    return ScriptingStringNew(Hooks().responseHeaders(LiveRequest(self)).c_str());
+    ScriptWebRequest* request = LiveRequest(self);
+    return ScriptingStringNew(Hooks().responseHeaders(request).c_str());
 }
 
 ArrayOf<uint8_t>* get_bytes(Managed* self)
@@ -160,7 +167,8 @@ ovrinengine::Texture2D* GetTexture(Managed* self, ManagedBoolean markNonReadable
 
 ovrinengine::AssetBundle* get_assetBundle(Managed* self)
 {
-    AssetBundle* bundle = Hooks().assetBundle(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    AssetBundle* bundle = Hooks().assetBundle(request);
     return ManagedAs<ovrinengine::AssetBundle>(ObjectToScriptingWrapper(bundle));
 }
 

@@ -132,13 +132,15 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.color32, "OvrinEngine", "Color32"},         {common.rect, "OvrinEngine", "Rect"},
         {common.quaternion, "OvrinEngine", "Quaternion"},      {common.matrix4x4, "OvrinEngine", "Matrix4x4"},
         {common.bounds, "OvrinEngine", "Bounds"},              {common.layerMask, "OvrinEngine", "LayerMask"},
+        {common.raycastHit, "OvrinEngine", "RaycastHit"},      {common.collider, "OvrinEngine", "Collider"},
     };
     for (const auto& row : classes)
     {
         EXPECT_NE(row.entry, nullptr) << row.name;
         EXPECT_EQ(row.entry, ScriptingFindClass(row.nameSpace, row.name)) << row.name;
     }
-    for (ScriptingMethod method : {common.extractStackTrace, common.postprocessStacktrace, common.callLogCallback})
+    for (ScriptingMethod method :
+         {common.extractStackTrace, common.postprocessStacktrace, common.callLogCallback, common.doSendMouseEvents})
         EXPECT_NE(method, nullptr);
     for (ScriptingMethod method : {common.iEnumeratorMoveNext, common.iDisposableDispose})
     {
@@ -152,7 +154,7 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         const void* entry;
         const char* listed;
     } absent[] = {
-        {common.raycastHit, "[OvrinEngine.dll]OvrinEngine.RaycastHit"},
+        {common.raycastHit2D, "[OvrinEngine.dll]OvrinEngine.RaycastHit2D"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
         {common.gcScoreData, "[OvrinEngine.dll]OvrinEngine.SocialPlatforms.GameCenter.GcScoreData"},
     };

@@ -8,8 +8,6 @@
 
 namespace bridgetest
 {
-namespace
-{
 void Record(MonoBehaviour* self, const char* what)
 {
     ::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(self));
@@ -17,7 +15,6 @@ void Record(MonoBehaviour* self, const char* what)
     BridgeEvents().push_back(owner + "." + what);
     if (ScriptHook hook = BridgeHook())
         hook(self, what);
-}
 }
 
 std::vector<std::string>& BridgeEvents()

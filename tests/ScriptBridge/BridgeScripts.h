@@ -15,6 +15,8 @@ std::vector<std::string>& BridgeEvents();
 // Runs, when set, inside the named script method after it recorded: handlers that change the scene.
 using ScriptHook = void (*)(MonoBehaviour* self, const char* what);
 ScriptHook& BridgeHook();
+// Records "<game object>.<what>" for the behaviour, then runs the hook.
+void Record(MonoBehaviour* self, const char* what);
 // An instance ID a hook acts on.
 int32_t& HookTarget();
 

@@ -390,6 +390,44 @@ TEST_F(GUIScriptTest, ASkinFindsStylesByNameIgnoringCaseAndCustomStylesGoFirst)
     EXPECT_EQ(log.CountMessagesContaining("custom styles is null"), 1u);
 }
 
+// The enumerator walks the styles the cache held when it was made: the twenty fixed ones, a custom
+// one in place of the fixed style of its name, and nothing added later.
+TEST_F(GUIScriptTest, ASkinEnumeratesTheStylesOfItsCache)
+{
+    Ref<engine::GUISkin> skin = NewSkin();
+    ASSERT_NE(skin.Get(), nullptr);
+    auto custom = New<engine::GUIStyle>();
+    custom->set_name(u"Button"_managed);
+    auto extra = New<engine::GUIStyle>();
+    extra->set_name(u"Extra"_managed);
+    auto customs = tavrec::vm::ArrayOf<Ref<engine::GUIStyle>>::New(2);
+    customs->Data()[0] = custom;
+    customs->Data()[1] = extra;
+    skin->set_customStyles(customs);
+    Ref<tavrec::vm::corlib::IEnumerator> styles = skin->GetEnumerator();
+    EXPECT_EQ(ThrownBy([&] { styles->get_Current(); }), "InvalidOperationException") << "before the first step";
+    std::vector<std::string> names;
+    while (styles->MoveNext())
+        names.push_back(Text(tavrec::vm::As<engine::GUIStyle>(styles->get_Current().Get())->get_name()));
+    EXPECT_EQ(names.size(), 21u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Button"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "button"), 0) << "the custom style replaced it";
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Extra"), 1);
+    EXPECT_FALSE(styles->MoveNext());
+    EXPECT_EQ(ThrownBy([&] { styles->get_Current(); }), "InvalidOperationException") << "after the last";
+
+    skin->set_customStyles(nullptr);
+    styles->Reset();
+    size_t again = 0;
+    while (styles->MoveNext())
+        ++again;
+    EXPECT_EQ(again, names.size()) << "a snapshot: the rebuilt cache does not change it";
+    size_t rebuilt = 0;
+    for (Ref<tavrec::vm::corlib::IEnumerator> fresh = skin->GetEnumerator(); fresh->MoveNext();)
+        ++rebuilt;
+    EXPECT_EQ(rebuilt, 20u);
+}
+
 TEST_F(GUIScriptTest, NamedStylesComeFromTheCurrentSkin)
 {
     Ref<engine::GUISkin> skin = NewSkin();

@@ -27,8 +27,10 @@
 #include "Runtime/Rendering/Camera.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/SampleContent/DefaultSkin.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -303,6 +305,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     Shader* fontShader = nullptr;
     Material* spriteMaterial = nullptr;
     Shader* spriteShader = nullptr;
+    MonoBehaviour* skinHost = nullptr;
+    MonoScript* skinScript = nullptr;
+    std::map<std::string, Texture2D*> skinImages;
     for (const BuiltinResourceRow& row : BuiltinResourceTable())
     {
         Object* object = made.Keep(Object::CreateByClassID(Object::ClassNameToID(row.className), 0, kMemBaseObject,
@@ -329,6 +334,16 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             spriteShader = ObjectCast<Shader>(object);
         if (std::string(row.name) == "Sprites-Default.mat")
             spriteMaterial = ObjectCast<Material>(object);
+        if (std::string(row.name) == "GameSkin/GameSkin.guiskin")
+            skinHost = ObjectCast<MonoBehaviour>(object);
+        if (std::string(row.name) == "GUISkin")
+            skinScript = ObjectCast<MonoScript>(object);
+        if (Texture2D* image = ObjectCast<Texture2D>(object);
+            image != nullptr && (std::strncmp(row.name, "GameSkin/", 9) == 0 || std::string(row.name) == "WarningSign.psd"))
+        {
+            DrawSkinImage(*image);
+            skinImages[row.name] = image;
+        }
         // The default resources' shaders carry their texts (the error shader at local ID 17).
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
@@ -357,5 +372,14 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     // The sprite renderers' default material draws with the sprite shader.
     if (spriteMaterial != nullptr)
         spriteMaterial->SetShader(spriteShader);
+    // The default skin: the engine API's GUISkin over the skin's images.
+    if (skinHost != nullptr && skinScript != nullptr)
+    {
+        skinScript->SetScriptClassName("GUISkin");
+        skinScript->SetNameSpace("OvrinEngine");
+        skinScript->SetAssemblyName("OvrinEngine.dll");
+        skinScript->AfterLoad(0);
+        FillDefaultSkin(*skinHost, *skinScript, skinImages);
+    }
     return files.WriteAll(dataFolder);
 }
