@@ -474,12 +474,12 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
     }
 }
 
-bool AcceptES2Surface(int)
+bool AcceptAnySurface(int)
 {
     return true;
 }
 
-std::vector<uint8_t> ReadES2Frame()
+std::vector<uint8_t> ReadBoundFrame()
 {
     std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
     glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
@@ -507,7 +507,7 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    SetGfxDevicePlatformHooks({AcceptES2Surface, nullptr, nullptr, nullptr, nullptr});
+    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
     StartEngineForTests();
     ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
     GfxDevice& device = *CurrentGfxDevice();
@@ -519,7 +519,7 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
     for (const FogCase& fogCase : kFogCases)
     {
         SCOPED_TRACE(fogCase.name);
-        const std::vector<uint8_t> drawn = DrawEngineFrame(device, fogCase, nullptr, &ReadES2Frame);
+        const std::vector<uint8_t> drawn = DrawEngineFrame(device, fogCase, nullptr, &ReadBoundFrame);
         const std::vector<uint8_t> peer = RawFrame(fogCase, framebuffer, true);
         device.InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
@@ -534,11 +534,53 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
     std::copy(violet, violet + 4, inBlock.color);
     inBlock.fromBlock = true;
     const std::vector<uint8_t> expected =
-        DrawEngineFrame(device, kFogCases[0], nullptr, &ReadES2Frame, &inMaterial);
-    EXPECT_EQ(DrawEngineFrame(device, kFogCases[0], nullptr, &ReadES2Frame, &inBlock), expected);
+        DrawEngineFrame(device, kFogCases[0], nullptr, &ReadBoundFrame, &inMaterial);
+    EXPECT_EQ(DrawEngineFrame(device, kFogCases[0], nullptr, &ReadBoundFrame, &inBlock), expected);
     const size_t cube = (size_t(8) * kSceneSize + 6) * 4;
     ExpectNear({expected[cube], expected[cube + 1], expected[cube + 2], expected[cube + 3]},
                {153, 51, 204, 255}, "the cube in the block's colour");
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
+    DestroyGfxDevice();
+    SetGfxDevicePlatformHooks({});
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+
+// A platform that registers no back-buffer record (a headless context drawing into a framebuffer
+// of its own, as the benchmarks do): the framebuffer bound when the device was made is the back
+// buffer, so a camera's frame lands there rather than in the surfaceless default framebuffer.
+TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDeviceWasMade)
+{
+    GLESTestContext context;
+    ASSERT_TRUE(context.IsCurrent()) << context.Error();
+    TemporaryFolder home;
+    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
+    GLuint framebuffer = 0, renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSceneSize, kSceneSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSceneSize, kSceneSize);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
+    StartEngineForTests();
+    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
+    GfxDevice& device = *CurrentGfxDevice();
+    Fragmora::InitializeGlobals();
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    ASSERT_EQ(device.GetRenderer(), kRendererGLES30);
+    const std::vector<uint8_t> drawn = DrawEngineFrame(device, kFogCases[0], nullptr, &ReadBoundFrame);
+    const std::vector<uint8_t> peer = RawFrame(kFogCases[0], framebuffer);
+    EXPECT_LE(LargestDifference(drawn, peer), 1);
+    const size_t corner = (size_t(kSceneSize - 1) * kSceneSize) * 4;
+    ExpectNear({drawn[corner], drawn[corner + 1], drawn[corner + 2], drawn[corner + 3]}, {230, 26, 26, 255},
+               "sky");
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
     DestroyGfxDevice();
