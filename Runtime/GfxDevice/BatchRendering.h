@@ -68,27 +68,87 @@ namespace DynamicBatcher
 {
 namespace Detail
 {
+// The matrix's columns in registers, for products and sums in the order of
+// Matrix4x4f::MultiplyPoint3; a direction adds a zero translation.
+struct MatrixColumns
+{
+    __m128 c0, c1, c2, c3;
+    MatrixColumns(const Matrix4x4f& m, bool point)
+    {
+        const float* c = m.GetPtr();
+        c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f);
+        c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f);
+        c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f);
+        c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
+    }
+    // v holds x, y, z in lanes X, X + 1 and X + 2.
+    template <int X = 0>
+    __m128 Apply(__m128 v) const
+    {
+        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(X, X, X, X));
+        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(X + 1, X + 1, X + 1, X + 1));
+        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(X + 2, X + 2, X + 2, X + 2));
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z)), c3);
+    }
+};
+
+// Whether the data holds every channel of channelMask in one stream laid out as the batch is
+// (the default offsets and stride), with room to read a position or normal as four floats.
+inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, uint32_t stride)
+{
+    if (data.buffer == nullptr || !(channelMask & 1u) || stride < 16)
+        return false;
+    const int stream = data.channels[0].stream & 3;
+    if (data.streams[stream].stride != stride)
+        return false;
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        if (!(channelMask & (1u << channel)))
+            continue;
+        const ChannelInfo& info = data.channels[channel];
+        if (info.dimension == 0 || (info.stream & 3) != stream || info.offset != offset)
+            return false;
+        offset += kDefaultVertexChannelSize[channel];
+    }
+    return true;
+}
+
+// Vertices in the batch layout: one copy of the whole range, then each position (and normal)
+// written over it, transformed in registers, with no dispatch per channel or vertex.
+template <bool Normals>
+inline void TransformBatchLayout(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
+                                 const Matrix4x4f& m)
+{
+    std::memcpy(destination, source, size_t(stride) * count);
+    const MatrixColumns point(m, true), direction(m, false);
+    for (uint32_t v = 0; v < count; ++v, source += stride, destination += stride)
+    {
+        // Four-float loads within the vertex: the position from its start (stride 16 or more), the
+        // normal from byte 8 (stride 24 or more with normals), its x in the second lane.
+        alignas(16) float out[8];
+        _mm_store_ps(out, point.Apply(_mm_loadu_ps(reinterpret_cast<const float*>(source))));
+        std::memcpy(destination, out, 12);
+        if (Normals)
+        {
+            _mm_store_ps(out + 4, direction.Apply<1>(_mm_loadu_ps(reinterpret_cast<const float*>(source + 8))));
+            std::memcpy(destination + 12, out + 4, 12);
+        }
+    }
+}
+
 // Channel by channel over all vertices: each loop has one source and one destination stride and
 // no branch per vertex.
 inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
                             uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
 {
-    // The matrix's columns in registers: each vertex is three products and three sums, in the
-    // order of Matrix4x4f::MultiplyPoint3.
-    const float* c = m.GetPtr();
-    const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
-                 c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f),
-                 c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
+    const MatrixColumns columns(m, point);
     for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
     {
-        float in[3];
-        std::memcpy(in, source, sizeof(in));
-        const __m128 sum = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in[0])), _mm_mul_ps(c1, _mm_set1_ps(in[1]))),
-                       _mm_mul_ps(c2, _mm_set1_ps(in[2]))),
-            c3);
+        alignas(16) float in[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::memcpy(in, source, 12);
         alignas(16) float out[4];
-        _mm_store_ps(out, sum);
+        _mm_store_ps(out, columns.Apply(_mm_load_ps(in)));
         std::memcpy(destination, out, 12);
     }
 }
@@ -110,6 +170,15 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
                                   uint32_t first, uint32_t count, uint32_t channelMask)
 {
     const uint32_t stride = DefaultVertexStride(channelMask);
+    if (Detail::IsBatchLayout(data, channelMask, stride))
+    {
+        const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
+        if (channelMask & 2u)
+            Detail::TransformBatchLayout<true>(source, destination, stride, count, matrix);
+        else
+            Detail::TransformBatchLayout<false>(source, destination, stride, count, matrix);
+        return count;
+    }
     uint32_t offset = 0;
     for (int channel = 0; channel < kVertexChannelCount; ++channel)
     {

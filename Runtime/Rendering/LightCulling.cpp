@@ -4,10 +4,12 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Intersection.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightManager.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +132,25 @@ struct CulledLocalLight
     Sphere sphere;
     float fade;
 };
+}
+
+void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& parameters, ShadowCullData& data)
+{
+    data.camera = const_cast<Camera*>(&camera);
+    data.cameraWorldToClip = parameters.worldToClip;
+    data.cameraPosition = parameters.position;
+    data.viewDirection = parameters.forward;
+    data.projNear = camera.GetNear();
+    data.projFar = camera.GetFar();
+    data.shadowDistance = std::min(RenderingQualityShadowDistance(), data.projFar);
+    for (int plane = 0; plane < kPlaneFrustumCount; ++plane)
+        data.shadowPlanes[plane] = parameters.cullingPlanes[plane];
+    const Vector3f& forward = parameters.forward;
+    data.shadowPlanes[kPlaneFrustumFar] = Plane(-forward, Dot(forward, parameters.position) + data.shadowDistance);
+    data.hasFitSphere = false;
+    data.fitSphereCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    data.fitSphereRadius = 1e15f;
+    data.fitSphereRadiusSq = 1e30f;
 }
 
 bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)

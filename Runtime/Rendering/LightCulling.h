@@ -32,6 +32,10 @@ struct ShadowCullData
     float projNear = 0.3f, projFar = 1000.0f;
 };
 
+// The record from the camera and its culling parameters: matrices, eye, view direction, near and
+// far, the shadow distance (the quality level's, within the far clip) and the planes with the far
+// one moved to it. No stable-fit sphere until shadow maps are drawn.
+void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& parameters, ShadowCullData& data);
 // Whether the box can receive shadows: in front of the shadow far plane, or within the fit sphere.
 bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds);
 

@@ -14,6 +14,10 @@ struct RenderingHooks
     int (*qualityShadows)() = nullptr;
     // The current quality level's shadow resolution; without it 0.
     int (*qualityShadowResolution)() = nullptr;
+    // The current quality level's shadow distance and automatic per-pixel light count; without
+    // them 15 and 0.
+    float (*qualityShadowDistance)() = nullptr;
+    int (*qualityPixelLightCount)() = nullptr;
     // The number of displays; without it 1.
     int (*displayCount)() = nullptr;
     // Whether the screen shows stereo pictures; without it no.
@@ -33,6 +37,8 @@ int RenderingMobileRenderingPath();
 int RenderingQualityAntiAliasing();
 int RenderingQualityShadows();
 int RenderingQualityShadowResolution();
+float RenderingQualityShadowDistance();
+int RenderingQualityPixelLightCount();
 int RenderingDisplayCount();
 bool RenderingIsStereoscopic();
 int RenderingScreenHeight();

@@ -149,4 +149,35 @@ TEST_F(LightCullingTest, APointLightsScreenRectangleIsItsBoxProjectedWithGLM)
     EXPECT_FALSE(record.intersectsNear);
     EXPECT_TRUE(record.insideShadowRange);
 }
+
+TEST_F(LightCullingTest, PerObjectListsKeepLightsByLayerBoxAndSphereAndSpritesByBoxAlone)
+{
+    Light& sun = MakeLight(kLightDirectional, 1.0f);
+    sun.m_CullingMask.m_Bits = 1u << 3;
+    // A point light of range 1 near a box corner: the boxes overlap, the sphere misses the box.
+    MakeLight(kLightPoint, 1.0f, Vector3f(1.8f, 1.8f, -8.2f));
+    const ActiveLights lights = Cull();
+    ASSERT_EQ(lights.records.size(), 2u);
+    ASSERT_EQ(lights.numOnscreenPointLights, 1);
+    struct Case
+    {
+        uint8_t rendererType;
+        uint32_t layerBit;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {{1, 1u << 3, {0}}, {1, 1u << 0, {}}, {4, 1u << 0, {1}}, {4, 1u << 3, {0, 1}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.rendererType) << " " << c.layerBit);
+        LightReceiver receiver;
+        receiver.localToWorld.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
+        receiver.localBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        receiver.worldBounds = AABB(Vector3f(0, 0, -10), Vector3f(1, 1, 1));
+        receiver.rendererType = c.rendererType;
+        receiver.layerBit = c.layerBit;
+        std::vector<int32_t> indices;
+        CullPerObjectLights(lights, receiver, false, indices);
+        EXPECT_EQ(indices, c.expected);
+    }
+}
 }
