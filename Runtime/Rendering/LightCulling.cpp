@@ -1,5 +1,6 @@
 #include "Runtime/Rendering/LightCulling.h"
 
+#include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Intersection.h"
@@ -34,15 +35,6 @@ void FillCommon(const Light& light, ActiveLight& record)
     record.hasCookie = light.m_Cookie.Resolve() != nullptr;
     record.renderMode = light.m_RenderMode;
     record.lightType = light.m_Type;
-}
-
-Matrix4x4f LightToWorldNoScale(const Light& light)
-{
-    Matrix4x4f matrix = Matrix4x4f::identity;
-    if (GameObject* gameObject = light.GetGameObjectPtr())
-        if (Transform* transform = gameObject->FindTransform())
-            transform->GetLocalToWorldMatrixNoScale(matrix);
-    return matrix;
 }
 
 void SetupActiveDirectionalLight(const Light& light, ActiveLight& record)
