@@ -166,51 +166,6 @@ float MainLightImportance(const Light& light)
     return importance;
 }
 
-void SpotLightPyramid(float range, float cotangent, const Matrix4x4f& lightToWorld, Vector3f out[5])
-{
-    const Vector3f x = lightToWorld.GetAxisX(), y = lightToWorld.GetAxisY(), z = lightToWorld.GetAxisZ();
-    const Vector3f p = lightToWorld.GetPosition();
-    const float e = range / cotangent;
-    out[0] = p;
-    out[1] = p + z * range - x * e - y * e;
-    out[2] = p + z * range + x * e - y * e;
-    out[3] = p + z * range + x * e + y * e;
-    out[4] = p + z * range - x * e + y * e;
-}
-
-void ProjectedBoundsOfClippedPolygons(const Vector3f* vertices, const uint8_t* vertexCounts, int polygonCount,
-                                      const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin, Vector3f& boxMax)
-{
-    Vector3f clipped[16], crossings[16];
-    for (int polygon = 0; polygon < polygonCount; ++polygon)
-    {
-        const int count = std::min<int>(vertexCounts[polygon], 14);
-        uint8_t kept = 0, newCount = 0;
-        ClipPolygonByPlane(count, vertices, plane, kept, clipped, newCount, crossings);
-        vertices += vertexCounts[polygon];
-        newCount = 0;
-        for (int i = 0; i < kept; ++i)
-        {
-            const Vector3f& v = clipped[i];
-            const float* m = matrix.GetPtr();
-            const float w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
-            Vector3f projected(0, 0, 0);
-            if (std::fabs(w) > 1e-7f)
-                projected = Vector3f((m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12]) / w,
-                                     (m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13]) / w,
-                                     (m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]) / w);
-            boxMin = Vector3f(std::min(boxMin.x, projected.x), std::min(boxMin.y, projected.y),
-                              std::min(boxMin.z, projected.z));
-            boxMax = Vector3f(std::max(boxMax.x, projected.x), std::max(boxMax.y, projected.y),
-                              std::max(boxMax.z, projected.z));
-        }
-    }
-    boxMin.x = std::max(boxMin.x, -1.0f);
-    boxMin.y = std::max(boxMin.y, -1.0f);
-    boxMax.x = std::min(boxMax.x, 1.0f);
-    boxMax.y = std::min(boxMax.y, 1.0f);
-}
-
 bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light, const Matrix4x4f& lightToWorld,
                               Rectf& rect)
 {

@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Plane.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
+#include "Runtime/Rendering/ShadowVolumeGeometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -96,11 +97,3 @@ void CullPerObjectLights(const ActiveLights& lights, const LightReceiver& receiv
                          std::vector<int32_t>& indices);
 bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool dualLightmaps);
 bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool dualLightmaps);
-
-// Shadow and light volume geometry the culling shares with the shadow code.
-// The apex and four base corners of a spot light's pyramid.
-void SpotLightPyramid(float range, float cotangent, const Matrix4x4f& lightToWorld, Vector3f out[5]);
-// Grows the box (min, max) by the points of the polygons, clipped by the plane and projected by the
-// matrix; x and y end clamped to [-1, 1].
-void ProjectedBoundsOfClippedPolygons(const Vector3f* vertices, const uint8_t* vertexCounts, int polygonCount,
-                                      const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin, Vector3f& boxMax);
