@@ -412,34 +412,44 @@ const glm::vec3 kSunColor(1.0f, 0.9f, 0.7f), kLampColor(0.4f, 0.9f, 1.0f), kLamp
 constexpr float kSunIntensity = 0.8f, kLampIntensity = 1.2f, kLampRange = 2.5f;
 const glm::quat kSunTurn = glm::normalize(glm::quat(0.92f, 0.25f, -0.3f, 0.05f));
 
+// The lit shader's text in the dialect of one device: GLSL ES 3.00 for "gles3", 1.00 for "gles".
+std::string LitProgramText(bool es2, bool additive)
+{
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    const std::string vertex =
+        in + " highp vec4 _glesVertex;\n" + in + " highp vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Object2World;\n" + out + " highp vec3 n;\n" + out + " highp vec3 w;\n"
+        "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; w = (_Object2World * _glesVertex).xyz;"
+        " n = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n";
+    const std::string target = es2 ? "gl_FragData[0]" : "o";
+    const std::string common = varyingIn + " highp vec3 n;\n" + varyingIn +
+                               " highp vec3 w;\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+                               "uniform highp vec4 _LightColor0;\n" + (es2 ? "" : "out lowp vec4 o;\n");
+    const std::string fragment =
+        additive ? common + "uniform highp mat4 _LightMatrix0;\nvoid main () { highp vec3 l = (_LightMatrix0 * "
+                            "vec4(w, 1.0)).xyz; highp float f = clamp(1.0 - dot(l, l), 0.0, 1.0); highp float d = "
+                            "max(0.0, dot(normalize(n), normalize(_WorldSpaceLightPos0.xyz - w))); " +
+                            target + " = vec4(_Color.rgb * _LightColor0.rgb * d * f * f, 0.0); }\n"
+                 : common + "uniform highp vec4 glstate_lightmodel_ambient;\nvoid main () { highp float d = "
+                            "max(0.0, dot(normalize(n), _WorldSpaceLightPos0.xyz)); " +
+                            target + " = vec4(_Color.rgb * (glstate_lightmodel_ambient.rgb * 2.0 + "
+                                     "_LightColor0.rgb * d), _Color.a); }\n";
+    return std::string(es2 ? "\"!!GLES\n" : "\"!!GLES3#version 300 es\n") + "#ifdef VERTEX\n" + vertex +
+           "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n\"";
+}
+
 std::string LitShader()
 {
-    const std::string vertex =
-        "in highp vec4 _glesVertex;\nin highp vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\n"
-        "uniform highp mat4 _Object2World;\nout highp vec3 n;\nout highp vec3 w;\n"
-        "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; w = (_Object2World * _glesVertex).xyz;"
-        " n = mat3(_Object2World) * _glesNormal; }\n";
-    const std::string base =
-        "in highp vec3 n;\nin highp vec3 w;\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
-        "uniform highp vec4 _LightColor0;\nuniform highp vec4 glstate_lightmodel_ambient;\nout lowp vec4 o;\n"
-        "void main () { highp float d = max(0.0, dot(normalize(n), _WorldSpaceLightPos0.xyz));"
-        " o = vec4(_Color.rgb * (glstate_lightmodel_ambient.rgb * 2.0 + _LightColor0.rgb * d), _Color.a); }\n";
-    const std::string add =
-        "in highp vec3 n;\nin highp vec3 w;\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
-        "uniform highp vec4 _LightColor0;\nuniform highp mat4 _LightMatrix0;\nout lowp vec4 o;\n"
-        "void main () { highp vec3 l = (_LightMatrix0 * vec4(w, 1.0)).xyz; highp float f = clamp(1.0 - dot(l, l),"
-        " 0.0, 1.0); highp float d = max(0.0, dot(normalize(n), normalize(_WorldSpaceLightPos0.xyz - w)));"
-        " o = vec4(_Color.rgb * _LightColor0.rgb * d * f * f, 0.0); }\n";
-    auto program = [&](const std::string& fragment)
+    auto program = [&](bool additive)
     {
-        return "Program \"vp\" { SubProgram \"gles3 \" { Bind \"vertex\" Vertex Bind \"normal\" Normal "
-               "\"!!GLES3#version 300 es\n#ifdef VERTEX\n" +
-               vertex + "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n\" } } ";
+        return "Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex Bind \"normal\" Normal " +
+               LitProgramText(true, additive) + " } SubProgram \"gles3 \" { Bind \"vertex\" Vertex Bind \"normal\" "
+               "Normal " + LitProgramText(false, additive) + " } } ";
     };
     return "Shader \"Test/Lit\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { Tags { "
            "\"LightMode\" = \"ForwardBase\" } Cull Off " +
-           program(base) + "} Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZWrite Off Blend One One " +
-           program(add) + "} } Fallback Off }";
+           program(false) + "} Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZWrite Off Blend One One " +
+           program(true) + "} } Fallback Off }";
 }
 
 struct LitObject
@@ -459,24 +469,29 @@ std::vector<LitObject> LitObjects()
 }
 
 // The same frame in raw ES 3.0 calls: every base pass, then every additive pass.
-std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp)
+std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 = false)
 {
-    const char* vertex = "#version 300 es\nin vec4 p;\nin vec3 nIn;\nuniform mat4 mvp;\nuniform mat4 model;\n"
-                         "out vec3 n;\nout vec3 w;\nvoid main() { gl_Position = mvp * p; w = (model * p).xyz;"
-                         " n = mat3(model) * nIn; }\n";
-    const char* base = "#version 300 es\nprecision highp float;\nin vec3 n;\nin vec3 w;\nuniform vec4 c;\n"
-                       "uniform vec3 toward;\nuniform vec3 light;\nuniform vec3 ambient;\nout vec4 o;\n"
-                       "void main() { float d = max(0.0, dot(normalize(n), toward));"
-                       " o = vec4(c.rgb * (ambient + light * d), c.a); }\n";
-    const char* add = "#version 300 es\nprecision highp float;\nin vec3 n;\nin vec3 w;\nuniform vec4 c;\n"
-                      "uniform vec3 lamp;\nuniform vec3 light;\nuniform float range;\nout vec4 o;\n"
-                      "void main() { vec3 l = (w - lamp) / range; float f = clamp(1.0 - dot(l, l), 0.0, 1.0);"
-                      " float d = max(0.0, dot(normalize(n), normalize(lamp - w)));"
-                      " o = vec4(c.rgb * light * d * f * f, 0.0); }\n";
+    const std::string head = es2 ? "" : "#version 300 es\n";
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    const std::string vertex = head + in + " vec4 p;\n" + in + " vec3 nIn;\nuniform mat4 mvp;\nuniform mat4 model;\n" +
+                               out + " vec3 n;\n" + out + " vec3 w;\nvoid main() { gl_Position = mvp * p; w = (model * p).xyz;"
+                               " n = (model * vec4(nIn, 0.0)).xyz; }\n";
+    const std::string fragmentHead = head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn +
+                                     " vec3 w;\nuniform vec4 c;\nuniform vec3 light;\n" +
+                                     (es2 ? "#define o gl_FragColor\n" : "out vec4 o;\n");
+    const std::string baseText = fragmentHead + "uniform vec3 toward;\nuniform vec3 ambient;\n"
+                                 "void main() { float d = max(0.0, dot(normalize(n), toward));"
+                                 " o = vec4(c.rgb * (ambient + light * d), c.a); }\n";
+    const std::string addText = fragmentHead + "uniform vec3 lamp;\nuniform float range;\n"
+                                "void main() { vec3 l = (w - lamp) / range; float f = clamp(1.0 - dot(l, l), 0.0, 1.0);"
+                                " float d = max(0.0, dot(normalize(n), normalize(lamp - w)));"
+                                " o = vec4(c.rgb * light * d * f * f, 0.0); }\n";
+    const char* base = baseText.c_str();
+    const char* add = addText.c_str();
     std::string error;
-    const GLuint basePass = LinkTestProgram(vertex, base, error);
+    const GLuint basePass = LinkTestProgram(vertex.c_str(), base, error);
     EXPECT_NE(basePass, 0u) << error;
-    const GLuint addPass = LinkTestProgram(vertex, add, error);
+    const GLuint addPass = LinkTestProgram(vertex.c_str(), add, error);
     EXPECT_NE(addPass, 0u) << error;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, kSceneSize, kSceneSize);
@@ -749,9 +764,9 @@ bool AcceptAnySurface(int)
     return true;
 }
 
-// The same frames on the ES 2.0 device (its "gles" programs and fixed-function sky), in a child
+// The same frames, lit ones too, on the ES 2.0 device (its "gles" programs and fixed-function sky), in a child
 // process whose driver gives ES 2.0, into a framebuffer of the scene's size.
-TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
+TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
 {
     if (!InES2ChildProcess())
         return;
@@ -802,6 +817,15 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
     const size_t cube = (size_t(8) * kSceneSize + 6) * 4;
     ExpectNear({expected[cube], expected[cube + 1], expected[cube + 2], expected[cube + 3]},
                {153, 51, 204, 255}, "the cube in the block's colour");
+    // Lit by the main directional light and by a point light in the additive pass.
+    for (bool withLamp : {false, true})
+    {
+        SCOPED_TRACE(withLamp ? "directional and point light" : "directional light");
+        const std::vector<uint8_t> drawn = DrawLitEngineFrame(device, withLamp, &ReadBoundFrame);
+        const std::vector<uint8_t> peer = RawLitFrame(framebuffer, withLamp, true);
+        device.InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+    }
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
     DestroyGfxDevice();
