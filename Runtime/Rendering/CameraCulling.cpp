@@ -172,6 +172,11 @@ void CullLightsForResults(const Camera& camera, CameraCullResults& results)
     results.lightIndexStarts.clear();
     PrepareLightCullData(camera, results.parameters, results.shadowCullData);
     CullLights(results.parameters, results.shadowCullData, results.activeLights);
+    if (results.activeLights.records.empty())
+    {
+        results.lightIndexStarts.assign(results.nodes.size() + 1, 0);
+        return;
+    }
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     const bool dualLightmaps = lightmaps != nullptr && lightmaps->UsesDualLightmapsInForward();
     results.lightIndexStarts.reserve(results.nodes.size() + 1);

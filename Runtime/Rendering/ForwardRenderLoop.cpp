@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightManager.h"
+#include "Runtime/Rendering/LightProbes.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
@@ -126,13 +127,10 @@ bool ComparePassOrder(const RenderObjectEntry& ea, const RenderObjectEntry& eb, 
         return ea.staticBatchIndex > eb.staticBatchIndex;
     if (ea.staticBatchIndex == 0 && ea.materialIndex != eb.materialIndex)
         return ea.materialIndex < eb.materialIndex;
-    const int32_t sa = ea.shader != nullptr ? ea.shader->GetInstanceID() : 0;
-    const int32_t sb = eb.shader != nullptr ? eb.shader->GetInstanceID() : 0;
-    if (sa != sb)
-        return sa < sb;
-    const int32_t ma = ea.material->GetInstanceID(), mb = eb.material->GetInstanceID();
-    if (ma != mb)
-        return ma < mb;
+    if (ea.shaderInstanceID != eb.shaderInstanceID)
+        return ea.shaderInstanceID < eb.shaderInstanceID;
+    if (ea.materialInstanceID != eb.materialInstanceID)
+        return ea.materialInstanceID < eb.materialInstanceID;
     if (PassIndexOf(pa) != PassIndexOf(pb))
         return PassIndexOf(pa) < PassIndexOf(pb);
     decided = false;
@@ -227,6 +225,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     request.pixelLightCount = RenderingQualityPixelLightCount();
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     request.dualLightmaps = lightmaps != nullptr && lightmaps->m_LightmapsMode == kDualLightmapsMode;
+    request.lightProbes = GetLightProbes();
     if (settings != nullptr)
     {
         const ColorRGBAf ambient = linear ? GammaToLinearColor(settings->m_AmbientLight) : settings->m_AmbientLight;
@@ -283,7 +282,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         }
         request.objectLightmapped = lightmapped;
         request.vertexLitOnly = vertexLit;
-        request.noAddPass = !vertexLit && sub.FindPassWithLightMode(Fragmora::kLightModeForwardAdd) < 0;
+        bool hasAddPass = false;
+        for (int p = 0; p < sub.GetPassCount() && !hasAddPass; ++p)
+            hasAddPass = sub.GetPass(p)->GetLightMode() == Fragmora::kLightModeForwardAdd;
+        request.noAddPass = !vertexLit && !hasAddPass;
         const size_t blockOffset = FindForwardLightsForObject(lightBlocks, activeLights, *entry.node, request);
         objects.back().lightBlockOffset = int32_t(blockOffset);
         const bool allowAddPasses = ForwardLightsAt(lightBlocks, blockOffset).addLightCount != 0;

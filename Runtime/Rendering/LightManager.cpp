@@ -43,28 +43,24 @@ size_t AppendBlock(std::vector<uint8_t>& buffer, const ForwardLightsBlock& block
                    const std::vector<const ActiveLight*>& perPixel, const std::vector<const ActiveLight*>& vertex)
 {
     const size_t offset = buffer.size();
-    const size_t pointers = perPixel.size() + vertex.size();
-    buffer.resize(offset + sizeof(ForwardLightsBlock) + pointers * sizeof(const ActiveLight*));
-    std::memcpy(buffer.data() + offset, &block, sizeof(block));
-    uint8_t* at = buffer.data() + offset + sizeof(ForwardLightsBlock);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&block);
+    buffer.insert(buffer.end(), bytes, bytes + sizeof(block));
     for (const std::vector<const ActiveLight*>* list : {&perPixel, &vertex})
-        for (const ActiveLight* light : *list)
+        if (!list->empty())
         {
-            std::memcpy(at, &light, sizeof(light));
-            at += sizeof(light);
+            const auto* pointers = reinterpret_cast<const uint8_t*>(list->data());
+            buffer.insert(buffer.end(), pointers, pointers + list->size() * sizeof(const ActiveLight*));
         }
     return offset;
 }
 
-Renderer* ProbeLitRenderer(const VisibleNode& node)
+Renderer* ProbeLitRenderer(const VisibleNode& node, const LightProbes* probes)
 {
-    if (node.renderer == nullptr || node.renderer->GetRendererType() == kRendererTypeIntermediateMesh)
+    if (probes == nullptr || probes->tetrahedra.empty() || node.renderer == nullptr ||
+        node.renderer->GetRendererType() == kRendererTypeIntermediateMesh)
         return nullptr;
     Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
-    if (renderer == nullptr || !renderer->GetUseLightProbes())
-        return nullptr;
-    const LightProbes* probes = GetLightProbes();
-    return probes != nullptr && !probes->tetrahedra.empty() ? renderer : nullptr;
+    return renderer != nullptr && renderer->GetUseLightProbes() ? renderer : nullptr;
 }
 }
 
@@ -132,7 +128,18 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
 size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights, const VisibleNode& node,
                                   const ForwardLightsRequest& request)
 {
-    Renderer* probeLit = ProbeLitRenderer(node);
+    Renderer* probeLit = ProbeLitRenderer(node, request.lightProbes);
+    static const std::vector<const ActiveLight*> s_None;
+    if (request.count == 0 && probeLit == nullptr)
+    {
+        // No light reaches the object: ambient light alone (none for vertex-lit passes).
+        ForwardLightsBlock block = {};
+        block.addLightFade = block.vertexLightFade = 1.0f;
+        if (!request.vertexLitOnly)
+            for (int channel = 0; channel < 3; ++channel)
+                block.sh[channel] = request.ambient[channel] * 3.5449078f;
+        return AppendBlock(buffer, block, s_None, s_None);
+    }
     // The directional and on-screen lights lead the object's list; vertex-lit objects take all.
     int n = request.count;
     if (!request.vertexLitOnly)
@@ -250,7 +257,7 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         float weights[4] = {};
         float extrusion = 0.0f;
         int cell = -1;
-        GetLightProbes()->GetInterpolatedProbe(probeLit->GetLightProbePosition(centre), probeLit, coefficients, cell,
+        request.lightProbes->GetInterpolatedProbe(probeLit->GetLightProbePosition(centre), probeLit, coefficients, cell,
                                                weights, extrusion);
         for (int i = 0; i < 27; ++i)
             block.sh[i] += coefficients[i];

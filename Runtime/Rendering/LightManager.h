@@ -12,6 +12,7 @@
 #include <vector>
 
 class Light;
+class LightProbes;
 struct ActiveLight;
 struct ActiveLights;
 struct VisibleNode;
@@ -67,6 +68,8 @@ struct ForwardLightsRequest
     int pixelLightCount = 0;
     bool noAddPass = false;
     float ambient[4] = {0, 0, 0, 0};
+    // The scene's light probes when they hold cells (looked up once per loop), or null.
+    const LightProbes* lightProbes = nullptr;
 };
 
 // Appends the object's block to buffer; answers its byte offset.
