@@ -271,7 +271,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         // The node's slice of the camera's per-object light lists.
         request.indices = nullptr;
         request.count = 0;
-        if (results != nullptr && !results->nodes.empty() && results->lightIndexStarts.size() == results->nodes.size() + 1)
+        if (results != nullptr && !results->nodes.empty() &&
+            results->lightIndexStarts.size() == results->nodes.size() + 1)
         {
             const size_t node = size_t(entry.node - results->nodes.data());
             if (node < results->nodes.size())
@@ -403,7 +404,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 if (const VertexChannelAssigns* own =
                         entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex))
                 {
-                    SetDeviceWorldMatrixAndType(entry.node->transform.worldMatrix, entry.node->transform.transformType);
+                    SetDeviceWorldMatrixAndType(entry.node->transform.worldMatrix,
+                                                entry.node->transform.transformType);
                     renderer.Render(entry.subsetIndex, *own);
                 }
                 if (local)

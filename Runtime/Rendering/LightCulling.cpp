@@ -54,8 +54,9 @@ struct LightCullingContext
     bool shadowsBeyondNear;
 };
 
-void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullData& shadow, const Light& light,
-                           const Sphere& sphere, const Rectf& rect, bool onScreen, float fade, ActiveLight& record)
+void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullData& shadow,
+                           const Light& light, const Sphere& sphere, const Rectf& rect, bool onScreen,
+                           float fade, ActiveLight& record)
 {
     FillCommon(light, record);
     record.visibleOnScreen = onScreen;
@@ -83,8 +84,10 @@ void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullD
             const float d = context.eye.GetDistanceToPoint(point);
             minDepth = std::min(minDepth, d);
             maxDepth = std::max(maxDepth, d);
-            boxMin = Vector3f(std::min(boxMin.x, point.x), std::min(boxMin.y, point.y), std::min(boxMin.z, point.z));
-            boxMax = Vector3f(std::max(boxMax.x, point.x), std::max(boxMax.y, point.y), std::max(boxMax.z, point.z));
+            boxMin = Vector3f(std::min(boxMin.x, point.x), std::min(boxMin.y, point.y),
+                              std::min(boxMin.z, point.z));
+            boxMax = Vector3f(std::max(boxMax.x, point.x), std::max(boxMax.y, point.y),
+                              std::max(boxMax.z, point.z));
         }
         record.intersectsNear = minDepth <= context.nearClip * 1.001f;
         record.intersectsFar = maxDepth >= context.farClip * 0.999f;
@@ -126,7 +129,8 @@ struct CulledLocalLight
 };
 }
 
-void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& parameters, ShadowCullData& data)
+void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& parameters,
+                          ShadowCullData& data)
 {
     data.camera = const_cast<Camera*>(&camera);
     data.cameraWorldToClip = parameters.worldToClip;
@@ -138,7 +142,8 @@ void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& pa
     for (int plane = 0; plane < kPlaneFrustumCount; ++plane)
         data.shadowPlanes[plane] = parameters.cullingPlanes[plane];
     const Vector3f& forward = parameters.forward;
-    data.shadowPlanes[kPlaneFrustumFar] = Plane(-forward, Dot(forward, parameters.position) + data.shadowDistance);
+    data.shadowPlanes[kPlaneFrustumFar] =
+        Plane(-forward, Dot(forward, parameters.position) + data.shadowDistance);
     data.hasFitSphere = false;
     data.fitSphereCenter = Vector3f(0.0f, 0.0f, 0.0f);
     data.fitSphereRadius = 1e15f;
@@ -166,8 +171,8 @@ float MainLightImportance(const Light& light)
     return importance;
 }
 
-bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light, const Matrix4x4f& lightToWorld,
-                              Rectf& rect)
+bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
+                              const Matrix4x4f& lightToWorld, Rectf& rect)
 {
     Vector3f vertices[24];
     uint8_t counts[6];
@@ -212,7 +217,8 @@ bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light, 
     const float u = Dot(n, shadow.cameraPosition + n * shadow.projNear);
     const Plane clip(n, -(u + 0.0001f * std::fabs(u)));
     Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
-    ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, clip, shadow.cameraWorldToClip, boxMin, boxMax);
+    ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, clip, shadow.cameraWorldToClip, boxMin,
+                                     boxMax);
     rect = Rectf((boxMin.x + 1.0f) * 0.5f, (boxMin.y + 1.0f) * 0.5f, (boxMax.x - boxMin.x) * 0.5f,
                  (boxMax.y - boxMin.y) * 0.5f);
     return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
@@ -270,7 +276,8 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         }
     }
     lights.hasMainLight = main != nullptr;
-    auto append = [&lights]() -> ActiveLight& {
+    auto append = [&lights]() -> ActiveLight&
+    {
         lights.records.emplace_back();
         return lights.records.back();
     };
@@ -291,14 +298,16 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
             if (candidate.light->m_Type != type)
                 continue;
             Rectf rect;
-            if (!CalculateLightScreenRect(shadow, *candidate.light, LightToWorldNoScale(*candidate.light), rect))
+            if (!CalculateLightScreenRect(shadow, *candidate.light, LightToWorldNoScale(*candidate.light),
+                                          rect))
             {
                 noRectangle.push_back(candidate);
                 continue;
             }
             if (rect.width <= 0.00001f || rect.height <= 0.00001f)
                 continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f, append());
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f,
+                                  append());
             ++count;
         }
     }
@@ -310,8 +319,8 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         {
             if (candidate.light->m_Type != type)
                 continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0), false,
-                                  candidate.fade, append());
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0),
+                                  false, candidate.fade, append());
             ++count;
         }
     }
@@ -319,7 +328,8 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
 
 bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
 {
-    if ((record.cullingMask & receiver.layerBit) == 0 || !IntersectAABBAABB(receiver.worldBounds, record.bounds))
+    if ((record.cullingMask & receiver.layerBit) == 0 ||
+        !IntersectAABBAABB(receiver.worldBounds, record.bounds))
         return true;
     const Light& light = *record.light;
     Matrix4x4f projection;
@@ -335,7 +345,8 @@ bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& 
 
 bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
 {
-    if ((record.cullingMask & receiver.layerBit) == 0 || !IntersectAABBAABB(receiver.worldBounds, record.bounds))
+    if ((record.cullingMask & receiver.layerBit) == 0 ||
+        !IntersectAABBAABB(receiver.worldBounds, record.bounds))
         return true;
     // Sprites are lit by every light whose box reaches theirs.
     if (receiver.rendererType == 4)
@@ -343,7 +354,8 @@ bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver&
     const Matrix4x4f& m = receiver.localToWorld;
     const Vector3f p = record.light->GetWorldPosition() - m.GetPosition();
     const float k = receiver.invScale;
-    const Vector3f centre = Vector3f(Dot(m.GetAxisX(), p), Dot(m.GetAxisY(), p), Dot(m.GetAxisZ(), p)) * (k * k);
+    const Vector3f centre =
+        Vector3f(Dot(m.GetAxisX(), p), Dot(m.GetAxisY(), p), Dot(m.GetAxisZ(), p)) * (k * k);
     return !IntersectAABBSphere(receiver.localBounds, Sphere{centre, record.light->m_Range * k});
 }
 
@@ -351,9 +363,10 @@ void CullPerObjectLights(const ActiveLights& lights, const LightReceiver& receiv
                          std::vector<int32_t>& indices)
 {
     const int32_t spotsEnd[2] = {lights.numDirLights + lights.numOnscreenSpotLights,
-                                 lights.numDirLights + lights.numOnscreenSpotLights + lights.numOnscreenPointLights +
-                                     lights.numOffscreenSpotLights};
-    const int32_t onscreenEnd = lights.numDirLights + lights.numOnscreenSpotLights + lights.numOnscreenPointLights;
+                                 lights.numDirLights + lights.numOnscreenSpotLights +
+                                     lights.numOnscreenPointLights + lights.numOffscreenSpotLights};
+    const int32_t onscreenEnd =
+        lights.numDirLights + lights.numOnscreenSpotLights + lights.numOnscreenPointLights;
     const int32_t count = int32_t(lights.records.size());
     for (int32_t i = 0; i < count; ++i)
     {

@@ -36,7 +36,8 @@ struct ShadowCullData
 // The record from the camera and its culling parameters: matrices, eye, view direction, near and
 // far, the shadow distance (the quality level's, within the far clip) and the planes with the far
 // one moved to it. No stable-fit sphere until shadow maps are drawn.
-void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& parameters, ShadowCullData& data);
+void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& parameters,
+                          ShadowCullData& data);
 // Whether the box can receive shadows: in front of the shadow far plane, or within the fit sphere.
 bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds);
 
@@ -77,8 +78,8 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
 float MainLightImportance(const Light& light);
 // The light's volume projected by the camera, clipped at its near plane, in viewport units (0..1);
 // false when nothing of it lies in front of the near plane.
-bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light, const Matrix4x4f& lightToWorld,
-                              Rectf& rect);
+bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
+                              const Matrix4x4f& lightToWorld, Rectf& rect);
 
 // A renderer's view for the per-object lists.
 struct LightReceiver
@@ -96,4 +97,5 @@ struct LightReceiver
 void CullPerObjectLights(const ActiveLights& lights, const LightReceiver& receiver, bool dualLightmaps,
                          std::vector<int32_t>& indices);
 bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool dualLightmaps);
-bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool dualLightmaps);
+bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver,
+                                 bool dualLightmaps);

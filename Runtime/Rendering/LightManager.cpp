@@ -40,7 +40,8 @@ float ImportanceAt(const std::vector<LightImportance>& ranked, int position)
 }
 
 size_t AppendBlock(std::vector<uint8_t>& buffer, const ForwardLightsBlock& block,
-                   const std::vector<const ActiveLight*>& perPixel, const std::vector<const ActiveLight*>& vertex)
+                   const std::vector<const ActiveLight*>& perPixel,
+                   const std::vector<const ActiveLight*>& vertex)
 {
     const size_t offset = buffer.size();
     const auto* bytes = reinterpret_cast<const uint8_t*>(&block);
@@ -114,7 +115,8 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
         if (light.m_Type == kLightDirectional)
             importance *= light.m_Shadows.m_Type != 0 ? 16.0f : 1.0f;
         else
-            importance *= AttenuationAtSquaredDistance(light, SqrMagnitude(light.GetWorldPosition() - centre));
+            importance *=
+                AttenuationAtSquaredDistance(light, SqrMagnitude(light.GetWorldPosition() - centre));
         if (light.m_RenderMode == kLightRenderImportant)
             importance += 1000.0f;
         else if (light.m_RenderMode == kLightRenderNotImportant)
@@ -125,8 +127,8 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
               [](const LightImportance& a, const LightImportance& b) { return a.importance > b.importance; });
 }
 
-size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights, const VisibleNode& node,
-                                  const ForwardLightsRequest& request)
+size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
+                                  const VisibleNode& node, const ForwardLightsRequest& request)
 {
     Renderer* probeLit = ProbeLitRenderer(node, request.lightProbes);
     static const std::vector<const ActiveLight*> s_None;
@@ -163,7 +165,8 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         block.vertexLightCount = count;
         return AppendBlock(buffer, block, perPixel, vertex);
     }
-    const uint32_t layerBit = node.renderer != nullptr ? 1u << (uint32_t(node.renderer->GetLayer()) & 31u) : 1u;
+    const uint32_t layerBit =
+        node.renderer != nullptr ? 1u << (uint32_t(node.renderer->GetLayer()) & 31u) : 1u;
     if (lights.hasMainLight && !lights.records.empty())
     {
         const ActiveLight& first = lights.records[0];
@@ -183,8 +186,8 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         const bool realtimeOnLightmapped = request.objectLightmapped && record.lightmapMode == 0;
         if (index == 0 && block.mainLight != nullptr && !realtimeOnLightmapped)
             continue;
-        if (block.mainLight == nullptr && record.lightType == kLightDirectional && mode != kLightRenderNotImportant &&
-            !record.hasCookie && !realtimeOnLightmapped)
+        if (block.mainLight == nullptr && record.lightType == kLightDirectional &&
+            mode != kLightRenderNotImportant && !record.hasCookie && !realtimeOnLightmapped)
         {
             block.mainLight = &record;
             continue;
@@ -217,8 +220,8 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         const float gap = ImportanceAt(ranked, f - 1) - ImportanceAt(ranked, f + 1);
         if (gap < 1000.0f)
         {
-            block.addLightFade =
-                std::clamp((ImportanceAt(ranked, f) - ImportanceAt(ranked, f + 1)) / (gap + 0.001f), 0.0f, 1.0f);
+            block.addLightFade = std::clamp(
+                (ImportanceAt(ranked, f) - ImportanceAt(ranked, f + 1)) / (gap + 0.001f), 0.0f, 1.0f);
             if (!request.objectLightmapped)
             {
                 const ActiveLight& faded = lights.records[size_t(ranked[size_t(f)].index)];
@@ -244,8 +247,8 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         {
             const float gap = ImportanceAt(ranked, k - 1) - ImportanceAt(ranked, k + 1);
             if (gap < 1000.0f)
-                block.vertexLightFade =
-                    std::clamp((ImportanceAt(ranked, k) - ImportanceAt(ranked, k + 1)) / (gap + 0.001f), 0.0f, 1.0f);
+                block.vertexLightFade = std::clamp(
+                    (ImportanceAt(ranked, k) - ImportanceAt(ranked, k + 1)) / (gap + 0.001f), 0.0f, 1.0f);
         }
     }
     block.addLightCount = int32_t(perPixel.size());
@@ -257,27 +260,29 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         float weights[4] = {};
         float extrusion = 0.0f;
         int cell = -1;
-        request.lightProbes->GetInterpolatedProbe(probeLit->GetLightProbePosition(centre), probeLit, coefficients, cell,
-                                               weights, extrusion);
+        request.lightProbes->GetInterpolatedProbe(probeLit->GetLightProbePosition(centre), probeLit,
+                                                  coefficients, cell, weights, extrusion);
         for (int i = 0; i < 27; ++i)
             block.sh[i] += coefficients[i];
     }
     return AppendBlock(buffer, block, perPixel, vertex);
 }
 
-size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights, const VisibleNode& node,
-                                 const int32_t* indices, int count)
+size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
+                                 const VisibleNode& node, const int32_t* indices, int count)
 {
     std::vector<LightImportance> ranked;
     SortLightsByImportance(ranked, indices, count, lights, node.transform.worldAABB.GetCenter());
     const int32_t kept = std::min(count, FixedFunctionLightCapacity());
     const size_t offset = buffer.size();
-    buffer.resize(offset + sizeof(const ActiveLight*) + size_t(std::max(kept, 0)) * sizeof(const ActiveLight*));
+    buffer.resize(offset + sizeof(const ActiveLight*) +
+                  size_t(std::max(kept, 0)) * sizeof(const ActiveLight*));
     std::memcpy(buffer.data() + offset, &kept, sizeof(kept));
     for (int32_t i = 0; i < kept; ++i)
     {
         const ActiveLight* record = &lights.records[size_t(ranked[size_t(i)].index)];
-        std::memcpy(buffer.data() + offset + sizeof(const ActiveLight*) * size_t(i + 1), &record, sizeof(record));
+        std::memcpy(buffer.data() + offset + sizeof(const ActiveLight*) * size_t(i + 1), &record,
+                    sizeof(record));
     }
     return offset;
 }
@@ -306,9 +311,15 @@ void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], flo
     const ColorRGBAf c = ShaderColor(light);
     const float scale = strength * 2.0f * weight * 2.956793f;
     const float x = direction.x, y = direction.y, z = direction.z;
-    const float basis[9] = {0.282095f,          -0.488603f * y,     0.488603f * z,
-                            -0.488603f * x,     1.092548f * x * y,  -1.092548f * y * z,
-                            0.946175f * (z * z - 1.0f / 3.0f), -1.092548f * x * z, 0.546274f * (x * x - y * y)};
+    const float basis[9] = {0.282095f,
+                            -0.488603f * y,
+                            0.488603f * z,
+                            -0.488603f * x,
+                            1.092548f * x * y,
+                            -1.092548f * y * z,
+                            0.946175f * (z * z - 1.0f / 3.0f),
+                            -1.092548f * x * z,
+                            0.546274f * (x * x - y * y)};
     for (int i = 0; i < 9; ++i)
     {
         sh[3 * i + 0] += c.r * scale * basis[i];
@@ -329,7 +340,8 @@ void SetSHConstants(const float sh[27])
     for (int channel = 0; channel < 3; ++channel)
     {
         auto L = [&](int j) { return sh[3 * j + channel]; };
-        vectors[kShaderVecSHAr + channel] = Vector4f(-k1 * L(3), -k1 * L(1), k1 * L(2), k0 * L(0) - k3 * L(6));
+        vectors[kShaderVecSHAr + channel] =
+            Vector4f(-k1 * L(3), -k1 * L(1), k1 * L(2), k0 * L(0) - k3 * L(6));
         vectors[kShaderVecSHAr + 3 + channel] = Vector4f(k2 * L(4), -k2 * L(5), 3.0f * k3 * L(6), -k2 * L(7));
     }
     vectors[kShaderVecSHC] = Vector4f(k2 / 2.0f * sh[24], k2 / 2.0f * sh[25], k2 / 2.0f * sh[26], 1.0f);
@@ -383,7 +395,8 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
         const Light& light = *block.mainLight->light;
         const Vector3f toward = DirectionTowardLight(light);
         values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(toward.x, toward.y, toward.z, 0.0f);
-        light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(), values.matrices[kShaderMatLightMatrix0]);
+        light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(),
+                                        values.matrices[kShaderMatLightMatrix0]);
         light.EnableTypeKeyword();
         light.ApplyColorAndTexture(1.0f);
     }

@@ -73,15 +73,15 @@ struct ForwardLightsRequest
 };
 
 // Appends the object's block to buffer; answers its byte offset.
-size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights, const VisibleNode& node,
-                                  const ForwardLightsRequest& request);
+size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
+                                  const VisibleNode& node, const ForwardLightsRequest& request);
 inline const ForwardLightsBlock& ForwardLightsAt(const std::vector<uint8_t>& buffer, size_t offset)
 {
     return *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
 }
 // Appends the count and the records of the vertex-lit loop's lights; answers the byte offset.
-size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights, const VisibleNode& node,
-                                 const int32_t* indices, int count);
+size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
+                                 const VisibleNode& node, const int32_t* indices, int count);
 
 // The light, seen from the object, added to the coefficients with the weight.
 void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], float weight);

@@ -76,11 +76,15 @@ bool CapPolygon(const Vector3f* crossings, int count, const Plane& plane, HullPo
         centre += cap.points[size_t(i)];
     centre *= 1.0f / float(cap.count);
     const Vector3f& n = plane.normal;
-    const Vector3f u = std::fabs(n.x) < 0.9f ? Normalize(Cross(n, Vector3f(1, 0, 0))) : Normalize(Cross(n, Vector3f(0, 1, 0)));
+    const Vector3f u = std::fabs(n.x) < 0.9f ? Normalize(Cross(n, Vector3f(1, 0, 0)))
+                                             : Normalize(Cross(n, Vector3f(0, 1, 0)));
     const Vector3f v = Cross(n, u);
-    std::sort(cap.points.begin(), cap.points.begin() + cap.count, [&](const Vector3f& a, const Vector3f& b) {
-        return std::atan2(Dot(a - centre, v), Dot(a - centre, u)) < std::atan2(Dot(b - centre, v), Dot(b - centre, u));
-    });
+    std::sort(cap.points.begin(), cap.points.begin() + cap.count,
+              [&](const Vector3f& a, const Vector3f& b)
+              {
+                  return std::atan2(Dot(a - centre, v), Dot(a - centre, u)) <
+                         std::atan2(Dot(b - centre, v), Dot(b - centre, u));
+              });
     return true;
 }
 }
@@ -157,7 +161,8 @@ void CircumsphereOfFourPoints(const Vector3f points[4], Vector3f& centre, float&
 
 void FrustumSliceBoundingSphere(const Vector3f corners[8], Vector3f& centre, float& radius)
 {
-    auto onDiameter = [&](int from, int to, int first, int second) {
+    auto onDiameter = [&](int from, int to, int first, int second)
+    {
         const Vector3f middle = (corners[from] + corners[to]) * 0.5f;
         const float r2 = SqrMagnitude(corners[to] - corners[from]) * 0.25f;
         if (SqrMagnitude(corners[first] - middle) > r2 || SqrMagnitude(corners[second] - middle) > r2)
@@ -184,8 +189,8 @@ void SpotLightPyramid(float range, float cotangent, const Matrix4x4f& lightToWor
     out[4] = p + z * range - x * e + y * e;
 }
 
-void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDirection, const Vector3f& boxMin,
-                              const Vector3f& boxMax, std::vector<Vector3f>& out)
+void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDirection,
+                              const Vector3f& boxMin, const Vector3f& boxMax, std::vector<Vector3f>& out)
 {
     const Plane planes[6] = {Plane(Vector3f(0, 1, 0), -boxMin.y), Plane(Vector3f(0, -1, 0), boxMax.y),
                              Plane(Vector3f(1, 0, 0), -boxMin.x), Plane(Vector3f(-1, 0, 0), boxMax.x),
@@ -214,7 +219,8 @@ void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDi
             uint8_t kept = 0;
             Vector3f output[HullPolygon::kMaxPoints + 1];
             const int count = std::min<int>(polygon.count, HullPolygon::kMaxPoints - 1);
-            if (!ClipPolygonByPlane(count, polygon.points.data(), planes[k], kept, output, crossingCount, crossings))
+            if (!ClipPolygonByPlane(count, polygon.points.data(), planes[k], kept, output, crossingCount,
+                                    crossings))
                 continue;
             clipped.count = uint8_t(std::min<int>(kept, HullPolygon::kMaxPoints));
             std::copy(output, output + clipped.count, clipped.points.begin());
@@ -251,7 +257,8 @@ void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDi
                     hits = at[axis] >= low[axis] && at[axis] <= high[axis];
                     continue;
                 }
-                float enter = (at[axis] - high[axis]) / direction[axis], leave = (at[axis] - low[axis]) / direction[axis];
+                float enter = (at[axis] - high[axis]) / direction[axis],
+                      leave = (at[axis] - low[axis]) / direction[axis];
                 if (enter > leave)
                     std::swap(enter, leave);
                 t0 = std::max(t0, enter);
@@ -269,7 +276,8 @@ void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDi
 }
 
 void ProjectedBoundsOfClippedPolygons(const Vector3f* vertices, const uint8_t* vertexCounts, int polygonCount,
-                                      const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin, Vector3f& boxMax)
+                                      const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin,
+                                      Vector3f& boxMax)
 {
     Vector3f clipped[HullPolygon::kMaxPoints + 1], crossings[8];
     for (int polygon = 0; polygon < polygonCount; ++polygon)

@@ -27,9 +27,10 @@ void CircumsphereOfFourPoints(const Vector3f points[4], Vector3f& centre, float&
 void SpotLightPyramid(float range, float cotangent, const Matrix4x4f& lightToWorld, Vector3f out[5]);
 // Appends the slice clipped to the box and each of its points moved toward the light to the box's
 // boundary: where casters that shadow the slice can be. Nothing when the slice misses the box.
-void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDirection, const Vector3f& boxMin,
-                              const Vector3f& boxMax, std::vector<Vector3f>& out);
+void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDirection,
+                              const Vector3f& boxMin, const Vector3f& boxMax, std::vector<Vector3f>& out);
 // Grows the box (min, max) by the points of the polygons, clipped by the plane and projected by the
 // matrix; x and y end clamped to [-1, 1].
 void ProjectedBoundsOfClippedPolygons(const Vector3f* vertices, const uint8_t* vertexCounts, int polygonCount,
-                                      const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin, Vector3f& boxMax);
+                                      const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin,
+                                      Vector3f& boxMax);

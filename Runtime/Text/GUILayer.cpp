@@ -37,7 +37,8 @@ void GUILayer::InitializeClass()
     CreateGUIElementList();
     GetRenderingHooks().renderGUILayer = [](Camera& camera) {
         GameObject* gameObject = camera.GetGameObjectPtr();
-        auto* layer = gameObject != nullptr ? static_cast<GUILayer*>(gameObject->FindComponentOfClassID(kClassID)) : nullptr;
+        auto* layer =
+            gameObject != nullptr ? static_cast<GUILayer*>(gameObject->FindComponentOfClassID(kClassID)) : nullptr;
         if (layer != nullptr && layer->GetEnabled())
             layer->RenderGUIElements();
     };

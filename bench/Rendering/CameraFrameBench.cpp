@@ -62,7 +62,9 @@ public:
     bool MapVertexStream(VertexStreamData&, int) override { return false; }
     void UnmapVertexStream(int) override {}
     void DrawCustomIndexed(const VertexChannelAssigns&, const uint16_t*, uint32_t, int, uint32_t, uint32_t,
-                           uint32_t) override {}
+                           uint32_t) override
+    {
+    }
     int GetRuntimeMemorySize() const override { return 0; }
 };
 
@@ -88,7 +90,8 @@ bool AcceptSurface(int)
 
 void StartEngine()
 {
-    static const bool s_Started = [] {
+    static const bool s_Started = []
+    {
         InitEngineRuntimeOnce();
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("LP_NUM_THREADS", "2", 1);
@@ -124,11 +127,14 @@ struct ES3Target
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  renderbuffers[1]);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return;
-        backColor = CreateColorSurfaceRecordGLES(3, nullptr, 0, renderbuffers[0], kTargetSize, kTargetSize, true, 1, 1);
-        backDepth = CreateDepthSurfaceRecordGLES(3, nullptr, 0, renderbuffers[1], kTargetSize, kTargetSize, true, 1, 1);
+        backColor = CreateColorSurfaceRecordGLES(3, nullptr, 0, renderbuffers[0], kTargetSize, kTargetSize,
+                                                 true, 1, 1);
+        backDepth = CreateDepthSurfaceRecordGLES(3, nullptr, 0, renderbuffers[1], kTargetSize, kTargetSize,
+                                                 true, 1, 1);
         RegisterFramebufferGLES(backColor, backDepth, framebuffer);
         ActivateBackBufferGLES(backColor, backDepth);
         SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
@@ -151,8 +157,10 @@ std::string ObjectShader()
            "Program \"vp\" { SubProgram \"gles3 \" { Bind \"vertex\" Vertex Matrix 0 [glstate_matrix_mvp] "
            "Vector 5 [_Color] \"!!GLES3#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform "
            "highp mat4 glstate_matrix_mvp;\nvoid main () { gl_Position = (glstate_matrix_mvp * _glesVertex); "
-           "}\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nout lowp vec4 _glesFragColor;\nvoid main () "
-           "{ _glesFragColor = _Color; }\n#endif\n\" } } } } SubShader { Pass { Color [_Color] } } Fallback Off }";
+           "}\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nout lowp vec4 _glesFragColor;\nvoid main "
+           "() "
+           "{ _glesFragColor = _Color; }\n#endif\n\" } } } } SubShader { Pass { Color [_Color] } } Fallback "
+           "Off }";
 }
 
 // A cube of half size 0.2.
@@ -300,7 +308,8 @@ struct FrameScene
     }
 
     // Out of the optimiser's reach: what a user's loop would be, called through no inlining.
-    __attribute__((noinline)) static void HandLoop(GfxDevice& target, const Plane* frustum, Material* const* passes,
+    __attribute__((noinline)) static void HandLoop(GfxDevice& target, const Plane* frustum,
+                                                   Material* const* passes,
                                                    const std::vector<PlainObject>* objects)
     {
         for (int m = 0; m < kMaterials; ++m)
@@ -317,8 +326,8 @@ struct FrameScene
                     if (VBO* vbo = object.mesh->GetSharedVBO(channels->sourceMask))
                     {
                         const SubMesh& part = object.mesh->GetSubMesh(0);
-                        vbo->DrawVBO(*channels, part.firstByte, part.indexCount, part.topology, part.firstVertex,
-                                     part.vertexCount);
+                        vbo->DrawVBO(*channels, part.firstByte, part.indexCount, part.topology,
+                                     part.firstVertex, part.vertexCount);
                     }
             }
         }
@@ -342,7 +351,8 @@ void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* 
     if (ourDraws != handDraws || ourDraws == 0)
     {
         static std::string error;
-        error = "the frames drew " + std::to_string(ourDraws) + " and " + std::to_string(handDraws) + " objects";
+        error =
+            "the frames drew " + std::to_string(ourDraws) + " and " + std::to_string(handDraws) + " objects";
         state.SkipWithError(error.c_str());
         return;
     }
@@ -351,8 +361,9 @@ void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* 
         state.SkipWithError("the frames read back different pixels");
         return;
     }
-    PairedSideBySide(state, 10, kRenderers, 1.2, [&] { scene.EngineFrame(); }, [&] { scene.HandFrame(); },
-                     [&] { scene.device.InvalidateState(); });
+    PairedSideBySide(
+        state, 10, kRenderers, 1.2, [&] { scene.EngineFrame(); }, [&] { scene.HandFrame(); },
+        [&] { scene.device.InvalidateState(); });
     state.counters["draws"] = ourDraws;
 }
 
@@ -411,7 +422,8 @@ void BM_CameraFrame1000Renderers_ES3VsEglretrace(benchmark::State& state)
                 target.drawable.Present(target.framebuffer);
             }
         }
-        state.SkipWithError(target.device != nullptr ? "frames recorded" : "no OpenGL ES device on a pbuffer");
+        state.SkipWithError(target.device != nullptr ? "frames recorded"
+                                                     : "no OpenGL ES device on a pbuffer");
         return;
     }
     ES3Target& target = HeadlessTarget();

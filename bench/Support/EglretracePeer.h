@@ -67,9 +67,9 @@ struct FrameTraces
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const std::string trace = directory + "/frames" + std::to_string(frames) + ".trace";
         const std::string output =
-            OutputOf(std::string(recordVariable) + "=" + std::to_string(frames) + " apitrace trace --api egl --output " +
-                     Quoted(trace) + " " + Quoted(self) + " --benchmark_filter=" +
-                     Quoted(std::string("^") + benchmark + "$"));
+            OutputOf(std::string(recordVariable) + "=" + std::to_string(frames) +
+                     " apitrace trace --api egl --output " + Quoted(trace) + " " + Quoted(self) +
+                     " --benchmark_filter=" + Quoted(std::string("^") + benchmark + "$"));
         if (!std::filesystem::exists(trace) && error.empty())
             error = "apitrace recorded no trace: " + output.substr(0, 300);
         return trace;
@@ -85,7 +85,8 @@ struct ReplayTime
 // One eglretrace --benchmark run of the trace; false, with eglretrace's words, when it did not replay.
 inline bool Replay(const std::string& trace, ReplayTime& time, std::string& error)
 {
-    const std::string output = OutputOf("WAFFLE_PLATFORM=surfaceless_egl eglretrace --benchmark " + Quoted(trace));
+    const std::string output =
+        OutputOf("WAFFLE_PLATFORM=surfaceless_egl eglretrace --benchmark " + Quoted(trace));
     const size_t at = output.find("Rendered ");
     if (at != std::string::npos &&
         std::sscanf(output.c_str() + at, "Rendered %d frames in %lf secs", &time.frames, &time.seconds) == 2)
@@ -103,8 +104,8 @@ inline bool ReplayFramesApart(const FrameTraces& traces, double& seconds, std::s
         return false;
     if (longRun.frames - shortRun.frames != kFramesApart)
     {
-        error = "the replays counted " + std::to_string(shortRun.frames) + " and " + std::to_string(longRun.frames) +
-                " frames: the present made no swap";
+        error = "the replays counted " + std::to_string(shortRun.frames) + " and " +
+                std::to_string(longRun.frames) + " frames: the present made no swap";
         return false;
     }
     seconds = std::max(longRun.seconds - shortRun.seconds, 0.0);

@@ -28,8 +28,15 @@ namespace
 // The real-SH basis of bands 0 to 2 with the published constants.
 std::array<double, 9> PublishedBasis(double x, double y, double z)
 {
-    return {0.282095,           -0.488603 * y,     0.488603 * z,     -0.488603 * x, 1.092548 * x * y,
-            -1.092548 * y * z,  0.315392 * (3 * z * z - 1), -1.092548 * x * z, 0.546274 * (x * x - y * y)};
+    return {0.282095,
+            -0.488603 * y,
+            0.488603 * z,
+            -0.488603 * x,
+            1.092548 * x * y,
+            -1.092548 * y * z,
+            0.315392 * (3 * z * z - 1),
+            -1.092548 * x * z,
+            0.546274 * (x * x - y * y)};
 }
 
 class LightManagerTest : public ::testing::Test
@@ -200,7 +207,8 @@ TEST_F(LightManagerTest, HarmonicsOfDirectionalPointAndAmbientLightMatchThePubli
     const double colour[3] = {1.0, 0.5, 0.25};
     for (int i = 0; i < 9; ++i)
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(sh[3 * i + c], colour[c] * 0.8 * 2.0 * 0.75 * (16.0 * kPi / 17.0) * basis[size_t(i)], 1e-5)
+            EXPECT_NEAR(sh[3 * i + c], colour[c] * 0.8 * 2.0 * 0.75 * (16.0 * kPi / 17.0) * basis[size_t(i)],
+                        1e-5)
                 << i << " " << c;
 
     // A point light off the centre: its direction and the distance attenuation.
@@ -212,7 +220,9 @@ TEST_F(LightManagerTest, HarmonicsOfDirectionalPointAndAmbientLightMatchThePubli
     const double attenuation = 1.0 / (1.0 + double(glm::dot(at, at)) * 25.0 / 100.0);
     const auto pointBasis = PublishedBasis(direction.x, direction.y, direction.z);
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(pointSH[3 * i], 1.5 * attenuation * 2.0 * (16.0 * kPi / 17.0) * pointBasis[size_t(i)], 1e-5) << i;
+        EXPECT_NEAR(pointSH[3 * i], 1.5 * attenuation * 2.0 * (16.0 * kPi / 17.0) * pointBasis[size_t(i)],
+                    1e-5)
+            << i;
 }
 
 TEST_F(LightManagerTest, TheMainLightAndAnAdditiveLightReachTheForwardPassesValuesByName)
@@ -234,7 +244,8 @@ TEST_F(LightManagerTest, TheMainLightAndAnAdditiveLightReachTheForwardPassesValu
     SetupForwardBaseLights(block);
     const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
     const ColorRGBAf& sunColor = sun.GetFinalColor();
-    EXPECT_EQ(values.vectors[kShaderVecPixelLightColor0], Vector4f(sunColor.r, sunColor.g, sunColor.b, sunColor.a));
+    EXPECT_EQ(values.vectors[kShaderVecPixelLightColor0],
+              Vector4f(sunColor.r, sunColor.g, sunColor.b, sunColor.a));
     EXPECT_EQ(values.vectors[kShaderVecWorldSpaceLightPos0], Vector4f(0, 0, -1, 0));
     SetupForwardAddLight(*block.Lights()[0]->light, 0.5f);
     EXPECT_EQ(values.vectors[kShaderVecWorldSpaceLightPos0], Vector4f(1, 2, 3, 1));

@@ -150,7 +150,8 @@ TEST(ShadowVolumeGeometry, ProjectedBoundsNeverLeaveMinusOneToOneInXAndY)
     const Vector3f quad[4] = {{-50, -50, -5}, {50, -50, -5}, {50, 50, -5}, {-50, 50, -5}};
     const uint8_t counts[1] = {4};
     Vector3f low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
-    ProjectedBoundsOfClippedPolygons(quad, counts, 1, Plane(Vector3f(0, 0, -1), -0.3f), FromGlm(clip), low, high);
+    ProjectedBoundsOfClippedPolygons(quad, counts, 1, Plane(Vector3f(0, 0, -1), -0.3f), FromGlm(clip), low,
+                                     high);
     EXPECT_EQ(low.x, -1.0f);
     EXPECT_EQ(low.y, -1.0f);
     EXPECT_EQ(high.x, 1.0f);

@@ -53,7 +53,8 @@ std::string ColorShader()
            "Program \"vp\" { SubProgram \"gles3 \" { Bind \"vertex\" Vertex Matrix 0 [glstate_matrix_mvp] "
            "Vector 5 [_Color] \"!!GLES3#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform "
            "highp mat4 glstate_matrix_mvp;\nvoid main () { gl_Position = (glstate_matrix_mvp * _glesVertex); "
-           "}\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nout lowp vec4 _glesFragColor;\nvoid main () "
+           "}\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nout lowp vec4 _glesFragColor;\nvoid main "
+           "() "
            "{ _glesFragColor = _Color; }\n#endif\n\" } } } } Fallback Off }";
 }
 
@@ -64,8 +65,8 @@ Mesh* MakeGrid(int columns)
     std::vector<uint32_t> indices;
     for (int y = 0; y <= columns; ++y)
         for (int x = 0; x <= columns; ++x)
-            positions.emplace_back(-0.1f + 0.2f * float(x) / float(columns), -0.1f + 0.2f * float(y) / float(columns),
-                                   0.0f);
+            positions.emplace_back(-0.1f + 0.2f * float(x) / float(columns),
+                                   -0.1f + 0.2f * float(y) / float(columns), 0.0f);
     for (int y = 0; y < columns; ++y)
         for (int x = 0; x < columns; ++x)
         {
@@ -126,11 +127,10 @@ void DrawTheFrame(const char* countFile)
             Mesh* mesh;
             Vector3f position;
         };
-        const Placed objects[] = {{quad, {-0.3f, 0.0f, 2.0f}}, {quad, {-0.1f, 0.2f, 2.0f}},
-                                  {quad, {0.1f, -0.2f, 2.0f}}, {quad, {0.3f, 0.0f, 2.0f}},
-                                  {quad, {0.0f, 0.0f, -2.0f}}, {quad, {40.0f, 0.0f, 2.0f}},
-                                  {quad, {0.0f, -40.0f, 2.0f}}, {grid, {-0.2f, 0.0f, 3.0f}},
-                                  {grid, {0.2f, 0.0f, 3.0f}}};
+        const Placed objects[] = {
+            {quad, {-0.3f, 0.0f, 2.0f}},  {quad, {-0.1f, 0.2f, 2.0f}}, {quad, {0.1f, -0.2f, 2.0f}},
+            {quad, {0.3f, 0.0f, 2.0f}},   {quad, {0.0f, 0.0f, -2.0f}}, {quad, {40.0f, 0.0f, 2.0f}},
+            {quad, {0.0f, -40.0f, 2.0f}}, {grid, {-0.2f, 0.0f, 3.0f}}, {grid, {0.2f, 0.0f, 3.0f}}};
         for (const Placed& placed : objects)
         {
             GameObject& object = scene.MakeActive("Object");
@@ -149,8 +149,8 @@ void DrawTheFrame(const char* countFile)
         RenderManagerInstance().RenderCameras();
         glFinish();
         MarkTrace();
-        std::ofstream(countFile) << device.GetFrameStats().drawCalls << " " << device.GetFrameStats().batches << " "
-                                 << device.GetFrameStats().batchedDrawCalls;
+        std::ofstream(countFile) << device.GetFrameStats().drawCalls << " " << device.GetFrameStats().batches
+                                 << " " << device.GetFrameStats().batchedDrawCalls;
     }
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
@@ -169,9 +169,10 @@ TEST(CameraFrameTrace, CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceC
     ovrintest::TemporaryFolder folder;
     const std::string trace = folder.File("frame.trace"), counts = folder.File("counts.txt");
     const std::string output = ovrintest::RunCommandOutput(
-        "OVRIN_TRACE_CHILD=" + counts + " OVRIN_USER_DATA_PATH=" + folder.Path() + " apitrace trace --api egl -o " +
-        trace + " /proc/" + std::to_string(getpid()) +
-        "/exe --gtest_filter=CameraFrameTrace.CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceCounts 2>&1");
+        "OVRIN_TRACE_CHILD=" + counts + " OVRIN_USER_DATA_PATH=" + folder.Path() +
+        " apitrace trace --api egl -o " + trace + " /proc/" + std::to_string(getpid()) +
+        "/exe --gtest_filter=CameraFrameTrace.CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceCounts "
+        "2>&1");
     ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     int deviceDraws = -1, batches = -1, batchedObjects = -1;
     std::ifstream(counts) >> deviceDraws >> batches >> batchedObjects;
@@ -186,7 +187,8 @@ TEST(CameraFrameTrace, CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceC
         else if (marks == 1 && line.find(" gl") != std::string::npos)
         {
             frame += line + "\n";
-            glDraws += line.find("glDrawElements") != std::string::npos || line.find("glDrawArrays") != std::string::npos;
+            glDraws += line.find("glDrawElements") != std::string::npos ||
+                       line.find("glDrawArrays") != std::string::npos;
         }
     }
     ASSERT_EQ(marks, 2) << output;
