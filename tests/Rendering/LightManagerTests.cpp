@@ -252,4 +252,25 @@ TEST_F(LightManagerTest, TheMainLightAndAnAdditiveLightReachTheForwardPassesValu
     const ColorRGBAf& lampColor = lamp.GetFinalColor();
     EXPECT_EQ(values.vectors[kShaderVecPixelLightColor0].x, lampColor.r * 0.5f);
 }
+
+TEST_F(LightManagerTest, TheLastAutomaticPixelLightFadesAndIsAlsoTheFirstVertexLight)
+{
+    // Importances 0.9, 0.6 and 0.2 (white lights at the centre), two pixel lights: the second one
+    // fades by how close it is to the third, and lights the vertices with the rest of its share.
+    AddLight(kLightPoint, 0.9f);
+    Light& second = AddLight(kLightPoint, 0.6f);
+    Light& third = AddLight(kLightPoint, 0.2f);
+    const ForwardLightsBlock& block = Choose(2);
+    ASSERT_EQ(block.addLightCount, 2);
+    ASSERT_EQ(block.vertexLightCount, 2);
+    EXPECT_NEAR(block.addLightFade, (0.6f - 0.2f) / (0.9f - 0.2f + 0.001f), 1e-5f);
+    EXPECT_EQ(block.Lights()[1]->light, &second);
+    EXPECT_EQ(block.VertexLights()[0]->light, &second);
+    EXPECT_EQ(block.VertexLights()[1]->light, &third);
+
+    // In the base pass the faded light's vertex colour takes 1 - fade of its intensity.
+    SetupForwardBaseLights(block);
+    const Vector4f& first = m_Device.GetBuiltinParamValues().vectors[kShaderVecLightColor0];
+    EXPECT_NEAR(first.x, 0.6f * 2.0f * (1.0f - block.addLightFade), 1e-5f);
+}
 }
