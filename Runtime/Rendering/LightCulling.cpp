@@ -179,10 +179,19 @@ bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
     int polygons = 0;
     const Vector3f t = lightToWorld.GetPosition();
     const float range = light.m_Range;
+    const Vector3f& n = shadow.viewDirection;
+    const float u = Dot(n, shadow.cameraPosition + n * shadow.projNear);
+    const Plane clip(n, -(u + 0.0001f * std::fabs(u)));
     if (light.m_Type == kLightPoint)
     {
-        // The box's six faces, each a quadrilateral.
-        for (int face = 0; face < 6; ++face)
+        // The box's six faces, each a quadrilateral. When the whole box lies in front of the clip
+        // plane nothing is clipped, and two opposite faces hold all eight corners.
+        bool inFront = true;
+        for (int corner = 0; corner < 8 && inFront; ++corner)
+            inFront = clip.GetDistanceToPoint(t + Vector3f(corner & 1 ? range : -range, corner & 2 ? range : -range,
+                                                           corner & 4 ? range : -range)) >= 0.0f;
+        const int faces = inFront ? 2 : 6;
+        for (int face = 0; face < faces; ++face)
         {
             const int axis = face / 2;
             const float sign = face % 2 == 0 ? 1.0f : -1.0f;
@@ -213,9 +222,6 @@ bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
             counts[polygons++] = 3;
         }
     }
-    const Vector3f& n = shadow.viewDirection;
-    const float u = Dot(n, shadow.cameraPosition + n * shadow.projNear);
-    const Plane clip(n, -(u + 0.0001f * std::fabs(u)));
     Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
     ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, clip, shadow.cameraWorldToClip, boxMin,
                                      boxMax);
@@ -298,8 +304,13 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
             if (candidate.light->m_Type != type)
                 continue;
             Rectf rect;
-            if (!CalculateLightScreenRect(shadow, *candidate.light, LightToWorldNoScale(*candidate.light),
-                                          rect))
+            // A point light's volume needs only its position; a spot light's its whole transform.
+            Matrix4x4f lightToWorld = Matrix4x4f::identity;
+            if (type == kLightPoint)
+                lightToWorld.SetTranslate(candidate.light->GetWorldPosition());
+            else
+                lightToWorld = LightToWorldNoScale(*candidate.light);
+            if (!CalculateLightScreenRect(shadow, *candidate.light, lightToWorld, rect))
             {
                 noRectangle.push_back(candidate);
                 continue;
