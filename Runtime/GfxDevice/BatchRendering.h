@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 // Copies count indices from source + first, adding offset; a strip is joined to what the
 // destination already holds (existing) by degenerate triangles. Answers the indices written.
@@ -68,27 +68,139 @@ namespace DynamicBatcher
 {
 namespace Detail
 {
+// The matrix's columns in registers, for products and sums in the order of
+// Matrix4x4f::MultiplyPoint3; a direction adds a zero translation.
+struct MatrixColumns
+{
+    __m128 c0, c1, c2, c3;
+    MatrixColumns(const Matrix4x4f& m, bool point)
+    {
+        const float* c = m.GetPtr();
+        c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f);
+        c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f);
+        c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f);
+        c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
+    }
+    // v holds x, y, z in its first three lanes.
+    __m128 Apply(__m128 v) const
+    {
+        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z)), c3);
+    }
+};
+
+// Whether the data holds every channel of channelMask in one stream laid out as the batch is
+// (the default offsets and stride), with room to read a position, and a normal, as four floats.
+inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, uint32_t stride)
+{
+    if (data.buffer == nullptr || !(channelMask & 1u) || stride < ((channelMask & 2u) ? 28u : 16u))
+        return false;
+    const int stream = data.channels[0].stream & 3;
+    if (data.streams[stream].stride != stride)
+        return false;
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        if (!(channelMask & (1u << channel)))
+            continue;
+        const ChannelInfo& info = data.channels[channel];
+        if (info.dimension == 0 || (info.stream & 3) != stream || info.offset != offset)
+            return false;
+        offset += kDefaultVertexChannelSize[channel];
+    }
+    return true;
+}
+
+// Lanes 0 to 2 of value with lane 3 of carried.
+inline __m128 WithFourthLane(__m128 value, __m128 carried)
+{
+    const __m128 high = _mm_shuffle_ps(value, carried, _MM_SHUFFLE(3, 3, 2, 2)); // v2 v2 c3 c3
+    return _mm_shuffle_ps(value, high, _MM_SHUFFLE(2, 0, 1, 0));                 // v0 v1 v2 c3
+}
+
+// Vertices in the batch layout: one copy of the whole range, then each position (and normal)
+// written over it as four floats whose fourth is the byte-for-byte copy of what follows, so each
+// vertex is two loads, the products and two stores, with no dispatch per channel or vertex.
+// Within the vertex: the position's load ends at byte 16, the normal's at 28 (IsBatchLayout).
+template <bool Normals>
+inline void TransformBatchLayout(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
+                                 const Matrix4x4f& m)
+{
+    std::memcpy(destination, source, size_t(stride) * count);
+    const MatrixColumns point(m, true), direction(m, false);
+    for (uint32_t v = 0; v < count; ++v, source += stride, destination += stride)
+    {
+        const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(source));
+        _mm_storeu_ps(reinterpret_cast<float*>(destination), WithFourthLane(point.Apply(position), position));
+        if (Normals)
+        {
+            const __m128 normal = _mm_loadu_ps(reinterpret_cast<const float*>(source + 12));
+            _mm_storeu_ps(reinterpret_cast<float*>(destination + 12),
+                          WithFourthLane(direction.Apply(normal), normal));
+        }
+    }
+}
+
+// The columns times in[0..2] plus translation, with in[3] as the fourth lane.
+__attribute__((target("avx"))) inline __m128 ApplyAVX(__m128 c0, __m128 c1, __m128 c2, __m128 translation,
+                                                       const float* in)
+{
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_broadcast_ss(in)),
+                                                        _mm_mul_ps(c1, _mm_broadcast_ss(in + 1))),
+                                             _mm_mul_ps(c2, _mm_broadcast_ss(in + 2))),
+                                  translation);
+    return _mm_blend_ps(sum, _mm_broadcast_ss(in + 3), 8);
+}
+
+// The same with AVX where the processor has it: the coordinates are broadcast straight from memory
+// and the fourth lane blended in, which keeps the shuffle unit (the bound above) free. The same
+// products and sums in the same order, so the same bits.
+template <bool Normals>
+__attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t* source, uint8_t* destination,
+                                                                    uint32_t stride, uint32_t count,
+                                                                    const Matrix4x4f& m)
+{
+    // Up to 44 bytes a vertex is three stores: its last 16 bytes as they are, then the position
+    // and the normal over them; longer vertices are copied whole first.
+    const bool tailStore = stride <= 44;
+    if (!tailStore)
+        std::memcpy(destination, source, size_t(stride) * count);
+    const float* c = m.GetPtr();
+    const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
+                 c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f), c3 = _mm_setr_ps(c[12], c[13], c[14], 0.0f),
+                 zero = _mm_setzero_ps();
+    for (uint32_t v = 0; v < count; ++v, source += stride, destination += stride)
+    {
+        const float* in = reinterpret_cast<const float*>(source);
+        if (tailStore)
+            _mm_storeu_ps(reinterpret_cast<float*>(destination + stride - 16),
+                          _mm_loadu_ps(reinterpret_cast<const float*>(source + stride - 16)));
+        _mm_storeu_ps(reinterpret_cast<float*>(destination), ApplyAVX(c0, c1, c2, c3, in));
+        if (Normals)
+            _mm_storeu_ps(reinterpret_cast<float*>(destination + 12), ApplyAVX(c0, c1, c2, zero, in + 3));
+    }
+}
+
+inline bool ProcessorHasAVX()
+{
+    static const bool s_HasAVX = __builtin_cpu_supports("avx");
+    return s_HasAVX;
+}
+
 // Channel by channel over all vertices: each loop has one source and one destination stride and
 // no branch per vertex.
 inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
                             uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
 {
-    // The matrix's columns in registers: each vertex is three products and three sums, in the
-    // order of Matrix4x4f::MultiplyPoint3.
-    const float* c = m.GetPtr();
-    const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
-                 c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f),
-                 c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
+    const MatrixColumns columns(m, point);
     for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
     {
-        float in[3];
-        std::memcpy(in, source, sizeof(in));
-        const __m128 sum = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in[0])), _mm_mul_ps(c1, _mm_set1_ps(in[1]))),
-                       _mm_mul_ps(c2, _mm_set1_ps(in[2]))),
-            c3);
+        alignas(16) float in[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::memcpy(in, source, 12);
         alignas(16) float out[4];
-        _mm_store_ps(out, sum);
+        _mm_store_ps(out, columns.Apply(_mm_load_ps(in)));
         std::memcpy(destination, out, 12);
     }
 }
@@ -110,6 +222,18 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
                                   uint32_t first, uint32_t count, uint32_t channelMask)
 {
     const uint32_t stride = DefaultVertexStride(channelMask);
+    if (Detail::IsBatchLayout(data, channelMask, stride))
+    {
+        const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
+        const bool normals = (channelMask & 2u) != 0;
+        if (Detail::ProcessorHasAVX())
+            normals ? Detail::TransformBatchLayoutAVX<true>(source, destination, stride, count, matrix)
+                    : Detail::TransformBatchLayoutAVX<false>(source, destination, stride, count, matrix);
+        else
+            normals ? Detail::TransformBatchLayout<true>(source, destination, stride, count, matrix)
+                    : Detail::TransformBatchLayout<false>(source, destination, stride, count, matrix);
+        return count;
+    }
     uint32_t offset = 0;
     for (int channel = 0; channel < kVertexChannelCount; ++channel)
     {

@@ -160,6 +160,14 @@ void InstallRenderingFrameSteps()
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadowResolution : 0;
     };
+    hooks.qualityShadowDistance = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().shadowDistance : 15.0f;
+    };
+    hooks.qualityPixelLightCount = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    };
     GetParticleSystemHooks().particleRaycastBudget = [] {
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 4;

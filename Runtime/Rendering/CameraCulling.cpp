@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/CameraCulling.h"
 
+#include "Runtime/Rendering/LightmapSettings.h"
+
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/Shader.h"
@@ -155,9 +158,44 @@ void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& r
         results.hasReplacementTag = !camera.GetReplacementTag().empty();
     }
     CullScene(results.parameters, results);
+    if ((request.flags & kCullLightsAndShadows) != 0)
+        CullLightsForResults(camera, results);
     if (Camera* still = ResolveInstanceIDAs<Camera>(cameraID))
         still->SetCulling(false);
     results.culled = true;
+}
+
+void CullLightsForResults(const Camera& camera, CameraCullResults& results)
+{
+    results.activeLights = ActiveLights();
+    results.lightIndices.clear();
+    results.lightIndexStarts.clear();
+    PrepareLightCullData(camera, results.parameters, results.shadowCullData);
+    CullLights(results.parameters, results.shadowCullData, results.activeLights);
+    if (results.activeLights.records.empty())
+    {
+        results.lightIndexStarts.assign(results.nodes.size() + 1, 0);
+        return;
+    }
+    const LightmapSettings* lightmaps = LightmapSettingsInstance();
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->UsesDualLightmapsInForward();
+    results.lightIndexStarts.reserve(results.nodes.size() + 1);
+    for (const VisibleNode& node : results.nodes)
+    {
+        results.lightIndexStarts.push_back(int32_t(results.lightIndices.size()));
+        if (node.renderer == nullptr)
+            continue;
+        LightReceiver receiver;
+        receiver.worldBounds = node.transform.worldAABB;
+        receiver.localBounds = node.transform.localAABB;
+        receiver.localToWorld = node.transform.worldMatrix;
+        receiver.invScale = node.transform.invScale;
+        receiver.rendererType = node.renderer->GetRendererType();
+        receiver.layerBit = 1u << (uint32_t(node.renderer->GetLayer()) & 31u);
+        receiver.baked = node.renderer->IsLightmapped();
+        CullPerObjectLights(results.activeLights, receiver, dualLightmaps, results.lightIndices);
+    }
+    results.lightIndexStarts.push_back(int32_t(results.lightIndices.size()));
 }
 
 void CalculateCullingParameters(Camera& camera, SceneCullingParameters& parameters)

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Math/Plane.h"
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/LightCulling.h"
 #include "Runtime/Rendering/Occlusion/OcclusionKit.h"
 #include "Runtime/Rendering/SceneNode.h"
 
@@ -116,7 +117,16 @@ struct CameraCullResults
     int replacementTagID = 0;
     bool hasReplacementTag = false;
     bool culled = false;
+    // With lights: the camera's active lights and, per visible node, its run of record indices
+    // (lightIndexStarts[i] to lightIndexStarts[i + 1] in lightIndices; one more start than nodes).
+    ShadowCullData shadowCullData;
+    ActiveLights activeLights;
+    std::vector<int32_t> lightIndices;
+    std::vector<int32_t> lightIndexStarts;
 };
+
+// Culls the lights for the visible nodes of results (CameraCull does it when asked for lights).
+void CullLightsForResults(const Camera& camera, CameraCullResults& results);
 
 // Flags of the frame's culls: lights and shadows, with occlusion when the camera uses it.
 uint8_t CullFlagsForCamera(const Camera& camera);

@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/CameraRender.h"
 
+#include "Runtime/Rendering/RenderingHooks.h"
+
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
@@ -370,6 +373,16 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
     if (alive == nullptr)
         return;
     alive->SetRendering(false);
+    const RenderingHooks& hooks = GetRenderingHooks();
+    if (!(flags & kRenderFlagNoMessages) && ((flags & kRenderFlagFromScript) || alive->GetEnabled()) &&
+        hooks.renderGUILayer != nullptr)
+    {
+        hooks.renderGUILayer(*alive);
+        // GUI drawing may have destroyed the camera.
+        alive = ResolveInstanceIDAs<Camera>(cameraID);
+        if (alive == nullptr)
+            return;
+    }
     if (!(flags & kRenderFlagKeepIntermediates))
         alive->GetIntermediateRenderers().Clear();
 }

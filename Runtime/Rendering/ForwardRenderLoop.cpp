@@ -1,5 +1,7 @@
-// The forward loop. Lights are not there yet: every object draws its "FORWARDBASE" and "ALWAYS"
-// passes with the ambient light alone and no add pass.
+// The forward loop: each object's lights from the light manager, its passes by light mode, sorted
+// and drawn through the batcher; base passes carry the main light, the vertex lights and the
+// harmonics, one additive pass per extra per-pixel light. Shadows are not drawn yet: a light with
+// shadows lights unshadowed.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -7,10 +9,15 @@
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightManager.h"
+#include "Runtime/Rendering/LightProbes.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Shaders/Fragmora/Pass.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
@@ -19,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -28,6 +36,7 @@ struct ForwardObjectData
 {
     float invScale;
     float lodFade;
+    int32_t lightBlockOffset; // -1: none
     int32_t subShaderIndex;
 };
 
@@ -43,13 +52,29 @@ struct PassStateKey
     int32_t subShaderIndex = -1;
     int32_t lightMode = Fragmora::kLightModeCount;
     int32_t passIndex = -1;
+    const ForwardLightsBlock* lightBlock = nullptr;
     int32_t lightmapIndex = -1;
     Vector4f lightmapScaleOffset = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
     uint32_t propertyBlockHash = 0;
 
+    static bool SameLights(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+    {
+        if (a == b)
+            return true;
+        if (a == nullptr || b == nullptr || a->mainLight != b->mainLight ||
+            a->vertexLightCount != b->vertexLightCount || a->addLightCount != b->addLightCount)
+            return false;
+        const int lights = a->addLightCount + a->vertexLightCount;
+        return std::equal(a->Lights(), a->Lights() + lights, b->Lights()) &&
+               std::memcmp(a->sh, b->sh, sizeof(a->sh)) == 0 &&
+               std::fabs(a->addLightFade - b->addLightFade) <= 0.000001f &&
+               std::fabs(a->vertexLightFade - b->vertexLightFade) <= 0.000001f;
+    }
+
     bool Equals(const PassStateKey& other) const
     {
         return rendererType == other.rendererType && transformType == other.transformType &&
+               SameLights(lightBlock, other.lightBlock) &&
                material == other.material && shader == other.shader &&
                subShaderIndex == other.subShaderIndex && lightMode == other.lightMode &&
                passIndex == other.passIndex && std::fabs(invScale - other.invScale) <= 0.000001f &&
@@ -102,13 +127,10 @@ bool ComparePassOrder(const RenderObjectEntry& ea, const RenderObjectEntry& eb, 
         return ea.staticBatchIndex > eb.staticBatchIndex;
     if (ea.staticBatchIndex == 0 && ea.materialIndex != eb.materialIndex)
         return ea.materialIndex < eb.materialIndex;
-    const int32_t sa = ea.shader != nullptr ? ea.shader->GetInstanceID() : 0;
-    const int32_t sb = eb.shader != nullptr ? eb.shader->GetInstanceID() : 0;
-    if (sa != sb)
-        return sa < sb;
-    const int32_t ma = ea.material->GetInstanceID(), mb = eb.material->GetInstanceID();
-    if (ma != mb)
-        return ma < mb;
+    if (ea.shaderInstanceID != eb.shaderInstanceID)
+        return ea.shaderInstanceID < eb.shaderInstanceID;
+    if (ea.materialInstanceID != eb.materialInstanceID)
+        return ea.materialInstanceID < eb.materialInstanceID;
     if (PassIndexOf(pa) != PassIndexOf(pb))
         return PassIndexOf(pa) < PassIndexOf(pb);
     decided = false;
@@ -197,15 +219,35 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     const bool useRGBMVertexLightmaps = false;
     const uint32_t allowedOptions = 0;
 
+    const CameraCullResults* results = loop.GetCullResults();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    ForwardLightsRequest request;
+    request.pixelLightCount = RenderingQualityPixelLightCount();
+    const LightmapSettings* lightmaps = LightmapSettingsInstance();
+    request.dualLightmaps = lightmaps != nullptr && lightmaps->m_LightmapsMode == kDualLightmapsMode;
+    request.lightProbes = GetLightProbes();
+    if (settings != nullptr)
+    {
+        const ColorRGBAf ambient = linear ? GammaToLinearColor(settings->m_AmbientLight) : settings->m_AmbientLight;
+        request.ambient[0] = ambient.r;
+        request.ambient[1] = ambient.g;
+        request.ambient[2] = ambient.b;
+        request.ambient[3] = ambient.a;
+    }
+    static const ActiveLights s_NoLights;
+    const ActiveLights& activeLights = results != nullptr ? results->activeLights : s_NoLights;
+
     std::vector<ForwardObjectData> objects;
     std::vector<RenderPassEntry> passes;
+    std::vector<uint8_t> lightBlocks;
     objects.reserve(entries.Size());
     passes.reserve(entries.Size());
+    lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
         const bool lightmapped = entry.node->renderer->IsLightmapped();
-        objects.push_back({entry.node->transform.invScale, entry.node->lodFade, -1});
+        objects.push_back({entry.node->transform.invScale, entry.node->lodFade, -1, -1});
         Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
         if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
             continue;
@@ -224,9 +266,30 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         if (subShader < 0 || subShader >= parsed->GetSubShaderCount())
             continue;
         objects.back().subShaderIndex = subShader;
-        // No per-pixel light reaches an object yet: add passes never qualify.
-        const bool allowAddPasses = false;
         const Fragmora::SubShader& sub = parsed->GetSubShader(subShader);
+
+        // The node's slice of the camera's per-object light lists.
+        request.indices = nullptr;
+        request.count = 0;
+        if (results != nullptr && !results->nodes.empty() &&
+            results->lightIndexStarts.size() == results->nodes.size() + 1)
+        {
+            const size_t node = size_t(entry.node - results->nodes.data());
+            if (node < results->nodes.size())
+            {
+                request.indices = results->lightIndices.data() + results->lightIndexStarts[node];
+                request.count = results->lightIndexStarts[node + 1] - results->lightIndexStarts[node];
+            }
+        }
+        request.objectLightmapped = lightmapped;
+        request.vertexLitOnly = vertexLit;
+        bool hasAddPass = false;
+        for (int p = 0; p < sub.GetPassCount() && !hasAddPass; ++p)
+            hasAddPass = sub.GetPass(p)->GetLightMode() == Fragmora::kLightModeForwardAdd;
+        request.noAddPass = !vertexLit && !hasAddPass;
+        const size_t blockOffset = FindForwardLightsForObject(lightBlocks, activeLights, *entry.node, request);
+        objects.back().lightBlockOffset = int32_t(blockOffset);
+        const bool allowAddPasses = ForwardLightsAt(lightBlocks, blockOffset).addLightCount != 0;
         int qualifying = 0;
         for (int p = 0; p < sub.GetPassCount() && qualifying < 2; ++p)
         {
@@ -257,14 +320,18 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                   [&](const RenderPassEntry& a, const RenderPassEntry& b)
                   { return CompareForwardTransparent(entries, a, b); });
 
-    const CameraCullResults* results = loop.GetCullResults();
     const bool sRGBWrite = linear && camera.GetCurrentTargetTexture() == nullptr;
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
     device->SetSRGBWrite(sRGBWrite);
     if (clearCamera)
         camera.ClearCamera(false);
 
-    const RenderSettings* settings = GetRenderSettingsPtr();
+    int savedScissor[4] = {};
+    device->GetScissorRect(savedScissor);
+    const bool scissorWasEnabled = device->IsScissorEnabled();
+    const RectInt savedScissorRect = {savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]};
+    const RectInt targetPixels = RoundRectToIntRect(camera.ComputeTargetPixelRect());
+    static const float s_NoHarmonics[27] = {};
     BatchRenderer batcher;
     PassStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
@@ -298,12 +365,15 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         key.subShaderIndex = data.subShaderIndex;
         key.lightMode = lightMode;
         key.passIndex = passIndex;
+        const ForwardLightsBlock* block =
+            data.lightBlockOffset >= 0 ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset)) : nullptr;
+        key.lightBlock = block;
         key.lightmapIndex = entry.lightmapIndex;
         key.lightmapScaleOffset = renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
                                                                       : renderer.GetLightmapTilingOffset();
         key.propertyBlockHash = renderer.GetPropertyBlockHash();
         bool stateChanged = true;
-        if (key.Equals(previous))
+        if (lightMode != Fragmora::kLightModeForwardAdd && key.Equals(previous))
         {
             stateChanged = false;
             // An object drawing several passes may not merge with itself.
@@ -320,11 +390,52 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             settings->ApplyToShaders();
         ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);
         renderer.ApplyCustomProperties(*entry.material, entry.shader, data.subShaderIndex);
+        if (lightMode == Fragmora::kLightModeForwardAdd)
+        {
+            // One draw per additional per-pixel light, each within the light's screen rectangle.
+            const int count = block != nullptr ? block->addLightCount : 0;
+            for (int l = 0; l < count; ++l)
+            {
+                const ActiveLight& light = *block->Lights()[l];
+                SetupForwardAddLight(*light.light, l == count - 1 ? block->addLightFade : 1.0f);
+                const bool local = light.lightType != kLightDirectional;
+                if (local)
+                    SetScissorFromViewportRect(light.screenRect, targetPixels, false, *device);
+                if (const VertexChannelAssigns* own =
+                        entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex))
+                {
+                    SetDeviceWorldMatrixAndType(entry.node->transform.worldMatrix,
+                                                entry.node->transform.transformType);
+                    renderer.Render(entry.subsetIndex, *own);
+                }
+                if (local)
+                    RestoreScissor(scissorWasEnabled, savedScissorRect, *device);
+            }
+            channels = nullptr;
+            continue;
+        }
         if (stateChanged)
         {
-            // Until lights exist every lit pass sees only the ambient light.
             device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-            device->DisableLights(0);
+            switch (lightMode)
+            {
+            case Fragmora::kLightModeVertex:
+            case Fragmora::kLightModeVertexLM:
+            case Fragmora::kLightModeVertexLMRGBM:
+                if (block != nullptr)
+                    SetupVertexLights(block->vertexLightCount, block->VertexLights());
+                else
+                    device->DisableLights(0);
+                break;
+            case Fragmora::kLightModeForwardBase:
+                if (block != nullptr)
+                    SetupForwardBaseLights(*block);
+                break;
+            default:
+                device->DisableLights(0);
+                SetSHConstants(s_NoHarmonics);
+                break;
+            }
             channels = entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex);
         }
         if (channels != nullptr)
@@ -332,6 +443,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                         entry.node->transform.transformType);
     }
     batcher.Flush();
+    RestoreScissor(scissorWasEnabled, savedScissorRect, *device);
     if (!loop.SkipsQueueCallbacks() && results != nullptr)
         InvokeRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
     device->SetSRGBWrite(false);

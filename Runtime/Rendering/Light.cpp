@@ -248,13 +248,27 @@ void Light::ApplyColorAndTexture(float multiplier) const
     if (GfxDevice* device = CurrentGfxDevice())
     {
         const ColorRGBAf color = Scaled(m_FinalColor, multiplier);
-        device->GetBuiltinParamValues().vectors[kShaderVecLightColor0] =
+        device->GetBuiltinParamValues().vectors[kShaderVecPixelLightColor0] =
             Vector4f(color.r, color.g, color.b, color.a);
     }
     if (Texture* texture = ResolveInstanceIDAs<Texture>(m_LightTexture))
         if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
             global->SetTexture(Fragmora::PropertyID("_LightTexture0"),
                                Fragmora::TexEnvTextureOrNull(texture));
+}
+
+Matrix4x4f LightToWorldNoScale(const Light& light)
+{
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    if (GameObject* gameObject = light.GetGameObjectPtr())
+        if (Transform* transform = gameObject->FindTransform())
+            transform->GetLocalToWorldMatrixNoScale(matrix);
+    return matrix;
+}
+
+Vector3f DirectionTowardLight(const Light& light)
+{
+    return LightToWorldNoScale(light).MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f));
 }
 
 void Light::EnableTypeKeyword() const

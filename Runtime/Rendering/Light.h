@@ -134,6 +134,11 @@ private:
     bool m_VertexLightValid = false;
 };
 
+// The light's transform without scale (identity for a light without a game object).
+Matrix4x4f LightToWorldNoScale(const Light& light);
+// The unit direction from the lit scene toward a directional light: its transform's (0, 0, -1).
+Vector3f DirectionTowardLight(const Light& light);
+
 // 25 / range²: the vertex lights' quadratic attenuation.
 float LightQuadraticAttenuation(float range);
 // 1 / (1 + d² × 25 / range²): how strongly the light reaches a squared distance.

@@ -1,20 +1,94 @@
 #pragma once
-// The light manager: the lights enabled on active game objects, in the order they joined, which light culling
-// walks.
+// The light manager: the lights enabled on active game objects, in the order they joined, which
+// light culling walks; and, object by object, how a camera's active lights are spent on it: in the
+// forward loop one main directional light, per-pixel lights for the additive passes, up to four
+// vertex lights and the rest folded with ambient light and probes into spherical harmonics; in the
+// vertex-lit loop up to eight fixed-function lights.
 
+#include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
+#include <cstdint>
+#include <vector>
+
 class Light;
+class LightProbes;
+struct ActiveLight;
+struct ActiveLights;
+struct VisibleNode;
 
 class LightManager
 {
 public:
+    // A light already in the list moves to its end.
     void AddLight(Light& light);
     void RemoveLight(Light& light);
     List<Light>& GetAllLights() { return m_Lights; }
+    // The lights of the type whose culling mask holds layer, in list order (out starts empty).
+    void CollectLightsForObject(std::vector<Light*>& out, int type, int layer);
 
 private:
     List<Light> m_Lights;
 };
 
 LightManager& GetLightManager();
+
+struct LightImportance
+{
+    int32_t index; // into the active lights' records
+    float importance;
+};
+
+// One pair per index, highest importance first, seen from centre.
+void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* indices, int count,
+                            const ActiveLights& lights, const Vector3f& centre);
+
+// The forward loop's choice for one object, followed in its buffer by addLightCount per-pixel and
+// then vertexLightCount vertex light pointers.
+struct ForwardLightsBlock
+{
+    float sh[27]; // coefficient i's r, g, b at 3i, 3i + 1, 3i + 2
+    const ActiveLight* mainLight;
+    int32_t addLightCount;
+    int32_t vertexLightCount;
+    float addLightFade;
+    float vertexLightFade;
+
+    const ActiveLight* const* Lights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
+    const ActiveLight* const* VertexLights() const { return Lights() + addLightCount; }
+};
+
+struct ForwardLightsRequest
+{
+    const int32_t* indices = nullptr; // the object's active-light indices, in group order
+    int count = 0;
+    bool objectLightmapped = false;
+    bool dualLightmaps = false;
+    bool vertexLitOnly = false;
+    int pixelLightCount = 0;
+    bool noAddPass = false;
+    float ambient[4] = {0, 0, 0, 0};
+    // The scene's light probes when they hold cells (looked up once per loop), or null.
+    const LightProbes* lightProbes = nullptr;
+};
+
+// Appends the object's block to buffer; answers its byte offset.
+size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
+                                  const VisibleNode& node, const ForwardLightsRequest& request);
+inline const ForwardLightsBlock& ForwardLightsAt(const std::vector<uint8_t>& buffer, size_t offset)
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+}
+// Appends the count and the records of the vertex-lit loop's lights; answers the byte offset.
+size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
+                                 const VisibleNode& node, const int32_t* indices, int count);
+
+// The light, seen from the object, added to the coefficients with the weight.
+void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], float weight);
+// The seven SH vectors of the built-in values.
+void SetSHConstants(const float sh[27]);
+void SetupForwardBaseLights(const ForwardLightsBlock& block);
+void SetupForwardAddLight(const Light& light, float fade);
+void SetupVertexLights(int count, const ActiveLight* const* records);
+// The index of "VERTEXLIGHT_ON".
+int VertexLightKeyword();

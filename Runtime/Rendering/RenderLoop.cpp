@@ -116,6 +116,8 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
             entry.viewDepth = -viewZ;
             entry.node = &node;
             entry.shader = replacement != nullptr ? replacement : shader;
+            entry.shaderInstanceID = entry.shader->GetInstanceID();
+            entry.materialInstanceID = material->GetInstanceID();
             const int32_t sortingKey = renderer->GetSortingKey();
             entry.sortingLayer = int16_t(sortingKey & 0xFFFF);
             entry.sortingOrder = int16_t(uint32_t(sortingKey) >> 16);

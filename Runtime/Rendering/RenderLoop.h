@@ -38,6 +38,10 @@ struct RenderObjectEntry
     Shader* shader;
     int16_t sortingLayer;
     int16_t sortingOrder;
+    // The shader's and material's instance IDs, kept for the sorts (0 when the entry is not built
+    // by the loop).
+    int32_t shaderInstanceID;
+    int32_t materialInstanceID;
 };
 
 using RenderObjectList = DynamicArray<RenderObjectEntry>;

@@ -32,6 +32,18 @@ int RenderingQualityShadowResolution()
     return hooks.qualityShadowResolution != nullptr ? hooks.qualityShadowResolution() : 0;
 }
 
+float RenderingQualityShadowDistance()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityShadowDistance != nullptr ? hooks.qualityShadowDistance() : 15.0f;
+}
+
+int RenderingQualityPixelLightCount()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityPixelLightCount != nullptr ? hooks.qualityPixelLightCount() : 0;
+}
+
 int RenderingDisplayCount()
 {
     const RenderingHooks& hooks = GetRenderingHooks();

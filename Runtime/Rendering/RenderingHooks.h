@@ -4,6 +4,7 @@
 // the higher area installs it; the rendering then uses the answer given beside it.
 
 class Behaviour;
+class Camera;
 
 struct RenderingHooks
 {
@@ -14,6 +15,10 @@ struct RenderingHooks
     int (*qualityShadows)() = nullptr;
     // The current quality level's shadow resolution; without it 0.
     int (*qualityShadowResolution)() = nullptr;
+    // The current quality level's shadow distance and automatic per-pixel light count; without
+    // them 15 and 0.
+    float (*qualityShadowDistance)() = nullptr;
+    int (*qualityPixelLightCount)() = nullptr;
     // The number of displays; without it 1.
     int (*displayCount)() = nullptr;
     // Whether the screen shows stereo pictures; without it no.
@@ -22,6 +27,9 @@ struct RenderingHooks
     int (*screenHeight)() = nullptr;
     // A behaviour's OnRenderObject (set by the scripting bridge); without it nothing is called.
     void (*callOnRenderObject)(Behaviour& behaviour) = nullptr;
+    // Draws the enabled GUI layer of the camera's game object after the camera's image (set by the
+    // GUI layer's class); without it nothing is drawn.
+    void (*renderGUILayer)(Camera& camera) = nullptr;
     // Runs first in the renderer update, so that simulations finishing on job threads (the particle
     // systems) are done before their renderers read them; without it nothing runs.
     void (*beforeUpdateAllRenderers)() = nullptr;
@@ -33,6 +41,8 @@ int RenderingMobileRenderingPath();
 int RenderingQualityAntiAliasing();
 int RenderingQualityShadows();
 int RenderingQualityShadowResolution();
+float RenderingQualityShadowDistance();
+int RenderingQualityPixelLightCount();
 int RenderingDisplayCount();
 bool RenderingIsStereoscopic();
 int RenderingScreenHeight();

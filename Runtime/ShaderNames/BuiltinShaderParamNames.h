@@ -20,15 +20,21 @@ enum BuiltinVectorIndex
     kShaderVecSpotDirection0 = 16,
     kShaderVecLightAtten0 = 24,
     kShaderVecLightModelAmbient = 32,
+    kShaderVecWorldSpaceLightPos0 = 33,
+    kShaderVecPixelLightColor0 = 34, // "_LightColor0": the forward passes' one per-pixel light
     kShaderVecWorldSpaceCameraPos = 35,
     kShaderVecProjectionParams = 36,
     kShaderVecScreenParams = 37,
     kShaderVecZBufferParams = 38,
+    kShaderVecSHAr = 56, // then SHAg, SHAb, SHBr, SHBg, SHBb, SHC
+    kShaderVecSHC = 62,
     kShaderVecTime = 63,
     kShaderVecSinTime = 64,
     kShaderVecCosTime = 65,
     kShaderVecPiTime = 66,
     kShaderVecDeltaTime = 67,
+    kShaderVec4LightPosX0 = 68, // then 4LightPosY0, 4LightPosZ0, 4LightAtten0
+    kShaderVec4LightAtten0 = 71,
     kShaderVecFogStart = 73,
     kShaderVecFogEnd = 74,
     kShaderVecFogDensity = 75,
@@ -53,6 +59,7 @@ enum BuiltinMatrixIndex
     kShaderMatProj = 1,
     kShaderMatWorldToCamera = 3,
     kShaderMatCameraToWorld = 4,
+    kShaderMatLightMatrix0 = 14,
 };
 
 enum BuiltinStateMatrixIndex

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Text/GUIElement.h"
 
 #include <algorithm>
@@ -34,10 +35,18 @@ bool OnLayer(const GUIElement& element, uint32_t mask)
 void GUILayer::InitializeClass()
 {
     CreateGUIElementList();
+    GetRenderingHooks().renderGUILayer = [](Camera& camera) {
+        GameObject* gameObject = camera.GetGameObjectPtr();
+        auto* layer =
+            gameObject != nullptr ? static_cast<GUILayer*>(gameObject->FindComponentOfClassID(kClassID)) : nullptr;
+        if (layer != nullptr && layer->GetEnabled())
+            layer->RenderGUIElements();
+    };
 }
 
 void GUILayer::CleanupClass()
 {
+    GetRenderingHooks().renderGUILayer = nullptr;
     DestroyGUIElementList();
 }
 

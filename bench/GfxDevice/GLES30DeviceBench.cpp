@@ -16,16 +16,15 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/EglretracePeer.h"
 #include "bench/Support/GLESBench.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,88 +296,6 @@ BENCHMARK(BM_Frame1000Draws_ThreadedClientVsDevice)->UseRealTime();
 constexpr const char* kRecordFramesVariable = "OVRIN_BENCH_RECORD_FRAMES";
 constexpr const char* kEglretraceBenchmark = "BM_Frame1000Draws_DeviceVsEglretrace";
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a shell command; its standard output and error, or "" when it could not start.
-std::string OutputOf(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        output.append(buffer, got);
-    pclose(pipe);
-    return output;
-}
-
-constexpr int kShortFrames = 10, kLongFrames = 60, kFramesApart = kLongFrames - kShortFrames;
-
-// apitrace's recordings of this executable drawing a first frame (it makes the generated program)
-// and then a short and a long run of presented frames, in child processes whose platform has a
-// pbuffer to swap. Made once; the directory goes at exit.
-struct FrameTraces
-{
-    std::string directory, shortTrace, longTrace, error;
-
-    FrameTraces()
-    {
-        char pattern[] = "/tmp/ovrin-frame-trace-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-        {
-            error = "no temporary directory";
-            return;
-        }
-        directory = pattern;
-        shortTrace = Record(kShortFrames);
-        longTrace = Record(kLongFrames);
-    }
-    ~FrameTraces()
-    {
-        if (!directory.empty())
-            std::filesystem::remove_all(directory);
-    }
-
-    std::string Record(int frames)
-    {
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        const std::string trace = directory + "/frames" + std::to_string(frames) + ".trace";
-        const std::string output =
-            OutputOf(std::string(kRecordFramesVariable) + "=" + std::to_string(frames) +
-                     " apitrace trace --api egl --output " + Quoted(trace) + " " + Quoted(self) +
-                     " --benchmark_filter=" + Quoted(std::string("^") + kEglretraceBenchmark + "$"));
-        if (!std::filesystem::exists(trace) && error.empty())
-            error = "apitrace recorded no trace: " + output.substr(0, 300);
-        return trace;
-    }
-};
-
-struct ReplayTime
-{
-    int frames = 0;
-    double seconds = 0;
-};
-
-// One eglretrace --benchmark run of the trace; false, with eglretrace's words, when it did not replay.
-bool Replay(const std::string& trace, ReplayTime& time, std::string& error)
-{
-    const std::string output =
-        OutputOf("WAFFLE_PLATFORM=surfaceless_egl eglretrace --benchmark " + Quoted(trace));
-    const size_t at = output.find("Rendered ");
-    if (at != std::string::npos &&
-        std::sscanf(output.c_str() + at, "Rendered %d frames in %lf secs", &time.frames, &time.seconds) == 2)
-        return true;
-    error = "eglretrace did not replay: " + output.substr(0, 300);
-    return false;
-}
-
 // Ours is the presented frame; the peer is eglretrace replaying the same frames' GL calls from
 // apitrace's recording. Each iteration replays the short and the long trace (their difference
 // cancels start-up, the first frame and the tail) and draws as many frames here, so that a loaded
@@ -400,7 +317,7 @@ void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
         state.SkipWithError("no OpenGL ES device");
         return;
     }
-    static const FrameTraces traces;
+    static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kEglretraceBenchmark);
     if (!traces.error.empty())
     {
         state.SkipWithError(traces.error.c_str());
@@ -412,27 +329,20 @@ void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
     int frames = 0;
     for (auto _ : state)
     {
-        ReplayTime shortRun, longRun;
-        if (!Replay(traces.shortTrace, shortRun, error) || !Replay(traces.longTrace, longRun, error))
+        double replaySeconds = 0;
+        if (!eglretrace_peer::ReplayFramesApart(traces, replaySeconds, error))
         {
             state.SkipWithError(error.c_str());
             break;
         }
-        if (longRun.frames - shortRun.frames != kFramesApart)
-        {
-            error = "the replays counted " + std::to_string(shortRun.frames) + " and " +
-                    std::to_string(longRun.frames) + " frames: the present made no swap";
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        peerSeconds += std::max(longRun.seconds - shortRun.seconds, 0.0);
+        peerSeconds += replaySeconds;
         oursSeconds += SecondsOf(
             [&]
             {
-                for (int frame = 0; frame < kFramesApart; ++frame)
+                for (int frame = 0; frame < eglretrace_peer::kFramesApart; ++frame)
                     scene.PresentedFrame();
             });
-        frames += kFramesApart;
+        frames += eglretrace_peer::kFramesApart;
     }
     ReportRatio(state, oursSeconds, peerSeconds, frames, 0);
 }

@@ -1,10 +1,16 @@
-// Camera culling and LOD selection against what a user would write by hand over the same data: a
-// loop of GLM box-frustum tests, and a loop of squared distances against each group's levels.
+// Camera culling, LOD selection and light culling against what a user would write by hand over the
+// same data: a loop of GLM box-frustum tests, a loop of squared distances against each group's
+// levels, and a loop of GLM sphere-frustum tests over the lights.
 
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/LODGroup.h"
 #include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightCulling.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
 
@@ -167,4 +173,90 @@ void BM_SelectLODsOfTenThousandGroups_VsSquaredDistanceLoop(benchmark::State& st
     }
 }
 BENCHMARK(BM_SelectLODsOfTenThousandGroups_VsSquaredDistanceLoop)->Unit(benchmark::kMicrosecond);
+
+// The peer: each light's sphere against the six planes, its index kept when no plane has it wholly
+// behind.
+__attribute__((noinline)) size_t CullSpheresWithGlm(const std::vector<glm::vec4>& spheres, const glm::vec4 planes[6],
+                                                    std::vector<int32_t>& visible)
+{
+    visible.clear();
+    for (size_t i = 0; i < spheres.size(); ++i)
+    {
+        bool inside = true;
+        for (int p = 0; p < 6 && inside; ++p)
+            inside = glm::dot(glm::vec3(planes[p]), glm::vec3(spheres[i])) + planes[p].w >= -spheres[i].w;
+        if (inside)
+            visible.push_back(int32_t(i));
+    }
+    return visible.size();
+}
+
+// A thousand point lights, about half in view: the camera's active lights (with their screen
+// rectangles, bounds and shadow range) against the plain visibility loop.
+void BM_CullThousandLights_VsGlmSphereFrustumLoop(benchmark::State& state)
+{
+    static const bool s_Started = [] {
+        InitEngineRuntimeOnce();
+        return InitializeEngine();
+    }();
+    (void)s_Started;
+    constexpr int kLights = 1000;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> spread(-60.0f, 60.0f), depth(1.0f, 110.0f), range(0.5f, 4.0f);
+    const glm::mat4 clip = glm::perspective(glm::radians(60.0f), 1.5f, 0.3f, 120.0f);
+    SceneCullingParameters parameters;
+    ShadowCullData shadow;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            shadow.cameraWorldToClip[c * 4 + r] = clip[c][r];
+    ExtractProjectionPlanes(shadow.cameraWorldToClip, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = kPlaneFrustumCount;
+    parameters.cullingMask = ~0u;
+    for (int p = 0; p < 6; ++p)
+        shadow.shadowPlanes[p] = parameters.cullingPlanes[p];
+    shadow.viewDirection = Vector3f(0, 0, -1);
+    shadow.projNear = 0.3f;
+    shadow.projFar = 120.0f;
+    shadow.shadowDistance = 50.0f;
+    std::vector<GameObject*> objects;
+    std::vector<glm::vec4> spheres;
+    glm::vec4 glmPlanes[6];
+    for (int p = 0; p < 6; ++p)
+        glmPlanes[p] = glm::vec4(parameters.cullingPlanes[p].normal.x, parameters.cullingPlanes[p].normal.y,
+                                 parameters.cullingPlanes[p].normal.z, parameters.cullingPlanes[p].distance);
+    for (int i = 0; i < kLights; ++i)
+    {
+        GameObject* object = CreateObjectFromCode<GameObject>(kMemBaseObject, 4);
+        object->AddComponentInternal(*CreateObjectFromCode<Transform>());
+        const Vector3f position(spread(random), spread(random) * 0.6f, -depth(random));
+        object->FindTransform()->SetLocalPosition(position);
+        Light* light = CreateObjectFromCode<Light>();
+        object->AddComponentInternal(*light);
+        light->m_Type = kLightPoint;
+        light->m_Range = range(random);
+        light->m_CullingMask.m_Bits = ~0u;
+        object->Activate();
+        light->RefreshDerivedState();
+        light->RefreshTransformCache();
+        objects.push_back(object);
+        spheres.emplace_back(position.x, position.y, position.z, light->m_Range);
+    }
+    std::vector<int32_t> peerVisible;
+    peerVisible.reserve(kLights);
+    size_t records = 0;
+    PairedSideBySide(
+        state, 20, kLights, 1.2,
+        [&] {
+            ActiveLights lights;
+            CullLights(parameters, shadow, lights);
+            records = lights.records.size();
+            KeepValue(records);
+        },
+        [&] { KeepValue(CullSpheresWithGlm(spheres, glmPlanes, peerVisible)); });
+    state.counters["active"] = double(records);
+    state.counters["visible"] = double(peerVisible.size());
+    for (GameObject* object : objects)
+        DestroyGameObjectImmediate(*object);
+}
+BENCHMARK(BM_CullThousandLights_VsGlmSphereFrustumLoop)->Unit(benchmark::kMicrosecond);
 }

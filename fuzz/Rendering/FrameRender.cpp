@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
@@ -46,6 +47,7 @@ struct Objects
     RenderSettings* settings;
     Skybox* skybox;
     Camera* camera;
+    Light* lights[2];
 };
 
 Material* MakeMaterial(std::vector<Object*>& kept, const char* text)
@@ -102,6 +104,20 @@ const Objects& StartOnce()
                     *made.kept,
                     "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha "
                     "OneMinusSrcAlpha Color (0, 1, 0, 0.5) } Pass { Color (0, 0, 1, 1) } } }"));
+        AddQuad(*mesh, Vector3f(-0.5f, 0.2f, 6),
+                MakeMaterial(*made.kept, "Shader \"L\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+                                         "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"ForwardAdd\" } "
+                                         "Blend One One Color (1, 1, 1, 1) } } }"));
+        // Lights the stored forms below make of any kind, range, angle, mode and mask.
+        for (int i = 0; i < 2; ++i)
+        {
+            GameObject& lamp = MakeActive("light");
+            lamp.FindTransform()->SetPosition(Vector3f(0.3f * float(i), 0.2f, 4.5f));
+            made.lights[i] = &AddTo<Light>(lamp);
+            made.lights[i]->m_Type = i == 0 ? kLightPoint : kLightSpot;
+            made.lights[i]->m_RenderMode = kLightRenderImportant;
+            made.lights[i]->m_CullingMask.m_Bits = ~0u;
+        }
         Material* sky =
             MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
         made.skybox->SetMaterial(sky);
@@ -118,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadPiece(*objects.settings, data, size);
     ReadPiece(*objects.skybox, data, size);
     ReadPiece(*objects.camera, data, size);
+    for (Light* light : objects.lights)
+        ReadPiece(*light, data, size);
     UpdateAllRenderers();
     RendererSceneApplyPendingChanges();
     objects.device->log.clear();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ovrintest
@@ -485,6 +486,71 @@ TEST(GfxDeviceStatsTest, PrimitiveCountsFollowTheTopology)
     } cases[] = {{0, 9, 3}, {1, 6, 4}, {2, 8, 4}, {3, 6, 3}, {4, 6, 5}, {5, 6, 6}, {6, 6, 0}, {-1, 6, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(GetPrimitiveCount(c.count, c.topology), c.primitives) << c.topology;
+}
+
+// The same vertices interleaved in the batch's own layout (copied whole, positions and normals
+// transformed over the copy) and with four bytes of padding after each vertex (channel by
+// channel): equal bytes, positions with the bits of Matrix4x4f::MultiplyPoint3, normals equal to
+// MultiplyVector3's.
+TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
+{
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(1.5f, -2.25f, 7.0f), Quaternionf(0.1f, 0.7f, -0.3f, 0.64f), Vector3f(1.3f, 0.7f, 2.1f));
+    constexpr uint32_t kCount = 7;
+    for (uint32_t mask : {0x03u, 0x05u, 0x09u, 0x0bu, 0x0fu, 0x1bu, 0x3fu})
+    {
+        SCOPED_TRACE(mask);
+        const uint32_t stride = DefaultVertexStride(mask), paddedStride = stride + 4;
+        std::vector<uint8_t> interleaved(size_t(stride) * kCount), padded(size_t(paddedStride) * kCount, 0x11);
+        VertexBufferData packed = {};
+        uint32_t offset = 0;
+        for (int channel = 0; channel < kVertexChannelCount; ++channel)
+        {
+            if (!(mask & (1u << channel)))
+                continue;
+            const uint32_t size = kDefaultVertexChannelSize[channel];
+            packed.channels[channel] = {0, uint8_t(offset), 0, uint8_t(channel == 2 ? 1 : size / 4)};
+            offset += size;
+        }
+        for (uint32_t v = 0; v < kCount; ++v)
+            for (uint32_t b = 0; b < stride; b += 4)
+            {
+                const float value = float(v * 13 + b) * (b % 8 == 0 ? -0.37f : 0.61f);
+                std::memcpy(&interleaved[v * stride + b], &value, 4);
+                std::memcpy(&padded[v * paddedStride + b], &value, 4);
+            }
+        VertexBufferData spread = packed;
+        packed.streams[0] = {mask, 0, 0, uint8_t(stride), 0};
+        spread.streams[0] = {mask, 0, 0, uint8_t(paddedStride), 0};
+        packed.buffer = interleaved.data();
+        packed.dataSize = int(interleaved.size());
+        spread.buffer = padded.data();
+        spread.dataSize = int(padded.size());
+        packed.vertexCount = spread.vertexCount = int(kCount);
+        std::vector<uint8_t> fast(interleaved.size(), 0xcd), general(interleaved.size(), 0xcd);
+        ASSERT_EQ(DynamicBatcher::TransformVertices(fast.data(), matrix, packed, 1, kCount - 1, mask), kCount - 1);
+        ASSERT_EQ(DynamicBatcher::TransformVertices(general.data(), matrix, spread, 1, kCount - 1, mask), kCount - 1);
+        EXPECT_EQ(fast, general);
+        for (uint32_t v = 1; v < kCount; ++v)
+        {
+            Vector3f position, written;
+            std::memcpy(&position, &interleaved[v * stride], 12);
+            std::memcpy(&written, &fast[(v - 1) * stride], 12);
+            const Vector3f expected = matrix.MultiplyPoint3(position);
+            EXPECT_EQ(std::memcmp(&written, &expected, 12), 0) << v;
+            if (mask & 2u)
+            {
+                Vector3f normal, turned;
+                std::memcpy(&normal, &interleaved[v * stride + 12], 12);
+                std::memcpy(&turned, &fast[(v - 1) * stride + 12], 12);
+                const Vector3f expectedNormal = matrix.MultiplyVector3(normal);
+                EXPECT_TRUE(turned.x == expectedNormal.x && turned.y == expectedNormal.y &&
+                            turned.z == expectedNormal.z)
+                    << v;
+            }
+        }
+        EXPECT_EQ(fast[stride * (kCount - 1)], 0xcd) << "nothing past the vertices";
+    }
 }
 }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -26,6 +27,7 @@
 #include <GLES3/gl3.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
@@ -400,6 +402,255 @@ protected:
     BuildSettings* m_Build = nullptr;
 };
 
+// Lit frames: a sphere and a plane in a two-pass material, the base pass lit by the ambient light
+// and the main directional light, the additive pass by an important point light. The test's own
+// lighting terms: colour times (twice the halved ambient plus the light colour times N.L), and for
+// the point light N.L times a falloff reaching 0 at its range, in light-texture units.
+const float kLitColor[4] = {0.9f, 0.6f, 0.3f, 1.0f};
+const float kLitAmbient[4] = {0.2f, 0.2f, 0.25f, 1.0f};
+const glm::vec3 kSunColor(1.0f, 0.9f, 0.7f), kLampColor(0.4f, 0.9f, 1.0f), kLampPosition(0.5f, 0.4f, 3.8f);
+constexpr float kSunIntensity = 0.8f, kLampIntensity = 1.2f, kLampRange = 2.5f;
+const glm::quat kSunTurn = glm::normalize(glm::quat(0.92f, 0.25f, -0.3f, 0.05f));
+
+// The lit shader's text in the dialect of one device: GLSL ES 3.00 for "gles3", 1.00 for "gles".
+std::string LitProgramText(bool es2, bool additive)
+{
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    const std::string vertex =
+        in + " highp vec4 _glesVertex;\n" + in + " highp vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Object2World;\n" + out + " highp vec3 n;\n" + out + " highp vec3 w;\n"
+        "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; w = (_Object2World * _glesVertex).xyz;"
+        " n = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n";
+    const std::string target = es2 ? "gl_FragData[0]" : "o";
+    const std::string common = varyingIn + " highp vec3 n;\n" + varyingIn +
+                               " highp vec3 w;\nuniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+                               "uniform highp vec4 _LightColor0;\n" + (es2 ? "" : "out lowp vec4 o;\n");
+    const std::string fragment =
+        additive ? common + "uniform highp mat4 _LightMatrix0;\nvoid main () { highp vec3 l = (_LightMatrix0 * "
+                            "vec4(w, 1.0)).xyz; highp float f = clamp(1.0 - dot(l, l), 0.0, 1.0); highp float d = "
+                            "max(0.0, dot(normalize(n), normalize(_WorldSpaceLightPos0.xyz - w))); " +
+                            target + " = vec4(_Color.rgb * _LightColor0.rgb * d * f * f, 0.0); }\n"
+                 : common + "uniform highp vec4 glstate_lightmodel_ambient;\nvoid main () { highp float d = "
+                            "max(0.0, dot(normalize(n), _WorldSpaceLightPos0.xyz)); " +
+                            target + " = vec4(_Color.rgb * (glstate_lightmodel_ambient.rgb * 2.0 + "
+                                     "_LightColor0.rgb * d), _Color.a); }\n";
+    return std::string(es2 ? "\"!!GLES\n" : "\"!!GLES3#version 300 es\n") + "#ifdef VERTEX\n" + vertex +
+           "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n\"";
+}
+
+std::string LitShader()
+{
+    auto program = [&](bool additive)
+    {
+        return "Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex Bind \"normal\" Normal " +
+               LitProgramText(true, additive) + " } SubProgram \"gles3 \" { Bind \"vertex\" Vertex Bind \"normal\" "
+               "Normal " + LitProgramText(false, additive) + " } } ";
+    };
+    return "Shader \"Test/Lit\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { Tags { "
+           "\"LightMode\" = \"ForwardBase\" } Cull Off " +
+           program(false) + "} Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZWrite Off Blend One One " +
+           program(true) + "} } Fallback Off }";
+}
+
+struct LitObject
+{
+    Shape shape;
+    std::vector<glm::vec3> normals;
+    glm::vec3 position;
+};
+
+std::vector<LitObject> LitObjects()
+{
+    LitObject sphere{SphereShape(), {}, {-0.2f, 0.1f, 4.5f}};
+    for (const glm::vec3& p : sphere.shape.positions)
+        sphere.normals.push_back(glm::normalize(p));
+    LitObject plane{PlaneShape(), std::vector<glm::vec3>(4, glm::vec3(0, 0, -1)), {0.3f, -0.35f, 4.0f}};
+    return {sphere, plane};
+}
+
+// The same frame in raw ES 3.0 calls: every base pass, then every additive pass.
+std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 = false)
+{
+    const std::string head = es2 ? "" : "#version 300 es\n";
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    const std::string vertex = head + in + " vec4 p;\n" + in + " vec3 nIn;\nuniform mat4 mvp;\nuniform mat4 model;\n" +
+                               out + " vec3 n;\n" + out + " vec3 w;\nvoid main() { gl_Position = mvp * p; w = (model * p).xyz;"
+                               " n = (model * vec4(nIn, 0.0)).xyz; }\n";
+    const std::string fragmentHead = head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn +
+                                     " vec3 w;\nuniform vec4 c;\nuniform vec3 light;\n" +
+                                     (es2 ? "#define o gl_FragColor\n" : "out vec4 o;\n");
+    const std::string baseText = fragmentHead + "uniform vec3 toward;\nuniform vec3 ambient;\n"
+                                 "void main() { float d = max(0.0, dot(normalize(n), toward));"
+                                 " o = vec4(c.rgb * (ambient + light * d), c.a); }\n";
+    const std::string addText = fragmentHead + "uniform vec3 lamp;\nuniform float range;\n"
+                                "void main() { vec3 l = (w - lamp) / range; float f = clamp(1.0 - dot(l, l), 0.0, 1.0);"
+                                " float d = max(0.0, dot(normalize(n), normalize(lamp - w)));"
+                                " o = vec4(c.rgb * light * d * f * f, 0.0); }\n";
+    const char* base = baseText.c_str();
+    const char* add = addText.c_str();
+    std::string error;
+    const GLuint basePass = LinkTestProgram(vertex.c_str(), base, error);
+    EXPECT_NE(basePass, 0u) << error;
+    const GLuint addPass = LinkTestProgram(vertex.c_str(), add, error);
+    EXPECT_NE(addPass, 0u) << error;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, kSceneSize, kSceneSize);
+    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+        glDisable(capability);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const std::vector<LitObject> objects = LitObjects();
+    auto drawAll = [&](GLuint program)
+    {
+        glUseProgram(program);
+        const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn");
+        glEnableVertexAttribArray(GLuint(p));
+        glEnableVertexAttribArray(GLuint(n));
+        for (const LitObject& object : objects)
+        {
+            const glm::mat4 model = glm::translate(glm::mat4(1.0f), object.position);
+            const glm::mat4 mvp = Projection(0.3f) * kView * model;
+            glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+            glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
+            glUniform4fv(glGetUniformLocation(program, "c"), 1, kLitColor);
+            glVertexAttribPointer(GLuint(p), 3, GL_FLOAT, GL_FALSE, 12, object.shape.positions.data());
+            glVertexAttribPointer(GLuint(n), 3, GL_FLOAT, GL_FALSE, 12, object.normals.data());
+            glDrawElements(GL_TRIANGLES, GLsizei(object.shape.indices.size()), GL_UNSIGNED_SHORT,
+                           object.shape.indices.data());
+        }
+        glDisableVertexAttribArray(GLuint(p));
+        glDisableVertexAttribArray(GLuint(n));
+    };
+    glUseProgram(basePass);
+    const glm::vec3 toward = kSunTurn * glm::vec3(0, 0, -1);
+    const glm::vec3 sun = kSunColor * kSunIntensity;
+    const glm::vec3 ambient = glm::vec3(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2]);
+    glUniform3fv(glGetUniformLocation(basePass, "toward"), 1, glm::value_ptr(toward));
+    glUniform3fv(glGetUniformLocation(basePass, "light"), 1, glm::value_ptr(sun));
+    glUniform3fv(glGetUniformLocation(basePass, "ambient"), 1, glm::value_ptr(ambient));
+    drawAll(basePass);
+    if (withLamp)
+    {
+        glUseProgram(addPass);
+        const glm::vec3 lamp = kLampColor * kLampIntensity;
+        glUniform3fv(glGetUniformLocation(addPass, "lamp"), 1, glm::value_ptr(kLampPosition));
+        glUniform3fv(glGetUniformLocation(addPass, "light"), 1, glm::value_ptr(lamp));
+        glUniform1f(glGetUniformLocation(addPass, "range"), kLampRange);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        drawAll(addPass);
+    }
+    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDepthMask(GL_TRUE);
+    glUseProgram(0);
+    glDeleteProgram(basePass);
+    glDeleteProgram(addPass);
+    return frame;
+}
+
+std::vector<uint8_t> ReadBoundFrame()
+{
+    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+GfxDeviceClient* s_ReadingClient = nullptr;
+// The frame read on this thread, which borrows the context from the client's render thread.
+std::vector<uint8_t> ReadThroughClient()
+{
+    s_ReadingClient->AcquireThreadOwnership();
+    std::vector<uint8_t> frame = ReadBoundFrame();
+    s_ReadingClient->ReleaseThreadOwnership();
+    return frame;
+}
+
+std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::vector<uint8_t> (*read)())
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+        owned.push_back(settings);
+        settings->Reset();
+        settings->m_Fog = false;
+        settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
+        SetGameManagerSlot(kRenderSettingsSlot, settings);
+        settings->ApplyFog();
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(LitShader()));
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kLitColor[0], kLitColor[1], kLitColor[2], kLitColor[3]));
+        owned.push_back(material);
+        owned.push_back(shader);
+        GameObject& cameraObject = scene.MakeActive("Camera");
+        Camera& camera = scene.AddComponent<Camera>(cameraObject);
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetRenderingPathSetting(kRenderPathForward);
+        auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn, const glm::vec3& color,
+                            float intensity, int renderMode)
+        {
+            GameObject& object = scene.MakeActive("Light");
+            object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+            object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+            Light& light = scene.AddComponent<Light>(object);
+            light.m_Type = type;
+            light.m_Color = ColorRGBAf(color.x, color.y, color.z, 1.0f);
+            light.m_Intensity = intensity;
+            light.m_Range = kLampRange;
+            light.m_RenderMode = renderMode;
+            light.m_CullingMask.m_Bits = ~0u;
+            light.RefreshDerivedState();
+            light.RefreshTransformCache();
+        };
+        addLight(kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, kSunIntensity, kLightRenderAuto);
+        if (withLamp)
+            addLight(kLightPoint, kLampPosition, glm::quat(1, 0, 0, 0), kLampColor, kLampIntensity,
+                     kLightRenderImportant);
+        for (const LitObject& object : LitObjects())
+        {
+            Mesh* mesh = CreateObjectFromCode<Mesh>();
+            owned.push_back(mesh);
+            std::vector<Vector3f> positions, normals;
+            for (const glm::vec3& p : object.shape.positions)
+                positions.emplace_back(p.x, p.y, p.z);
+            for (const glm::vec3& n : object.normals)
+                normals.emplace_back(n.x, n.y, n.z);
+            mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+            mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+            std::vector<uint32_t> indices(object.shape.indices.begin(), object.shape.indices.end());
+            EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+            GameObject& gameObject = scene.MakeActive("Object");
+            gameObject.FindTransform()->SetLocalPosition(Vector3f(object.position.x, object.position.y, object.position.z));
+            scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        }
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        frame = read();
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
 // The platform's side of the render thread's hand-over: the test's context.
 GLESContext* s_FrameContext = nullptr;
 void MakeFrameContextCurrent()
@@ -447,6 +698,40 @@ TEST_F(CameraFrameGL, FramesWithSkyFogAndAmbientReadBackAsRawGLAndThroughTheClie
     }
 }
 
+TEST_F(CameraFrameGL, ObjectsUnderADirectionalAndAPointLightReadBackAsRawGL)
+{
+    for (bool withLamp : {false, true})
+    {
+        SCOPED_TRACE(withLamp ? "directional and point light" : "directional light");
+        const std::vector<uint8_t> drawn = DrawLitEngineFrame(*m_Device, withLamp, &GLES30SceneTest::ReadFrame);
+        const std::vector<uint8_t> peer = RawLitFrame(m_Framebuffer, withLamp);
+        m_Device->InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(threaded ? "render thread" : "client on this thread");
+            s_FrameContext = GetCurrentGLESContext();
+            SetGfxDevicePlatformHooks({nullptr, nullptr, MakeFrameContextCurrent, ClearFrameContext, nullptr});
+            std::vector<uint8_t> throughClient;
+            {
+                GfxDeviceClient client(threaded, 0, nullptr);
+                client.AttachExistingDevice(m_Device);
+                s_ReadingClient = &client;
+                throughClient = DrawLitEngineFrame(client, withLamp, &ReadThroughClient);
+                s_ReadingClient = nullptr;
+            }
+            EXPECT_EQ(throughClient, drawn);
+        }
+        if (withLamp)
+        {
+            // The lamp brightens the sphere near it.
+            const std::vector<uint8_t> sunOnly = DrawLitEngineFrame(*m_Device, false, &GLES30SceneTest::ReadFrame);
+            m_Device->InvalidateState();
+            EXPECT_GT(LargestDifference(drawn, sunOnly), 8);
+        }
+    }
+}
+
 TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)
 {
     s_FrameContext = GetCurrentGLESContext();
@@ -474,21 +759,14 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
     }
 }
 
-bool AcceptES2Surface(int)
+bool AcceptAnySurface(int)
 {
     return true;
 }
 
-std::vector<uint8_t> ReadES2Frame()
-{
-    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
-    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    return frame;
-}
-
-// The same frames on the ES 2.0 device (its "gles" programs and fixed-function sky), in a child
+// The same frames, lit ones too, on the ES 2.0 device (its "gles" programs and fixed-function sky), in a child
 // process whose driver gives ES 2.0, into a framebuffer of the scene's size.
-TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
+TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
 {
     if (!InES2ChildProcess())
         return;
@@ -507,7 +785,7 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    SetGfxDevicePlatformHooks({AcceptES2Surface, nullptr, nullptr, nullptr, nullptr});
+    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
     StartEngineForTests();
     ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
     GfxDevice& device = *CurrentGfxDevice();
@@ -519,7 +797,7 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
     for (const FogCase& fogCase : kFogCases)
     {
         SCOPED_TRACE(fogCase.name);
-        const std::vector<uint8_t> drawn = DrawEngineFrame(device, fogCase, nullptr, &ReadES2Frame);
+        const std::vector<uint8_t> drawn = DrawEngineFrame(device, fogCase, nullptr, &ReadBoundFrame);
         const std::vector<uint8_t> peer = RawFrame(fogCase, framebuffer, true);
         device.InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
@@ -534,11 +812,62 @@ TEST(CameraFrameES2, FramesWithSkyFogAndAmbientReadBackAsRawGL)
     std::copy(violet, violet + 4, inBlock.color);
     inBlock.fromBlock = true;
     const std::vector<uint8_t> expected =
-        DrawEngineFrame(device, kFogCases[0], nullptr, &ReadES2Frame, &inMaterial);
-    EXPECT_EQ(DrawEngineFrame(device, kFogCases[0], nullptr, &ReadES2Frame, &inBlock), expected);
+        DrawEngineFrame(device, kFogCases[0], nullptr, &ReadBoundFrame, &inMaterial);
+    EXPECT_EQ(DrawEngineFrame(device, kFogCases[0], nullptr, &ReadBoundFrame, &inBlock), expected);
     const size_t cube = (size_t(8) * kSceneSize + 6) * 4;
     ExpectNear({expected[cube], expected[cube + 1], expected[cube + 2], expected[cube + 3]},
                {153, 51, 204, 255}, "the cube in the block's colour");
+    // Lit by the main directional light and by a point light in the additive pass.
+    for (bool withLamp : {false, true})
+    {
+        SCOPED_TRACE(withLamp ? "directional and point light" : "directional light");
+        const std::vector<uint8_t> drawn = DrawLitEngineFrame(device, withLamp, &ReadBoundFrame);
+        const std::vector<uint8_t> peer = RawLitFrame(framebuffer, withLamp, true);
+        device.InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+    }
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
+    DestroyGfxDevice();
+    SetGfxDevicePlatformHooks({});
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+
+// A platform that registers no back-buffer record (a headless context drawing into a framebuffer
+// of its own, as the benchmarks do): the framebuffer bound when the device was made is the back
+// buffer, so a camera's frame lands there rather than in the surfaceless default framebuffer.
+TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDeviceWasMade)
+{
+    GLESTestContext context;
+    ASSERT_TRUE(context.IsCurrent()) << context.Error();
+    TemporaryFolder home;
+    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
+    GLuint framebuffer = 0, renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSceneSize, kSceneSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSceneSize, kSceneSize);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
+    StartEngineForTests();
+    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
+    GfxDevice& device = *CurrentGfxDevice();
+    Fragmora::InitializeGlobals();
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    ASSERT_EQ(device.GetRenderer(), kRendererGLES30);
+    const std::vector<uint8_t> drawn = DrawEngineFrame(device, kFogCases[0], nullptr, &ReadBoundFrame);
+    const std::vector<uint8_t> peer = RawFrame(kFogCases[0], framebuffer);
+    EXPECT_LE(LargestDifference(drawn, peer), 1);
+    const size_t corner = (size_t(kSceneSize - 1) * kSceneSize) * 4;
+    ExpectNear({drawn[corner], drawn[corner + 1], drawn[corner + 2], drawn[corner + 3]}, {230, 26, 26, 255},
+               "sky");
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
     DestroyGfxDevice();

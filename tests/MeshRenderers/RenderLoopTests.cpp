@@ -12,11 +12,13 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/Skybox.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
@@ -454,4 +456,39 @@ TEST_F(RenderLoopTest, CameraRenderablesRunOnceAtTheirQueuesBetweenTheDraws)
             order.push_back(entry.rfind("renderable", 0) == 0 ? entry : "draw");
     // Queue 2000 starts with its renderable; the transparent list's queue 4000 runs the 3000 one first.
     EXPECT_EQ(order, (std::vector<std::string>{"renderable 2000", "draw", "renderable 3000", "draw"}));
+}
+
+TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixelLightWithinItsRectangle)
+{
+    MakeCamera();
+    Material* material = MakeMaterial(
+        "Shader \"Lit\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }");
+    MakeRenderer("Lit", Vector3f(0, 0, 5), material);
+    auto addLight = [&](int type, const Vector3f& position, int renderMode) -> Light& {
+        GameObject& object = scene.MakeActive("light");
+        object.FindTransform()->SetLocalPosition(position);
+        Light& light = scene.AddComponent<Light>(object);
+        light.m_Type = type;
+        light.m_Range = 4.0f;
+        light.m_RenderMode = renderMode;
+        light.m_CullingMask.m_Bits = ~0u;
+        light.RefreshDerivedState();
+        light.RefreshTransformCache();
+        return light;
+    };
+    addLight(kLightDirectional, Vector3f(0, 0, 0), kLightRenderAuto);
+    // Without extra per-pixel lights the add pass is not drawn.
+    Frame();
+    EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 1) << ::testing::PrintToString(device.log);
+    const int scissorsWithoutPointLights = CountOf(device.log, "SetScissorRect");
+
+    addLight(kLightPoint, Vector3f(1, 0, 5), kLightRenderImportant);
+    addLight(kLightPoint, Vector3f(-1, 0.5f, 5), kLightRenderImportant);
+    Frame();
+    EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 3) << ::testing::PrintToString(device.log);
+    EXPECT_EQ(CountOf(device.log, "SetScissorRect") - scissorsWithoutPointLights, 2)
+        << "each point light draws within its rectangle";
+    const Vector4f& lastPosition = device.GetBuiltinParamValues().vectors[kShaderVecWorldSpaceLightPos0];
+    EXPECT_EQ(lastPosition.w, 1.0f) << "the last draw was a point light's";
 }

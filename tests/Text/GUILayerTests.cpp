@@ -1,5 +1,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUILayer.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -8,6 +11,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/TextMeshGenerator.h"
+#include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Text/LayoutTestFont.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -69,6 +73,37 @@ TEST_F(GUILayerTest, HitTestNeedsACameraAndAPointInsideItsViewport)
     const Rectf pixels = camera.ComputePixelRect(true);
     EXPECT_EQ(layer.HitTest(Vector2f(pixels.width, 1)), nullptr) << "viewport x of exactly 1";
     EXPECT_EQ(layer.HitTest(Vector2f(-1, 1)), nullptr);
+}
+
+// A camera's render ends with its enabled GUI layer (which applies the queued membership), unless
+// the layer is disabled or the render sends no messages.
+TEST_F(GUILayerTest, ACameraRenderDrawsItsEnabledGUILayerLast)
+{
+    ovrintest::FakeGfxDevice device;
+    GfxDevice* previous = CurrentGfxDevice();
+    SetCurrentGfxDevice(&device);
+    {
+        ovrintest::TestScene scene;
+        GameObject& cameraObject = scene.MakeActive("camera");
+        Camera& camera = scene.AddComponent<Camera>(cameraObject);
+        GUILayer& layer = scene.AddComponent<GUILayer>(cameraObject);
+        auto render = [&](int flags) {
+            CameraCullResults results;
+            CameraCull(camera, CullFlagsForCamera(camera), results);
+            CameraRender(camera, results, flags);
+        };
+        GameObject& first = scene.MakeActive("first");
+        GUIText& shown = scene.AddComponent<GUIText>(first);
+        render(kRenderFlagNoMessages);
+        EXPECT_FALSE(Listed(shown)) << "no GUI layer without messages";
+        layer.SetEnabled(false);
+        render(0);
+        EXPECT_FALSE(Listed(shown)) << "a disabled layer draws nothing";
+        layer.SetEnabled(true);
+        render(0);
+        EXPECT_TRUE(Listed(shown));
+    }
+    SetCurrentGfxDevice(previous);
 }
 
 namespace

@@ -10,6 +10,7 @@ GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(kRendererGLES30)
 {
     m_State.shared.constantBuffers = &m_State.constantBuffers;
     gGLESDeviceState = &m_State.shared;
+    RememberPlatformFramebuffer();
     LogPrintf("Creating OpenGL ES 3.0 graphics device\n");
     InitCommonState();
     InvalidateState();

@@ -256,7 +256,10 @@ private:
     void RefreshTexGenMasks(int unit);
     // Whether the bound render target has a colour attachment.
     bool TargetHasColor() const;
+    // The platform's back-buffer record names its framebuffer; without a record, the framebuffer
+    // bound when the device was made (or restored) stands for the back buffer, as on ES 2.0.
     unsigned BackBufferFramebufferName() const;
+    void RememberPlatformFramebuffer();
     void BindBackBuffer();
     // The active target again, after a blit or a read.
     void BindActiveFramebuffer();
@@ -267,6 +270,7 @@ private:
     std::unique_ptr<GLES3FramebufferCache> m_FramebufferCache;
     GLES3Framebuffer* m_ActiveFramebuffer = nullptr; // null: the back buffer, when bound
     bool m_BackBufferBound = false;
+    unsigned m_PlatformFramebuffer = 0;
     DummyRenderSurfaceGLES30 m_BackColorPlaceholder{0, 0};
     DummyRenderSurfaceGLES30 m_BackDepthPlaceholder{0, 0};
     std::vector<ImmediateVertexGLES30> m_ImmediateVertices;

@@ -63,7 +63,14 @@ GLES3FramebufferCache& GfxDeviceGLES30::Framebuffers()
 unsigned GfxDeviceGLES30::BackBufferFramebufferName() const
 {
     const RenderSurfaceGLES* back = GetActiveColorSurfaceGLES();
-    return back != nullptr ? back->framebuffer : 0;
+    return back != nullptr ? back->framebuffer : m_PlatformFramebuffer;
+}
+
+void GfxDeviceGLES30::RememberPlatformFramebuffer()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    m_PlatformFramebuffer = static_cast<unsigned>(bound);
 }
 
 void GfxDeviceGLES30::BindBackBuffer()
@@ -482,6 +489,7 @@ void GfxDeviceGLES30::EndFrame()
 
 void GfxDeviceGLES30::RestoreAfterContextLoss()
 {
+    RememberPlatformFramebuffer();
     // The record of bound buffers and pointers describes the lost context; the buffers rebuilt
     // below bind through it.
     GLES3ResetVertexAttribArrays();

@@ -1,0 +1,397 @@
+#include "Runtime/Rendering/LightCulling.h"
+
+#include "Runtime/MeshTexture/Texture.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/Intersection.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightManager.h"
+#include "Runtime/Rendering/RenderingHooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+
+int32_t LightmapModeOf(const Light& light)
+{
+    if (light.m_Type == kLightArea)
+        return 2;
+    return light.m_ActuallyLightmapped ? light.m_Lightmapping : 0;
+}
+
+void FillCommon(const Light& light, ActiveLight& record)
+{
+    record.light = const_cast<Light*>(&light);
+    record.lightmapMode = LightmapModeOf(light);
+    record.cullingMask = light.m_CullingMask.m_Bits;
+    record.hasCookie = light.m_Cookie.Resolve() != nullptr;
+    record.renderMode = light.m_RenderMode;
+    record.lightType = light.m_Type;
+}
+
+void SetupActiveDirectionalLight(const Light& light, ActiveLight& record)
+{
+    FillCommon(light, record);
+    record.insideShadowRange = record.visibleOnScreen = true;
+    record.bounds = AABB(Vector3f(0, 0, 0), Vector3f(kUnbounded, kUnbounded, kUnbounded));
+    record.screenRect = Rectf(0, 0, 1, 1);
+    record.isOffscreen = false;
+    record.fade = 1.0f;
+}
+
+struct LightCullingContext
+{
+    Plane eye;
+    float nearClip, farClip;
+    bool shadowsBeyondNear;
+};
+
+void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullData& shadow,
+                           const Light& light, const Sphere& sphere, const Rectf& rect, bool onScreen,
+                           float fade, ActiveLight& record)
+{
+    FillCommon(light, record);
+    record.visibleOnScreen = onScreen;
+    record.fade = fade;
+    record.screenRect = rect;
+    record.isOffscreen = !onScreen;
+    const Vector3f& c = sphere.center;
+    const float r = sphere.radius;
+    const float depth = context.eye.GetDistanceToPoint(c);
+    float nearest = depth - r;
+    if (light.m_Type == kLightPoint)
+    {
+        record.intersectsNear = depth - 1.27f * r <= context.nearClip * 1.001f;
+        record.intersectsFar = depth + 1.27f * r >= context.farClip * 0.999f;
+        record.bounds = AABB(c, Vector3f(r, r, r));
+    }
+    else
+    {
+        Vector3f points[5];
+        SpotLightPyramid(light.m_Range, light.GetSpotCotangent(), LightToWorldNoScale(light), points);
+        float minDepth = kUnbounded, maxDepth = -kUnbounded;
+        Vector3f boxMin = points[0], boxMax = points[0];
+        for (const Vector3f& point : points)
+        {
+            const float d = context.eye.GetDistanceToPoint(point);
+            minDepth = std::min(minDepth, d);
+            maxDepth = std::max(maxDepth, d);
+            boxMin = Vector3f(std::min(boxMin.x, point.x), std::min(boxMin.y, point.y),
+                              std::min(boxMin.z, point.z));
+            boxMax = Vector3f(std::max(boxMax.x, point.x), std::max(boxMax.y, point.y),
+                              std::max(boxMax.z, point.z));
+        }
+        record.intersectsNear = minDepth <= context.nearClip * 1.001f;
+        record.intersectsFar = maxDepth >= context.farClip * 0.999f;
+        nearest = std::max(minDepth, depth - r);
+        if (nearest > context.farClip)
+        {
+            record.visibleOnScreen = false;
+            record.screenRect = Rectf(0, 0, 0, 0);
+        }
+        record.bounds = AABB((boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f);
+    }
+    if (nearest < shadow.shadowDistance)
+    {
+        record.insideShadowRange = context.shadowsBeyondNear;
+        if (record.insideShadowRange && shadow.hasFitSphere)
+        {
+            const float reach = r + shadow.fitSphereRadius;
+            if (SqrMagnitude(c - shadow.fitSphereCenter) > reach * reach)
+                record.insideShadowRange = false;
+            else if (!IsInShadowRange(shadow, record.bounds))
+                record.insideShadowRange = false;
+        }
+    }
+    else
+        record.insideShadowRange = false;
+    // Baked for what it reaches beyond the shadows.
+    if (record.lightmapMode == 1 && !record.insideShadowRange)
+    {
+        record.visibleOnScreen = false;
+        record.screenRect = Rectf(0, 0, 0, 0);
+    }
+}
+
+struct CulledLocalLight
+{
+    const Light* light;
+    Sphere sphere;
+    float fade;
+};
+}
+
+void PrepareLightCullData(const Camera& camera, const SceneCullingParameters& parameters,
+                          ShadowCullData& data)
+{
+    data.camera = const_cast<Camera*>(&camera);
+    data.cameraWorldToClip = parameters.worldToClip;
+    data.cameraPosition = parameters.position;
+    data.viewDirection = parameters.forward;
+    data.projNear = camera.GetNear();
+    data.projFar = camera.GetFar();
+    data.shadowDistance = std::min(RenderingQualityShadowDistance(), data.projFar);
+    for (int plane = 0; plane < kPlaneFrustumCount; ++plane)
+        data.shadowPlanes[plane] = parameters.cullingPlanes[plane];
+    const Vector3f& forward = parameters.forward;
+    data.shadowPlanes[kPlaneFrustumFar] =
+        Plane(-forward, Dot(forward, parameters.position) + data.shadowDistance);
+    data.hasFitSphere = false;
+    data.fitSphereCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    data.fitSphereRadius = 1e15f;
+    data.fitSphereRadiusSq = 1e30f;
+}
+
+bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
+{
+    if (!data.hasFitSphere)
+        return IntersectAABBPlanes(bounds, &data.shadowPlanes[kPlaneFrustumFar], 1);
+    if (SqrMagnitude(bounds.GetCenter() - data.fitSphereCenter) < data.fitSphereRadiusSq)
+        return true;
+    return IntersectAABBSphere(bounds, Sphere{data.fitSphereCenter, data.fitSphereRadius});
+}
+
+float MainLightImportance(const Light& light)
+{
+    if (light.m_RenderMode == kLightRenderNotImportant || light.m_Type == kLightArea ||
+        (light.m_ActuallyLightmapped && light.m_Lightmapping == 2))
+        return 0.0f;
+    const ColorRGBAf& c = light.m_Color;
+    float importance = light.m_Intensity * (0.30f * c.r + 0.59f * c.g + 0.11f * c.b);
+    if (light.m_Shadows.m_Type != 0)
+        importance *= 16.0f;
+    return importance;
+}
+
+bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
+                              const Matrix4x4f& lightToWorld, Rectf& rect)
+{
+    Vector3f vertices[24];
+    uint8_t counts[6];
+    int polygons = 0;
+    const Vector3f t = lightToWorld.GetPosition();
+    const float range = light.m_Range;
+    const Vector3f& n = shadow.viewDirection;
+    const float u = Dot(n, shadow.cameraPosition + n * shadow.projNear);
+    const Plane clip(n, -(u + 0.0001f * std::fabs(u)));
+    if (light.m_Type == kLightPoint)
+    {
+        // The box's six faces, each a quadrilateral. When the whole box lies in front of the clip
+        // plane nothing is clipped, and two opposite faces hold all eight corners.
+        bool inFront = true;
+        for (int corner = 0; corner < 8 && inFront; ++corner)
+            inFront = clip.GetDistanceToPoint(t + Vector3f(corner & 1 ? range : -range, corner & 2 ? range : -range,
+                                                           corner & 4 ? range : -range)) >= 0.0f;
+        const int faces = inFront ? 2 : 6;
+        for (int face = 0; face < faces; ++face)
+        {
+            const int axis = face / 2;
+            const float sign = face % 2 == 0 ? 1.0f : -1.0f;
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                float p[3] = {0, 0, 0};
+                p[axis] = sign * range;
+                p[(axis + 1) % 3] = (corner == 0 || corner == 3 ? -range : range);
+                p[(axis + 2) % 3] = corner < 2 ? -range : range;
+                vertices[face * 4 + corner] = t + Vector3f(p[0], p[1], p[2]);
+            }
+            counts[polygons++] = 4;
+        }
+    }
+    else if (light.m_Type == kLightSpot)
+    {
+        Vector3f pyramid[5];
+        SpotLightPyramid(range, light.GetSpotCotangent(), lightToWorld, pyramid);
+        Vector3f* at = vertices;
+        for (int i = 1; i <= 4; ++i)
+            *at++ = pyramid[i];
+        counts[polygons++] = 4;
+        for (int i = 1; i <= 4; ++i)
+        {
+            *at++ = pyramid[0];
+            *at++ = pyramid[i];
+            *at++ = pyramid[i % 4 + 1];
+            counts[polygons++] = 3;
+        }
+    }
+    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
+    ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, clip, shadow.cameraWorldToClip, boxMin,
+                                     boxMax);
+    rect = Rectf((boxMin.x + 1.0f) * 0.5f, (boxMin.y + 1.0f) * 0.5f, (boxMax.x - boxMin.x) * 0.5f,
+                 (boxMax.y - boxMin.y) * 0.5f);
+    return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
+}
+
+void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& shadow, ActiveLights& lights)
+{
+    LightCullingContext context;
+    context.eye = Plane(shadow.viewDirection, -Dot(shadow.cameraPosition, shadow.viewDirection));
+    context.nearClip = shadow.projNear;
+    context.farClip = shadow.projFar;
+    context.shadowsBeyondNear = shadow.shadowDistance > shadow.projNear;
+
+    std::vector<const Light*> directional;
+    std::vector<CulledLocalLight> local, visible, offscreen;
+    List<Light>& all = GetLightManager().GetAllLights();
+    for (ListNode<Light>* node = all.First(); node != nullptr; node = all.Next(*node))
+    {
+        const Light& light = *node->GetOwner();
+        if (light.m_Type == kLightArea || (light.m_ActuallyLightmapped && light.m_Lightmapping == 2) ||
+            (light.m_CullingMask.m_Bits & parameters.cullingMask) == 0 || light.m_Intensity < 0.01f ||
+            !light.IsValidToRender())
+            continue;
+        if (light.m_Type == kLightDirectional)
+            directional.push_back(&light);
+        else if (light.m_Type == kLightSpot || light.m_Type == kLightPoint)
+            local.push_back({&light,
+                             {light.GetWorldPosition(),
+                              light.m_Range * (light.m_Type == kLightSpot ? light.GetSpotSecant() : 1.0f)},
+                             1.0f});
+        else
+            ErrorStringObject("Unsupported light type", light.GetInstanceID());
+    }
+    for (const CulledLocalLight& candidate : local)
+    {
+        const float d = DistanceBehindPlanes(candidate.sphere.center, parameters.cullingPlanes,
+                                             parameters.cullingPlaneCount);
+        const float r = candidate.sphere.radius;
+        if (d < r)
+            visible.push_back(candidate);
+        else if (d < 2.0f * r)
+            offscreen.push_back({candidate.light, candidate.sphere, 1.0f - (d - r) / r});
+    }
+    lights.records.reserve(visible.size() + offscreen.size() + directional.size());
+
+    const Light* main = nullptr;
+    float best = 0.0f;
+    for (const Light* light : directional)
+    {
+        const float importance = MainLightImportance(*light);
+        if (importance > best)
+        {
+            best = importance;
+            main = light;
+        }
+    }
+    lights.hasMainLight = main != nullptr;
+    auto append = [&lights]() -> ActiveLight&
+    {
+        lights.records.emplace_back();
+        return lights.records.back();
+    };
+    if (main != nullptr)
+        SetupActiveDirectionalLight(*main, append());
+    for (const Light* light : directional)
+        if (light != main)
+            SetupActiveDirectionalLight(*light, append());
+    lights.numDirLights = int32_t(lights.records.size());
+
+    // The visible lights with a rectangle, spots then points; the rest join the off-screen ones.
+    std::vector<CulledLocalLight> noRectangle;
+    for (int type : {int(kLightSpot), int(kLightPoint)})
+    {
+        int32_t& count = type == kLightSpot ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights;
+        for (const CulledLocalLight& candidate : visible)
+        {
+            if (candidate.light->m_Type != type)
+                continue;
+            Rectf rect;
+            // A point light's volume needs only its position; a spot light's its whole transform.
+            Matrix4x4f lightToWorld = Matrix4x4f::identity;
+            if (type == kLightPoint)
+                lightToWorld.SetTranslate(candidate.light->GetWorldPosition());
+            else
+                lightToWorld = LightToWorldNoScale(*candidate.light);
+            if (!CalculateLightScreenRect(shadow, *candidate.light, lightToWorld, rect))
+            {
+                noRectangle.push_back(candidate);
+                continue;
+            }
+            if (rect.width <= 0.00001f || rect.height <= 0.00001f)
+                continue;
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f,
+                                  append());
+            ++count;
+        }
+    }
+    offscreen.insert(offscreen.end(), noRectangle.begin(), noRectangle.end());
+    for (int type : {int(kLightSpot), int(kLightPoint)})
+    {
+        int32_t& count = type == kLightSpot ? lights.numOffscreenSpotLights : lights.numOffscreenPointLights;
+        for (const CulledLocalLight& candidate : offscreen)
+        {
+            if (candidate.light->m_Type != type)
+                continue;
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0),
+                                  false, candidate.fade, append());
+            ++count;
+        }
+    }
+}
+
+bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
+{
+    if ((record.cullingMask & receiver.layerBit) == 0 ||
+        !IntersectAABBAABB(receiver.worldBounds, record.bounds))
+        return true;
+    const Light& light = *record.light;
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(light.GetSpotCotangent(), std::max(light.m_Range * 0.00001f, 0.0001f),
+                                   light.m_Range);
+    Matrix4x4f flip = Matrix4x4f::identity;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f clip = projection * flip * light.GetWorldToLightMatrix() * receiver.localToWorld;
+    Plane planes[kPlaneFrustumCount];
+    ExtractProjectionPlanes(clip, planes);
+    return !IntersectAABBFrustum(receiver.localBounds, planes);
+}
+
+bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
+{
+    if ((record.cullingMask & receiver.layerBit) == 0 ||
+        !IntersectAABBAABB(receiver.worldBounds, record.bounds))
+        return true;
+    // Sprites are lit by every light whose box reaches theirs.
+    if (receiver.rendererType == 4)
+        return false;
+    const Matrix4x4f& m = receiver.localToWorld;
+    const Vector3f p = record.light->GetWorldPosition() - m.GetPosition();
+    const float k = receiver.invScale;
+    const Vector3f centre =
+        Vector3f(Dot(m.GetAxisX(), p), Dot(m.GetAxisY(), p), Dot(m.GetAxisZ(), p)) * (k * k);
+    return !IntersectAABBSphere(receiver.localBounds, Sphere{centre, record.light->m_Range * k});
+}
+
+void CullPerObjectLights(const ActiveLights& lights, const LightReceiver& receiver, bool dualLightmaps,
+                         std::vector<int32_t>& indices)
+{
+    const int32_t spotsEnd[2] = {lights.numDirLights + lights.numOnscreenSpotLights,
+                                 lights.numDirLights + lights.numOnscreenSpotLights +
+                                     lights.numOnscreenPointLights + lights.numOffscreenSpotLights};
+    const int32_t onscreenEnd =
+        lights.numDirLights + lights.numOnscreenSpotLights + lights.numOnscreenPointLights;
+    const int32_t count = int32_t(lights.records.size());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ActiveLight& record = lights.records[size_t(i)];
+        if (receiver.baked && record.lightmapMode == 1 && !dualLightmaps)
+            continue;
+        bool kept;
+        if (i < lights.numDirLights)
+            kept = (record.cullingMask & receiver.layerBit) != 0;
+        else if (i < spotsEnd[0] || (i >= onscreenEnd && i < spotsEnd[1]))
+            kept = !IsSpotLightCulledForObject(record, receiver, dualLightmaps);
+        else
+            kept = !IsPointLightCulledForObject(record, receiver, dualLightmaps);
+        if (kept)
+            indices.push_back(i);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The small geometry that light culling and the shadow code build their volumes from: a clip
+// cube's corners, depth slices of them and their bounding sphere, the circumsphere of four points,
+// a spot light's pyramid, the part of a slice that can shadow it within a box, and the clip-space
+// bounds of clipped polygons. Corners go (-,-,-), (+,-,-), (+,+,-), (-,+,-), then the far four in
+// the same order; a box is (min, max).
+
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Plane.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+// The cube (+-1, +-1, +-1) through the matrix with the perspective divide; a corner whose w is
+// (nearly) 0 is the origin.
+void FrustumCornersFromMatrix(const Matrix4x4f& clipToSpace, Vector3f out[8]);
+// The near face at fraction a of each side edge, the far face at b.
+void FrustumSliceCorners(const Vector3f corners[8], float a, float b, Vector3f out[8]);
+// A sphere through the slice: on the far or near diagonal when that holds the other two corners,
+// else the circumsphere of corners 0, 3, 5 and 7.
+void FrustumSliceBoundingSphere(const Vector3f corners[8], Vector3f& centre, float& radius);
+// The sphere through four points. Points (nearly) in one plane have none: their bounding box's
+// sphere stands in.
+void CircumsphereOfFourPoints(const Vector3f points[4], Vector3f& centre, float& radius);
+// The apex and four base corners of a spot light's pyramid.
+void SpotLightPyramid(float range, float cotangent, const Matrix4x4f& lightToWorld, Vector3f out[5]);
+// Appends the slice clipped to the box and each of its points moved toward the light to the box's
+// boundary: where casters that shadow the slice can be. Nothing when the slice misses the box.
+void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDirection,
+                              const Vector3f& boxMin, const Vector3f& boxMax, std::vector<Vector3f>& out);
+// Grows the box (min, max) by the points of the polygons, clipped by the plane and projected by the
+// matrix; x and y end clamped to [-1, 1].
+void ProjectedBoundsOfClippedPolygons(const Vector3f* vertices, const uint8_t* vertexCounts, int polygonCount,
+                                      const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin,
+                                      Vector3f& boxMax);
