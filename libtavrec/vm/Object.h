@@ -47,12 +47,15 @@ struct TavrecArray : TavrecObjectHeader
 
 struct TavrecDelegate : TavrecObjectHeader
 {
-    TavrecMethodPointer methodPtr;
+    TavrecMethodPointer methodPtr; // the entry point Invoke calls
     TavrecInvoker invokeImpl;
     TavrecObjectHeader* target; // null for static methods and open instance delegates
     const TavrecMethod* method;
     void* delegateTrampoline;
-    void* methodCode;
+    // The class library's method_code: here the receiver the entry point takes, resolved when the
+    // delegate is made (the target, or the value inside a boxed struct target), so Invoke reads
+    // nothing beyond the delegate. Null for a static method and an open instance delegate.
+    void* receiver;
     TavrecObjectHeader* methodInfo;
     TavrecObjectHeader* originalMethodInfo;
     TavrecObjectHeader* data;
