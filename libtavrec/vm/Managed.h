@@ -300,14 +300,18 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     // receiver alone looks at the method, for a static body.
     TAVREC_SAME_ABI_CALL R InvokeList(P... arguments)
     {
-        if (prev != nullptr)
-            static_cast<Delegate*>(prev)->InvokeList(arguments...);
+        if (prev != nullptr) [[unlikely]]
+            InvokeEarlierEntries(arguments...);
         const TavrecMethod* body = method;
         void* bound = receiver;
         if (bound == nullptr && (body->flags & kMethodAttrStatic)) [[unlikely]]
             return reinterpret_cast<R (*)(P..., const TavrecMethod*)>(methodPtr)(arguments..., body);
         return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(bound, arguments..., body);
     }
+
+    // The entries combined before this one, first combined first called; out of line, so a
+    // single delegate's call stays small where it is inlined.
+    [[gnu::noinline]] void InvokeEarlierEntries(P... arguments) { static_cast<Delegate*>(prev)->InvokeList(arguments...); }
 
     // Over an instance method of Target, declared with TAVREC_METHOD or as a slot body (references
     // as Ref<T> or T*, PointerSignature).

@@ -208,6 +208,22 @@ TEST_F(EventTest, EachInvocationRunsOnItsOwnSnapshot)
     EXPECT_EQ(Invoke(), (Events{"a.RemovePong"}));
 }
 
+// Runtime listeners are called straight through their delegates, in order among the persistent
+// and other calls: a combined delegate calls each of its entries, a static one its method, and one
+// whose target was destroyed is still called (a plain reference test), unlike a persistent call.
+TEST_F(EventTest, EveryFormOfRuntimeListenerIsCalledInItsPlace)
+{
+    Persist(m_B, "Pong");
+    auto ping = events::OvrinAction::New<&EventListener::Ping>(m_A);
+    m_Event->AddListener(events::OvrinAction::Combine(ping, events::OvrinAction::New<&EventListener::Pong>(m_B)));
+    m_Event->AddListener(events::OvrinAction::New<&EventListener::StaticPing>());
+    Listen<&EventListener::Pong>(m_A);
+    EXPECT_EQ(Invoke(), (Events{"b.Pong", "a.Ping", "b.Pong", "StaticPing", "a.Pong"}));
+
+    Destroy(m_B);
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "(unbound).Pong", "StaticPing", "a.Pong"})) << "the persistent call on b is skipped";
+}
+
 TEST_F(EventTest, AThrowingListenerEndsItsInvocationAndLeavesNothingBehind)
 {
     Listen<&EventListener::Throw>(m_A);
