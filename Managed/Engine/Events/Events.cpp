@@ -436,16 +436,8 @@ TavrecObjectHeader* SnapshotEntry(BaseInvokableCall* call)
 void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
 {
     ArrayRef<ObjectRef> calls = m_ExecutingCalls;
-    if (calls.Get() == nullptr)
-    {
-        const int32_t persistent = m_PersistentCalls->Count();
-        calls = ArrayOf<ObjectRef>::New(persistent + m_RuntimeCalls->Count());
-        for (int32_t i = 0; i < persistent; ++i)
-            calls->Set(i, m_PersistentCalls->Get(i).Get());
-        for (int32_t i = 0; i < m_RuntimeCalls->Count(); ++i)
-            calls->Set(persistent + i, SnapshotEntry(m_RuntimeCalls->Get(i).Get()));
-        m_ExecutingCalls = calls;
-    }
+    if (calls.Get() == nullptr) [[unlikely]]
+        calls = MakeSnapshot();
     // The listeners added from code are nearly all plain calls without arguments: their delegate
     // is called directly.
     TavrecClass* const plainListener = tavrec::vm::ClassOf<OvrinAction>();
@@ -458,6 +450,19 @@ void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
         else
             InvokeCall(static_cast<BaseInvokableCall*>(entry), parameters);
     }
+}
+
+// Out of line: the invocation's own loop keeps few registers.
+[[gnu::noinline]] ArrayRef<ObjectRef> InvokableCallList::MakeSnapshot()
+{
+    const int32_t persistent = m_PersistentCalls->Count();
+    auto calls = ArrayOf<ObjectRef>::New(persistent + m_RuntimeCalls->Count());
+    for (int32_t i = 0; i < persistent; ++i)
+        calls->Set(i, m_PersistentCalls->Get(i).Get());
+    for (int32_t i = 0; i < m_RuntimeCalls->Count(); ++i)
+        calls->Set(persistent + i, SnapshotEntry(m_RuntimeCalls->Get(i).Get()));
+    m_ExecutingCalls = calls;
+    return calls;
 }
 
 // --- OvrinEventBase ---
