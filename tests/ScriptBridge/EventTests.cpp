@@ -330,6 +330,23 @@ TEST_F(ArgumentEventTest, AFloatEventPassesItsArgumentAndPersistentCallsTheirOwn
     EXPECT_EQ(ThrownBy([&] { slider->Invoke(3.0f); }), "NullReferenceException");
 }
 
+// The engine's generic listener delegates serve as a script's own delegate types do.
+TEST_F(ArgumentEventTest, GenericListenerDelegatesTakeTheEventsArguments)
+{
+    tavrec::gc::Root<bridgetest::FloatEvent> slider(tavrec::vm::New<bridgetest::FloatEvent>().Get());
+    slider->AddListener(events::OvrinAction1<float>::New<&EventListener::TakeFloat>(m_B.Get()));
+    slider->Invoke(0.25f);
+    EXPECT_EQ(TakeEvents(), (Events{"b.TakeFloat:0.250000"}));
+    EXPECT_EQ(ThrownBy([&] {
+                  slider->AddListener(events::OvrinAction2<tavrec::vm::StringRef, ObjectRefForTest>::New<&EventListener::TakePair>(m_A.Get()));
+              }),
+              "ArgumentException")
+        << "a listener of other parameters";
+    slider->RemoveListener(events::OvrinAction1<float>::New<&EventListener::TakeFloat>(m_B.Get()));
+    slider->Invoke(1.0f);
+    EXPECT_EQ(TakeEvents(), Events{});
+}
+
 TEST_F(ArgumentEventTest, TypedCallsCheckCountThenEachArgument)
 {
     auto intCall = tavrec::vm::New<events::ArgumentsInvokableCall>(
