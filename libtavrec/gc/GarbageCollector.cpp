@@ -111,6 +111,73 @@ inline void BeforeManagedAllocation()
     if (__builtin_expect(s_StressInterval.load(std::memory_order_relaxed) != 0, 0))
         StressAllocation();
 }
+
+// A thread's two current regions, pointer-free (0) and scanned (1). The block is uncollectable
+// and so scanned: thread_local storage is not, and a region the collector could not see from here
+// would be freed while vectors are still carved from it.
+struct ThreadRegions
+{
+    char* base[2];
+    char* next[2];
+    char* end[2];
+};
+constexpr size_t kRegionAlignment = 16; // the collector's granule: what its own objects get
+// Off until Initialize finds that the collector recognises interior addresses.
+std::atomic<bool> s_RegionsAvailable{false};
+thread_local ThreadRegions* t_Regions = nullptr;
+
+// Frees the thread's region block when the thread ends.
+struct ThreadRegionsRelease
+{
+    ~ThreadRegionsRelease() { ReleaseThreadRegions(); }
+};
+thread_local ThreadRegionsRelease t_RegionsRelease;
+
+void* AllocateVectorDirect(size_t size, int scanned)
+{
+    return scanned ? GC_malloc(size) : GC_malloc_atomic(size);
+}
+
+[[gnu::noinline]] void* AllocateFromNewRegion(size_t size, int scanned)
+{
+    ThreadRegions* regions = t_Regions;
+    if (regions == nullptr)
+    {
+        regions = static_cast<ThreadRegions*>(GC_malloc_uncollectable(sizeof(ThreadRegions)));
+        if (regions == nullptr)
+            return nullptr;
+        t_Regions = regions;
+        (void)&t_RegionsRelease; // its destructor runs at thread exit
+    }
+    // A scanned region comes zeroed from the collector and is never reused within, so its
+    // vectors need no clearing; a pointer-free one is cleared by the caller, as its own blocks are.
+    char* region = static_cast<char*>(AllocateVectorDirect(kRegionBytes, scanned));
+    if (region == nullptr)
+        return nullptr;
+    regions->base[scanned] = region;
+    regions->next[scanned] = region + size;
+    regions->end[scanned] = region + kRegionBytes;
+    return region;
+}
+
+inline void* AllocateVector(size_t size, int scanned)
+{
+    BeforeManagedAllocation();
+    size = (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
+    if (size > kRegionVectorMaxBytes || !s_RegionsAvailable.load(std::memory_order_relaxed) ||
+        s_StressInterval.load(std::memory_order_relaxed) != 0)
+        return AllocateVectorDirect(size, scanned);
+    if (ThreadRegions* regions = t_Regions; regions != nullptr)
+    {
+        char* next = regions->next[scanned];
+        if (size <= static_cast<size_t>(regions->end[scanned] - next))
+        {
+            regions->next[scanned] = next + size;
+            return next;
+        }
+    }
+    return AllocateFromNewRegion(size, scanned);
+}
 }
 
 void Initialize()
@@ -128,6 +195,9 @@ void Initialize()
     InstallRootWalker();
     ReadStressSetting();
     SizeHeap();
+    // A region lives while any vector in it is referenced: the collector must take an address
+    // inside one of its blocks for the block.
+    s_RegionsAvailable.store(GC_get_all_interior_pointers() != 0, std::memory_order_relaxed);
     s_Initialized.store(true, std::memory_order_release);
 }
 
@@ -254,6 +324,29 @@ void* AllocateTyped(size_t size, const void* classRecord)
     return GC_gcj_malloc(size, const_cast<void*>(classRecord));
 }
 
+void* AllocateVectorScanned(size_t size)
+{
+    return AllocateVector(size, 1);
+}
+
+void* AllocateVectorPointerFree(size_t size)
+{
+    return AllocateVector(size, 0);
+}
+
+bool UsesThreadRegions()
+{
+    return s_RegionsAvailable.load(std::memory_order_relaxed) && GetCollectorStress() == 0;
+}
+
+void ReleaseThreadRegions()
+{
+    ThreadRegions* regions = t_Regions;
+    t_Regions = nullptr;
+    if (regions != nullptr)
+        GC_free(regions);
+}
+
 bool RegisterThread(void* fallbackStackBase)
 {
     GC_stack_base base{};
@@ -269,6 +362,7 @@ bool UnregisterThread()
     // unregistration is a no-op rather than the collector's undefined behaviour.
     if (!GC_thread_is_registered())
         return true;
+    ReleaseThreadRegions();
     return GC_unregister_my_thread() == GC_SUCCESS;
 }
 
@@ -290,7 +384,9 @@ ThreadRegistration::~ThreadRegistration()
 int32_t RegisterWeakLink(void** slot, TavrecObjectHeader* object, bool)
 {
     *slot = reinterpret_cast<void*>(~reinterpret_cast<uintptr_t>(object));
-    return GC_general_register_disappearing_link(slot, object);
+    // The link follows the collector's block: a vector's region (the vector lives while it does).
+    void* block = object != nullptr ? GC_base(object) : nullptr;
+    return GC_general_register_disappearing_link(slot, block != nullptr ? block : object);
 }
 
 void RemoveWeakLink(void** slot)

@@ -63,6 +63,25 @@ void* AllocateScanned(size_t size);
 void* AllocatePointerFree(size_t size);
 void* AllocateTyped(size_t size, const void* classRecord);
 
+// Memory for a managed vector (a T[] of size bytes, header included): zeroed when scanned, not
+// cleared when pointer-free. Vectors of up to kRegionVectorMaxBytes are carved, without the
+// collector's lock, out of a region of kRegionBytes that the calling thread took from the
+// collector as one block of the same kind (regions are off under collector stress, so stress
+// keeps finding vectors held where the collector does not look). The collector knows a region as
+// one object: any address inside it keeps the whole region alive, a scanned region is traced
+// whole, and a region is freed once nothing points into it and its thread has moved on, so a
+// vector that outlives its neighbours keeps their space until it dies too.
+constexpr size_t kRegionBytes = size_t{64} << 10;
+constexpr size_t kRegionVectorMaxBytes = size_t{8} << 10;
+void* AllocateVectorScanned(size_t size);
+void* AllocateVectorPointerFree(size_t size);
+// Whether vectors come from thread regions (the collector recognises addresses inside its
+// blocks, and collector stress is off).
+bool UsesThreadRegions();
+// Forgets the calling thread's regions (thread exit does so too): they are freed once nothing
+// points into them.
+void ReleaseThreadRegions();
+
 // Registers the calling thread; the fallback stack base is used only when the platform query fails.
 // True when the thread is registered (newly or already).
 bool RegisterThread(void* fallbackStackBase);

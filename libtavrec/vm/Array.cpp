@@ -40,7 +40,7 @@ TavrecArray* AllocateVector(TavrecClass* arrayClass, int32_t length, size_t writ
     if (length < 0)
         ThrowNegativeLength();
     size_t size = CheckedSize(uint64_t{arrayClass->elementSize} * static_cast<uint64_t>(length) + kArrayDataOffset);
-    auto* array = static_cast<TavrecArray*>(Object::AllocateForClassWriting(size, arrayClass, kArrayDataOffset, writtenBytes));
+    auto* array = static_cast<TavrecArray*>(Object::AllocateVectorWriting(size, arrayClass, kArrayDataOffset, writtenBytes));
     array->maxLength = length;
     return array;
 }

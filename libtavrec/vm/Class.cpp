@@ -49,10 +49,11 @@ TavrecClass* EmbeddedValueClass(const TavrecType* type)
 
 void SetupFields(TavrecClass* klass)
 {
-    if (klass->genericContainer != nullptr)
-        return;
     if (klass->parent != nullptr)
         klass->hasReferences |= klass->parent->hasReferences;
+    // A definition has no instances: its fields are laid out per instance.
+    if (klass->genericContainer != nullptr)
+        return;
     for (uint16_t i = 0; i < klass->fieldCount; ++i)
     {
         const TavrecField* field = klass->fields[i];

@@ -21,6 +21,7 @@ TavrecMulticastDelegate* CopyEntry(const TavrecMulticastDelegate* entry)
     copy->invokeImpl = entry->invokeImpl;
     copy->target = entry->target;
     copy->method = entry->method;
+    copy->receiver = entry->receiver;
     return copy;
 }
 
@@ -66,11 +67,20 @@ TavrecMulticastDelegate* Delegates::Make(TavrecClass* delegateClass, TavrecObjec
     if (target != nullptr && (method->flags & kMethodAttrVirtual) && method->slot != kNoSlot)
         method = method->declaringClass->isInterface ? Runtime::InterfaceMethodOf(target->klass, method) : target->klass->vtable[method->slot];
     auto* delegate = static_cast<TavrecMulticastDelegate*>(Object::Allocate(delegateClass));
-    delegate->methodPtr = method->methodPointer;
+    Bind(delegate, method->methodPointer, target, method);
+    return delegate;
+}
+
+void Delegates::Bind(TavrecDelegate* delegate, TavrecMethodPointer entry, TavrecObjectHeader* target, const TavrecMethod* method)
+{
+    delegate->methodPtr = entry;
     delegate->invokeImpl = method->invoker;
     delegate->target = target;
     delegate->method = method;
-    return delegate;
+    // A body declared on a struct (bound through a boxed target's slot) receives the value.
+    const TavrecClass* declaring = method->declaringClass;
+    const bool takesValue = target != nullptr && declaring != nullptr && declaring->isValueType && !declaring->isEnum;
+    delegate->receiver = takesValue ? Object::UnboxedData(target) : target;
 }
 
 TavrecMulticastDelegate* Delegates::Combine(TavrecMulticastDelegate* a, TavrecMulticastDelegate* b)

@@ -237,6 +237,9 @@ TavrecMulticastDelegate* Remove(TavrecMulticastDelegate* source, TavrecMulticast
 bool Equal(const TavrecMulticastDelegate* a, const TavrecMulticastDelegate* b);
 // A single delegate of the class over method and target (null for static methods).
 TavrecMulticastDelegate* Make(TavrecClass* delegateClass, TavrecObjectHeader* target, const TavrecMethod* method);
+// Fills a new delegate's call: the entry Invoke calls, the target and method, and the receiver the
+// entry takes (the value inside a boxed struct target for a body declared on the struct).
+void Bind(TavrecDelegate* delegate, TavrecMethodPointer entry, TavrecObjectHeader* target, const TavrecMethod* method);
 }
 
 // Asynchronous delegate calls (the thread pool): BeginInvoke hands the arguments boxed (a
@@ -293,19 +296,22 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     }
     // Invoke in the calling convention (its registered body), whose receiver is its own class and
     // is called as void*: the same call on this ABI, left out of the sanitizer's function-type check.
+    // The call reads only the delegate (its entry, receiver and method, resolved by Bind); a null
+    // receiver alone looks at the method, for a static body.
     TAVREC_SAME_ABI_CALL R InvokeList(P... arguments)
     {
-        if (prev != nullptr)
-            static_cast<Delegate*>(prev)->InvokeList(arguments...);
+        if (prev != nullptr) [[unlikely]]
+            InvokeEarlierEntries(arguments...);
         const TavrecMethod* body = method;
-        if (body->flags & kMethodAttrStatic)
+        void* bound = receiver;
+        if (bound == nullptr && (body->flags & kMethodAttrStatic)) [[unlikely]]
             return reinterpret_cast<R (*)(P..., const TavrecMethod*)>(methodPtr)(arguments..., body);
-        // A body declared on a struct (bound through a boxed target's slot) receives the value.
-        void* receiver = target;
-        if (body->declaringClass->isValueType && !body->declaringClass->isEnum)
-            receiver = Object::UnboxedData(target);
-        return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(receiver, arguments..., body);
+        return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(methodPtr)(bound, arguments..., body);
     }
+
+    // The entries combined before this one, first combined first called; out of line, so a
+    // single delegate's call stays small where it is inlined.
+    [[gnu::noinline]] void InvokeEarlierEntries(P... arguments) { static_cast<Delegate*>(prev)->InvokeList(arguments...); }
 
     // Over an instance method of Target, declared with TAVREC_METHOD (TAVREC_GENERATED_METHOD) or as a slot body (references
     // as Ref<T> or T*, PointerSignature).

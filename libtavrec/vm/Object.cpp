@@ -72,14 +72,24 @@ TavrecObjectHeader* AllocateTyped(size_t size, TavrecClass* klass)
     return static_cast<TavrecObjectHeader*>(CheckAllocation(gc::AllocateTyped(size, klass)));
 }
 
-TavrecObjectHeader* AllocateForClassWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes)
+namespace
+{
+enum class Placement
+{
+    Object,
+    Vector, // from the thread's regions when small (gc::AllocateVectorScanned)
+};
+
+TavrecObjectHeader* AllocateWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes, Placement placement)
 {
     // The kind follows the class's references alone: memory of a class with references is never
     // pointer-free, so the collector traces every reference its instances are given.
     if (!klass->hasReferences)
     {
         // Pointer-free memory is not cleared by the collector.
-        TavrecObjectHeader* object = AllocatePointerFree(size, klass);
+        TavrecObjectHeader* object = StoreClass(
+            placement == Placement::Vector ? gc::AllocateVectorPointerFree(size) : gc::AllocatePointerFree(size), klass);
+        object->monitor = nullptr;
         char* bytes = reinterpret_cast<char*>(object);
         const size_t writtenEnd = writtenOffset + writtenBytes;
         if (writtenOffset > kObjectHeaderSize)
@@ -88,9 +98,22 @@ TavrecObjectHeader* AllocateForClassWriting(size_t size, TavrecClass* klass, siz
             std::memset(bytes + writtenEnd, 0, size - writtenEnd);
         return object;
     }
+    if (placement == Placement::Vector)
+        return StoreClass(gc::AllocateVectorScanned(size), klass); // vectors are scanned whole
     if (klass->collectorDescriptor != 0)
         return AllocateTyped(size, klass);
     return AllocateScanned(size, klass);
+}
+}
+
+TavrecObjectHeader* AllocateForClassWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes)
+{
+    return AllocateWriting(size, klass, writtenOffset, writtenBytes, Placement::Object);
+}
+
+TavrecObjectHeader* AllocateVectorWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes)
+{
+    return AllocateWriting(size, klass, writtenOffset, writtenBytes, Placement::Vector);
 }
 
 TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass)

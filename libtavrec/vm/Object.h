@@ -47,12 +47,15 @@ struct TavrecArray : TavrecObjectHeader
 
 struct TavrecDelegate : TavrecObjectHeader
 {
-    TavrecMethodPointer methodPtr;
+    TavrecMethodPointer methodPtr; // the entry point Invoke calls
     TavrecInvoker invokeImpl;
     TavrecObjectHeader* target; // null for static methods and open instance delegates
     const TavrecMethod* method;
     void* delegateTrampoline;
-    void* methodCode;
+    // The class library's method_code: here the receiver the entry point takes, resolved when the
+    // delegate is made (the target, or the value inside a boxed struct target), so Invoke reads
+    // nothing beyond the delegate. Null for a static method and an open instance delegate.
+    void* receiver;
     TavrecObjectHeader* methodInfo;
     TavrecObjectHeader* originalMethodInfo;
     TavrecObjectHeader* data;
@@ -115,6 +118,8 @@ TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass);
 // The same, for a caller that writes the bytes [writtenOffset, writtenOffset + writtenBytes) at
 // once: pointer-free memory is cleared only around them (the collector clears the other kinds).
 TavrecObjectHeader* AllocateForClassWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes);
+// The same for a vector (T[]): small ones come from the thread's regions (gc::AllocateVectorScanned).
+TavrecObjectHeader* AllocateVectorWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes);
 // Shallow copy; the clone starts unlocked.
 TavrecObjectHeader* Clone(TavrecObjectHeader* object);
 inline TavrecClass* GetClass(const TavrecObjectHeader* object) { return object->klass; }

@@ -5,6 +5,7 @@
 #include "libtavrec/os/Library.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/MetadataCache.h"
 
 #include <mutex>
@@ -72,10 +73,8 @@ TavrecDelegate* DelegateForFunctionPointer(TavrecMethodPointer pointer, TavrecCl
             method = record;
         }
     }
-    delegate->method = method;
-    delegate->methodPtr = delegateClass->nativeInvokeCode;
-    delegate->target = delegate;
-    delegate->invokeImpl = method->invoker;
+    // The native invoke code takes the delegate itself as its receiver.
+    Delegates::Bind(delegate, delegateClass->nativeInvokeCode, delegate, method);
     return delegate;
 }
 }

@@ -19,6 +19,15 @@ void Roster::Join(Ref<Member> member)
     joined++;
     shared->Add(members->Count());
 }
+int32_t Roster::Larger(int32_t a, int32_t b)
+{
+    return a > b ? a : b;
+}
+void Roster::FillSlots(int32_t value)
+{
+    for (int32_t i = 0; i < slots->Length(); ++i)
+        slots[i] = value;
+}
 int32_t Roster::SlotTotal()
 {
     int32_t total = 0;

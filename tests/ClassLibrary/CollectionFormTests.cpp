@@ -4,7 +4,10 @@
 #include "tests/ClassLibrary/CollectionForm.h"
 #include "tests/Tavrec/ThrownBy.h"
 
+#include "Managed/ClassLibrary/Reflection.h"
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Object.h"
+#include "libtavrec/vm/Reflection.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +97,26 @@ TEST(CollectionForm, IndexersReadAndWriteThroughTheCheckedCalls)
     for (const auto& [thrown, expected] : cases)
         EXPECT_EQ(thrown, expected);
     EXPECT_EQ(seats[0], nullptr) << "the refused store left the element";
+}
+
+// System.Action and Func instances are delegate classes of their signature: called as any delegate,
+// and Delegate.CreateDelegate checks a method against the instance's Invoke.
+TEST(CollectionForm, ClassLibraryGenericDelegatesCallAndCheckTheirSignature)
+{
+    auto roster = New<Roster>();
+    auto join = corlib::Action<Ref<Member>>::New<&Roster::Join>(roster);
+    roster->onJoin = join;
+    roster->onJoin->Invoke(New<Member>(7));
+    EXPECT_EQ(roster->members->Count(), 1);
+    EXPECT_EQ((corlib::Func3<int32_t, int32_t, int32_t>::New<&Roster::Larger>(roster)->Invoke(2, 9)), 9);
+
+    const TavrecMethod* record = Class::GetMethodFromName(ClassOf<Roster>(), "Join", 1);
+    ASSERT_NE(record, nullptr);
+    auto* info = reinterpret_cast<corlib::MethodInfo*>(Reflection::MethodObject(record, ClassOf<Roster>()));
+    TavrecMulticastDelegate* made = corlib::DelegateCreateDelegate(corlib::TypeOfObject(join.Get()), roster.Get(), info);
+    EXPECT_EQ(made->klass, ClassOf<corlib::Action<Ref<Member>>>());
+    static_cast<corlib::Action<Ref<Member>>*>(made)->Invoke(New<Member>(8));
+    EXPECT_EQ(roster->members->Count(), 2);
+    corlib::SystemType* ints = corlib::TypeOfObject(corlib::Action<int32_t>::New<&Roster::FillSlots>(roster).Get());
+    EXPECT_EQ(ThrownBy([&] { corlib::DelegateCreateDelegate(ints, roster.Get(), info); }), "ArgumentException");
 }

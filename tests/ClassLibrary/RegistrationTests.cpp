@@ -1,6 +1,7 @@
 // The class library's classes register in the core library's assembly, beside the runtime's own.
 
 #include "Managed/ClassLibrary/Collections.h"
+#include "Managed/ClassLibrary/Delegates.tav.h"
 #include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
@@ -26,6 +27,9 @@ TEST(ClassLibraryRegistration, ClassesAreFoundByNameInTheCoreLibrary)
         {"System.Collections.Generic", "List`1", ClassOf<corlib::ListDefinition>()},
         {"System.Collections.Generic", "Dictionary`2", ClassOf<corlib::DictionaryDefinition>()},
         {"System.Text", "StringBuilder", ClassOf<corlib::StringBuilder>()},
+        {"System", "Action`1", ClassOf<corlib::ActionDefinition>()},
+        {"System", "Action`4", ClassOf<corlib::Action4Definition>()},
+        {"System", "Func`3", ClassOf<corlib::Func3Definition>()},
     };
     const TavrecImage* corlib = Image::GetCorlib();
     for (const Case& c : cases)

@@ -208,6 +208,22 @@ TEST_F(EventTest, EachInvocationRunsOnItsOwnSnapshot)
     EXPECT_EQ(Invoke(), (Events{"a.RemovePong"}));
 }
 
+// Runtime listeners are called straight through their delegates, in order among the persistent
+// and other calls: a combined delegate calls each of its entries, a static one its method, and one
+// whose target was destroyed is still called (a plain reference test), unlike a persistent call.
+TEST_F(EventTest, EveryFormOfRuntimeListenerIsCalledInItsPlace)
+{
+    Persist(m_B, "Pong");
+    auto ping = events::OvrinAction::New<&EventListener::Ping>(m_A);
+    m_Event->AddListener(events::OvrinAction::Combine(ping, events::OvrinAction::New<&EventListener::Pong>(m_B)));
+    m_Event->AddListener(events::OvrinAction::New<&EventListener::StaticPing>());
+    Listen<&EventListener::Pong>(m_A);
+    EXPECT_EQ(Invoke(), (Events{"b.Pong", "a.Ping", "b.Pong", "StaticPing", "a.Pong"}));
+
+    Destroy(m_B);
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "(unbound).Pong", "StaticPing", "a.Pong"})) << "the persistent call on b is skipped";
+}
+
 TEST_F(EventTest, AThrowingListenerEndsItsInvocationAndLeavesNothingBehind)
 {
     Listen<&EventListener::Throw>(m_A);
@@ -312,6 +328,23 @@ TEST_F(ArgumentEventTest, AFloatEventPassesItsArgumentAndPersistentCallsTheirOwn
     EXPECT_EQ(TakeEvents(), (Events{"a.TakeFloat:2.000000", "a.TakeFloat:3.000000"}));
     slider->AddListener(nullptr);
     EXPECT_EQ(ThrownBy([&] { slider->Invoke(3.0f); }), "NullReferenceException");
+}
+
+// The engine's generic listener delegates serve as a script's own delegate types do.
+TEST_F(ArgumentEventTest, GenericListenerDelegatesTakeTheEventsArguments)
+{
+    tavrec::gc::Root<bridgetest::FloatEvent> slider(tavrec::vm::New<bridgetest::FloatEvent>().Get());
+    slider->AddListener(events::OvrinAction1<float>::New<&EventListener::TakeFloat>(m_B.Get()));
+    slider->Invoke(0.25f);
+    EXPECT_EQ(TakeEvents(), (Events{"b.TakeFloat:0.250000"}));
+    EXPECT_EQ(ThrownBy([&] {
+                  slider->AddListener(events::OvrinAction2<tavrec::vm::StringRef, ObjectRefForTest>::New<&EventListener::TakePair>(m_A.Get()));
+              }),
+              "ArgumentException")
+        << "a listener of other parameters";
+    slider->RemoveListener(events::OvrinAction1<float>::New<&EventListener::TakeFloat>(m_B.Get()));
+    slider->Invoke(1.0f);
+    EXPECT_EQ(TakeEvents(), Events{});
 }
 
 TEST_F(ArgumentEventTest, TypedCallsCheckCountThenEachArgument)

@@ -1,3 +1,4 @@
+#include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
@@ -500,5 +501,137 @@ TEST(CollectorHeapSetting, FreshProcessesApplyTheSettingOrWarnAndTakeTheDefault)
             EXPECT_NE(output.find(c.warning), std::string::npos) << output;
         else
             EXPECT_EQ(output.find("is not a number"), std::string::npos) << output;
+    }
+}
+
+// Vectors carved from the threads' regions (gc::AllocateVectorScanned): traced, kept while any
+// address inside their region is held, weakly linked through their region, freed with it. Under
+// collector stress the regions are off and the same cases hold of plain blocks.
+namespace
+{
+// Fills a vector of references with animals that only it holds, past the region's first block.
+__attribute__((noinline)) ArrayOf<zoo::Animal*>* MakeAnimalsBehindFillers()
+{
+    for (int i = 0; i < 40; ++i)
+        ArrayOf<zoo::Animal*>::New(30); // 272 bytes each: the animals' vector starts past 8 KB
+    ArrayOf<zoo::Animal*>* animals = ArrayOf<zoo::Animal*>::New(8);
+    for (int32_t i = 0; i < animals->Length(); ++i)
+    {
+        zoo::Animal* animal = New<zoo::Animal>();
+        animal->legs = i;
+        animal->name = String::New("held by a vector");
+        animals->Data()[i] = animal;
+    }
+    return animals;
+}
+
+__attribute__((noinline)) void DropVectors(int count, int32_t length, bool references)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (references)
+            ArrayOf<TavrecObjectHeader*>::New(length)->Data()[0] = String::New("dropped");
+        else
+            ArrayOf<int32_t>::New(length)->Data()[0] = i;
+    }
+}
+}
+
+TEST(CollectorRegions, VectorsDeepInARegionKeepWhatTheyHold)
+{
+    ArrayOf<zoo::Animal*>* animals = MakeAnimalsBehindFillers();
+    if (gc::UsesThreadRegions())
+        EXPECT_GT(reinterpret_cast<char*>(animals) - static_cast<char*>(GC_base(animals)), 8192) << "past the first block";
+    CollectAndFinalize();
+    Churn();
+    for (int32_t i = 0; i < animals->Length(); ++i)
+    {
+        ASSERT_NE(animals->Data()[i], nullptr);
+        EXPECT_EQ(animals->Data()[i]->legs, i);
+        EXPECT_EQ(String::ToUtf8(animals->Data()[i]->name), "held by a vector");
+    }
+}
+
+TEST(CollectorRegions, WeakHandleToAVectorInARegionHoldsWhileTheVectorLives)
+{
+    ArrayOf<zoo::Animal*>* animals = MakeAnimalsBehindFillers();
+    uint32_t weak = gc::GCHandle::NewWeak(animals, false);
+    for (int round = 0; round < 3; ++round)
+    {
+        CollectAndFinalize();
+        EXPECT_EQ(gc::GCHandle::GetTarget(weak), animals) << round;
+    }
+    EXPECT_EQ(animals->Data()[3]->legs, 3);
+    gc::GCHandle::Free(weak);
+}
+
+TEST(CollectorRegions, DroppedVectorsAreFreedWithTheirRegions)
+{
+    // Each case allocates four times the started heap in vectors nothing keeps: were their regions
+    // kept, the heap would grow by as much.
+    if (!gc::UsesThreadRegions())
+        GTEST_SKIP() << "collector stress allocates vectors without regions";
+    struct Case
+    {
+        int32_t length;
+        bool references;
+    };
+    const Case cases[] = {{6, false}, {250, false}, {2000, false}, {6, true}, {250, true}, {1000, true}};
+    const int64_t startedBytes = std::max<int64_t>(gc::GetHeapSize(), int64_t{64} << 20);
+    for (const Case& c : cases)
+    {
+        const size_t vectorBytes = kArrayDataOffset + size_t(c.length) * (c.references ? sizeof(void*) : sizeof(int32_t));
+        DropVectors(int(4 * startedBytes / int64_t(vectorBytes)), c.length, c.references);
+        CollectAndFinalize();
+        EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << c.length << (c.references ? " references" : " numbers");
+    }
+}
+
+TEST(CollectorRegionsConcurrency, EachThreadCarvesItsOwnVectors)
+{
+    // Threads allocate side by side, each writing its own pattern; collections run while they do.
+    // Every vector keeps its thread's pattern and elements after the threads end and free their regions.
+    constexpr int kThreads = 6;
+    constexpr int kPerThread = 400;
+    std::vector<uint32_t> handles(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&handles, t] {
+            gc::ThreadRegistration registration;
+            ArrayOf<TavrecObjectHeader*>* kept = ArrayOf<TavrecObjectHeader*>::New(kPerThread);
+            handles[size_t(t)] = gc::GCHandle::New(kept, false);
+            for (int32_t i = 0; i < kPerThread; ++i)
+            {
+                ArrayOf<int32_t>* numbers = ArrayOf<int32_t>::New(1 + i % 300);
+                for (int32_t n = 0; n < numbers->Length(); ++n)
+                    numbers->Data()[n] = t * 100000 + i;
+                ArrayOf<TavrecObjectHeader*>* pair = ArrayOf<TavrecObjectHeader*>::New(2);
+                pair->Data()[0] = numbers;
+                pair->Data()[1] = String::New(std::to_string(t * 100000 + i).c_str());
+                kept->Data()[i] = pair;
+                if (i % 100 == 99)
+                    gc::Collect(0);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    CollectAndFinalize();
+    Churn();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        auto* kept = static_cast<ArrayOf<TavrecObjectHeader*>*>(gc::GCHandle::GetTarget(handles[size_t(t)]));
+        ASSERT_NE(kept, nullptr);
+        int wrong = 0;
+        for (int32_t i = 0; i < kPerThread; ++i)
+        {
+            auto* pair = static_cast<ArrayOf<TavrecObjectHeader*>*>(kept->Data()[i]);
+            auto* numbers = static_cast<ArrayOf<int32_t>*>(pair->Data()[0]);
+            wrong += numbers->Length() != 1 + i % 300;
+            for (int32_t n = 0; n < numbers->Length(); ++n)
+                wrong += numbers->Data()[n] != t * 100000 + i;
+            wrong += String::ToUtf8(reinterpret_cast<TavrecString*>(pair->Data()[1])) != std::to_string(t * 100000 + i);
+        }
+        EXPECT_EQ(wrong, 0) << "thread " << t;
+        gc::GCHandle::Free(handles[size_t(t)]);
     }
 }

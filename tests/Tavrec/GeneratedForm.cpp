@@ -48,6 +48,28 @@ void Derived::Raise(int32_t level)
         Raised->Invoke(level);
 }
 
+void Listener::Count(int32_t amount)
+{
+    total += amount;
+}
+void Listener::Read(StringRef text)
+{
+    lastText = text;
+}
+int32_t Listener::Larger(int32_t a, int32_t b)
+{
+    return a > b ? a : b;
+}
+int32_t Listener::SmallerBody(int32_t a, int32_t b)
+{
+    return a < b ? a : b;
+}
+void Listener::RaiseCounted(int32_t amount)
+{
+    if (Counted != nullptr)
+        Counted->Invoke(amount);
+}
+
 int32_t Square::CornersBody()
 {
     return 4;

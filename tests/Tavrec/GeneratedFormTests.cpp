@@ -127,6 +127,44 @@ TEST_F(GeneratedForm, EventAccessorsCombineAndRemove)
     EXPECT_EQ(derived->Raised.Get(), nullptr);
 }
 
+// A generic delegate's instances: delegate classes of their own signature, instances of the one
+// definition, called as any delegate (instance and static bodies, combined lists, events).
+TEST_F(GeneratedForm, GenericDelegateInstancesAreDelegatesOfTheirSignature)
+{
+    TavrecClass* notice = ClassOf<Notice<int32_t>>();
+    Class::EnsureInitialized(notice);
+    EXPECT_EQ(notice->parent, ClassOf<TavrecMulticastDelegate>());
+    EXPECT_EQ(Type::GetName(&notice->byValueType, kTypeNameReflection), "Zoo.Form.Notice`1[System.Int32]");
+    EXPECT_NE(notice, ClassOf<Notice<StringRef>>());
+    TavrecClass* definition = ClassOf<NoticeDefinition>();
+    Class::EnsureInitialized(definition);
+    EXPECT_EQ(definition->parent, ClassOf<TavrecMulticastDelegate>());
+    EXPECT_EQ(Type::GetName(&ClassOf<Pick3<int32_t, int32_t, int32_t>>()->byValueType, kTypeNameReflection),
+              "Zoo.Form.Pick`3[System.Int32,System.Int32,System.Int32]");
+    const TavrecMethod* invoke = Class::GetMethodFromName(notice, "Invoke", 1);
+    ASSERT_NE(invoke, nullptr);
+    EXPECT_EQ(Type::GetName(invoke->parameters[0].type, kTypeNameReflection), "System.Int32");
+    const TavrecMethod* invokeText = Class::GetMethodFromName(ClassOf<Notice<StringRef>>(), "Invoke", 1);
+    ASSERT_NE(invokeText, nullptr);
+    EXPECT_EQ(Type::GetName(invokeText->parameters[0].type, kTypeNameReflection), "System.String");
+
+    Listener* listener = New<Listener>();
+    auto count = Notice<int32_t>::New<&Listener::Count>(listener);
+    count->Invoke(5);
+    Notice<int32_t>::Combine(count, count)->Invoke(2);
+    EXPECT_EQ(listener->total, 9);
+    Notice<StringRef>::New<&Listener::Read>(listener)->Invoke(String::FromUtf8("read"));
+    EXPECT_EQ(String::ToUtf8(listener->lastText), "read");
+    EXPECT_EQ((Pick3<int32_t, int32_t, int32_t>::New<&Listener::Larger>(listener)->Invoke(3, 8)), 8);
+    EXPECT_EQ((Pick3<int32_t, int32_t, int32_t>::New<&Listener::Smaller>()->Invoke(3, 8)), 3);
+
+    listener->add_Counted(count);
+    listener->RaiseCounted(10);
+    EXPECT_EQ(listener->total, 19);
+    listener->remove_Counted(count);
+    EXPECT_EQ(listener->Counted.Get(), nullptr);
+}
+
 TEST_F(GeneratedForm, AttributesAreReadThroughTheCustomAttributeRecords)
 {
     TavrecClass* klass = ClassOf<Base>();

@@ -334,13 +334,8 @@ class Parser:
         if kind not in KINDS:
             raise self.error(f"expected a class, struct, interface, enum or delegate declaration, found '{kind}'")
         self.next()
-        if kind == "delegate":
-            return_type = self.type()
-            decl = TypeDecl(kind, self.name("a delegate name"), line, self.path)
-            decl.delegate_return = return_type
-            decl.delegate_parameters = self.parameters()
-        else:
-            decl = TypeDecl(kind, self.name(f"a {kind} name"), line, self.path)
+        return_type = self.type() if kind == "delegate" else None
+        decl = TypeDecl(kind, self.name(f"a {kind} name"), line, self.path)
         decl.attributes, decl.modifiers, decl.outer, decl.file = attributes, modifiers, outer, file
         decl.namespace = file.namespace
         if self.accept("<"):
@@ -349,6 +344,9 @@ class Parser:
                 decl.generic_parameters.append(self.name("a type parameter"))
             self.expect(">")
         if kind == "delegate":
+            # delegate R Name<T, U>(T a, U b): the type parameters come before the parameters.
+            decl.delegate_return = return_type
+            decl.delegate_parameters = self.parameters()
             self.finish_extern(decl)
             self.expect(";")
             return decl
@@ -528,34 +526,46 @@ class Program:
     def __init__(self, own_files, referenced_files):
         self.own_files, self.referenced_files = own_files, referenced_files
         self.types = {}  # simple or dotted managed name -> TypeDecl (visible everywhere, as one assembly set)
+        # A generic type is also keyed "Name`N", so types of one name and different arities (Action<T>,
+        # Action<T1, T2>) stand side by side as in C#; the plain name finds the first of them.
         for file in referenced_files + own_files:
             for decl in file.types:
                 self.add(decl)
 
     def add(self, decl):
-        path = decl.path
-        for key in {decl.name, decl.full_name()}:
-            previous = self.types.get(key)
-            if previous is not None and previous is not decl and previous.outer is None and decl.outer is None:
-                if previous.namespace == decl.namespace:
-                    raise TavError(path, decl.line, f"{decl.kind} {decl.full_name()} is declared twice "
-                                   f"(first at {previous.path}:{previous.line})")
-            self.types.setdefault(key, decl)
-            if decl.namespace == "" or previous is None:
-                self.types[key] = decl
+        arity = len(decl.generic_parameters)
+        for name in {decl.name, decl.full_name()}:
+            if arity:
+                self.add_key(decl, f"{name}`{arity}")
+                self.types.setdefault(name, decl)
+            else:
+                self.add_key(decl, name)
         for nested in decl.nested:
             nested.namespace = decl.namespace
             self.add(nested)
 
-    def find(self, name, scope=None):
+    def add_key(self, decl, key):
+        previous = self.types.get(key)
+        if previous is not None and len(previous.generic_parameters) != len(decl.generic_parameters):
+            previous = None  # the plain name that a generic type of another arity took
+        if previous is not None and previous is not decl and previous.outer is None and decl.outer is None:
+            if previous.namespace == decl.namespace:
+                raise TavError(decl.path, decl.line, f"{decl.kind} {decl.full_name()} is declared twice "
+                               f"(first at {previous.path}:{previous.line})")
+        if previous is None or decl.namespace == "":
+            self.types[key] = decl
+
+    def find(self, name, scope=None, arity=0):
+        """The type a name with arity type arguments means in scope; a name without a type of that
+        arity finds one of another (so a wrong count is reported as such)."""
         while scope is not None:
-            for nested in scope.nested:
-                if nested.name == name:
-                    return nested
+            nested = [n for n in scope.nested if n.name == name]
+            if nested:
+                return next((n for n in nested if len(n.generic_parameters) == arity), nested[0])
             if name in scope.generic_parameters:
                 return "generic"
             scope = scope.outer
-        return self.types.get(name)
+        return (self.types.get(f"{name}`{arity}") if arity else None) or self.types.get(name)
 
 
 def assign_native_namespaces(files):
@@ -581,7 +591,7 @@ class Checker:
             if ref.arguments:
                 raise TavError(path, ref.line, f"{ref.name} takes no type arguments")
         else:
-            found = self.program.find(ref.name, scope)
+            found = self.program.find(ref.name, scope, len(ref.arguments))
             if found is None:
                 raise TavError(path, ref.line, f"unknown type '{ref.name}'")
             if found != "generic":
@@ -596,7 +606,7 @@ class Checker:
             raise TavError(path, ref.line, "an array of native pointers has no element class: declare IntPtr[]")
 
     def decl_of(self, ref, scope):
-        found = self.program.find(ref.name, scope)
+        found = self.program.find(ref.name, scope, len(ref.arguments))
         return found if isinstance(found, TypeDecl) else None
 
     def is_reference(self, ref, scope):
@@ -630,7 +640,7 @@ class Checker:
             return "::tavrec::vm::Ref<TavrecString>"
         if ref.name == "object":
             return "::tavrec::vm::Ref<TavrecObjectHeader>"
-        found = self.program.find(ref.name, scope)
+        found = self.program.find(ref.name, scope, len(ref.arguments))
         if found == "generic":
             return ref.name
         base = found.cpp_name()
@@ -732,7 +742,7 @@ class Generator:
                 self.instances.setdefault(instance, self.checker.decl_of(ref, scope))
 
     def uses_generic_parameter(self, ref, scope):
-        if self.program.find(ref.name, scope) == "generic":
+        if self.program.find(ref.name, scope, len(ref.arguments)) == "generic":
             return True
         return any(self.uses_generic_parameter(a, scope) for a in ref.arguments)
 
@@ -804,8 +814,8 @@ class Generator:
             self.checker.resolve(ref, decl.outer, path)
         if decl.kind == "delegate":
             for ref in [decl.delegate_return] + [p.type for p in decl.delegate_parameters]:
-                self.checker.resolve(ref, decl.outer, path)
-                self.note_type(ref, decl.outer)
+                self.checker.resolve(ref, decl, path)
+                self.note_type(ref, decl)
         if decl.kind in ("class", "struct"):
             classes = [b for b in decl.bases if self.checker.decl_of(b, decl.outer).kind == "class"]
             if decl.kind == "struct" and classes:
@@ -1175,7 +1185,7 @@ class Emitter(Generator):
         by_reference = {}
 
         def visit(ref, scope, as_reference=False):
-            found = self.program.find(ref.name, scope)
+            found = self.program.find(ref.name, scope, len(ref.arguments))
             if isinstance(found, TypeDecl):
                 top = found
                 while top.outer:
@@ -1195,9 +1205,9 @@ class Emitter(Generator):
                 for ref in each.bases:
                     visit(ref, each.outer)
                 if each.delegate_return:
-                    visit(each.delegate_return, each.outer)
+                    visit(each.delegate_return, each)
                     for p in each.delegate_parameters:
-                        visit(p.type, each.outer)
+                        visit(p.type, each)
                 for member in each.members:
                     for ref in [member.type] + [p.type for p in member.parameters]:
                         if ref is not None:
@@ -1257,10 +1267,18 @@ class Emitter(Generator):
                 text += f"\nTAVREC_FLAGS_ENUM_OPERATORS({name})"
             return text
         if decl.kind == "delegate":
-            parameters = self.param_list(decl.delegate_parameters, decl.outer)
-            result = self.checker.cpp(decl.delegate_return, decl.outer)
-            return (f"struct {name} : ::tavrec::vm::Delegate<{name}, {result}({self.param_list(decl.delegate_parameters, decl.outer, False)})>\n{{\n}};"
-                    if parameters or True else "")
+            result = self.checker.cpp(decl.delegate_return, decl)
+            signature = f"{result}({self.param_list(decl.delegate_parameters, decl, False)})"
+            if not decl.generic_parameters:
+                return f"struct {name} : ::tavrec::vm::Delegate<{name}, {signature}>\n{{\n}};"
+            # A generic delegate: a template whose instances are delegate classes of their own
+            # signature, each naming the definition's record as the generic type it instantiates.
+            instance = f"{name}<{', '.join(decl.generic_parameters)}>"
+            arguments = ", ".join(f"::tavrec::vm::TypeOf<{p}>()" for p in decl.generic_parameters)
+            return (f"struct {own}Definition : ::TavrecMulticastDelegate\n{{\n}};\n::TavrecClass* {own}DefinitionClass();\n"
+                    f"{self.template_prefix(decl)}struct {name} : ::tavrec::vm::Delegate<{instance}, {signature}>\n{{\n"
+                    f"    static void DescribeInstance(::tavrec::vm::ClassBuilder<{name}>& c)\n    {{\n"
+                    f"        c.GenericInstanceOf({own}DefinitionClass(), {{{arguments}}});\n    }}\n}};")
         bases = []
         if decl.kind == "interface":
             bases.append(f"::tavrec::vm::Interface<{own}>")
@@ -1571,6 +1589,8 @@ class Emitter(Generator):
             steps.append("c.Serializable();")
         if decl.generic_parameters:
             steps.append("c.GenericParameters({" + ", ".join(quote(p) for p in decl.generic_parameters) + "});")
+            if decl.kind == "delegate":
+                steps.append("c.Parent(::tavrec::vm::ClassOf<::TavrecMulticastDelegate>()).Sealed();")
         if decl.outer is not None:
             steps.append(f"c.NestedIn(::tavrec::vm::ClassOf<{decl.outer.cpp_name()}>());")
         attributes = self.attribute_list(decl.attributes, decl, f"{symbol}Attributes", pre)

@@ -105,11 +105,19 @@ bool TakesExactly(const TavrecMethod* method, ArrayOf<Ref<corlib::SystemType>>* 
 }
 
 // AllowInvoke's test, for the calls of every invocation: a null delegate raises NullReferenceException.
+// The target is tested first: a listener with one reads nothing beyond the delegate.
 bool AllowsInvoke(TavrecMulticastDelegate* d)
 {
     if (d == nullptr) [[unlikely]]
         tavrec::vm::Exception::ThrowNullReference();
-    return (d->method->flags & tavrec::vm::kMethodAttrStatic) != 0 || d->target != nullptr;
+    return d->target != nullptr || (d->method->flags & tavrec::vm::kMethodAttrStatic) != 0;
+}
+
+// A plain call's listener, called from its Invoke and inline from every invocation's loop.
+inline void InvokePlainCall(OvrinAction* listener)
+{
+    if (AllowsInvoke(listener))
+        listener->Invoke();
 }
 
 [[noreturn]] void ThrowIncompatible()
@@ -261,6 +269,11 @@ bool BaseInvokableCall::IsTargetGone()
     return m_PersistentTarget.Get() != nullptr && !EngineObject::op_Implicit(m_PersistentTarget);
 }
 
+bool BaseInvokableCall::IsPersistent()
+{
+    return m_PersistentTarget.Get() != nullptr;
+}
+
 void InvokableCall::CtorBody(ObjectRef target, Ref<corlib::MethodInfo> theFunction)
 {
     auto* made = corlib::DelegateCreateDelegate(TypeObjectOf<OvrinAction>(), target.Get(), theFunction.Get());
@@ -274,9 +287,7 @@ void InvokableCall::CtorBody(Ref<OvrinAction> action)
 
 void InvokableCall::InvokeBody(ArrayRef<ObjectRef>)
 {
-    OvrinAction* listener = Delegate.Get();
-    if (AllowsInvoke(listener))
-        listener->Invoke();
+    InvokePlainCall(Delegate.Get());
 }
 
 bool InvokableCall::FindBody(ObjectRef targetObj, Ref<corlib::MethodInfo> method)
@@ -393,33 +404,65 @@ void InvokableCallList::ClearPersistent()
     m_ExecutingCalls = nullptr;
 }
 
+namespace
+{
+// What the snapshot holds for a call: a plain runtime call's delegate when it may be invoked (its
+// delegate and the delegate's target never change, and only persistent calls are checked for a
+// destroyed target), else the call.
+TavrecObjectHeader* SnapshotEntry(BaseInvokableCall* call)
+{
+    if (call->klass == tavrec::vm::ClassOf<InvokableCall>() && !call->IsPersistent())
+    {
+        OvrinAction* listener = static_cast<InvokableCall*>(call)->Delegate.Get();
+        if (listener != nullptr && AllowsInvoke(listener))
+            return listener;
+    }
+    return call;
+}
+
+// A snapshot entry that is a call: skipped once its persistent target is destroyed, a plain one's
+// body called directly, the others through their slot. Out of the loop, which keeps few registers.
+[[gnu::noinline]] void InvokeCall(BaseInvokableCall* call, ArrayRef<ObjectRef> parameters)
+{
+    if (call->IsTargetGone())
+        return;
+    if (call->klass == tavrec::vm::ClassOf<InvokableCall>())
+        InvokePlainCall(static_cast<InvokableCall*>(call)->Delegate.Get());
+    else
+        call->Invoke(parameters);
+}
+}
+
 void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
 {
-    ArrayRef<BaseInvokableCall> calls = m_ExecutingCalls;
-    if (calls.Get() == nullptr)
-    {
-        const int32_t persistent = m_PersistentCalls->Count();
-        calls = ArrayOf<Ref<BaseInvokableCall>>::New(persistent + m_RuntimeCalls->Count());
-        for (int32_t i = 0; i < persistent; ++i)
-            calls->Set(i, m_PersistentCalls->Get(i));
-        for (int32_t i = 0; i < m_RuntimeCalls->Count(); ++i)
-            calls->Set(persistent + i, m_RuntimeCalls->Get(i));
-        m_ExecutingCalls = calls;
-    }
-    // The listeners added from code are nearly all plain calls without arguments: their body is
-    // called directly, the others through their slot.
-    TavrecClass* const plainCall = tavrec::vm::ClassOf<InvokableCall>();
+    ArrayRef<ObjectRef> calls = m_ExecutingCalls;
+    if (calls.Get() == nullptr) [[unlikely]]
+        calls = MakeSnapshot();
+    // The listeners added from code are nearly all plain calls without arguments: their delegate
+    // is called directly.
+    TavrecClass* const plainListener = tavrec::vm::ClassOf<OvrinAction>();
     const int32_t count = calls->Length();
     for (int32_t i = 0; i < count; ++i)
     {
-        BaseInvokableCall* call = calls->Data()[i].operator->();
-        if (call->IsTargetGone())
-            continue;
-        if (call->klass == plainCall)
-            static_cast<InvokableCall*>(call)->InvokeBody(parameters);
+        TavrecObjectHeader* entry = calls->Data()[i].operator->();
+        if (entry->klass == plainListener) [[likely]]
+            static_cast<OvrinAction*>(entry)->Invoke();
         else
-            call->Invoke(parameters);
+            InvokeCall(static_cast<BaseInvokableCall*>(entry), parameters);
     }
+}
+
+// Out of line: the invocation's own loop keeps few registers.
+[[gnu::noinline]] ArrayRef<ObjectRef> InvokableCallList::MakeSnapshot()
+{
+    const int32_t persistent = m_PersistentCalls->Count();
+    auto calls = ArrayOf<ObjectRef>::New(persistent + m_RuntimeCalls->Count());
+    for (int32_t i = 0; i < persistent; ++i)
+        calls->Set(i, m_PersistentCalls->Get(i).Get());
+    for (int32_t i = 0; i < m_RuntimeCalls->Count(); ++i)
+        calls->Set(persistent + i, SnapshotEntry(m_RuntimeCalls->Get(i).Get()));
+    m_ExecutingCalls = calls;
+    return calls;
 }
 
 // --- OvrinEventBase ---

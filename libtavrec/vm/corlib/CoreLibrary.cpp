@@ -362,7 +362,7 @@ ManagedClass<TavrecDelegate> s_Delegate(CoreLibrary(), "System", "Delegate", [](
         .Field("m_target", &TavrecDelegate::target)
         .Field("method", &TavrecDelegate::method)
         .Field("delegate_trampoline", &TavrecDelegate::delegateTrampoline)
-        .Field("method_code", &TavrecDelegate::methodCode)
+        .Field("method_code", &TavrecDelegate::receiver)
         .Field("method_info", &TavrecDelegate::methodInfo)
         .Field("original_method_info", &TavrecDelegate::originalMethodInfo)
         .Field("data", &TavrecDelegate::data);
