@@ -428,7 +428,8 @@ TEST_F(NetClient, APeerThatClosesOrResetsEndsInLostServer)
 
 TEST_F(NetClient, TenRefusedConnectsRetryAtOnceAndTheEleventhEndsInFree)
 {
-    // A port nobody listens on.
+    // A port nobody listens on: held bound, unlistened, for the whole test, so that no other test's
+    // server can take it meanwhile (connects to it are refused).
     int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -437,10 +438,11 @@ TEST_F(NetClient, TenRefusedConnectsRetryAtOnceAndTheEleventhEndsInFree)
     ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
     ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const int port = ntohs(address.sin_port);
-    close(probe);
     ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), port, ServerType::Server_Gate));
     manager->SetConState(SockState::e_tryconnect);
-    ASSERT_TRUE(FramesUntilState(SockState::e_free));
+    const bool ended = FramesUntilState(SockState::e_free);
+    close(probe);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 11);
     int retries = 0;
     for (const std::string& line : LogLines::Lines())
