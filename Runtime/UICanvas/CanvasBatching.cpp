@@ -1,0 +1,381 @@
+#include "Runtime/UICanvas/CanvasBatching.h"
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Texture.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/MaterialProperties.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int kBlockSize = 16;
+
+// Scratch arrays of the rebuild, kept between rebuilds (main thread only) so that a rebuild after
+// the first allocates only when a canvas grows.
+struct BatchScratch
+{
+    std::vector<RenderEntrySortKey> keys;
+    std::vector<int32_t> depths;
+    std::vector<Rectf> blockBoxes;
+    std::vector<CanvasRenderEntry> sorted;
+    std::vector<CanvasBatch> batches;
+    std::vector<uint16_t> indices;
+};
+
+BatchScratch& Scratch()
+{
+    static BatchScratch scratch;
+    return scratch;
+}
+
+bool RectsOverlap(const Rectf& a, const Rectf& b)
+{
+    return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
+}
+
+void WidenBox(Rectf& box, const Rectf& rect)
+{
+    const float right = std::max(box.x + box.width, rect.x + rect.width);
+    const float top = std::max(box.y + box.height, rect.y + rect.height);
+    box.x = std::min(box.x, rect.x);
+    box.y = std::min(box.y, rect.y);
+    box.width = right - box.x;
+    box.height = top - box.y;
+}
+
+bool TakesPart(const CanvasRenderEntry& entry)
+{
+    return (entry.vertexCount != 0 && entry.material != 0) || entry.isNestedCanvas != 0;
+}
+
+bool CompareSortKeys(const RenderEntrySortKey& a, const RenderEntrySortKey& b)
+{
+    if (a.depth != b.depth)
+        return a.depth < b.depth;
+    if (a.material != b.material)
+        return a.material < b.material;
+    if (a.texture != b.texture)
+        return a.texture < b.texture;
+    return a.orderIndex < b.orderIndex;
+}
+
+// Gamma to linear for one channel, with the conversion's treatment of 1 and above.
+float ToLinear(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return std::pow(c, 2.4f);
+}
+
+// Byte to linear float for the 256 byte values, built once.
+const float* LinearByteTable()
+{
+    static const auto table = [] {
+        std::vector<float> values(256);
+        for (int i = 0; i < 256; ++i)
+            values[size_t(i)] = ToLinear(float(i) / 255.0f);
+        return values;
+    }();
+    return table.data();
+}
+
+void EnsureBatchMesh(CanvasBatchMesh& record)
+{
+    if (record.mesh != nullptr)
+        return;
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetHideFlags(kHideAndDontSave);
+    mesh->SetName("BatchedMesh");
+    mesh->MarkDynamic();
+    record.mesh = mesh;
+}
+
+// The batches of the sorted entries: a nested-canvas entry alone, else a run of one material and
+// texture.
+void SplitIntoBatches(const CanvasRenderEntry* sorted, int32_t count, std::vector<CanvasBatch>& batches)
+{
+    batches.clear();
+    for (int32_t i = 0; i < count;)
+    {
+        const CanvasRenderEntry& first = sorted[i];
+        CanvasBatch batch{0, &first, 1, first.isNestedCanvas == 0};
+        if (batch.drawable)
+        {
+            batch.vertexCount = first.vertexCount;
+            while (i + batch.entryCount < count)
+            {
+                const CanvasRenderEntry& next = sorted[i + batch.entryCount];
+                if (next.isNestedCanvas != 0 || next.material != first.material || next.texture != first.texture)
+                    break;
+                batch.vertexCount += next.vertexCount;
+                ++batch.entryCount;
+            }
+        }
+        batches.push_back(batch);
+        i += batch.entryCount;
+    }
+}
+
+// Writes one entry's vertices into the mesh, transformed and tinted; widens the box.
+void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, bool linear, UIVertex* out,
+                        MinMaxAABB& box)
+{
+    ColorRGBAf color = entry.color;
+    if (linear)
+    {
+        color.r = ToLinear(color.r);
+        color.g = ToLinear(color.g);
+        color.b = ToLinear(color.b);
+    }
+    const float tint[4] = {canvasColor.r * color.r, canvasColor.g * color.g, canvasColor.b * color.b,
+                           canvasColor.a * color.a * entry.groupAlpha};
+    const Matrix4x4f& m = entry.canvasMatrix;
+    float normal[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+    const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    if (columnLength > 0.000001f)
+        for (float& value : normal)
+            value /= columnLength;
+    auto turn = [&normal](float x, float y, float z) {
+        return Vector3f(normal[0] * x + normal[3] * y + normal[6] * z, normal[1] * x + normal[4] * y + normal[7] * z,
+                        normal[2] * x + normal[5] * y + normal[8] * z);
+    };
+    const float* linearTable = LinearByteTable();
+    constexpr float kByteToFloat = 1.0f / 255.0f;
+    for (int32_t v = 0; v < entry.vertexCount; ++v)
+    {
+        const UIVertex& in = entry.vertices[v];
+        UIVertex& o = out[v];
+        o.position = m.MultiplyPoint3(in.position);
+        o.normal = turn(in.normal.x, in.normal.y, in.normal.z);
+        const float r = linear ? linearTable[in.color.r] : in.color.r * kByteToFloat;
+        const float g = linear ? linearTable[in.color.g] : in.color.g * kByteToFloat;
+        const float b = linear ? linearTable[in.color.b] : in.color.b * kByteToFloat;
+        o.color = ColorRGBA32(CanvasBatchBuilder::ColorChannelToByte(r * tint[0]),
+                              CanvasBatchBuilder::ColorChannelToByte(g * tint[1]),
+                              CanvasBatchBuilder::ColorChannelToByte(b * tint[2]),
+                              CanvasBatchBuilder::ColorChannelToByte(in.color.a * kByteToFloat * tint[3]));
+        o.uv0 = in.uv0;
+        o.uv1 = in.uv1;
+        const Vector3f tangent = turn(in.tangent.x, in.tangent.y, in.tangent.z);
+        o.tangent = Vector4f(tangent.x, tangent.y, tangent.z, in.tangent.w);
+        box.Encapsulate(o.position);
+    }
+}
+
+AABB BoxOrZero(const MinMaxAABB& box)
+{
+    return box.IsEmpty() ? AABB::zero : box.ToAABB();
+}
+} // namespace
+
+void CanvasBatchBuilder::ClearBatchMeshes(CanvasBatchMeshMap& map)
+{
+    for (auto& [index, record] : map)
+    {
+        if (record.mesh != nullptr)
+            Object::DeleteObject(record.mesh);
+        record.mesh = nullptr;
+        std::vector<int32_t>().swap(record.subMeshMaterials);
+        for (PropertyOverrideBlock* block : record.subMeshProperties)
+            delete block;
+        record.subMeshProperties.clear();
+    }
+}
+
+AABB CanvasBatchBuilder::GetBatchMeshBounds(const CanvasBatchMesh& record)
+{
+    return record.mesh != nullptr ? record.mesh->GetBounds() : AABB::zero;
+}
+
+void CanvasBatchBuilder::ComputeBatchDepths(const CanvasRenderEntry* entries, int32_t count, int32_t* depths)
+{
+    std::vector<Rectf>& boxes = Scratch().blockBoxes;
+    boxes.assign(size_t((count + kBlockSize - 1) / kBlockSize), Rectf(0, 0, 0, 0));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CanvasRenderEntry& entry = entries[i];
+        const int32_t block = i / kBlockSize;
+        if (i % kBlockSize == 0)
+            boxes[size_t(block)] = entry.canvasRect;
+        else
+            WidenBox(boxes[size_t(block)], entry.canvasRect);
+        if (!TakesPart(entry))
+        {
+            depths[i] = -1;
+            continue;
+        }
+        int32_t depth = 0;
+        for (int32_t b = 0; b <= block; ++b)
+        {
+            if (!RectsOverlap(boxes[size_t(b)], entry.canvasRect))
+                continue;
+            const int32_t end = std::min(i, (b + 1) * kBlockSize);
+            for (int32_t j = b * kBlockSize; j < end; ++j)
+            {
+                if (depths[j] == -1 || !RectsOverlap(entries[j].canvasRect, entry.canvasRect))
+                    continue;
+                const bool joins = entries[j].material == entry.material && entries[j].texture == entry.texture;
+                depth = std::max(depth, joins ? depths[j] : depths[j] + 1);
+            }
+        }
+        depths[i] = depth;
+    }
+}
+
+int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out)
+{
+    BatchScratch& scratch = Scratch();
+    scratch.depths.resize(size_t(count));
+    ComputeBatchDepths(entries, count, scratch.depths.data());
+    std::vector<RenderEntrySortKey>& keys = scratch.keys;
+    keys.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        keys[size_t(i)] = {scratch.depths[size_t(i)], i, entries[i].orderIndex, entries[i].material, entries[i].texture};
+    std::sort(keys.begin(), keys.end(), &CompareSortKeys);
+    int32_t drawn = 0;
+    for (const RenderEntrySortKey& key : keys)
+        if (key.depth != -1)
+            out[drawn++] = entries[key.entryPosition];
+    return drawn;
+}
+
+void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count, float canvasAlpha,
+                                 CanvasBatchMeshMap& map)
+{
+    ClearBatchMeshes(map);
+    BatchScratch& scratch = Scratch();
+    count = std::max(count, 0);
+    scratch.sorted.resize(size_t(count));
+    const int32_t drawn = count > 0 ? SortRenderEntries(entries, count, scratch.sorted.data()) : 0;
+    SplitIntoBatches(scratch.sorted.data(), drawn, scratch.batches);
+    const std::vector<CanvasBatch>& batches = scratch.batches;
+
+    EnsureBatchMesh(map[0]);
+    int64_t vertices = 0;
+    size_t start = 0;
+    int32_t meshIndex = 0;
+    for (size_t w = 0; w < batches.size(); ++w)
+    {
+        vertices += batches[w].vertexCount;
+        if (vertices > kMaxCanvasMeshVertices)
+        {
+            Build(batches.data() + start, int32_t(w - start), map[meshIndex], canvasAlpha);
+            ++meshIndex;
+            EnsureBatchMesh(map[meshIndex]);
+            start = w;
+            vertices = batches[w].vertexCount;
+        }
+    }
+    if (!batches.empty())
+        Build(batches.data() + start, int32_t(batches.size() - start), map[meshIndex], canvasAlpha);
+}
+
+void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, CanvasBatchMesh& record, float canvasAlpha)
+{
+    int64_t total = 0;
+    for (int32_t i = 0; i < count; ++i)
+        total += batches[i].vertexCount;
+    Mesh& mesh = *record.mesh;
+    UIVertex* out = nullptr;
+    bool fill = total <= kMaxCanvasMeshVertices;
+    if (!fill)
+        ErrorStringFormat("Canvas element contains more than %d vertices. This is not supported",
+                          kMaxCanvasMeshVertices);
+    else
+    {
+        mesh.RelayoutVertices(uint32_t(total), kAllVertexChannelsMask);
+        StrideIterator<UIVertex> begin = mesh.GetVertexData().MakeStrideIterator<UIVertex>(kVertexChannelPosition);
+        out = reinterpret_cast<UIVertex*>(begin.GetPointer());
+        // The batched mesh's one interleaved stream is the UI vertex itself.
+        if (total != 0 && (out == nullptr || begin.GetStride() != sizeof(UIVertex)))
+        {
+            AssertString("The batched mesh's vertex layout is not the UI vertex");
+            mesh.RelayoutVertices(0, kAllVertexChannelsMask);
+            fill = false;
+        }
+    }
+    if (fill)
+    {
+        mesh.SetSubMeshCount(uint32_t(count), false);
+
+        // The alpha byte wraps like the device's 8-bit value (low 8 bits of the rounded product).
+        const int alphaByte = int(std::floor(canvasAlpha * 255.0f + 0.5f)) & 0xff;
+        const ColorRGBAf canvasColor(1, 1, 1, float(alphaByte) / 255.0f);
+        const bool linear = QueryPlayerColorSpace() == 1;
+        std::vector<uint16_t>& indices = Scratch().indices;
+        MinMaxAABB meshBox;
+        uint32_t offset = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const CanvasBatch& batch = batches[i];
+            if (!batch.drawable)
+            {
+                mesh.SetIndexRange(uint32_t(i), 0, nullptr, kPrimitiveTriangles, kIndicesSizeOnly);
+                continue;
+            }
+            MinMaxAABB batchBox;
+            uint32_t written = 0;
+            for (int32_t e = 0; e < batch.entryCount; ++e)
+            {
+                const CanvasRenderEntry& entry = batch.firstEntry[e];
+                if (entry.vertexCount <= 0 || entry.vertices == nullptr)
+                    continue;
+                WriteEntryVertices(entry, canvasColor, linear, out + offset + written, batchBox);
+                written += uint32_t(entry.vertexCount);
+            }
+            // Each sub-mesh holds its own whole quads, so a count that is not a multiple of four
+            // never reaches past its own indices.
+            const uint32_t quads = written / 4;
+            indices.resize(size_t(quads) * 6);
+            for (uint32_t q = 0; q < quads; ++q)
+            {
+                const uint16_t v = uint16_t(offset + q * 4);
+                uint16_t* six = indices.data() + size_t(q) * 6;
+                six[0] = v;
+                six[1] = uint16_t(v + 1);
+                six[2] = uint16_t(v + 2);
+                six[3] = uint16_t(v + 2);
+                six[4] = uint16_t(v + 3);
+                six[5] = v;
+            }
+            mesh.SetIndexRange(uint32_t(i), quads * 6, indices.data(), kPrimitiveTriangles, kIndices16Bit);
+            mesh.UpdateSubMeshVertexRange(uint32_t(i));
+            mesh.CalculateSubMeshBounds(uint32_t(i));
+            if (!batchBox.IsEmpty())
+                meshBox = MinMaxAABB::FromUnion(meshBox, batchBox);
+            offset += uint32_t(batch.vertexCount);
+        }
+        mesh.SetBounds(BoxOrZero(meshBox));
+        mesh.SetChannelsDirty(kAllVertexChannelsMask, true);
+    }
+
+    static const int32_t kMainTex = Fragmora::PropertyID("_MainTex");
+    record.subMeshMaterials.assign(size_t(count), 0);
+    record.subMeshSkip.assign(size_t(count), 0);
+    record.subMeshProperties.assign(size_t(count), nullptr);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CanvasBatch& batch = batches[i];
+        if (!batch.drawable)
+        {
+            record.subMeshSkip[size_t(i)] = 1;
+            continue;
+        }
+        record.subMeshMaterials[size_t(i)] = batch.firstEntry->material;
+        if (Texture* texture = ResolveInstanceIDAs<Texture>(batch.firstEntry->texture))
+        {
+            auto* block = new PropertyOverrideBlock();
+            block->AddTexture(kMainTex, texture->GetDimension(), texture->GetTextureID());
+            record.subMeshProperties[size_t(i)] = block;
+        }
+    }
+}
