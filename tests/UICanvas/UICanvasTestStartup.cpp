@@ -1,10 +1,17 @@
-// The canvas tests start the core and the canvas area, with the core's probe classes.
+// The canvas tests start the areas they link, lowest first, with the core's probe classes.
 
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/UICanvas/UIModule.h"
 #include "tests/Support/EngineTestSupport.h"
 
 void ovrintest::StartEngineForTests()
 {
-    StartEngineAreas({&RegisterObjectModelTypes, &RegisterUIModule, &RegisterObjectModelTestProbes});
+    StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterUIModule,
+                      &RegisterObjectModelTestProbes});
 }
