@@ -111,9 +111,22 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 
 Canvas::~Canvas()
 {
-    // A canvas destroyed without ever being live may still own an entry of queued renderers.
-    if (CanvasManager* manager = GetCanvasManager())
-        manager->EraseDirtyEntry(this);
+    // A canvas deleted while it still holds a place (deleted without leaving the manager first)
+    // leaves it here, so that no list keeps its address; so does its queue of renderers.
+    CanvasManager* manager = GetCanvasManager();
+    if (manager != nullptr)
+        manager->RemoveCanvas(this);
+    if (m_ParentCanvas != nullptr)
+    {
+        RemoveFirst(m_ParentCanvas->m_NestedCanvases, this);
+        m_ParentCanvas->m_RenderData.listDirty = true;
+    }
+    for (Canvas* nested : m_NestedCanvases)
+    {
+        nested->m_ParentCanvas = nullptr;
+        if (manager != nullptr && nested->IsAddedToManager())
+            manager->AddCanvas(nested);
+    }
     CanvasBatchBuilder::ClearBatchMeshes(m_Batches);
     CanvasRenderData::Release(m_RenderData);
 }

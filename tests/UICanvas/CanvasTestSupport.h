@@ -2,7 +2,10 @@
 // Canvas trees for the tests: UI game objects with rect transforms, canvases and renderers that
 // draw one quad each, and the shader of the default UI material from the content folder.
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureCombiners.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UICanvas/Canvas.h"
@@ -10,8 +13,8 @@
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "Runtime/UICanvas/RectTransform.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/SceneTestSupport.h"
-#include "tools/ContentWriter/ContentShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +40,27 @@ inline std::vector<UIVertex> Quad(float xMin, float yMin, float xMax, float yMax
     return quad;
 }
 
+// Fixed-function passes are valid here: their combiners are made and dropped.
+class CombinerDevice : public ovrintest::FakeGfxDevice
+{
+public:
+    TextureCombinersHandle* CreateTextureCombiners(int count, const Fragmora::TexEnvDescription* environments,
+                                                   const Fragmora::DevicePropertySheet*, bool, bool) override
+    {
+        return NewTextureCombiners(count, environments);
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { FreeTextureCombiners(combiners); }
+};
+
 class CanvasTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ovrintest::StartEngineForTests();
+        m_Restorer.previous = CurrentGfxDevice();
+        SetCurrentGfxDevice(&device);
+        Fragmora::InitializeGlobals();
         ASSERT_NE(GetCanvasManager(), nullptr) << "the canvas class made the manager";
     }
 
@@ -82,16 +100,21 @@ protected:
         scene.Track(*material);
         return *material;
     }
-    // A material of the content folder's "UI/Default".
-    Material& MakeUIMaterial()
+    // A material whose shader has the stencil properties of the UI shaders (and draws nothing
+    // of its own, so that it runs on any device).
+    Material& MakeStencilMaterial()
     {
-        if (m_UIShader == nullptr)
+        if (m_StencilShader == nullptr)
         {
-            m_UIShader = CreateObjectFromCode<Shader>();
-            scene.Track(*m_UIShader);
-            EXPECT_TRUE(m_UIShader->SetScript(FindContentShaderText("UI-Default.shader")));
+            m_StencilShader = CreateObjectFromCode<Shader>();
+            scene.Track(*m_StencilShader);
+            EXPECT_TRUE(m_StencilShader->SetScript(
+                "Shader \"Test/Stencil\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} "
+                "_Stencil (\"Stencil ID\", Float) = 0 _StencilOp (\"Stencil Operation\", Float) = 0 "
+                "_StencilReadMask (\"Read\", Float) = 255 _StencilWriteMask (\"Write\", Float) = 255 "
+                "_ColorMask (\"Color Mask\", Float) = 15 } SubShader { Pass { ZTest [_ZT] } } }"));
         }
-        Material* material = Material::CreateMaterialForShader(m_UIShader, 0);
+        Material* material = Material::CreateMaterialForShader(m_StencilShader, 0);
         scene.Track(*material);
         return *material;
     }
@@ -104,7 +127,15 @@ protected:
         return count;
     }
 
+    // The scene goes first, while its meshes can still free their buffers on the test's device.
+    struct DeviceRestorer
+    {
+        GfxDevice* previous = nullptr;
+        ~DeviceRestorer() { SetCurrentGfxDevice(previous); }
+    };
+    CombinerDevice device;
+    DeviceRestorer m_Restorer;
     ovrintest::TestScene scene;
-    Shader* m_UIShader = nullptr;
+    Shader* m_StencilShader = nullptr;
 };
 }
