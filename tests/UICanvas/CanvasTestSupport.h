@@ -52,25 +52,17 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { FreeTextureCombiners(combiners); }
 };
 
-class CanvasTest : public ::testing::Test
+// Makes canvas trees in a test scene.
+class CanvasTreeBuilder
 {
-protected:
-    void SetUp() override
-    {
-        ovrintest::StartEngineForTests();
-        m_Restorer.previous = CurrentGfxDevice();
-        SetCurrentGfxDevice(&device);
-        Fragmora::InitializeGlobals();
-        ASSERT_NE(GetCanvasManager(), nullptr) << "the canvas class made the manager";
-    }
-
+public:
     // An active UI game object with a rect transform under parent (null for a root).
     GameObject& MakeUI(const char* name, GameObject* parent = nullptr)
     {
         GameObject& gameObject = scene.MakeGameObject(name, false);
         RectTransform& rect = scene.AddComponent<RectTransform>(gameObject);
         if (parent != nullptr)
-            rect.SetParent(parent->QueryComponent<Transform>());
+            rect.SetParent(parent->QueryComponent<Transform>(), kLocalPositionStays);
         gameObject.Activate();
         return gameObject;
     }
@@ -118,6 +110,40 @@ protected:
         scene.Track(*material);
         return *material;
     }
+
+    ovrintest::TestScene scene;
+
+private:
+    Shader* m_StencilShader = nullptr;
+};
+
+// The device the canvas tests draw on (recording, fixed-function passes valid), current while
+// the test's scene lives: the scene's meshes free their buffers on it.
+class CombinerDeviceScope
+{
+public:
+    CombinerDeviceScope() : m_Previous(CurrentGfxDevice()) { SetCurrentGfxDevice(&device); }
+    ~CombinerDeviceScope() { SetCurrentGfxDevice(m_Previous); }
+    CombinerDeviceScope(const CombinerDeviceScope&) = delete;
+    CombinerDeviceScope& operator=(const CombinerDeviceScope&) = delete;
+
+    CombinerDevice device;
+
+private:
+    GfxDevice* m_Previous;
+};
+
+// Bases go in reverse order: the scene before the device.
+class CanvasTest : public ::testing::Test, protected CombinerDeviceScope, protected CanvasTreeBuilder
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        Fragmora::InitializeGlobals();
+        ASSERT_NE(GetCanvasManager(), nullptr) << "the canvas class made the manager";
+    }
+
     // The submesh count of every batched mesh of a canvas.
     static size_t SubMeshCount(Canvas& canvas)
     {
@@ -126,16 +152,5 @@ protected:
             count += record.GetSubMeshCount();
         return count;
     }
-
-    // The scene goes first, while its meshes can still free their buffers on the test's device.
-    struct DeviceRestorer
-    {
-        GfxDevice* previous = nullptr;
-        ~DeviceRestorer() { SetCurrentGfxDevice(previous); }
-    };
-    CombinerDevice device;
-    DeviceRestorer m_Restorer;
-    ovrintest::TestScene scene;
-    Shader* m_StencilShader = nullptr;
 };
 }
