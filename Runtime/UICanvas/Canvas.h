@@ -117,6 +117,7 @@ private:
     void SetOverlayMatrices();
     void DrawBatchSubMesh(const CanvasBatchMesh& record, int subMesh);
     void BroadcastDimensionsChange();
+    bool RetintChangedEntries(float alpha);
     void LeaveParentCanvasPlace();
 
     int32_t m_RenderMode = kRenderModeWorldSpace;
@@ -139,6 +140,9 @@ private:
     bool m_BoundsDirty = true;
     int16_t m_SortingLayerValue = 0;
     std::vector<Canvas*> m_NestedCanvases;
+    // Where the last build put each entry's vertices, and the canvas alpha it tinted them with.
+    std::vector<CanvasEntryPlacement> m_EntryPlacements;
+    float m_BuiltAlpha = 0.0f;
 };
 
 // The shared materials of UI graphics ("UI/Default") and text ("UI/Default Font"), made on first

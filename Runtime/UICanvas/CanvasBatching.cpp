@@ -25,6 +25,7 @@ struct BatchScratch
     std::vector<int32_t> depths;
     std::vector<Rectf> blockBoxes;
     std::vector<CanvasRenderEntry> sorted;
+    std::vector<int32_t> positions;
     std::vector<CanvasBatch> batches;
     std::vector<uint16_t> indices;
 };
@@ -101,13 +102,14 @@ void EnsureBatchMesh(CanvasBatchMesh& record)
 
 // The batches of the sorted entries: a nested-canvas entry alone, else a run of one material and
 // texture.
-void SplitIntoBatches(const CanvasRenderEntry* sorted, int32_t count, std::vector<CanvasBatch>& batches)
+void SplitIntoBatches(const CanvasRenderEntry* sorted, const int32_t* positions, int32_t count,
+                      std::vector<CanvasBatch>& batches)
 {
     batches.clear();
     for (int32_t i = 0; i < count;)
     {
         const CanvasRenderEntry& first = sorted[i];
-        CanvasBatch batch{0, &first, 1, first.isNestedCanvas == 0};
+        CanvasBatch batch{0, &first, 1, first.isNestedCanvas == 0, positions + i};
         if (batch.drawable)
         {
             batch.vertexCount = first.vertexCount;
@@ -125,9 +127,16 @@ void SplitIntoBatches(const CanvasRenderEntry* sorted, int32_t count, std::vecto
     }
 }
 
-// Writes one entry's vertices into the mesh, transformed and tinted; widens the box.
-void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, bool linear, UIVertex* out,
-                        MinMaxAABB& box)
+// The canvas colour of an alpha: white with the alpha's byte (low 8 bits of the rounded product,
+// as the device's 8-bit value wraps).
+ColorRGBAf CanvasColor(float canvasAlpha)
+{
+    const int alphaByte = int(std::floor(canvasAlpha * 255.0f + 0.5f)) & 0xff;
+    return ColorRGBAf(1, 1, 1, float(alphaByte) / 255.0f);
+}
+
+// The canvas colour times the entry's colour (in linear space when asked) and group alpha.
+void EntryTint(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, bool linear, float tint[4])
 {
     ColorRGBAf color = entry.color;
     if (linear)
@@ -136,8 +145,31 @@ void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvas
         color.g = ToLinear(color.g);
         color.b = ToLinear(color.b);
     }
-    const float tint[4] = {canvasColor.r * color.r, canvasColor.g * color.g, canvasColor.b * color.b,
-                           canvasColor.a * color.a * entry.groupAlpha};
+    tint[0] = canvasColor.r * color.r;
+    tint[1] = canvasColor.g * color.g;
+    tint[2] = canvasColor.b * color.b;
+    tint[3] = canvasColor.a * color.a * entry.groupAlpha;
+}
+
+ColorRGBA32 TintedColor(ColorRGBA32 in, const float tint[4], bool linear)
+{
+    const float* linearTable = LinearByteTable();
+    constexpr float kByteToFloat = 1.0f / 255.0f;
+    const float r = linear ? linearTable[in.r] : in.r * kByteToFloat;
+    const float g = linear ? linearTable[in.g] : in.g * kByteToFloat;
+    const float b = linear ? linearTable[in.b] : in.b * kByteToFloat;
+    return ColorRGBA32(CanvasBatchBuilder::ColorChannelToByte(r * tint[0]),
+                       CanvasBatchBuilder::ColorChannelToByte(g * tint[1]),
+                       CanvasBatchBuilder::ColorChannelToByte(b * tint[2]),
+                       CanvasBatchBuilder::ColorChannelToByte(in.a * kByteToFloat * tint[3]));
+}
+
+// Writes one entry's vertices into the mesh, transformed and tinted; widens the box.
+void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, bool linear, UIVertex* out,
+                        MinMaxAABB& box)
+{
+    float tint[4];
+    EntryTint(entry, canvasColor, linear, tint);
     const Matrix4x4f& m = entry.canvasMatrix;
     float normal[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
     const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
@@ -148,21 +180,13 @@ void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvas
         return Vector3f(normal[0] * x + normal[3] * y + normal[6] * z, normal[1] * x + normal[4] * y + normal[7] * z,
                         normal[2] * x + normal[5] * y + normal[8] * z);
     };
-    const float* linearTable = LinearByteTable();
-    constexpr float kByteToFloat = 1.0f / 255.0f;
     for (int32_t v = 0; v < entry.vertexCount; ++v)
     {
         const UIVertex& in = entry.vertices[v];
         UIVertex& o = out[v];
         o.position = m.MultiplyPoint3(in.position);
         o.normal = turn(in.normal.x, in.normal.y, in.normal.z);
-        const float r = linear ? linearTable[in.color.r] : in.color.r * kByteToFloat;
-        const float g = linear ? linearTable[in.color.g] : in.color.g * kByteToFloat;
-        const float b = linear ? linearTable[in.color.b] : in.color.b * kByteToFloat;
-        o.color = ColorRGBA32(CanvasBatchBuilder::ColorChannelToByte(r * tint[0]),
-                              CanvasBatchBuilder::ColorChannelToByte(g * tint[1]),
-                              CanvasBatchBuilder::ColorChannelToByte(b * tint[2]),
-                              CanvasBatchBuilder::ColorChannelToByte(in.color.a * kByteToFloat * tint[3]));
+        o.color = TintedColor(in.color, tint, linear);
         o.uv0 = in.uv0;
         o.uv1 = in.uv1;
         const Vector3f tangent = turn(in.tangent.x, in.tangent.y, in.tangent.z);
@@ -189,6 +213,28 @@ void CanvasBatchBuilder::ClearBatchMeshes(CanvasBatchMeshMap& map)
             delete block;
         record.subMeshProperties.clear();
     }
+}
+
+bool CanvasBatchBuilder::Retint(const CanvasRenderEntry& entry, const CanvasEntryPlacement& placement,
+                                float canvasAlpha, CanvasBatchMeshMap& map)
+{
+    if (placement.meshIndex < 0)
+        return entry.vertexCount == 0 || entry.material == 0; // not drawn before, nor now
+    auto found = map.find(placement.meshIndex);
+    if (found == map.end() || found->second.mesh == nullptr || entry.vertices == nullptr)
+        return false;
+    Mesh& mesh = *found->second.mesh;
+    if (uint32_t(placement.firstVertex) + uint32_t(entry.vertexCount) > mesh.GetVertexCount())
+        return false;
+    StrideIterator<UIVertex> begin = mesh.GetVertexData().MakeStrideIterator<UIVertex>(kVertexChannelPosition);
+    UIVertex* out = reinterpret_cast<UIVertex*>(begin.GetPointer()) + placement.firstVertex;
+    const bool linear = QueryPlayerColorSpace() == 1;
+    float tint[4];
+    EntryTint(entry, CanvasColor(canvasAlpha), linear, tint);
+    for (int32_t v = 0; v < entry.vertexCount; ++v)
+        out[v].color = TintedColor(entry.vertices[v].color, tint, linear);
+    mesh.SetChannelsDirty(1u << kVertexChannelColor, false);
+    return true;
 }
 
 AABB CanvasBatchBuilder::GetBatchMeshBounds(const CanvasBatchMesh& record)
@@ -231,7 +277,8 @@ void CanvasBatchBuilder::ComputeBatchDepths(const CanvasRenderEntry* entries, in
     }
 }
 
-int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out)
+int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out,
+                                              int32_t* positions)
 {
     BatchScratch& scratch = Scratch();
     scratch.depths.resize(size_t(count));
@@ -244,19 +291,26 @@ int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, 
     int32_t drawn = 0;
     for (const RenderEntrySortKey& key : keys)
         if (key.depth != -1)
+        {
+            if (positions != nullptr)
+                positions[drawn] = key.entryPosition;
             out[drawn++] = entries[key.entryPosition];
+        }
     return drawn;
 }
 
 void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count, float canvasAlpha,
-                                 CanvasBatchMeshMap& map)
+                                 CanvasBatchMeshMap& map, std::vector<CanvasEntryPlacement>* placements)
 {
     ClearBatchMeshes(map);
     BatchScratch& scratch = Scratch();
     count = std::max(count, 0);
+    if (placements != nullptr)
+        placements->assign(size_t(count), CanvasEntryPlacement{});
     scratch.sorted.resize(size_t(count));
-    const int32_t drawn = count > 0 ? SortRenderEntries(entries, count, scratch.sorted.data()) : 0;
-    SplitIntoBatches(scratch.sorted.data(), drawn, scratch.batches);
+    scratch.positions.resize(size_t(count));
+    const int32_t drawn = count > 0 ? SortRenderEntries(entries, count, scratch.sorted.data(), scratch.positions.data()) : 0;
+    SplitIntoBatches(scratch.sorted.data(), scratch.positions.data(), drawn, scratch.batches);
     const std::vector<CanvasBatch>& batches = scratch.batches;
 
     EnsureBatchMesh(map[0]);
@@ -268,7 +322,7 @@ void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count
         vertices += batches[w].vertexCount;
         if (vertices > kMaxCanvasMeshVertices)
         {
-            Build(batches.data() + start, int32_t(w - start), map[meshIndex], canvasAlpha);
+            Build(batches.data() + start, int32_t(w - start), map[meshIndex], canvasAlpha, meshIndex, placements);
             ++meshIndex;
             EnsureBatchMesh(map[meshIndex]);
             start = w;
@@ -276,10 +330,12 @@ void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count
         }
     }
     if (!batches.empty())
-        Build(batches.data() + start, int32_t(batches.size() - start), map[meshIndex], canvasAlpha);
+        Build(batches.data() + start, int32_t(batches.size() - start), map[meshIndex], canvasAlpha, meshIndex,
+              placements);
 }
 
-void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, CanvasBatchMesh& record, float canvasAlpha)
+void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, CanvasBatchMesh& record, float canvasAlpha,
+                               int32_t meshIndex, std::vector<CanvasEntryPlacement>* placements)
 {
     int64_t total = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -307,9 +363,7 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
     {
         mesh.SetSubMeshCount(uint32_t(count), false);
 
-        // The alpha byte wraps like the device's 8-bit value (low 8 bits of the rounded product).
-        const int alphaByte = int(std::floor(canvasAlpha * 255.0f + 0.5f)) & 0xff;
-        const ColorRGBAf canvasColor(1, 1, 1, float(alphaByte) / 255.0f);
+        const ColorRGBAf canvasColor = CanvasColor(canvasAlpha);
         const bool linear = QueryPlayerColorSpace() == 1;
         std::vector<uint16_t>& indices = Scratch().indices;
         MinMaxAABB meshBox;
@@ -329,6 +383,8 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
                 const CanvasRenderEntry& entry = batch.firstEntry[e];
                 if (entry.vertexCount <= 0 || entry.vertices == nullptr)
                     continue;
+                if (placements != nullptr && batch.entryPositions != nullptr)
+                    (*placements)[size_t(batch.entryPositions[e])] = {meshIndex, int32_t(offset + written)};
                 WriteEntryVertices(entry, canvasColor, linear, out + offset + written, batchBox);
                 written += uint32_t(entry.vertexCount);
             }

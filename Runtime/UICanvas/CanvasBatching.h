@@ -29,6 +29,14 @@ struct CanvasBatch
     const CanvasRenderEntry* firstEntry; // into the sorted copy
     int32_t entryCount;
     bool drawable; // false for a nested-canvas placeholder
+    const int32_t* entryPositions = nullptr; // list positions of the batch's entries, when known
+};
+
+// Where a drawn entry's vertices went in the last build: the record and the first vertex there.
+struct CanvasEntryPlacement
+{
+    int32_t meshIndex = -1;
+    int32_t firstVertex = 0;
 };
 
 // One batched mesh and, per sub-mesh, what draws it. Owns the mesh and the property blocks.
@@ -50,17 +58,27 @@ inline constexpr int32_t kMaxCanvasMeshVertices = 65535;
 namespace CanvasBatchBuilder
 {
 // Rebuilds every batched mesh of a canvas from its entries; count 0 leaves record 0 an empty mesh.
-void Rebuild(const CanvasRenderEntry* entries, int32_t count, float canvasAlpha, CanvasBatchMeshMap& map);
+// With placements, records where each drawn entry's vertices went (-1 for the others).
+void Rebuild(const CanvasRenderEntry* entries, int32_t count, float canvasAlpha, CanvasBatchMeshMap& map,
+             std::vector<CanvasEntryPlacement>* placements = nullptr);
+// Writes the colours of one drawn entry again where the last build placed it, for an entry whose
+// colour or group alpha alone changed; false when the entry has no place (rebuild instead).
+bool Retint(const CanvasRenderEntry& entry, const CanvasEntryPlacement& placement, float canvasAlpha,
+            CanvasBatchMeshMap& map);
 // Deletes every record's mesh and property blocks and its material list; keys and skip flags stay.
 void ClearBatchMeshes(CanvasBatchMeshMap& map);
 // The mesh's bounds, or a zero box without a mesh.
 AABB GetBatchMeshBounds(const CanvasBatchMesh& record);
-// The drawn entries in drawing order into out (count entries of room); answers their number.
-int32_t SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out);
+// The drawn entries in drawing order into out (count entries of room), and their list positions
+// into positions when given; answers their number.
+int32_t SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out,
+                          int32_t* positions = nullptr);
 // The layer of each entry in list order (-1 for one not drawn).
 void ComputeBatchDepths(const CanvasRenderEntry* entries, int32_t count, int32_t* depths);
-// Fills one record's mesh and arrays from consecutive batches.
-void Build(const CanvasBatch* batches, int32_t count, CanvasBatchMesh& record, float canvasAlpha);
+// Fills one record's mesh and arrays from consecutive batches (placing their entries, when asked,
+// under the record's mesh index).
+void Build(const CanvasBatch* batches, int32_t count, CanvasBatchMesh& record, float canvasAlpha,
+           int32_t meshIndex = 0, std::vector<CanvasEntryPlacement>* placements = nullptr);
 // The 8-bit colour of a float channel: below 0 is 0, above 1 is 255, else rounded.
 inline uint8_t ColorChannelToByte(float value)
 {

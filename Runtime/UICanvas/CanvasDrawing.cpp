@@ -170,10 +170,17 @@ bool Canvas::Prepare()
         RebuildRenderList();
     if (CanvasManager* manager = GetCanvasManager())
         manager->ProcessDirtyRenderers(this);
-    if (m_RenderData.batchesDirty)
+    // A new canvas alpha tints every entry anew: that, like any change but a tint, rebuilds.
+    const bool sameAlpha = alpha == m_BuiltAlpha || (std::isnan(alpha) && std::isnan(m_BuiltAlpha));
+    if (!m_RenderData.batchesDirty && sameAlpha && !m_RenderData.retintEntries.empty() &&
+        !RetintChangedEntries(alpha))
+        m_RenderData.batchesDirty = true;
+    m_RenderData.retintEntries.clear();
+    if (m_RenderData.batchesDirty || !sameAlpha)
     {
         const int32_t count = alpha > 0.0f ? int32_t(m_RenderData.entries.size()) : 0;
-        CanvasBatchBuilder::Rebuild(m_RenderData.entries.data(), count, alpha, m_Batches);
+        CanvasBatchBuilder::Rebuild(m_RenderData.entries.data(), count, alpha, m_Batches, &m_EntryPlacements);
+        m_BuiltAlpha = alpha;
         m_RenderData.batchesDirty = false;
         SetBoundsDirtyUpwards();
     }
@@ -181,6 +188,21 @@ bool Canvas::Prepare()
     for (const auto& [index, record] : m_Batches)
         subMeshes += record.GetSubMeshCount();
     return subMeshes > 0;
+}
+
+bool Canvas::RetintChangedEntries(float alpha)
+{
+    if (!(alpha > 0.0f))
+        return true; // nothing was built to tint
+    for (int32_t index : m_RenderData.retintEntries)
+    {
+        if (size_t(index) >= m_RenderData.entries.size() || size_t(index) >= m_EntryPlacements.size())
+            return false;
+        if (!CanvasBatchBuilder::Retint(m_RenderData.entries[size_t(index)], m_EntryPlacements[size_t(index)], alpha,
+                                        m_Batches))
+            return false;
+    }
+    return true;
 }
 
 AABB Canvas::GetLocalBatchBounds() const

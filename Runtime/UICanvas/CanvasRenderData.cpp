@@ -61,6 +61,7 @@ void CanvasRenderData::DetachAll(CanvasRenderData& data)
     data.ResetLinkedHandles();
     data.handles.clear();
     data.entries.clear();
+    data.retintEntries.clear();
 }
 
 void CanvasRenderData::Release(CanvasRenderData& data)
@@ -68,4 +69,5 @@ void CanvasRenderData::Release(CanvasRenderData& data)
     data.ResetLinkedHandles();
     std::vector<CanvasRenderDataHandle*>().swap(data.handles);
     std::vector<CanvasRenderEntry>().swap(data.entries);
+    std::vector<int32_t>().swap(data.retintEntries);
 }

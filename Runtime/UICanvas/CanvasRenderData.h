@@ -75,6 +75,9 @@ public:
     std::vector<CanvasRenderEntry> entries;
     bool batchesDirty = false;
     bool listDirty = false;
+    // Entries whose colour or group alpha alone changed since the last batching: their vertices can
+    // be tinted again in place instead of rebuilding the batches.
+    std::vector<int32_t> retintEntries;
 
     void MarkDirty() { batchesDirty = listDirty = true; }
 

@@ -393,6 +393,8 @@ void CanvasRenderer::SyncToRenderData()
     if ((dirty & kCanvasDirtyAlpha) != 0 && transform != nullptr)
         alpha = MultiplyCanvasGroupAlphas(*transform, canvas != nullptr ? canvas->QueryComponent<Transform>() : nullptr);
 
+    // A change of colour or group alpha alone keeps the batches: the entry is tinted again in place.
+    const bool tintOnly = (dirty & ~(kCanvasDirtyColor | kCanvasDirtyAlpha | kCanvasDirtyForce)) == 0;
     for (CanvasRenderDataHandle* handle : targets)
     {
         if (handle == nullptr || size_t(handle->entryIndex) >= handle->data->entries.size())
@@ -429,7 +431,10 @@ void CanvasRenderer::SyncToRenderData()
                                                                    : m_Material;
             entry.texture = m_Texture;
         }
-        data.batchesDirty = true;
+        if (tintOnly)
+            data.retintEntries.push_back(handle->entryIndex);
+        else
+            data.batchesDirty = true;
     }
     m_DirtyFlags = 0;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/UICanvas/CanvasGroup.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/UICanvas/CanvasTestSupport.h"
@@ -407,5 +408,38 @@ TEST_F(CanvasSceneTest, UnchangedFrameOfFiveHundredElementsAllocatesNothing)
     EXPECT_EQ(s_Allocations.load(), 0);
     CanvasBatchBuilder::ClearBatchMeshes(canvas.GetBatches());
     SetCurrentGfxDevice(&device);
+}
+}
+
+namespace
+{
+using canvastest::CanvasTest;
+using CanvasRetintTest = CanvasTest;
+
+const UIVertex* BatchVertices(Canvas& canvas)
+{
+    return reinterpret_cast<const UIVertex*>(
+        canvas.GetBatches().at(0).mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+}
+
+// A colour change alone tints the renderer's vertices again where they are; anything else rebuilds.
+TEST_F(CanvasRetintTest, ColourChangeTintsInPlaceAndOtherChangesRebuild)
+{
+    Canvas& canvas = MakeCanvas("canvas");
+    Material& material = MakeMaterial();
+    CanvasRenderer& first = MakeQuad("first", *canvas.GetGameObjectPtr(), &material, 0, 0, 10, 10);
+    MakeQuad("second", *canvas.GetGameObjectPtr(), &material, 20, 0, 30, 10);
+    canvas.Prepare();
+    const Mesh* built = canvas.GetBatches().at(0).mesh;
+    first.SetColor(ColorRGBAf(1, 0, 0, 1));
+    canvas.Prepare();
+    ASSERT_EQ(canvas.GetBatches().at(0).mesh, built) << "no rebuild for a colour";
+    EXPECT_EQ(BatchVertices(canvas)[0].color, ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(BatchVertices(canvas)[4].color, ColorRGBA32(255, 255, 255, 255));
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 5, 5);
+    first.SetVertices(quad.data(), 4);
+    canvas.Prepare();
+    EXPECT_EQ(BatchVertices(canvas)[2].position.x, 5.0f) << "new vertices are batched again";
+    EXPECT_EQ(BatchVertices(canvas)[0].color, ColorRGBA32(255, 0, 0, 255));
 }
 }
