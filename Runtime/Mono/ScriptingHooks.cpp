@@ -15,6 +15,8 @@
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/UICanvas/CanvasManager.h"
+#include "Runtime/UICanvas/RectTransform.h"
 
 #include <strings.h>
 
@@ -242,6 +244,34 @@ void InvokeFontTextureRebuilt(Font& font)
     invocation.Invoke();
 }
 
+namespace
+{
+// The managed Canvas.SendWillRenderCanvases, once a frame: the UI's rebuilds run in its handlers.
+// An exception is logged by the invocation and goes no further.
+void SendWillRenderCanvases()
+{
+    ScriptingMethod method = GetCommonScriptingClasses().canvasSendWillRenderCanvases;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+
+// The managed RectTransform.SendReapplyDrivenProperties for a loaded or deactivated rect
+// transform, so that what drives its values applies them again.
+void SendReapplyDrivenProperties(RectTransform& driven)
+{
+    ScriptingMethod method = GetCommonScriptingClasses().rectTransformSendReapplyDrivenProperties;
+    ScriptingObject* wrapper = method != nullptr ? ObjectToScriptingWrapper(&driven) : nullptr;
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(wrapper);
+    invocation.logContextInstanceID = driven.GetInstanceID();
+    invocation.Invoke();
+}
+}
+
 void InstallScriptingHooks()
 {
     // Written once: threads that attach to the runtime may already read them when the second
@@ -253,6 +283,7 @@ void InstallScriptingHooks()
         DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
         fontHooks.textureRebuilt = &InvokeFontTextureRebuilt;
         SetDynamicFontTextureHooks(fontHooks);
+        GetCanvasScriptHooks() = {&SendWillRenderCanvases, &SendReapplyDrivenProperties};
         GetRenderingHooks().callOnRenderObject = [](Behaviour& behaviour) {
             static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
         };
