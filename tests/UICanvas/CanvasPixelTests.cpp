@@ -4,6 +4,10 @@
 
 #include "Platform/Graphics/PNGFile.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -156,5 +160,70 @@ TEST_F(CanvasPixelTest, ThreeNestedMasks)
         mask->SetIsMask(true);
     m_Tree->MakeQuad("content", *third.GetGameObjectPtr(), &UIMaterial(7, 3, 7), -8, -8, 8, 8, kRed);
     ExpectFrameMatches(DrawOverlays(), {{ClipX(-6), ClipX(2), {1, 0, 0, 1}}}, "three-masks");
+}
+
+// An opaque unlit colour for the camera's occluder, with depth writes.
+std::string OccluderShader()
+{
+    const std::string binds = "Bind \"vertex\" Vertex Matrix 0 [glstate_matrix_mvp] Vector 5 [_Color]";
+    return "Shader \"Test/Occluder\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { Cull Off "
+           "Program \"vp\" { SubProgram \"gles3 \" { " +
+           binds +
+           " \"!!GLES3#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+           "void main () { gl_Position = (glstate_matrix_mvp * _glesVertex); }\n#endif\n#ifdef FRAGMENT\n"
+           "uniform lowp vec4 _Color;\nout lowp vec4 _glesFragColor;\nvoid main () { _glesFragColor = _Color; }\n"
+           "#endif\n\" } } } } Fallback Off }";
+}
+
+// An orthographic camera looking down +z sees a green occluder at depth 5 in front of a world
+// canvas's blue quad at depth 10, which the canvas's depth test (4, less or equal) hides behind
+// it; the overlay's red quad (depth test 8, always) lies over both.
+TEST_F(CanvasPixelTest, OverlayOverACamerasOccluderWithAWorldCanvasBehindIt)
+{
+    ovrintest::TestScene& scene = m_Tree->scene;
+    GameObject& cameraObject = scene.MakeActive("camera");
+    Camera& camera = scene.AddComponent<Camera>(cameraObject);
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+
+    Shader* occluderShader = CreateObjectFromCode<Shader>();
+    scene.Track(*occluderShader);
+    ASSERT_TRUE(occluderShader->SetScript(OccluderShader()));
+    Material* green = Material::CreateMaterialForShader(occluderShader, 0);
+    scene.Track(*green);
+    green->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(0, 1, 0, 1));
+    Mesh* quad = CreateObjectFromCode<Mesh>();
+    scene.Track(*quad);
+    const Vector3f corners[4] = {{-0.5f, -1, 0}, {-0.5f, 1, 0}, {0.5f, 1, 0}, {0.5f, -1, 0}};
+    quad->SetVertices(corners, 4);
+    const uint32_t triangles[6] = {0, 1, 2, 2, 3, 0};
+    ASSERT_TRUE(quad->SetTriangles(triangles, 6, 0, kPrimitiveTriangles));
+    GameObject& occluder = scene.MakeActive("occluder");
+    occluder.FindTransform()->SetLocalPosition(Vector3f(0, 0, 5));
+    scene.AddComponent<MeshFilter>(occluder).SetSharedMesh(PPtr<Mesh>(quad));
+    MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(occluder);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAtIndex(PPtr<Material>(green), 0);
+
+    Canvas& world = m_Tree->MakeCanvas("world", nullptr, kRenderModeWorldSpace);
+    world.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 0, 10));
+    m_Tree->MakeQuad("behind", *world.GetGameObjectPtr(), &UIMaterial(), -0.75f, -1, 0.75f, 1, ColorRGBA32(0, 0, 255, 255));
+    Canvas& overlay = m_Tree->MakeCanvas("overlay");
+    m_Tree->MakeQuad("over", *overlay.GetGameObjectPtr(), &UIMaterial(), -8, -8, -5, 8, kRed);
+
+    ClearTo(0, 0, 0);
+    m_Device->InvalidateState();
+    CanvasManager& manager = *GetCanvasManager();
+    manager.UpdateCanvasRectTransforms();
+    UpdateAllRenderers();
+    manager.EmitWorldCanvases();
+    RenderManagerInstance().RenderCameras();
+    manager.RenderOverlays();
+    IntermediateRenderersClear();
+    ExpectFrameMatches(ReadFrame(),
+                       {{-0.75f, 0.75f, {0, 0, 1, 1}}, {-0.5f, 0.5f, {0, 1, 0, 1}}, {-1.0f, ClipX(-5), {1, 0, 0, 1}}},
+                       "camera-scene");
 }
 }

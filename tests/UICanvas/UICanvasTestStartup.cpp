@@ -2,6 +2,7 @@
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
@@ -12,6 +13,7 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterUIModule,
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterMeshRenderersTypes,
+                      &RegisterUIModule,
                       &RegisterObjectModelTestProbes});
 }
