@@ -1,6 +1,7 @@
 // Overlay canvases drawn by the canvas manager through the OpenGL ES 3.0 device on Mesa with the
 // content folder's "UI/Default": each frame is written as PNG (clean under pngcheck) and
-// ImageMagick's compare finds no pixel that differs by more than 1% from the raw GL scene.
+// ImageMagick's compare finds no pixel that differs by more than 1% from the raw GL scene: overlays,
+// a group's alpha, masks, a camera's scene under a world canvas, and the device's screenshot.
 
 #include "Platform/Graphics/PNGFile.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
@@ -225,5 +226,16 @@ TEST_F(CanvasPixelTest, OverlayOverACamerasOccluderWithAWorldCanvasBehindIt)
     ExpectFrameMatches(ReadFrame(),
                        {{-0.75f, 0.75f, {0, 0, 1, 1}}, {-0.5f, 0.5f, {0, 1, 0, 1}}, {-1.0f, ClipX(-5), {1, 0, 0, 1}}},
                        "camera-scene");
+}
+
+// The device's screenshot of the frame, taken after the overlay pass, holds the overlays.
+TEST_F(CanvasPixelTest, ScreenshotIncludesTheOverlays)
+{
+    Canvas& canvas = m_Tree->MakeCanvas("overlay");
+    m_Tree->MakeQuad("right", *canvas.GetGameObjectPtr(), &UIMaterial(), 0, -8, 8, 8, ColorRGBA32(0, 255, 128, 255));
+    DrawOverlays();
+    std::vector<uint8_t> shot(size_t(kSceneSize) * kSceneSize * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kSceneSize, kSceneSize, shot.data()));
+    ExpectFrameMatches(shot, {{0.0f, 1.0f, {0.0f, 1.0f, 128.0f / 255.0f, 1.0f}}}, "screenshot");
 }
 }
