@@ -4,6 +4,7 @@
 // every frame (the hooks below, which the player loop calls and which do nothing without a
 // manager).
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
