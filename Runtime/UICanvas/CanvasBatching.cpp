@@ -12,10 +12,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
 constexpr int kBlockSize = 16;
+
+// A rect by its edges (left, bottom, right, top), so that overlap tests only compare.
+struct RectEdges
+{
+    float left, bottom, right, top;
+};
+
+inline RectEdges EdgesOf(const Rectf& rect)
+{
+    return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+}
+
+
+
+// Touching edges count as overlap.
+inline bool EdgesOverlap(const RectEdges& a, const RectEdges& b)
+{
+    return !(a.right < b.left || b.right < a.left || a.top < b.bottom || b.top < a.bottom);
+}
+
+inline void WidenEdges(RectEdges& box, const RectEdges& rect)
+{
+    box.left = std::min(box.left, rect.left);
+    box.bottom = std::min(box.bottom, rect.bottom);
+    box.right = std::max(box.right, rect.right);
+    box.top = std::max(box.top, rect.top);
+}
 
 // Scratch arrays of the rebuild, kept between rebuilds (main thread only) so that a rebuild after
 // the first allocates only when a canvas grows.
@@ -23,7 +51,10 @@ struct BatchScratch
 {
     std::vector<RenderEntrySortKey> keys;
     std::vector<int32_t> depths;
-    std::vector<Rectf> blockBoxes;
+    std::vector<RectEdges> edges;
+    std::vector<RectEdges> blockBoxes;
+    std::vector<std::vector<int32_t>> cells;
+    std::vector<int32_t> visited;
     std::vector<CanvasRenderEntry> sorted;
     std::vector<int32_t> positions;
     std::vector<CanvasBatch> batches;
@@ -36,27 +67,12 @@ BatchScratch& Scratch()
     return scratch;
 }
 
-bool RectsOverlap(const Rectf& a, const Rectf& b)
-{
-    return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
-}
-
-void WidenBox(Rectf& box, const Rectf& rect)
-{
-    const float right = std::max(box.x + box.width, rect.x + rect.width);
-    const float top = std::max(box.y + box.height, rect.y + rect.height);
-    box.x = std::min(box.x, rect.x);
-    box.y = std::min(box.y, rect.y);
-    box.width = right - box.x;
-    box.height = top - box.y;
-}
-
 bool TakesPart(const CanvasRenderEntry& entry)
 {
     return (entry.vertexCount != 0 && entry.material != 0) || entry.isNestedCanvas != 0;
 }
 
-bool CompareSortKeys(const RenderEntrySortKey& a, const RenderEntrySortKey& b)
+inline bool CompareSortKeys(const RenderEntrySortKey& a, const RenderEntrySortKey& b)
 {
     if (a.depth != b.depth)
         return a.depth < b.depth;
@@ -151,13 +167,13 @@ void EntryTint(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, bo
     tint[3] = canvasColor.a * color.a * entry.groupAlpha;
 }
 
-ColorRGBA32 TintedColor(ColorRGBA32 in, const float tint[4], bool linear)
+template <bool Linear>
+inline ColorRGBA32 TintedColor(ColorRGBA32 in, const float tint[4], const float* linearTable)
 {
-    const float* linearTable = LinearByteTable();
     constexpr float kByteToFloat = 1.0f / 255.0f;
-    const float r = linear ? linearTable[in.r] : in.r * kByteToFloat;
-    const float g = linear ? linearTable[in.g] : in.g * kByteToFloat;
-    const float b = linear ? linearTable[in.b] : in.b * kByteToFloat;
+    const float r = Linear ? linearTable[in.r] : in.r * kByteToFloat;
+    const float g = Linear ? linearTable[in.g] : in.g * kByteToFloat;
+    const float b = Linear ? linearTable[in.b] : in.b * kByteToFloat;
     return ColorRGBA32(CanvasBatchBuilder::ColorChannelToByte(r * tint[0]),
                        CanvasBatchBuilder::ColorChannelToByte(g * tint[1]),
                        CanvasBatchBuilder::ColorChannelToByte(b * tint[2]),
@@ -165,11 +181,12 @@ ColorRGBA32 TintedColor(ColorRGBA32 in, const float tint[4], bool linear)
 }
 
 // Writes one entry's vertices into the mesh, transformed and tinted; widens the box.
-void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, bool linear, UIVertex* out,
-                        MinMaxAABB& box)
+template <bool Linear>
+void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, UIVertex* out, MinMaxAABB& box)
 {
     float tint[4];
-    EntryTint(entry, canvasColor, linear, tint);
+    EntryTint(entry, canvasColor, Linear, tint);
+    const float* linearTable = Linear ? LinearByteTable() : nullptr;
     const Matrix4x4f& m = entry.canvasMatrix;
     float normal[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
     const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
@@ -186,7 +203,7 @@ void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvas
         UIVertex& o = out[v];
         o.position = m.MultiplyPoint3(in.position);
         o.normal = turn(in.normal.x, in.normal.y, in.normal.z);
-        o.color = TintedColor(in.color, tint, linear);
+        o.color = TintedColor<Linear>(in.color, tint, linearTable);
         o.uv0 = in.uv0;
         o.uv1 = in.uv1;
         const Vector3f tangent = turn(in.tangent.x, in.tangent.y, in.tangent.z);
@@ -201,17 +218,40 @@ AABB BoxOrZero(const MinMaxAABB& box)
 }
 } // namespace
 
+namespace
+{
+void ReleaseRecordArrays(CanvasBatchMesh& record)
+{
+    record.subMeshMaterials.clear();
+    for (PropertyOverrideBlock* block : record.subMeshProperties)
+        delete block;
+    record.subMeshProperties.clear();
+}
+
+void DeleteRecordMesh(CanvasBatchMesh& record)
+{
+    if (record.mesh != nullptr)
+        Object::DeleteObject(record.mesh);
+    record.mesh = nullptr;
+}
+
+// An empty mesh: no vertices, no sub-mesh, a zero box.
+void EmptyMesh(Mesh& mesh)
+{
+    mesh.SetSubMeshCount(0, false);
+    mesh.RelayoutVertices(0, kAllVertexChannelsMask);
+    mesh.SetBounds(AABB::zero);
+    mesh.SetChannelsDirty(kAllVertexChannelsMask, true);
+}
+} // namespace
+
 void CanvasBatchBuilder::ClearBatchMeshes(CanvasBatchMeshMap& map)
 {
     for (auto& [index, record] : map)
     {
-        if (record.mesh != nullptr)
-            Object::DeleteObject(record.mesh);
-        record.mesh = nullptr;
+        DeleteRecordMesh(record);
+        ReleaseRecordArrays(record);
         std::vector<int32_t>().swap(record.subMeshMaterials);
-        for (PropertyOverrideBlock* block : record.subMeshProperties)
-            delete block;
-        record.subMeshProperties.clear();
     }
 }
 
@@ -226,13 +266,16 @@ bool CanvasBatchBuilder::Retint(const CanvasRenderEntry& entry, const CanvasEntr
     Mesh& mesh = *found->second.mesh;
     if (uint32_t(placement.firstVertex) + uint32_t(entry.vertexCount) > mesh.GetVertexCount())
         return false;
+    mesh.WaitForRenderFence();
     StrideIterator<UIVertex> begin = mesh.GetVertexData().MakeStrideIterator<UIVertex>(kVertexChannelPosition);
     UIVertex* out = reinterpret_cast<UIVertex*>(begin.GetPointer()) + placement.firstVertex;
     const bool linear = QueryPlayerColorSpace() == 1;
     float tint[4];
     EntryTint(entry, CanvasColor(canvasAlpha), linear, tint);
+    const float* linearTable = LinearByteTable();
     for (int32_t v = 0; v < entry.vertexCount; ++v)
-        out[v].color = TintedColor(entry.vertices[v].color, tint, linear);
+        out[v].color = linear ? TintedColor<true>(entry.vertices[v].color, tint, linearTable)
+                              : TintedColor<false>(entry.vertices[v].color, tint, linearTable);
     mesh.SetChannelsDirty(1u << kVertexChannelColor, false);
     return true;
 }
@@ -242,18 +285,27 @@ AABB CanvasBatchBuilder::GetBatchMeshBounds(const CanvasBatchMesh& record)
     return record.mesh != nullptr ? record.mesh->GetBounds() : AABB::zero;
 }
 
-void CanvasBatchBuilder::ComputeBatchDepths(const CanvasRenderEntry* entries, int32_t count, int32_t* depths)
+namespace
 {
-    std::vector<Rectf>& boxes = Scratch().blockBoxes;
-    boxes.assign(size_t((count + kBlockSize - 1) / kBlockSize), Rectf(0, 0, 0, 0));
+// The depth rule as written: earlier entries in blocks of 16, a block skipped whole when its
+// union box misses the entry. Serves every input, non-finite rects included (a NaN rect overlaps
+// everything, as the overlap rule reads it).
+void DepthsByBlocks(const CanvasRenderEntry* entries, int32_t count, int32_t* depths)
+{
+    BatchScratch& scratch = Scratch();
+    std::vector<RectEdges>& edges = scratch.edges;
+    std::vector<RectEdges>& boxes = scratch.blockBoxes;
+    edges.resize(size_t(count));
+    boxes.resize(size_t((count + kBlockSize - 1) / kBlockSize));
     for (int32_t i = 0; i < count; ++i)
     {
         const CanvasRenderEntry& entry = entries[i];
+        const RectEdges rect = edges[size_t(i)] = EdgesOf(entry.canvasRect);
         const int32_t block = i / kBlockSize;
         if (i % kBlockSize == 0)
-            boxes[size_t(block)] = entry.canvasRect;
+            boxes[size_t(block)] = rect;
         else
-            WidenBox(boxes[size_t(block)], entry.canvasRect);
+            WidenEdges(boxes[size_t(block)], rect);
         if (!TakesPart(entry))
         {
             depths[i] = -1;
@@ -262,12 +314,12 @@ void CanvasBatchBuilder::ComputeBatchDepths(const CanvasRenderEntry* entries, in
         int32_t depth = 0;
         for (int32_t b = 0; b <= block; ++b)
         {
-            if (!RectsOverlap(boxes[size_t(b)], entry.canvasRect))
+            if (!EdgesOverlap(boxes[size_t(b)], rect))
                 continue;
             const int32_t end = std::min(i, (b + 1) * kBlockSize);
             for (int32_t j = b * kBlockSize; j < end; ++j)
             {
-                if (depths[j] == -1 || !RectsOverlap(entries[j].canvasRect, entry.canvasRect))
+                if (depths[j] == -1 || !EdgesOverlap(edges[size_t(j)], rect))
                     continue;
                 const bool joins = entries[j].material == entry.material && entries[j].texture == entry.texture;
                 depth = std::max(depth, joins ? depths[j] : depths[j] + 1);
@@ -275,6 +327,78 @@ void CanvasBatchBuilder::ComputeBatchDepths(const CanvasRenderEntry* entries, in
         }
         depths[i] = depth;
     }
+}
+
+
+// The same depths found through a grid of cells over the rects' extent: each entry meets only the
+// earlier entries listed in the cells it covers. Only for finite rects; false when it declines.
+bool DepthsByGrid(const CanvasRenderEntry* entries, int32_t count, int32_t* depths)
+{
+    BatchScratch& scratch = Scratch();
+    std::vector<RectEdges>& edges = scratch.edges;
+    edges.resize(size_t(count));
+    float minX = std::numeric_limits<float>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RectEdges rect = edges[size_t(i)] = EdgesOf(entries[i].canvasRect);
+        if (!TakesPart(entries[i]))
+            continue;
+        if (!(std::isfinite(rect.left) && std::isfinite(rect.right) && std::isfinite(rect.bottom) &&
+              std::isfinite(rect.top)) ||
+            rect.right < rect.left || rect.top < rect.bottom)
+            return false;
+        minX = std::min(minX, rect.left);
+        minY = std::min(minY, rect.bottom);
+        maxX = std::max(maxX, rect.right);
+        maxY = std::max(maxY, rect.top);
+    }
+    const int side = std::clamp(int(std::sqrt(double(count))), 1, 64);
+    const double width = double(maxX) - double(minX), height = double(maxY) - double(minY);
+    const double scaleX = width > 0 ? side / width : 0.0, scaleY = height > 0 ? side / height : 0.0;
+    auto cellX = [&](float x) { return std::clamp(int((double(x) - minX) * scaleX), 0, side - 1); };
+    auto cellY = [&](float y) { return std::clamp(int((double(y) - minY) * scaleY), 0, side - 1); };
+    std::vector<std::vector<int32_t>>& cells = scratch.cells;
+    if (cells.size() < size_t(side * side))
+        cells.resize(size_t(side * side));
+    for (int c = 0; c < side * side; ++c)
+        cells[size_t(c)].clear();
+    std::vector<int32_t>& visited = scratch.visited;
+    visited.assign(size_t(count), -1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CanvasRenderEntry& entry = entries[i];
+        if (!TakesPart(entry))
+        {
+            depths[i] = -1;
+            continue;
+        }
+        const RectEdges& rect = edges[size_t(i)];
+        const int x0 = cellX(rect.left), x1 = cellX(rect.right), y0 = cellY(rect.bottom), y1 = cellY(rect.top);
+        int32_t depth = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+            {
+                std::vector<int32_t>& cell = cells[size_t(y * side + x)];
+                for (int32_t j : cell)
+                {
+                    if (visited[size_t(j)] == i || !EdgesOverlap(edges[size_t(j)], rect))
+                        continue;
+                    visited[size_t(j)] = i;
+                    const bool joins = entries[j].material == entry.material && entries[j].texture == entry.texture;
+                    depth = std::max(depth, joins ? depths[j] : depths[j] + 1);
+                }
+                cell.push_back(i);
+            }
+        depths[i] = depth;
+    }
+    return true;
+}
+} // namespace
+
+void CanvasBatchBuilder::ComputeBatchDepths(const CanvasRenderEntry* entries, int32_t count, int32_t* depths)
+{
+    if (!DepthsByGrid(entries, count, depths))
+        DepthsByBlocks(entries, count, depths);
 }
 
 int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out,
@@ -287,7 +411,9 @@ int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, 
     keys.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         keys[size_t(i)] = {scratch.depths[size_t(i)], i, entries[i].orderIndex, entries[i].material, entries[i].texture};
-    std::sort(keys.begin(), keys.end(), &CompareSortKeys);
+    std::sort(keys.begin(), keys.end(), [](const RenderEntrySortKey& a, const RenderEntrySortKey& b) {
+        return CompareSortKeys(a, b);
+    });
     int32_t drawn = 0;
     for (const RenderEntrySortKey& key : keys)
         if (key.depth != -1)
@@ -302,7 +428,10 @@ int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, 
 void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count, float canvasAlpha,
                                  CanvasBatchMeshMap& map, std::vector<CanvasEntryPlacement>* placements)
 {
-    ClearBatchMeshes(map);
+    // The records' meshes are written again in place (their storage reused when the sizes stay);
+    // what describes their sub-meshes is made anew.
+    for (auto& [index, record] : map)
+        ReleaseRecordArrays(record);
     BatchScratch& scratch = Scratch();
     count = std::max(count, 0);
     if (placements != nullptr)
@@ -332,6 +461,12 @@ void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count
     if (!batches.empty())
         Build(batches.data() + start, int32_t(batches.size() - start), map[meshIndex], canvasAlpha, meshIndex,
               placements);
+    else
+        EmptyMesh(*map[0].mesh);
+    // Records of an earlier, larger build keep no mesh.
+    for (auto& [index, record] : map)
+        if (index > meshIndex)
+            DeleteRecordMesh(record);
 }
 
 void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, CanvasBatchMesh& record, float canvasAlpha,
@@ -344,10 +479,15 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
     UIVertex* out = nullptr;
     bool fill = total <= kMaxCanvasMeshVertices;
     if (!fill)
+    {
         ErrorStringFormat("Canvas element contains more than %d vertices. This is not supported",
                           kMaxCanvasMeshVertices);
+        EmptyMesh(mesh);
+    }
     else
     {
+        // The render thread may still draw the last frame's contents of this mesh.
+        mesh.WaitForRenderFence();
         mesh.RelayoutVertices(uint32_t(total), kAllVertexChannelsMask);
         StrideIterator<UIVertex> begin = mesh.GetVertexData().MakeStrideIterator<UIVertex>(kVertexChannelPosition);
         out = reinterpret_cast<UIVertex*>(begin.GetPointer());
@@ -355,7 +495,7 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
         if (total != 0 && (out == nullptr || begin.GetStride() != sizeof(UIVertex)))
         {
             AssertString("The batched mesh's vertex layout is not the UI vertex");
-            mesh.RelayoutVertices(0, kAllVertexChannelsMask);
+            EmptyMesh(mesh);
             fill = false;
         }
     }
@@ -385,7 +525,10 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
                     continue;
                 if (placements != nullptr && batch.entryPositions != nullptr)
                     (*placements)[size_t(batch.entryPositions[e])] = {meshIndex, int32_t(offset + written)};
-                WriteEntryVertices(entry, canvasColor, linear, out + offset + written, batchBox);
+                if (linear)
+                    WriteEntryVertices<true>(entry, canvasColor, out + offset + written, batchBox);
+                else
+                    WriteEntryVertices<false>(entry, canvasColor, out + offset + written, batchBox);
                 written += uint32_t(entry.vertexCount);
             }
             // Each sub-mesh holds its own whole quads, so a count that is not a multiple of four

@@ -57,7 +57,8 @@ inline constexpr int32_t kMaxCanvasMeshVertices = 65535;
 
 namespace CanvasBatchBuilder
 {
-// Rebuilds every batched mesh of a canvas from its entries; count 0 leaves record 0 an empty mesh.
+// Rebuilds every batched mesh of a canvas from its entries, writing the records' meshes again in
+// place; count 0 leaves record 0 an empty mesh, and records past the last one used keep no mesh.
 // With placements, records where each drawn entry's vertices went (-1 for the others).
 void Rebuild(const CanvasRenderEntry* entries, int32_t count, float canvasAlpha, CanvasBatchMeshMap& map,
              std::vector<CanvasEntryPlacement>* placements = nullptr);

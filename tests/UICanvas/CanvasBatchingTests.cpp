@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using ovrintest::LogCapture;
@@ -217,5 +218,53 @@ TEST_F(CanvasBatchingTest, NestedCanvasPlaceholderIsItsOwnSkippedBatch)
     EXPECT_EQ(Depths(entries), (std::vector<int32_t>{0, 1, 2}));
     CanvasBatchBuilder::Rebuild(entries.data(), 3, 1.0f, map);
     EXPECT_EQ(map[0].subMeshSkip, (std::vector<uint8_t>{0, 1, 0}));
+}
+}
+
+namespace
+{
+// The depth rule checked against every earlier entry, on scattered rects of two materials (some
+// touching, some not drawn), and on rects that are not finite.
+TEST(CanvasBatchDepths, EqualTheRuleOverEveryEarlierEntry)
+{
+    ovrintest::StartEngineForTests();
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 1, 1);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int round = 0; round < 40; ++round)
+    {
+        std::vector<CanvasRenderEntry> entries;
+        const int count = 1 + int(next() % 200);
+        for (int i = 0; i < count; ++i)
+        {
+            const Rectf rect(float(next() % 64), float(next() % 64), float(next() % 12), float(next() % 12));
+            CanvasRenderEntry entry = Entry(int32_t(next() % 3), next() % 9 == 0 ? std::vector<UIVertex>{} : quad, rect, i);
+            if (round % 10 == 9 && i == count / 2)
+                entry.canvasRect.width = std::numeric_limits<float>::quiet_NaN();
+            entries.push_back(entry);
+        }
+        // Entries made from a temporary vertex list keep a dangling pointer: only the count is read here.
+        std::vector<int32_t> expected(entries.size());
+        auto overlap = [](const Rectf& a, const Rectf& b) {
+            return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
+        };
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const CanvasRenderEntry& e = entries[i];
+            if (e.vertexCount == 0 || e.material == 0)
+            {
+                expected[i] = -1;
+                continue;
+            }
+            int32_t depth = 0;
+            for (size_t j = 0; j < i; ++j)
+                if (expected[j] != -1 && overlap(entries[j].canvasRect, e.canvasRect))
+                    depth = std::max(depth, entries[j].material == e.material && entries[j].texture == e.texture
+                                                ? expected[j]
+                                                : expected[j] + 1);
+            expected[i] = depth;
+        }
+        EXPECT_EQ(Depths(entries), expected) << "round " << round;
+    }
 }
 }
