@@ -55,7 +55,6 @@ struct BatchScratch
     std::vector<RectEdges> blockBoxes;
     std::vector<std::vector<int32_t>> cells;
     std::vector<int32_t> visited;
-    std::vector<CanvasRenderEntry> sorted;
     std::vector<int32_t> positions;
     std::vector<CanvasBatch> batches;
     std::vector<uint16_t> indices;
@@ -118,20 +117,22 @@ void EnsureBatchMesh(CanvasBatchMesh& record)
 
 // The batches of the sorted entries: a nested-canvas entry alone, else a run of one material and
 // texture.
-void SplitIntoBatches(const CanvasRenderEntry* sorted, const int32_t* positions, int32_t count,
+// The batches of the drawn entries in drawing order (their positions in the list): a nested-canvas
+// entry alone, else a run of one material and texture.
+void SplitIntoBatches(const CanvasRenderEntry* list, const int32_t* positions, int32_t count,
                       std::vector<CanvasBatch>& batches)
 {
     batches.clear();
     for (int32_t i = 0; i < count;)
     {
-        const CanvasRenderEntry& first = sorted[i];
-        CanvasBatch batch{0, &first, 1, first.isNestedCanvas == 0, positions + i};
+        const CanvasRenderEntry& first = list[positions[i]];
+        CanvasBatch batch{0, &first, 1, first.isNestedCanvas == 0, positions + i, list};
         if (batch.drawable)
         {
             batch.vertexCount = first.vertexCount;
             while (i + batch.entryCount < count)
             {
-                const CanvasRenderEntry& next = sorted[i + batch.entryCount];
+                const CanvasRenderEntry& next = list[positions[i + batch.entryCount]];
                 if (next.isNestedCanvas != 0 || next.material != first.material || next.texture != first.texture)
                     break;
                 batch.vertexCount += next.vertexCount;
@@ -420,7 +421,9 @@ int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, 
         {
             if (positions != nullptr)
                 positions[drawn] = key.entryPosition;
-            out[drawn++] = entries[key.entryPosition];
+            if (out != nullptr)
+                out[drawn] = entries[key.entryPosition];
+            ++drawn;
         }
     return drawn;
 }
@@ -436,10 +439,10 @@ void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count
     count = std::max(count, 0);
     if (placements != nullptr)
         placements->assign(size_t(count), CanvasEntryPlacement{});
-    scratch.sorted.resize(size_t(count));
+    // The batches read the entries in place, in the drawing order the positions give.
     scratch.positions.resize(size_t(count));
-    const int32_t drawn = count > 0 ? SortRenderEntries(entries, count, scratch.sorted.data(), scratch.positions.data()) : 0;
-    SplitIntoBatches(scratch.sorted.data(), scratch.positions.data(), drawn, scratch.batches);
+    const int32_t drawn = count > 0 ? SortRenderEntries(entries, count, nullptr, scratch.positions.data()) : 0;
+    SplitIntoBatches(entries, scratch.positions.data(), drawn, scratch.batches);
     const std::vector<CanvasBatch>& batches = scratch.batches;
 
     EnsureBatchMesh(map[0]);
@@ -520,7 +523,7 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
             uint32_t written = 0;
             for (int32_t e = 0; e < batch.entryCount; ++e)
             {
-                const CanvasRenderEntry& entry = batch.firstEntry[e];
+                const CanvasRenderEntry& entry = batch.Entry(e);
                 if (entry.vertexCount <= 0 || entry.vertices == nullptr)
                     continue;
                 if (placements != nullptr && batch.entryPositions != nullptr)

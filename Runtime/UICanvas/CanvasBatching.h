@@ -23,13 +23,21 @@ struct RenderEntrySortKey
     int32_t texture;
 };
 
+// The entries of a batch are consecutive in drawing order: either entryCount entries from firstEntry
+// on, or, with entryPositions, the render-list entries at those positions of list.
 struct CanvasBatch
 {
     int32_t vertexCount;
-    const CanvasRenderEntry* firstEntry; // into the sorted copy
+    const CanvasRenderEntry* firstEntry;
     int32_t entryCount;
     bool drawable; // false for a nested-canvas placeholder
-    const int32_t* entryPositions = nullptr; // list positions of the batch's entries, when known
+    const int32_t* entryPositions = nullptr;
+    const CanvasRenderEntry* list = nullptr;
+
+    const CanvasRenderEntry& Entry(int32_t e) const
+    {
+        return entryPositions != nullptr ? list[entryPositions[e]] : firstEntry[e];
+    }
 };
 
 // Where a drawn entry's vertices went in the last build: the record and the first vertex there.
@@ -70,8 +78,8 @@ bool Retint(const CanvasRenderEntry& entry, const CanvasEntryPlacement& placemen
 void ClearBatchMeshes(CanvasBatchMeshMap& map);
 // The mesh's bounds, or a zero box without a mesh.
 AABB GetBatchMeshBounds(const CanvasBatchMesh& record);
-// The drawn entries in drawing order into out (count entries of room), and their list positions
-// into positions when given; answers their number.
+// The drawn entries in drawing order into out (count entries of room; none when null), and their
+// list positions into positions when given; answers their number.
 int32_t SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out,
                           int32_t* positions = nullptr);
 // The layer of each entry in list order (-1 for one not drawn).
