@@ -45,11 +45,25 @@ inline void WidenEdges(RectEdges& box, const RectEdges& rect)
     box.top = std::max(box.top, rect.top);
 }
 
+// A sort key as two words that compare as the four signed fields do, in their order.
+struct PackedSortKey
+{
+    uint64_t high; // depth, material
+    uint64_t low;  // texture, order index
+    int32_t entryPosition;
+};
+
+inline uint64_t Ordered(int32_t a, int32_t b)
+{
+    return (uint64_t(uint32_t(a) ^ 0x80000000u) << 32) | uint64_t(uint32_t(b) ^ 0x80000000u);
+}
+
 // Scratch arrays of the rebuild, kept between rebuilds (main thread only) so that a rebuild after
 // the first allocates only when a canvas grows.
 struct BatchScratch
 {
     std::vector<RenderEntrySortKey> keys;
+    std::vector<PackedSortKey> packed;
     std::vector<int32_t> depths;
     std::vector<RectEdges> edges;
     std::vector<RectEdges> blockBoxes;
@@ -71,16 +85,6 @@ bool TakesPart(const CanvasRenderEntry& entry)
     return (entry.vertexCount != 0 && entry.material != 0) || entry.isNestedCanvas != 0;
 }
 
-inline bool CompareSortKeys(const RenderEntrySortKey& a, const RenderEntrySortKey& b)
-{
-    if (a.depth != b.depth)
-        return a.depth < b.depth;
-    if (a.material != b.material)
-        return a.material < b.material;
-    if (a.texture != b.texture)
-        return a.texture < b.texture;
-    return a.orderIndex < b.orderIndex;
-}
 
 // Gamma to linear for one channel, with the conversion's treatment of 1 and above.
 float ToLinear(float c)
@@ -402,6 +406,7 @@ void CanvasBatchBuilder::ComputeBatchDepths(const CanvasRenderEntry* entries, in
         DepthsByBlocks(entries, count, depths);
 }
 
+
 int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, int32_t count, CanvasRenderEntry* out,
                                               int32_t* positions)
 {
@@ -410,14 +415,22 @@ int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, 
     ComputeBatchDepths(entries, count, scratch.depths.data());
     std::vector<RenderEntrySortKey>& keys = scratch.keys;
     keys.resize(size_t(count));
+    std::vector<PackedSortKey>& packed = scratch.packed;
+    packed.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
-        keys[size_t(i)] = {scratch.depths[size_t(i)], i, entries[i].orderIndex, entries[i].material, entries[i].texture};
-    std::sort(keys.begin(), keys.end(), [](const RenderEntrySortKey& a, const RenderEntrySortKey& b) {
-        return CompareSortKeys(a, b);
+    {
+        const RenderEntrySortKey key{scratch.depths[size_t(i)], i, entries[i].orderIndex, entries[i].material,
+                                     entries[i].texture};
+        keys[size_t(i)] = key;
+        packed[size_t(i)] = {Ordered(key.depth, key.material), Ordered(key.texture, key.orderIndex), i};
+    }
+    // Ascending by (depth, material, texture, order index), each compared as a signed 32-bit value.
+    std::sort(packed.begin(), packed.end(), [](const PackedSortKey& a, const PackedSortKey& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
     });
     int32_t drawn = 0;
-    for (const RenderEntrySortKey& key : keys)
-        if (key.depth != -1)
+    for (const PackedSortKey& key : packed)
+        if (keys[size_t(key.entryPosition)].depth != -1)
         {
             if (positions != nullptr)
                 positions[drawn] = key.entryPosition;
@@ -550,8 +563,9 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
                 six[5] = v;
             }
             mesh.SetIndexRange(uint32_t(i), quads * 6, indices.data(), kPrimitiveTriangles, kIndices16Bit);
-            mesh.UpdateSubMeshVertexRange(uint32_t(i));
-            mesh.CalculateSubMeshBounds(uint32_t(i));
+            // The indices reach the sub-mesh's whole quads; its box is the batch box.
+            mesh.SetSubMeshVertexRangeAndBounds(uint32_t(i), quads > 0 ? offset : 0, quads * 4,
+                                                BoxOrZero(batchBox));
             if (!batchBox.IsEmpty())
                 meshBox = MinMaxAABB::FromUnion(meshBox, batchBox);
             offset += uint32_t(batch.vertexCount);
