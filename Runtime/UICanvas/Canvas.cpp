@@ -51,9 +51,17 @@ void CleanupCanvasClass()
     CanvasManager::Destroy();
 }
 
-Material* DefaultMaterial(int32_t& instanceID, const char* shaderName, const char* materialName)
+// The material lives for the run: kept by ID (so a material destroyed anyway is made again) and by
+// pointer, so that the run's end does not count it as lost.
+struct DefaultMaterialSlot
 {
-    if (Material* known = ResolveInstanceIDAs<Material>(instanceID))
+    int32_t instanceID = 0;
+    Material* kept = nullptr;
+};
+
+Material* DefaultMaterial(DefaultMaterialSlot& slot, const char* shaderName, const char* materialName)
+{
+    if (Material* known = ResolveInstanceIDAs<Material>(slot.instanceID))
         return known;
     ScriptMapper* mapper = GetScriptMapper();
     Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
@@ -61,7 +69,8 @@ Material* DefaultMaterial(int32_t& instanceID, const char* shaderName, const cha
         return nullptr;
     Material* material = Material::CreateMaterialForShader(shader, kHideAndDontSave);
     material->SetName(materialName);
-    instanceID = material->GetInstanceID();
+    slot.instanceID = material->GetInstanceID();
+    slot.kept = material;
     return material;
 }
 
@@ -95,14 +104,14 @@ float CanvasScreenHeight()
 
 Material* GetDefaultUIMaterial()
 {
-    static int32_t s_InstanceID = 0;
-    return DefaultMaterial(s_InstanceID, "UI/Default", "Default UI Material");
+    static DefaultMaterialSlot s_Slot;
+    return DefaultMaterial(s_Slot, "UI/Default", "Default UI Material");
 }
 
 Material* GetDefaultTextMaterial()
 {
-    static int32_t s_InstanceID = 0;
-    return DefaultMaterial(s_InstanceID, "UI/Default Font", "Default Text Material");
+    static DefaultMaterialSlot s_Slot;
+    return DefaultMaterial(s_Slot, "UI/Default Font", "Default Text Material");
 }
 
 Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)

@@ -10,6 +10,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/UICanvas/CanvasGroup.h"
 #include "tests/Support/FakeGfxDevice.h"
@@ -441,5 +443,36 @@ TEST_F(CanvasRetintTest, ColourChangeTintsInPlaceAndOtherChangesRebuild)
     canvas.Prepare();
     EXPECT_EQ(BatchVertices(canvas)[2].position.x, 5.0f) << "new vertices are batched again";
     EXPECT_EQ(BatchVertices(canvas)[0].color, ColorRGBA32(255, 0, 0, 255));
+}
+}
+
+namespace
+{
+using CanvasDefaultMaterialTest = canvastest::CanvasTest;
+
+// The default materials come from the project's shader map, once, hidden and never saved.
+TEST_F(CanvasDefaultMaterialTest, MadeOnceForTheMappedShaders)
+{
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    scene.Track(*mapper);
+    GameManager* previous = PeekGameManagerSlot(kScriptMapperSlot);
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    Shader* ui = CreateObjectFromCode<Shader>();
+    Shader* text = CreateObjectFromCode<Shader>();
+    scene.Track(*ui);
+    scene.Track(*text);
+    mapper->AddShader(ui, "UI/Default");
+    mapper->AddShader(text, "UI/Default Font");
+    Material* material = GetDefaultUIMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Default UI Material");
+    EXPECT_EQ(material->GetShader(), ui);
+    EXPECT_EQ(material->GetHideFlags(), unsigned(kHideAndDontSave));
+    EXPECT_EQ(GetDefaultUIMaterial(), material) << "kept for the run";
+    Material* textMaterial = GetDefaultTextMaterial();
+    ASSERT_NE(textMaterial, nullptr);
+    EXPECT_STREQ(textMaterial->GetName(), "Default Text Material");
+    EXPECT_EQ(textMaterial->GetShader(), text);
+    SetGameManagerSlot(kScriptMapperSlot, previous);
 }
 }
