@@ -133,6 +133,10 @@ void InstallCanvasFrameHooks()
     hooks.CanvasWorldSpacePass = &CanvasManager::WorldCanvasHook;
     hooks.CanvasCameraSpacePass = &CanvasManager::CameraCanvasHook;
     hooks.CanvasOverlayRender = &CanvasManager::OverlayRenderHook;
+    GetRenderingHooks().addCanvasesForScriptCamera = [](Camera& camera) {
+        if (CanvasManager* manager = GetCanvasManager())
+            manager->RenderForCamera(camera);
+    };
     CanvasScreenHooks& screen = GetCanvasScreenHooks();
     screen.screenWidth = [] {
         const ScreenManager* manager = GetScreenManager();

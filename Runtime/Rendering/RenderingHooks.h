@@ -4,6 +4,7 @@
 // the higher area installs it; the rendering then uses the answer given beside it.
 
 class Behaviour;
+class Camera;
 
 struct RenderingHooks
 {
@@ -22,6 +23,9 @@ struct RenderingHooks
     int (*screenHeight)() = nullptr;
     // A behaviour's OnRenderObject (set by the scripting bridge); without it nothing is called.
     void (*callOnRenderObject)(Behaviour& behaviour) = nullptr;
+    // Adds the one-frame renderers of the UI meant for a camera rendered on request (set by the UI
+    // canvases), after the renderers are updated and before the camera culls; without it none.
+    void (*addCanvasesForScriptCamera)(Camera& camera) = nullptr;
     // Runs first in the renderer update, so that simulations finishing on job threads (the particle
     // systems) are done before their renderers read them; without it nothing runs.
     void (*beforeUpdateAllRenderers)() = nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/IntermediateRenderer.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -474,5 +475,35 @@ TEST_F(CanvasDefaultMaterialTest, MadeOnceForTheMappedShaders)
     EXPECT_STREQ(textMaterial->GetName(), "Default Text Material");
     EXPECT_EQ(textMaterial->GetShader(), text);
     SetGameManagerSlot(kScriptMapperSlot, previous);
+}
+}
+
+namespace
+{
+using CanvasCameraPassTest = canvastest::CanvasTest;
+
+// A camera rendered on request is handed the world canvases and the camera canvases that name it,
+// in its own list; a camera canvas naming another camera is not among them.
+TEST_F(CanvasCameraPassTest, ScriptCameraShowsWorldCanvasesAndItsOwnCameraCanvasesOnly)
+{
+    GameObject& first = scene.MakeActive("first");
+    GameObject& second = scene.MakeActive("second");
+    Camera& mine = scene.AddComponent<Camera>(first);
+    Camera& other = scene.AddComponent<Camera>(second);
+    Material& material = MakeMaterial();
+    Canvas& world = MakeCanvas("world", nullptr, kRenderModeWorldSpace);
+    MakeQuad("w", *world.GetGameObjectPtr(), &material, 0, 0, 1, 1);
+    Canvas& forMine = MakeCanvas("for mine", nullptr, kRenderModeScreenSpaceCamera);
+    forMine.SetCamera(&mine);
+    MakeQuad("m", *forMine.GetGameObjectPtr(), &material, 0, 0, 1, 1);
+    Canvas& forOther = MakeCanvas("for other", nullptr, kRenderModeScreenSpaceCamera);
+    forOther.SetCamera(&other);
+    MakeQuad("o", *forOther.GetGameObjectPtr(), &material, 0, 0, 1, 1);
+
+    GetCanvasManager()->RenderForCamera(mine);
+    EXPECT_EQ(mine.GetIntermediateRenderers().Count(), 2u) << "the world canvas and its own camera canvas";
+    EXPECT_EQ(other.GetIntermediateRenderers().Count(), 0u);
+    mine.GetIntermediateRenderers().Clear();
+    IntermediateRenderersClear();
 }
 }
