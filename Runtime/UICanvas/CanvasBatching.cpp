@@ -62,7 +62,6 @@ inline uint64_t Ordered(int32_t a, int32_t b)
 // the first allocates only when a canvas grows.
 struct BatchScratch
 {
-    std::vector<RenderEntrySortKey> keys;
     std::vector<PackedSortKey> packed;
     std::vector<int32_t> depths;
     std::vector<RectEdges> edges;
@@ -413,16 +412,13 @@ int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, 
     BatchScratch& scratch = Scratch();
     scratch.depths.resize(size_t(count));
     ComputeBatchDepths(entries, count, scratch.depths.data());
-    std::vector<RenderEntrySortKey>& keys = scratch.keys;
-    keys.resize(size_t(count));
     std::vector<PackedSortKey>& packed = scratch.packed;
     packed.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
     {
         const RenderEntrySortKey key{scratch.depths[size_t(i)], i, entries[i].orderIndex, entries[i].material,
                                      entries[i].texture};
-        keys[size_t(i)] = key;
-        packed[size_t(i)] = {Ordered(key.depth, key.material), Ordered(key.texture, key.orderIndex), i};
+        packed[size_t(i)] = {Ordered(key.depth, key.material), Ordered(key.texture, key.orderIndex), key.entryPosition};
     }
     // Ascending by (depth, material, texture, order index), each compared as a signed 32-bit value.
     std::sort(packed.begin(), packed.end(), [](const PackedSortKey& a, const PackedSortKey& b) {
@@ -430,7 +426,7 @@ int32_t CanvasBatchBuilder::SortRenderEntries(const CanvasRenderEntry* entries, 
     });
     int32_t drawn = 0;
     for (const PackedSortKey& key : packed)
-        if (keys[size_t(key.entryPosition)].depth != -1)
+        if (scratch.depths[size_t(key.entryPosition)] != -1)
         {
             if (positions != nullptr)
                 positions[drawn] = key.entryPosition;
