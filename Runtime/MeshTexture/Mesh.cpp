@@ -580,6 +580,15 @@ void Mesh::UpdateSubMeshVertexRange(uint32_t subMesh)
     target.vertexCount = uint32_t(*high) - *low + 1;
 }
 
+void Mesh::SetSubMeshVertexRangeAndBounds(uint32_t subMesh, uint32_t firstVertex, uint32_t vertexCount,
+                                          const AABB& bounds)
+{
+    SubMesh& target = m_SubMeshes[subMesh];
+    target.firstVertex = firstVertex;
+    target.vertexCount = vertexCount;
+    target.localAABB = bounds;
+}
+
 void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
 {
     WaitForRenderFence();

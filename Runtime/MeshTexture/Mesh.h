@@ -159,6 +159,10 @@ public:
     bool SetTriangles(const uint32_t* indices, uint32_t count, uint32_t subMesh, int32_t topology);
     void SetIndexRange(uint32_t subMesh, uint32_t count, const void* indices, int32_t topology, uint32_t flags);
     void UpdateSubMeshVertexRange(uint32_t subMesh);
+    // The vertex range and bounds of a sub-mesh whose writer knows them (its indices reach exactly
+    // that range), without a pass over its indices.
+    void SetSubMeshVertexRangeAndBounds(uint32_t subMesh, uint32_t firstVertex, uint32_t vertexCount,
+                                        const AABB& bounds);
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
     void GetAllTriangles(std::vector<uint32_t>& triangles) const;
     void AppendTriangles(std::vector<uint32_t>& triangles, uint32_t subMesh) const;

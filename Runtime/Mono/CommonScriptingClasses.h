@@ -73,6 +73,7 @@ enum class CommonEntryPresence
     CLASS(waitForEndOfFrame, "OvrinEngine", "WaitForEndOfFrame", kRequired)                                                  \
     CLASS(characterInfo, "OvrinEngine", "CharacterInfo", kLater)                                                             \
     METHOD(fontInvokeTextureRebuilt, "OvrinEngine", "Font", "InvokeTextureRebuilt_Internal", kLater)                        \
+    METHOD(canvasSendWillRenderCanvases, "OvrinEngine", "Canvas", "SendWillRenderCanvases", kPlain)                        \
     METHOD(rectTransformSendReapplyDrivenProperties, "OvrinEngine", "RectTransform", "SendReapplyDrivenProperties",         \
            kPlain)                                                                                                           \
     CLASS(assetBundleCreateRequest, "OvrinEngine", "AssetBundleCreateRequest", kPlain)                                       \

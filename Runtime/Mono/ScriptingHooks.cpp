@@ -15,6 +15,8 @@
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/UICanvas/CanvasManager.h"
+#include "Runtime/UICanvas/RectTransform.h"
 
 #include <strings.h>
 
@@ -253,6 +255,20 @@ void InvokeSendMouseEvents(int mouseUsed, int skipRenderTextureCameras)
     invocation.Invoke();
 }
 
+namespace
+{
+// The managed Canvas.SendWillRenderCanvases, once a frame: the UI's rebuilds run in its handlers.
+// An exception is logged by the invocation and goes no further.
+void SendWillRenderCanvases()
+{
+    ScriptingMethod method = GetCommonScriptingClasses().canvasSendWillRenderCanvases;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+}
+
 void InstallScriptingHooks()
 {
     // Written once: threads that attach to the runtime may already read them when the second
@@ -264,6 +280,7 @@ void InstallScriptingHooks()
         DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
         fontHooks.textureRebuilt = &InvokeFontTextureRebuilt;
         SetDynamicFontTextureHooks(fontHooks);
+        GetCanvasScriptHooks() = {&SendWillRenderCanvases};
         GetRenderingHooks().callOnRenderObject = [](Behaviour& behaviour) {
             static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
         };

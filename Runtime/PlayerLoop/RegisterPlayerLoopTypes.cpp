@@ -31,6 +31,8 @@
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/CanvasManager.h"
 
 namespace
 {
@@ -119,6 +121,33 @@ void RegisterPlayerLoopTypes()
     steps.GUIEventQueueClear = [] { GetGUIEventQueue().Clear(); };
     SetGUIClipRepaintHook(&LoadGUIClipForRepaint);
     InstallResourceTableHooks();
+    InstallCanvasFrameHooks();
+}
+
+void InstallCanvasFrameHooks()
+{
+    // The canvas manager's six points of the frame (each does nothing without a manager), and the
+    // screen the root canvases cover.
+    PlayerLoopModuleHooks& hooks = GetPlayerLoopModuleHooks();
+    hooks.CanvasUpdateRectTransforms = &CanvasManager::CanvasRectHook;
+    hooks.CanvasCameraPlacementUpdate = &CanvasManager::CameraPlacementHook;
+    hooks.CanvasWillRenderCanvases = &CanvasManager::WillRenderHook;
+    hooks.CanvasWorldSpacePass = &CanvasManager::WorldCanvasHook;
+    hooks.CanvasCameraSpacePass = &CanvasManager::CameraCanvasHook;
+    hooks.CanvasOverlayRender = &CanvasManager::OverlayRenderHook;
+    GetRenderingHooks().addCanvasesForScriptCamera = [](Camera& camera) {
+        if (CanvasManager* manager = GetCanvasManager())
+            manager->RenderForCamera(camera);
+    };
+    CanvasScreenHooks& screen = GetCanvasScreenHooks();
+    screen.screenWidth = [] {
+        const ScreenManager* manager = GetScreenManager();
+        return manager != nullptr ? manager->GetWidth() : int(RenderManagerInstance().GetWindowRect().width);
+    };
+    screen.screenHeight = [] {
+        const ScreenManager* manager = GetScreenManager();
+        return manager != nullptr ? manager->GetHeight() : int(RenderManagerInstance().GetWindowRect().height);
+    };
 }
 
 void InstallRenderingFrameSteps()

@@ -10,3 +10,5 @@ void RegisterPlayerLoopTypes();
 // The rendering's five frame steps in the player loop (its renderer scene, renderer update, camera
 // walks and one-frame renderer clear) and its questions to the player's and quality settings.
 void InstallRenderingFrameSteps();
+// The canvas manager's frame hooks and the screen size the root canvases cover.
+void InstallCanvasFrameHooks();

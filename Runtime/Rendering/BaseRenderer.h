@@ -103,6 +103,8 @@ public:
     uint32_t ComputePropertyBlockHash();
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
     int32_t GetSortingKey() const { return m_SortingKey; }
+    // Sorting order in the high 16 bits, sorting layer value in the low.
+    void SetSortingKey(int32_t key) { m_SortingKey = key; }
 
 protected:
     Vector4f m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);

@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 
 #include "Runtime/Rendering/RenderingHooks.h"
 
@@ -270,6 +271,12 @@ void Camera::RenderFromScript(int flags, Shader* replacementShader, const std::s
         return;
     const int32_t cameraID = GetInstanceID();
     UpdateAllRenderers();
+    if (void (*addCanvases)(Camera&) = GetRenderingHooks().addCanvasesForScriptCamera)
+    {
+        addCanvases(*this);
+        if (ResolveInstanceIDAs<Camera>(cameraID) != this)
+            return;
+    }
     const bool restore = (flags & kRenderFlagKeepDeviceState) == 0;
     int viewport[4] = {};
     device->GetViewport(viewport);

@@ -30,6 +30,9 @@ struct RenderingHooks
     // Draws the enabled GUI layer of the camera's game object after the camera's image (set by the
     // GUI layer's class); without it nothing is drawn.
     void (*renderGUILayer)(Camera& camera) = nullptr;
+    // Adds the one-frame renderers of the UI meant for a camera rendered on request (set by the UI
+    // canvases), after the renderers are updated and before the camera culls; without it none.
+    void (*addCanvasesForScriptCamera)(Camera& camera) = nullptr;
     // Runs first in the renderer update, so that simulations finishing on job threads (the particle
     // systems) are done before their renderers read them; without it nothing runs.
     void (*beforeUpdateAllRenderers)() = nullptr;

@@ -42,6 +42,15 @@ void CanvasGroup::CheckConsistency()
     m_Alpha = m_Alpha < 0.0f ? 0.0f : std::min(1.0f, m_Alpha);
 }
 
+void CanvasGroup::SetAlpha(float alpha)
+{
+    const float kept = alpha < 0.0f ? 0.0f : std::min(1.0f, alpha);
+    if (kept == m_Alpha)
+        return;
+    m_Alpha = kept;
+    NotifyCanvasGroupChanged();
+}
+
 void CanvasGroup::AddToManager()
 {
     NotifyCanvasGroupChanged();
@@ -69,8 +78,10 @@ void CanvasGroup::NotifyCanvasGroupChanged()
     }
 }
 
-float MultiplyCanvasGroupAlphas(Transform* transform, const Transform* stop)
+float MultiplyCanvasGroupAlphas(Transform* transform, const Transform* stop, bool* ignoresParents)
 {
+    if (ignoresParents != nullptr)
+        *ignoresParents = false;
     float alpha = 1.0f;
     for (Transform* t = transform; t != nullptr && t != stop; t = t->GetParent())
     {
@@ -82,7 +93,11 @@ float MultiplyCanvasGroupAlphas(Transform* transform, const Transform* stop)
             continue;
         alpha *= group->GetAlpha();
         if (group->GetIgnoreParentGroups())
+        {
+            if (ignoresParents != nullptr)
+                *ignoresParents = true;
             break;
+        }
     }
     return alpha;
 }

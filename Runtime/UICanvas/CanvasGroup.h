@@ -33,6 +33,8 @@ public:
     bool GetInteractable() const { return m_Interactable; }
     bool GetBlocksRaycasts() const { return m_BlocksRaycasts; }
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }
+    // Stored as CheckConsistency keeps it: in [0, 1], NaN as 1.
+    void SetAlpha(float alpha);
 
 private:
     float m_Alpha = 1.0f;
@@ -43,7 +45,7 @@ private:
 
 // The product of the alphas of the enabled groups (one per game object, the first of exactly this
 // class) from transform up to, not including, stop (null: up to the scene root). A group that
-// ignores parent groups ends the walk with the product so far.
-float MultiplyCanvasGroupAlphas(Transform* transform, const Transform* stop);
+// ignores parent groups ends the walk with the product so far (and sets *ignoresParents).
+float MultiplyCanvasGroupAlphas(Transform* transform, const Transform* stop, bool* ignoresParents = nullptr);
 
 void RegisterClassCallbacks_CanvasGroup();

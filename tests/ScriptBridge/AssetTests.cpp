@@ -99,13 +99,13 @@ bool Lists(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The table's rows: the 132 looked up by name (with the derived Single array, the 133 entries the
+// The table's rows: the 133 looked up by name (with the derived Single array, the 134 entries the
 // scripting manager's record holds), then the engine's own four.
 #define OVRIN_COUNT_COMMON_ENTRY(...) +1
 constexpr int kCommonEntryRows =
     0 OVRIN_COMMON_SCRIPTING_ENTRIES(OVRIN_COUNT_COMMON_ENTRY, OVRIN_COUNT_COMMON_ENTRY, OVRIN_COUNT_COMMON_ENTRY);
 #undef OVRIN_COUNT_COMMON_ENTRY
-static_assert(kCommonEntryRows == 132 + 4);
+static_assert(kCommonEntryRows == 133 + 4);
 
 TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestInOnePlace)
 {
@@ -139,8 +139,8 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         EXPECT_NE(row.entry, nullptr) << row.name;
         EXPECT_EQ(row.entry, ScriptingFindClass(row.nameSpace, row.name)) << row.name;
     }
-    for (ScriptingMethod method :
-         {common.extractStackTrace, common.postprocessStacktrace, common.callLogCallback, common.doSendMouseEvents})
+    for (ScriptingMethod method : {common.extractStackTrace, common.postprocessStacktrace, common.callLogCallback,
+                                   common.doSendMouseEvents, common.canvasSendWillRenderCanvases})
         EXPECT_NE(method, nullptr);
     for (ScriptingMethod method : {common.iEnumeratorMoveNext, common.iDisposableDispose})
     {

@@ -1405,10 +1405,13 @@ class Emitter(Generator):
                         lines.append(f"    {registration}({registrar('set_' + member.name)}, void, set_{member.name}, ({value} value));")
             elif kind == "event":
                 value = self.checker.cpp(member.type, scope)
-                lines.append(f"    void add_{member.name}({value} value);")
-                lines.append(f"    TAVREC_GENERATED_METHOD_DECLARED({registrar('add_' + member.name)}, void, add_{member.name}, ({value} value));")
-                lines.append(f"    void remove_{member.name}({value} value);")
-                lines.append(f"    TAVREC_GENERATED_METHOD_DECLARED({registrar('remove_' + member.name)}, void, remove_{member.name}, ({value} value));")
+                # A static event's accessors are static methods, as C# has them.
+                static = "static " if member.has("static") else ""
+                registration = "TAVREC_GENERATED_STATIC_METHOD_DECLARED" if member.has("static") else "TAVREC_GENERATED_METHOD_DECLARED"
+                lines.append(f"    {static}void add_{member.name}({value} value);")
+                lines.append(f"    {registration}({registrar('add_' + member.name)}, void, add_{member.name}, ({value} value));")
+                lines.append(f"    {static}void remove_{member.name}({value} value);")
+                lines.append(f"    {registration}({registrar('remove_' + member.name)}, void, remove_{member.name}, ({value} value));")
             del types
         if has_cctor:
             lines.append(f"    TAVREC_GENERATED_STATIC_CONSTRUCTOR({registrar('.cctor')});")
@@ -1632,7 +1635,8 @@ class Emitter(Generator):
                 elif member.kind == "event":
                     add = f"&::tavrec::vm::MethodRecord<&{cpp}::add_{member.name}>::record"
                     remove = f"&::tavrec::vm::MethodRecord<&{cpp}::remove_{member.name}>::record"
-                    flags = self.access_flags(member, "Method") + " | ::tavrec::vm::kMethodAttrSpecialName"
+                    flags = self.access_flags(member, "Method") + " | ::tavrec::vm::kMethodAttrSpecialName" + (
+                        " | ::tavrec::vm::kMethodAttrStatic" if member.has("static") else "")
                     steps.append(f"::tavrec::vm::Generated::MethodAttributes(c, {add}, {flags}, nullptr);")
                     steps.append(f"::tavrec::vm::Generated::MethodAttributes(c, {remove}, {flags}, nullptr);")
                     attrs = self.attribute_list(member.attributes, scope, f"{symbol}_{member.name}", pre)

@@ -1,0 +1,270 @@
+// The canvas batcher on hand-made render entries: layers from overlap, merging by material and
+// texture, the vertex limit per mesh, the canvas tint and colour space, and the bytes it writes.
+
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/Shaders/MaterialProperties.h"
+#include "Runtime/UICanvas/CanvasBatching.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/UICanvas/CanvasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using ovrintest::LogCapture;
+
+namespace
+{
+// An entry of a renderer in root space with its own vertices (kept by the caller).
+CanvasRenderEntry Entry(int32_t material, const std::vector<UIVertex>& vertices, Rectf rect, int32_t order)
+{
+    CanvasRenderEntry entry;
+    InitRenderEntry(entry);
+    entry.material = material;
+    entry.canvasMatrix = Matrix4x4f::identity;
+    entry.canvasRect = rect;
+    entry.vertices = vertices.data();
+    entry.vertexCount = int32_t(vertices.size());
+    entry.orderIndex = order;
+    return entry;
+}
+
+std::vector<int32_t> Depths(const std::vector<CanvasRenderEntry>& entries)
+{
+    std::vector<int32_t> depths(entries.size());
+    CanvasBatchBuilder::ComputeBatchDepths(entries.data(), int32_t(entries.size()), depths.data());
+    return depths;
+}
+
+class CanvasBatchingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ovrintest::StartEngineForTests(); }
+    void TearDown() override { CanvasBatchBuilder::ClearBatchMeshes(map); }
+    CanvasBatchMeshMap map;
+};
+
+TEST_F(CanvasBatchingTest, DepthsFollowOverlapAndMaterials)
+{
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 10, 10);
+    struct Case
+    {
+        const char* what;
+        std::vector<CanvasRenderEntry> entries;
+        std::vector<int32_t> depths;
+    };
+    const Case cases[] = {
+        // Image A, text B over A, image C (A's material) over B.
+        {"A, B over A, C over B",
+         {Entry(1, quad, Rectf(0, 0, 10, 10), 0), Entry(2, quad, Rectf(5, 0, 10, 10), 1),
+          Entry(1, quad, Rectf(12, 0, 10, 10), 2)},
+         {0, 1, 2}},
+        {"same material overlapping shares the layer",
+         {Entry(1, quad, Rectf(0, 0, 10, 10), 0), Entry(1, quad, Rectf(5, 5, 10, 10), 1)},
+         {0, 0}},
+        {"touching edges overlap", {Entry(1, quad, Rectf(0, 0, 10, 10), 0), Entry(2, quad, Rectf(10, 0, 10, 10), 1)}, {0, 1}},
+        {"apart", {Entry(1, quad, Rectf(0, 0, 10, 10), 0), Entry(2, quad, Rectf(10.5f, 0, 10, 10), 1)}, {0, 0}},
+        {"no material or no vertices is not drawn and pushes nothing",
+         {Entry(0, quad, Rectf(0, 0, 10, 10), 0), Entry(1, {}, Rectf(0, 0, 10, 10), 1),
+          Entry(2, quad, Rectf(0, 0, 10, 10), 2)},
+         {-1, -1, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Depths(c.entries), c.depths) << c.what;
+}
+
+TEST_F(CanvasBatchingTest, DepthsReachAcrossBlocksOfSixteen)
+{
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 1, 1);
+    std::vector<CanvasRenderEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(Entry(1 + (i % 2), quad, Rectf(float(i) * 3, 0, 1, 1), i));
+    // The last one overlaps the first only.
+    entries.push_back(Entry(3, quad, Rectf(0, 0, 1, 1), 40));
+    const std::vector<int32_t> depths = Depths(entries);
+    EXPECT_EQ(depths[39], 0);
+    EXPECT_EQ(depths[40], 1);
+}
+
+TEST_F(CanvasBatchingTest, EqualMaterialsMergeAcrossOthersThatOverlapNothing)
+{
+    const std::vector<UIVertex> a = canvastest::Quad(0, 0, 10, 10);
+    const std::vector<UIVertex> b = canvastest::Quad(20, 0, 30, 10);
+    const std::vector<UIVertex> c = canvastest::Quad(40, 0, 50, 10);
+    const std::vector<CanvasRenderEntry> entries = {Entry(1, a, Rectf(0, 0, 10, 10), 0),
+                                                    Entry(2, b, Rectf(20, 0, 10, 10), 1),
+                                                    Entry(1, c, Rectf(40, 0, 10, 10), 2)};
+    CanvasBatchBuilder::Rebuild(entries.data(), 3, 1.0f, map);
+    ASSERT_EQ(map.size(), 1u);
+    const CanvasBatchMesh& record = map[0];
+    ASSERT_EQ(record.GetSubMeshCount(), 2u);
+    EXPECT_EQ(record.subMeshMaterials, (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(record.mesh->GetVertexCount(), 12u);
+    EXPECT_EQ(record.mesh->GetSubMesh(0).indexCount, 12u);
+    EXPECT_EQ(record.mesh->GetSubMesh(1).indexCount, 6u);
+    EXPECT_STREQ(record.mesh->GetName(), "BatchedMesh");
+    EXPECT_EQ(record.mesh->GetHideFlags(), unsigned(kHideAndDontSave));
+    // A's vertices come before C's (by order index).
+    const UIVertex* written =
+        reinterpret_cast<const UIVertex*>(record.mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+    EXPECT_EQ(written[0].position.x, 0.0f);
+    EXPECT_EQ(written[4].position.x, 40.0f);
+}
+
+TEST_F(CanvasBatchingTest, VertexLimitSplitsMeshesAndSkipsOneTooLarge)
+{
+    const auto many = [](int count) {
+        std::vector<UIVertex> vertices(size_t(count), canvastest::Quad(0, 0, 1, 1)[0]);
+        return vertices;
+    };
+    const std::vector<UIVertex> forty = many(40000), thirty = many(30000), seventy = many(70000);
+    {
+        const std::vector<CanvasRenderEntry> entries = {Entry(1, forty, Rectf(0, 0, 1, 1), 0),
+                                                        Entry(2, thirty, Rectf(0, 0, 1, 1), 1)};
+        LogCapture log;
+        CanvasBatchBuilder::Rebuild(entries.data(), 2, 1.0f, map);
+        ASSERT_EQ(map.size(), 2u);
+        EXPECT_EQ(map[0].mesh->GetVertexCount(), 40000u);
+        EXPECT_EQ(map[1].mesh->GetVertexCount(), 30000u);
+        EXPECT_EQ(log.EntryCount(), 0u);
+    }
+    {
+        const std::vector<CanvasRenderEntry> entries = {Entry(1, seventy, Rectf(0, 0, 1, 1), 0)};
+        LogCapture log;
+        CanvasBatchBuilder::Rebuild(entries.data(), 1, 1.0f, map);
+        EXPECT_EQ(log.CountMessagesContaining("Canvas element contains more than 65535 vertices. This is not supported"), 1u);
+        ASSERT_GE(map.size(), 2u);
+        EXPECT_EQ(map[0].GetSubMeshCount(), 0u);
+        EXPECT_EQ(map[0].mesh->GetVertexCount(), 0u);
+        EXPECT_EQ(map[1].GetSubMeshCount(), 1u) << "the skipped batch is still listed";
+        EXPECT_EQ(map[1].mesh->GetVertexCount(), 0u);
+    }
+}
+
+TEST_F(CanvasBatchingTest, CanvasAlphaAndLinearColourSpaceTint)
+{
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 1, 1, ColorRGBA32(128, 128, 128, 200));
+    const std::vector<CanvasRenderEntry> entries = {Entry(1, quad, Rectf(0, 0, 1, 1), 0)};
+    const auto firstColor = [this] {
+        return reinterpret_cast<const UIVertex*>(
+                   map[0].mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer())[0]
+            .color;
+    };
+    CanvasBatchBuilder::Rebuild(entries.data(), 1, 0.5f, map);
+    EXPECT_EQ(firstColor().r, 128);
+    // Alpha 0.5 tints by 128/255.
+    EXPECT_EQ(firstColor().a, CanvasBatchBuilder::ColorChannelToByte(200.0f / 255.0f * 128.0f / 255.0f));
+
+    SetColorSpaceQuery([] { return 1; });
+    CanvasBatchBuilder::Rebuild(entries.data(), 1, 1.0f, map);
+    SetColorSpaceQuery(nullptr);
+    EXPECT_EQ(firstColor().r, 55);
+    EXPECT_EQ(firstColor().a, 200) << "alpha is never converted";
+}
+
+// The batch's vertex bytes are those of a plain loop: transform, turn, tint and copy.
+TEST_F(CanvasBatchingTest, BytesEqualThePlainLoop)
+{
+    std::vector<UIVertex> quad = canvastest::Quad(-1, -2, 3, 4, ColorRGBA32(10, 200, 30, 255));
+    CanvasRenderEntry entry = Entry(1, quad, Rectf(-1, -2, 4, 6), 0);
+    entry.canvasMatrix.SetScale(Vector3f(2, 2, 2));
+    entry.canvasMatrix[12] = 5.0f;
+    entry.color = ColorRGBAf(1, 0.5f, 1, 1);
+    CanvasBatchBuilder::Rebuild(&entry, 1, 1.0f, map);
+    const UIVertex* written =
+        reinterpret_cast<const UIVertex*>(map[0].mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+    for (int v = 0; v < 4; ++v)
+    {
+        UIVertex expected = quad[size_t(v)];
+        expected.position = Vector3f(quad[size_t(v)].position.x * 2 + 5, quad[size_t(v)].position.y * 2, 0);
+        expected.color.g = CanvasBatchBuilder::ColorChannelToByte(200.0f / 255.0f * 0.5f);
+        EXPECT_EQ(std::memcmp(&written[v], &expected, sizeof(UIVertex)), 0) << "vertex " << v;
+    }
+    EXPECT_EQ(written[0].normal, Vector3f(0, 0, -1)) << "normals keep unit length under scale 2";
+}
+
+TEST_F(CanvasBatchingTest, CountsNotMultiplesOfFourStayInsideTheirIndices)
+{
+    std::vector<UIVertex> six = canvastest::Quad(0, 0, 1, 1);
+    six.push_back(six[0]);
+    six.push_back(six[1]);
+    const std::vector<UIVertex> quad = canvastest::Quad(5, 0, 6, 1);
+    const std::vector<CanvasRenderEntry> entries = {Entry(1, six, Rectf(0, 0, 1, 1), 0),
+                                                    Entry(2, quad, Rectf(5, 0, 1, 1), 1)};
+    CanvasBatchBuilder::Rebuild(entries.data(), 2, 1.0f, map);
+    const Mesh& mesh = *map[0].mesh;
+    ASSERT_EQ(mesh.GetSubMeshCount(), 2u);
+    EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 6u);
+    EXPECT_EQ(mesh.GetSubMesh(1).indexCount, 6u);
+    const uint16_t* second = mesh.GetSubMeshIndexPointer(1);
+    EXPECT_EQ(second[0], 6) << "the second batch's quads start at its own first vertex";
+    EXPECT_EQ(mesh.GetIndexCount(), 12u);
+    for (uint32_t i = 0; i < mesh.GetIndexCount(); ++i)
+        EXPECT_LT(reinterpret_cast<const uint16_t*>(mesh.GetIndexBuffer().data())[i], mesh.GetVertexCount());
+}
+
+TEST_F(CanvasBatchingTest, NestedCanvasPlaceholderIsItsOwnSkippedBatch)
+{
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 10, 10);
+    CanvasRenderEntry nested;
+    InitRenderEntry(nested);
+    nested.isNestedCanvas = 1;
+    nested.canvasRect = Rectf(0, 0, 10, 10);
+    nested.orderIndex = 1;
+    const std::vector<CanvasRenderEntry> entries = {Entry(1, quad, Rectf(0, 0, 10, 10), 0), nested,
+                                                    Entry(1, quad, Rectf(0, 0, 10, 10), 2)};
+    EXPECT_EQ(Depths(entries), (std::vector<int32_t>{0, 1, 2}));
+    CanvasBatchBuilder::Rebuild(entries.data(), 3, 1.0f, map);
+    EXPECT_EQ(map[0].subMeshSkip, (std::vector<uint8_t>{0, 1, 0}));
+}
+}
+
+namespace
+{
+// The depth rule checked against every earlier entry, on scattered rects of two materials (some
+// touching, some not drawn), and on rects that are not finite.
+TEST(CanvasBatchDepths, EqualTheRuleOverEveryEarlierEntry)
+{
+    ovrintest::StartEngineForTests();
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 1, 1);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int round = 0; round < 40; ++round)
+    {
+        std::vector<CanvasRenderEntry> entries;
+        const int count = 1 + int(next() % 200);
+        for (int i = 0; i < count; ++i)
+        {
+            const Rectf rect(float(next() % 64), float(next() % 64), float(next() % 12), float(next() % 12));
+            CanvasRenderEntry entry = Entry(int32_t(next() % 3), next() % 9 == 0 ? std::vector<UIVertex>{} : quad, rect, i);
+            if (round % 10 == 9 && i == count / 2)
+                entry.canvasRect.width = std::numeric_limits<float>::quiet_NaN();
+            entries.push_back(entry);
+        }
+        // Entries made from a temporary vertex list keep a dangling pointer: only the count is read here.
+        std::vector<int32_t> expected(entries.size());
+        auto overlap = [](const Rectf& a, const Rectf& b) {
+            return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
+        };
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const CanvasRenderEntry& e = entries[i];
+            if (e.vertexCount == 0 || e.material == 0)
+            {
+                expected[i] = -1;
+                continue;
+            }
+            int32_t depth = 0;
+            for (size_t j = 0; j < i; ++j)
+                if (expected[j] != -1 && overlap(entries[j].canvasRect, e.canvasRect))
+                    depth = std::max(depth, entries[j].material == e.material && entries[j].texture == e.texture
+                                                ? expected[j]
+                                                : expected[j] + 1);
+            expected[i] = depth;
+        }
+        EXPECT_EQ(Depths(entries), expected) << "round " << round;
+    }
+}
+}
