@@ -93,26 +93,32 @@ void DestroyWWW(Managed* self, ManagedBoolean cancel)
         Drop(self, cancel);
 }
 
+// Each reader takes the request first: a disposed object raises before a hook is read (a player
+// without the shell's requests installs none).
 bool get_isDone(Managed* self)
 {
-    return Hooks().isDownloadDone(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    return Hooks().isDownloadDone(request);
 }
 
 float get_progress(Managed* self)
 {
-    return Hooks().progress(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    return Hooks().progress(request);
 }
 
 TavrecString* get_error(Managed* self)
 {
-    const char* error = Hooks().error(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    const char* error = Hooks().error(request);
     return error != nullptr ? ScriptingStringNew(error) : nullptr;
 }
 
 // Up to the first NUL.
 TavrecString* get_responseHeadersString(Managed* self)
 {
-    return ScriptingStringNew(Hooks().responseHeaders(LiveRequest(self)).c_str());
+    ScriptWebRequest* request = LiveRequest(self);
+    return ScriptingStringNew(Hooks().responseHeaders(request).c_str());
 }
 
 ArrayOf<uint8_t>* get_bytes(Managed* self)
@@ -160,7 +166,8 @@ ovrinengine::Texture2D* GetTexture(Managed* self, ManagedBoolean markNonReadable
 
 ovrinengine::AssetBundle* get_assetBundle(Managed* self)
 {
-    AssetBundle* bundle = Hooks().assetBundle(LiveRequest(self));
+    ScriptWebRequest* request = LiveRequest(self);
+    AssetBundle* bundle = Hooks().assetBundle(request);
     return ManagedAs<ovrinengine::AssetBundle>(ObjectToScriptingWrapper(bundle));
 }
 
