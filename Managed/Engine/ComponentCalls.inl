@@ -30,3 +30,7 @@ struct Calls
                      "Boolean,System.Boolean,System.Object)",
                      void(Component*, corlib::SystemType*, corlib::SystemType*, bool, bool, TavrecObjectHeader*)>;
 };
+
+// get_gameObject's lookup when the cached game object cannot answer: out of line, so the inline
+// getter stays a few loads.
+Ref<GameObject> FindGameObject();

@@ -324,24 +324,8 @@ TavrecString* TextAsset::ToStringBody()
     return get_text();
 }
 
-Ref<Transform> Component::get_transform()
+Ref<GameObject> Component::FindGameObject()
 {
-    return InternalGetTransform();
-}
-Ref<Transform> Component::InternalGetTransform()
-{
-    return Calls::InternalGetTransform::Call(this);
-}
-Ref<GameObject> Component::get_gameObject()
-{
-    // A component keeps its game object from attachment to destruction, and a game object keeps
-    // one wrapper while it lives: while both wrappers are bound, the one found before is the
-    // answer, without a call into the engine. Otherwise the engine is asked again (it loads, or
-    // answers null for a component not attached).
-    GameObject* cached = m_CachedGameObject.Get();
-    if (cached != nullptr && m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr &&
-        cached->m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr) [[likely]]
-        return cached;
     Ref<GameObject> found = InternalGetGameObject();
     m_CachedGameObject = found;
     return found;
@@ -431,60 +415,6 @@ void Component::BroadcastMessage(StringRef methodName, SendMessageOptions option
     BroadcastMessage(methodName, nullptr, options);
 }
 
-Vector3 Transform::get_position()
-{
-    Vector3 value{};
-    INTERNAL_get_position(value);
-    return value;
-}
-void Transform::set_position(Vector3 value)
-{
-    INTERNAL_set_position(value);
-}
-void Transform::INTERNAL_get_position(Vector3& value)
-{
-    Calls::INTERNAL_get_position::Call(this, &value);
-}
-void Transform::INTERNAL_set_position(Vector3& value)
-{
-    Calls::INTERNAL_set_position::Call(this, &value);
-}
-Vector3 Transform::get_localPosition()
-{
-    Vector3 value{};
-    INTERNAL_get_localPosition(value);
-    return value;
-}
-void Transform::set_localPosition(Vector3 value)
-{
-    INTERNAL_set_localPosition(value);
-}
-void Transform::INTERNAL_get_localPosition(Vector3& value)
-{
-    Calls::INTERNAL_get_localPosition::Call(this, &value);
-}
-void Transform::INTERNAL_set_localPosition(Vector3& value)
-{
-    Calls::INTERNAL_set_localPosition::Call(this, &value);
-}
-Vector3 Transform::get_localScale()
-{
-    Vector3 value{};
-    INTERNAL_get_localScale(value);
-    return value;
-}
-void Transform::set_localScale(Vector3 value)
-{
-    INTERNAL_set_localScale(value);
-}
-void Transform::INTERNAL_get_localScale(Vector3& value)
-{
-    Calls::INTERNAL_get_localScale::Call(this, &value);
-}
-void Transform::INTERNAL_set_localScale(Vector3& value)
-{
-    Calls::INTERNAL_set_localScale::Call(this, &value);
-}
 Vector3 Transform::get_lossyScale()
 {
     Vector3 value{};
@@ -497,42 +427,6 @@ void Transform::INTERNAL_get_lossyScale(Vector3& value)
 }
 
 // Getters start from a cleared value, as the stubs do.
-Quaternion Transform::get_rotation()
-{
-    Quaternion value{};
-    INTERNAL_get_rotation(value);
-    return value;
-}
-void Transform::set_rotation(Quaternion value)
-{
-    INTERNAL_set_rotation(value);
-}
-void Transform::INTERNAL_get_rotation(Quaternion& value)
-{
-    Calls::INTERNAL_get_rotation::Call(this, &value);
-}
-void Transform::INTERNAL_set_rotation(Quaternion& value)
-{
-    Calls::INTERNAL_set_rotation::Call(this, &value);
-}
-Quaternion Transform::get_localRotation()
-{
-    Quaternion value{};
-    INTERNAL_get_localRotation(value);
-    return value;
-}
-void Transform::set_localRotation(Quaternion value)
-{
-    INTERNAL_set_localRotation(value);
-}
-void Transform::INTERNAL_get_localRotation(Quaternion& value)
-{
-    Calls::INTERNAL_get_localRotation::Call(this, &value);
-}
-void Transform::INTERNAL_set_localRotation(Quaternion& value)
-{
-    Calls::INTERNAL_set_localRotation::Call(this, &value);
-}
 Vector3 Transform::get_localEulerAngles()
 {
     Vector3 value{};

@@ -20,58 +20,6 @@ TouchPhase Touch::get_phase()
     return m_Phase;
 }
 
-bool Input::GetKeyIntBody(int32_t key)
-{
-    return Calls::GetKeyInt::Call(key);
-}
-bool Input::GetKeyUpIntBody(int32_t key)
-{
-    return Calls::GetKeyUpInt::Call(key);
-}
-bool Input::GetKeyDownIntBody(int32_t key)
-{
-    return Calls::GetKeyDownInt::Call(key);
-}
-bool Input::GetKeyBody(KeyCode key)
-{
-    return GetKeyInt(static_cast<int32_t>(key));
-}
-bool Input::GetKeyDownBody(KeyCode key)
-{
-    return GetKeyDownInt(static_cast<int32_t>(key));
-}
-bool Input::GetKeyUpBody(KeyCode key)
-{
-    return GetKeyUpInt(static_cast<int32_t>(key));
-}
-float Input::GetAxisBody(StringRef axisName)
-{
-    return Calls::GetAxis::Call(axisName);
-}
-float Input::GetAxisRawBody(StringRef axisName)
-{
-    return Calls::GetAxisRaw::Call(axisName);
-}
-bool Input::GetButtonDownBody(StringRef buttonName)
-{
-    return Calls::GetButtonDown::Call(buttonName);
-}
-bool Input::GetMouseButtonBody(int32_t button)
-{
-    return Calls::GetMouseButton::Call(button);
-}
-bool Input::GetMouseButtonDownBody(int32_t button)
-{
-    return Calls::GetMouseButtonDown::Call(button);
-}
-bool Input::GetMouseButtonUpBody(int32_t button)
-{
-    return Calls::GetMouseButtonUp::Call(button);
-}
-Vector3 Input::get_mousePosition()
-{
-    return Calls::get_mousePosition::Call();
-}
 Vector3 Input::get_mouseScrollDelta()
 {
     return Calls::get_mouseScrollDelta::Call();
@@ -87,10 +35,6 @@ bool Input::get_touchSupported()
 Touch Input::GetTouchBody(int32_t index)
 {
     return Calls::GetTouch::Call(index);
-}
-int32_t Input::get_touchCount()
-{
-    return Calls::get_touchCount::Call();
 }
 void Input::set_imeCompositionMode(IMECompositionMode value)
 {

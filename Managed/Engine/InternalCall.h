@@ -133,26 +133,24 @@ struct InternalCall<Signature, Result(Parameters...)>
     using Function = Result (*)(typename detail::BindingParameter<Parameters>::Type...);
     static constexpr const char* signature = Signature.units;
 
-    // The registered function, looked up at the first call: after it a call costs one load, one
-    // test and one indirect call. A signature nobody registered raises
-    // System.NotSupportedException naming it (and is looked up again at the next call).
-    static Result Call(Parameters... arguments)
+    // The registered function, looked up at the first call: the slot starts as a resolver of the
+    // same type, so every call, the first included, is one load and one indirect call. A
+    // signature nobody registered raises System.NotSupportedException naming it (and is looked up
+    // again at the next call).
+    [[gnu::always_inline]] static Result Call(Parameters... arguments)
     {
-        Function function = s_Slot.load(std::memory_order_relaxed);
-        if (function == nullptr) [[unlikely]]
-            function = Resolve();
-        return function(arguments...);
+        return s_Slot.load(std::memory_order_relaxed)(arguments...);
     }
 
 private:
     // Threads resolving at once store the same function, so the slot needs no order of its own.
-    [[gnu::noinline]] static Function Resolve()
+    [[gnu::noinline]] static Result ResolveAndCall(typename detail::BindingParameter<Parameters>::Type... arguments)
     {
         (void)&s_Declaration;
         const auto function =
             reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
         s_Slot.store(function, std::memory_order_relaxed);
-        return function;
+        return function(arguments...);
     }
     static void Probe(TavrecObjectHeader* bad)
     {
@@ -164,7 +162,7 @@ private:
         // The released records' finalisers ran already: what the call attached to them goes now.
         std::apply([](auto&... argument) { (detail::ReleaseProbeArgument(argument), ...); }, arguments);
     }
-    static inline std::atomic<Function> s_Slot{nullptr};
+    static inline std::atomic<Function> s_Slot{&ResolveAndCall};
     static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe};
 };
 }

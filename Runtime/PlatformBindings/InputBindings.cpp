@@ -38,26 +38,31 @@ bool KeyUp(int key)
 }
 
 // Key 0 (None) answers false; any other code outside 1..569 is the script's error.
-bool IsQueryableKey(int32_t key)
+[[gnu::noinline]] bool KeyOutsideRange(int32_t key)
 {
     if (key == kNoKey)
         return false;
-    if (key < 1 || key > kLastKeyCode)
-        ScriptingThrowOvrinException("Invalid KeyCode enum.");
-    return true;
+    ScriptingThrowOvrinException("Invalid KeyCode enum.");
+}
+// A key polled every frame is a real one: one test, then the read (the rest a tail call).
+template <bool (*Read)(int)> bool QueryKey(int32_t key)
+{
+    if (static_cast<uint32_t>(key) - 1u < static_cast<uint32_t>(kLastKeyCode)) [[likely]]
+        return Read(key);
+    return KeyOutsideRange(key);
 }
 
 bool GetKeyInt(int32_t key)
 {
-    return IsQueryableKey(key) && KeyHeld(key);
+    return QueryKey<KeyHeld>(key);
 }
 bool GetKeyUpInt(int32_t key)
 {
-    return IsQueryableKey(key) && KeyUp(key);
+    return QueryKey<KeyUp>(key);
 }
 bool GetKeyDownInt(int32_t key)
 {
-    return IsQueryableKey(key) && KeyDown(key);
+    return QueryKey<KeyDown>(key);
 }
 
 float GetAxis(TavrecString* name)

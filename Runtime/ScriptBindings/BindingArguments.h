@@ -21,7 +21,7 @@ inline ScriptingObject* Wrapper(TavrecObjectHeader* managed)
     return ToScriptingObject(managed);
 }
 
-template <class T> T& Self(TavrecObjectHeader* managed)
+template <class T> [[gnu::always_inline]] inline T& Self(TavrecObjectHeader* managed)
 {
     return *ScriptingWrapperToOrThrow<T>(Wrapper(managed));
 }

@@ -20,19 +20,25 @@ class Transform;
 
 // Null for a null wrapper, instance ID 0, an object that is gone and cannot be loaded, and an
 // object that is not a T.
-template <class T> T* ScriptingWrapperTo(ScriptingObject* wrapper)
+// Every binding's receiver goes through it: the bound wrapper's test is inline in the binding (gcc
+// would otherwise call it as a function), the lookup by instance ID out of line.
+template <class T> [[gnu::noinline]] T* ScriptingWrapperToByInstanceID(int32_t instanceID)
+{
+    return ObjectCast<T>(ResolveInstanceID(instanceID));
+}
+template <class T> [[gnu::always_inline]] inline T* ScriptingWrapperTo(ScriptingObject* wrapper)
 {
     const int32_t instanceID = ScriptingObjectGetInstanceID(wrapper);
     if (instanceID == 0)
         return nullptr;
     Object* object = ScriptingObjectGetNativePointer(wrapper);
-    if (object == nullptr)
-        object = ResolveInstanceID(instanceID);
+    if (object == nullptr) [[unlikely]]
+        return ScriptingWrapperToByInstanceID<T>(instanceID);
     return ObjectCast<T>(object);
 }
 
 // As ScriptingWrapperTo; null raises the managed NullReferenceException and does not return.
-template <class T> T* ScriptingWrapperToOrThrow(ScriptingObject* wrapper)
+template <class T> [[gnu::always_inline]] inline T* ScriptingWrapperToOrThrow(ScriptingObject* wrapper)
 {
     T* object = ScriptingWrapperTo<T>(wrapper);
     if (object == nullptr)

@@ -22,11 +22,15 @@ namespace
 {
 namespace engine = ovrinengine;
 
-// The managers a player has, made once; the preferences in a folder of their own.
+// The managers a player has, made once (scripting may have been started by another file's
+// benchmark already); the preferences in a folder of their own.
 void StartServices()
 {
-    if (!StartScriptingForBench({"OvrinEngine.dll"}))
+    StartScriptingForBench({"OvrinEngine.dll"});
+    static bool s_Made = false;
+    if (s_Made)
         return;
+    s_Made = true;
     static const std::string folder = [] {
         char path[] = "/tmp/ovrin-service-bench-XXXXXX";
         return std::string(mkdtemp(path) != nullptr ? path : "/tmp");
@@ -37,17 +41,29 @@ void StartServices()
     GetInputManager().SetKeyState(97, 1);
 }
 
+// The managers' readers are inline: engine code elsewhere calls them in a function of its own, as
+// the peers here do, out of the optimiser's reach. The manager's address escapes, so the compiler
+// cannot take the function for a pure one and hoist the call out of the loop.
+[[gnu::noinline]] bool EngineGetKey(int key)
+{
+    InputManager& input = GetInputManager();
+    benchmark::DoNotOptimize(&input);
+    return input.GetKey(key);
+}
+[[gnu::noinline]] float EngineDeltaTime()
+{
+    TimeManager& time = GetTimeManager();
+    benchmark::DoNotOptimize(&time);
+    return time.GetDeltaTime();
+}
+
 void BM_InputGetKey_VsInputManager(benchmark::State& state)
 {
     StartServices();
-    int key = 97;
-    benchmark::DoNotOptimize(key);
+    const int key = OpaqueValue(97);
     SideBySide(
-        state, 1000, 1.2, [&key] { KeepValue(engine::Input::GetKey(static_cast<engine::KeyCode>(key))); },
-        [&key] {
-            benchmark::DoNotOptimize(key);
-            KeepValue(GetInputManager().GetKey(key));
-        });
+        state, 1000, 1.2, [key] { KeepValue(engine::Input::GetKey(static_cast<engine::KeyCode>(key))); },
+        [key] { KeepValue(EngineGetKey(key)); });
 }
 BENCHMARK(BM_InputGetKey_VsInputManager);
 
@@ -55,12 +71,7 @@ void BM_TimeDeltaTime_VsTimeManager(benchmark::State& state)
 {
     StartServices();
     SideBySide(
-        state, 1000, 1.2, [] { KeepValue(engine::Time::get_deltaTime()); },
-        [] {
-            TimeManager& time = GetTimeManager();
-            benchmark::DoNotOptimize(&time);
-            KeepValue(time.GetDeltaTime());
-        });
+        state, 1000, 1.2, [] { KeepValue(engine::Time::get_deltaTime()); }, [] { KeepValue(EngineDeltaTime()); });
 }
 BENCHMARK(BM_TimeDeltaTime_VsTimeManager);
 

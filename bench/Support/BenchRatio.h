@@ -18,6 +18,16 @@ inline void KeepValue(T value)
     asm volatile("" : : "r"(value));
 }
 
+// The value, hidden from the optimiser: a benchmark's argument it cannot fold into the loop.
+// (benchmark::DoNotOptimize of an lvalue is no substitute: gcc may take its register form and drop
+// the variable's store, so a lambda reading the variable reads garbage.)
+template <class T>
+inline T OpaqueValue(T value)
+{
+    asm volatile("" : "+r"(value));
+    return value;
+}
+
 template <class Work>
 double SecondsOf(Work&& work)
 {

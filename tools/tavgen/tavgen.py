@@ -29,7 +29,7 @@ PRIMITIVES = {
 }
 ACCESS = {"public": "Public", "private": "Private", "protected": "Family", "internal": "Assembly"}
 MODIFIERS = {"public", "private", "protected", "internal", "static", "virtual", "override", "abstract",
-             "sealed", "readonly", "const", "new", "extern", "event"}
+             "sealed", "readonly", "const", "new", "extern", "event", "inline"}
 KINDS = ("class", "struct", "interface", "enum", "delegate")
 # Attributes the runtime keeps as flags rather than as attribute objects.
 FLAG_ATTRIBUTES = {"Serializable", "NonSerialized"}
@@ -716,7 +716,7 @@ class Generator:
                                    f"instances compile them from {os.path.basename(bodies)} beside this file")
                 for each in self.walk(decl):
                     if self.has_inline_bodies(each) and not os.path.exists(bodies):
-                        raise TavError(file.path, each.line, f"struct {each.name} has no header of bodies: its callers "
+                        raise TavError(file.path, each.line, f"{each.kind} {each.name} has no header of bodies: its callers "
                                        f"compile them inline from {os.path.basename(bodies)} beside this file")
 
     def walk(self, decl):
@@ -880,6 +880,10 @@ class Generator:
                 raise TavError(path, member.line, f"virtual property {member.name}: declare virtual get_/set_ methods instead")
             if member.kind == "event" and not self.is_delegate(member.type, scope):
                 raise TavError(path, member.line, f"event {member.name} is not of a delegate type")
+            if member.has("inline") and (member.kind not in ("method", "property") or self.is_slot_member(decl, member)
+                                         or decl.kind != "class" or decl.generic_parameters):
+                raise TavError(path, member.line, f"{member.name} cannot be inline: a plain class's non-virtual methods "
+                               "and properties are (a struct's and a generic class's bodies are inline already)")
         if decl.generic_parameters:
             for member in decl.members:
                 if not self.generic_member_allowed(decl, member):
@@ -938,8 +942,14 @@ class Generator:
     def has_inline_bodies(self, decl):
         """A value type's bodies are inline functions in the header beside its .tav file, which its
         generated header includes last: a vector's operators cost what the same C++ costs, as every
-        caller's compiler sees through them (and through the calls between value types)."""
-        return decl.kind == "struct" and not decl.extern_native and any(
+        caller's compiler sees through them (and through the calls between value types). A class's
+        members declared inline (internal-call stubs, cached getters) have theirs there too, so a
+        script's call is the stub's own work, not a call to it."""
+        if decl.extern_native:
+            return False
+        if decl.kind == "class":
+            return any(m.has("inline") for m in decl.members)
+        return decl.kind == "struct" and any(
             m.kind in ("method", "ctor", "cctor") or (m.kind == "property" and "body" in m.accessors.values())
             for m in decl.members)
 

@@ -243,16 +243,6 @@ void InputManager::SetJoystickAxisValue(int joystick, int axis, float value)
         slot[axis] = value;
 }
 
-InputManager& GetInputManager()
-{
-    return *static_cast<InputManager*>(GetGameManagerBySlot(kInputManagerSlot));
-}
-
-InputManager* PeekInputManager()
-{
-    return static_cast<InputManager*>(PeekGameManagerSlot(kInputManagerSlot));
-}
-
 void RegisterInputManagerClass()
 {
     RegisterClassCallbacks(InputManager::kClassID, &InputManager::RegisterClass, &InitializeInputManagerClass, nullptr,

@@ -5,6 +5,7 @@
 // its end. Key codes must lie in 0..569 (see KeyNames.h). Main thread only.
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/GameManagers/Input/InputAxis.h"
 #include "Runtime/GameManagers/Input/KeyNames.h"
@@ -88,7 +89,14 @@ private:
 };
 
 // The manager in slot 1.
-InputManager& GetInputManager();
-InputManager* PeekInputManager();
+// Inline: the bindings scripts poll every frame read the slot directly.
+inline InputManager& GetInputManager()
+{
+    return *static_cast<InputManager*>(GetGameManagerBySlot(kInputManagerSlot));
+}
+inline InputManager* PeekInputManager()
+{
+    return static_cast<InputManager*>(PeekGameManagerSlot(kInputManagerSlot));
+}
 
 void RegisterInputManagerClass();

@@ -181,16 +181,6 @@ double TimeManager::GetRealtimeSinceStartup() const
     return GetMachTimeSeconds() - m_StartupRealtime;
 }
 
-TimeManager& GetTimeManager()
-{
-    return *static_cast<TimeManager*>(GetGameManagerBySlot(kTimeManagerSlot));
-}
-
-TimeManager* PeekTimeManager()
-{
-    return static_cast<TimeManager*>(PeekGameManagerSlot(kTimeManagerSlot));
-}
-
 void RegisterTimeManagerClass()
 {
     RegisterClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 // times the scale. Main thread only.
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 
 struct TimeClock
 {
@@ -85,7 +86,14 @@ private:
 };
 
 // The manager in slot 7.
-TimeManager& GetTimeManager();
-TimeManager* PeekTimeManager();
+// Inline: the bindings scripts poll every frame read the slot directly.
+inline TimeManager& GetTimeManager()
+{
+    return *static_cast<TimeManager*>(GetGameManagerBySlot(kTimeManagerSlot));
+}
+inline TimeManager* PeekTimeManager()
+{
+    return static_cast<TimeManager*>(PeekGameManagerSlot(kTimeManagerSlot));
+}
 
 void RegisterTimeManagerClass();

@@ -10,9 +10,10 @@
 #include <map>
 #include <utility>
 
+ManagerContext g_ManagerContext = {};
+
 namespace
 {
-ManagerContext s_ManagerContext = {};
 bool s_WorldPlaying = true;
 
 const char* const kSlotClassNames[kManagerSlotCount] = {
@@ -96,34 +97,29 @@ const char* GetManagerSlotClassName(int slot)
 void InitManagerClassIDTable()
 {
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
-        s_ManagerContext.classIDs[slot] = kNoClassID;
+        g_ManagerContext.classIDs[slot] = kNoClassID;
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
-        s_ManagerContext.classIDs[slot] = Object::ClassNameToID(kSlotClassNames[slot]);
+        g_ManagerContext.classIDs[slot] = Object::ClassNameToID(kSlotClassNames[slot]);
 }
 
 int GetManagerSlotClassID(int slot)
 {
-    return s_ManagerContext.classIDs[slot];
-}
-
-GameManager* GetGameManagerBySlot(int slot)
-{
-    return s_ManagerContext.managers[slot];
+    return g_ManagerContext.classIDs[slot];
 }
 
 void SetGameManagerSlot(int slot, GameManager* manager)
 {
-    s_ManagerContext.managers[slot] = manager;
+    g_ManagerContext.managers[slot] = manager;
 }
 
 bool HasGameManagerInSlot(int slot)
 {
-    return s_ManagerContext.managers[slot] != nullptr;
+    return g_ManagerContext.managers[slot] != nullptr;
 }
 
 ManagerContext& GetGameManagerSlots()
 {
-    return s_ManagerContext;
+    return g_ManagerContext;
 }
 
 bool IsWorldPlaying()

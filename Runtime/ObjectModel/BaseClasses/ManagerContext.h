@@ -57,8 +57,15 @@ void InitManagerClassIDTable();
 // Before InitManagerClassIDTable every class ID reads 0.
 int GetManagerSlotClassID(int slot);
 
+// The slots themselves, read inline: a binding polling a manager every frame reads one pointer.
+// Written only through SetGameManagerSlot.
+extern ManagerContext g_ManagerContext;
+
 // Slot access. The slot number is not checked: callers pass the constants above.
-GameManager* GetGameManagerBySlot(int slot);
+inline GameManager* GetGameManagerBySlot(int slot)
+{
+    return g_ManagerContext.managers[slot];
+}
 // The same pointer; the form for callers that may run before the managers are loaded.
 inline GameManager* PeekGameManagerSlot(int slot) { return GetGameManagerBySlot(slot); }
 void SetGameManagerSlot(int slot, GameManager* manager);

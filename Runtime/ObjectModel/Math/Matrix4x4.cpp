@@ -264,15 +264,29 @@ template <int k> __m128 Broadcast(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k));
 }
 
-// a in the lanes where mask is set, else b.
-__m128 SelectLanes(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
 __m128 AbsoluteLanes(__m128 v)
 {
     return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+}
+
+// Exchanges a and b in the lanes where mask is set (bit for bit, NaNs too).
+void SwapLanes(__m128 mask, __m128& a, __m128& b)
+{
+    const __m128 difference = _mm_and_ps(mask, _mm_xor_ps(a, b));
+    a = _mm_xor_ps(a, difference);
+    b = _mm_xor_ps(b, difference);
+}
+
+// Lane k of each of the rows below k, in lanes k + 1 to 3: the elimination's quotients of a column
+// are then one division, lane for lane the same as one per row.
+// (Column 2 has one row below it, whose element is broadcast.)
+template <int k> __m128 ColumnBelow(const AugmentedRow (&rows)[4])
+{
+    static_assert(k == 0 || k == 1);
+    if constexpr (k == 0) // element 0 of rows 0 (unused), 1, 2, 3
+        return _mm_movelh_ps(_mm_unpacklo_ps(rows[0].left, rows[1].left), _mm_unpacklo_ps(rows[2].left, rows[3].left));
+    else // element 1 of rows 2 and 3 in lanes 2 and 3 (lanes 0 and 1 unused)
+        return _mm_unpacklo_ps(rows[2].left, rows[3].left);
 }
 
 // Pivoting and elimination of column k: false when the pivot is exactly 0.
@@ -285,25 +299,42 @@ template <int k> bool EliminateColumn(AugmentedRow (&rows)[4])
         AugmentedRow& below = rows[lower];
         AugmentedRow& above = rows[lower - 1];
         const __m128 swap = Broadcast<k>(_mm_cmpgt_ps(AbsoluteLanes(below.left), AbsoluteLanes(above.left)));
-        const AugmentedRow raised{SelectLanes(swap, below.left, above.left), SelectLanes(swap, below.right, above.right)};
-        below = {SelectLanes(swap, above.left, below.left), SelectLanes(swap, above.right, below.right)};
-        above = raised;
+        SwapLanes(swap, below.left, above.left);
+        SwapLanes(swap, below.right, above.right);
     }
     const AugmentedRow pivot = rows[k];
     const __m128 pivotValue = Broadcast<k>(pivot.left);
     if (_mm_cvtss_f32(pivotValue) == 0.0f)
         return false;
+    __m128 quotients;
+    if constexpr (k == 0)
+        quotients = _mm_div_ps(ColumnBelow<0>(rows), pivotValue); // lanes 1, 2, 3: rows 1, 2, 3
+    else if constexpr (k == 1)
+        quotients = _mm_div_ps(ColumnBelow<1>(rows), pivotValue); // lanes 2, 3: rows 2, 3
+    else
+        quotients = _mm_div_ps(Broadcast<2>(rows[3].left), pivotValue); // every lane: row 3
     // The identity half skips a column where the pivot row holds exactly 0 (a NaN or infinite
-    // factor times 0 would otherwise reach it).
+    // factor times 0 would otherwise reach it): the product is masked to +0, and x - +0 is x.
     const __m128 used = _mm_cmpneq_ps(pivot.right, _mm_setzero_ps());
-    for (int row = k + 1; row < 4; ++row)
+    auto eliminate = [&](AugmentedRow& row, __m128 factor)
     {
-        const __m128 factor = _mm_div_ps(Broadcast<k>(rows[row].left), pivotValue);
         // All four lanes of the matrix half: those in columns up to k are never read again.
-        rows[row].left = _mm_sub_ps(rows[row].left, _mm_mul_ps(factor, pivot.left));
-        rows[row].right =
-            SelectLanes(used, _mm_sub_ps(rows[row].right, _mm_mul_ps(factor, pivot.right)), rows[row].right);
+        row.left = _mm_sub_ps(row.left, _mm_mul_ps(factor, pivot.left));
+        row.right = _mm_sub_ps(row.right, _mm_and_ps(used, _mm_mul_ps(factor, pivot.right)));
+    };
+    if constexpr (k == 0)
+    {
+        eliminate(rows[1], Broadcast<1>(quotients));
+        eliminate(rows[2], Broadcast<2>(quotients));
+        eliminate(rows[3], Broadcast<3>(quotients));
     }
+    else if constexpr (k == 1)
+    {
+        eliminate(rows[2], Broadcast<2>(quotients));
+        eliminate(rows[3], Broadcast<3>(quotients));
+    }
+    else
+        eliminate(rows[3], quotients);
     return true;
 }
 
@@ -312,9 +343,9 @@ template <int below> void SubtractBelow(AugmentedRow& row, const AugmentedRow& f
 {
     row.right = _mm_sub_ps(row.right, _mm_mul_ps(finished.right, Broadcast<below>(row.left)));
 }
-template <int k> void ScaleByPivot(AugmentedRow& row)
+template <int k> void ScaleByPivot(AugmentedRow& row, __m128 reciprocals)
 {
-    row.right = _mm_mul_ps(row.right, _mm_div_ps(_mm_set1_ps(1.0f), Broadcast<k>(row.left)));
+    row.right = _mm_mul_ps(row.right, Broadcast<k>(reciprocals));
 }
 }
 
@@ -336,18 +367,23 @@ bool Matrix4x4f::InvertGeneral(Matrix4x4f& out) const
         return false;
     }
 
+    // The pivots' reciprocals in one division: lane k holds row k's.
+    const __m128 low = _mm_unpacklo_ps(rows[0].left, rows[1].left);  // r0[0], r1[0], r0[1], r1[1]
+    const __m128 high = _mm_unpackhi_ps(rows[2].left, rows[3].left); // r2[2], r3[2], r2[3], r3[3]
+    const __m128 reciprocals = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 0, 3, 0)));
+
     // From the last row up, each row less the finished rows below it, then scaled by its pivot's
     // reciprocal.
-    ScaleByPivot<3>(rows[3]);
+    ScaleByPivot<3>(rows[3], reciprocals);
     SubtractBelow<3>(rows[2], rows[3]);
-    ScaleByPivot<2>(rows[2]);
+    ScaleByPivot<2>(rows[2], reciprocals);
     SubtractBelow<3>(rows[1], rows[3]);
     SubtractBelow<2>(rows[1], rows[2]);
-    ScaleByPivot<1>(rows[1]);
+    ScaleByPivot<1>(rows[1], reciprocals);
     SubtractBelow<3>(rows[0], rows[3]);
     SubtractBelow<2>(rows[0], rows[2]);
     SubtractBelow<1>(rows[0], rows[1]);
-    ScaleByPivot<0>(rows[0]);
+    ScaleByPivot<0>(rows[0], reciprocals);
 
     r0 = rows[0].right, r1 = rows[1].right, r2 = rows[2].right, r3 = rows[3].right;
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
