@@ -34,6 +34,9 @@ namespace
 {
 // The setters refuse vertex counts from here on (the message names the round figure).
 constexpr uint32_t kMaxMeshVertexCount = 65536;
+// More sub-meshes than a mesh can have vertices has no use; a script's huge count must not try to
+// allocate them.
+constexpr uint32_t kMaxSubMeshCount = 65536;
 constexpr uint32_t kWhiteColor = 0xFFFFFFFFu;
 constexpr float kMinNormalLength = 0.00001f;
 
@@ -591,6 +594,12 @@ void Mesh::SetSubMeshVertexRangeAndBounds(uint32_t subMesh, uint32_t firstVertex
 
 void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
 {
+    if (count > kMaxSubMeshCount)
+    {
+        ErrorStringFormat("Mesh.subMeshCount can't be set to %u: a mesh has at most %u sub-meshes", count,
+                          kMaxSubMeshCount);
+        return;
+    }
     WaitForRenderFence();
     const uint32_t current = GetSubMeshCount();
     if (count == 0)

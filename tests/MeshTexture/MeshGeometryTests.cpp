@@ -169,6 +169,11 @@ TEST_F(MeshGeometry, SubmeshesStayPackedInIndexOrder)
     EXPECT_TRUE(log.HasMessageContaining("Failed getting triangles. Submesh topology is lines or points."));
     mesh->SetSubMeshCount(1, false);
     EXPECT_EQ(mesh->GetIndexCount(), 6u);
+    // A count no mesh can use is refused with an error before anything is allocated.
+    log.Clear();
+    mesh->SetSubMeshCount(0x7FFFFFFFu, true);
+    EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("Mesh.subMeshCount can't be set to 2147483647: a mesh has at most 65536 sub-meshes"));
     mesh->SetSubMeshCount(0, false);
     EXPECT_EQ(mesh->GetIndexCount(), 0u);
 }
