@@ -5,9 +5,11 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <utility>
 
 // Copies count indices from source + first, adding offset; a strip is joined to what the
 // destination already holds (existing) by degenerate triangles. Answers the indices written.
@@ -263,60 +265,103 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
     return count;
 }
 
-// Writes a sprite's transformed vertices (position, colour, uv in the channels asked for) and its
-// indices offset by indexOffset. Answers the vertices written.
+namespace Detail
+{
+// Three floats into lanes 0 to 2 (lane 3 zero), reading no byte past them.
+inline __m128 LoadThree(const float* in)
+{
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in))), _mm_load_ss(in + 2));
+}
+
+// The three lanes of value at out, as four when Room says the vertex goes on past them (the channel
+// written next overwrites the fourth), else as eight bytes and four.
+template <bool Room>
+inline void StoreThree(uint8_t* out, __m128 value)
+{
+    if constexpr (Room)
+        _mm_storeu_ps(reinterpret_cast<float*>(out), value);
+    else
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), value);
+        _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(value, value));
+    }
+}
+
+// A sprite's vertices in the batch layout of the channels in Mask (written in channel order, so a
+// wide store is always overwritten by the next channel's): positions transformed, the flat normal,
+// the colour, the uv, zeros for the second uv a sprite lacks, the tangent. Mask fixed at compile
+// time, so each layout is one loop with no test per vertex.
+template <uint32_t Mask>
+void AppendSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVertexData& sprite, uint32_t count,
+                          uint32_t color)
+{
+    constexpr uint32_t kAfterPosition = Mask & ~1u, kAfterNormal = Mask & ~3u;
+    // The sprite's fields in locals: the stores through out may alias anything, so members would be
+    // read again after each.
+    const float* positions = sprite.positions;
+    const float* uvs = sprite.uvs;
+    const uint32_t positionStride = sprite.positionStride, uvStride = sprite.uvStride;
+    const MatrixColumns columns(matrix, true);
+    // A flat sprite faces away from its z axis: the normal is minus the matrix's third column, the
+    // tangent its first with w -1.
+    const __m128 normal = _mm_setr_ps(-matrix[8], -matrix[9], -matrix[10], 0.0f);
+    const __m128 tangent = _mm_setr_ps(matrix[0], matrix[1], matrix[2], -1.0f);
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        if constexpr ((Mask & 1u) != 0)
+        {
+            StoreThree<(kAfterPosition != 0)>(out, columns.Apply(LoadThree(positions + size_t(positionStride) * v)));
+            out += 12;
+        }
+        if constexpr ((Mask & 2u) != 0)
+        {
+            StoreThree<(kAfterNormal != 0)>(out, normal);
+            out += 12;
+        }
+        if constexpr ((Mask & 4u) != 0)
+        {
+            std::memcpy(out, &color, 4);
+            out += 4;
+        }
+        if constexpr ((Mask & 8u) != 0)
+        {
+            std::memcpy(out, uvs + size_t(uvStride) * v, 8);
+            out += 8;
+        }
+        if constexpr ((Mask & 0x10u) != 0)
+        {
+            std::memset(out, 0, 8);
+            out += 8;
+        }
+        if constexpr ((Mask & 0x20u) != 0)
+        {
+            _mm_storeu_ps(reinterpret_cast<float*>(out), tangent);
+            out += 16;
+        }
+    }
+}
+
+using AppendSpriteVerticesFunction = void (*)(uint8_t*, const Matrix4x4f&, const SpriteVertexData&, uint32_t,
+                                              uint32_t);
+
+template <size_t... Masks>
+constexpr std::array<AppendSpriteVerticesFunction, sizeof...(Masks)> MakeSpriteAppenders(std::index_sequence<Masks...>)
+{
+    return {&AppendSpriteVertices<uint32_t(Masks)>...};
+}
+
+// One loop for each layout, chosen once per sprite.
+inline constexpr auto kSpriteAppenders = MakeSpriteAppenders(std::make_index_sequence<1u << kVertexChannelCount>());
+}
+
+// Writes a sprite's transformed vertices in the channels asked for (position, normal, colour, uv,
+// tangent; zeros for the second uv) and its indices offset by indexOffset. Answers the vertices written.
 inline uint32_t AppendGeometry(uint8_t* vertices, uint16_t* indices, uint32_t channelMask, const Matrix4x4f& matrix,
                                const SpriteVertexData& sprite, uint32_t vertexCount, const uint16_t* source,
                                uint32_t indexCount, uint32_t color, uint32_t indexOffset)
 {
-    // A flat sprite faces away from its z axis: the normal is minus the matrix's third column, the
-    // tangent its first with w -1.
-    const float normal[3] = {-matrix[8], -matrix[9], -matrix[10]};
-    const float tangent[4] = {matrix[0], matrix[1], matrix[2], -1.0f};
-    if (channelMask == (1u | 4u | 8u))
-    {
-        // What sprite shaders ask for: position, colour and uv in 24 bytes, no test per vertex.
-        for (uint32_t v = 0; v < vertexCount; ++v, vertices += 24)
-        {
-            const Vector3f out = matrix.MultiplyPoint3(Vector3f(sprite.positions + sprite.positionStride * v));
-            std::memcpy(vertices, &out, 12);
-            std::memcpy(vertices + 12, &color, 4);
-            std::memcpy(vertices + 16, sprite.uvs + sprite.uvStride * v, 8);
-        }
-        for (uint32_t i = 0; i < indexCount; ++i)
-            indices[i] = static_cast<uint16_t>(source[i] + indexOffset);
-        return vertexCount;
-    }
-    for (uint32_t v = 0; v < vertexCount; ++v)
-    {
-        if (channelMask & 1u)
-        {
-            Vector3f position(sprite.positions + sprite.positionStride * v);
-            Vector3f out = matrix.MultiplyPoint3(position);
-            std::memcpy(vertices, &out, 12);
-            vertices += 12;
-        }
-        if (channelMask & 2u)
-        {
-            std::memcpy(vertices, normal, 12);
-            vertices += 12;
-        }
-        if (channelMask & 4u)
-        {
-            std::memcpy(vertices, &color, 4);
-            vertices += 4;
-        }
-        if (channelMask & 8u)
-        {
-            std::memcpy(vertices, sprite.uvs + sprite.uvStride * v, 8);
-            vertices += 8;
-        }
-        if (channelMask & 0x20u)
-        {
-            std::memcpy(vertices, tangent, 16);
-            vertices += 16;
-        }
-    }
+    Detail::kSpriteAppenders[channelMask & ((1u << kVertexChannelCount) - 1)](vertices, matrix, sprite, vertexCount,
+                                                                              color);
     for (uint32_t i = 0; i < indexCount; ++i)
         indices[i] = static_cast<uint16_t>(source[i] + indexOffset);
     return vertexCount;

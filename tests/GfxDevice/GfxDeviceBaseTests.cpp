@@ -552,5 +552,49 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
         EXPECT_EQ(fast[stride * (kCount - 1)], 0xcd) << "nothing past the vertices";
     }
 }
+// A sprite's vertices in every layout a batch may ask for, against the channels written one by one
+// from Matrix4x4f::MultiplyPoint3: the same bytes (the second uv, which a sprite lacks, as zeros),
+// the indices moved by the offset, and nothing written past the last vertex.
+TEST(DynamicBatchTransform, SpriteGeometryIsWrittenInEveryChannelLayout)
+{
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(0.5f, -3.25f, 2.0f), Quaternionf(0.2f, -0.6f, 0.3f, 0.72f), Vector3f(1.7f, 0.4f, 1.0f));
+    // Interleaved records (position, uv), as a sprite's render data holds them.
+    constexpr uint32_t kVertices = 5;
+    float records[kVertices * 5];
+    for (uint32_t i = 0; i < kVertices * 5; ++i)
+        records[i] = float(i * 7 % 11) * 0.37f - 1.1f;
+    const SpriteVertexData sprite{records, records + 3, 5, 5};
+    const uint16_t source[6] = {0, 1, 2, 2, 1, 4};
+    const uint32_t color = 0x80402010u;
+    for (uint32_t mask = 0; mask < (1u << kVertexChannelCount); ++mask)
+    {
+        SCOPED_TRACE(mask);
+        const uint32_t stride = DefaultVertexStride(mask);
+        std::vector<uint8_t> expected(size_t(stride) * kVertices + 1, 0xcd), written(expected.size(), 0xcd);
+        for (uint32_t v = 0; v < kVertices; ++v)
+        {
+            uint8_t* out = expected.data() + v * stride;
+            const Vector3f position = matrix.MultiplyPoint3(Vector3f(records + 5 * v));
+            const float normal[3] = {-matrix[8], -matrix[9], -matrix[10]};
+            const float tangent[4] = {matrix[0], matrix[1], matrix[2], -1.0f};
+            const float noUV[2] = {0.0f, 0.0f};
+            const void* channels[kVertexChannelCount] = {&position, normal, &color, records + 5 * v + 3, noUV, tangent};
+            for (int channel = 0; channel < kVertexChannelCount; ++channel)
+                if (mask & (1u << channel))
+                {
+                    std::memcpy(out, channels[channel], kDefaultVertexChannelSize[channel]);
+                    out += kDefaultVertexChannelSize[channel];
+                }
+        }
+        uint16_t indices[7] = {0, 0, 0, 0, 0, 0, 0xabcd};
+        EXPECT_EQ(DynamicBatcher::AppendGeometry(written.data(), indices, mask, matrix, sprite, kVertices, source, 6,
+                                                 color, 100),
+                  kVertices);
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(indices[5], 104);
+        EXPECT_EQ(indices[6], 0xabcd);
+    }
+}
 }
 }
