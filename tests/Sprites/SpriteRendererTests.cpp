@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,10 @@ TEST_F(SpriteRendererTest, TheTintPacksLinearAndClamped)
     SetColorSpaceQuery(nullptr);
     renderer.m_Color = ColorRGBAf(2.0f, -1.0f, 1.0f, 0.0f);
     EXPECT_EQ(ColorRGBA32(255, 0, 255, 0).GetPacked(), renderer.GetPackedColor());
+    // A NaN channel (from a script or a file) packs as 0; infinities clamp.
+    renderer.m_Color = ColorRGBAf(std::nanf(""), std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(), 0.2f);
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 51).GetPacked(), renderer.GetPackedColor());
 }
 
 TEST_F(SpriteRendererTest, SettingASpriteBindsItsTextureOnceAndTheBoundsFollowIt)
