@@ -20,27 +20,18 @@
 #include "Runtime/Rendering/BatchInstance.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
-#include "bench/Support/GLESBench.h"
+#include "bench/Support/RawGLBatchBench.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace
 {
 constexpr int kMeshes = 100;
 constexpr uint32_t kGridSide = 6; // 36 vertices, 150 indices each
-
-void StartRendererAreas()
-{
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes});
-}
 
 Mesh* MakeSmallGrid()
 {
@@ -67,20 +58,15 @@ Mesh* MakeSmallGrid()
 
 struct RawPeer
 {
-    GLuint program = 0, vertices = 0, indices = 0;
+    RawGLBatchUpload upload{"#version 300 es\nin vec3 p;\nin vec3 n;\nout vec3 v;\n"
+                            "void main() { v = n; gl_Position = vec4(p, 1.0); }\n",
+                            "#version 300 es\nprecision mediump float;\nin vec3 v;\nout vec4 c;\n"
+                            "void main() { c = vec4(v, 1.0); }\n",
+                            {"p", "n"},
+                            {{3, GL_FLOAT, GL_FALSE, 0}, {3, GL_FLOAT, GL_FALSE, 12}},
+                            24};
     std::vector<float> transformed;
     std::vector<uint16_t> joined;
-
-    RawPeer()
-    {
-        program = LinkBenchProgram("#version 300 es\nin vec3 p;\nin vec3 n;\nout vec3 v;\n"
-                                   "void main() { v = n; gl_Position = vec4(p, 1.0); }\n",
-                                   "#version 300 es\nprecision mediump float;\nin vec3 v;\nout vec4 c;\n"
-                                   "void main() { c = vec4(v, 1.0); }\n",
-                                   {"p", "n"});
-        glGenBuffers(1, &vertices);
-        glGenBuffers(1, &indices);
-    }
 };
 
 // The user's frame: every mesh's positions and normals transformed into one array, its indices
@@ -107,30 +93,17 @@ __attribute__((noinline)) void RawFrame(RawPeer& peer, const std::vector<BatchIn
         for (uint32_t k = 0; k < indexCount; ++k)
             peer.joined.push_back(uint16_t(indices[k] + i * count));
     }
-    glUseProgram(peer.program);
-    glBindBuffer(GL_ARRAY_BUFFER, peer.vertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(peer.transformed.size() * 4), peer.transformed.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, peer.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(peer.joined.size() * 2), peer.joined.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(peer.joined.size()), GL_UNSIGNED_SHORT, nullptr);
-    glFinish();
+    peer.upload.UploadAndDraw(peer.transformed.data(), peer.transformed.size() * 4, peer.joined.data(),
+                              peer.joined.size());
 }
 
 void BM_DynamicBatchOf100Meshes_VsRawGLUploads(benchmark::State& state)
 {
-    setenv("LP_NUM_THREADS", "2", 1);
-    StartRendererAreas();
-    HeadlessGLESDevice gles;
-    if (gles.failure != nullptr)
-    {
-        state.SkipWithError(gles.failure);
+    const HeadlessBatchBench bench(state, {&RegisterObjectModelTypes, &RegisterGameManagersTypes,
+                                           &RegisterAssetFilesTypes, &RegisterMeshTextureTypes, &RegisterShadersTypes,
+                                           &RegisterRenderingTypes, &RegisterMeshRenderersTypes});
+    if (!bench.IsReady())
         return;
-    }
-    GfxDevice& device = *gles.device;
     BuildSettings* settings = CreateObjectFromCode<BuildSettings>();
     settings->enableDynamicBatching = true;
     SetGameManagerSlot(kBuildSettingsSlot, settings);
@@ -155,11 +128,10 @@ void BM_DynamicBatchOf100Meshes_VsRawGLUploads(benchmark::State& state)
         state, 10, double(kMeshes), 1.2,
         [&] {
             MeshRenderer::RenderBatch(instances.data(), int(instances.size()), channels);
-            device.FinishRendering();
-            glFinish();
+            bench.FinishFrame();
         },
         [&] { RawFrame(peer, instances, *mesh); });
-    state.counters["batches"] = device.GetFrameStats().batches;
+    state.counters["batches"] = bench.Device().GetFrameStats().batches;
     for (MeshRenderer* renderer : renderers)
         Object::DeleteObject(renderer);
     Object::DeleteObject(mesh);

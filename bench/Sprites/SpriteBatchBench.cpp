@@ -15,26 +15,17 @@
 #include "Runtime/Rendering/BatchInstance.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
-#include "bench/Support/GLESBench.h"
+#include "bench/Support/RawGLBatchBench.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace
 {
 constexpr int kSprites = 1000;
-
-void StartSpriteAreas()
-{
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterSpritesTypes});
-}
 
 // One quad of 0.02 units, as a sprite's tight mesh of a small rectangle.
 Sprite* MakeQuadSprite()
@@ -56,20 +47,15 @@ struct RawPeer
         uint32_t color;
         float uv[2];
     };
-    GLuint program = 0, vertices = 0, indices = 0;
+    RawGLBatchUpload upload{"#version 300 es\nin vec3 p;\nin vec4 c;\nin vec2 t;\nout vec4 v;\n"
+                            "void main() { v = c * vec4(t, 1.0, 1.0); gl_Position = vec4(p, 1.0); }\n",
+                            "#version 300 es\nprecision mediump float;\nin vec4 v;\nout vec4 o;\n"
+                            "void main() { o = v; }\n",
+                            {"p", "c", "t"},
+                            {{3, GL_FLOAT, GL_FALSE, 0}, {4, GL_UNSIGNED_BYTE, GL_TRUE, 12}, {2, GL_FLOAT, GL_FALSE, 16}},
+                            sizeof(Vertex)};
     std::vector<Vertex> written;
     std::vector<uint16_t> joined;
-
-    RawPeer()
-    {
-        program = LinkBenchProgram("#version 300 es\nin vec3 p;\nin vec4 c;\nin vec2 t;\nout vec4 v;\n"
-                                   "void main() { v = c * vec4(t, 1.0, 1.0); gl_Position = vec4(p, 1.0); }\n",
-                                   "#version 300 es\nprecision mediump float;\nin vec4 v;\nout vec4 o;\n"
-                                   "void main() { o = v; }\n",
-                                   {"p", "c", "t"});
-        glGenBuffers(1, &vertices);
-        glGenBuffers(1, &indices);
-    }
 };
 
 // The user's frame: every sprite's corners transformed and packed with its colour into one array,
@@ -92,32 +78,17 @@ __attribute__((noinline)) void RawFrame(RawPeer& peer, const std::vector<BatchIn
         for (uint16_t index : data.indices)
             peer.joined.push_back(uint16_t(base + index));
     }
-    glUseProgram(peer.program);
-    glBindBuffer(GL_ARRAY_BUFFER, peer.vertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(peer.written.size() * sizeof(RawPeer::Vertex)), peer.written.data(),
-                 GL_STREAM_DRAW);
-    for (GLuint attribute = 0; attribute < 3; ++attribute)
-        glEnableVertexAttribArray(attribute);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RawPeer::Vertex), nullptr);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawPeer::Vertex), reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawPeer::Vertex), reinterpret_cast<const void*>(16));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, peer.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(peer.joined.size() * 2), peer.joined.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(peer.joined.size()), GL_UNSIGNED_SHORT, nullptr);
-    glFinish();
+    peer.upload.UploadAndDraw(peer.written.data(), peer.written.size() * sizeof(RawPeer::Vertex), peer.joined.data(),
+                              peer.joined.size());
 }
 
 void BM_DynamicBatchOf1000Sprites_VsRawGLUpload(benchmark::State& state)
 {
-    setenv("LP_NUM_THREADS", "2", 1);
-    StartSpriteAreas();
-    HeadlessGLESDevice gles;
-    if (gles.failure != nullptr)
-    {
-        state.SkipWithError(gles.failure);
+    const HeadlessBatchBench bench(state, {&RegisterObjectModelTypes, &RegisterGameManagersTypes,
+                                           &RegisterAssetFilesTypes, &RegisterMeshTextureTypes, &RegisterShadersTypes,
+                                           &RegisterRenderingTypes, &RegisterSpritesTypes});
+    if (!bench.IsReady())
         return;
-    }
-    GfxDevice& device = *gles.device;
     Sprite* sprite = MakeQuadSprite();
     std::vector<SpriteRenderer*> renderers;
     std::vector<BatchInstance> instances;
@@ -141,11 +112,10 @@ void BM_DynamicBatchOf1000Sprites_VsRawGLUpload(benchmark::State& state)
         state, 10, double(kSprites), 1.2,
         [&] {
             SpriteRenderer::RenderBatch(instances.data(), int(instances.size()), channels);
-            device.FinishRendering();
-            glFinish();
+            bench.FinishFrame();
         },
         [&] { RawFrame(peer, instances, *sprite, color); });
-    state.counters["batches"] = device.GetFrameStats().batches;
+    state.counters["batches"] = bench.Device().GetFrameStats().batches;
     for (SpriteRenderer* renderer : renderers)
         Object::DeleteObject(renderer);
     Object::DeleteObject(sprite);
