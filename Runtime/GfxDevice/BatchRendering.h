@@ -68,8 +68,6 @@ inline bool VertexDataHoldsVertices(const VertexBufferData& data, uint32_t first
 
 namespace DynamicBatcher
 {
-namespace Detail
-{
 // The matrix's columns in registers, for products and sums in the order of
 // Matrix4x4f::MultiplyPoint3; a direction adds a zero translation.
 struct MatrixColumns
@@ -83,6 +81,15 @@ struct MatrixColumns
         c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f);
         c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
     }
+    // Every element of the upper 3x3 part divided by divisor (the quotients, not products with a
+    // reciprocal, so the bits of dividing each element).
+    void DivideBy(float divisor)
+    {
+        const __m128 d = _mm_set1_ps(divisor);
+        c0 = _mm_div_ps(c0, d);
+        c1 = _mm_div_ps(c1, d);
+        c2 = _mm_div_ps(c2, d);
+    }
     // v holds x, y, z in its first three lanes.
     __m128 Apply(__m128 v) const
     {
@@ -91,8 +98,57 @@ struct MatrixColumns
         const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
         return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z)), c3);
     }
+    // The upper 3x3 part alone applied to v, in the order of Matrix4x4f::MultiplyVector3 (no zero
+    // translation added, which would turn a -0 into +0).
+    __m128 Turn(__m128 v) const
+    {
+        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z));
+    }
 };
 
+// Three floats into lanes 0 to 2 (lane 3 zero), reading no byte past them.
+inline __m128 LoadThree(const float* in)
+{
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in))), _mm_load_ss(in + 2));
+}
+
+// The three lanes of value at out, as four when Room says the vertex goes on past them (what is
+// written there next overwrites the fourth), else as eight bytes and four.
+template <bool Room>
+inline void StoreThree(void* out, __m128 value)
+{
+    if constexpr (Room)
+        _mm_storeu_ps(static_cast<float*>(out), value);
+    else
+    {
+        _mm_storel_pi(static_cast<__m64*>(out), value);
+        _mm_store_ss(static_cast<float*>(out) + 2, _mm_movehl_ps(value, value));
+    }
+}
+
+// Lanes 0 to 2 of value with lane 3 of carried.
+inline __m128 WithFourthLane(__m128 value, __m128 carried)
+{
+    const __m128 high = _mm_shuffle_ps(value, carried, _MM_SHUFFLE(3, 3, 2, 2)); // v2 v2 c3 c3
+    return _mm_shuffle_ps(value, high, _MM_SHUFFLE(2, 0, 1, 0));                 // v0 v1 v2 c3
+}
+
+// A vertex colour's four channels (r, g, b, a in lanes 0 to 3) as bytes, red in the low byte: below
+// 0 and NaN give 0, above 1 gives 255, else truncate(value x 255 + 0.5). All four at once, with no
+// branch.
+inline uint32_t PackColorBytes(__m128 rgba)
+{
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(rgba, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i words = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i halves = _mm_packs_epi32(words, words);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+}
+
+namespace Detail
+{
 // Whether the data holds every channel of channelMask in one stream laid out as the batch is
 // (the default offsets and stride), with room to read a position, and a normal, as four floats.
 inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, uint32_t stride)
@@ -113,13 +169,6 @@ inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, ui
         offset += kDefaultVertexChannelSize[channel];
     }
     return true;
-}
-
-// Lanes 0 to 2 of value with lane 3 of carried.
-inline __m128 WithFourthLane(__m128 value, __m128 carried)
-{
-    const __m128 high = _mm_shuffle_ps(value, carried, _MM_SHUFFLE(3, 3, 2, 2)); // v2 v2 c3 c3
-    return _mm_shuffle_ps(value, high, _MM_SHUFFLE(2, 0, 1, 0));                 // v0 v1 v2 c3
 }
 
 // Vertices in the batch layout: one copy of the whole range, then each position (and normal)
@@ -267,26 +316,6 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
 
 namespace Detail
 {
-// Three floats into lanes 0 to 2 (lane 3 zero), reading no byte past them.
-inline __m128 LoadThree(const float* in)
-{
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in))), _mm_load_ss(in + 2));
-}
-
-// The three lanes of value at out, as four when Room says the vertex goes on past them (the channel
-// written next overwrites the fourth), else as eight bytes and four.
-template <bool Room>
-inline void StoreThree(uint8_t* out, __m128 value)
-{
-    if constexpr (Room)
-        _mm_storeu_ps(reinterpret_cast<float*>(out), value);
-    else
-    {
-        _mm_storel_pi(reinterpret_cast<__m64*>(out), value);
-        _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(value, value));
-    }
-}
-
 // A sprite's vertices in the batch layout of the channels in Mask (written in channel order, so a
 // wide store is always overwritten by the next channel's): positions transformed, the flat normal,
 // the colour, the uv, zeros for the second uv a sprite lacks, the tangent. Mask fixed at compile

@@ -1,5 +1,6 @@
 #include "Runtime/UICanvas/CanvasBatching.h"
 
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/Texture.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -171,49 +173,72 @@ void EntryTint(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, bo
     tint[3] = canvasColor.a * color.a * entry.groupAlpha;
 }
 
+// A vertex colour times the tint: the channels as floats (red, green and blue through the linear
+// table in linear space) times the tint's, as bytes.
+template <bool Linear>
+inline uint32_t TintedColor(ColorRGBA32 in, __m128 tint, const float* linearTable)
+{
+    constexpr float kByteToFloat = 1.0f / 255.0f;
+    const __m128 channels = Linear ? _mm_setr_ps(linearTable[in.r], linearTable[in.g], linearTable[in.b],
+                                                 float(in.a) * kByteToFloat)
+                                   : _mm_mul_ps(_mm_setr_ps(float(in.r), float(in.g), float(in.b), float(in.a)),
+                                                _mm_set1_ps(kByteToFloat));
+    return DynamicBatcher::PackColorBytes(_mm_mul_ps(channels, tint));
+}
+
 template <bool Linear>
 inline ColorRGBA32 TintedColor(ColorRGBA32 in, const float tint[4], const float* linearTable)
 {
-    constexpr float kByteToFloat = 1.0f / 255.0f;
-    const float r = Linear ? linearTable[in.r] : in.r * kByteToFloat;
-    const float g = Linear ? linearTable[in.g] : in.g * kByteToFloat;
-    const float b = Linear ? linearTable[in.b] : in.b * kByteToFloat;
-    return ColorRGBA32(CanvasBatchBuilder::ColorChannelToByte(r * tint[0]),
-                       CanvasBatchBuilder::ColorChannelToByte(g * tint[1]),
-                       CanvasBatchBuilder::ColorChannelToByte(b * tint[2]),
-                       CanvasBatchBuilder::ColorChannelToByte(in.a * kByteToFloat * tint[3]));
+    ColorRGBA32 out;
+    const uint32_t packed = TintedColor<Linear>(in, _mm_loadu_ps(tint), linearTable);
+    std::memcpy(&out, &packed, 4);
+    return out;
 }
 
-// Writes one entry's vertices into the mesh, transformed and tinted; widens the box.
+// Writes one entry's vertices into the mesh, transformed and tinted; widens the box. The position,
+// normal, uvs and tangent of each vertex are moved in registers; each wide store is overwritten by
+// the next field's, the last ends at the vertex's end.
 template <bool Linear>
 void WriteEntryVertices(const CanvasRenderEntry& entry, const ColorRGBAf& canvasColor, UIVertex* out, MinMaxAABB& box)
 {
-    float tint[4];
-    EntryTint(entry, canvasColor, Linear, tint);
+    static_assert(offsetof(UIVertex, normal) == 12 && offsetof(UIVertex, color) == 24 &&
+                      offsetof(UIVertex, uv0) == 28 && offsetof(UIVertex, uv1) == 36 &&
+                      offsetof(UIVertex, tangent) == 44,
+                  "the fields are written in place, in order");
+    float tintValues[4];
+    EntryTint(entry, canvasColor, Linear, tintValues);
+    const __m128 tint = _mm_loadu_ps(tintValues);
     const float* linearTable = Linear ? LinearByteTable() : nullptr;
     const Matrix4x4f& m = entry.canvasMatrix;
-    float normal[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+    const DynamicBatcher::MatrixColumns position(m, true);
+    DynamicBatcher::MatrixColumns normal(m, false);
     const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     if (columnLength > 0.000001f)
-        for (float& value : normal)
-            value /= columnLength;
-    auto turn = [&normal](float x, float y, float z) {
-        return Vector3f(normal[0] * x + normal[3] * y + normal[6] * z, normal[1] * x + normal[4] * y + normal[7] * z,
-                        normal[2] * x + normal[5] * y + normal[8] * z);
-    };
+        normal.DivideBy(columnLength);
+    const Vector3f& boxMin = box.GetMin();
+    const Vector3f& boxMax = box.GetMax();
+    __m128 lowest = DynamicBatcher::LoadThree(&boxMin.x), highest = DynamicBatcher::LoadThree(&boxMax.x);
     for (int32_t v = 0; v < entry.vertexCount; ++v)
     {
         const UIVertex& in = entry.vertices[v];
-        UIVertex& o = out[v];
-        o.position = m.MultiplyPoint3(in.position);
-        o.normal = turn(in.normal.x, in.normal.y, in.normal.z);
-        o.color = TintedColor<Linear>(in.color, tint, linearTable);
-        o.uv0 = in.uv0;
-        o.uv1 = in.uv1;
-        const Vector3f tangent = turn(in.tangent.x, in.tangent.y, in.tangent.z);
-        o.tangent = Vector4f(tangent.x, tangent.y, tangent.z, in.tangent.w);
-        box.Encapsulate(o.position);
+        uint8_t* o = reinterpret_cast<uint8_t*>(out + v);
+        const __m128 p = position.Apply(DynamicBatcher::LoadThree(&in.position.x));
+        DynamicBatcher::StoreThree<true>(o, p);
+        DynamicBatcher::StoreThree<true>(o + 12, normal.Turn(DynamicBatcher::LoadThree(&in.normal.x)));
+        const uint32_t color = TintedColor<Linear>(in.color, tint, linearTable);
+        std::memcpy(o + 24, &color, 4);
+        std::memcpy(o + 28, &in.uv0, 16);
+        const __m128 tangent = _mm_loadu_ps(&in.tangent.x);
+        _mm_storeu_ps(reinterpret_cast<float*>(o + 44),
+                      DynamicBatcher::WithFourthLane(normal.Turn(tangent), tangent));
+        // In the order of MinMaxAABB::Encapsulate: a NaN coordinate enters the box.
+        lowest = _mm_min_ps(lowest, p);
+        highest = _mm_max_ps(highest, p);
     }
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, lowest);
+    _mm_store_ps(high, highest);
+    box = MinMaxAABB(Vector3f(low[0], low[1], low[2]), Vector3f(high[0], high[1], high[2]));
 }
 
 AABB BoxOrZero(const MinMaxAABB& box)

@@ -63,17 +63,6 @@ const Sprite* DrawnSprite(const BatchInstance& instance)
     return sprite != nullptr && !sprite->GetRenderData().indices.empty() ? sprite : nullptr;
 }
 
-// The four channels clamped to [0, 1] (NaN to 0) and rounded to bytes, red in the low byte: all
-// four at once, with no branch, as every batched sprite packs its own.
-uint32_t PackColor(const ColorRGBAf& color)
-{
-    static_assert(sizeof(ColorRGBAf) == 4 * sizeof(float), "the channels are four consecutive floats");
-    const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&color.r), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    const __m128i words = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-    const __m128i halves = _mm_packs_epi32(words, words);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
-}
-
 // Lets animation clips swap the sprite through an object-reference curve on "m_Sprite".
 class SpriteRendererAnimationBinding : public IAnimationBinding
 {
@@ -248,7 +237,8 @@ uint32_t SpriteRenderer::GetPackedColor() const
 uint32_t SpriteRenderer::GetPackedColor(bool linearSpace) const
 {
     const ColorRGBAf color = linearSpace ? GammaToLinearColor(m_Color) : m_Color;
-    return PackColor(color);
+    static_assert(sizeof(ColorRGBAf) == 4 * sizeof(float), "the channels are four consecutive floats");
+    return DynamicBatcher::PackColorBytes(_mm_loadu_ps(&color.r));
 }
 
 void SpriteRenderer::GetGeometryCounts(uint32_t& indexCount, uint32_t& vertexCount) const
