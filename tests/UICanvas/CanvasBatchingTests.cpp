@@ -2,6 +2,7 @@
 // texture, the vertex limit per mesh, the canvas tint and colour space, and the bytes it writes.
 
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/Shaders/MaterialProperties.h"
 #include "Runtime/UICanvas/CanvasBatching.h"
 #include "tests/Support/LogCapture.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -183,6 +185,76 @@ TEST_F(CanvasBatchingTest, BytesEqualThePlainLoop)
         EXPECT_EQ(std::memcmp(&written[v], &expected, sizeof(UIVertex)), 0) << "vertex " << v;
     }
     EXPECT_EQ(written[0].normal, Vector3f(0, 0, -1)) << "normals keep unit length under scale 2";
+}
+
+// Under a rotated, unevenly scaled matrix, in both colour spaces, every byte is the rule's, each
+// step in scalar arithmetic: positions by Matrix4x4f::MultiplyPoint3, normals and tangents by the
+// 3x3 part with each element divided by the first column's length (negative zeros kept), colours
+// tinted and clamped, uvs and tangent w copied; the box is the positions'.
+TEST_F(CanvasBatchingTest, RotatedAndScaledEntriesWriteTheRulesBytes)
+{
+    std::vector<UIVertex> vertices(6);
+    for (size_t v = 0; v < vertices.size(); ++v)
+    {
+        const float f = float(v);
+        vertices[v] = UIVertex{Vector3f(f * 3.7f - 2.0f, 1.5f - f * 0.9f, f * 0.25f),
+                               Vector3f(-0.0f, f * 0.3f - 0.5f, -1.0f),
+                               ColorRGBA32(uint8_t(40 * v), uint8_t(255 - 30 * v), 17, uint8_t(90 + 20 * v)),
+                               Vector2f(f * 0.125f, 1.0f - f), Vector2f(-f, f * 3.0f),
+                               Vector4f(1.0f - f * 0.2f, -0.0f, f * 0.1f, v % 2 ? 1.0f : -1.0f)};
+    }
+    CanvasRenderEntry entry = Entry(1, vertices, Rectf(-10, -10, 20, 20), 0);
+    entry.canvasMatrix.SetTRS(Vector3f(4.5f, -3.0f, 0.75f), Quaternionf(0.1f, -0.3f, 0.5f, 0.806f),
+                              Vector3f(2.5f, 0.6f, 1.3f));
+    entry.color = ColorRGBAf(0.9f, 0.4f, 1.2f, 0.8f);
+    entry.groupAlpha = 0.7f;
+    const Matrix4x4f& m = entry.canvasMatrix;
+    const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    float n[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+    for (float& value : n)
+        value /= length;
+    const auto turn = [&n](float x, float y, float z) {
+        return Vector3f(n[0] * x + n[3] * y + n[6] * z, n[1] * x + n[4] * y + n[7] * z, n[2] * x + n[5] * y + n[8] * z);
+    };
+    for (const bool linear : {false, true})
+    {
+        SCOPED_TRACE(linear ? "linear" : "gamma");
+        SetColorSpaceQuery(linear ? +[] { return 1; } : nullptr);
+        CanvasBatchBuilder::Rebuild(&entry, 1, 0.6f, map);
+        SetColorSpaceQuery(nullptr);
+        const auto toLinear = [linear](float c) {
+            if (!linear)
+                return c;
+            return c <= 0.04045f ? c / 12.92f : c < 1.0f ? std::pow((c + 0.055f) / 1.055f, 2.4f) : std::pow(c, 2.4f);
+        };
+        const float canvasAlpha = float(int(std::floor(0.6f * 255.0f + 0.5f)) & 0xff) / 255.0f;
+        const float tint[4] = {toLinear(entry.color.r), toLinear(entry.color.g), toLinear(entry.color.b),
+                               canvasAlpha * entry.color.a * entry.groupAlpha};
+        const UIVertex* written = reinterpret_cast<const UIVertex*>(
+            map[0].mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+        MinMaxAABB box;
+        for (size_t v = 0; v < vertices.size(); ++v)
+        {
+            const UIVertex& in = vertices[v];
+            UIVertex expected = in;
+            expected.position = m.MultiplyPoint3(in.position);
+            expected.normal = turn(in.normal.x, in.normal.y, in.normal.z);
+            const Vector3f t = turn(in.tangent.x, in.tangent.y, in.tangent.z);
+            expected.tangent = Vector4f(t.x, t.y, t.z, in.tangent.w);
+            const uint8_t bytes[4] = {in.color.r, in.color.g, in.color.b, in.color.a};
+            uint8_t* out[4] = {&expected.color.r, &expected.color.g, &expected.color.b, &expected.color.a};
+            for (int c = 0; c < 4; ++c)
+                *out[c] = CanvasBatchBuilder::ColorChannelToByte(
+                    (c < 3 && linear ? toLinear(float(bytes[c]) / 255.0f) : float(bytes[c]) * (1.0f / 255.0f)) *
+                    tint[c]);
+            box.Encapsulate(expected.position);
+            EXPECT_EQ(std::memcmp(&written[v], &expected, sizeof(UIVertex)), 0) << "vertex " << v;
+        }
+        EXPECT_EQ(std::signbit(written[0].normal.x), std::signbit(turn(-0.0f, -0.5f, -1.0f).x));
+        const AABB bounds = map[0].mesh->GetBounds();
+        EXPECT_EQ(bounds.GetCenter(), box.GetCenter());
+        EXPECT_EQ(bounds.GetExtent(), box.GetExtent());
+    }
 }
 
 TEST_F(CanvasBatchingTest, CountsNotMultiplesOfFourStayInsideTheirIndices)

@@ -56,10 +56,9 @@ SpriteVertexData VertexDataOf(const SpriteRenderData& data)
 }
 
 // The sprite a batch item draws, when it resolves and has indices.
-const Sprite* DrawnSprite(const BatchInstance& instance)
+const Sprite* DrawnSprite(PPtr<Sprite> reference)
 {
-    const auto* renderer = static_cast<const SpriteRenderer*>(instance.renderer);
-    const Sprite* sprite = renderer->GetSprite();
+    const Sprite* sprite = reference;
     return sprite != nullptr && !sprite->GetRenderData().indices.empty() ? sprite : nullptr;
 }
 
@@ -307,8 +306,18 @@ void SpriteRenderer::RenderBatch(const BatchInstance* instances, int count,
     static thread_local std::vector<const Sprite*> s_Sprites;
     s_Sprites.resize(size_t(std::max(count, 0)));
     const Sprite** sprites = s_Sprites.data();
+    // Items of one sprite (a sheet's tiles, copies of one prop) mostly come in runs: a run resolves
+    // its sprite once. Nothing here can destroy an object between two items.
+    PPtr<Sprite> previous;
+    const Sprite* resolved = nullptr;
     for (int i = 0; i < count; ++i)
-        sprites[i] = DrawnSprite(instances[i]);
+    {
+        const PPtr<Sprite> reference = static_cast<const SpriteRenderer*>(instances[i].renderer)->GetSprite();
+        if (i == 0 || reference != previous)
+            resolved = DrawnSprite(reference);
+        previous = reference;
+        sprites[i] = resolved;
+    }
     // Runs of consecutive drawable items within the index limit; undrawable items neither break nor end one.
     int runStart = -1;
     uint32_t runIndices = 0, runVertices = 0;
