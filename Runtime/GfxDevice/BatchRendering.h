@@ -205,16 +205,41 @@ __attribute__((target("avx"))) inline __m128 ApplyAVX(__m128 c0, __m128 c1, __m1
     return _mm_blend_ps(sum, _mm_broadcast_ss(in + 3), 8);
 }
 
-// The same with AVX where the processor has it: the coordinates are broadcast straight from memory
-// and the fourth lane blended in, which keeps the shuffle unit (the bound above) free. The same
-// products and sums in the same order, so the same bits.
+// Two vertices' x, y, z (and a fourth value) from a and b, one in each half.
+__attribute__((target("avx"))) inline __m256 LoadPairAVX(const float* a, const float* b)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1);
+}
+
+// ApplyAVX on both halves at once: each half's coordinates spread across it by in-lane permutes,
+// then the same products and sums in the same order, so the same bits.
+__attribute__((target("avx"))) inline __m256 ApplyPairAVX(__m256 c0, __m256 c1, __m256 c2, __m256 translation,
+                                                           __m256 in)
+{
+    const __m256 x = _mm256_permute_ps(in, 0x00), y = _mm256_permute_ps(in, 0x55), z = _mm256_permute_ps(in, 0xaa);
+    const __m256 sum = _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, x), _mm256_mul_ps(c1, y)), _mm256_mul_ps(c2, z)), translation);
+    return _mm256_blend_ps(sum, in, 0x88);
+}
+
+__attribute__((target("avx"))) inline void StorePairAVX(uint8_t* a, uint8_t* b, __m256 value)
+{
+    _mm_storeu_ps(reinterpret_cast<float*>(a), _mm256_castps256_ps128(value));
+    _mm_storeu_ps(reinterpret_cast<float*>(b), _mm256_extractf128_ps(value, 1));
+}
+
+// The same with AVX where the processor has it, two vertices at a time, one in each half of the
+// registers: half the products and sums of one vertex at a time, with the shuffles, loads and
+// stores (what bounds the single path above) no more than the arithmetic. The same products and
+// sums in the same order, so the same bits.
 template <bool Normals>
 __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t* source, uint8_t* destination,
                                                                     uint32_t stride, uint32_t count,
                                                                     const Matrix4x4f& m)
 {
     // Up to 44 bytes a vertex is three stores: its last 16 bytes as they are, then the position
-    // and the normal over them; longer vertices are copied whole first.
+    // and the normal over them; longer vertices are copied whole first. Every store stays within
+    // its own vertex, so a pair's stores may come in any order between the two.
     const bool tailStore = stride <= 44;
     if (!tailStore)
         std::memcpy(destination, source, size_t(stride) * count);
@@ -222,7 +247,26 @@ __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t
     const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
                  c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f), c3 = _mm_setr_ps(c[12], c[13], c[14], 0.0f),
                  zero = _mm_setzero_ps();
-    for (uint32_t v = 0; v < count; ++v, source += stride, destination += stride)
+    const __m256 p0 = _mm256_set_m128(c0, c0), p1 = _mm256_set_m128(c1, c1), p2 = _mm256_set_m128(c2, c2),
+                 p3 = _mm256_set_m128(c3, c3), pZero = _mm256_setzero_ps();
+    uint32_t v = 0;
+    for (; v + 2 <= count; v += 2, source += 2 * stride, destination += 2 * stride)
+    {
+        const float* in0 = reinterpret_cast<const float*>(source);
+        const float* in1 = reinterpret_cast<const float*>(source + stride);
+        uint8_t* out1 = destination + stride;
+        if (tailStore)
+        {
+            _mm_storeu_ps(reinterpret_cast<float*>(destination + stride - 16),
+                          _mm_loadu_ps(reinterpret_cast<const float*>(source + stride - 16)));
+            _mm_storeu_ps(reinterpret_cast<float*>(out1 + stride - 16),
+                          _mm_loadu_ps(reinterpret_cast<const float*>(source + 2 * stride - 16)));
+        }
+        StorePairAVX(destination, out1, ApplyPairAVX(p0, p1, p2, p3, LoadPairAVX(in0, in1)));
+        if (Normals)
+            StorePairAVX(destination + 12, out1 + 12, ApplyPairAVX(p0, p1, p2, pZero, LoadPairAVX(in0 + 3, in1 + 3)));
+    }
+    if (v < count)
     {
         const float* in = reinterpret_cast<const float*>(source);
         if (tailStore)

@@ -527,6 +527,14 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
         spread.buffer = padded.data();
         spread.dataSize = int(padded.size());
         packed.vertexCount = spread.vertexCount = int(kCount);
+        // Every count, odd ones too: vertices go two at a time where the processor allows, the last alone.
+        for (uint32_t part = 1; part < kCount; ++part)
+        {
+            std::vector<uint8_t> fast(interleaved.size(), 0xcd), general(interleaved.size(), 0xcd);
+            DynamicBatcher::TransformVertices(fast.data(), matrix, packed, kCount - part, part, mask);
+            DynamicBatcher::TransformVertices(general.data(), matrix, spread, kCount - part, part, mask);
+            EXPECT_EQ(fast, general) << part << " vertices";
+        }
         std::vector<uint8_t> fast(interleaved.size(), 0xcd), general(interleaved.size(), 0xcd);
         ASSERT_EQ(DynamicBatcher::TransformVertices(fast.data(), matrix, packed, 1, kCount - 1, mask), kCount - 1);
         ASSERT_EQ(DynamicBatcher::TransformVertices(general.data(), matrix, spread, 1, kCount - 1, mask), kCount - 1);
