@@ -171,27 +171,46 @@ float MainLightImportance(const Light& light)
     return importance;
 }
 
-bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
-                              const Matrix4x4f& lightToWorld, Rectf& rect)
+namespace
+{
+// What a camera's light rectangles share: its near plane pushed one ten-thousandth further out,
+// which clips the volumes, and the projection of points in front of it.
+Plane NearClipPlane(const ShadowCullData& shadow)
+{
+    const Vector3f& n = shadow.viewDirection;
+    const float u = Dot(n, shadow.cameraPosition + n * shadow.projNear);
+    return Plane(n, -(u + 0.0001f * std::fabs(u)));
+}
+
+struct ScreenRectContext
+{
+    explicit ScreenRectContext(const ShadowCullData& shadow)
+        : clip(NearClipPlane(shadow)), projector(clip, shadow.cameraWorldToClip),
+          worldToClip(shadow.cameraWorldToClip)
+    {
+    }
+
+    Plane clip;
+    InFrontProjector projector;
+    const Matrix4x4f& worldToClip;
+};
+
+// Usually the whole volume lies in front of the near plane and its corners alone bound it; only a
+// volume that reaches the plane is clipped face by face.
+bool LightScreenRect(const ScreenRectContext& context, const Light& light, const Matrix4x4f& lightToWorld,
+                     Rectf& rect)
 {
     Vector3f vertices[24];
     uint8_t counts[6];
     int polygons = 0;
+    bool clipped = true;
     const Vector3f t = lightToWorld.GetPosition();
     const float range = light.m_Range;
-    const Vector3f& n = shadow.viewDirection;
-    const float u = Dot(n, shadow.cameraPosition + n * shadow.projNear);
-    const Plane clip(n, -(u + 0.0001f * std::fabs(u)));
-    if (light.m_Type == kLightPoint)
+    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
+    if (light.m_Type == kLightPoint && !context.projector.GrowByCube(t, range, boxMin, boxMax))
     {
-        // The box's six faces, each a quadrilateral. When the whole box lies in front of the clip
-        // plane nothing is clipped, and two opposite faces hold all eight corners.
-        bool inFront = true;
-        for (int corner = 0; corner < 8 && inFront; ++corner)
-            inFront = clip.GetDistanceToPoint(t + Vector3f(corner & 1 ? range : -range, corner & 2 ? range : -range,
-                                                           corner & 4 ? range : -range)) >= 0.0f;
-        const int faces = inFront ? 2 : 6;
-        for (int face = 0; face < faces; ++face)
+        // The box's six faces, each a quadrilateral.
+        for (int face = 0; face < 6; ++face)
         {
             const int axis = face / 2;
             const float sign = face % 2 == 0 ? 1.0f : -1.0f;
@@ -206,28 +225,42 @@ bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
             counts[polygons++] = 4;
         }
     }
+    else if (light.m_Type == kLightPoint)
+        clipped = false;
     else if (light.m_Type == kLightSpot)
     {
         Vector3f pyramid[5];
         SpotLightPyramid(range, light.GetSpotCotangent(), lightToWorld, pyramid);
-        Vector3f* at = vertices;
-        for (int i = 1; i <= 4; ++i)
-            *at++ = pyramid[i];
-        counts[polygons++] = 4;
-        for (int i = 1; i <= 4; ++i)
+        clipped = !context.projector.GrowByPoints(pyramid, 5, boxMin, boxMax);
+        if (clipped)
         {
-            *at++ = pyramid[0];
-            *at++ = pyramid[i];
-            *at++ = pyramid[i % 4 + 1];
-            counts[polygons++] = 3;
+            // The base and the four sides from the apex.
+            Vector3f* at = vertices;
+            for (int i = 1; i <= 4; ++i)
+                *at++ = pyramid[i];
+            counts[polygons++] = 4;
+            for (int i = 1; i <= 4; ++i)
+            {
+                *at++ = pyramid[0];
+                *at++ = pyramid[i];
+                *at++ = pyramid[i % 4 + 1];
+                counts[polygons++] = 3;
+            }
         }
     }
-    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
-    ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, clip, shadow.cameraWorldToClip, boxMin,
-                                     boxMax);
+    if (clipped)
+        ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, context.clip, context.worldToClip, boxMin,
+                                         boxMax);
     rect = Rectf((boxMin.x + 1.0f) * 0.5f, (boxMin.y + 1.0f) * 0.5f, (boxMax.x - boxMin.x) * 0.5f,
                  (boxMax.y - boxMin.y) * 0.5f);
     return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
+}
+}
+
+bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
+                              const Matrix4x4f& lightToWorld, Rectf& rect)
+{
+    return LightScreenRect(ScreenRectContext(shadow), light, lightToWorld, rect);
 }
 
 void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& shadow, ActiveLights& lights)
@@ -238,37 +271,46 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
     context.farClip = shadow.projFar;
     context.shadowsBeyondNear = shadow.shadowDistance > shadow.projNear;
 
+    // One pass sorts the lights: directional, visible, or just outside the view with a fade; spot
+    // and point lights apart, as the records group them. Every list is reserved for all the lights,
+    // so none grows while it fills.
+    const std::vector<Light*>& all = GetLightManager().GetAllLights();
+    const PlaneSetDistances frustum(parameters.cullingPlanes, parameters.cullingPlaneCount);
     std::vector<const Light*> directional;
-    std::vector<CulledLocalLight> local, visible, offscreen;
-    List<Light>& all = GetLightManager().GetAllLights();
-    for (ListNode<Light>* node = all.First(); node != nullptr; node = all.Next(*node))
+    std::vector<CulledLocalLight> visible[2], offscreen[2]; // spot lights, point lights
+    directional.reserve(all.size());
+    for (int kind = 0; kind < 2; ++kind)
     {
-        const Light& light = *node->GetOwner();
+        visible[kind].reserve(all.size());
+        offscreen[kind].reserve(all.size());
+    }
+    for (const Light* each : all)
+    {
+        const Light& light = *each;
         if (light.m_Type == kLightArea || (light.m_ActuallyLightmapped && light.m_Lightmapping == 2) ||
             (light.m_CullingMask.m_Bits & parameters.cullingMask) == 0 || light.m_Intensity < 0.01f ||
             !light.IsValidToRender())
             continue;
         if (light.m_Type == kLightDirectional)
+        {
             directional.push_back(&light);
-        else if (light.m_Type == kLightSpot || light.m_Type == kLightPoint)
-            local.push_back({&light,
-                             {light.GetWorldPosition(),
-                              light.m_Range * (light.m_Type == kLightSpot ? light.GetSpotSecant() : 1.0f)},
-                             1.0f});
-        else
+            continue;
+        }
+        if (light.m_Type != kLightSpot && light.m_Type != kLightPoint)
+        {
             ErrorStringObject("Unsupported light type", light.GetInstanceID());
+            continue;
+        }
+        const int kind = light.m_Type == kLightSpot ? 0 : 1;
+        const Sphere sphere{light.GetWorldPosition(), light.m_Range * (kind == 0 ? light.GetSpotSecant() : 1.0f)};
+        const float d = frustum.DistanceBehind(sphere.center);
+        if (d < sphere.radius)
+            visible[kind].push_back({&light, sphere, 1.0f});
+        else if (d < 2.0f * sphere.radius)
+            offscreen[kind].push_back({&light, sphere, 1.0f - (d - sphere.radius) / sphere.radius});
     }
-    for (const CulledLocalLight& candidate : local)
-    {
-        const float d = DistanceBehindPlanes(candidate.sphere.center, parameters.cullingPlanes,
-                                             parameters.cullingPlaneCount);
-        const float r = candidate.sphere.radius;
-        if (d < r)
-            visible.push_back(candidate);
-        else if (d < 2.0f * r)
-            offscreen.push_back({candidate.light, candidate.sphere, 1.0f - (d - r) / r});
-    }
-    lights.records.reserve(visible.size() + offscreen.size() + directional.size());
+    lights.records.reserve(visible[0].size() + visible[1].size() + offscreen[0].size() + offscreen[1].size() +
+                           directional.size());
 
     const Light* main = nullptr;
     float best = 0.0f;
@@ -282,58 +324,59 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         }
     }
     lights.hasMainLight = main != nullptr;
-    auto append = [&lights]() -> ActiveLight&
+    auto appendDirectional = [&lights](const Light& light)
     {
         lights.records.emplace_back();
-        return lights.records.back();
+        SetupActiveDirectionalLight(light, lights.records.back());
     };
     if (main != nullptr)
-        SetupActiveDirectionalLight(*main, append());
+        appendDirectional(*main);
     for (const Light* light : directional)
         if (light != main)
-            SetupActiveDirectionalLight(*light, append());
+            appendDirectional(*light);
     lights.numDirLights = int32_t(lights.records.size());
 
-    // The visible lights with a rectangle, spots then points; the rest join the off-screen ones.
-    std::vector<CulledLocalLight> noRectangle;
-    for (int type : {int(kLightSpot), int(kLightPoint)})
+    // A local light's record is made whole on the stack (its setup writes every field) and then
+    // copied in: cheaper than clearing each one in place first.
+    ActiveLight record;
+
+    // The visible lights with a rectangle, spots then points; the rest join the off-screen ones,
+    // after those outside the view.
+    const ScreenRectContext screen(shadow);
+    for (int kind = 0; kind < 2; ++kind)
     {
-        int32_t& count = type == kLightSpot ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights;
-        for (const CulledLocalLight& candidate : visible)
+        int32_t& count = kind == 0 ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights;
+        for (const CulledLocalLight& candidate : visible[kind])
         {
-            if (candidate.light->m_Type != type)
-                continue;
             Rectf rect;
             // A point light's volume needs only its position; a spot light's its whole transform.
             Matrix4x4f lightToWorld = Matrix4x4f::identity;
-            if (type == kLightPoint)
+            if (kind == 1)
                 lightToWorld.SetTranslate(candidate.light->GetWorldPosition());
             else
                 lightToWorld = LightToWorldNoScale(*candidate.light);
-            if (!CalculateLightScreenRect(shadow, *candidate.light, lightToWorld, rect))
+            if (!LightScreenRect(screen, *candidate.light, lightToWorld, rect))
             {
-                noRectangle.push_back(candidate);
+                offscreen[kind].push_back(candidate);
                 continue;
             }
             if (rect.width <= 0.00001f || rect.height <= 0.00001f)
                 continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f,
-                                  append());
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f, record);
+            lights.records.push_back(record);
             ++count;
         }
     }
-    offscreen.insert(offscreen.end(), noRectangle.begin(), noRectangle.end());
-    for (int type : {int(kLightSpot), int(kLightPoint)})
+    for (int kind = 0; kind < 2; ++kind)
     {
-        int32_t& count = type == kLightSpot ? lights.numOffscreenSpotLights : lights.numOffscreenPointLights;
-        for (const CulledLocalLight& candidate : offscreen)
+        for (const CulledLocalLight& candidate : offscreen[kind])
         {
-            if (candidate.light->m_Type != type)
-                continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0),
-                                  false, candidate.fade, append());
-            ++count;
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0), false,
+                                  candidate.fade, record);
+            lights.records.push_back(record);
         }
+        (kind == 0 ? lights.numOffscreenSpotLights : lights.numOffscreenPointLights) =
+            int32_t(offscreen[kind].size());
     }
 }
 
