@@ -195,21 +195,24 @@ struct ScreenRectContext
     const Matrix4x4f& worldToClip;
 };
 
+// The rectangle of the projected bounds; true when it has an extent.
+bool RectOfBounds(const Vector3f& boxMin, const Vector3f& boxMax, Rectf& rect)
+{
+    rect = Rectf((boxMin.x + 1.0f) * 0.5f, (boxMin.y + 1.0f) * 0.5f, (boxMax.x - boxMin.x) * 0.5f,
+                 (boxMax.y - boxMin.y) * 0.5f);
+    return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
+}
+
 // Usually the whole volume lies in front of the near plane and its corners alone bound it; only a
 // volume that reaches the plane is clipped face by face.
-bool LightScreenRect(const ScreenRectContext& context, const Light& light, const Matrix4x4f& lightToWorld,
-                     Rectf& rect)
+bool PointLightScreenRect(const ScreenRectContext& context, const Vector3f& t, float range, Rectf& rect)
 {
-    Vector3f vertices[24];
-    uint8_t counts[6];
-    int polygons = 0;
-    bool clipped = true;
-    const Vector3f t = lightToWorld.GetPosition();
-    const float range = light.m_Range;
     Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
-    if (light.m_Type == kLightPoint && !context.projector.GrowByCube(t, range, boxMin, boxMax))
+    if (!context.projector.GrowByCube(t, range, boxMin, boxMax))
     {
         // The box's six faces, each a quadrilateral.
+        Vector3f vertices[24];
+        uint8_t counts[6];
         for (int face = 0; face < 6; ++face)
         {
             const int axis = face / 2;
@@ -222,45 +225,52 @@ bool LightScreenRect(const ScreenRectContext& context, const Light& light, const
                 p[(axis + 2) % 3] = corner < 2 ? -range : range;
                 vertices[face * 4 + corner] = t + Vector3f(p[0], p[1], p[2]);
             }
-            counts[polygons++] = 4;
+            counts[face] = 4;
         }
+        ProjectedBoundsOfClippedPolygons(vertices, counts, 6, context.clip, context.worldToClip, boxMin, boxMax);
     }
-    else if (light.m_Type == kLightPoint)
-        clipped = false;
-    else if (light.m_Type == kLightSpot)
+    return RectOfBounds(boxMin, boxMax, rect);
+}
+
+bool SpotLightScreenRect(const ScreenRectContext& context, const Light& light, const Matrix4x4f& lightToWorld,
+                         Rectf& rect)
+{
+    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
+    Vector3f pyramid[5];
+    SpotLightPyramid(light.m_Range, light.GetSpotCotangent(), lightToWorld, pyramid);
+    if (!context.projector.GrowByPoints(pyramid, 5, boxMin, boxMax))
     {
-        Vector3f pyramid[5];
-        SpotLightPyramid(range, light.GetSpotCotangent(), lightToWorld, pyramid);
-        clipped = !context.projector.GrowByPoints(pyramid, 5, boxMin, boxMax);
-        if (clipped)
+        // The base and the four sides from the apex.
+        Vector3f vertices[16];
+        uint8_t counts[5];
+        Vector3f* at = vertices;
+        for (int i = 1; i <= 4; ++i)
+            *at++ = pyramid[i];
+        counts[0] = 4;
+        for (int i = 1; i <= 4; ++i)
         {
-            // The base and the four sides from the apex.
-            Vector3f* at = vertices;
-            for (int i = 1; i <= 4; ++i)
-                *at++ = pyramid[i];
-            counts[polygons++] = 4;
-            for (int i = 1; i <= 4; ++i)
-            {
-                *at++ = pyramid[0];
-                *at++ = pyramid[i];
-                *at++ = pyramid[i % 4 + 1];
-                counts[polygons++] = 3;
-            }
+            *at++ = pyramid[0];
+            *at++ = pyramid[i];
+            *at++ = pyramid[i % 4 + 1];
+            counts[i] = 3;
         }
+        ProjectedBoundsOfClippedPolygons(vertices, counts, 5, context.clip, context.worldToClip, boxMin, boxMax);
     }
-    if (clipped)
-        ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, context.clip, context.worldToClip, boxMin,
-                                         boxMax);
-    rect = Rectf((boxMin.x + 1.0f) * 0.5f, (boxMin.y + 1.0f) * 0.5f, (boxMax.x - boxMin.x) * 0.5f,
-                 (boxMax.y - boxMin.y) * 0.5f);
-    return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
+    return RectOfBounds(boxMin, boxMax, rect);
 }
 }
 
 bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
                               const Matrix4x4f& lightToWorld, Rectf& rect)
 {
-    return LightScreenRect(ScreenRectContext(shadow), light, lightToWorld, rect);
+    const ScreenRectContext context(shadow);
+    if (light.m_Type == kLightPoint)
+        return PointLightScreenRect(context, lightToWorld.GetPosition(), light.m_Range, rect);
+    if (light.m_Type == kLightSpot)
+        return SpotLightScreenRect(context, light, lightToWorld, rect);
+    // No volume: the bounds stay empty.
+    return RectOfBounds(Vector3f(kUnbounded, kUnbounded, kUnbounded), Vector3f(-kUnbounded, -kUnbounded, -kUnbounded),
+                        rect);
 }
 
 void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& shadow, ActiveLights& lights)
@@ -350,12 +360,10 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         {
             Rectf rect;
             // A point light's volume needs only its position; a spot light's its whole transform.
-            Matrix4x4f lightToWorld = Matrix4x4f::identity;
-            if (kind == 1)
-                lightToWorld.SetTranslate(candidate.light->GetWorldPosition());
-            else
-                lightToWorld = LightToWorldNoScale(*candidate.light);
-            if (!LightScreenRect(screen, *candidate.light, lightToWorld, rect))
+            const bool hasRect =
+                kind == 1 ? PointLightScreenRect(screen, candidate.sphere.center, candidate.light->m_Range, rect)
+                          : SpotLightScreenRect(screen, *candidate.light, LightToWorldNoScale(*candidate.light), rect);
+            if (!hasRect)
             {
                 offscreen[kind].push_back(candidate);
                 continue;
