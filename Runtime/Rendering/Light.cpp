@@ -61,13 +61,16 @@ void CopyVector(float out[4], const Vector3f& v, float w)
 }
 }
 
-Light::Light(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_ListNode(this)
+Light::Light(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
     m_CullingMask.m_Bits = ~0u;
     m_WorldToLight.SetIdentity();
 }
 
-Light::~Light() = default; // the node unlinks itself
+Light::~Light()
+{
+    RemoveFromManager();
+}
 
 template <class TransferFunction> void Light::Transfer(TransferFunction& transfer)
 {
@@ -157,8 +160,7 @@ void Light::AddToManager()
 
 void Light::RemoveFromManager()
 {
-    if (m_ListNode.IsInList())
-        GetLightManager().RemoveLight(*this);
+    GetLightManager().RemoveLight(*this);
 }
 
 void Light::RefreshTransformCache()

@@ -11,7 +11,6 @@
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
-#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/Rendering/Camera.h" // BitField
 #include "Runtime/Rendering/DeviceMatrices.h"
 
@@ -103,7 +102,6 @@ public:
     float GetSpotSecant() const { return m_SpotSecant; }
     const Matrix4x4f& GetWorldToLightMatrix() const { return m_WorldToLight; }
     const Vector3f& GetWorldPosition() const { return m_WorldPosition; }
-    ListNode<Light>& GetListNode() { return m_ListNode; }
 
     ShadowSettings m_Shadows;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -121,7 +119,8 @@ public:
     bool m_ActuallyLightmapped = false;
 
 private:
-    ListNode<Light> m_ListNode;
+    friend class LightManager;
+    bool m_InLightManager = false;
     Matrix4x4f m_WorldToLight;
     Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
     ColorRGBAf m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};

@@ -171,27 +171,49 @@ float MainLightImportance(const Light& light)
     return importance;
 }
 
-bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
-                              const Matrix4x4f& lightToWorld, Rectf& rect)
+namespace
 {
-    Vector3f vertices[24];
-    uint8_t counts[6];
-    int polygons = 0;
-    const Vector3f t = lightToWorld.GetPosition();
-    const float range = light.m_Range;
+// What a camera's light rectangles share: its near plane pushed one ten-thousandth further out,
+// which clips the volumes, and the projection of points in front of it.
+Plane NearClipPlane(const ShadowCullData& shadow)
+{
     const Vector3f& n = shadow.viewDirection;
     const float u = Dot(n, shadow.cameraPosition + n * shadow.projNear);
-    const Plane clip(n, -(u + 0.0001f * std::fabs(u)));
-    if (light.m_Type == kLightPoint)
+    return Plane(n, -(u + 0.0001f * std::fabs(u)));
+}
+
+struct ScreenRectContext
+{
+    explicit ScreenRectContext(const ShadowCullData& shadow)
+        : clip(NearClipPlane(shadow)), projector(clip, shadow.cameraWorldToClip),
+          worldToClip(shadow.cameraWorldToClip)
     {
-        // The box's six faces, each a quadrilateral. When the whole box lies in front of the clip
-        // plane nothing is clipped, and two opposite faces hold all eight corners.
-        bool inFront = true;
-        for (int corner = 0; corner < 8 && inFront; ++corner)
-            inFront = clip.GetDistanceToPoint(t + Vector3f(corner & 1 ? range : -range, corner & 2 ? range : -range,
-                                                           corner & 4 ? range : -range)) >= 0.0f;
-        const int faces = inFront ? 2 : 6;
-        for (int face = 0; face < faces; ++face)
+    }
+
+    Plane clip;
+    InFrontProjector projector;
+    const Matrix4x4f& worldToClip;
+};
+
+// The rectangle of the projected bounds; true when it has an extent.
+bool RectOfBounds(const Vector3f& boxMin, const Vector3f& boxMax, Rectf& rect)
+{
+    rect = Rectf((boxMin.x + 1.0f) * 0.5f, (boxMin.y + 1.0f) * 0.5f, (boxMax.x - boxMin.x) * 0.5f,
+                 (boxMax.y - boxMin.y) * 0.5f);
+    return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
+}
+
+// Usually the whole volume lies in front of the near plane and its corners alone bound it; only a
+// volume that reaches the plane is clipped face by face.
+bool PointLightScreenRect(const ScreenRectContext& context, const Vector3f& t, float range, Rectf& rect)
+{
+    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
+    if (!context.projector.GrowByCube(t, range, boxMin, boxMax))
+    {
+        // The box's six faces, each a quadrilateral.
+        Vector3f vertices[24];
+        uint8_t counts[6];
+        for (int face = 0; face < 6; ++face)
         {
             const int axis = face / 2;
             const float sign = face % 2 == 0 ? 1.0f : -1.0f;
@@ -203,31 +225,52 @@ bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
                 p[(axis + 2) % 3] = corner < 2 ? -range : range;
                 vertices[face * 4 + corner] = t + Vector3f(p[0], p[1], p[2]);
             }
-            counts[polygons++] = 4;
+            counts[face] = 4;
         }
+        ProjectedBoundsOfClippedPolygons(vertices, counts, 6, context.clip, context.worldToClip, boxMin, boxMax);
     }
-    else if (light.m_Type == kLightSpot)
+    return RectOfBounds(boxMin, boxMax, rect);
+}
+
+bool SpotLightScreenRect(const ScreenRectContext& context, const Light& light, const Matrix4x4f& lightToWorld,
+                         Rectf& rect)
+{
+    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
+    Vector3f pyramid[5];
+    SpotLightPyramid(light.m_Range, light.GetSpotCotangent(), lightToWorld, pyramid);
+    if (!context.projector.GrowByPoints(pyramid, 5, boxMin, boxMax))
     {
-        Vector3f pyramid[5];
-        SpotLightPyramid(range, light.GetSpotCotangent(), lightToWorld, pyramid);
+        // The base and the four sides from the apex.
+        Vector3f vertices[16];
+        uint8_t counts[5];
         Vector3f* at = vertices;
         for (int i = 1; i <= 4; ++i)
             *at++ = pyramid[i];
-        counts[polygons++] = 4;
+        counts[0] = 4;
         for (int i = 1; i <= 4; ++i)
         {
             *at++ = pyramid[0];
             *at++ = pyramid[i];
             *at++ = pyramid[i % 4 + 1];
-            counts[polygons++] = 3;
+            counts[i] = 3;
         }
+        ProjectedBoundsOfClippedPolygons(vertices, counts, 5, context.clip, context.worldToClip, boxMin, boxMax);
     }
-    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
-    ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, clip, shadow.cameraWorldToClip, boxMin,
-                                     boxMax);
-    rect = Rectf((boxMin.x + 1.0f) * 0.5f, (boxMin.y + 1.0f) * 0.5f, (boxMax.x - boxMin.x) * 0.5f,
-                 (boxMax.y - boxMin.y) * 0.5f);
-    return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
+    return RectOfBounds(boxMin, boxMax, rect);
+}
+}
+
+bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
+                              const Matrix4x4f& lightToWorld, Rectf& rect)
+{
+    const ScreenRectContext context(shadow);
+    if (light.m_Type == kLightPoint)
+        return PointLightScreenRect(context, lightToWorld.GetPosition(), light.m_Range, rect);
+    if (light.m_Type == kLightSpot)
+        return SpotLightScreenRect(context, light, lightToWorld, rect);
+    // No volume: the bounds stay empty.
+    return RectOfBounds(Vector3f(kUnbounded, kUnbounded, kUnbounded), Vector3f(-kUnbounded, -kUnbounded, -kUnbounded),
+                        rect);
 }
 
 void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& shadow, ActiveLights& lights)
@@ -238,37 +281,46 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
     context.farClip = shadow.projFar;
     context.shadowsBeyondNear = shadow.shadowDistance > shadow.projNear;
 
+    // One pass sorts the lights: directional, visible, or just outside the view with a fade; spot
+    // and point lights apart, as the records group them. Every list is reserved for all the lights,
+    // so none grows while it fills.
+    const std::vector<Light*>& all = GetLightManager().GetAllLights();
+    const PlaneSetDistances frustum(parameters.cullingPlanes, parameters.cullingPlaneCount);
     std::vector<const Light*> directional;
-    std::vector<CulledLocalLight> local, visible, offscreen;
-    List<Light>& all = GetLightManager().GetAllLights();
-    for (ListNode<Light>* node = all.First(); node != nullptr; node = all.Next(*node))
+    std::vector<CulledLocalLight> visible[2], offscreen[2]; // spot lights, point lights
+    directional.reserve(all.size());
+    for (int kind = 0; kind < 2; ++kind)
     {
-        const Light& light = *node->GetOwner();
+        visible[kind].reserve(all.size());
+        offscreen[kind].reserve(all.size());
+    }
+    for (const Light* each : all)
+    {
+        const Light& light = *each;
         if (light.m_Type == kLightArea || (light.m_ActuallyLightmapped && light.m_Lightmapping == 2) ||
             (light.m_CullingMask.m_Bits & parameters.cullingMask) == 0 || light.m_Intensity < 0.01f ||
             !light.IsValidToRender())
             continue;
         if (light.m_Type == kLightDirectional)
+        {
             directional.push_back(&light);
-        else if (light.m_Type == kLightSpot || light.m_Type == kLightPoint)
-            local.push_back({&light,
-                             {light.GetWorldPosition(),
-                              light.m_Range * (light.m_Type == kLightSpot ? light.GetSpotSecant() : 1.0f)},
-                             1.0f});
-        else
+            continue;
+        }
+        if (light.m_Type != kLightSpot && light.m_Type != kLightPoint)
+        {
             ErrorStringObject("Unsupported light type", light.GetInstanceID());
+            continue;
+        }
+        const int kind = light.m_Type == kLightSpot ? 0 : 1;
+        const Sphere sphere{light.GetWorldPosition(), light.m_Range * (kind == 0 ? light.GetSpotSecant() : 1.0f)};
+        const float d = frustum.DistanceBehind(sphere.center);
+        if (d < sphere.radius)
+            visible[kind].push_back({&light, sphere, 1.0f});
+        else if (d < 2.0f * sphere.radius)
+            offscreen[kind].push_back({&light, sphere, 1.0f - (d - sphere.radius) / sphere.radius});
     }
-    for (const CulledLocalLight& candidate : local)
-    {
-        const float d = DistanceBehindPlanes(candidate.sphere.center, parameters.cullingPlanes,
-                                             parameters.cullingPlaneCount);
-        const float r = candidate.sphere.radius;
-        if (d < r)
-            visible.push_back(candidate);
-        else if (d < 2.0f * r)
-            offscreen.push_back({candidate.light, candidate.sphere, 1.0f - (d - r) / r});
-    }
-    lights.records.reserve(visible.size() + offscreen.size() + directional.size());
+    lights.records.reserve(visible[0].size() + visible[1].size() + offscreen[0].size() + offscreen[1].size() +
+                           directional.size());
 
     const Light* main = nullptr;
     float best = 0.0f;
@@ -282,58 +334,57 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         }
     }
     lights.hasMainLight = main != nullptr;
-    auto append = [&lights]() -> ActiveLight&
+    auto appendDirectional = [&lights](const Light& light)
     {
         lights.records.emplace_back();
-        return lights.records.back();
+        SetupActiveDirectionalLight(light, lights.records.back());
     };
     if (main != nullptr)
-        SetupActiveDirectionalLight(*main, append());
+        appendDirectional(*main);
     for (const Light* light : directional)
         if (light != main)
-            SetupActiveDirectionalLight(*light, append());
+            appendDirectional(*light);
     lights.numDirLights = int32_t(lights.records.size());
 
-    // The visible lights with a rectangle, spots then points; the rest join the off-screen ones.
-    std::vector<CulledLocalLight> noRectangle;
-    for (int type : {int(kLightSpot), int(kLightPoint)})
+    // A local light's record is made whole on the stack (its setup writes every field) and then
+    // copied in: cheaper than clearing each one in place first.
+    ActiveLight record;
+
+    // The visible lights with a rectangle, spots then points; the rest join the off-screen ones,
+    // after those outside the view.
+    const ScreenRectContext screen(shadow);
+    for (int kind = 0; kind < 2; ++kind)
     {
-        int32_t& count = type == kLightSpot ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights;
-        for (const CulledLocalLight& candidate : visible)
+        int32_t& count = kind == 0 ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights;
+        for (const CulledLocalLight& candidate : visible[kind])
         {
-            if (candidate.light->m_Type != type)
-                continue;
             Rectf rect;
             // A point light's volume needs only its position; a spot light's its whole transform.
-            Matrix4x4f lightToWorld = Matrix4x4f::identity;
-            if (type == kLightPoint)
-                lightToWorld.SetTranslate(candidate.light->GetWorldPosition());
-            else
-                lightToWorld = LightToWorldNoScale(*candidate.light);
-            if (!CalculateLightScreenRect(shadow, *candidate.light, lightToWorld, rect))
+            const bool hasRect =
+                kind == 1 ? PointLightScreenRect(screen, candidate.sphere.center, candidate.light->m_Range, rect)
+                          : SpotLightScreenRect(screen, *candidate.light, LightToWorldNoScale(*candidate.light), rect);
+            if (!hasRect)
             {
-                noRectangle.push_back(candidate);
+                offscreen[kind].push_back(candidate);
                 continue;
             }
             if (rect.width <= 0.00001f || rect.height <= 0.00001f)
                 continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f,
-                                  append());
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f, record);
+            lights.records.push_back(record);
             ++count;
         }
     }
-    offscreen.insert(offscreen.end(), noRectangle.begin(), noRectangle.end());
-    for (int type : {int(kLightSpot), int(kLightPoint)})
+    for (int kind = 0; kind < 2; ++kind)
     {
-        int32_t& count = type == kLightSpot ? lights.numOffscreenSpotLights : lights.numOffscreenPointLights;
-        for (const CulledLocalLight& candidate : offscreen)
+        for (const CulledLocalLight& candidate : offscreen[kind])
         {
-            if (candidate.light->m_Type != type)
-                continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0),
-                                  false, candidate.fade, append());
-            ++count;
+            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0), false,
+                                  candidate.fade, record);
+            lights.records.push_back(record);
         }
+        (kind == 0 ? lights.numOffscreenSpotLights : lights.numOffscreenPointLights) =
+            int32_t(offscreen[kind].size());
     }
 }
 

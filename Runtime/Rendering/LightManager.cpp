@@ -75,21 +75,24 @@ LightManager& GetLightManager()
 
 void LightManager::AddLight(Light& light)
 {
-    light.GetListNode().RemoveFromList();
-    m_Lights.PushBack(light.GetListNode());
+    RemoveLight(light);
+    m_Lights.push_back(&light);
+    light.m_InLightManager = true;
 }
 
 void LightManager::RemoveLight(Light& light)
 {
-    light.GetListNode().RemoveFromList();
+    if (!light.m_InLightManager)
+        return;
+    m_Lights.erase(std::find(m_Lights.begin(), m_Lights.end(), &light));
+    light.m_InLightManager = false;
 }
 
 void LightManager::CollectLightsForObject(std::vector<Light*>& out, int type, int layer)
 {
     out.clear();
-    for (ListNode<Light>* node = m_Lights.First(); node != nullptr; node = m_Lights.Next(*node))
+    for (Light* light : m_Lights)
     {
-        Light* light = node->GetOwner();
         if (light->m_Type == type && (light->m_CullingMask.m_Bits & (1u << (uint32_t(layer) & 31u))) != 0)
             out.push_back(light);
     }

@@ -6,7 +6,6 @@
 // vertex-lit loop up to eight fixed-function lights.
 
 #include "Runtime/ObjectModel/Math/Vector3.h"
-#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,12 +22,13 @@ public:
     // A light already in the list moves to its end.
     void AddLight(Light& light);
     void RemoveLight(Light& light);
-    List<Light>& GetAllLights() { return m_Lights; }
+    // In an array, so that light culling reads one light after another without chasing links.
+    const std::vector<Light*>& GetAllLights() const { return m_Lights; }
     // The lights of the type whose culling mask holds layer, in list order (out starts empty).
     void CollectLightsForObject(std::vector<Light*>& out, int type, int layer);
 
 private:
-    List<Light> m_Lights;
+    std::vector<Light*> m_Lights;
 };
 
 LightManager& GetLightManager();

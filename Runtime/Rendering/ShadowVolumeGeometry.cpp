@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include <emmintrin.h>
+
 namespace
 {
 Vector3f Min3(const Vector3f& a, const Vector3f& b)
@@ -297,4 +299,101 @@ void ProjectedBoundsOfClippedPolygons(const Vector3f* vertices, const uint8_t* v
     boxMin.y = std::max(boxMin.y, -1.0f);
     boxMax.x = std::min(boxMax.x, 1.0f);
     boxMax.y = std::min(boxMax.y, 1.0f);
+}
+
+// Up to two groups of four points; a group's x and y may be the other's, with only z differing.
+struct InFrontProjector::Lanes
+{
+    __m128 x[2], y[2], z[2];
+};
+
+InFrontProjector::InFrontProjector(const Plane& plane, const Matrix4x4f& matrix)
+{
+    const float* m = matrix.GetPtr();
+    const float planeTerms[4] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.distance};
+    const int rows[3] = {0, 1, 3};
+    for (int k = 0; k < 4; ++k)
+    {
+        m_Plane[k] = _mm_set1_ps(planeTerms[k]);
+        for (int r = 0; r < 3; ++r)
+            m_Rows[r][k] = _mm_set1_ps(m[rows[r] + 4 * k]);
+    }
+}
+
+bool InFrontProjector::Grow(const Lanes& lanes, int groups, Vector3f& boxMin, Vector3f& boxMax) const
+{
+    // a·x + b·y + c·z + d in the scalar order: ((a·x + b·y) + c·z) + d.
+    auto affine = [](const __m128* terms, __m128 x, __m128 y, __m128 z)
+    {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(terms[0], x), _mm_mul_ps(terms[1], y)),
+                                     _mm_mul_ps(terms[2], z)),
+                          terms[3]);
+    };
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 tiny = _mm_set1_ps(1e-7f);
+    __m128 low[2] = {_mm_set1_ps(boxMin.x), _mm_set1_ps(boxMin.y)};
+    __m128 high[2] = {_mm_set1_ps(boxMax.x), _mm_set1_ps(boxMax.y)};
+    int usable = 0xf;
+    for (int g = 0; g < groups; ++g)
+    {
+        const __m128 x = lanes.x[g], y = lanes.y[g], z = lanes.z[g];
+        const __m128 w = affine(m_Rows[2], x, y, z);
+        usable &= _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(affine(m_Plane, x, y, z), _mm_setzero_ps()),
+                                             _mm_cmpgt_ps(_mm_and_ps(w, absMask), tiny)));
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            const __m128 projected = _mm_div_ps(affine(m_Rows[axis], x, y, z), w);
+            // min(p, box) keeps the box on a tie or NaN, as std::min(box, p) does.
+            low[axis] = _mm_min_ps(projected, low[axis]);
+            high[axis] = _mm_max_ps(projected, high[axis]);
+        }
+    }
+    if (usable != 0xf)
+        return false;
+    float result[2][2];
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        __m128 l = _mm_min_ps(low[axis], _mm_movehl_ps(low[axis], low[axis]));
+        __m128 h = _mm_max_ps(high[axis], _mm_movehl_ps(high[axis], high[axis]));
+        l = _mm_min_ss(l, _mm_shuffle_ps(l, l, 1));
+        h = _mm_max_ss(h, _mm_shuffle_ps(h, h, 1));
+        result[0][axis] = _mm_cvtss_f32(l);
+        result[1][axis] = _mm_cvtss_f32(h);
+    }
+    boxMin.x = std::max(result[0][0], -1.0f);
+    boxMin.y = std::max(result[0][1], -1.0f);
+    boxMax.x = std::min(result[1][0], 1.0f);
+    boxMax.y = std::min(result[1][1], 1.0f);
+    return true;
+}
+
+bool InFrontProjector::GrowByPoints(const Vector3f* points, int count, Vector3f& boxMin, Vector3f& boxMax) const
+{
+    if (count <= 0 || count > 8)
+        return false;
+    Lanes lanes;
+    const int groups = (count + 3) / 4;
+    for (int g = 0; g < groups; ++g)
+    {
+        // A group short of four repeats its last point, which changes no bound.
+        const Vector3f* p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = &points[std::min(g * 4 + i, count - 1)];
+        lanes.x[g] = _mm_setr_ps(p[0]->x, p[1]->x, p[2]->x, p[3]->x);
+        lanes.y[g] = _mm_setr_ps(p[0]->y, p[1]->y, p[2]->y, p[3]->y);
+        lanes.z[g] = _mm_setr_ps(p[0]->z, p[1]->z, p[2]->z, p[3]->z);
+    }
+    return Grow(lanes, groups, boxMin, boxMax);
+}
+
+bool InFrontProjector::GrowByCube(const Vector3f& centre, float extent, Vector3f& boxMin, Vector3f& boxMax) const
+{
+    // Corner i is centre + (±extent, ±extent, ±extent), bit 0 of i the sign of x, bit 1 of y, bit 2 of z.
+    Lanes lanes;
+    const __m128 e = _mm_set1_ps(extent), minusE = _mm_set1_ps(-extent);
+    lanes.x[0] = lanes.x[1] = _mm_add_ps(_mm_set1_ps(centre.x), _mm_setr_ps(-extent, extent, -extent, extent));
+    lanes.y[0] = lanes.y[1] = _mm_add_ps(_mm_set1_ps(centre.y), _mm_setr_ps(-extent, -extent, extent, extent));
+    lanes.z[0] = _mm_add_ps(_mm_set1_ps(centre.z), minusE);
+    lanes.z[1] = _mm_add_ps(_mm_set1_ps(centre.z), e);
+    return Grow(lanes, 2, boxMin, boxMax);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 
 #include <cstdint>
+#include <xmmintrin.h>
 #include <vector>
 
 // The cube (+-1, +-1, +-1) through the matrix with the perspective divide; a corner whose w is
@@ -34,3 +35,23 @@ void ComputeFocusedShadowHull(const Vector3f corners[8], const Vector3f& lightDi
 void ProjectedBoundsOfClippedPolygons(const Vector3f* vertices, const uint8_t* vertexCounts, int polygonCount,
                                       const Plane& plane, const Matrix4x4f& matrix, Vector3f& boxMin,
                                       Vector3f& boxMax);
+// What ProjectedBoundsOfClippedPolygons finds in x and y for polygons that lie wholly in front of
+// its plane, from their points alone, four at a time: nothing is clipped, and each lane computes in
+// the scalar order of operations, so the bounds are the same. A query answers false, its box
+// untouched, when a point lies behind the plane or has a w of (nearly) 0: those polygons need the
+// clipping.
+class InFrontProjector
+{
+public:
+    InFrontProjector(const Plane& plane, const Matrix4x4f& matrix);
+    bool GrowByPoints(const Vector3f* points, int count, Vector3f& boxMin, Vector3f& boxMax) const;
+    // The corners of the cube centre +- extent.
+    bool GrowByCube(const Vector3f& centre, float extent, Vector3f& boxMin, Vector3f& boxMax) const;
+
+private:
+    struct Lanes;
+    bool Grow(const Lanes& lanes, int groups, Vector3f& boxMin, Vector3f& boxMax) const;
+
+    __m128 m_Plane[4];
+    __m128 m_Rows[3][4]; // x, y and w: the matrix's coefficients of x, y, z and 1
+};

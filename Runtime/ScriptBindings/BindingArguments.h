@@ -26,6 +26,14 @@ template <class T> [[gnu::always_inline]] inline T& Self(TavrecObjectHeader* man
     return *ScriptingWrapperToOrThrow<T>(Wrapper(managed));
 }
 
+// A by-address value is the caller's local, never null from managed code; refused when it is.
+template <class T> T& Value(T* value)
+{
+    if (value == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    return *value;
+}
+
 inline std::string Text(TavrecString* string)
 {
     return ScriptingStringToUtf8(string);

@@ -31,14 +31,6 @@ Camera& Self(Managed* self)
     return *camera;
 }
 
-// A by-address value is the caller's local, never null from managed code; refused when it is.
-template <class T> T& Value(T* value)
-{
-    if (value == nullptr)
-        ScriptingThrowNullReference(nullptr);
-    return *value;
-}
-
 Managed* WrapperOf(Object* camera)
 {
     return ManagedAs<Managed>(ObjectToScriptingWrapper(camera));

@@ -8,6 +8,7 @@
 #include "Runtime/MeshRenderers/TrailRenderer.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/TextMesh.h"
@@ -27,6 +28,7 @@
 
 OVRIN_THROWING_WRAPPER_CONVERTER(Transform)
 OVRIN_WRAPPER_CONVERTER(Camera)
+OVRIN_THROWING_WRAPPER_CONVERTER(Light)
 OVRIN_WRAPPER_CONVERTER(Material)
 OVRIN_THROWING_WRAPPER_CONVERTER(Renderer)
 OVRIN_WRAPPER_CONVERTER(Texture)

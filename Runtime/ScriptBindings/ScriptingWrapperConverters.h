@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 
 class Camera;
+class Light;
 class Material;
 class Mesh;
 class MeshFilter;
@@ -55,6 +56,8 @@ template <class T> PPtr<T> ScriptingWrapperToPPtr(ScriptingObject* wrapper)
 Transform* ScriptingWrapperToTransform(ScriptingObject* wrapper);
 Transform* ScriptingWrapperToTransformOrThrow(ScriptingObject* wrapper);
 Camera* ScriptingWrapperToCamera(ScriptingObject* wrapper);
+Light* ScriptingWrapperToLight(ScriptingObject* wrapper);
+Light* ScriptingWrapperToLightOrThrow(ScriptingObject* wrapper);
 Material* ScriptingWrapperToMaterial(ScriptingObject* wrapper);
 Renderer* ScriptingWrapperToRenderer(ScriptingObject* wrapper);
 Renderer* ScriptingWrapperToRendererOrThrow(ScriptingObject* wrapper);

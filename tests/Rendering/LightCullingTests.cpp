@@ -150,6 +150,36 @@ TEST_F(LightCullingTest, APointLightsScreenRectangleIsItsBoxProjectedWithGLM)
     EXPECT_TRUE(record.insideShadowRange);
 }
 
+// A volume that reaches behind the near plane takes the clipping path: one around the camera covers
+// the screen; a spot light ahead has its pyramid's rectangle, within the screen.
+TEST_F(LightCullingTest, VolumesThatReachTheNearPlaneAreClippedAndTheRestAreProjected)
+{
+    Light& around = MakeLight(kLightPoint, 1.0f, Vector3f(0.1f, -0.2f, -0.5f));
+    around.m_Range = 3.0f;
+    Light& spot = MakeLight(kLightSpot, 1.0f, Vector3f(0.0f, 0.0f, -20.0f));
+    spot.m_Range = 5.0f;
+    ActiveLights lights = Cull();
+    ASSERT_EQ(lights.records.size(), 2u);
+    ASSERT_EQ(lights.numOnscreenSpotLights, 1);
+    ASSERT_EQ(lights.numOnscreenPointLights, 1);
+    const ActiveLight& spotRecord = lights.records[0];
+    const ActiveLight& pointRecord = lights.records[1];
+    EXPECT_EQ(pointRecord.light, &around);
+    EXPECT_TRUE(pointRecord.intersectsNear);
+    EXPECT_EQ(pointRecord.screenRect.x, 0.0f);
+    EXPECT_EQ(pointRecord.screenRect.y, 0.0f);
+    EXPECT_EQ(pointRecord.screenRect.width, 1.0f);
+    EXPECT_EQ(pointRecord.screenRect.height, 1.0f);
+    EXPECT_EQ(spotRecord.light, &spot);
+    EXPECT_FALSE(spotRecord.intersectsNear);
+    Rectf direct;
+    ASSERT_TRUE(CalculateLightScreenRect(m_Shadow, spot, LightToWorldNoScale(spot), direct));
+    EXPECT_EQ(spotRecord.screenRect.x, direct.x) << "culling and the single query agree";
+    EXPECT_EQ(spotRecord.screenRect.width, direct.width);
+    EXPECT_GT(spotRecord.screenRect.width, 0.0f);
+    EXPECT_LE(spotRecord.screenRect.x + spotRecord.screenRect.width, 1.0f);
+}
+
 TEST_F(LightCullingTest, PerObjectListsKeepLightsByLayerBoxAndSphereAndSpritesByBoxAlone)
 {
     Light& sun = MakeLight(kLightDirectional, 1.0f);

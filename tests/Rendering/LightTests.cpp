@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -50,11 +51,8 @@ protected:
 
 bool InLightList(Light& light)
 {
-    for (ListNode<Light>* node = GetLightManager().GetAllLights().First(); node != nullptr;
-         node = GetLightManager().GetAllLights().Next(*node))
-        if (node->GetOwner() == &light)
-            return true;
-    return false;
+    const std::vector<Light*>& all = GetLightManager().GetAllLights();
+    return std::find(all.begin(), all.end(), &light) != all.end();
 }
 } // namespace
 

@@ -1,11 +1,18 @@
 // Lightmap settings (the lightmap limit, the texture-ID table, dual lightmaps in forward) and light probes
-// (the walk through their cells, inner and outer weights, the blended coefficients).
+// (the walk through their cells, inner and outer weights, the blended coefficients, and what they add
+// to a probe-lit object's harmonics in the forward choice).
 
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightCulling.h"
+#include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/LightProbes.h"
 #include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/Renderer.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
@@ -188,4 +195,60 @@ TEST_F(LightingDataTest, TheWalkBreaksTiesTowardTheHigherCornerAndRemembersTheRe
     cell = 0;
     probes.FindCell(Vector3f(1.5f, -0.5f, -0.5f), cell, weights, extrusion, steps);
     EXPECT_EQ(0, cell);
+}
+
+// The forward choice of a probe-lit object: ambient light, then the probes blended at the object's
+// centre (or at its anchor) added to every coefficient; an object that does not use probes, or
+// whose scene has no cells, keeps ambient light alone.
+TEST_F(LightingDataTest, AProbeLitObjectAddsTheBlendedProbesToItsHarmonics)
+{
+    LightProbes& probes = MakeUnitProbes();
+    LightProbes& empty = Make<LightProbes>();
+    ovrintest::TestScene scene;
+    GameObject& owner = scene.MakeActive("probe lit");
+    Renderer& renderer = scene.AddComponent<Renderer>(owner);
+    GameObject& anchorObject = scene.MakeActive("anchor");
+    anchorObject.FindTransform()->SetLocalPosition(Vector3f(0.5f, 0.25f, 0.0f));
+    VisibleNode node;
+    node.renderer = &renderer;
+    node.transform.worldAABB = AABB(Vector3f(0.1f, 0.2f, 0.3f), Vector3f(0.05f, 0.05f, 0.05f));
+    node.transform.localAABB = node.transform.worldAABB;
+    const ActiveLights noLights;
+    const float ambient[3] = {0.2f, 0.3f, 0.4f};
+    struct Case
+    {
+        const char* what;
+        bool useProbes;
+        const LightProbes* probes;
+        bool anchored;
+        float blended; // every coefficient of the blend: probe i holds i + 1 everywhere
+    };
+    const Case cases[] = {
+        {"at the centre", true, &probes, false, 0.1f * 1 + 0.2f * 2 + 0.3f * 3 + 0.4f * 4},
+        {"at the anchor", true, &probes, true, 0.5f * 1 + 0.25f * 2 + 0.0f * 3 + 0.25f * 4},
+        {"not using probes", false, &probes, false, 0.0f},
+        {"no probes", true, nullptr, false, 0.0f},
+        {"no cells", true, &empty, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        renderer.SetUseLightProbes(c.useProbes);
+        renderer.SetLightProbeAnchor(c.anchored ? PPtr<Transform>(anchorObject.FindTransform()) : PPtr<Transform>());
+        ForwardLightsRequest request;
+        request.pixelLightCount = 1;
+        for (int i = 0; i < 3; ++i)
+            request.ambient[i] = ambient[i];
+        request.lightProbes = c.probes;
+        std::vector<uint8_t> buffer;
+        const ForwardLightsBlock& block =
+            ForwardLightsAt(buffer, FindForwardLightsForObject(buffer, noLights, node, request));
+        EXPECT_EQ(block.mainLight, nullptr);
+        EXPECT_EQ(block.addLightCount + block.vertexLightCount, 0);
+        for (int k = 0; k < 27; ++k)
+        {
+            const float fromAmbient = k < 3 ? ambient[k] * 3.5449078f : 0.0f;
+            EXPECT_NEAR(block.sh[k], fromAmbient + c.blended, 1e-5f) << "coefficient " << k;
+        }
+    }
 }

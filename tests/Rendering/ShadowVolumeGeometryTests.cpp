@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -157,5 +158,80 @@ TEST(ShadowVolumeGeometry, ProjectedBoundsNeverLeaveMinusOneToOneInXAndY)
     EXPECT_EQ(high.x, 1.0f);
     EXPECT_EQ(high.y, 1.0f);
     EXPECT_GT(low.z, -1.0f);
+}
+
+// The projector stands in for the clipping only where nothing is clipped: there its bounds are the
+// clipping's, to the bit, for rotated cameras, cubes and five-point pyramids alike; a volume that
+// reaches behind the plane is left to the clipping.
+TEST(ShadowVolumeGeometry, TheInFrontProjectorGivesTheClippingsBoundsBitForBit)
+{
+    const glm::mat4 clip = glm::perspective(glm::radians(55.0f), 1.4f, 0.3f, 200.0f) *
+                           glm::lookAt(glm::vec3(3, 2, 9), glm::vec3(-4, 1, -20), glm::vec3(0.1f, 1, 0));
+    const Matrix4x4f matrix = FromGlm(clip);
+    const glm::vec3 eye(3, 2, 9), forward = glm::normalize(glm::vec3(-4, 1, -20) - eye);
+    const Vector3f n(forward.x, forward.y, forward.z);
+    const Plane plane(n, -(n.x * eye.x + n.y * eye.y + n.z * eye.z) - 0.3f);
+    const InFrontProjector projector(plane, matrix);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(-40.0f, 40.0f), size(0.1f, 6.0f);
+    int inFront = 0, behind = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        const Vector3f centre(spread(random), spread(random), spread(random) - 20.0f);
+        const float extent = size(random);
+        // The cube's corners and the same cube as the six faces the clipping takes.
+        Vector3f corners[8];
+        for (int c = 0; c < 8; ++c)
+            corners[c] = centre + Vector3f(c & 1 ? extent : -extent, c & 2 ? extent : -extent,
+                                           c & 4 ? extent : -extent);
+        const uint8_t faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+        Vector3f faceVertices[24];
+        const uint8_t counts[6] = {4, 4, 4, 4, 4, 4};
+        for (int f = 0; f < 6; ++f)
+            for (int k = 0; k < 4; ++k)
+                faceVertices[f * 4 + k] = corners[faces[f][k]];
+        const float inf = std::numeric_limits<float>::infinity();
+        Vector3f clippedLow(inf, inf, inf), clippedHigh(-inf, -inf, -inf);
+        ProjectedBoundsOfClippedPolygons(faceVertices, counts, 6, plane, matrix, clippedLow, clippedHigh);
+        bool allInFront = true;
+        for (const Vector3f& corner : corners)
+            allInFront = allInFront && plane.GetDistanceToPoint(corner) >= 0.0f;
+        for (int query = 0; query < 2; ++query)
+        {
+            SCOPED_TRACE(testing::Message() << "box " << i << (query == 0 ? " as a cube" : " as points"));
+            Vector3f low(inf, inf, inf), high(-inf, -inf, -inf);
+            const bool answered = query == 0 ? projector.GrowByCube(centre, extent, low, high)
+                                             : projector.GrowByPoints(corners, 8, low, high);
+            ASSERT_EQ(answered, allInFront);
+            if (!answered)
+            {
+                EXPECT_EQ(low.x, inf) << "the box is left as it was";
+                continue;
+            }
+            EXPECT_EQ(low.x, clippedLow.x);
+            EXPECT_EQ(low.y, clippedLow.y);
+            EXPECT_EQ(high.x, clippedHigh.x);
+            EXPECT_EQ(high.y, clippedHigh.y);
+        }
+        (allInFront ? inFront : behind) += 1;
+        // Five points (as a spot light's pyramid has): a group of four and one repeated to fill the
+        // second; the clipping takes each point as a degenerate triangle.
+        Vector3f low(inf, inf, inf), high(-inf, -inf, -inf), pyramidLow = low, pyramidHigh = high;
+        if (projector.GrowByPoints(corners + 3, 5, low, high))
+        {
+            for (int c = 3; c < 8; ++c)
+            {
+                const uint8_t one[1] = {3};
+                const Vector3f triangle[3] = {corners[c], corners[c], corners[c]};
+                ProjectedBoundsOfClippedPolygons(triangle, one, 1, plane, matrix, pyramidLow, pyramidHigh);
+            }
+            EXPECT_EQ(low.x, pyramidLow.x);
+            EXPECT_EQ(low.y, pyramidLow.y);
+            EXPECT_EQ(high.x, pyramidHigh.x);
+            EXPECT_EQ(high.y, pyramidHigh.y);
+        }
+    }
+    EXPECT_GT(inFront, 100);
+    EXPECT_GT(behind, 10) << "some boxes reach behind the camera";
 }
 }

@@ -77,6 +77,29 @@ float DistanceBehindPlanes(const Vector3f& point, const Plane* planes, int count
     return best == -kInfinity ? 0.0f : -best;
 }
 
+PlaneSetDistances::PlaneSetDistances(const Plane* planes, int count)
+{
+    count = std::max(0, std::min(count, kMaxPlanes));
+    m_Groups = (count + 3) / 4;
+    for (int g = 0; g < m_Groups; ++g)
+    {
+        // Lanes past the last plane hold a plane every point lies in front of.
+        float terms[4][4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int i = g * 4 + lane;
+            const Plane padding(Vector3f(0.0f, 0.0f, 0.0f), 1.0f);
+            const Plane& plane = i < count ? planes[i] : padding;
+            terms[0][lane] = plane.normal.x;
+            terms[1][lane] = plane.normal.y;
+            terms[2][lane] = plane.normal.z;
+            terms[3][lane] = plane.distance;
+        }
+        for (int k = 0; k < 4; ++k)
+            m_Terms[g][k] = _mm_loadu_ps(terms[k]);
+    }
+}
+
 bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t)
 {
     float along = Dot(ray.direction, plane.normal);

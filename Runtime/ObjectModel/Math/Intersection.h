@@ -7,6 +7,8 @@
 #include "Runtime/ObjectModel/Math/Ray.h"
 
 #include <cstdint>
+#include <limits>
+#include <xmmintrin.h>
 
 struct Sphere
 {
@@ -25,6 +27,40 @@ bool IntersectAABBFrustum(const AABB& box, const Plane planes[kPlaneFrustumCount
 bool IntersectAABBPlanesMasked(const AABB& box, const Plane* planes, uint32_t mask);
 // Smallest depth by which point lies behind any plane; 0 when it is in front of or on all of them.
 float DistanceBehindPlanes(const Vector3f& point, const Plane* planes, int count);
+// DistanceBehindPlanes of many points against the same planes (at most kMaxPlanes), four planes at a
+// time; each lane computes as GetDistanceToPoint does, so the answers are the same.
+class PlaneSetDistances
+{
+public:
+    static constexpr int kMaxPlanes = 12;
+    PlaneSetDistances(const Plane* planes, int count);
+    float DistanceBehind(const Vector3f& point) const;
+
+private:
+    int m_Groups = 0;
+    __m128 m_Terms[kMaxPlanes / 4][4]; // per group: the normals' x, y and z, and the distances
+};
+
+// Inline: it runs once per light or object, against planes set up once.
+inline float PlaneSetDistances::DistanceBehind(const Vector3f& point) const
+{
+    const __m128 x = _mm_set1_ps(point.x), y = _mm_set1_ps(point.y), z = _mm_set1_ps(point.z);
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 best = none;
+    for (int g = 0; g < m_Groups; ++g)
+    {
+        const __m128* t = m_Terms[g];
+        const __m128 e = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0], x), _mm_mul_ps(t[1], y)), _mm_mul_ps(t[2], z)), t[3]);
+        // e where it is below 0, else -inf; NaN compares false and so counts as in front.
+        const __m128 behind = _mm_cmplt_ps(e, _mm_setzero_ps());
+        best = _mm_max_ps(best, _mm_or_ps(_mm_and_ps(behind, e), _mm_andnot_ps(behind, none)));
+    }
+    best = _mm_max_ps(best, _mm_movehl_ps(best, best));
+    best = _mm_max_ss(best, _mm_shuffle_ps(best, best, 1));
+    const float result = _mm_cvtss_f32(best);
+    return result == -std::numeric_limits<float>::infinity() ? 0.0f : -result;
+}
 
 // t is written unless the ray is parallel to the plane; true only when the plane lies ahead (t > 0).
 bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t);
