@@ -239,7 +239,7 @@ protected:
     impl::LocalUser* LocalUser() { return reinterpret_cast<impl::LocalUser*>(platform->get_localUser().Get()); }
 
     FakeGameKit service;
-    Ref<GameCenterPlatform> platform;
+    tavrec::gc::Root<GameCenterPlatform> platform; // the fixture lives where the collector does not look
 };
 
 using SocialScriptInvokerTest = SocialScriptTest;
