@@ -57,8 +57,8 @@ inline void DateTime::CtorBody(int64_t value, DateTimeKind dateKind)
     kind = dateKind;
 }
 
-inline void DateTime::CtorBody(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
-                               int32_t millisecond)
+inline void DateTime::CtorBody(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                               int32_t second, int32_t millisecond)
 {
     static const int32_t kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -67,7 +67,8 @@ inline void DateTime::CtorBody(int32_t year, int32_t month, int32_t day, int32_t
         minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
         ThrowArgumentOutOfRange();
     const int64_t days = DaysFromCivil(year, month, day) + kDaysToUnixEpoch;
-    ticks = days * kTicksPerDay + ((hour * 60 + minute) * 60 + second) * kTicksPerSecond + millisecond * kTicksPerMillisecond;
+    ticks = days * kTicksPerDay + ((hour * 60 + minute) * 60 + second) * kTicksPerSecond +
+            millisecond * kTicksPerMillisecond;
     kind = DateTimeKind::Unspecified;
 }
 
@@ -89,7 +90,8 @@ inline DateTime DateTime::get_Now()
     const time_t seconds = now.tv_sec;
     localtime_r(&seconds, &local);
     const int64_t localSeconds = static_cast<int64_t>(seconds) + local.tm_gmtoff;
-    return DateTime{(kDaysToUnixEpoch * 86400 + localSeconds) * kTicksPerSecond + now.tv_nsec / 100, DateTimeKind::Local};
+    return DateTime{(kDaysToUnixEpoch * 86400 + localSeconds) * kTicksPerSecond + now.tv_nsec / 100,
+                    DateTimeKind::Local};
 }
 
 inline int64_t DateTime::get_Ticks()
@@ -121,9 +123,9 @@ inline TavrecString* DateTime::ToStringBody()
     CivilFromDays(ticks / kTicksPerDay - kDaysToUnixEpoch, year, month, day);
     const int64_t secondOfDay = ticks % kTicksPerDay / kTicksPerSecond;
     char text[32];
-    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", static_cast<int>(month), static_cast<int>(day),
-                  static_cast<int>(year), static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
-                  static_cast<int>(secondOfDay % 60));
+    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", static_cast<int>(month),
+                  static_cast<int>(day), static_cast<int>(year), static_cast<int>(secondOfDay / 3600),
+                  static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
     return String::New(text);
 }
 }

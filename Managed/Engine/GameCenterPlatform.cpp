@@ -29,7 +29,8 @@ Ref<ArrayOf<Ref<Interface>>> AsInterfaceArray(Ref<ArrayOf<Ref<Record>>> array)
 
 bool IsDefaultUserID(TavrecString* id)
 {
-    return id != nullptr && tavrec::vm::String::GetLength(id) == 1 && tavrec::vm::String::GetChars(id)[0] == u'0';
+    return id != nullptr && tavrec::vm::String::GetLength(id) == 1 &&
+           tavrec::vm::String::GetChars(id)[0] == u'0';
 }
 
 void Log(TavrecString* message)
@@ -95,7 +96,8 @@ bool GameCenterPlatform::VerifyAuthentication()
     return false;
 }
 
-void GameCenterPlatform::LoadUsers(Ref<ArrayOf<StringRef>> userIds, Ref<Action<Ref<ArrayOf<Ref<IUserProfile>>>>> callback)
+void GameCenterPlatform::LoadUsers(Ref<ArrayOf<StringRef>> userIds,
+                                   Ref<Action<Ref<ArrayOf<Ref<IUserProfile>>>>> callback)
 {
     if (!VerifyAuthentication())
     {
@@ -106,11 +108,13 @@ void GameCenterPlatform::LoadUsers(Ref<ArrayOf<StringRef>> userIds, Ref<Action<R
     Internal_LoadUsers(userIds);
 }
 
-void GameCenterPlatform::LoadAchievementDescriptions(Ref<Action<Ref<ArrayOf<Ref<IAchievementDescription>>>>> callback)
+void GameCenterPlatform::LoadAchievementDescriptions(
+    Ref<Action<Ref<ArrayOf<Ref<IAchievementDescription>>>>> callback)
 {
     if (!VerifyAuthentication())
     {
-        callback->Invoke(AsInterfaceArray<IAchievementDescription>(ArrayOf<Ref<AchievementDescription>>::New(0)));
+        callback->Invoke(
+            AsInterfaceArray<IAchievementDescription>(ArrayOf<Ref<AchievementDescription>>::New(0)));
         return;
     }
     s_AchievementDescriptionLoaderCallback = callback;
@@ -175,7 +179,8 @@ void GameCenterPlatform::LoadScores(Ref<ILeaderboard> board, Ref<Action<bool>> c
     m_GcBoards->Add(gcBoard);
     Ref<ArrayOf<StringRef>> filter = leaderboard->GetUserFilter();
     if (filter->Length() > 0)
-        gcBoard->Internal_LoadScoresWithUsers(leaderboard->get_id(), static_cast<int32_t>(leaderboard->get_timeScope()), filter);
+        gcBoard->Internal_LoadScoresWithUsers(leaderboard->get_id(),
+                                              static_cast<int32_t>(leaderboard->get_timeScope()), filter);
     else
     {
         const Range range = leaderboard->get_range();
@@ -262,7 +267,8 @@ void GameCenterPlatform::SetFriendImageBody(Ref<Texture2D> texture, int32_t numb
 void GameCenterPlatform::TriggerFriendsCallbackWrapperBody(int32_t result)
 {
     if (ArrayOf<Ref<UserProfile>>* friends = s_friends)
-        GetOrCreateLocalUser()->SetFriends(AsInterfaceArray<IUserProfile>(Ref<ArrayOf<Ref<UserProfile>>>(friends)));
+        GetOrCreateLocalUser()->SetFriends(
+            AsInterfaceArray<IUserProfile>(Ref<ArrayOf<Ref<UserProfile>>>(friends)));
     InvokeIfSet<bool>(s_FriendsCallback, result == 1);
 }
 
@@ -284,7 +290,8 @@ void GameCenterPlatform::SetUserImageBody(Ref<Texture2D> texture, int32_t number
 void GameCenterPlatform::TriggerUsersCallbackWrapperBody()
 {
     if (Action<Ref<ArrayOf<Ref<IUserProfile>>>>* callback = s_UsersCallback)
-        Ref(callback)->Invoke(AsInterfaceArray<IUserProfile>(Ref<ArrayOf<Ref<UserProfile>>>(s_users.operator ArrayOf<Ref<UserProfile>>*())));
+        Ref(callback)->Invoke(AsInterfaceArray<IUserProfile>(
+            Ref<ArrayOf<Ref<UserProfile>>>(s_users.operator ArrayOf<Ref<UserProfile>>*())));
 }
 
 void GameCenterPlatform::ClearAchievementDescriptionsBody(int32_t size)
@@ -296,7 +303,8 @@ void GameCenterPlatform::ClearAchievementDescriptionsBody(int32_t size)
 
 void GameCenterPlatform::SetAchievementDescriptionBody(GcAchievementDescriptionData data, int32_t number)
 {
-    Ref<ArrayOf<Ref<AchievementDescription>>> cache = s_adCache.operator ArrayOf<Ref<AchievementDescription>>*();
+    Ref<ArrayOf<Ref<AchievementDescription>>> cache =
+        s_adCache.operator ArrayOf<Ref<AchievementDescription>>*();
     // Converted first, as the entry is read: a bad number raises IndexOutOfRangeException.
     Ref<AchievementDescription> description = data.ToAchievementDescription();
     cache[number] = description;
@@ -304,7 +312,8 @@ void GameCenterPlatform::SetAchievementDescriptionBody(GcAchievementDescriptionD
 
 void GameCenterPlatform::SetAchievementDescriptionImageBody(Ref<Texture2D> texture, int32_t number)
 {
-    Ref<ArrayOf<Ref<AchievementDescription>>> cache = s_adCache.operator ArrayOf<Ref<AchievementDescription>>*();
+    Ref<ArrayOf<Ref<AchievementDescription>>> cache =
+        s_adCache.operator ArrayOf<Ref<AchievementDescription>>*();
     if (number < 0 || number >= cache->Length())
     {
         Log(u"Achievement description number out of bounds when setting image"_managed);
@@ -322,7 +331,8 @@ void GameCenterPlatform::TriggerAchievementDescriptionCallbackBody()
         return;
     if (cache->Length() == 0)
         Log(u"No achivevement descriptions returned"_managed);
-    Ref(callback)->Invoke(AsInterfaceArray<IAchievementDescription>(Ref<ArrayOf<Ref<AchievementDescription>>>(cache)));
+    Ref(callback)->Invoke(
+        AsInterfaceArray<IAchievementDescription>(Ref<ArrayOf<Ref<AchievementDescription>>>(cache)));
 }
 
 void GameCenterPlatform::AchievementCallbackWrapperBody(Ref<ArrayOf<GcAchievementData>> result)
@@ -337,7 +347,8 @@ void GameCenterPlatform::AchievementCallbackWrapperBody(Ref<ArrayOf<GcAchievemen
         GcAchievementData data = result[i];
         achievements[i] = data.ToAchievement();
     }
-    InvokeIfSet<Ref<ArrayOf<Ref<IAchievement>>>>(s_AchievementLoaderCallback, AsInterfaceArray<IAchievement>(achievements));
+    InvokeIfSet<Ref<ArrayOf<Ref<IAchievement>>>>(s_AchievementLoaderCallback,
+                                                 AsInterfaceArray<IAchievement>(achievements));
 }
 
 void GameCenterPlatform::ProgressCallbackWrapperBody(bool success)
@@ -393,7 +404,8 @@ void GameCenterPlatform::SafeClearArrayBody(Ref<ArrayOf<Ref<UserProfile>>>& arra
         array = ArrayOf<Ref<UserProfile>>::New(size);
 }
 
-void GameCenterPlatform::SafeSetUserImageBody(Ref<ArrayOf<Ref<UserProfile>>>& array, Ref<Texture2D> texture, int32_t number)
+void GameCenterPlatform::SafeSetUserImageBody(Ref<ArrayOf<Ref<UserProfile>>>& array, Ref<Texture2D> texture,
+                                              int32_t number)
 {
     if (texture.Get() == nullptr)
     {
@@ -409,23 +421,74 @@ void GameCenterPlatform::SafeSetUserImageBody(Ref<ArrayOf<Ref<UserProfile>>>& ar
     profile->SetImage(texture);
 }
 
-void GameCenterPlatform::Internal_AuthenticateBody() { Calls::Internal_Authenticate::Call(); }
-bool GameCenterPlatform::Internal_AuthenticatedBody() { return Calls::Internal_Authenticated::Call(); }
-StringRef GameCenterPlatform::Internal_UserNameBody() { return Calls::Internal_UserName::Call(); }
-StringRef GameCenterPlatform::Internal_UserIDBody() { return Calls::Internal_UserID::Call(); }
-bool GameCenterPlatform::Internal_UnderageBody() { return Calls::Internal_Underage::Call(); }
-Ref<Texture2D> GameCenterPlatform::Internal_UserImageBody() { return Calls::Internal_UserImage::Call(); }
-void GameCenterPlatform::Internal_LoadFriendsBody() { Calls::Internal_LoadFriends::Call(); }
-void GameCenterPlatform::Internal_LoadAchievementDescriptionsBody() { Calls::Internal_LoadAchievementDescriptions::Call(); }
-void GameCenterPlatform::Internal_LoadAchievementsBody() { Calls::Internal_LoadAchievements::Call(); }
-void GameCenterPlatform::Internal_ReportProgressBody(StringRef id, double progress) { Calls::Internal_ReportProgress::Call(id, progress); }
-void GameCenterPlatform::Internal_ReportScoreBody(int64_t score, StringRef category) { Calls::Internal_ReportScore::Call(score, category); }
-void GameCenterPlatform::Internal_LoadScoresBody(StringRef category) { Calls::Internal_LoadScores::Call(category); }
-void GameCenterPlatform::Internal_ShowAchievementsUIBody() { Calls::Internal_ShowAchievementsUI::Call(); }
-void GameCenterPlatform::Internal_ShowLeaderboardUIBody() { Calls::Internal_ShowLeaderboardUI::Call(); }
-void GameCenterPlatform::Internal_LoadUsersBody(Ref<ArrayOf<StringRef>> userIds) { Calls::Internal_LoadUsers::Call(userIds); }
-void GameCenterPlatform::Internal_ResetAllAchievementsBody() { Calls::Internal_ResetAllAchievements::Call(); }
-void GameCenterPlatform::Internal_ShowDefaultAchievementBannerBody(bool value) { Calls::Internal_ShowDefaultAchievementBanner::Call(value); }
+void GameCenterPlatform::Internal_AuthenticateBody()
+{
+    Calls::Internal_Authenticate::Call();
+}
+bool GameCenterPlatform::Internal_AuthenticatedBody()
+{
+    return Calls::Internal_Authenticated::Call();
+}
+StringRef GameCenterPlatform::Internal_UserNameBody()
+{
+    return Calls::Internal_UserName::Call();
+}
+StringRef GameCenterPlatform::Internal_UserIDBody()
+{
+    return Calls::Internal_UserID::Call();
+}
+bool GameCenterPlatform::Internal_UnderageBody()
+{
+    return Calls::Internal_Underage::Call();
+}
+Ref<Texture2D> GameCenterPlatform::Internal_UserImageBody()
+{
+    return Calls::Internal_UserImage::Call();
+}
+void GameCenterPlatform::Internal_LoadFriendsBody()
+{
+    Calls::Internal_LoadFriends::Call();
+}
+void GameCenterPlatform::Internal_LoadAchievementDescriptionsBody()
+{
+    Calls::Internal_LoadAchievementDescriptions::Call();
+}
+void GameCenterPlatform::Internal_LoadAchievementsBody()
+{
+    Calls::Internal_LoadAchievements::Call();
+}
+void GameCenterPlatform::Internal_ReportProgressBody(StringRef id, double progress)
+{
+    Calls::Internal_ReportProgress::Call(id, progress);
+}
+void GameCenterPlatform::Internal_ReportScoreBody(int64_t score, StringRef category)
+{
+    Calls::Internal_ReportScore::Call(score, category);
+}
+void GameCenterPlatform::Internal_LoadScoresBody(StringRef category)
+{
+    Calls::Internal_LoadScores::Call(category);
+}
+void GameCenterPlatform::Internal_ShowAchievementsUIBody()
+{
+    Calls::Internal_ShowAchievementsUI::Call();
+}
+void GameCenterPlatform::Internal_ShowLeaderboardUIBody()
+{
+    Calls::Internal_ShowLeaderboardUI::Call();
+}
+void GameCenterPlatform::Internal_LoadUsersBody(Ref<ArrayOf<StringRef>> userIds)
+{
+    Calls::Internal_LoadUsers::Call(userIds);
+}
+void GameCenterPlatform::Internal_ResetAllAchievementsBody()
+{
+    Calls::Internal_ResetAllAchievements::Call();
+}
+void GameCenterPlatform::Internal_ShowDefaultAchievementBannerBody(bool value)
+{
+    Calls::Internal_ShowDefaultAchievementBanner::Call(value);
+}
 void GameCenterPlatform::Internal_ShowSpecificLeaderboardUIBody(StringRef leaderboardID, int32_t timeScope)
 {
     Calls::Internal_ShowSpecificLeaderboardUI::Call(leaderboardID, timeScope);
@@ -482,12 +545,14 @@ void GcLeaderboard::SetTitle(StringRef title)
         board->SetTitle(title);
 }
 
-void GcLeaderboard::Internal_LoadScores(StringRef category, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope)
+void GcLeaderboard::Internal_LoadScores(StringRef category, int32_t from, int32_t count, int32_t playerScope,
+                                        int32_t timeScope)
 {
     Calls::Internal_LoadScores::Call(this, category, from, count, playerScope, timeScope);
 }
 
-void GcLeaderboard::Internal_LoadScoresWithUsers(StringRef category, int32_t timeScope, Ref<ArrayOf<StringRef>> userIDs)
+void GcLeaderboard::Internal_LoadScoresWithUsers(StringRef category, int32_t timeScope,
+                                                 Ref<ArrayOf<StringRef>> userIDs)
 {
     Calls::Internal_LoadScoresWithUsers::Call(this, category, timeScope, userIDs);
 }

@@ -27,8 +27,9 @@ inline tavrec::vm::Ref<UserProfile> GcUserProfileData::ToUserProfile()
     return tavrec::vm::New<UserProfile>(userName, userID, isFriend == 1, UserState::Offline, image);
 }
 
-inline void GcUserProfileData::AddToArray(tavrec::vm::Ref<tavrec::vm::ArrayOf<tavrec::vm::Ref<UserProfile>>>& array,
-                                          int32_t number)
+inline void
+GcUserProfileData::AddToArray(tavrec::vm::Ref<tavrec::vm::ArrayOf<tavrec::vm::Ref<UserProfile>>>& array,
+                              int32_t number)
 {
     if (number < 0 || number >= array->Length())
     {
@@ -52,8 +53,9 @@ inline tavrec::vm::Ref<Achievement> GcAchievementData::ToAchievement()
 
 inline tavrec::vm::Ref<Score> GcScoreData::ToScore()
 {
-    const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(m_ValueHigh)) << 32 | static_cast<uint32_t>(m_ValueLow);
-    return tavrec::vm::New<Score>(m_Category, static_cast<int64_t>(bits), m_PlayerID, DateFromUnixSeconds(m_Date),
-                                  m_FormattedValue, m_Rank);
+    const uint64_t bits =
+        static_cast<uint64_t>(static_cast<uint32_t>(m_ValueHigh)) << 32 | static_cast<uint32_t>(m_ValueLow);
+    return tavrec::vm::New<Score>(m_Category, static_cast<int64_t>(bits), m_PlayerID,
+                                  DateFromUnixSeconds(m_Date), m_FormattedValue, m_Rank);
 }
 }

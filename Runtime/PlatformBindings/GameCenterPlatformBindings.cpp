@@ -52,26 +52,74 @@ void DisposeHandle(GcLeaderboard& self)
 
 namespace GameCenterPlatformBindings
 {
-void Internal_Authenticate() { GameCenterAuthenticate(LocalUser()); }
-bool Internal_Authenticated() { return GameCenterIsAuthenticated(LocalUser()); }
-TavrecString* Internal_UserName() { return ManagedText(GameCenterLocalUserName(LocalUser())); }
-TavrecString* Internal_UserID() { return ManagedText(GameCenterLocalUserID(LocalUser())); }
-bool Internal_Underage() { return GameCenterIsUnderage(LocalUser()); }
+void Internal_Authenticate()
+{
+    GameCenterAuthenticate(LocalUser());
+}
+bool Internal_Authenticated()
+{
+    return GameCenterIsAuthenticated(LocalUser());
+}
+TavrecString* Internal_UserName()
+{
+    return ManagedText(GameCenterLocalUserName(LocalUser()));
+}
+TavrecString* Internal_UserID()
+{
+    return ManagedText(GameCenterLocalUserID(LocalUser()));
+}
+bool Internal_Underage()
+{
+    return GameCenterIsUnderage(LocalUser());
+}
 ovrinengine::Texture2D* Internal_UserImage()
 {
     return ManagedAs<ovrinengine::Texture2D>(ObjectToScriptingWrapper(GameCenterLocalUserImage(LocalUser())));
 }
-void Internal_LoadFriends() { GameCenterLoadFriends(LocalUser()); }
-void Internal_LoadAchievementDescriptions() { GameCenterLoadAchievementDescriptions(); }
-void Internal_LoadAchievements() { GameCenterLoadAchievements(); }
-void Internal_ReportProgress(TavrecString* id, double progress) { GameCenterReportProgress(Text(id), progress); }
-void Internal_ReportScore(int64_t score, TavrecString* category) { GameCenterReportScore(score, Text(category)); }
-void Internal_LoadScores(TavrecString* category) { GameCenterLoadLeaderboardScores(Text(category)); }
-void Internal_ShowAchievementsUI() { GameCenterShowAchievementsUI(); }
-void Internal_ShowLeaderboardUI() { GameCenterShowLeaderboardUI(); }
-void Internal_LoadUsers(StringArray* userIds) { GameCenterLoadUsers(Texts(userIds)); }
-void Internal_ResetAllAchievements() { GameCenterResetAchievements(); }
-void Internal_ShowDefaultAchievementBanner(ManagedBoolean value) { GameCenterSetShowBanner(value); }
+void Internal_LoadFriends()
+{
+    GameCenterLoadFriends(LocalUser());
+}
+void Internal_LoadAchievementDescriptions()
+{
+    GameCenterLoadAchievementDescriptions();
+}
+void Internal_LoadAchievements()
+{
+    GameCenterLoadAchievements();
+}
+void Internal_ReportProgress(TavrecString* id, double progress)
+{
+    GameCenterReportProgress(Text(id), progress);
+}
+void Internal_ReportScore(int64_t score, TavrecString* category)
+{
+    GameCenterReportScore(score, Text(category));
+}
+void Internal_LoadScores(TavrecString* category)
+{
+    GameCenterLoadLeaderboardScores(Text(category));
+}
+void Internal_ShowAchievementsUI()
+{
+    GameCenterShowAchievementsUI();
+}
+void Internal_ShowLeaderboardUI()
+{
+    GameCenterShowLeaderboardUI();
+}
+void Internal_LoadUsers(StringArray* userIds)
+{
+    GameCenterLoadUsers(Texts(userIds));
+}
+void Internal_ResetAllAchievements()
+{
+    GameCenterResetAchievements();
+}
+void Internal_ShowDefaultAchievementBanner(ManagedBoolean value)
+{
+    GameCenterSetShowBanner(value);
+}
 void Internal_ShowSpecificLeaderboardUI(TavrecString* leaderboardID, int32_t timeScope)
 {
     GameCenterShowLeaderboardUIForCategory(Text(leaderboardID), timeScope);
@@ -85,7 +133,8 @@ const ScriptBindingList s_Bindings{
     Bind<GameCenterPlatform::Calls::Internal_Underage>(&Internal_Underage),
     Bind<GameCenterPlatform::Calls::Internal_UserImage>(&Internal_UserImage),
     Bind<GameCenterPlatform::Calls::Internal_LoadFriends>(&Internal_LoadFriends),
-    Bind<GameCenterPlatform::Calls::Internal_LoadAchievementDescriptions>(&Internal_LoadAchievementDescriptions),
+    Bind<GameCenterPlatform::Calls::Internal_LoadAchievementDescriptions>(
+        &Internal_LoadAchievementDescriptions),
     Bind<GameCenterPlatform::Calls::Internal_LoadAchievements>(&Internal_LoadAchievements),
     Bind<GameCenterPlatform::Calls::Internal_ReportProgress>(&Internal_ReportProgress),
     Bind<GameCenterPlatform::Calls::Internal_ReportScore>(&Internal_ReportScore),
@@ -94,26 +143,30 @@ const ScriptBindingList s_Bindings{
     Bind<GameCenterPlatform::Calls::Internal_ShowLeaderboardUI>(&Internal_ShowLeaderboardUI),
     Bind<GameCenterPlatform::Calls::Internal_LoadUsers>(&Internal_LoadUsers),
     Bind<GameCenterPlatform::Calls::Internal_ResetAllAchievements>(&Internal_ResetAllAchievements),
-    Bind<GameCenterPlatform::Calls::Internal_ShowDefaultAchievementBanner>(&Internal_ShowDefaultAchievementBanner),
+    Bind<GameCenterPlatform::Calls::Internal_ShowDefaultAchievementBanner>(
+        &Internal_ShowDefaultAchievementBanner),
     Bind<GameCenterPlatform::Calls::Internal_ShowSpecificLeaderboardUI>(&Internal_ShowSpecificLeaderboardUI),
 };
 }
 
 namespace GcLeaderboardBindings
 {
-void Internal_LoadScores(GcLeaderboard* self, TavrecString* category, int32_t from, int32_t count, int32_t playerScope,
-                         int32_t timeScope)
+void Internal_LoadScores(GcLeaderboard* self, TavrecString* category, int32_t from, int32_t count,
+                         int32_t playerScope, int32_t timeScope)
 {
     GcLeaderboard& board = Receiver(self);
     DisposeHandle(board);
-    board.m_InternalLeaderboard = GcLeaderboardLoadScores(self, Text(category), from, count, playerScope, timeScope);
+    board.m_InternalLeaderboard =
+        GcLeaderboardLoadScores(self, Text(category), from, count, playerScope, timeScope);
 }
 
-void Internal_LoadScoresWithUsers(GcLeaderboard* self, TavrecString* category, int32_t timeScope, StringArray* userIDs)
+void Internal_LoadScoresWithUsers(GcLeaderboard* self, TavrecString* category, int32_t timeScope,
+                                  StringArray* userIDs)
 {
     GcLeaderboard& board = Receiver(self);
     DisposeHandle(board);
-    board.m_InternalLeaderboard = GcLeaderboardLoadScoresWithUsers(self, Text(category), timeScope, Texts(userIDs));
+    board.m_InternalLeaderboard =
+        GcLeaderboardLoadScoresWithUsers(self, Text(category), timeScope, Texts(userIDs));
 }
 
 bool Loading(GcLeaderboard* self)

@@ -46,7 +46,8 @@ std::string Utf8(TavrecString* text)
 
 void Record(SocialCallbacks* self, const std::string& what)
 {
-    BridgeEvents().push_back(Utf8(self->name.Get()) + " " + what + (IsMainThread() ? "" : " off the main thread"));
+    BridgeEvents().push_back(Utf8(self->name.Get()) + " " + what +
+                             (IsMainThread() ? "" : " off the main thread"));
 }
 }
 
@@ -77,7 +78,8 @@ void SocialCallbacks::OnDescriptions(Ref<ArrayOf<Ref<IAchievementDescription>>> 
     std::string list;
     for (int32_t i = 0; i < descriptions->Length(); ++i)
     {
-        auto* object = reinterpret_cast<impl::AchievementDescription*>(descriptions[i].operator Ref<IAchievementDescription>().Get());
+        auto* object = reinterpret_cast<impl::AchievementDescription*>(
+            descriptions[i].operator Ref<IAchievementDescription>().Get());
         list += (i > 0 ? "; " : "") + (object == nullptr ? std::string("null") : Utf8(object->ToString()));
     }
     Record(this, "[" + list + "]");
@@ -88,7 +90,8 @@ void SocialCallbacks::OnAchievements(Ref<ArrayOf<Ref<IAchievement>>> achievement
     std::string list;
     for (int32_t i = 0; i < achievements->Length(); ++i)
     {
-        auto* object = reinterpret_cast<impl::Achievement*>(achievements[i].operator Ref<IAchievement>().Get());
+        auto* object =
+            reinterpret_cast<impl::Achievement*>(achievements[i].operator Ref<IAchievement>().Get());
         list += (i > 0 ? "; " : "") + Utf8(object->ToString());
     }
     Record(this, "[" + list + "]");
@@ -107,8 +110,10 @@ void SocialCallbacks::OnScores(Ref<ArrayOf<Ref<IScore>>> scores)
 
 void SocialCallbacks::OnSignedIn(bool success)
 {
-    auto* user = ovrinengine::socialplatforms::gamecenter::GameCenterPlatform::m_LocalUser.operator impl::LocalUser*();
-    Record(this, std::string(success ? "True" : "False") + " as " + (user == nullptr ? "nobody" : Utf8(user->ToString())) +
+    auto* user =
+        ovrinengine::socialplatforms::gamecenter::GameCenterPlatform::m_LocalUser.operator impl::LocalUser*();
+    Record(this, std::string(success ? "True" : "False") + " as " +
+                     (user == nullptr ? "nobody" : Utf8(user->ToString())) +
                      (user != nullptr && user->get_authenticated() ? ", authenticated" : ""));
 }
 
@@ -141,7 +146,8 @@ using ScoresCallback = Action<Ref<ArrayOf<Ref<IScore>>>>;
 
 Ref<BoolCallback> ResultCallback(const char* name)
 {
-    return BoolCallback::New<&SocialCallbacks::OnResult>(New<SocialCallbacks>(StringRef(tavrec::vm::String::New(name))));
+    return BoolCallback::New<&SocialCallbacks::OnResult>(
+        New<SocialCallbacks>(StringRef(tavrec::vm::String::New(name))));
 }
 
 std::string Utf8(TavrecString* text)
@@ -158,7 +164,8 @@ template <class F> std::string Raised(F call)
     }
     catch (const TavrecExceptionWrapper& wrapper)
     {
-        return tavrec::api::ClassName(tavrec::api::ObjectClass(reinterpret_cast<TavrecObjectHeader*>(wrapper.GetException())));
+        return tavrec::api::ClassName(
+            tavrec::api::ObjectClass(reinterpret_cast<TavrecObjectHeader*>(wrapper.GetException())));
     }
     return "none";
 }
@@ -200,7 +207,8 @@ void ResetManagedPlatform()
 TEST(SocialScriptInvoker, ThePlayersStartInstallsItAndASignInReachesTheScripts)
 {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    EXPECT_EXIT(SignInAfterThePlayersStart(), ::testing::ExitedWithCode(0), ::testing::HasSubstr("event: signed in False\n"));
+    EXPECT_EXIT(SignInAfterThePlayersStart(), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("event: signed in False\n"));
 }
 
 class SocialScriptTest : public BridgeTest
@@ -236,7 +244,10 @@ protected:
         DispatchQueuedSocialCallbacks();
         BridgeEvents().clear();
     }
-    impl::LocalUser* LocalUser() { return reinterpret_cast<impl::LocalUser*>(platform->get_localUser().Get()); }
+    impl::LocalUser* LocalUser()
+    {
+        return reinterpret_cast<impl::LocalUser*>(platform->get_localUser().Get());
+    }
 
     FakeGameKit service;
     tavrec::gc::Root<GameCenterPlatform> platform; // the fixture lives where the collector does not look
@@ -247,10 +258,12 @@ using SocialScriptInvokerTest = SocialScriptTest;
 TEST_F(SocialScriptInvokerTest, EachCallRunsItsMethodWithItsArgumentFromAnyThread)
 {
     GameCenterPlatform::s_AuthenticateCallback = ResultCallback("signed in");
-    GameCenterPlatform::s_UsersCallback = UsersCallback::New<&SocialCallbacks::OnUsers>(New<SocialCallbacks>(StringRef(u"users"_managed)));
+    GameCenterPlatform::s_UsersCallback =
+        UsersCallback::New<&SocialCallbacks::OnUsers>(New<SocialCallbacks>(StringRef(u"users"_managed)));
     InvokeSocialCallback({"AuthenticateCallbackWrapper", nullptr, int32_t{1}});
     InvokeSocialCallback({"ClearUsers", nullptr, int32_t{1}});
-    InvokeSocialCallback({"SetUser", nullptr, SocialScriptCall::Profile{{"Rook", std::string("G:7"), 1, nullptr}, 0}});
+    InvokeSocialCallback(
+        {"SetUser", nullptr, SocialScriptCall::Profile{{"Rook", std::string("G:7"), 1, nullptr}, 0}});
     QueueSocialCallbackNoArgument("TriggerUsersCallbackWrapper");
     DispatchQueuedSocialCallbacks();
     std::thread([] { InvokeSocialCallback({"AuthenticateCallbackWrapper", nullptr, int32_t{7}}); }).join();
@@ -268,15 +281,19 @@ TEST_F(SocialScriptInvokerTest, RecordsAndTheirListsArriveAsManagedRecords)
 {
     Texture2D* texture = CreateObjectFromCode<Texture2D>();
     InvokeSocialCallback({"ClearUsers", nullptr, int32_t{4}});
-    InvokeSocialCallback({"SetUser", nullptr, SocialScriptCall::Profile{{"Rook", std::nullopt, 1, texture}, 3}});
-    impl::UserProfile* user = GameCenterPlatform::s_users.operator ArrayOf<Ref<impl::UserProfile>>*()->Data()[3].Get();
+    InvokeSocialCallback(
+        {"SetUser", nullptr, SocialScriptCall::Profile{{"Rook", std::nullopt, 1, texture}, 3}});
+    impl::UserProfile* user =
+        GameCenterPlatform::s_users.operator ArrayOf<Ref<impl::UserProfile>>*()->Data()[3].Get();
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(Utf8(user->ToString()), " - Rook - True - Offline") << "a null text joins as nothing";
     EXPECT_EQ(ScriptingObjectGetInstanceID(ToScriptingObject(user->m_Image.Get())), texture->GetInstanceID());
 
     GameCenterPlatform::s_AchievementLoaderCallback =
-        AchievementsCallback::New<&SocialCallbacks::OnAchievements>(New<SocialCallbacks>(StringRef(u"achievements"_managed)));
-    std::vector<GcAchievementData> achievements = {{"first", 50.5, 0, 1, 1700000000}, {"second", 100.0, 1, 0, 0}};
+        AchievementsCallback::New<&SocialCallbacks::OnAchievements>(
+            New<SocialCallbacks>(StringRef(u"achievements"_managed)));
+    std::vector<GcAchievementData> achievements = {{"first", 50.5, 0, 1, 1700000000},
+                                                   {"second", 100.0, 1, 0, 0}};
     InvokeSocialCallback({"AchievementCallbackWrapper", nullptr, achievements});
     LogCapture log;
     InvokeSocialCallback({"AchievementCallbackWrapper", nullptr, std::vector<GcAchievementData>{}});
@@ -295,11 +312,15 @@ TEST_F(SocialScriptInvokerTest, ALeaderboardsCallsRunItsOwnMethods)
     auto gcBoard = New<GcLeaderboard>(board);
     InvokeSocialCallback({"SetTitle", gcBoard.Get(), SocialScriptCall::Title{"Weekly"}});
     InvokeSocialCallback({"SetMaxRange", gcBoard.Get(), SocialScriptCall::MaxRange{4000000000u}});
-    InvokeSocialCallback({"SetScores", gcBoard.Get(), std::vector<GcScoreData>{{std::string("arena"), -2147483648, 0, 0, std::string("2.1k"), std::string("G:2"), 1}}});
-    EXPECT_EQ(Utf8(board->ToString()), "ID: 'Invalid' Title: 'Weekly' Loading: 'False' Range: [1,10] MaxRange: '4000000000' "
-                                       "Scores: '1' UserScope: 'Global' TimeScope: 'AllTime' UserFilter: '0");
+    InvokeSocialCallback({"SetScores", gcBoard.Get(),
+                          std::vector<GcScoreData>{{std::string("arena"), -2147483648, 0, 0,
+                                                    std::string("2.1k"), std::string("G:2"), 1}}});
+    EXPECT_EQ(Utf8(board->ToString()),
+              "ID: 'Invalid' Title: 'Weekly' Loading: 'False' Range: [1,10] MaxRange: '4000000000' "
+              "Scores: '1' UserScope: 'Global' TimeScope: 'AllTime' UserFilter: '0");
     auto* score = reinterpret_cast<impl::Score*>(board->m_Scores->Data()[0].Get());
-    EXPECT_EQ(Utf8(score->ToString()), "Rank: '1' Value: '2147483648' Category: 'arena' PlayerID: 'G:2' Date: '01/01/1970 00:00:00");
+    EXPECT_EQ(Utf8(score->ToString()),
+              "Rank: '1' Value: '2147483648' Category: 'arena' PlayerID: 'G:2' Date: '01/01/1970 00:00:00");
 }
 
 TEST_F(SocialScriptInvokerTest, WhatCannotBeDeliveredIsLoggedAndTheCallerCarriesOn)
@@ -320,10 +341,12 @@ TEST_F(SocialScriptInvokerTest, WhatCannotBeDeliveredIsLoggedAndTheCallerCarries
 TEST_F(SocialScriptTest, TheRecordsDefaultsAndTexts)
 {
     EXPECT_EQ(Utf8(New<impl::Leaderboard>()->ToString()),
-              "ID: 'Invalid' Title: 'Invalid' Loading: 'False' Range: [1,10] MaxRange: '0' Scores: '0' UserScope: 'Global' "
+              "ID: 'Invalid' Title: 'Invalid' Loading: 'False' Range: [1,10] MaxRange: '0' Scores: '0' "
+              "UserScope: 'Global' "
               "TimeScope: 'AllTime' UserFilter: '0");
     EXPECT_EQ(Utf8(New<impl::UserProfile>()->ToString()), "0 - Uninitialized - False - Offline");
-    EXPECT_EQ(Utf8(New<impl::Achievement>()->ToString()), "unknown - 0 - False - False - 01/01/0001 00:00:00");
+    EXPECT_EQ(Utf8(New<impl::Achievement>()->ToString()),
+              "unknown - 0 - False - False - 01/01/0001 00:00:00");
     auto score = New<impl::Score>(StringRef(u"arena"_managed), int64_t{42});
     EXPECT_EQ(score->m_Rank, -1);
     EXPECT_EQ(Utf8(score->m_UserID.Get()), "0");
@@ -331,8 +354,9 @@ TEST_F(SocialScriptTest, TheRecordsDefaultsAndTexts)
     auto board = New<impl::Leaderboard>();
     ASSERT_NE(board->GetUserFilter().Get(), nullptr);
     EXPECT_EQ(board->GetUserFilter()->Length(), 0);
-    auto description = New<impl::AchievementDescription>(StringRef(u"a"_managed), StringRef(u"T"_managed), nullptr,
-                                                          StringRef(u"done"_managed), StringRef(u"not yet"_managed), true, 5);
+    auto description =
+        New<impl::AchievementDescription>(StringRef(u"a"_managed), StringRef(u"T"_managed), nullptr,
+                                          StringRef(u"done"_managed), StringRef(u"not yet"_managed), true, 5);
     EXPECT_EQ(Utf8(description->ToString()), "a - T - done - not yet - 5 - True");
     // A null score list makes the text raise, as the records store what they are given.
     board->SetScores(nullptr);
@@ -378,15 +402,20 @@ TEST_F(SocialScriptTest, BeforeSignInGuardedRequestsAnswerAtOnceWithoutThePlatfo
     platform->ReportScore(10, StringRef(u"arena"_managed), ResultCallback("score"));
     platform->ReportProgress(StringRef(u"a"_managed), 50.0, ResultCallback("progress"));
     platform->LoadScores(platform->CreateLeaderboard(), ResultCallback("board"));
-    platform->LoadAchievements(AchievementsCallback::New<&SocialCallbacks::OnAchievements>(New<SocialCallbacks>(StringRef(u"achievements"_managed))));
-    platform->LoadUsers(nullptr, UsersCallback::New<&SocialCallbacks::OnUsers>(New<SocialCallbacks>(StringRef(u"users"_managed))));
+    platform->LoadAchievements(AchievementsCallback::New<&SocialCallbacks::OnAchievements>(
+        New<SocialCallbacks>(StringRef(u"achievements"_managed))));
+    platform->LoadUsers(nullptr, UsersCallback::New<&SocialCallbacks::OnUsers>(
+                                     New<SocialCallbacks>(StringRef(u"users"_managed))));
     EXPECT_FALSE(platform->GetLoading(platform->CreateLeaderboard()));
-    EXPECT_EQ(BridgeEvents(), (std::vector<std::string>{"score False", "progress False", "board False", "achievements []", "users []"}));
+    EXPECT_EQ(BridgeEvents(), (std::vector<std::string>{"score False", "progress False", "board False",
+                                                        "achievements []", "users []"}));
     EXPECT_TRUE(log.HasMessageContaining("Must authenticate first"));
     EXPECT_TRUE(service.requests.empty());
-    EXPECT_EQ(GameCenterPlatform::s_ScoreCallback.operator BoolCallback*(), nullptr) << "the slot is left alone";
+    EXPECT_EQ(GameCenterPlatform::s_ScoreCallback.operator BoolCallback*(), nullptr)
+        << "the slot is left alone";
     // Without a callback the immediate answer raises, as the script asked for it.
-    EXPECT_EQ(Raised([&] { platform->ReportScore(10, StringRef(u"arena"_managed), nullptr); }), "NullReferenceException");
+    EXPECT_EQ(Raised([&] { platform->ReportScore(10, StringRef(u"arena"_managed), nullptr); }),
+              "NullReferenceException");
 }
 
 // The sign-in answers through the queue; the callback sees the populated user, whose picture is
@@ -394,15 +423,18 @@ TEST_F(SocialScriptTest, BeforeSignInGuardedRequestsAnswerAtOnceWithoutThePlatfo
 TEST_F(SocialScriptTest, SignInPopulatesTheLocalUserBeforeTheCallback)
 {
     gamekit::SetService(&service);
-    platform->Authenticate(nullptr, BoolCallback::New<&SocialCallbacks::OnSignedIn>(New<SocialCallbacks>(StringRef(u"signed in"_managed))));
+    platform->Authenticate(nullptr, BoolCallback::New<&SocialCallbacks::OnSignedIn>(
+                                        New<SocialCallbacks>(StringRef(u"signed in"_managed))));
     EXPECT_TRUE(BridgeEvents().empty()) << "the platform answers later";
     for (int frame = 0; frame < 4; ++frame)
     {
         service.CompleteAll();
         DispatchQueuedSocialCallbacks();
     }
-    EXPECT_EQ(BridgeEvents(), std::vector<std::string>{"signed in True as G:1 - Ayla - False - Offline, authenticated"});
-    impl::LocalUser* user = reinterpret_cast<impl::LocalUser*>(GameCenterPlatform::m_LocalUser.operator impl::LocalUser*());
+    EXPECT_EQ(BridgeEvents(),
+              std::vector<std::string>{"signed in True as G:1 - Ayla - False - Offline, authenticated"});
+    impl::LocalUser* user =
+        reinterpret_cast<impl::LocalUser*>(GameCenterPlatform::m_LocalUser.operator impl::LocalUser*());
     ASSERT_NE(user, nullptr);
     auto* image = ScriptingWrapperTo<Texture2D>(ToScriptingObject(user->m_Image.Get()));
     ASSERT_NE(image, nullptr);
@@ -414,7 +446,8 @@ TEST_F(SocialScriptTest, AFailedSignInAnswersFalse)
 {
     service.authenticateSucceeds = false;
     gamekit::SetService(&service);
-    platform->Authenticate(nullptr, BoolCallback::New<&SocialCallbacks::OnSignedIn>(New<SocialCallbacks>(StringRef(u"signed in"_managed))));
+    platform->Authenticate(nullptr, BoolCallback::New<&SocialCallbacks::OnSignedIn>(
+                                        New<SocialCallbacks>(StringRef(u"signed in"_managed))));
     for (int frame = 0; frame < 3; ++frame)
     {
         service.CompleteAll();
@@ -437,7 +470,8 @@ TEST_F(SocialScriptTest, AFriendsBatchReachesTheLocalUserBeforeTheCallback)
 {
     SignIn();
     service.friendIDs = {"G:2", "G:3", "G:4"};
-    service.players = {{std::string("Bo"), std::string("G:2"), true}, {std::string("Cy"), std::string("G:3"), true},
+    service.players = {{std::string("Bo"), std::string("G:2"), true},
+                       {std::string("Cy"), std::string("G:3"), true},
                        {std::string("Di"), std::string("G:4"), true}};
     platform->LoadFriends(nullptr, ResultCallback("friends"));
     service.CompleteAll(); // identifiers
@@ -450,17 +484,20 @@ TEST_F(SocialScriptTest, AFriendsBatchReachesTheLocalUserBeforeTheCallback)
     EXPECT_EQ(BridgeEvents(), std::vector<std::string>{"friends True"});
     ArrayOf<Ref<impl::UserProfile>>* friends = GameCenterPlatform::s_friends;
     ASSERT_EQ(friends->Length(), 3);
-    EXPECT_EQ(reinterpret_cast<void*>(LocalUser()->m_Friends.Get()), reinterpret_cast<void*>(friends)) << "the array itself";
+    EXPECT_EQ(reinterpret_cast<void*>(LocalUser()->m_Friends.Get()), reinterpret_cast<void*>(friends))
+        << "the array itself";
     for (int32_t i = 0; i < 3; ++i)
     {
         impl::UserProfile* profile = friends->Data()[i].Get();
         const char* const names[] = {"Bo", "Cy", "Di"};
-        EXPECT_EQ(Utf8(profile->ToString()), "G:" + std::to_string(i + 2) + " - " + names[i] + " - True - Offline");
+        EXPECT_EQ(Utf8(profile->ToString()),
+                  "G:" + std::to_string(i + 2) + " - " + names[i] + " - True - Offline");
         EXPECT_NE(ScriptingWrapperTo<Texture2D>(ToScriptingObject(profile->m_Image.Get())), nullptr);
     }
 
     LogCapture log;
-    InvokeSocialCallback({"SetFriends", nullptr, SocialScriptCall::Profile{{"Ed", std::string("G:5"), 1, nullptr}, 3}});
+    InvokeSocialCallback(
+        {"SetFriends", nullptr, SocialScriptCall::Profile{{"Ed", std::string("G:5"), 1, nullptr}, 3}});
     EXPECT_TRUE(log.HasMessageContaining("Index number out of bounds when setting user data"));
     InvokeSocialCallback({"SetFriendImage", nullptr, SocialScriptCall::Image{nullptr, 7}});
     EXPECT_TRUE(log.HasMessageContaining("Invalid texture when setting user image"));
@@ -471,16 +508,19 @@ TEST_F(SocialScriptTest, AFriendsBatchReachesTheLocalUserBeforeTheCallback)
 TEST_F(SocialScriptTest, AchievementDescriptionsAndTheirImages)
 {
     SignIn();
-    service.descriptions = {{std::string("a"), std::string("First"), std::string("done"), std::string("todo"), false, 10}};
-    platform->LoadAchievementDescriptions(
-        DescriptionsCallback::New<&SocialCallbacks::OnDescriptions>(New<SocialCallbacks>(StringRef(u"descriptions"_managed))));
+    service.descriptions = {
+        {std::string("a"), std::string("First"), std::string("done"), std::string("todo"), false, 10}};
+    platform->LoadAchievementDescriptions(DescriptionsCallback::New<&SocialCallbacks::OnDescriptions>(
+        New<SocialCallbacks>(StringRef(u"descriptions"_managed))));
     service.CompleteAll();
     DispatchQueuedSocialCallbacks();
     service.CompleteAll(); // the image
     DispatchQueuedSocialCallbacks();
     DispatchQueuedSocialCallbacks();
-    EXPECT_EQ(BridgeEvents(), std::vector<std::string>{"descriptions [a - First - done - todo - 10 - False]"});
-    impl::AchievementDescription* description = GameCenterPlatform::s_adCache.operator ArrayOf<Ref<impl::AchievementDescription>>*()->Data()[0].Get();
+    EXPECT_EQ(BridgeEvents(),
+              std::vector<std::string>{"descriptions [a - First - done - todo - 10 - False]"});
+    impl::AchievementDescription* description =
+        GameCenterPlatform::s_adCache.operator ArrayOf<Ref<impl::AchievementDescription>>*()->Data()[0].Get();
     EXPECT_NE(ScriptingWrapperTo<Texture2D>(ToScriptingObject(description->m_Image.Get())), nullptr);
 
     LogCapture log;
@@ -497,13 +537,17 @@ TEST_F(SocialScriptTest, ReportsAndScoreLoads)
     platform->ReportScore(int64_t{1} << 40, StringRef(u"arena"_managed), ResultCallback("first"));
     platform->ReportScore(5, StringRef(u"arena"_managed), ResultCallback("second"));
     service.scores = {{std::string("arena"), std::string("9"), std::string("G:1"), 9, 60.0, 1}};
-    platform->LoadScores(StringRef(u"arena"_managed),
-                         ScoresCallback::New<&SocialCallbacks::OnScores>(New<SocialCallbacks>(StringRef(u"scores"_managed))));
+    platform->LoadScores(
+        StringRef(u"arena"_managed),
+        ScoresCallback::New<&SocialCallbacks::OnScores>(New<SocialCallbacks>(StringRef(u"scores"_managed))));
     service.CompleteAll();
     for (int i = 0; i < 3; ++i)
         DispatchQueuedSocialCallbacks();
-    EXPECT_EQ(BridgeEvents(), (std::vector<std::string>{"scores [Rank: '1' Value: '9' Category: 'arena' PlayerID: 'G:1' Date: '01/01/1970 00:01:00]",
-                                                       "second True", "second True"}));
+    EXPECT_EQ(
+        BridgeEvents(),
+        (std::vector<std::string>{
+            "scores [Rank: '1' Value: '9' Category: 'arena' PlayerID: 'G:1' Date: '01/01/1970 00:01:00]",
+            "second True", "second True"}));
     EXPECT_THAT(service.requests, ::testing::Contains("ReportScore arena 1099511627776"));
 }
 
@@ -511,7 +555,8 @@ TEST_F(SocialScriptTest, ALeaderboardLoadFillsTheBoardAndEndsItsEntry)
 {
     SignIn();
     service.scores = {{std::string("arena"), std::string("1k"), std::string("G:2"), 1000, 0.0, 1}};
-    service.localScore = gamekit::Score{std::string("arena"), std::string("5"), std::string("G:1"), 5, 0.0, 7};
+    service.localScore =
+        gamekit::Score{std::string("arena"), std::string("5"), std::string("G:1"), 5, 0.0, 7};
     auto board = New<impl::Leaderboard>();
     board->set_id(StringRef(u"arena"_managed));
     board->set_range(Range{3, 5});
@@ -527,7 +572,8 @@ TEST_F(SocialScriptTest, ALeaderboardLoadFillsTheBoardAndEndsItsEntry)
     EXPECT_EQ(reinterpret_cast<impl::Score*>(board->m_LocalUserScore.Get())->m_Rank, 7);
     DispatchQueuedSocialCallbacks(); // the answer
     EXPECT_EQ(BridgeEvents(), std::vector<std::string>{"board True"});
-    EXPECT_EQ(GameCenterPlatform::m_GcBoards.operator tavrec::vm::corlib::List<Ref<GcLeaderboard>>*()->Count(), 0)
+    EXPECT_EQ(
+        GameCenterPlatform::m_GcBoards.operator tavrec::vm::corlib::List<Ref<GcLeaderboard>>*()->Count(), 0)
         << "a delivered load leaves the list";
     EXPECT_FALSE(platform->GetLoading(board.Get()));
 
@@ -543,10 +589,16 @@ TEST_F(SocialScriptTest, ALeaderboardLoadFillsTheBoardAndEndsItsEntry)
     EXPECT_EQ(service.loadedLeaderboards[1].rangeLength, 10);
 
     // Not a Leaderboard: InvalidCastException; a null filter: NullReferenceException.
-    EXPECT_EQ(Raised([&] { platform->LoadScores(reinterpret_cast<ILeaderboard*>(New<impl::Achievement>().Get()), ResultCallback("x")); }),
+    EXPECT_EQ(Raised(
+                  [&]
+                  {
+                      platform->LoadScores(reinterpret_cast<ILeaderboard*>(New<impl::Achievement>().Get()),
+                                           ResultCallback("x"));
+                  }),
               "InvalidCastException");
     board->SetUserFilter(nullptr);
-    EXPECT_EQ(Raised([&] { platform->LoadScores(board.Get(), ResultCallback("x")); }), "NullReferenceException");
+    EXPECT_EQ(Raised([&] { platform->LoadScores(board.Get(), ResultCallback("x")); }),
+              "NullReferenceException");
 }
 
 // A second load on one GcLeaderboard disposes the first handle; Dispose twice, or without a load,
@@ -565,10 +617,12 @@ TEST_F(SocialScriptTest, LeaderboardHandlesAreReplacedAndDisposedOnce)
     EXPECT_NE(gcBoard->m_InternalLeaderboard.Get(), nullptr);
     service.CompleteAt(0);
     DispatchQueuedSocialCallbacks();
-    EXPECT_EQ(gcBoard->m_GenericLeaderboard->m_Title.Get(), u"Invalid"_managed) << "the replaced handle's load delivers nothing";
+    EXPECT_EQ(gcBoard->m_GenericLeaderboard->m_Title.Get(), u"Invalid"_managed)
+        << "the replaced handle's load delivers nothing";
     service.CompleteAt(0);
     DispatchQueuedSocialCallbacks();
-    EXPECT_EQ(Utf8(gcBoard->m_GenericLeaderboard->m_Title.Get()), "Arena") << "the current load's results arrive";
+    EXPECT_EQ(Utf8(gcBoard->m_GenericLeaderboard->m_Title.Get()), "Arena")
+        << "the current load's results arrive";
     service.scores = {{std::string("arena"), std::string("1"), std::string("G:2"), 1, 0.0, 1}};
     gcBoard->Internal_LoadScores(StringRef(u"arena"_managed), 1, 10, 0, 2);
     gcBoard->Dispose();
