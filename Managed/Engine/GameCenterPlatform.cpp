@@ -175,10 +175,12 @@ void GameCenterPlatform::LoadScores(Ref<ILeaderboard> board, Ref<Action<bool>> c
     s_LeaderboardCallback = callback;
     auto leaderboard = Ref<Leaderboard>(reinterpret_cast<Leaderboard*>(tavrec::vm::Exception::CheckedCast(
         reinterpret_cast<TavrecObjectHeader*>(board.Get()), tavrec::vm::ClassOf<Leaderboard>())));
+    // A null board or filter raises before anything is kept.
+    Ref<ArrayOf<StringRef>> filter = leaderboard->GetUserFilter();
+    const bool withUsers = filter->Length() > 0;
     auto gcBoard = New<GcLeaderboard>(leaderboard);
     m_GcBoards->Add(gcBoard);
-    Ref<ArrayOf<StringRef>> filter = leaderboard->GetUserFilter();
-    if (filter->Length() > 0)
+    if (withUsers)
         gcBoard->Internal_LoadScoresWithUsers(leaderboard->get_id(),
                                               static_cast<int32_t>(leaderboard->get_timeScope()), filter);
     else

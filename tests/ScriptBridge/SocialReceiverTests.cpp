@@ -599,6 +599,10 @@ TEST_F(SocialScriptTest, ALeaderboardLoadFillsTheBoardAndEndsItsEntry)
     board->SetUserFilter(nullptr);
     EXPECT_EQ(Raised([&] { platform->LoadScores(board.Get(), ResultCallback("x")); }),
               "NullReferenceException");
+    EXPECT_EQ(Raised([&] { platform->LoadScores(nullptr, ResultCallback("x")); }), "NullReferenceException");
+    EXPECT_EQ(
+        GameCenterPlatform::m_GcBoards.operator tavrec::vm::corlib::List<Ref<GcLeaderboard>>*()->Count(), 1)
+        << "only the filtered load, still running, is kept";
 }
 
 // A second load on one GcLeaderboard disposes the first handle; Dispose twice, or without a load,
