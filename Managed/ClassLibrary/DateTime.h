@@ -122,7 +122,7 @@ inline TavrecString* DateTime::ToStringBody()
     int64_t year = 0, month = 0, day = 0;
     CivilFromDays(ticks / kTicksPerDay - kDaysToUnixEpoch, year, month, day);
     const int64_t secondOfDay = ticks % kTicksPerDay / kTicksPerSecond;
-    char text[32];
+    char text[48]; // room for any int the compiler cannot rule out
     std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", static_cast<int>(month),
                   static_cast<int>(day), static_cast<int>(year), static_cast<int>(secondOfDay / 3600),
                   static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));

@@ -17,10 +17,8 @@ TEST(SocialConcurrency, CompletionsOnAWorkerThreadReachScriptsOnTheMainThread)
 {
     FakeGameKit fake;
     fake.friendIDs = {"G:a", "G:b"};
-    fake.players = {gamekit::Player{std::string("a"), std::string("G:a"), true},
-                    gamekit::Player{std::string("b"), std::string("G:b"), true}};
-    fake.descriptions = {gamekit::AchievementDescription{std::string("x"), std::nullopt, std::nullopt,
-                                                         std::nullopt, false, 5}};
+    fake.players = {gamekit::Player{std::string("a"), std::string("G:a"), true}, gamekit::Player{std::string("b"), std::string("G:b"), true}};
+    fake.descriptions = {gamekit::AchievementDescription{std::string("x"), std::nullopt, std::nullopt, std::nullopt, false, 5}};
     SocialRecorder recorder(&fake);
     GcLocalUser* user = GameCenterGetLocalUser();
     GameCenterAuthenticate(user);
@@ -48,9 +46,8 @@ TEST(SocialConcurrency, CompletionsOnAWorkerThreadReachScriptsOnTheMainThread)
         EXPECT_EQ(call.thread, main) << call.text;
         texts.push_back(call.text);
     }
-    for (const char* expected : {"AuthenticateCallbackWrapper 1", "SetAchievementDescriptionImage 32x16 0",
-                                 "TriggerAchievementDescriptionCallback", "ScoreCallbackWrapper 1",
-                                 "SetScores [0]", "LeaderboardCallbackWrapper 1", "ClearFriends 2",
+    for (const char* expected : {"AuthenticateCallbackWrapper 1", "SetAchievementDescriptionImage 32x16 0", "TriggerAchievementDescriptionCallback",
+                                 "ScoreCallbackWrapper 1", "SetScores [0]", "LeaderboardCallbackWrapper 1", "ClearFriends 2",
                                  "SetFriendImage 32x16 1", "TriggerFriendsCallbackWrapper 1"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
 }
@@ -79,12 +76,10 @@ TEST(SocialConcurrency, EntriesQueuedFromManyThreadsArriveOnceEach)
     const int kThreads = 4, kEach = 50;
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t)
-        producers.emplace_back(
-            []
-            {
-                for (int i = 0; i < kEach; ++i)
-                    QueueSocialCallback("Produced", i);
-            });
+        producers.emplace_back([] {
+            for (int i = 0; i < kEach; ++i)
+                QueueSocialCallback("Produced", i);
+        });
     int delivered = 0;
     for (int frame = 0; frame < kThreads * kEach / 2; ++frame)
         delivered += static_cast<int>(SocialRecorder::Frame().size());
