@@ -3,7 +3,6 @@
 #include "Managed/Engine/Texture.h"
 #include "libtavrec/vm/Exception.h"
 
-#include <cstring>
 #include <type_traits>
 
 namespace ovrinengine::socialplatforms::gamecenter
@@ -18,24 +17,10 @@ using tavrec::vm::corlib::Action;
 
 namespace
 {
-// The same array seen through its elements' interface: an array of a class is an array of any
-// interface the class implements.
-template <class Interface, class Record>
-Ref<ArrayOf<Ref<Interface>>> AsInterfaceArray(Ref<ArrayOf<Ref<Record>>> array)
-{
-    static_assert(std::is_base_of_v<Interface, Record>);
-    return reinterpret_cast<ArrayOf<Ref<Interface>>*>(array.Get());
-}
-
 bool IsDefaultUserID(TavrecString* id)
 {
     return id != nullptr && tavrec::vm::String::GetLength(id) == 1 &&
            tavrec::vm::String::GetChars(id)[0] == u'0';
-}
-
-void Log(TavrecString* message)
-{
-    Debug::Log(message);
 }
 
 template <class Argument> void InvokeIfSet(Action<Argument>* callback, Argument argument)
@@ -92,7 +77,7 @@ bool GameCenterPlatform::VerifyAuthentication()
 {
     if (get_localUser()->get_authenticated())
         return true;
-    Log(u"Must authenticate first"_managed);
+    Debug::Log(u"Must authenticate first"_managed);
     return false;
 }
 
@@ -318,7 +303,7 @@ void GameCenterPlatform::SetAchievementDescriptionImageBody(Ref<Texture2D> textu
         s_adCache.operator ArrayOf<Ref<AchievementDescription>>*();
     if (number < 0 || number >= cache->Length())
     {
-        Log(u"Achievement description number out of bounds when setting image"_managed);
+        Debug::Log(u"Achievement description number out of bounds when setting image"_managed);
         return;
     }
     Ref<AchievementDescription> description = cache[number];
@@ -332,7 +317,7 @@ void GameCenterPlatform::TriggerAchievementDescriptionCallbackBody()
     if (callback == nullptr || cache == nullptr)
         return;
     if (cache->Length() == 0)
-        Log(u"No achivevement descriptions returned"_managed);
+        Debug::Log(u"No achivevement descriptions returned"_managed);
     Ref(callback)->Invoke(
         AsInterfaceArray<IAchievementDescription>(Ref<ArrayOf<Ref<AchievementDescription>>>(cache)));
 }
@@ -342,7 +327,7 @@ void GameCenterPlatform::AchievementCallbackWrapperBody(Ref<ArrayOf<GcAchievemen
     if (s_AchievementLoaderCallback.operator Action<Ref<ArrayOf<Ref<IAchievement>>>>*() == nullptr)
         return;
     if (result->Length() == 0)
-        Log(u"No achivevements returned"_managed);
+        Debug::Log(u"No achivevements returned"_managed);
     auto achievements = ArrayOf<Ref<Achievement>>::New(result->Length());
     for (int32_t i = 0; i < result->Length(); ++i)
     {
@@ -411,12 +396,12 @@ void GameCenterPlatform::SafeSetUserImageBody(Ref<ArrayOf<Ref<UserProfile>>>& ar
 {
     if (texture.Get() == nullptr)
     {
-        Log(u"Invalid texture when setting user image"_managed);
+        Debug::Log(u"Invalid texture when setting user image"_managed);
         texture = New<Texture2D>(76, 76);
     }
     if (number < 0 || number >= array->Length())
     {
-        Log(u"User number out of bounds when setting image"_managed);
+        Debug::Log(u"User number out of bounds when setting image"_managed);
         return;
     }
     Ref<UserProfile> profile = array[number];

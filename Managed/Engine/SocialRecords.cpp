@@ -130,7 +130,7 @@ TavrecString* UserProfile::ToStringBody()
 
 void LocalUser::CtorBody()
 {
-    m_Friends = reinterpret_cast<ArrayOf<Ref<IUserProfile>>*>(ArrayOf<Ref<UserProfile>>::New(0).Get());
+    m_Friends = AsInterfaceArray<IUserProfile>(ArrayOf<Ref<UserProfile>>::New(0));
     m_Authenticated = false;
     m_Underage = false;
 }
@@ -312,7 +312,7 @@ void Leaderboard::CtorBody()
     m_Loading = false;
     m_LocalUserScore = tavrec::vm::New<Score>(u"Invalid"_managed, int64_t{0}).Get();
     m_MaxRange = 0;
-    m_Scores = reinterpret_cast<ArrayOf<Ref<IScore>>*>(ArrayOf<Ref<Score>>::New(0).Get());
+    m_Scores = AsInterfaceArray<IScore>(ArrayOf<Ref<Score>>::New(0));
     m_Title = u"Invalid"_managed;
     m_UserIDs = ArrayOf<StringRef>::New(0);
 }
