@@ -1,5 +1,6 @@
 #include "Runtime/IOSPlatform/SocialAchievements.h"
 
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <map>
@@ -84,7 +85,7 @@ void DeliverScores(const std::shared_ptr<gamekit::Leaderboard>& leaderboard, uin
         // Each call may dispose the leaderboard: look the handle up again before the next.
         auto object = [serial]() -> void* {
             auto live = s_LiveHandles.find(serial);
-            return live != s_LiveHandles.end() ? live->second->scriptObject : nullptr;
+            return live != s_LiveHandles.end() ? live->second->scriptObject.Get() : nullptr;
         };
         if (void* target = object())
             InvokeSocialCallback({"SetScores", target, std::move(data)});
@@ -96,6 +97,8 @@ void DeliverScores(const std::shared_ptr<gamekit::Leaderboard>& leaderboard, uin
         if (void* target = object())
             InvokeSocialCallback({"SetTitle", target, SocialScriptCall::Title{leaderboard->title.value_or("")}});
     }
+    if (auto live = s_LiveHandles.find(serial); live != s_LiveHandles.end())
+        live->second->scriptObject = nullptr;
     QueueSocialCallback("LeaderboardCallbackWrapper", error.has_value() ? 0 : 1);
 }
 
@@ -319,7 +322,7 @@ void GcLeaderboardHandle::CreateForPlayers(const std::vector<std::string>& playe
 
 void GcLeaderboardHandle::SetScriptObject(void* object)
 {
-    scriptObject = object;
+    scriptObject = static_cast<TavrecObjectHeader*>(object);
 }
 
 void GcLeaderboardHandle::LoadScores(const std::string& category, int32_t from, int32_t count, int32_t playerScope, int32_t timeScope)
@@ -376,6 +379,11 @@ void GcLeaderboardDispose(GcLeaderboardHandle* handle)
 {
     if (handle == nullptr)
         return;
+    if (!IsMainThread())
+    {
+        PostSocialCompletion([handle] { GcLeaderboardDispose(handle); });
+        return;
+    }
     handle->Dispose();
     delete handle;
 }

@@ -6,6 +6,8 @@
 // frame's last step. Main thread only.
 
 #include "Runtime/IOSPlatform/SocialPlatform.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/vm/Object.h"
 
 #include <memory>
 
@@ -25,8 +27,11 @@ void GameCenterShowLeaderboardUIForCategory(const std::string& category, int32_t
 struct GcLeaderboardHandle
 {
     std::shared_ptr<gamekit::Leaderboard> leaderboard;
-    void* scriptObject; // the managed GcLeaderboard (not a collector handle)
-    uint32_t serial;     // what a running load finds the handle again by
+    // The managed GcLeaderboard, held for the collector while its load runs (this record is native
+    // memory the collector does not scan); dropped once the results are delivered, so the
+    // leaderboard's finalizer can still free this record.
+    tavrec::gc::Root<TavrecObjectHeader> scriptObject;
+    uint32_t serial; // what a running load finds the handle again by
 
     void Init();
     void Create();
@@ -38,7 +43,9 @@ struct GcLeaderboardHandle
 };
 
 // The GcLeaderboard bindings: Internal_LoadScores and Internal_LoadScoresWithUsers make the handle
-// (stored by the caller in m_InternalLeaderboard); Loading; Dispose frees it (null is ignored).
+// (stored by the caller in m_InternalLeaderboard); Loading; Dispose frees it (null is ignored):
+// from any thread, the finalizer's included; off the main thread the handle goes at the next
+// dispatch.
 GcLeaderboardHandle* GcLeaderboardLoadScores(void* scriptObject, const std::string& category, int32_t from, int32_t count,
                                              int32_t playerScope, int32_t timeScope);
 GcLeaderboardHandle* GcLeaderboardLoadScoresWithUsers(void* scriptObject, const std::string& category, int32_t timeScope,

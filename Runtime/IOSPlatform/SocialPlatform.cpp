@@ -226,16 +226,15 @@ bool GameCenterIsAuthenticated(GcLocalUser* user)
     return user->gameKitAvailable && service != nullptr && service->LocalPlayerAuthenticated();
 }
 
+// The service may know the player before the sign-in completes: nothing is told until it has.
 std::string GameCenterLocalUserName(GcLocalUser* user)
 {
-    gamekit::Service* service = gamekit::GetService();
-    return user->gameKitAvailable && service != nullptr ? service->LocalPlayerAlias().value_or("") : std::string();
+    return GameCenterIsAuthenticated(user) ? gamekit::GetService()->LocalPlayerAlias().value_or("") : std::string();
 }
 
 std::string GameCenterLocalUserID(GcLocalUser* user)
 {
-    gamekit::Service* service = gamekit::GetService();
-    return user->gameKitAvailable && service != nullptr ? service->LocalPlayerID().value_or("") : std::string();
+    return GameCenterIsAuthenticated(user) ? gamekit::GetService()->LocalPlayerID().value_or("") : std::string();
 }
 
 bool GameCenterIsUnderage(GcLocalUser* user)

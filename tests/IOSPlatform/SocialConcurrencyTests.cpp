@@ -52,6 +52,23 @@ TEST(SocialConcurrency, CompletionsOnAWorkerThreadReachScriptsOnTheMainThread)
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
 }
 
+// A leaderboard's finalizer disposes its handle on the finalizer thread: the handle goes at the
+// next dispatch on the main thread, and the load it started then delivers nothing.
+TEST(SocialConcurrency, AHandleDisposedOffTheMainThreadGoesAtTheNextDispatch)
+{
+    FakeGameKit fake;
+    fake.authenticated = true;
+    SocialRecorder recorder(&fake);
+    int board = 0;
+    GcLeaderboardHandle* handle = GcLeaderboardLoadScores(&board, "arena", 1, 3, 0, 2);
+    std::thread([handle] { GcLeaderboardDispose(handle); }).join();
+    EXPECT_EQ(fake.PendingCount(), 1u);
+    SocialRecorder::Frame();
+    fake.CompleteAll();
+    EXPECT_EQ(SocialRecorder::Frame(), std::vector<std::string>{"LeaderboardCallbackWrapper 1"})
+        << "the load's end only: nothing reaches the board";
+}
+
 // Producers on several threads queue while the main thread dispatches: every entry arrives once.
 TEST(SocialConcurrency, EntriesQueuedFromManyThreadsArriveOnceEach)
 {

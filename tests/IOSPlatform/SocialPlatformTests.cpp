@@ -30,6 +30,21 @@ TEST(SocialPlatform, WithoutAServiceSignInAnswersNotAvailableAtOnce)
     EXPECT_EQ(SocialRecorder::Take(), Texts{"TriggerFriendsCallbackWrapper 0"});
 }
 
+// The service knows the player's alias and identifier before the sign-in: scripts see them only
+// once it has completed.
+TEST(SocialPlatform, TheNameAndIdentifierStayEmptyUntilTheSignInCompletes)
+{
+    FakeGameKit fake;
+    SocialRecorder recorder(&fake);
+    GcLocalUser* user = GameCenterGetLocalUser();
+    EXPECT_EQ(GameCenterLocalUserName(user), "");
+    EXPECT_EQ(GameCenterLocalUserID(user), "");
+    GameCenterAuthenticate(user);
+    fake.CompleteAll();
+    EXPECT_EQ(GameCenterLocalUserName(user), "Ayla");
+    EXPECT_EQ(GameCenterLocalUserID(user), "G:1");
+}
+
 TEST(SocialPlatform, ASystemOlderThanFourOneOrNoLocalPlayerMakesTheServiceUnavailable)
 {
     for (auto [version, hasPlayer, available] : {std::tuple{"4.0", true, false}, {"4.1", true, true}, {"10.0", true, true}, {"7.0", false, false}})

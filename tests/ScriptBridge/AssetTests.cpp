@@ -133,6 +133,8 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.quaternion, "OvrinEngine", "Quaternion"},      {common.matrix4x4, "OvrinEngine", "Matrix4x4"},
         {common.bounds, "OvrinEngine", "Bounds"},              {common.layerMask, "OvrinEngine", "LayerMask"},
         {common.raycastHit, "OvrinEngine", "RaycastHit"},      {common.collider, "OvrinEngine", "Collider"},
+        {common.gameCenterPlatform, "OvrinEngine.SocialPlatforms.GameCenter", "GameCenterPlatform"},
+        {common.gcScoreData, "OvrinEngine.SocialPlatforms.GameCenter", "GcScoreData"},
     };
     for (const auto& row : classes)
     {
@@ -156,7 +158,6 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
     } absent[] = {
         {common.raycastHit2D, "[OvrinEngine.dll]OvrinEngine.RaycastHit2D"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
-        {common.gcScoreData, "[OvrinEngine.dll]OvrinEngine.SocialPlatforms.GameCenter.GcScoreData"},
     };
     for (const auto& row : absent)
     {
