@@ -16,14 +16,20 @@ void Set(int32_t index, T item)
 }
 // Inline while the storage has room; growing is out of line. The count and version are read
 // before the item is written and stored after it: an item of their type may alias them, and
-// read after it, they would be reloaded from memory on every add of a loop.
+// read after it, they would be reloaded from memory on every add of a loop. After growing, the
+// storage is read back from the field rather than taken from Grow's result, so that in a loop of
+// adds the compiler sees the field's value on both paths and keeps it in a register, instead of
+// loading it (and then the length through it) on every add.
 void Add(T item)
 {
     ArrayOf<T>* items = _items.Get();
     const int32_t size = _size;
     const int32_t version = _version;
     if (items == nullptr || size == items->Length()) [[unlikely]]
-        items = Grow(size + 1);
+    {
+        Grow(size + 1);
+        items = _items.Get();
+    }
     items->Data()[size] = item;
     _size = size + 1;
     _version = version + 1;
@@ -86,12 +92,11 @@ void CheckIndex(int32_t index) const
         ThrowArgumentOutOfRange();
 }
 // Storage for at least count items (twice the capacity, 4 at first), the items copied over.
-[[gnu::noinline]] ArrayOf<T>* Grow(int32_t count)
+[[gnu::noinline]] void Grow(int32_t count)
 {
     int32_t capacity = _items != nullptr ? _items->Length() : 0;
     int32_t grown = capacity == 0 ? 4 : capacity * 2;
     const int32_t length = grown < count ? count : grown;
     ArrayOf<T>* items = _size > 0 ? ArrayOf<T>::NewGrownCopy(length, _items.Get(), _size) : ArrayOf<T>::New(length);
     _items = items;
-    return items;
 }

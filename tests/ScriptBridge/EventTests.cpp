@@ -208,6 +208,51 @@ TEST_F(EventTest, EachInvocationRunsOnItsOwnSnapshot)
     EXPECT_EQ(Invoke(), (Events{"a.RemovePong"}));
 }
 
+// One plain listener alone is the snapshot itself, called directly: every change after it (a
+// listener added or removed, from outside or by the listener, persistent calls rebuilt) is seen by
+// the next invocation and never by the one running.
+TEST_F(EventTest, ALoneListenerFollowsEveryChange)
+{
+    EventListener::shared = m_Event.Get();
+    Listen<&EventListener::Reenter>(m_A);
+    EXPECT_EQ(Invoke(), (Events{"a.Reenter", "a.Reenter"})) << "invoked again from itself";
+
+    m_Event->RemoveListener(events::OvrinAction::New<&EventListener::Reenter>(m_A));
+    EXPECT_TRUE(Invoke().empty()) << "removed";
+    Listen<&EventListener::AddPong>(m_A);
+    EXPECT_EQ(Invoke(), (Events{"a.AddPong"})) << "the Pong it adds waits for the next invocation";
+    EXPECT_EQ(Invoke(), (Events{"a.AddPong", "a.Pong"}));
+
+    m_Event = tavrec::vm::New<events::OvrinEvent>().Get();
+    auto both = events::OvrinAction::Combine(events::OvrinAction::New<&EventListener::Ping>(m_A),
+                                             events::OvrinAction::New<&EventListener::Pong>(m_B));
+    m_Event->AddListener(both);
+    EXPECT_EQ(Invoke(), (Events{"a.Ping", "b.Pong"})) << "a combined delegate calls each entry";
+    m_Event->RemoveListener(both);
+    m_Event->AddListener(events::OvrinAction::New<&EventListener::StaticPing>());
+    EXPECT_EQ(Invoke(), (Events{"StaticPing"}));
+
+    // Persistent calls rebuilt after loading join the lone listener, first.
+    m_Event->OnAfterDeserialize();
+    Persist(m_B, "Pong");
+    EXPECT_EQ(Invoke(), (Events{"b.Pong", "StaticPing"}));
+
+    // A lone persistent call is checked for its target on every invocation.
+    m_Event = tavrec::vm::New<events::OvrinEvent>().Get();
+    Persist(m_B, "Ping");
+    EXPECT_EQ(Invoke(), (Events{"b.Ping"}));
+    Destroy(m_B);
+    EXPECT_TRUE(Invoke().empty()) << "its target destroyed";
+
+    m_Event = tavrec::vm::New<events::OvrinEvent>().Get();
+    Listen<&EventListener::Throw>(m_A);
+    for (int run = 0; run < 2; ++run)
+    {
+        EXPECT_EQ(ThrownBy([&] { m_Event->Invoke(); }), "InvalidOperationException");
+        EXPECT_EQ(TakeEvents(), (Events{"a.Throw"})) << "run " << run;
+    }
+}
+
 // Runtime listeners are called straight through their delegates, in order among the persistent
 // and other calls: a combined delegate calls each of its entries, a static one its method, and one
 // whose target was destroyed is still called (a plain reference test), unlike a persistent call.

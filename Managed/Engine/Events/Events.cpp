@@ -420,6 +420,12 @@ TavrecObjectHeader* SnapshotEntry(BaseInvokableCall* call)
     return call;
 }
 
+// A snapshot entry that is a plain listener's delegate, called directly.
+bool IsListenerDelegate(const TavrecObjectHeader* entry)
+{
+    return entry->klass == tavrec::vm::ClassOf<OvrinAction>();
+}
+
 // A snapshot entry that is a call: skipped once its persistent target is destroyed, a plain one's
 // body called directly, the others through their slot. Out of the loop, which keeps few registers.
 [[gnu::noinline]] void InvokeCall(BaseInvokableCall* call, ArrayRef<ObjectRef> parameters)
@@ -431,16 +437,15 @@ TavrecObjectHeader* SnapshotEntry(BaseInvokableCall* call)
     else
         call->Invoke(parameters);
 }
-}
 
-void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
+// The entries of a snapshot array in order. Out of line: the single listener's path stays a few
+// instructions.
+[[gnu::noinline]] void InvokeEntries(TavrecArray* snapshot, ArrayRef<ObjectRef> parameters)
 {
-    ArrayRef<ObjectRef> calls = m_ExecutingCalls;
-    if (calls.Get() == nullptr) [[unlikely]]
-        calls = MakeSnapshot();
     // The listeners added from code are nearly all plain calls without arguments: their delegate
     // is called directly.
     TavrecClass* const plainListener = tavrec::vm::ClassOf<OvrinAction>();
+    auto* calls = static_cast<ArrayOf<ObjectRef>*>(snapshot);
     const int32_t count = calls->Length();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -451,9 +456,21 @@ void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
             InvokeCall(static_cast<BaseInvokableCall*>(entry), parameters);
     }
 }
+}
 
-// Out of line: the invocation's own loop keeps few registers.
-[[gnu::noinline]] ArrayRef<ObjectRef> InvokableCallList::MakeSnapshot()
+void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
+{
+    TavrecObjectHeader* calls = m_ExecutingCalls.Get();
+    if (calls == nullptr) [[unlikely]]
+        calls = MakeSnapshot().Get();
+    if (IsListenerDelegate(calls)) [[likely]]
+        static_cast<OvrinAction*>(calls)->Invoke();
+    else
+        InvokeEntries(static_cast<TavrecArray*>(calls), parameters);
+}
+
+// Out of line: the invocation's own path keeps few registers.
+[[gnu::noinline]] ObjectRef InvokableCallList::MakeSnapshot()
 {
     const int32_t persistent = m_PersistentCalls->Count();
     auto calls = ArrayOf<ObjectRef>::New(persistent + m_RuntimeCalls->Count());
@@ -461,8 +478,11 @@ void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
         calls->Set(i, m_PersistentCalls->Get(i).Get());
     for (int32_t i = 0; i < m_RuntimeCalls->Count(); ++i)
         calls->Set(persistent + i, SnapshotEntry(m_RuntimeCalls->Get(i).Get()));
-    m_ExecutingCalls = calls;
-    return calls;
+    ObjectRef snapshot = calls.Get();
+    if (calls->Length() == 1 && IsListenerDelegate(calls->Get(0)))
+        snapshot = calls->Get(0); // one plain listener alone: its delegate
+    m_ExecutingCalls = snapshot;
+    return snapshot;
 }
 
 // --- OvrinEventBase ---
