@@ -285,19 +285,14 @@ inline bool ProcessorHasAVX()
 }
 
 // Channel by channel over all vertices: each loop has one source and one destination stride and
-// no branch per vertex.
+// no branch per vertex. The three floats go straight between memory and registers: staged through
+// a stack array, each wide load would wait on the narrower stores before it.
 inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
                             uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
 {
     const MatrixColumns columns(m, point);
     for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
-    {
-        alignas(16) float in[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        std::memcpy(in, source, 12);
-        alignas(16) float out[4];
-        _mm_store_ps(out, columns.Apply(_mm_load_ps(in)));
-        std::memcpy(destination, out, 12);
-    }
+        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
 }
 
 template <size_t Size>
