@@ -11,6 +11,25 @@
 #include <immintrin.h>
 #include <utility>
 
+// Copies count indices, adding offset (modulo 2^16, as the indices are stored): eight at a time,
+// then four (a quad's six), the rest one by one.
+inline void CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t offset)
+{
+    const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)), add));
+    if (i + 4 <= count)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i),
+                         _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + i)), add));
+        i += 4;
+    }
+    for (; i < count; ++i)
+        destination[i] = static_cast<uint16_t>(source[i] + offset);
+}
+
 // Copies count indices from source + first, adding offset; a strip is joined to what the
 // destination already holds (existing) by degenerate triangles. Answers the indices written.
 inline uint32_t BatchCopyIndicesWithOffset(uint16_t* destination, uint32_t existing, const uint16_t* source,
@@ -24,9 +43,8 @@ inline uint32_t BatchCopyIndicesWithOffset(uint16_t* destination, uint32_t exist
         if (existing % 2 == 1)
             destination[written++] = static_cast<uint16_t>(source[first] + offset);
     }
-    for (uint32_t i = 0; i < count; ++i)
-        destination[written++] = static_cast<uint16_t>(source[first + i] + offset);
-    return written;
+    CopyIndicesWithOffset(destination + written, source + first, count, offset);
+    return written + count;
 }
 
 // Appends a mesh part's indices to a static batch buffer.
@@ -73,14 +91,16 @@ namespace DynamicBatcher
 struct MatrixColumns
 {
     __m128 c0, c1, c2, c3;
-    MatrixColumns(const Matrix4x4f& m, bool point)
+    // Each column one load with its fourth element masked off (the matrix holds all sixteen).
+    MatrixColumns(const float c[16], bool point)
     {
-        const float* c = m.GetPtr();
-        c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f);
-        c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f);
-        c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f);
-        c3 = point ? _mm_setr_ps(c[12], c[13], c[14], 0.0f) : _mm_setzero_ps();
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        c0 = _mm_and_ps(_mm_loadu_ps(c), xyz);
+        c1 = _mm_and_ps(_mm_loadu_ps(c + 4), xyz);
+        c2 = _mm_and_ps(_mm_loadu_ps(c + 8), xyz);
+        c3 = point ? _mm_and_ps(_mm_loadu_ps(c + 12), xyz) : _mm_setzero_ps();
     }
+    MatrixColumns(const Matrix4x4f& m, bool point) : MatrixColumns(m.GetPtr(), point) {}
     // Every element of the upper 3x3 part divided by divisor (the quotients, not products with a
     // reciprocal, so the bits of dividing each element).
     void DivideBy(float divisor)
@@ -97,6 +117,14 @@ struct MatrixColumns
         const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
         const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
         return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z)), c3);
+    }
+    // Apply on the three floats at in, each broadcast straight from memory: no gathering into one
+    // register to spread again, and no byte read past them.
+    __m128 ApplyAt(const float* in) const
+    {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in[0])), _mm_mul_ps(c1, _mm_set1_ps(in[1]))),
+                                     _mm_mul_ps(c2, _mm_set1_ps(in[2]))),
+                          c3);
     }
     // The upper 3x3 part alone applied to v, in the order of Matrix4x4f::MultiplyVector3 (no zero
     // translation added, which would turn a -0 into +0).
@@ -285,19 +313,14 @@ inline bool ProcessorHasAVX()
 }
 
 // Channel by channel over all vertices: each loop has one source and one destination stride and
-// no branch per vertex.
+// no branch per vertex. The three floats go straight between memory and registers: staged through
+// a stack array, each wide load would wait on the narrower stores before it.
 inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
                             uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
 {
     const MatrixColumns columns(m, point);
     for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
-    {
-        alignas(16) float in[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        std::memcpy(in, source, 12);
-        alignas(16) float out[4];
-        _mm_store_ps(out, columns.Apply(_mm_load_ps(in)));
-        std::memcpy(destination, out, 12);
-    }
+        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
 }
 
 template <size_t Size>
@@ -365,7 +388,7 @@ namespace Detail
 // the colour, the uv, zeros for the second uv a sprite lacks, the tangent. Mask fixed at compile
 // time, so each layout is one loop with no test per vertex.
 template <uint32_t Mask>
-void AppendSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVertexData& sprite, uint32_t count,
+void AppendSpriteVertices(uint8_t* out, const float matrix[16], const SpriteVertexData& sprite, uint32_t count,
                           uint32_t color)
 {
     constexpr uint32_t kAfterPosition = Mask & ~1u, kAfterNormal = Mask & ~3u;
@@ -383,7 +406,7 @@ void AppendSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVe
     {
         if constexpr ((Mask & 1u) != 0)
         {
-            StoreThree<(kAfterPosition != 0)>(out, columns.Apply(LoadThree(positions + size_t(positionStride) * v)));
+            StoreThree<(kAfterPosition != 0)>(out, columns.ApplyAt(positions + size_t(positionStride) * v));
             out += 12;
         }
         if constexpr ((Mask & 2u) != 0)
@@ -414,7 +437,7 @@ void AppendSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVe
     }
 }
 
-using AppendSpriteVerticesFunction = void (*)(uint8_t*, const Matrix4x4f&, const SpriteVertexData&, uint32_t,
+using AppendSpriteVerticesFunction = void (*)(uint8_t*, const float*, const SpriteVertexData&, uint32_t,
                                               uint32_t);
 
 template <size_t... Masks>
@@ -429,14 +452,13 @@ inline constexpr auto kSpriteAppenders = MakeSpriteAppenders(std::make_index_seq
 
 // Writes a sprite's transformed vertices in the channels asked for (position, normal, colour, uv,
 // tangent; zeros for the second uv) and its indices offset by indexOffset. Answers the vertices written.
-inline uint32_t AppendGeometry(uint8_t* vertices, uint16_t* indices, uint32_t channelMask, const Matrix4x4f& matrix,
+inline uint32_t AppendGeometry(uint8_t* vertices, uint16_t* indices, uint32_t channelMask, const float matrix[16],
                                const SpriteVertexData& sprite, uint32_t vertexCount, const uint16_t* source,
                                uint32_t indexCount, uint32_t color, uint32_t indexOffset)
 {
     Detail::kSpriteAppenders[channelMask & ((1u << kVertexChannelCount) - 1)](vertices, matrix, sprite, vertexCount,
                                                                               color);
-    for (uint32_t i = 0; i < indexCount; ++i)
-        indices[i] = static_cast<uint16_t>(source[i] + indexOffset);
+    CopyIndicesWithOffset(indices, source, indexCount, indexOffset);
     return vertexCount;
 }
 }

@@ -464,7 +464,7 @@ void GfxDevice::DynamicBatchSprite(const float matrix[16], const SpriteVertexDat
     if (!DynamicBatchHasRoom(vertexCount, indexCount))
         return;
     uint32_t written = DynamicBatcher::AppendGeometry(batch.vertexWrite, batch.indexWrite, batch.channelMask,
-                                                      Matrix4x4f(matrix), sprite, vertexCount, indices, indexCount,
+                                                      matrix, sprite, vertexCount, indices, indexCount,
                                                       color, batch.vertexCount);
     batch.indexWrite += indexCount;
     batch.vertexWrite += written * batch.stride;

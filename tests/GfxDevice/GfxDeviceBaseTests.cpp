@@ -560,6 +560,42 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
         EXPECT_EQ(fast[stride * (kCount - 1)], 0xcd) << "nothing past the vertices";
     }
 }
+// Index copies of every length across the eight-, four- and one-at-a-time steps: each index moved
+// by the offset modulo 2^16 (as stored), nothing written past the copy; a strip joined to an odd
+// and to an even count of indices by its degenerate triangles.
+TEST(BatchIndexCopy, EveryLengthIsMovedByTheOffsetAndStripsJoinByDegenerates)
+{
+    std::vector<uint16_t> source(21);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint16_t(0xfff0u + 3 * i); // some wrap past 0xffff once moved
+    for (uint32_t count = 0; count <= 20; ++count)
+    {
+        std::vector<uint16_t> copied(count + 2, 0xabcd);
+        EXPECT_EQ(BatchCopyIndicesWithOffset(copied.data(), 0, source.data(), 1, count, 0x20, false), count);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(copied[i], uint16_t(source[1 + i] + 0x20)) << count << " indices, index " << i;
+        EXPECT_EQ(copied[count], 0xabcd) << count;
+    }
+    const struct
+    {
+        uint32_t existing;
+        std::vector<uint16_t> joined;
+    } strips[] = {{2, {7, 7, 10, 10, 11, 12}}, {3, {7, 7, 10, 10, 10, 11, 12}}};
+    for (const auto& strip : strips)
+    {
+        std::vector<uint16_t> batch(strip.existing + 8, 0xabcd);
+        batch[strip.existing - 1] = 7;
+        const uint16_t indices[] = {0, 1, 2};
+        const uint32_t written =
+            BatchCopyIndicesWithOffset(batch.data() + strip.existing, strip.existing, indices, 0, 3, 10, true);
+        ASSERT_EQ(written, strip.joined.size() - 1) << strip.existing;
+        EXPECT_EQ(std::vector<uint16_t>(batch.begin() + strip.existing - 1, batch.begin() + strip.existing + written),
+                  strip.joined)
+            << strip.existing;
+        EXPECT_EQ(batch[strip.existing + written], 0xabcd);
+    }
+}
+
 // A sprite's vertices in every layout a batch may ask for, against the channels written one by one
 // from Matrix4x4f::MultiplyPoint3: the same bytes (the second uv, which a sprite lacks, as zeros),
 // the indices moved by the offset, and nothing written past the last vertex.
@@ -596,7 +632,7 @@ TEST(DynamicBatchTransform, SpriteGeometryIsWrittenInEveryChannelLayout)
                 }
         }
         uint16_t indices[7] = {0, 0, 0, 0, 0, 0, 0xabcd};
-        EXPECT_EQ(DynamicBatcher::AppendGeometry(written.data(), indices, mask, matrix, sprite, kVertices, source, 6,
+        EXPECT_EQ(DynamicBatcher::AppendGeometry(written.data(), indices, mask, matrix.GetPtr(), sprite, kVertices, source, 6,
                                                  color, 100),
                   kVertices);
         EXPECT_EQ(written, expected);

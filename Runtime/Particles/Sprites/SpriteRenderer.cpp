@@ -124,9 +124,16 @@ void CleanupSpriteRendererClass()
     s_DefaultMaterial = 0;
 }
 
-// One dynamic batch of the items' sprites (resolved by the caller; null for an item that draws
-// nothing), stamped with the fence the device inserts after it.
-void DrawBatch(const BatchInstance* instances, const Sprite* const* sprites, int count, uint32_t indexTotal,
+// What a batch needs of an item, read from its renderer once: the sprite it draws (null when it
+// draws nothing) and its packed tint.
+struct BatchItem
+{
+    const Sprite* sprite;
+    uint32_t color;
+};
+
+// One dynamic batch of the items, stamped with the fence the device inserts after it.
+void DrawBatch(const BatchInstance* instances, const BatchItem* items, int count, uint32_t indexTotal,
                uint32_t vertexTotal, const VertexChannelAssigns& channels)
 {
     GfxDevice* device = CurrentGfxDevice();
@@ -136,19 +143,20 @@ void DrawBatch(const BatchInstance* instances, const Sprite* const* sprites, int
         device->SetMaterialProperties(block->GetDeviceRecords());
     const uint32_t channelMask = SpriteVertexChannels(channels.sourceMask);
     const uint32_t fence = device->GetNextCPUFence();
-    const bool linearSpace = QueryPlayerColorSpace() == 1;
     device->BeginDynamicBatching(channels, channelMask, vertexTotal, indexTotal, kTopologyTriangles);
+    const Sprite* previous = nullptr;
     for (int i = 0; i < count; ++i)
     {
-        if (sprites[i] == nullptr)
+        Sprite* sprite = const_cast<Sprite*>(items[i].sprite);
+        if (sprite == nullptr)
             continue;
-        Sprite* sprite = const_cast<Sprite*>(sprites[i]);
-        sprite->SetRenderFence(fence);
+        if (sprite != previous)
+            sprite->SetRenderFence(fence);
+        previous = sprite;
         const SpriteRenderData& data = sprite->GetRenderData();
-        const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
         device->DynamicBatchSprite(instances[i].worldMatrix.GetPtr(), VertexDataOf(data),
                                    uint32_t(data.vertices.size()), data.indices.data(),
-                                   uint32_t(data.indices.size()), renderer->GetPackedColor(linearSpace));
+                                   uint32_t(data.indices.size()), items[i].color);
     }
     ApplyObjectScaleAndLODFade(*device, 1.0f, device->GetBuiltinParamValues().objectVector.w);
     device->EndDynamicBatching(0);
@@ -291,7 +299,7 @@ void SpriteRenderer::Render(int, const VertexChannelAssigns& channels)
     const SpriteRenderData& data = sprite.GetRenderData();
     // The render loop has set the world matrix: the geometry goes in as it is.
     DynamicBatcher::AppendGeometry(static_cast<uint8_t*>(vertices), static_cast<uint16_t*>(indices),
-                                   channelMask, Matrix4x4f::identity, VertexDataOf(data), vertexCount,
+                                   channelMask, Matrix4x4f::identity.GetPtr(), VertexDataOf(data), vertexCount,
                                    data.indices.data(), indexCount, GetPackedColor(), 0);
     buffer.ReleaseChunk(vertexCount, indexCount);
     if (PropertyOverrideBlock* block = GetCustomProperties())
@@ -302,54 +310,54 @@ void SpriteRenderer::Render(int, const VertexChannelAssigns& channels)
 void SpriteRenderer::RenderBatch(const BatchInstance* instances, int count,
                                  const VertexChannelAssigns& channels)
 {
-    // Each item's sprite resolved once, for the count and the draw; the scratch keeps its room.
-    static thread_local std::vector<const Sprite*> s_Sprites;
-    s_Sprites.resize(size_t(std::max(count, 0)));
-    const Sprite** sprites = s_Sprites.data();
+    // Each renderer read once, for the counts and the draw; the scratch keeps its room.
+    static thread_local std::vector<BatchItem> s_Items;
+    s_Items.resize(size_t(std::max(count, 0)));
+    BatchItem* items = s_Items.data();
+    const bool linearSpace = QueryPlayerColorSpace() == 1;
     // Items of one sprite (a sheet's tiles, copies of one prop) mostly come in runs: a run resolves
     // its sprite once. Nothing here can destroy an object between two items.
     PPtr<Sprite> previous;
     const Sprite* resolved = nullptr;
-    for (int i = 0; i < count; ++i)
-    {
-        const PPtr<Sprite> reference = static_cast<const SpriteRenderer*>(instances[i].renderer)->GetSprite();
-        if (i == 0 || reference != previous)
-            resolved = DrawnSprite(reference);
-        previous = reference;
-        sprites[i] = resolved;
-    }
+    uint32_t indices = 0, vertices = 0;
     // Runs of consecutive drawable items within the index limit; undrawable items neither break nor end one.
     int runStart = -1;
     uint32_t runIndices = 0, runVertices = 0;
-    auto flush = [&](int end)
-    {
-        if (runStart >= 0 && runIndices > 0)
-            DrawBatch(instances + runStart, sprites + runStart, end - runStart, runIndices, runVertices, channels);
-        runStart = -1;
-        runIndices = runVertices = 0;
-    };
     for (int i = 0; i < count; ++i)
     {
-        const Sprite* sprite = sprites[i];
-        if (sprite == nullptr)
+        const auto& renderer = *static_cast<const SpriteRenderer*>(instances[i].renderer);
+        const PPtr<Sprite> reference = renderer.GetSprite();
+        if (i == 0 || reference != previous)
+        {
+            resolved = DrawnSprite(reference);
+            if (resolved != nullptr)
+            {
+                indices = uint32_t(resolved->GetRenderData().indices.size());
+                vertices = uint32_t(resolved->GetRenderData().vertices.size());
+            }
+        }
+        previous = reference;
+        items[i] = {resolved, resolved != nullptr ? renderer.GetPackedColor(linearSpace) : 0u};
+        if (resolved == nullptr)
             continue;
-        const uint32_t indices = uint32_t(sprite->GetRenderData().indices.size());
-        const uint32_t vertices = uint32_t(sprite->GetRenderData().vertices.size());
         if (runIndices + indices > kMaxBatchIndices)
         {
             if (runStart < 0)
             {
-                DrawBatch(instances + i, sprites + i, 1, indices, vertices, channels); // alone, whatever its size
+                DrawBatch(instances + i, items + i, 1, indices, vertices, channels); // alone, whatever its size
                 continue;
             }
-            flush(i);
+            DrawBatch(instances + runStart, items + runStart, i - runStart, runIndices, runVertices, channels);
+            runStart = -1;
+            runIndices = runVertices = 0;
         }
         if (runStart < 0)
             runStart = i;
         runIndices += indices;
         runVertices += vertices;
     }
-    flush(count);
+    if (runStart >= 0 && runIndices > 0)
+        DrawBatch(instances + runStart, items + runStart, count - runStart, runIndices, runVertices, channels);
 }
 
 void RegisterClassCallbacks_SpriteRenderer()
