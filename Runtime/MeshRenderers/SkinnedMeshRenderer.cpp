@@ -1,5 +1,6 @@
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -10,9 +11,12 @@
 #include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
@@ -33,6 +37,50 @@ constexpr int kFrequentlyRewrittenStream = 2;
 constexpr int kMirroredTransform = 4;
 constexpr int kNonUniformScaleTransform = 2;
 constexpr uint32_t kSkinAllowGPU = 8;
+
+// An Animator-driven renderer's skin matrices, left to the animation module's job.
+struct PendingSkinMatrices
+{
+    AnimationSkinRecord record;
+    size_t job;         // index into the frame's prepared renderers and jobs
+    int32_t animatorID; // the Animator whose pose the record reads
+};
+
+// A log callback during a later preparation may have destroyed the renderer, its mesh or the
+// Animator, or dropped the binding: then the record points at freed memory.
+bool RecordStillValid(const PendingSkinMatrices& entry, int32_t rendererID)
+{
+    SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(rendererID);
+    Mesh* mesh = renderer != nullptr ? renderer->GetSharedMesh() : nullptr;
+    return mesh != nullptr && ResolveInstanceIDAs<Animator>(entry.animatorID) != nullptr &&
+           renderer->GetSkeletonIndices().data() == entry.record.skeletonIndices &&
+           mesh->GetBindposes().data() == entry.record.bindPoses;
+}
+
+// Runs the animation module's skin-matrix jobs in parallel. Renderers whose record is no longer
+// valid, and all of them without a job function, are taken out of prepared (their IDs zeroed).
+void RunSkinMatrixJobs(std::vector<int32_t>& prepared, std::vector<PendingSkinMatrices>& pending)
+{
+    IAnimation* animation = GetIAnimation();
+    JobFunction function = animation != nullptr ? animation->GetSkinMatrixJob() : nullptr;
+    std::vector<AnimationSkinRecord*> runnable;
+    for (PendingSkinMatrices& entry : pending)
+    {
+        if (function != nullptr && RecordStillValid(entry, prepared[entry.job]))
+            runnable.push_back(&entry.record);
+        else
+            prepared[entry.job] = 0;
+    }
+    if (runnable.empty())
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    const int group = scheduler != nullptr ? scheduler->BeginGroup(int(runnable.size())) : -1;
+    for (AnimationSkinRecord* record : runnable)
+        if (group < 0 || !scheduler->SubmitJob(group, function, record, nullptr))
+            function(record);
+    if (group >= 0)
+        scheduler->WaitForGroup(group);
+}
 
 List<SkinnedMeshRenderer>& VisibleRenderers()
 {
@@ -94,6 +142,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
         if (m_SkinnedBuffer != nullptr)
             device->DeleteVBO(m_SkinnedBuffer);
     }
+    ReleaseAnimatorBinding();
     m_MeshUserNode.RemoveFromList();
     m_VisibleNode.RemoveFromList();
 }
@@ -146,6 +195,7 @@ void SkinnedMeshRenderer::Deactivate(int mode)
 {
     Super::Deactivate(mode);
     m_VisibleNode.RemoveFromList();
+    ReleaseAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::SetSharedMesh(Mesh* mesh)
@@ -172,6 +222,56 @@ void SkinnedMeshRenderer::RefreshMesh()
             mesh->AddUser(m_MeshUserNode);
     }
     m_BlendShapeCount = mesh != nullptr ? int32_t(mesh->GetBlendShapeData().channels.size()) : 0;
+    ReleaseAnimatorBinding();
+}
+
+bool SkinnedMeshRenderer::UsesAnimatorBones(const Mesh& mesh) const
+{
+    return m_Bones.empty() && !mesh.GetBindposes().empty();
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object* sender, int eventCode)
+{
+    (void)sender;
+    // An Animator about to be destroyed is let go of as well: the binding holds its address.
+    if (eventCode == Animator::kClearedBindingsEvent || eventCode == kWillDestroyEvent)
+        static_cast<SkinnedMeshRenderer*>(userData)->ReleaseAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::ReleaseAnimatorBinding()
+{
+    if (m_BoundAnimator != nullptr)
+        m_BoundAnimator->RemoveEventCallback(&OnAnimatorEvent, this);
+    m_BoundAnimator = nullptr;
+    std::vector<uint16_t>().swap(m_SkeletonIndices);
+}
+
+void SkinnedMeshRenderer::BindToAnimator()
+{
+    ReleaseAnimatorBinding();
+    Mesh* mesh = m_CachedMesh;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (mesh == nullptr || gameObject == nullptr)
+        return;
+    const std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    if (mesh->GetBindposes().size() != hashes.size())
+    {
+        ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
+        return;
+    }
+    IAnimation* animation = GetIAnimation();
+    Component* found = FindComponentInParents(*gameObject, Animator::kClassID);
+    if (animation == nullptr || found == nullptr || hashes.empty())
+        return;
+    Animator& animator = static_cast<Animator&>(*found);
+    m_SkeletonIndices.resize(hashes.size());
+    if (!animation->MapBoneNameHashes(animator, hashes.data(), int(hashes.size()), m_SkeletonIndices.data()))
+    {
+        std::vector<uint16_t>().swap(m_SkeletonIndices);
+        return;
+    }
+    m_BoundAnimator = &animator;
+    animator.AddEventCallback(&OnAnimatorEvent, this);
 }
 
 void SkinnedMeshRenderer::OnMeshDeleted()
@@ -246,10 +346,18 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight)
     m_BlendShapeWeights[size_t(index)] = weight;
 }
 
-bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
+bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count)
 {
-    // Bones from an Animator's skeleton come with the state-machine animation layer; until then a
-    // renderer without bone transforms has none.
+    if (m_CachedMesh != nullptr && UsesAnimatorBones(*m_CachedMesh))
+    {
+        if (m_SkeletonIndices.empty())
+            BindToAnimator();
+        IAnimation* animation = GetIAnimation();
+        if (m_BoundAnimator == nullptr || animation == nullptr || count <= 0 ||
+            size_t(count) > m_SkeletonIndices.size())
+            return false;
+        return animation->GetBoneWorldMatrices(*m_BoundAnimator, m_SkeletonIndices.data(), count, out);
+    }
     if (count <= 0 || size_t(count) > m_Bones.size())
         return false;
     bool any = false;
@@ -290,7 +398,7 @@ bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f* matrices, int co
     return true;
 }
 
-bool SkinnedMeshRenderer::CalculateRootBounds(MinMaxAABB& out) const
+bool SkinnedMeshRenderer::CalculateRootBounds(MinMaxAABB& out)
 {
     Mesh* mesh = m_CachedMesh;
     Transform* root = GetActualRootBone();
@@ -390,7 +498,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     }
 }
 
-bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
+bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags, AnimationSkinRecord* record)
 {
     m_SkinRequested = false;
     Mesh* mesh = m_CachedMesh;
@@ -440,17 +548,43 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
         rootMatrix.SetIdentity();
         if (root != nullptr)
             root->GetWorldToLocalMatrixNoScale(rootMatrix);
-        std::vector<Matrix4x4f> bones(static_cast<size_t>(boneCount));
-        if (!GetBoneWorldMatrices(bones.data(), boneCount))
-        {
-            job.ReleaseBuffers();
-            return false;
-        }
         const std::vector<Matrix4x4f>& bindPoses = mesh->GetBindposes();
-        for (int i = 0; i < boneCount; ++i)
+        const void* pose = nullptr;
+        if (record != nullptr && UsesAnimatorBones(*mesh))
         {
-            const Matrix4x4f skin = rootMatrix * bones[size_t(i)] * bindPoses[size_t(i)];
-            std::copy(skin.GetPtr(), skin.GetPtr() + 16, job.boneMatrices + i * 16);
+            if (m_SkeletonIndices.empty())
+                BindToAnimator();
+            IAnimation* animation = GetIAnimation();
+            if (m_BoundAnimator == nullptr || animation == nullptr || m_SkeletonIndices.size() < size_t(boneCount))
+            {
+                job.ReleaseBuffers();
+                return false;
+            }
+            pose = animation->GetSkeletonPose(*m_BoundAnimator);
+        }
+        if (pose != nullptr)
+        {
+            // The animation module's job writes the skin matrices before the vertex jobs run.
+            record->skeletonPose = pose;
+            record->skeletonIndices = m_SkeletonIndices.data();
+            record->rootMatrix = rootMatrix;
+            record->boneCount = boneCount;
+            record->bindPoses = bindPoses.data();
+            record->output = job.boneMatrices;
+        }
+        else
+        {
+            std::vector<Matrix4x4f> bones(static_cast<size_t>(boneCount));
+            if (!GetBoneWorldMatrices(bones.data(), boneCount))
+            {
+                job.ReleaseBuffers();
+                return false;
+            }
+            for (int i = 0; i < boneCount; ++i)
+            {
+                const Matrix4x4f skin = rootMatrix * bones[size_t(i)] * bindPoses[size_t(i)];
+                std::copy(skin.GetPtr(), skin.GetPtr() + 16, job.boneMatrices + i * 16);
+            }
         }
     }
     if (job.blendShapeWeightCount > 0)
@@ -553,20 +687,26 @@ void SkinnedMeshRenderer::UpdateAllSkinning()
         return;
     std::vector<int32_t> prepared;
     std::vector<SkinMeshInfo> jobs;
+    std::vector<PendingSkinMatrices> pending;
     size_t lastGPUJob = SIZE_MAX;
     VisibleRenderers().VisitAllowingRemoval([&](SkinnedMeshRenderer* renderer) {
         SkinMeshInfo job;
+        AnimationSkinRecord record;
         const int32_t id = renderer->GetInstanceID();
-        if (renderer->PrepareSkinningJob(job, kSkinAllowGPU))
+        if (renderer->PrepareSkinningJob(job, kSkinAllowGPU, &record))
         {
             if (job.gpu)
                 lastGPUJob = jobs.size();
             prepared.push_back(id);
             jobs.push_back(job);
+            if (record.skeletonPose != nullptr)
+                pending.push_back({record, jobs.size() - 1, renderer->m_BoundAnimator->GetInstanceID()});
         }
     });
     if (prepared.empty())
         return;
+    if (!pending.empty())
+        RunSkinMatrixJobs(prepared, pending);
     const uint32_t fence = device->GetNextCPUFence();
     device->BeginSkinningJobs(int(prepared.size()));
     for (size_t i = 0; i < prepared.size(); ++i)
@@ -591,7 +731,7 @@ bool SkinnedMeshRenderer::SkinNow()
     device->BeginSkinningJobs(1);
     SkinMeshInfo job;
     const int32_t id = GetInstanceID();
-    bool prepared = PrepareSkinningJob(job, 0);
+    bool prepared = PrepareSkinningJob(job, 0, nullptr);
     if (prepared && ResolveInstanceIDAs<SkinnedMeshRenderer>(id) == nullptr)
     {
         job.ReleaseBuffers();
