@@ -688,15 +688,12 @@ void SkinnedMeshRenderer::UpdateAllSkinning()
     std::vector<int32_t> prepared;
     std::vector<SkinMeshInfo> jobs;
     std::vector<PendingSkinMatrices> pending;
-    size_t lastGPUJob = SIZE_MAX;
     VisibleRenderers().VisitAllowingRemoval([&](SkinnedMeshRenderer* renderer) {
         SkinMeshInfo job;
         AnimationSkinRecord record;
         const int32_t id = renderer->GetInstanceID();
         if (renderer->PrepareSkinningJob(job, kSkinAllowGPU, &record))
         {
-            if (job.gpu)
-                lastGPUJob = jobs.size();
             prepared.push_back(id);
             jobs.push_back(job);
             if (record.skeletonPose != nullptr)
@@ -707,13 +704,21 @@ void SkinnedMeshRenderer::UpdateAllSkinning()
         return;
     if (!pending.empty())
         RunSkinMatrixJobs(prepared, pending);
+    // A log callback during preparation may have destroyed a renderer (and its mesh).
+    auto stillQueued = [&](size_t i) -> SkinnedMeshRenderer* {
+        SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(prepared[i]);
+        return renderer != nullptr && renderer->m_CachedMesh != nullptr ? renderer : nullptr;
+    };
+    // The GPU queue runs at its last job: the last one still to be queued.
+    size_t lastGPUJob = SIZE_MAX;
+    for (size_t i = 0; i < prepared.size(); ++i)
+        if (jobs[i].gpu && stillQueued(i) != nullptr)
+            lastGPUJob = i;
     const uint32_t fence = device->GetNextCPUFence();
     device->BeginSkinningJobs(int(prepared.size()));
     for (size_t i = 0; i < prepared.size(); ++i)
     {
-        // A log callback during preparation may have destroyed a renderer (and its mesh).
-        SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(prepared[i]);
-        if (renderer != nullptr && renderer->m_CachedMesh != nullptr)
+        if (SkinnedMeshRenderer* renderer = stillQueued(i))
             renderer->QueueSkinning(jobs[i], fence, i == lastGPUJob);
         else
             jobs[i].ReleaseBuffers();
