@@ -27,6 +27,27 @@ Pixel TexelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
     return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
 }
 
+// Made from code with its size and formats, and kept in made to be destroyed with the test.
+RenderTexture* NewRenderTexture(std::vector<RenderTexture*>& made, int width, int height, int format, int depthFormat)
+{
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    made.push_back(texture);
+    texture->SetWidth(width);
+    texture->SetHeight(height);
+    texture->SetColorFormat(format);
+    texture->SetDepthFormat(depthFormat);
+    texture->AfterLoad(0);
+    return texture;
+}
+
+// Every texel of a texture's level 0, read as RGBA bytes.
+void ExpectTexelsAre(const std::vector<uint8_t>& pixels, const RenderTexture& texture, const Pixel& expected)
+{
+    for (int y = 0; y < texture.GetHeight(); ++y)
+        for (int x = 0; x < texture.GetWidth(); ++x)
+            ASSERT_EQ(TexelAt(pixels, texture.GetWidth(), x, y), expected) << x << ", " << y;
+}
+
 class RenderTextureGLES30 : public ovrintest::GLES30SceneTest
 {
 protected:
@@ -44,22 +65,11 @@ protected:
     }
     RenderTexture* NewRenderTexture(int width, int height, int format = 0, int depthFormat = 2)
     {
-        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
-        m_Textures.push_back(texture);
-        texture->SetWidth(width);
-        texture->SetHeight(height);
-        texture->SetColorFormat(format);
-        texture->SetDepthFormat(depthFormat);
-        texture->AfterLoad(0);
-        return texture;
+        return ::NewRenderTexture(m_Textures, width, height, format, depthFormat);
     }
-    // Every texel of the texture's level 0.
     void ExpectTextureIs(const RenderTexture& texture, const Pixel& expected)
     {
-        const std::vector<uint8_t> pixels = ReadTexture(texture.GetTextureID(), texture.GetWidth(), texture.GetHeight());
-        for (int y = 0; y < texture.GetHeight(); ++y)
-            for (int x = 0; x < texture.GetWidth(); ++x)
-                ASSERT_EQ(TexelAt(pixels, texture.GetWidth(), x, y), expected) << x << ", " << y;
+        ExpectTexelsAre(ReadTexture(texture.GetTextureID(), texture.GetWidth(), texture.GetHeight()), texture, expected);
     }
     static void LevelSize(TextureID texture, GLint& width, GLint& height)
     {
@@ -194,14 +204,7 @@ public:
     }
     RenderTexture* NewRenderTexture(int width, int height, int format = 0, int depthFormat = 2)
     {
-        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
-        m_Textures.push_back(texture);
-        texture->SetWidth(width);
-        texture->SetHeight(height);
-        texture->SetColorFormat(format);
-        texture->SetDepthFormat(depthFormat);
-        texture->AfterLoad(0);
-        return texture;
+        return ::NewRenderTexture(m_Textures, width, height, format, depthFormat);
     }
     static void ClearTo(float r, float g, float b)
     {
@@ -228,10 +231,7 @@ public:
     }
     static void ExpectTextureIs(const RenderTexture& texture, const Pixel& expected)
     {
-        const std::vector<uint8_t> pixels = ReadTexture(texture);
-        for (int y = 0; y < texture.GetHeight(); ++y)
-            for (int x = 0; x < texture.GetWidth(); ++x)
-                ASSERT_EQ(TexelAt(pixels, texture.GetWidth(), x, y), expected) << x << ", " << y;
+        ExpectTexelsAre(ReadTexture(texture), texture, expected);
     }
 
     ovrintest::LogCapture log;
