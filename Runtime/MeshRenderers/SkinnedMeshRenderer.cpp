@@ -12,6 +12,8 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -36,6 +39,9 @@ constexpr uint32_t kSkinnableChannels = (1u << kVertexChannelPosition) | kNormal
 constexpr int kFrequentlyRewrittenStream = 2;
 constexpr int kMirroredTransform = 4;
 constexpr int kNonUniformScaleTransform = 2;
+// Preparation flags.
+constexpr uint32_t kSkinIntoCPUBuffer = 2;
+constexpr uint32_t kSkinRootTranslationOnly = 4;
 constexpr uint32_t kSkinAllowGPU = 8;
 
 // An Animator-driven renderer's skin matrices, left to the animation module's job.
@@ -223,6 +229,33 @@ void SkinnedMeshRenderer::RefreshMesh()
     }
     m_BlendShapeCount = mesh != nullptr ? int32_t(mesh->GetBlendShapeData().channels.size()) : 0;
     ReleaseAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::SetCloth(Object* cloth)
+{
+    m_ClothID = cloth != nullptr ? cloth->GetInstanceID() : 0;
+    if (cloth == nullptr)
+        std::vector<uint8_t>().swap(m_CPUSkinBuffer);
+}
+
+Object* SkinnedMeshRenderer::GetCloth() const
+{
+    return ResolveInstanceID(m_ClothID);
+}
+
+bool SkinnedMeshRenderer::InClothGroup() const
+{
+    return m_ClothID != 0 && IsWorldPlaying() && GetCloth() != nullptr;
+}
+
+void SkinnedMeshRenderer::UpdateCloth(const SkinMeshInfo& job)
+{
+    IPhysics* physics = GetIPhysics();
+    Object* cloth = GetCloth();
+    if (physics == nullptr || cloth == nullptr || job.outVertices == nullptr)
+        return;
+    physics->UpdateClothSource(*cloth, job.outVertices, job.skinNormals ? job.outVertices + job.normalOffset : nullptr,
+                               job.skinTangents ? job.outVertices + job.tangentOffset : nullptr, job.outStride);
 }
 
 bool SkinnedMeshRenderer::UsesAnimatorBones(const Mesh& mesh) const
@@ -528,7 +561,8 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags, 
         }
     }
     const SkinningSettingsHooks& hooks = GetSkinningSettingsHooks();
-    const bool gpu = m_GPURecord != nullptr && (flags & kSkinAllowGPU) != 0 && hooks.gpuSkinning != nullptr &&
+    const bool gpu = m_GPURecord != nullptr && m_ClothID == 0 && (flags & kSkinAllowGPU) != 0 &&
+                     hooks.gpuSkinning != nullptr &&
                      hooks.gpuSkinning() && withBones && !withBlendShapes;
     m_ChannelMask = mesh->GetAvailableChannels();
     if (!EnsureSkinnedBuffer(withBones, withBlendShapes, gpu))
@@ -546,7 +580,9 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags, 
         Transform* root = GetActualRootBone();
         Matrix4x4f rootMatrix;
         rootMatrix.SetIdentity();
-        if (root != nullptr)
+        if (root != nullptr && (flags & kSkinRootTranslationOnly) != 0)
+            rootMatrix.SetTranslate(-root->GetPosition());
+        else if (root != nullptr)
             root->GetWorldToLocalMatrixNoScale(rootMatrix);
         const std::vector<Matrix4x4f>& bindPoses = mesh->GetBindposes();
         const void* pose = nullptr;
@@ -605,6 +641,11 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags, 
     job.normalOffset = job.skinNormals ? vertices.GetChannel(kVertexChannelNormal).offset : 0;
     job.skinTangents = inStream0(kVertexChannelTangent);
     job.tangentOffset = job.skinTangents ? vertices.GetChannel(kVertexChannelTangent).offset : 0;
+    if ((flags & kSkinIntoCPUBuffer) != 0 && !job.gpu)
+    {
+        m_CPUSkinBuffer.resize(size_t(job.outStride) * size_t(job.vertexCount));
+        job.outVertices = m_CPUSkinBuffer.data();
+    }
     if (job.gpu)
         PrepareGPUSkinning(job);
     // Told last: the job is whole, and the skinning loops keep to the stream's real stride.
@@ -666,7 +707,7 @@ void SkinnedMeshRenderer::PrepareGPUSkinning(SkinMeshInfo& job)
     m_MeshChanged = false;
 }
 
-void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob)
+void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob, uint32_t flags)
 {
     GfxDevice* device = CurrentGfxDevice();
     if (job.gpu)
@@ -677,22 +718,31 @@ void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool 
         return;
     }
     m_CachedMesh->SetRenderFence(fence);
-    device->QueueSkinningJob(job, m_SkinnedBuffer);
+    device->QueueSkinningJob(job, (flags & kSkinIntoCPUBuffer) != 0 ? nullptr : m_SkinnedBuffer);
 }
 
 void SkinnedMeshRenderer::UpdateAllSkinning()
 {
+    UpdateAllSkinning(1, nullptr);
+}
+
+void SkinnedMeshRenderer::UpdateAllSkinning(int clothGroup, std::vector<int32_t>* preparedOut)
+{
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
         return;
+    const bool clothPass = clothGroup == 0;
+    const uint32_t flags = clothPass ? kSkinIntoCPUBuffer | kSkinRootTranslationOnly : kSkinAllowGPU;
     std::vector<int32_t> prepared;
     std::vector<SkinMeshInfo> jobs;
     std::vector<PendingSkinMatrices> pending;
     VisibleRenderers().VisitAllowingRemoval([&](SkinnedMeshRenderer* renderer) {
+        if (renderer->InClothGroup() != clothPass)
+            return;
         SkinMeshInfo job;
         AnimationSkinRecord record;
         const int32_t id = renderer->GetInstanceID();
-        if (renderer->PrepareSkinningJob(job, kSkinAllowGPU, &record))
+        if (renderer->PrepareSkinningJob(job, flags, &record))
         {
             prepared.push_back(id);
             jobs.push_back(job);
@@ -700,6 +750,8 @@ void SkinnedMeshRenderer::UpdateAllSkinning()
                 pending.push_back({record, jobs.size() - 1, renderer->m_BoundAnimator->GetInstanceID()});
         }
     });
+    if (preparedOut != nullptr)
+        *preparedOut = prepared;
     if (prepared.empty())
         return;
     if (!pending.empty())
@@ -719,12 +771,34 @@ void SkinnedMeshRenderer::UpdateAllSkinning()
     for (size_t i = 0; i < prepared.size(); ++i)
     {
         if (SkinnedMeshRenderer* renderer = stillQueued(i))
-            renderer->QueueSkinning(jobs[i], fence, i == lastGPUJob);
+            renderer->QueueSkinning(jobs[i], fence, i == lastGPUJob, flags);
         else
             jobs[i].ReleaseBuffers();
     }
     device->EndSkinningJobs();
     device->InsertCPUFence();
+    if (!clothPass)
+        return;
+    for (size_t i = 0; i < prepared.size(); ++i)
+        if (SkinnedMeshRenderer* renderer = stillQueued(i)) // a cloth's update may destroy any of them
+            renderer->UpdateCloth(jobs[i]);
+}
+
+void SkinnedMeshRenderer::CopySkinnedVerticesToVBOs(const std::vector<int32_t>& renderers)
+{
+    for (int32_t id : renderers)
+    {
+        SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(id);
+        if (renderer == nullptr || renderer->m_CPUSkinBuffer.empty() || renderer->m_SkinnedBuffer == nullptr)
+            continue;
+        VertexStreamData stream = {};
+        if (!renderer->m_SkinnedBuffer->MapVertexStream(stream, 0))
+            continue;
+        // Never more than the mapped stream holds: the mesh may have changed since the pass.
+        const size_t mapped = size_t(stream.stride) * size_t(stream.vertexCount);
+        std::memcpy(stream.buffer, renderer->m_CPUSkinBuffer.data(), std::min(mapped, renderer->m_CPUSkinBuffer.size()));
+        renderer->m_SkinnedBuffer->UnmapVertexStream(0);
+    }
 }
 
 bool SkinnedMeshRenderer::SkinNow()
@@ -743,7 +817,7 @@ bool SkinnedMeshRenderer::SkinNow()
         prepared = false;
     }
     if (prepared)
-        QueueSkinning(job, fence, false);
+        QueueSkinning(job, fence, false, 0);
     device->EndSkinningJobs();
     device->InsertCPUFence();
     return prepared;
@@ -774,7 +848,9 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelAssigns& ch
     if (PropertyOverrideBlock* block = GetCustomProperties())
         device->SetMaterialProperties(block->GetDeviceRecords());
     VertexChannelAssigns prepared = channels;
-    prepared.sourceMask = m_ChannelMask & channels.sourceMask;
+    // A cloth's vertices carry normals the pass may not ask for.
+    const uint32_t requested = channels.sourceMask | (m_ClothID != 0 ? kNormalChannelBit : 0u);
+    prepared.sourceMask = m_ChannelMask & requested;
     DrawMeshSubsetRange(*m_SkinnedBuffer, *mesh, prepared, subsetIndex);
 }
 

@@ -85,12 +85,23 @@ public:
     void BecameInvisible();
     bool IsInVisibleList() const { return m_VisibleNode.IsInList(); }
 
-    // Skins every visible renderer of this frame as one group of device jobs.
+    // Skins every visible renderer of this frame without a cloth as one group of device jobs.
     static void UpdateAllSkinning();
+    // clothGroup 1: as above; 0: the renderers with a cloth (the physics layer's cloth pass), into
+    // their CPU skin buffers, by their root's position only, each then handed to its cloth.
+    // prepared, when given, receives the instance IDs of the renderers prepared.
+    static void UpdateAllSkinning(int clothGroup, std::vector<int32_t>* prepared);
+    // After a cloth pass: each renderer's CPU skin buffer into its device buffer.
+    static void CopySkinnedVerticesToVBOs(const std::vector<int32_t>& renderers);
     // Skins this renderer at once (at draw time, before the frame's skinning reached it).
     bool SkinNow();
     VBO* GetSkinnedBuffer() const { return m_SkinnedBuffer; }
     bool IsSkinnedOnGPU() const { return m_SkinnedBuffer != nullptr && m_SkinnedBufferIsGPUOutput; }
+
+    // The physics layer's cloth that takes this renderer's skinned vertices; null for none.
+    void SetCloth(Object* cloth);
+    Object* GetCloth() const;
+    const std::vector<uint8_t>& GetCPUSkinBuffer() const { return m_CPUSkinBuffer; }
 
     // Mesh messages.
     void OnMeshDeleted();
@@ -107,7 +118,9 @@ private:
     static void OnAnimatorEvent(void* userData, Object* sender, int eventCode);
     bool EnsureSkinnedBuffer(bool withBones, bool withBlendShapes, bool gpu);
     void PrepareGPUSkinning(SkinMeshInfo& job);
-    void QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob);
+    void QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob, uint32_t flags);
+    bool InClothGroup() const;
+    void UpdateCloth(const SkinMeshInfo& job);
 
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh = nullptr;
@@ -126,6 +139,8 @@ private:
     uint32_t m_ChannelMask = 0;
     std::vector<uint16_t> m_SkeletonIndices; // per bind pose, its node in the bound Animator's skeleton
     Animator* m_BoundAnimator = nullptr;
+    int32_t m_ClothID = 0;                // by ID: the cloth component may go first
+    std::vector<uint8_t> m_CPUSkinBuffer; // a cloth pass's skinned vertices
     bool m_MeshChanged = false;
     bool m_SkinRequested = false;
     ListNode<Object> m_MeshUserNode;

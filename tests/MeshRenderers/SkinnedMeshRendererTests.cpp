@@ -1,6 +1,6 @@
 // The skinned mesh renderer on the recording device: bones from transforms or from an Animator's
-// skeleton skinned by the frame's jobs into its own buffer, the bone-index check, root-bone bounds,
-// blend-shape weights and the "blendShape." curve binding.
+// skeleton skinned by the frame's jobs into its own buffer, the cloth pass, the bone-index check,
+// root-bone bounds, blend-shape weights and the "blendShape." curve binding.
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -11,6 +11,7 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -371,5 +372,62 @@ TEST_F(AnimatorBonesTest, BindingFailsOnHashesThatDoNotMatchTheBindPosesOrTheSke
         for (const std::string& entry : device.log)
             EXPECT_NE(entry.rfind("VBO::MapVertexStream", 0), 0u) << "no job queued: " << entry;
     }
+}
+
+// What the physics layer's cloth receives.
+struct ClothRecorder : IPhysics
+{
+    void UpdateClothSource(Object& cloth, const uint8_t* vertices, const uint8_t* normals, const uint8_t* tangents,
+                           int stride) override
+    {
+        clothIDs.push_back(cloth.GetInstanceID());
+        Vector3f last;
+        std::memcpy(&last, vertices + 3 * stride, sizeof last);
+        lastPositions.push_back(last);
+        withNormals.push_back(normals != nullptr);
+        withTangents.push_back(tangents != nullptr);
+    }
+    std::vector<int32_t> clothIDs;
+    std::vector<Vector3f> lastPositions;
+    std::vector<bool> withNormals, withTangents;
+};
+
+TEST_F(SkinnedMeshRendererTest, ARendererWithAClothSkinsOnlyInTheClothPassAndHandsItsVerticesOver)
+{
+    ClothRecorder physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    Object& cloth = scene.MakeDetached<SkinnedMeshRenderer>(); // any object stands for the cloth
+    renderer->SetCloth(&cloth);
+    GameObject& skinned = *renderer->GetGameObjectPtr();
+    skinned.QueryComponent<Transform>()->SetLocalPosition(Vector3f(10, 0, 0));
+    BoneTransform(1)->SetLocalPosition(Vector3f(0, 5, 0));
+    renderer->BecameVisible();
+
+    std::vector<int32_t> prepared;
+    SkinnedMeshRenderer::UpdateAllSkinning(1, &prepared);
+    EXPECT_TRUE(prepared.empty()) << "the frame's step leaves cloth renderers to the cloth pass";
+    EXPECT_TRUE(physics.clothIDs.empty());
+
+    SkinnedMeshRenderer::UpdateAllSkinning(0, &prepared);
+    ASSERT_EQ(prepared, (std::vector<int32_t>{renderer->GetInstanceID()}));
+    // Into the CPU buffer, moved back by the root's position only: bone 1 sits at (10, 5, 0).
+    ASSERT_EQ(physics.clothIDs, (std::vector<int32_t>{cloth.GetInstanceID()}));
+    EXPECT_EQ(physics.lastPositions[0], Vector3f(3, 5, 0));
+    EXPECT_FALSE(physics.withNormals[0]) << "the mesh has no normals";
+    const uint32_t stride = mesh->GetVertexData().GetStream(0).stride;
+    ASSERT_EQ(renderer->GetCPUSkinBuffer().size(), size_t(stride) * 4);
+    EXPECT_NE(Skinned()[3], Vector3f(3, 5, 0)) << "the device buffer waits for the copy";
+    SkinnedMeshRenderer::CopySkinnedVerticesToVBOs(prepared);
+    EXPECT_EQ(Skinned()[3], Vector3f(3, 5, 0));
+
+    // Without its cloth it is the frame's again.
+    Object::DeleteObject(&cloth);
+    SkinnedMeshRenderer::UpdateAllSkinning(0, &prepared);
+    EXPECT_TRUE(prepared.empty());
+    SkinnedMeshRenderer::UpdateAllSkinning(1, &prepared);
+    EXPECT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(physics.clothIDs.size(), 1u);
+    SetIPhysics(previous);
 }
 }
