@@ -279,32 +279,34 @@ void SkinnedMeshRenderer::ReleaseAnimatorBinding()
     std::vector<uint16_t>().swap(m_SkeletonIndices);
 }
 
-void SkinnedMeshRenderer::BindToAnimator()
+bool SkinnedMeshRenderer::BindToAnimator()
 {
     ReleaseAnimatorBinding();
     Mesh* mesh = m_CachedMesh;
     GameObject* gameObject = GetGameObjectPtr();
     if (mesh == nullptr || gameObject == nullptr)
-        return;
+        return true;
     const std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
     if (mesh->GetBindposes().size() != hashes.size())
     {
+        const int32_t id = GetInstanceID();
         ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
-        return;
+        return ResolveInstanceIDAs<SkinnedMeshRenderer>(id) != nullptr;
     }
     IAnimation* animation = GetIAnimation();
     Component* found = FindComponentInParents(*gameObject, Animator::kClassID);
     if (animation == nullptr || found == nullptr || hashes.empty())
-        return;
+        return true;
     Animator& animator = static_cast<Animator&>(*found);
     m_SkeletonIndices.resize(hashes.size());
     if (!animation->MapBoneNameHashes(animator, hashes.data(), int(hashes.size()), m_SkeletonIndices.data()))
     {
         std::vector<uint16_t>().swap(m_SkeletonIndices);
-        return;
+        return true;
     }
     m_BoundAnimator = &animator;
     animator.AddEventCallback(&OnAnimatorEvent, this);
+    return true;
 }
 
 void SkinnedMeshRenderer::OnMeshDeleted()
@@ -383,8 +385,8 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count)
 {
     if (m_CachedMesh != nullptr && UsesAnimatorBones(*m_CachedMesh))
     {
-        if (m_SkeletonIndices.empty())
-            BindToAnimator();
+        if (m_SkeletonIndices.empty() && !BindToAnimator())
+            return false; // destroyed: touch nothing more
         IAnimation* animation = GetIAnimation();
         if (m_BoundAnimator == nullptr || animation == nullptr || count <= 0 ||
             size_t(count) > m_SkeletonIndices.size())
@@ -458,6 +460,9 @@ int SkinnedMeshRenderer::BonesPerVertex() const
 
 void SkinnedMeshRenderer::UpdateTransformInfo()
 {
+    // Binding to an Animator may log, and a log callback may destroy the renderer.
+    const int32_t id = GetInstanceID();
+    auto destroyed = [id] { return ResolveInstanceIDAs<SkinnedMeshRenderer>(id) == nullptr; };
     Transform* root = GetActualRootBone();
     Mesh* mesh = m_CachedMesh;
     const bool blendShapesOnly = mesh != nullptr && !HasBoneInfluences(*mesh);
@@ -500,6 +505,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
                                                    m_TransformInfo.localAABB);
             return;
         }
+        if (destroyed())
+            return;
     }
     if (m_DirtyAABB)
     {
@@ -514,6 +521,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
             m_AABB = box.ToAABB();
             m_DirtyAABB = false;
         }
+        else if (destroyed())
+            return;
         else
             m_AABB = AABB::zero; // stays dirty: the bones may resolve later
     }
@@ -588,8 +597,11 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags, 
         const void* pose = nullptr;
         if (record != nullptr && UsesAnimatorBones(*mesh))
         {
-            if (m_SkeletonIndices.empty())
-                BindToAnimator();
+            if (m_SkeletonIndices.empty() && !BindToAnimator())
+            {
+                job.ReleaseBuffers(); // the renderer is gone: touch nothing more
+                return false;
+            }
             IAnimation* animation = GetIAnimation();
             if (m_BoundAnimator == nullptr || animation == nullptr || m_SkeletonIndices.size() < size_t(boneCount))
             {

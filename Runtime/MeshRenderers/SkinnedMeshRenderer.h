@@ -71,8 +71,9 @@ public:
     // the bound Animator's skeleton nodes, binding first.
     bool GetBoneWorldMatrices(Matrix4x4f* out, int count);
     // Maps the mesh's bone name hashes to the skeleton of the Animator on the game object or a
-    // parent and listens to it; leaves no binding when that fails.
-    void BindToAnimator();
+    // parent and listens to it; leaves no binding when that fails. False when the failure's
+    // message ran a log callback that destroyed the renderer.
+    bool BindToAnimator();
     void ReleaseAnimatorBinding();
     Animator* GetBoundAnimator() const { return m_BoundAnimator; }
     const std::vector<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }

@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
@@ -372,6 +373,46 @@ TEST_F(AnimatorBonesTest, BindingFailsOnHashesThatDoNotMatchTheBindPosesOrTheSke
         for (const std::string& entry : device.log)
             EXPECT_NE(entry.rfind("VBO::MapVertexStream", 0), 0u) << "no job queued: " << entry;
     }
+}
+
+// A script's log callback that destroys the renderer the binding failed for, at once.
+SkinnedMeshRenderer* g_DestroyedByLog = nullptr;
+void DestroyRendererOnBindingError(const char* message, const char*, LogType)
+{
+    if (g_DestroyedByLog != nullptr && std::string(message).find("Bones do not match bindpose.") != std::string::npos)
+    {
+        SkinnedMeshRenderer* renderer = g_DestroyedByLog;
+        g_DestroyedByLog = nullptr;
+        DestroyObjectImmediate(renderer);
+    }
+}
+
+TEST_F(AnimatorBonesTest, ALogCallbackMayDestroyTheRendererWhoseBindingFails)
+{
+    SetBoneNames({"Bone0"});
+    renderer->BecameVisible();
+    const ScriptLogCallback previous = GetScriptLogCallback();
+    SetScriptLogCallback(&DestroyRendererOnBindingError, 0);
+    // Each place that binds: the frame's skinning, skinning at draw time, bounds.
+    for (int place = 0; place < 3; ++place)
+    {
+        SCOPED_TRACE(place);
+        SkinnedMeshRenderer& doomed = scene.AddComponent<SkinnedMeshRenderer>(scene.MakeActive("doomed", bones[0]));
+        doomed.SetSharedMesh(mesh);
+        doomed.BecameVisible();
+        doomed.SetUpdateWhenOffscreen(place == 2);
+        g_DestroyedByLog = &doomed;
+        const int32_t id = doomed.GetInstanceID();
+        if (place == 0)
+            SkinnedMeshRenderer::UpdateAllSkinning();
+        else if (place == 1)
+            EXPECT_FALSE(doomed.SkinNow());
+        else
+            doomed.UpdateTransformInfo();
+        EXPECT_EQ(ResolveInstanceIDAs<SkinnedMeshRenderer>(id), nullptr);
+        g_DestroyedByLog = nullptr;
+    }
+    SetScriptLogCallback(previous, 0);
 }
 
 // What the physics layer's cloth receives.
