@@ -37,7 +37,8 @@ set(OVRIN_LAYERS
     # Features
     Runtime/Shaders
     Runtime/Rendering
-    # Animation reads only the core, and the renderers register their animated properties with it
+    # Animation reads the core (and the files' checksums for bone path hashes); the renderers register
+    # their animated properties with it and take their bones from its skeletons
     Runtime/Animation
     Runtime/MeshRenderers
     # Sprites and their outlines, below the particles, the 2D physics and the UI that draw or trace them

@@ -1,10 +1,178 @@
 #include "Runtime/Animation/Animator.h"
 
+#include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+
+#include <cstring>
+#include <string>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Animator)
 
+namespace
+{
+Animator* AsAnimator(Object& object)
+{
+    return object.IsDerivedFrom<Animator>() ? static_cast<Animator*>(&object) : nullptr;
+}
+
+// Fills one skin record from the pose alone: it runs on the scheduler's workers.
+int ComputeSkinMatrices(void* userData)
+{
+    const AnimationSkinRecord& record = *static_cast<const AnimationSkinRecord*>(userData);
+    const AnimatorSkeletonPose& pose = *static_cast<const AnimatorSkeletonPose*>(record.skeletonPose);
+    for (int i = 0; i < record.boneCount; ++i)
+    {
+        const int node = record.skeletonIndices[i];
+        // A skeleton walked again since the record was filled may be shorter.
+        Matrix4x4f skin = node < pose.nodeCount ? record.rootMatrix * pose.worldMatrices[node] : record.rootMatrix;
+        if (record.bindPoses != nullptr)
+            skin = skin * record.bindPoses[i];
+        std::memcpy(record.output + i * 16, skin.GetPtr(), sizeof(float) * 16);
+    }
+    return 0;
+}
+
+// The skeleton services over the stand-in skeleton.
+class AnimatorSkeletonModule : public IAnimation
+{
+public:
+    const void* GetSkeletonPose(Object& animator) override
+    {
+        Animator* own = AsAnimator(animator);
+        return own != nullptr ? own->UpdatePose() : nullptr;
+    }
+    bool GetBoneWorldMatrices(Object& animator, const uint16_t* skeletonIndices, int count, Matrix4x4f* out) override
+    {
+        Animator* own = AsAnimator(animator);
+        if (own == nullptr)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (!own->GetNodeWorldMatrix(skeletonIndices[i], out[i]))
+                return false;
+        return true;
+    }
+    JobFunction GetSkinMatrixJob() override { return &ComputeSkinMatrices; }
+    bool MapBoneNameHashes(Object& animator, const uint32_t* hashes, int count, uint16_t* out) override
+    {
+        Animator* own = AsAnimator(animator);
+        if (own == nullptr)
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            const int node = own->FindSkeletonNode(hashes[i]);
+            if (node < 0)
+                return false;
+            out[i] = uint16_t(node);
+        }
+        return true;
+    }
+};
+
+AnimatorSkeletonModule s_SkeletonModule;
+
+void InitializeAnimatorClass()
+{
+    SetIAnimation(&s_SkeletonModule);
+}
+
+void CleanupAnimatorClass()
+{
+    if (GetIAnimation() == &s_SkeletonModule)
+        SetIAnimation(nullptr);
+}
+
+// Depth first, parents before children, each node's path below the root.
+void CollectNodes(Transform& transform, const std::string& path, std::vector<uint32_t>& hashes,
+                  std::vector<PPtr<Transform>>& transforms)
+{
+    if (int(hashes.size()) >= Animator::kMaxSkeletonNodes)
+        return;
+    hashes.push_back(Animator::HashBonePath(path.c_str()));
+    transforms.emplace_back(&transform);
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        Transform* child = transform.GetChild(i);
+        if (child == nullptr)
+            continue;
+        const std::string name = child->GetName();
+        CollectNodes(*child, path.empty() ? name : path + "/" + name, hashes, transforms);
+    }
+}
+}
+
+uint32_t Animator::HashBonePath(const char* path)
+{
+    return CRC32Finalize(CRC32Update(CRC32InitialValue(), path, std::strlen(path)));
+}
+
+void Animator::ClearBindings()
+{
+    m_SkeletonBuilt = false;
+    m_NodeHashes.clear();
+    m_NodeTransforms.clear();
+    m_PoseMatrices.clear();
+    m_Pose = AnimatorSkeletonPose();
+    InvokeEventCallbacks(kClearedBindingsEvent);
+}
+
+void Animator::BuildSkeletonIfNeeded()
+{
+    if (m_SkeletonBuilt)
+        return;
+    m_NodeHashes.clear();
+    m_NodeTransforms.clear();
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (Transform* root = gameObject->QueryComponent<Transform>())
+            CollectNodes(*root, std::string(), m_NodeHashes, m_NodeTransforms);
+    m_SkeletonBuilt = true;
+}
+
+int Animator::FindSkeletonNode(uint32_t pathHash)
+{
+    BuildSkeletonIfNeeded();
+    for (size_t i = 0; i < m_NodeHashes.size(); ++i)
+        if (m_NodeHashes[i] == pathHash)
+            return int(i);
+    return -1;
+}
+
+int Animator::GetSkeletonNodeCount()
+{
+    BuildSkeletonIfNeeded();
+    return int(m_NodeHashes.size());
+}
+
+bool Animator::GetNodeWorldMatrix(int node, Matrix4x4f& out)
+{
+    BuildSkeletonIfNeeded();
+    if (node < 0 || size_t(node) >= m_NodeTransforms.size())
+        return false;
+    Transform* transform = m_NodeTransforms[size_t(node)].Resolve();
+    if (transform == nullptr)
+        return false;
+    transform->GetLocalToWorldMatrix(out);
+    return true;
+}
+
+const AnimatorSkeletonPose* Animator::UpdatePose()
+{
+    BuildSkeletonIfNeeded();
+    if (m_NodeTransforms.empty())
+        return nullptr;
+    m_PoseMatrices.resize(m_NodeTransforms.size());
+    for (size_t i = 0; i < m_NodeTransforms.size(); ++i)
+        if (!GetNodeWorldMatrix(int(i), m_PoseMatrices[i]))
+            m_PoseMatrices[i].SetIdentity(); // a node whose transform is gone holds still
+    m_Pose.worldMatrices = m_PoseMatrices.data();
+    m_Pose.nodeCount = int32_t(m_PoseMatrices.size());
+    return &m_Pose;
+}
+
 void RegisterClassCallbacks_Animator()
 {
-    RegisterClassCallbacks(Animator::kClassID, &Animator::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Animator::kClassID, &Animator::RegisterClass, &InitializeAnimatorClass, nullptr,
+                           &CleanupAnimatorClass);
 }

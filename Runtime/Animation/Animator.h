@@ -1,13 +1,58 @@
 #pragma once
-// Animator: the class record so far; the behaviour comes with its subsystem.
+// Animator: the component whose skeleton drives the skinned renderers below it. Until the
+// state-machine layer comes, its skeleton stands in as its own transform hierarchy: each node is
+// named by the hash of its path below the Animator ("" for the Animator's own transform,
+// "Hips/Spine" for a grandchild), and its pose is the nodes' world matrices. The module's skeleton
+// services (IAnimation) work on it.
 
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+
+#include <cstdint>
+#include <vector>
+
+class Transform;
+
+// A pose as the skin-matrix jobs read it: one world matrix per skeleton node.
+struct AnimatorSkeletonPose
+{
+    const Matrix4x4f* worldMatrices = nullptr;
+    int32_t nodeCount = 0;
+};
 
 class Animator : public Behaviour
 {
     OVRIN_DECLARE_OBJECT_CLASS(Animator, Behaviour, 95)
 public:
+    // Sent to the event listeners when the Animator clears its bindings.
+    static constexpr int kClearedBindingsEvent = 3;
+    // Skeleton indices are 16-bit.
+    static constexpr int kMaxSkeletonNodes = 65536;
+
     using Super::Super;
+
+    // The hash meshes store as bone name hashes: CRC-32 of the path's bytes.
+    static uint32_t HashBonePath(const char* path);
+
+    // Drops the skeleton (walked again when next needed) and tells the listeners.
+    void ClearBindings();
+    // The node named by a path hash; -1 when none.
+    int FindSkeletonNode(uint32_t pathHash);
+    int GetSkeletonNodeCount();
+    // The node's world matrix; false for a node outside the skeleton or whose transform is gone.
+    bool GetNodeWorldMatrix(int node, Matrix4x4f& out);
+    // Takes every node's world matrix now; null without a skeleton.
+    const AnimatorSkeletonPose* UpdatePose();
+
+private:
+    void BuildSkeletonIfNeeded();
+
+    bool m_SkeletonBuilt = false;
+    std::vector<uint32_t> m_NodeHashes;
+    std::vector<PPtr<Transform>> m_NodeTransforms;
+    std::vector<Matrix4x4f> m_PoseMatrices;
+    AnimatorSkeletonPose m_Pose;
 };
 
 void RegisterClassCallbacks_Animator();

@@ -1,5 +1,6 @@
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -10,14 +11,20 @@
 #include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -32,7 +39,54 @@ constexpr uint32_t kSkinnableChannels = (1u << kVertexChannelPosition) | kNormal
 constexpr int kFrequentlyRewrittenStream = 2;
 constexpr int kMirroredTransform = 4;
 constexpr int kNonUniformScaleTransform = 2;
+// Preparation flags.
+constexpr uint32_t kSkinIntoCPUBuffer = 2;
+constexpr uint32_t kSkinRootTranslationOnly = 4;
 constexpr uint32_t kSkinAllowGPU = 8;
+
+// An Animator-driven renderer's skin matrices, left to the animation module's job.
+struct PendingSkinMatrices
+{
+    AnimationSkinRecord record;
+    size_t job;         // index into the frame's prepared renderers and jobs
+    int32_t animatorID; // the Animator whose pose the record reads
+};
+
+// A log callback during a later preparation may have destroyed the renderer, its mesh or the
+// Animator, or dropped the binding: then the record points at freed memory.
+bool RecordStillValid(const PendingSkinMatrices& entry, int32_t rendererID)
+{
+    SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(rendererID);
+    Mesh* mesh = renderer != nullptr ? renderer->GetSharedMesh() : nullptr;
+    return mesh != nullptr && ResolveInstanceIDAs<Animator>(entry.animatorID) != nullptr &&
+           renderer->GetSkeletonIndices().data() == entry.record.skeletonIndices &&
+           mesh->GetBindposes().data() == entry.record.bindPoses;
+}
+
+// Runs the animation module's skin-matrix jobs in parallel. Renderers whose record is no longer
+// valid, and all of them without a job function, are taken out of prepared (their IDs zeroed).
+void RunSkinMatrixJobs(std::vector<int32_t>& prepared, std::vector<PendingSkinMatrices>& pending)
+{
+    IAnimation* animation = GetIAnimation();
+    JobFunction function = animation != nullptr ? animation->GetSkinMatrixJob() : nullptr;
+    std::vector<AnimationSkinRecord*> runnable;
+    for (PendingSkinMatrices& entry : pending)
+    {
+        if (function != nullptr && RecordStillValid(entry, prepared[entry.job]))
+            runnable.push_back(&entry.record);
+        else
+            prepared[entry.job] = 0;
+    }
+    if (runnable.empty())
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    const int group = scheduler != nullptr ? scheduler->BeginGroup(int(runnable.size())) : -1;
+    for (AnimationSkinRecord* record : runnable)
+        if (group < 0 || !scheduler->SubmitJob(group, function, record, nullptr))
+            function(record);
+    if (group >= 0)
+        scheduler->WaitForGroup(group);
+}
 
 List<SkinnedMeshRenderer>& VisibleRenderers()
 {
@@ -94,6 +148,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
         if (m_SkinnedBuffer != nullptr)
             device->DeleteVBO(m_SkinnedBuffer);
     }
+    ReleaseAnimatorBinding();
     m_MeshUserNode.RemoveFromList();
     m_VisibleNode.RemoveFromList();
 }
@@ -146,6 +201,7 @@ void SkinnedMeshRenderer::Deactivate(int mode)
 {
     Super::Deactivate(mode);
     m_VisibleNode.RemoveFromList();
+    ReleaseAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::SetSharedMesh(Mesh* mesh)
@@ -172,6 +228,85 @@ void SkinnedMeshRenderer::RefreshMesh()
             mesh->AddUser(m_MeshUserNode);
     }
     m_BlendShapeCount = mesh != nullptr ? int32_t(mesh->GetBlendShapeData().channels.size()) : 0;
+    ReleaseAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::SetCloth(Object* cloth)
+{
+    m_ClothID = cloth != nullptr ? cloth->GetInstanceID() : 0;
+    if (cloth == nullptr)
+        std::vector<uint8_t>().swap(m_CPUSkinBuffer);
+}
+
+Object* SkinnedMeshRenderer::GetCloth() const
+{
+    return ResolveInstanceID(m_ClothID);
+}
+
+bool SkinnedMeshRenderer::InClothGroup() const
+{
+    return m_ClothID != 0 && IsWorldPlaying() && GetCloth() != nullptr;
+}
+
+void SkinnedMeshRenderer::UpdateCloth(const SkinMeshInfo& job)
+{
+    IPhysics* physics = GetIPhysics();
+    Object* cloth = GetCloth();
+    if (physics == nullptr || cloth == nullptr || job.outVertices == nullptr)
+        return;
+    physics->UpdateClothSource(*cloth, job.outVertices, job.skinNormals ? job.outVertices + job.normalOffset : nullptr,
+                               job.skinTangents ? job.outVertices + job.tangentOffset : nullptr, job.outStride);
+}
+
+bool SkinnedMeshRenderer::UsesAnimatorBones(const Mesh& mesh) const
+{
+    return m_Bones.empty() && !mesh.GetBindposes().empty();
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object* sender, int eventCode)
+{
+    (void)sender;
+    // An Animator about to be destroyed is let go of as well: the binding holds its address.
+    if (eventCode == Animator::kClearedBindingsEvent || eventCode == kWillDestroyEvent)
+        static_cast<SkinnedMeshRenderer*>(userData)->ReleaseAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::ReleaseAnimatorBinding()
+{
+    if (m_BoundAnimator != nullptr)
+        m_BoundAnimator->RemoveEventCallback(&OnAnimatorEvent, this);
+    m_BoundAnimator = nullptr;
+    std::vector<uint16_t>().swap(m_SkeletonIndices);
+}
+
+bool SkinnedMeshRenderer::BindToAnimator()
+{
+    ReleaseAnimatorBinding();
+    Mesh* mesh = m_CachedMesh;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (mesh == nullptr || gameObject == nullptr)
+        return true;
+    const std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    if (mesh->GetBindposes().size() != hashes.size())
+    {
+        const int32_t id = GetInstanceID();
+        ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
+        return ResolveInstanceIDAs<SkinnedMeshRenderer>(id) != nullptr;
+    }
+    IAnimation* animation = GetIAnimation();
+    Component* found = FindComponentInParents(*gameObject, Animator::kClassID);
+    if (animation == nullptr || found == nullptr || hashes.empty())
+        return true;
+    Animator& animator = static_cast<Animator&>(*found);
+    m_SkeletonIndices.resize(hashes.size());
+    if (!animation->MapBoneNameHashes(animator, hashes.data(), int(hashes.size()), m_SkeletonIndices.data()))
+    {
+        std::vector<uint16_t>().swap(m_SkeletonIndices);
+        return true;
+    }
+    m_BoundAnimator = &animator;
+    animator.AddEventCallback(&OnAnimatorEvent, this);
+    return true;
 }
 
 void SkinnedMeshRenderer::OnMeshDeleted()
@@ -246,10 +381,18 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight)
     m_BlendShapeWeights[size_t(index)] = weight;
 }
 
-bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
+bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count)
 {
-    // Bones from an Animator's skeleton come with the state-machine animation layer; until then a
-    // renderer without bone transforms has none.
+    if (m_CachedMesh != nullptr && UsesAnimatorBones(*m_CachedMesh))
+    {
+        if (m_SkeletonIndices.empty() && !BindToAnimator())
+            return false; // destroyed: touch nothing more
+        IAnimation* animation = GetIAnimation();
+        if (m_BoundAnimator == nullptr || animation == nullptr || count <= 0 ||
+            size_t(count) > m_SkeletonIndices.size())
+            return false;
+        return animation->GetBoneWorldMatrices(*m_BoundAnimator, m_SkeletonIndices.data(), count, out);
+    }
     if (count <= 0 || size_t(count) > m_Bones.size())
         return false;
     bool any = false;
@@ -290,7 +433,7 @@ bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f* matrices, int co
     return true;
 }
 
-bool SkinnedMeshRenderer::CalculateRootBounds(MinMaxAABB& out) const
+bool SkinnedMeshRenderer::CalculateRootBounds(MinMaxAABB& out)
 {
     Mesh* mesh = m_CachedMesh;
     Transform* root = GetActualRootBone();
@@ -317,6 +460,9 @@ int SkinnedMeshRenderer::BonesPerVertex() const
 
 void SkinnedMeshRenderer::UpdateTransformInfo()
 {
+    // Binding to an Animator may log, and a log callback may destroy the renderer.
+    const int32_t id = GetInstanceID();
+    auto destroyed = [id] { return ResolveInstanceIDAs<SkinnedMeshRenderer>(id) == nullptr; };
     Transform* root = GetActualRootBone();
     Mesh* mesh = m_CachedMesh;
     const bool blendShapesOnly = mesh != nullptr && !HasBoneInfluences(*mesh);
@@ -359,6 +505,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
                                                    m_TransformInfo.localAABB);
             return;
         }
+        if (destroyed())
+            return;
     }
     if (m_DirtyAABB)
     {
@@ -373,6 +521,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
             m_AABB = box.ToAABB();
             m_DirtyAABB = false;
         }
+        else if (destroyed())
+            return;
         else
             m_AABB = AABB::zero; // stays dirty: the bones may resolve later
     }
@@ -390,7 +540,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     }
 }
 
-bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
+bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags, AnimationSkinRecord* record)
 {
     m_SkinRequested = false;
     Mesh* mesh = m_CachedMesh;
@@ -420,7 +570,8 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
         }
     }
     const SkinningSettingsHooks& hooks = GetSkinningSettingsHooks();
-    const bool gpu = m_GPURecord != nullptr && (flags & kSkinAllowGPU) != 0 && hooks.gpuSkinning != nullptr &&
+    const bool gpu = m_GPURecord != nullptr && m_ClothID == 0 && (flags & kSkinAllowGPU) != 0 &&
+                     hooks.gpuSkinning != nullptr &&
                      hooks.gpuSkinning() && withBones && !withBlendShapes;
     m_ChannelMask = mesh->GetAvailableChannels();
     if (!EnsureSkinnedBuffer(withBones, withBlendShapes, gpu))
@@ -438,19 +589,50 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
         Transform* root = GetActualRootBone();
         Matrix4x4f rootMatrix;
         rootMatrix.SetIdentity();
-        if (root != nullptr)
+        if (root != nullptr && (flags & kSkinRootTranslationOnly) != 0)
+            rootMatrix.SetTranslate(-root->GetPosition());
+        else if (root != nullptr)
             root->GetWorldToLocalMatrixNoScale(rootMatrix);
-        std::vector<Matrix4x4f> bones(static_cast<size_t>(boneCount));
-        if (!GetBoneWorldMatrices(bones.data(), boneCount))
-        {
-            job.ReleaseBuffers();
-            return false;
-        }
         const std::vector<Matrix4x4f>& bindPoses = mesh->GetBindposes();
-        for (int i = 0; i < boneCount; ++i)
+        const void* pose = nullptr;
+        if (record != nullptr && UsesAnimatorBones(*mesh))
         {
-            const Matrix4x4f skin = rootMatrix * bones[size_t(i)] * bindPoses[size_t(i)];
-            std::copy(skin.GetPtr(), skin.GetPtr() + 16, job.boneMatrices + i * 16);
+            if (m_SkeletonIndices.empty() && !BindToAnimator())
+            {
+                job.ReleaseBuffers(); // the renderer is gone: touch nothing more
+                return false;
+            }
+            IAnimation* animation = GetIAnimation();
+            if (m_BoundAnimator == nullptr || animation == nullptr || m_SkeletonIndices.size() < size_t(boneCount))
+            {
+                job.ReleaseBuffers();
+                return false;
+            }
+            pose = animation->GetSkeletonPose(*m_BoundAnimator);
+        }
+        if (pose != nullptr)
+        {
+            // The animation module's job writes the skin matrices before the vertex jobs run.
+            record->skeletonPose = pose;
+            record->skeletonIndices = m_SkeletonIndices.data();
+            record->rootMatrix = rootMatrix;
+            record->boneCount = boneCount;
+            record->bindPoses = bindPoses.data();
+            record->output = job.boneMatrices;
+        }
+        else
+        {
+            std::vector<Matrix4x4f> bones(static_cast<size_t>(boneCount));
+            if (!GetBoneWorldMatrices(bones.data(), boneCount))
+            {
+                job.ReleaseBuffers();
+                return false;
+            }
+            for (int i = 0; i < boneCount; ++i)
+            {
+                const Matrix4x4f skin = rootMatrix * bones[size_t(i)] * bindPoses[size_t(i)];
+                std::copy(skin.GetPtr(), skin.GetPtr() + 16, job.boneMatrices + i * 16);
+            }
         }
     }
     if (job.blendShapeWeightCount > 0)
@@ -471,6 +653,11 @@ bool SkinnedMeshRenderer::PrepareSkinningJob(SkinMeshInfo& job, uint32_t flags)
     job.normalOffset = job.skinNormals ? vertices.GetChannel(kVertexChannelNormal).offset : 0;
     job.skinTangents = inStream0(kVertexChannelTangent);
     job.tangentOffset = job.skinTangents ? vertices.GetChannel(kVertexChannelTangent).offset : 0;
+    if ((flags & kSkinIntoCPUBuffer) != 0 && !job.gpu)
+    {
+        m_CPUSkinBuffer.resize(size_t(job.outStride) * size_t(job.vertexCount));
+        job.outVertices = m_CPUSkinBuffer.data();
+    }
     if (job.gpu)
         PrepareGPUSkinning(job);
     // Told last: the job is whole, and the skinning loops keep to the stream's real stride.
@@ -532,7 +719,7 @@ void SkinnedMeshRenderer::PrepareGPUSkinning(SkinMeshInfo& job)
     m_MeshChanged = false;
 }
 
-void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob)
+void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool lastGPUJob, uint32_t flags)
 {
     GfxDevice* device = CurrentGfxDevice();
     if (job.gpu)
@@ -543,43 +730,87 @@ void SkinnedMeshRenderer::QueueSkinning(SkinMeshInfo& job, uint32_t fence, bool 
         return;
     }
     m_CachedMesh->SetRenderFence(fence);
-    device->QueueSkinningJob(job, m_SkinnedBuffer);
+    device->QueueSkinningJob(job, (flags & kSkinIntoCPUBuffer) != 0 ? nullptr : m_SkinnedBuffer);
 }
 
 void SkinnedMeshRenderer::UpdateAllSkinning()
 {
+    UpdateAllSkinning(1, nullptr);
+}
+
+void SkinnedMeshRenderer::UpdateAllSkinning(int clothGroup, std::vector<int32_t>* preparedOut)
+{
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
         return;
+    const bool clothPass = clothGroup == 0;
+    const uint32_t flags = clothPass ? kSkinIntoCPUBuffer | kSkinRootTranslationOnly : kSkinAllowGPU;
     std::vector<int32_t> prepared;
     std::vector<SkinMeshInfo> jobs;
-    size_t lastGPUJob = SIZE_MAX;
+    std::vector<PendingSkinMatrices> pending;
     VisibleRenderers().VisitAllowingRemoval([&](SkinnedMeshRenderer* renderer) {
+        if (renderer->InClothGroup() != clothPass)
+            return;
         SkinMeshInfo job;
+        AnimationSkinRecord record;
         const int32_t id = renderer->GetInstanceID();
-        if (renderer->PrepareSkinningJob(job, kSkinAllowGPU))
+        if (renderer->PrepareSkinningJob(job, flags, &record))
         {
-            if (job.gpu)
-                lastGPUJob = jobs.size();
             prepared.push_back(id);
             jobs.push_back(job);
+            if (record.skeletonPose != nullptr)
+                pending.push_back({record, jobs.size() - 1, renderer->m_BoundAnimator->GetInstanceID()});
         }
     });
+    if (preparedOut != nullptr)
+        *preparedOut = prepared;
     if (prepared.empty())
         return;
+    if (!pending.empty())
+        RunSkinMatrixJobs(prepared, pending);
+    // A log callback during preparation may have destroyed a renderer (and its mesh).
+    auto stillQueued = [&](size_t i) -> SkinnedMeshRenderer* {
+        SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(prepared[i]);
+        return renderer != nullptr && renderer->m_CachedMesh != nullptr ? renderer : nullptr;
+    };
+    // The GPU queue runs at its last job: the last one still to be queued.
+    size_t lastGPUJob = SIZE_MAX;
+    for (size_t i = 0; i < prepared.size(); ++i)
+        if (jobs[i].gpu && stillQueued(i) != nullptr)
+            lastGPUJob = i;
     const uint32_t fence = device->GetNextCPUFence();
     device->BeginSkinningJobs(int(prepared.size()));
     for (size_t i = 0; i < prepared.size(); ++i)
     {
-        // A log callback during preparation may have destroyed a renderer (and its mesh).
-        SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(prepared[i]);
-        if (renderer != nullptr && renderer->m_CachedMesh != nullptr)
-            renderer->QueueSkinning(jobs[i], fence, i == lastGPUJob);
+        if (SkinnedMeshRenderer* renderer = stillQueued(i))
+            renderer->QueueSkinning(jobs[i], fence, i == lastGPUJob, flags);
         else
             jobs[i].ReleaseBuffers();
     }
     device->EndSkinningJobs();
     device->InsertCPUFence();
+    if (!clothPass)
+        return;
+    for (size_t i = 0; i < prepared.size(); ++i)
+        if (SkinnedMeshRenderer* renderer = stillQueued(i)) // a cloth's update may destroy any of them
+            renderer->UpdateCloth(jobs[i]);
+}
+
+void SkinnedMeshRenderer::CopySkinnedVerticesToVBOs(const std::vector<int32_t>& renderers)
+{
+    for (int32_t id : renderers)
+    {
+        SkinnedMeshRenderer* renderer = ResolveInstanceIDAs<SkinnedMeshRenderer>(id);
+        if (renderer == nullptr || renderer->m_CPUSkinBuffer.empty() || renderer->m_SkinnedBuffer == nullptr)
+            continue;
+        VertexStreamData stream = {};
+        if (!renderer->m_SkinnedBuffer->MapVertexStream(stream, 0))
+            continue;
+        // Never more than the mapped stream holds: the mesh may have changed since the pass.
+        const size_t mapped = size_t(stream.stride) * size_t(stream.vertexCount);
+        std::memcpy(stream.buffer, renderer->m_CPUSkinBuffer.data(), std::min(mapped, renderer->m_CPUSkinBuffer.size()));
+        renderer->m_SkinnedBuffer->UnmapVertexStream(0);
+    }
 }
 
 bool SkinnedMeshRenderer::SkinNow()
@@ -591,14 +822,14 @@ bool SkinnedMeshRenderer::SkinNow()
     device->BeginSkinningJobs(1);
     SkinMeshInfo job;
     const int32_t id = GetInstanceID();
-    bool prepared = PrepareSkinningJob(job, 0);
+    bool prepared = PrepareSkinningJob(job, 0, nullptr);
     if (prepared && ResolveInstanceIDAs<SkinnedMeshRenderer>(id) == nullptr)
     {
         job.ReleaseBuffers();
         prepared = false;
     }
     if (prepared)
-        QueueSkinning(job, fence, false);
+        QueueSkinning(job, fence, false, 0);
     device->EndSkinningJobs();
     device->InsertCPUFence();
     return prepared;
@@ -629,7 +860,9 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelAssigns& ch
     if (PropertyOverrideBlock* block = GetCustomProperties())
         device->SetMaterialProperties(block->GetDeviceRecords());
     VertexChannelAssigns prepared = channels;
-    prepared.sourceMask = m_ChannelMask & channels.sourceMask;
+    // A cloth's vertices carry normals the pass may not ask for.
+    const uint32_t requested = channels.sourceMask | (m_ClothID != 0 ? kNormalChannelBit : 0u);
+    prepared.sourceMask = m_ChannelMask & requested;
     DrawMeshSubsetRange(*m_SkinnedBuffer, *mesh, prepared, subsetIndex);
 }
 

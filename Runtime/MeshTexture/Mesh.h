@@ -111,6 +111,9 @@ public:
     const AABB& GetBounds() const { return m_LocalAABB; }
     const std::vector<BoneInfluence>& GetSkin() const { return m_Skin; }
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
+    // One hash per bone, naming its node in an animator's skeleton.
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     MeshCollisionData& GetCollisionData() { return m_CollisionData; }
     bool AreVerticesDirty() const { return m_VerticesDirty; }

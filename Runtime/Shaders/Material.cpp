@@ -125,6 +125,17 @@ Material* Material::GetDefaultDiffuseMaterial()
     return material;
 }
 
+namespace
+{
+constexpr int kProceduralMaterialClassID = 185;
+Material::InstanceCopier s_ProceduralInstanceCopier = nullptr;
+}
+
+void Material::SetProceduralInstanceCopier(InstanceCopier copier)
+{
+    s_ProceduralInstanceCopier = copier;
+}
+
 Material* Material::GetInstantiatedMaterial(Material* material, const Object* renderer, bool quiet)
 {
     if (material == nullptr)
@@ -136,7 +147,12 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* re
         ErrorStringObject("Instantiating material due to calling renderer.material during edit mode. This will leak "
                           "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                           rendererID);
-    Material* copy = NewInstance();
+    // Exactly class 185: a class derived from it would be copied as a plain material.
+    Material* copy = material->GetCachedClassID() == kProceduralMaterialClassID && s_ProceduralInstanceCopier != nullptr
+                         ? s_ProceduralInstanceCopier(*material)
+                         : NewInstance();
+    if (copy == nullptr)
+        return material;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;
     copy->m_OwnerInstanceID = rendererID;

@@ -47,6 +47,10 @@ public:
     // itself when it already is that renderer's copy, else a new " (Instance)" with its values,
     // keywords, queue and hashes. Outside play an unquiet call logs that the copy leaks.
     static Material* GetInstantiatedMaterial(Material* material, const Object* renderer, bool quiet);
+    // Makes the per-renderer copy of a procedural material (class 185), whose area sits above this
+    // one and installs it; without one such a material is copied as a plain material.
+    using InstanceCopier = Material* (*)(Material& source);
+    static void SetProceduralInstanceCopier(InstanceCopier copier);
     // The renderer the material was instantiated for; 0 for a shared material.
     int32_t GetOwnerInstanceID() const { return m_OwnerInstanceID; }
 

@@ -3,6 +3,8 @@
 // does. No input may crash, read or write outside what it names, or leave more behind than the
 // next input replaces.
 
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -64,6 +66,8 @@ Mesh& MakeSkinnedQuad()
     const BoneInfluence skin[4] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}},
                                    {{1, 0, 0, 0}, {1, 1, 1, 1}}, {{1, 0, 0, 0}, {1, 1, 1, 1}}};
     mesh.SetBoneWeights(skin, 4);
+    const uint32_t hashes[2] = {Animator::HashBonePath("Bone0"), Animator::HashBonePath("Bone1")};
+    mesh.SetBoneNameHashes(hashes, 2);
     BlendShapeData& shapes = mesh.GetBlendShapeData();
     BlendShapeVertex offset;
     offset.vertex = Vector3f(0, 0, 1);
@@ -82,7 +86,7 @@ const Objects& StartOnce()
         SetPrintfHook(DiscardConsoleOutput);
         ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                     &RegisterMeshRenderersTypes});
+                                     &RegisterMeshRenderersTypes, &AddAnimationModule});
         SetCurrentGfxDevice(&device);
         InitRenderManager();
         Objects made;
@@ -93,6 +97,9 @@ const Objects& StartOnce()
         made.renderer = &AddTo<MeshRenderer>(drawn);
         GameObject& skinned = MakeActive("skinned");
         made.skinned = &AddTo<SkinnedMeshRenderer>(skinned);
+        AddTo<Animator>(skinned);
+        for (const char* bone : {"Bone0", "Bone1"})
+            MakeActive(bone).QueryComponent<Transform>()->SetParent(skinned.QueryComponent<Transform>());
         made.line = &AddTo<LineRenderer>(MakeActive("line"));
         made.trail = &AddTo<TrailRenderer>(MakeActive("trail"));
         return made;
@@ -120,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Transform* own = objects.skinned->QueryComponent<Transform>();
         objects.skinned->SetBones({PPtr<Transform>(own), PPtr<Transform>(own)});
     }
+    if ((links & 0x20) != 0)
+        objects.skinned->SetBones({}); // bones from the Animator's skeleton
 
     VertexChannelAssigns channels;
     channels.sourceMask = channels.targetMask = 1u | (links & 0x1Eu);

@@ -1,5 +1,6 @@
 #include "tests/GfxDevice/GLES30Scene.h"
 
+#include "Platform/Graphics/PNGFile.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace ovrintest
 {
@@ -341,5 +343,25 @@ void PrepareUnlitOpaqueFrame(GfxDevice& device)
     device.DeleteTextureCombiners(none);
     const float black[4] = {0, 0, 0, 1};
     device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+}
+
+std::string WriteCheckedSceneFrame(const std::string& path, const std::vector<uint8_t>& frame)
+{
+    // PNG rows go top first; GL reads bottom first.
+    std::vector<uint8_t> rows(frame.size());
+    const size_t row = size_t(kSceneSize) * 4;
+    for (int y = 0; y < kSceneSize; ++y)
+        std::memcpy(&rows[size_t(y) * row], &frame[size_t(kSceneSize - 1 - y) * row], row);
+    std::string error;
+    EXPECT_TRUE(WritePNGFile(path, kSceneSize, kSceneSize, rows, error)) << error;
+    int status = -1;
+    const std::string check = RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    return path;
+}
+
+std::string DifferingPixels(const std::string& a, const std::string& b)
+{
+    return RunCommandOutput("compare -metric AE -fuzz 1% " + a + " " + b + " null: 2>&1");
 }
 }

@@ -63,6 +63,12 @@ private:
 // the caller's.
 void PrepareUnlitOpaqueFrame(GfxDevice& device);
 
+// Writes a scene-sized frame (as glReadPixels gives it, bottom row first) as a PNG that pngcheck
+// must accept; answers the path.
+std::string WriteCheckedSceneFrame(const std::string& path, const std::vector<uint8_t>& frame);
+// ImageMagick's count of pixels of two images that differ by more than 1%, as it prints it.
+std::string DifferingPixels(const std::string& a, const std::string& b);
+
 // Each channel within 1% of full scale.
 void ExpectNear(const Pixel& actual, const Pixel& expected, const char* what);
 // The same quad in raw GL: a constant colour over x in [left, right].

@@ -2,7 +2,6 @@
 // frame is written as PNG (clean under pngcheck) and ImageMagick's compare finds no pixel that
 // differs by more than 1%.
 
-#include "Platform/Graphics/PNGFile.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 
@@ -18,32 +17,6 @@ namespace ovrintest
 namespace
 {
 using GLES30SceneTableTest = GLES30SceneTest;
-
-// Rows top first, as PNG stores them; GL reads bottom first.
-std::vector<uint8_t> TopFirst(const std::vector<uint8_t>& frame)
-{
-    std::vector<uint8_t> rows(frame.size());
-    const size_t row = kSceneSize * 4;
-    for (int y = 0; y < kSceneSize; ++y)
-        std::memcpy(&rows[static_cast<size_t>(y) * row], &frame[static_cast<size_t>(kSceneSize - 1 - y) * row], row);
-    return rows;
-}
-
-std::string WriteFrame(const std::string& path, const std::vector<uint8_t>& frame)
-{
-    std::string error;
-    EXPECT_TRUE(WritePNGFile(path, kSceneSize, kSceneSize, TopFirst(frame), error)) << error;
-    int status = -1;
-    const std::string check = RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << check;
-    return path;
-}
-
-// ImageMagick's count of pixels that differ by more than 1%.
-std::string DifferentPixels(const std::string& a, const std::string& b)
-{
-    return RunCommandOutput("compare -metric AE -fuzz 1% " + a + " " + b + " null: 2>&1");
-}
 
 VertexChannelAssigns PositionAndColor()
 {
@@ -106,13 +79,14 @@ TEST_F(GLES30SceneTableTest, DeviceScenesMatchTheirRawGLScenes)
     {
         SCOPED_TRACE(scene.name);
         const std::string base = m_Home.Path() + "/scene" + std::to_string(index++);
-        const std::string raw = WriteFrame(base + "-raw.png", RawQuadsFrame(scene.raw.data(), static_cast<int>(scene.raw.size())));
+        const std::string raw = WriteCheckedSceneFrame(
+            base + "-raw.png", RawQuadsFrame(scene.raw.data(), static_cast<int>(scene.raw.size())));
         m_Device->InvalidateState();
         m_Device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
         ClearTo(0.0f, 0.0f, 0.0f);
         scene.draw();
-        const std::string drawn = WriteFrame(base + "-device.png", ReadFrame());
-        EXPECT_EQ(DifferentPixels(raw, drawn), "0");
+        const std::string drawn = WriteCheckedSceneFrame(base + "-device.png", ReadFrame());
+        EXPECT_EQ(DifferingPixels(raw, drawn), "0");
     }
 }
 }

@@ -1,5 +1,6 @@
 // The renderer tests start the areas they link, lowest first, with the core's probe classes.
 
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
@@ -13,5 +14,5 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &RegisterObjectModelTestProbes});
+                      &RegisterMeshRenderersTypes, &AddAnimationModule, &RegisterObjectModelTestProbes});
 }

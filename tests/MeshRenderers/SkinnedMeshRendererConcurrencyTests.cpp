@@ -1,6 +1,8 @@
-// Many visible skinned renderers skinned in one frame as jobs on the scheduler's workers: each
+// Many visible skinned renderers skinned in one frame as jobs on the scheduler's workers, a third
+// of them with bones from an Animator's skeleton (whose skin matrices are jobs too): each
 // renderer's buffer holds what skinning it alone, with no workers, gives.
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
@@ -61,16 +63,25 @@ TEST(SkinnedMeshRendererConcurrency, AFrameOfRenderersOnTheWorkersEqualsEachSkin
         {
             GameObject& object = scene.MakeActive("Skinned");
             std::vector<PPtr<Transform>> bones;
+            const char* names[3] = {"Bone0", "Bone1", "Bone2"};
             for (int b = 0; b < 3; ++b)
             {
-                GameObject& bone = scene.MakeActive("Bone", &object);
+                GameObject& bone = scene.MakeActive(names[b], &object);
                 bone.QueryComponent<Transform>()->SetLocalPosition(Vector3f(float(r), float(b), float(r * b)));
                 bones.emplace_back(bone.QueryComponent<Transform>());
             }
             SkinnedMeshRenderer& renderer = scene.AddComponent<SkinnedMeshRenderer>(object);
             renderer.SetQuality(r % 2 == 0 ? 2 : 4);
-            renderer.SetBones(bones);
             meshes.push_back(&MakeSkinnedMesh(uint32_t(r)));
+            if (r % 3 == 0)
+            {
+                scene.AddComponent<Animator>(object);
+                const uint32_t hashes[3] = {Animator::HashBonePath(names[2]), Animator::HashBonePath(names[0]),
+                                            Animator::HashBonePath(names[1])};
+                meshes.back()->SetBoneNameHashes(hashes, 3); // bone order need not be node order
+            }
+            else
+                renderer.SetBones(bones);
             renderer.SetSharedMesh(meshes.back());
             renderers.push_back(&renderer);
         }

@@ -1,9 +1,11 @@
 // A skinned renderer on the OpenGL ES 3.0 device on Mesa: skinned on the GPU (transform feedback)
 // its buffer holds what the CPU jobs write into it, within 1e-5 (normals and tangents at unit
-// length, as the device's feedback program returns them).
+// length, as the device's feedback program returns them), and the same with the bones taken from
+// an Animator's skeleton.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -144,6 +146,20 @@ TEST_F(SkinnedMeshRendererGL, TheGPUPathEqualsTheCPUPath)
         moved |= cpu[i] != 0.0f;
     }
     EXPECT_TRUE(moved);
+
+    // The same bones from an Animator's skeleton: the module's skin matrices reach the GPU alike.
+    m_Scene->AddComponent<Animator>(object);
+    const uint32_t hashes[2] = {Animator::HashBonePath("Bone0"), Animator::HashBonePath("Bone1")};
+    m_Mesh->SetBoneNameHashes(hashes, 2);
+    renderer.SetBones({});
+    renderer.SetSharedMesh(m_Mesh);
+    SkinnedMeshRenderer::UpdateAllSkinning();
+    ASSERT_TRUE(renderer.IsSkinnedOnGPU());
+    ASSERT_NE(renderer.GetBoundAnimator(), nullptr);
+    const std::vector<float> animated = ReadStream0(*renderer.GetSkinnedBuffer(), bytes);
+    ASSERT_EQ(animated.size(), gpu.size());
+    for (size_t i = 0; i < gpu.size(); ++i)
+        EXPECT_NEAR(animated[i], gpu[i], 1e-6) << "float " << i;
     s_AllowGPU = false;
 }
 }

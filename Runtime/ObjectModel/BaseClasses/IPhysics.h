@@ -5,6 +5,8 @@
 
 #include "Runtime/ObjectModel/Math/Vector3.h"
 
+#include <cstdint>
+
 class Matrix4x4f;
 class Object;
 
@@ -34,6 +36,12 @@ public:
     virtual void ReleaseCookedData(void* cooked) { (void)cooked; }
     virtual void ReleaseTriangleMesh(void* mesh) { (void)mesh; }
     virtual void ReleaseConvexMesh(void* mesh) { (void)mesh; }
+    // Gives a cloth its skinned source vertices (normals and tangents null when not skinned).
+    virtual void UpdateClothSource(Object& cloth, const uint8_t* vertices, const uint8_t* normals,
+                                   const uint8_t* tangents, int stride)
+    {
+        (void)cloth, (void)vertices, (void)normals, (void)tangents, (void)stride;
+    }
     // The world's gravity, which particle systems scale by their gravity modifier.
     virtual Vector3f GetGravity() const { return Vector3f(0.0f, 0.0f, 0.0f); }
 };

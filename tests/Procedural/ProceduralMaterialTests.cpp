@@ -1,0 +1,186 @@
+// Procedural materials: how their references resolve (and what marks them broken), and the copy a
+// renderer takes of one, made by the procedural class's own instance copy.
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+class ProceduralMaterialTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = CurrentGfxDevice();
+        SetCurrentGfxDevice(&m_Device);
+        ovrintest::StartEngineForTests();
+        m_Renderer = Make<Texture2D>(); // any object stands for the renderer: only its ID counts
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Made)
+            if (Object* alive = ResolveInstanceID(id))
+                Object::DeleteObject(alive);
+        SetCurrentGfxDevice(m_Previous);
+    }
+    template <class T>
+    T* Make()
+    {
+        T* object = CreateObjectFromCode<T>();
+        m_Made.push_back(object->GetInstanceID());
+        return object;
+    }
+    // A material as if loaded: a package, two output textures and an image input, then resolved.
+    ProceduralMaterial* MakeLoaded(int behavior = 1)
+    {
+        ProceduralMaterial* material = Make<ProceduralMaterial>();
+        material->SetName("Bricks");
+        material->SetPackage(PPtr<SubstanceArchive>(Make<SubstanceArchive>()));
+        material->SetPrototypeName("bricks_graph");
+        material->SetSize(10, 11);
+        material->SetAnimationUpdateRate(100);
+        material->SetTextures({PPtr<ProceduralTexture>(Make<ProceduralTexture>()),
+                               PPtr<ProceduralTexture>(Make<ProceduralTexture>())});
+        SubstanceInput seed;
+        seed.name = "$randomseed";
+        seed.internalType = 4;
+        seed.value.scalar[0] = 7.0f;
+        seed.enumValues = {{1, "one"}, {2, "two"}};
+        seed.alteredTexturesUID = {5, 9};
+        SubstanceInput image;
+        image.name = "mask";
+        image.internalType = 5;
+        image.value.texture = PPtr<Texture2D>(Make<Texture2D>());
+        material->GetInputs() = {seed, image};
+        const uint8_t hash[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        material->SetHash(hash);
+        material->SetLoadingBehavior(behavior);
+        material->SetFlags(0);
+        material->ResolveReferences(0);
+        return material;
+    }
+    Material* Instantiate(Material* shared)
+    {
+        Material* copy = Material::GetInstantiatedMaterial(shared, m_Renderer, true);
+        m_Made.push_back(copy->GetInstanceID());
+        return copy;
+    }
+
+    ovrintest::LogCapture log;
+    Object* m_Renderer = nullptr;
+
+private:
+    ovrintest::FakeGfxDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+    std::vector<int32_t> m_Made;
+};
+
+TEST_F(ProceduralMaterialTest, ResolvingClearsWhatIsMissingAndMarksTheMaterialBroken)
+{
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        ProceduralMaterial* whole = MakeLoaded();
+        whole->ResolveReferences(mode);
+        EXPECT_EQ(whole->GetFlags() & ProceduralMaterial::kFlagBroken, 0u);
+        ASSERT_EQ(whole->GetTextures().size(), 2u);
+        for (ProceduralTexture* texture : whole->GetTextures())
+        {
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->GetCachedMaterial(), whole);
+        }
+        ASSERT_EQ(whole->GetInputSourceTextures().size(), 1u) << "one slot per image input";
+        EXPECT_EQ(whole->GetInputSourceTextures()[0], whole->GetInputs()[1].value.texture.Resolve());
+
+        ProceduralMaterial* bare = MakeLoaded();
+        bare->SetTextures({});
+        bare->ResolveReferences(mode);
+        EXPECT_NE(bare->GetFlags() & ProceduralMaterial::kFlagBroken, 0u) << "no textures";
+
+        // A package that is gone breaks every behaviour but the baked one.
+        for (int behavior : {2, ProceduralMaterial::kBehaviorBakedAndDiscarded})
+        {
+            ProceduralMaterial* orphan = MakeLoaded(behavior);
+            Object::DeleteObject(orphan->GetPackage());
+            orphan->ResolveReferences(mode);
+            EXPECT_TRUE(orphan->GetPackagePPtr().IsNull()) << "the reference is cleared";
+            EXPECT_EQ((orphan->GetFlags() & ProceduralMaterial::kFlagBroken) != 0, behavior == 2) << behavior;
+        }
+
+        // A dead texture and one of another class are cleared; either breaks the material.
+        ProceduralMaterial* wrong = MakeLoaded();
+        std::vector<PPtr<ProceduralTexture>> textures = wrong->GetTexturePPtrs();
+        Object::DeleteObject(textures[0].Resolve());
+        textures[1] = PPtr<ProceduralTexture>(Make<Texture2D>()->GetInstanceID());
+        for (size_t dead : {0u, 1u})
+        {
+            wrong->SetTextures({textures[dead]});
+            wrong->SetFlags(0);
+            wrong->ResolveReferences(mode);
+            EXPECT_NE(wrong->GetFlags() & ProceduralMaterial::kFlagBroken, 0u) << dead;
+            EXPECT_TRUE(wrong->GetTexturePPtrs()[0].IsNull()) << dead;
+        }
+    }
+}
+
+TEST_F(ProceduralMaterialTest, ARenderersCopyIsTheProceduralInstanceCopy)
+{
+    ProceduralMaterial* shared = MakeLoaded(2);
+    using PM = ProceduralMaterial;
+    const uint32_t sourceFlags = PM::kFlagAnimated | PM::kFlagCloneTexturesFirst | PM::kFlagConstantSizeAndSeed |
+                                 PM::kFlagPackageOwnsLinkedData | 0x1000;
+    shared->SetFlags(sourceFlags);
+
+    Material* made = Instantiate(shared);
+    ASSERT_NE(made, shared);
+    ASSERT_EQ(made->GetCachedClassID(), PM::kClassID);
+    auto* copy = static_cast<ProceduralMaterial*>(made);
+    EXPECT_STREQ(copy->GetName(), "Bricks (Instance)");
+    EXPECT_EQ(copy->GetOwnerInstanceID(), m_Renderer->GetInstanceID());
+    // Without the source's cloning, constant-input and package-binary bits, then with cloning and
+    // package-binary set: the copy clones the shared textures before its first generation.
+    EXPECT_EQ(copy->GetFlags(), PM::kFlagAnimated | 0x1000u | PM::kFlagCloneTexturesFirst | PM::kFlagPackageOwnsLinkedData);
+    EXPECT_EQ(copy->GetPackagePPtr().GetInstanceID(), shared->GetPackagePPtr().GetInstanceID());
+    EXPECT_EQ(copy->GetPackage(), shared->GetPackage());
+    EXPECT_EQ(copy->GetPrototypeName(), "bricks_graph");
+    EXPECT_EQ(copy->GetWidth(), 10);
+    EXPECT_EQ(copy->GetHeight(), 11);
+    EXPECT_EQ(copy->GetAnimationUpdateRate(), 100);
+    EXPECT_EQ(copy->GetLoadingBehavior(), 2);
+    ASSERT_EQ(copy->GetTexturePPtrs().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(copy->GetTexturePPtrs()[i].GetInstanceID(), shared->GetTexturePPtrs()[i].GetInstanceID())
+            << "shared until cloned";
+    EXPECT_EQ(copy->GetTextures(), shared->GetTextures());
+    for (ProceduralTexture* texture : copy->GetTextures())
+        EXPECT_EQ(texture->GetCachedMaterial(), shared) << "a texture keeps the material it had";
+    ASSERT_EQ(copy->GetInputs().size(), 2u);
+    EXPECT_EQ(copy->GetInputs()[0].enumValues.size(), 2u);
+    EXPECT_EQ(copy->GetInputs()[0].alteredTexturesUID, (std::set<uint32_t>{5, 9}));
+    EXPECT_EQ(copy->GetInputSourceTextures(), shared->GetInputSourceTextures());
+    copy->GetInputs()[0].value.scalar[0] = 3.0f;
+    EXPECT_EQ(shared->GetInputs()[0].value.scalar[0], 7.0f) << "the inputs are the copy's own";
+    // Not copied: the hash and the mip setting.
+    EXPECT_EQ(std::vector<uint8_t>(copy->GetHash(), copy->GetHash() + 16), std::vector<uint8_t>(16, 0));
+    EXPECT_TRUE(copy->GetGenerateMipmaps());
+    EXPECT_EQ(Instantiate(copy), copy) << "already the renderer's";
+
+    // A source that is broken stays broken in its copy; a plain material is copied plainly.
+    ProceduralMaterial* bare = Make<ProceduralMaterial>();
+    EXPECT_NE(bare->GetFlags() & PM::kFlagBroken, 0u) << "made without textures";
+    EXPECT_NE(static_cast<ProceduralMaterial*>(Instantiate(bare))->GetFlags() & PM::kFlagBroken, 0u);
+    EXPECT_EQ(Instantiate(Make<Material>())->GetCachedClassID(), Material::kClassID);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+}

@@ -1,0 +1,16 @@
+// The procedural material tests start the areas they link, lowest first, with the core's probe classes.
+
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Procedural/RegisterProceduralTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "tests/Support/EngineTestSupport.h"
+
+void ovrintest::StartEngineForTests()
+{
+    StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterProceduralTypes,
+                      &RegisterObjectModelTestProbes});
+}
