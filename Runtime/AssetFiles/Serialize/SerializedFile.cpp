@@ -528,7 +528,8 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     const SerializedObjectEntry* entry = FindObject(pathID);
     if (entry == nullptr || entry->isDestroyed != 0)
         return;
-    if (object == nullptr)
+    const bool made = object == nullptr;
+    if (made)
     {
         object = Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, mode);
         if (object == nullptr)
@@ -543,7 +544,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     const TypeTreeNode* storedTree = read ? GetStoredTypeTree(pathID) : nullptr;
     if (storedTree != nullptr)
         ReadObjectThroughTypeTree(*entry, *storedTree, *object, extraOptions);
-    else if (read)
+    else if (read && !(made && ReadStoredFormInPlace(*entry, *object)))
         ReadEntryData(*entry, entry->classID, nullptr, extraOptions,
                       [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
     if (read)
@@ -557,6 +558,23 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     }
     if ((m_Options & kTransferHideLoadedObjects) != 0)
         object->SetHideFlags(kHideInHierarchy | kHideInInspector | kDontSave | kNotEditable);
+}
+
+bool SerializedFile::ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object)
+{
+    // Only where the class's transfer would read the file's own form (no copy's options) through the
+    // block held for consecutive reads: the object's bytes lie there whole and nothing moves the
+    // block meanwhile.
+    const bool inPlace = m_ConsecutiveReads > 0 && (m_Options & kTransferObjectCopy) == 0;
+    const StoredFormRead readForm = inPlace ? FindStoredFormRead(entry.classID) : nullptr;
+    if (readForm == nullptr)
+        return false;
+    const size_t start = size_t(m_StartOffset) + entry.byteStart;
+    const uint8_t* bytes = m_HeldBlock.BytesAt(start, entry.byteSize);
+    if (bytes == nullptr)
+        return false;
+    StoredFormReader reader(bytes, entry.byteSize, start, m_LocalReferences, m_NamePool ? &*m_NamePool : nullptr);
+    return readForm(object, reader);
 }
 
 void SerializedFile::AddExternal(const SerializedFileExternal& external)

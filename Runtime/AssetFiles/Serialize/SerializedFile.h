@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/ObjectModel/Serialize/ResourceImage.h"
+#include "Runtime/ObjectModel/Serialize/StoredFormReader.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
@@ -166,6 +167,10 @@ private:
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
     // A null className stands for the class ID's registered name.
     void LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const;
+    // Reads an object just made for the entry from its stored form where the block held for
+    // consecutive reads holds it and its class reads that form itself (see StoredFormReader); false,
+    // and the object unchanged, otherwise: the transfer reads it then.
+    bool ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object);
     // ReadObjectData for an entry already found (and neither destroyed nor swapped).
     template <class Read>
     void ReadEntryData(const SerializedObjectEntry& entry, int16_t classID, const char* className,

@@ -49,6 +49,8 @@ public:
     int32_t GetGameObjectInstanceID() const;
     // Only the game object's list edits and load repairs set the link.
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject.Set(gameObject); }
+    // The link as a read stores it: the instance ID, resolved on first use.
+    void SetGameObjectInstanceID(int32_t instanceID) { m_GameObject.SetInstanceID(instanceID); }
     // Whether the game object exists and is active in the hierarchy.
     bool IsActiveInHierarchy() const;
 

@@ -624,8 +624,40 @@ void GameObject::Transfer(TransferFunction& transfer)
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(GameObject)
 
+bool GameObject::ReadStoredForm(Object& object, StoredFormReader& reader)
+{
+    // Transfer's fields, in its order: the components (class ID and reference each), the layer,
+    // the name, the tag, the active flag.
+    constexpr size_t kStoredComponentBytes = sizeof(int32_t) + sizeof(StoredReference);
+    uint32_t componentCount = 0;
+    const uint8_t* components = nullptr;
+    GameObject& gameObject = static_cast<GameObject&>(object);
+    uint32_t layer = 0;
+    std::string_view name;
+    uint16_t tag = 0;
+    bool active = false;
+    static_assert(sizeof layer == sizeof gameObject.m_Layer && sizeof tag == sizeof gameObject.m_Tag);
+    if (!reader.ReadRun(componentCount, components, kStoredComponentBytes) || !reader.Read(layer) ||
+        !reader.ReadAlignedString(name) || !reader.Read(tag) || !reader.ReadBool(active) || !reader.AtEnd())
+        return false;
+    gameObject.m_Components.resize(componentCount);
+    for (uint32_t i = 0; i < componentCount; ++i)
+    {
+        const uint8_t* stored = components + size_t(i) * kStoredComponentBytes;
+        ComponentPair& entry = gameObject.m_Components[i];
+        std::memcpy(&entry.first, stored, sizeof entry.first);
+        entry.second.SetInstanceID(reader.InstanceIDOf(stored + sizeof(int32_t)));
+    }
+    gameObject.m_Layer = layer;
+    gameObject.m_Name.Create(name.data(), name.size(), gameObject.GetMemoryLabel(), reader.GetNamePool());
+    gameObject.m_Tag = tag;
+    gameObject.m_IsActive = active;
+    return true;
+}
+
 void RegisterClassCallbacks_GameObject()
 {
     RegisterClassCallbacks(GameObject::kClassID, &GameObject::RegisterClass, &CreateGameObjectLists, nullptr,
                            &CleanupGameObjectClass);
+    RegisterStoredFormRead(GameObject::kClassID, &GameObject::ReadStoredForm);
 }

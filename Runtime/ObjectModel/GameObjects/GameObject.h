@@ -7,6 +7,7 @@
 // objects active in the hierarchy are linked in two process-wide lists, tagged and untagged.
 
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/StoredFormReader.h"
 #include "Runtime/ObjectModel/BaseClasses/EditorExtension.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
@@ -31,6 +32,9 @@ class GameObject : public EditorExtension
     OVRIN_DECLARE_OBJECT_CLASS(GameObject, EditorExtension, 1)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
+    // The read of Transfer, into a game object just made for it, from its stored form in place
+    // (see StoredFormReader); false, and the game object unchanged, when the form does not fill the bytes.
+    static bool ReadStoredForm(Object& object, StoredFormReader& reader);
     GameObject(MemoryLabel label, ObjectCreationMode mode);
     // Unlinks from the active list; the components are not touched.
     ~GameObject() override;

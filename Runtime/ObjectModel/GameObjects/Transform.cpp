@@ -1656,19 +1656,9 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaTransformValue);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaTransformValue);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaTransformValue);
-    // A read asks once: the answer cannot change within the transfer.
     [[maybe_unused]] bool onMainThread = false;
     if constexpr (TransferFunction::IsReading())
-    {
-        onMainThread = IsMainThread();
-        RecomputeScaleKind();
-        // Values read onto a transform of a hierarchy (a copy of serialized state) move its subtree;
-        // the loading thread's objects are in no hierarchy yet.
-        if (onMainThread)
-            MarkWorldPositionStale();
-        else
-            m_WorldPositionStamp = 0;
-    }
+        onMainThread = LocalValuesRead();
     // A clone's hierarchy is linked by the cloner.
     if ((transfer.GetOptions() & kTransferObjectCopy) != 0)
         return;
@@ -1689,12 +1679,66 @@ void Transform::Transfer(TransferFunction& transfer)
     if (storeBack)
         ChildrenChangedFrom(0);
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
-    if (storeBack)
+    if constexpr (TransferFunction::IsReading())
+        LinksRead(onMainThread);
+    else if (storeBack)
+    {
         m_WorldPositionStamp = 0;
+        if (IsMainThread())
+            NoteHierarchyEdit();
+    }
+}
+
+bool Transform::LocalValuesRead()
+{
+    // Asked once: the answer cannot change within the read.
+    const bool onMainThread = IsMainThread();
+    RecomputeScaleKind();
+    // Values read onto a transform of a hierarchy (a copy of serialized state) move its subtree;
+    // the loading thread's objects are in no hierarchy yet.
+    if (onMainThread)
+        MarkWorldPositionStale();
+    else
+        m_WorldPositionStamp = 0;
+    return onMainThread;
+}
+
+void Transform::LinksRead(bool onMainThread)
+{
+    m_WorldPositionStamp = 0;
     // The loading thread reads only objects no hierarchy holds yet; they join one through the
     // load repair's edits.
-    if (storeBack && (TransferFunction::IsReading() ? onMainThread : IsMainThread()))
+    if (onMainThread)
         NoteHierarchyEdit();
+}
+
+bool Transform::ReadStoredForm(Object& object, StoredFormReader& reader)
+{
+    // Transfer's fields, in its order: the game object, the local values, the children, the parent.
+    StoredReference gameObject, father;
+    Quaternionf rotation;
+    Vector3f position, scale;
+    static_assert(sizeof rotation == 16 && sizeof position == 12, "stored as their bytes");
+    uint32_t childCount = 0;
+    const uint8_t* children = nullptr;
+    if (!reader.Read(gameObject) || !reader.Read(rotation) || !reader.Read(position) || !reader.Read(scale) ||
+        !reader.ReadRun(childCount, children, sizeof(StoredReference)) || !reader.Read(father) || !reader.AtEnd())
+        return false;
+    // The steps of Transfer's read, references converted in field order.
+    Transform& transform = static_cast<Transform&>(object);
+    transform.SetGameObjectInstanceID(reader.InstanceIDOf(gameObject));
+    transform.m_LocalRotation = rotation;
+    transform.m_LocalPosition = position;
+    transform.m_LocalScale = scale;
+    const bool onMainThread = transform.LocalValuesRead();
+    transform.CloseChildHoles();
+    transform.m_Children.resize(childCount);
+    for (uint32_t i = 0; i < childCount; ++i)
+        transform.m_Children[i].SetInstanceID(reader.InstanceIDOf(children + size_t(i) * sizeof(StoredReference)));
+    transform.ChildrenChangedFrom(0);
+    transform.m_Father.SetInstanceID(reader.InstanceIDOf(father));
+    transform.LinksRead(onMainThread);
+    return true;
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Transform)
@@ -1703,4 +1747,5 @@ OVRIN_INSTANTIATE_TRANSFER(Transform)
 void RegisterClassCallbacks_Transform()
 {
     RegisterClassCallbacks(Transform::kClassID, &Transform::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterStoredFormRead(Transform::kClassID, &Transform::ReadStoredForm);
 }

@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/StoredFormReader.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"
@@ -66,6 +67,9 @@ class Transform : public Component
     OVRIN_DECLARE_OBJECT_CLASS(Transform, Component, 4)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
+    // The read of Transfer, into a transform just made for it, from its stored form in place (see
+    // StoredFormReader); false, and the transform unchanged, when the form does not fill the bytes.
+    static bool ReadStoredForm(Object& object, StoredFormReader& reader);
     using TransformList = DynamicArray<LazyRef<Transform>>;
 
     // Zero position and scale: the identity values come from Reset.
@@ -235,6 +239,10 @@ protected:
     void StoreLocalPositionWithoutNotify(const Vector3f& position);
 
 private:
+    // What a read does once the local values are in: answers whether it runs on the main thread.
+    bool LocalValuesRead();
+    // What a read does once the parent link is in, with LocalValuesRead's answer.
+    void LinksRead(bool onMainThread);
     void InvalidateHierarchyFrom(int depth);
     // A link of a parent and a child changed or a changed mark was cleared, on the main thread:
     // subtrees walked before may hold transforms the walk did not reach or whose marks it set.

@@ -259,14 +259,8 @@ void BinaryReadTransfer::ReadValue(T& data)
         int32_t pathID = 0;
         m_Reader.ReadValue(fileID);
         m_Reader.ReadValue(pathID);
-        int32_t instanceID = fileID;
-        if (ConvertsFileReferences())
-        {
-            instanceID = m_LocalReferences.Find(fileID, pathID);
-            if (instanceID == 0)
-                SerializedReferenceToInstanceID(fileID, pathID, instanceID);
-        }
-        data.SetInstanceID(instanceID);
+        data.SetInstanceID(ConvertsFileReferences() ? FileReferenceToInstanceID(m_LocalReferences, fileID, pathID)
+                                                     : fileID);
     }
     else
     {

@@ -26,6 +26,18 @@ public:
 
     // Lets go of the block; no reader may borrow it then.
     void Release();
+    // The stream's bytes [start, start + size) when the block holds them all; else null. They stay
+    // in place until the block moves, which only a reader attached through it can make it do.
+    const uint8_t* BytesAt(size_t start, size_t size) const
+    {
+        if (m_Index < 0 || start < m_Start)
+            return nullptr;
+        const size_t offset = start - m_Start;
+        const size_t held = size_t(m_End - m_Begin);
+        if (offset > held || size > held - offset || start + size > m_StreamLength)
+            return nullptr;
+        return m_Begin + offset;
+    }
 
 private:
     friend class CachedReader;

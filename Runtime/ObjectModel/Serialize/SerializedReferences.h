@@ -42,3 +42,11 @@ SerializedReferenceTranslation* SetSerializedReferenceTranslation(SerializedRefe
 void InstanceIDToSerializedLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID);
 // Path ID 0 is the null reference.
 void SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID, int32_t& instanceID);
+// A reference read from a file: the file's table answers its own objects, the translation the rest.
+inline int32_t FileReferenceToInstanceID(const LocalReferenceTable& table, int32_t fileID, int32_t pathID)
+{
+    int32_t instanceID = table.Find(fileID, pathID);
+    if (instanceID == 0)
+        SerializedReferenceToInstanceID(fileID, pathID, instanceID);
+    return instanceID;
+}
