@@ -3,7 +3,6 @@
 // ImageMagick's compare finds no pixel that differs by more than 1% from the raw GL scene: overlays,
 // a group's alpha, masks, a camera's scene under a world canvas, and the device's screenshot.
 
-#include "Platform/Graphics/PNGFile.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
@@ -87,31 +86,11 @@ protected:
         return ReadFrame();
     }
 
-    // Writes both frames as PNG, checks them with pngcheck and counts differing pixels.
+    // Both frames as PNG, checked with pngcheck, with no differing pixel.
     void ExpectFrameMatches(const std::vector<uint8_t>& drawn, const std::vector<RawQuad>& raw, const char* name)
     {
-        const std::vector<uint8_t> reference = ovrintest::RawQuadsFrame(raw.data(), int(raw.size()));
-        const std::string drawnPath = WritePNG(m_Folder.File(std::string(name) + ".png"), drawn);
-        const std::string rawPath = WritePNG(m_Folder.File(std::string(name) + "-raw.png"), reference);
-        const std::string differing =
-            ovrintest::RunCommandOutput("compare -metric AE -fuzz 1% " + drawnPath + " " + rawPath + " null: 2>&1");
-        EXPECT_EQ(differing, "0") << name;
+        ovrintest::ExpectSceneMatches(drawn, ovrintest::RawQuadsFrame(raw.data(), int(raw.size())), m_Folder, name);
         EXPECT_EQ(GLErrorCount(), 0) << name;
-    }
-
-    static std::string WritePNG(const std::string& path, const std::vector<uint8_t>& frame)
-    {
-        // PNG rows go top first; GL reads bottom first.
-        std::vector<uint8_t> rows(frame.size());
-        const size_t row = size_t(kSceneSize) * 4;
-        for (int y = 0; y < kSceneSize; ++y)
-            std::memcpy(&rows[size_t(y) * row], &frame[size_t(kSceneSize - 1 - y) * row], row);
-        std::string error;
-        EXPECT_TRUE(WritePNGFile(path, kSceneSize, kSceneSize, rows, error)) << error;
-        int status = -1;
-        const std::string check = ovrintest::RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << check;
-        return path;
     }
 
     std::unique_ptr<canvastest::CanvasTreeBuilder> m_Tree;
