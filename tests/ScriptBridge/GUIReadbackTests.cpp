@@ -1,7 +1,8 @@
 // The managed GUI drawn through the OpenGL ES 3.0 device on Mesa: the default skin's button, drawn
-// by a script's GUI.Button over the whole 16 x 16 frame, in its normal, hover and active states.
-// Each frame is written as PNG (clean under pngcheck) and ImageMagick's compare finds no pixel
-// differing by more than 1% from the state's skin image drawn texel for texel by raw GL.
+// by a script's GUI.Button over the whole 16 x 16 frame, in its normal, hover and active states,
+// and a window dragged by synthetic events. Each frame is written as PNG (clean under pngcheck) and
+// ImageMagick's compare finds no pixel differing by more than 1% from raw GL's drawing of the same:
+// the state's skin image texel for texel, the window's quad where it was dragged to.
 
 #include "Managed/Engine/GUI.h"
 #include "Managed/Engine/GUIStyle.h"
@@ -18,10 +19,12 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/GUIScripts.tav.h"
 #include "tests/ScriptBridge/GUITestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,10 +45,11 @@ void DrawSkinButton(engine::MonoBehaviour*, const char*)
                         s_ButtonStyle);
 }
 
+// The content folder's shaders, made in the test's context and destroyed with it.
+std::map<std::string, Shader*> s_Shaders;
 Shader* LoadContentShader(const char* name)
 {
-    static std::map<std::string, Shader*> shaders;
-    Shader*& shader = shaders[name];
+    Shader*& shader = s_Shaders[name];
     if (shader == nullptr)
         if (const char* text = FindContentShaderText(name))
         {
@@ -97,6 +101,10 @@ protected:
             if (material != nullptr)
                 Object::DeleteObject(material);
         SetBuiltinShaderLoader(nullptr);
+        for (const auto& [name, shader] : s_Shaders)
+            if (shader != nullptr)
+                Object::DeleteObject(shader);
+        s_Shaders.clear();
         ReleaseScreenManager();
         GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
         m_Scene.Stop();
@@ -139,6 +147,19 @@ protected:
         return frame;
     }
 
+    // A texture of one colour, uploaded, destroyed with the fixture.
+    Texture2D& SolidTexture(ColorRGBA32 colour)
+    {
+        Texture2D* texture = NewTexture2DObject(0, kMemTexture);
+        m_Objects.push_back(texture->GetInstanceID());
+        texture->InitTexture(kSceneSize, kSceneSize, kTexFormatRGBA32, 0, 1, 0);
+        uint8_t* pixels = texture->GetRawImageData();
+        for (int i = 0; i < kSceneSize * kSceneSize; ++i)
+            std::memcpy(pixels + 4 * i, &colour, 4);
+        texture->UpdateImageDataKeepMips();
+        return *texture;
+    }
+
     Scene m_Scene;
     TemporaryFolder m_Bundle;
     TemporaryFolder m_Frames;
@@ -162,6 +183,36 @@ TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImages)
     DispatchGUIEvent(kGUIEventMouseDown, 8, 8);
     EXPECT_NE(GetGUIGlobalState().hotControl, 0);
     ExpectSceneMatches(Repaint(8, 8), RawImage("GameSkin/button active.png"), m_Frames, "active");
+}
+
+// A window (0, 0, 8, 16) of a skin whose window style is one opaque green, pressed in its drag
+// area and dragged 8 pixels right: the next repaint draws it over the right half of the frame.
+TEST_F(GUIReadbackTest, AWindowDraggedBySyntheticEventsDrawsAtItsNewPlace)
+{
+    tavrec::vm::Ref<engine::GUISkin> skin = NewScriptSkin();
+    if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin.Get())))
+        m_Objects.push_back(native->GetInstanceID());
+    Texture2D& green = SolidTexture(ColorRGBA32(0, 255, 0, 255));
+    GUIStyle& window = *skin->get_window()->m_Ptr;
+    for (int state : {GUIStyle::kNormal, GUIStyle::kOnNormal})
+        window.m_States[state].m_Background = PPtr<Texture2D>(&green);
+    bridgetest::GUIWindowScript::skin = skin;
+    bridgetest::GUIWindowScript::windowRect = RectAt(0, 0, 8, float(kSceneSize));
+    bridgetest::GUIWindowScript::declare = true;
+    AddScript(MakeGameObject("W"), Script("GUIWindowScript"));
+
+    const RawQuad left{-1.0f, 0.0f, {0, 1, 0, 1}}, right{0.0f, 1.0f, {0, 1, 0, 1}};
+    std::vector<uint8_t> before = Repaint(100, 100);
+    ExpectSceneMatches(before, RawQuadsFrame(&left, 1), m_Frames, "window-before");
+    m_Scene.Device().InvalidateState();
+    DispatchGUIEvent(kGUIEventMouseDown, 2, 2);
+    DispatchGUIEvent(kGUIEventMouseDrag, 10, 2, Vector2f(8, 0));
+    DispatchGUIEvent(kGUIEventMouseUp, 10, 2);
+    EXPECT_EQ(bridgetest::GUIWindowScript::windowRect.Get().get_x(), 8);
+    std::vector<uint8_t> after = Repaint(100, 100);
+    ExpectSceneMatches(after, RawQuadsFrame(&right, 1), m_Frames, "window-dragged");
+    m_Scene.Device().InvalidateState();
+    bridgetest::GUIWindowScript::skin = nullptr;
 }
 }
 }
