@@ -96,14 +96,6 @@ bool GUI::ButtonBody(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style
 {
     return DoButton(position, content, style->m_Ptr.Get());
 }
-bool GUI::DoButtonBody(Rect position, Ref<GUIContent> content, NativePtr<void> style)
-{
-    return INTERNAL_CALL_DoButton(position, content, style);
-}
-bool GUI::INTERNAL_CALL_DoButtonBody(Rect& position, Ref<GUIContent> content, NativePtr<void> style)
-{
-    return Calls::INTERNAL_CALL_DoButton::Call(&position, content, reinterpret_cast<intptr_t>(style.Get()));
-}
 
 bool GUI::RepeatButtonBody(Rect position, StringRef text)
 {

@@ -393,11 +393,6 @@ void GUIContent::set_tooltip(StringRef value)
 {
     m_Tooltip = value;
 }
-Ref<GUIContent> GUIContent::TempBody(StringRef t)
-{
-    s_Text->m_Text = t;
-    return s_Text;
-}
 Ref<GUIContent> GUIContent::TempBody(Ref<Texture> i)
 {
     s_Image->m_Image = i;

@@ -4,3 +4,14 @@
 // styles by name.
 
 #include "Managed/Engine/GUIStyle.tav.h"
+
+// The members declared inline (the generated header includes this file last): the temporary
+// content every control given a string fills.
+namespace ovrinengine
+{
+inline Ref<GUIContent> GUIContent::TempBody(StringRef t)
+{
+    s_Text->m_Text = t;
+    return s_Text;
+}
+}

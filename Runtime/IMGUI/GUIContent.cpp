@@ -8,7 +8,8 @@ void GUIContent::FillBorrowed(TavrecString* text, TavrecString* tooltip, int32_t
 {
     m_Text.BorrowScriptString(text);
     m_Tooltip.BorrowScriptString(tooltip);
-    const Texture* image = PPtr<Texture>(imageInstanceID).Resolve();
+    // Most contents have no image: nothing to look up.
+    const Texture* image = imageInstanceID != 0 ? PPtr<Texture>(imageInstanceID).Resolve() : nullptr;
     m_Image = image != nullptr ? image->GetInstanceID() : 0;
 }
 

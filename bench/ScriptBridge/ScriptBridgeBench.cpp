@@ -1,11 +1,20 @@
 // The scripting bridge against plain C++: empty script Updates through the behaviour manager
 // against a virtual-call loop, SendMessage against a direct call, a coroutine step against a
-// function call, one input event through the GUI dispatch against direct OnGUI calls. The scripts are the benchmark's own assembly "BridgeBench".
+// function call, one input event through the GUI dispatch against direct OnGUI calls, a frame of
+// 100 script buttons against native ones and laid out against fixed. The scripts are the
+// benchmark's own assembly "BridgeBench".
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Managed/Engine/GUI.h"
+#include "Managed/Engine/GUILayout.h"
+#include "Managed/Engine/GUIStyle.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -17,16 +26,20 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "libtavrec/api/RuntimeApi.h"
 #include "bench/ScriptBridge/ScriptBridgeBench.tav.h"
 
 #include "bench/ScriptBridge/PeerBehaviours.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ScriptingStart.h"
 
+#include <memory>
 #include <vector>
 
 namespace benchscripts
 {
+using tavrec::vm::operator""_managed;
 int32_t g_Pings = 0;
 
 void EmptyUpdate::Update() {}
@@ -38,6 +51,24 @@ void EmptyUpdate::Ping()
 void OneControlGUI::OnGUI()
 {
     KeepValue(GetGUIState().GetControlID(1, 2));
+}
+
+void FixedButtonsGUI::OnGUI()
+{
+    ovrinengine::GUI::set_skin(skin);
+    for (int i = 0; i < 100; ++i)
+    {
+        ovrinengine::Rect rect;
+        rect.Set(float(10 + (i % 4) * 150), float(10 + (i / 4) * 24), 140, 22);
+        KeepValue(ovrinengine::GUI::Button(rect, u"OK"_managed));
+    }
+}
+
+void LayoutButtonsGUI::OnGUI()
+{
+    ovrinengine::GUI::set_skin(skin);
+    for (int i = 0; i < 100; ++i)
+        KeepValue(ovrinengine::GUILayout::Button(u"OK"_managed, nullptr));
 }
 
 bool Forever::MoveNextBody()
@@ -185,6 +216,116 @@ BENCHMARK(BM_StartCoroutineAndStep_VsPlainCall);
 
 namespace
 {
+// The buttons' frame lays out over a 640 x 480 screen.
+void StartGUIFrames()
+{
+    StartBridge();
+    if (GetScreenManager() == nullptr)
+    {
+        InitScreenManager(std::make_unique<ScreenManager>());
+        GetScreenManager()->SetScreenSize(640.0f, 480.0f);
+    }
+}
+
+// A skin made as a script makes one (ScriptableObject.CreateInstance), for the button benchmarks.
+ovrinengine::GUISkin* NewBenchSkin()
+{
+    using namespace tavrec::api;
+    return static_cast<ovrinengine::GUISkin*>(
+        ovrinengine::ScriptableObject::CreateInstanceFromType(
+            TypeGetObject(ClassType(tavrec::vm::ClassOf<ovrinengine::GUISkin>())))
+            .Get());
+}
+
+// A GUI frame as the GUI manager sends it: a layout pass before the one event (a press away from
+// every button) and another before the repaint.
+constexpr int kGUIFramePasses = 4;
+InputEvent GUIFrameEvent(int pass)
+{
+    InputEvent event;
+    event.type = pass % 2 == 0 ? kGUIEventLayout : pass == 1 ? kGUIEventMouseDown : kGUIEventRepaint;
+    event.mousePosition = Vector2f(-50, -50);
+    return event;
+}
+
+// The native frame a user would write for the same 100 buttons: each pass framed as OnGUI is
+// (clip and state begun and ended), the buttons through DoGUIButton with the skin's style.
+__attribute__((noinline)) void NativeButtonFrame(GUIObjectState& objectState, const GUIContent& content,
+                                                 const GUIStyle& style)
+{
+    for (int pass = 0; pass < kGUIFramePasses; ++pass)
+    {
+        InputEvent event = GUIFrameEvent(pass);
+        GUIState& state = GetGUIState();
+        state.SetMasterEvent(event);
+        state.m_Clip.BeginOnGUI(state.GetEvent());
+        state.BeginOnGUI(objectState);
+        for (int i = 0; i < 100; ++i)
+            KeepValue(DoGUIButton(state, Rectf(float(10 + (i % 4) * 150), float(10 + (i / 4) * 24), 140, 22), content,
+                                  style));
+        state.EndOnGUI();
+        state.m_Clip.EndOnGUI(state.GetEvent());
+    }
+}
+
+// The same frame through a script behaviour's OnGUI, as the GUI manager calls it.
+void ScriptButtonFrame(MonoBehaviour& behaviour)
+{
+    for (int pass = 0; pass < kGUIFramePasses; ++pass)
+    {
+        InputEvent event = GUIFrameEvent(pass);
+        GetGUIState().SetMasterEvent(event);
+        KeepValue(behaviour.DoGUI(1, 0));
+    }
+}
+
+// 100 GUI.Button calls from a script's OnGUI, each pass of the frame, against the same 100 buttons
+// through the native DoGUIButton.
+void BM_GUIButtonFrame_VsNativeDoGUIButton(benchmark::State& state)
+{
+    StartGUIFrames();
+    static MonoScript* script = MakeBenchScript("FixedButtonsGUI");
+    NullGfxDevice device;
+    GfxDevice* previousDevice = CurrentGfxDevice();
+    SetCurrentGfxDevice(&device);
+    benchscripts::FixedButtonsGUI::skin = NewBenchSkin();
+    MonoBehaviour* behaviour = MakeScripted(script);
+    GUIContent content;
+    content.m_Text.FromUTF8("OK");
+    const GUIStyle& style = *benchscripts::FixedButtonsGUI::skin->get_button()->m_Ptr;
+    GUIObjectState objectState;
+    SideBySide(
+        state, 100, 1.5, [behaviour] { ScriptButtonFrame(*behaviour); },
+        [&] { NativeButtonFrame(objectState, content, style); });
+    DestroyObjectImmediate(behaviour->GetGameObjectPtr());
+    benchscripts::FixedButtonsGUI::skin = nullptr;
+    SetCurrentGfxDevice(previousDevice);
+}
+BENCHMARK(BM_GUIButtonFrame_VsNativeDoGUIButton);
+
+// The same frame of 100 buttons laid out by GUILayout.Button against GUI.Button at fixed rectangles.
+void BM_GUILayoutButtonFrame_VsFixedGUIButton(benchmark::State& state)
+{
+    StartGUIFrames();
+    static MonoScript* layoutScript = MakeBenchScript("LayoutButtonsGUI");
+    static MonoScript* fixedScript = MakeBenchScript("FixedButtonsGUI");
+    NullGfxDevice device;
+    GfxDevice* previousDevice = CurrentGfxDevice();
+    SetCurrentGfxDevice(&device);
+    benchscripts::FixedButtonsGUI::skin = NewBenchSkin();
+    benchscripts::LayoutButtonsGUI::skin = benchscripts::FixedButtonsGUI::skin;
+    MonoBehaviour* laidOut = MakeScripted(layoutScript);
+    MonoBehaviour* fixed = MakeScripted(fixedScript);
+    SideBySide(
+        state, 100, 2.0, [laidOut] { ScriptButtonFrame(*laidOut); }, [fixed] { ScriptButtonFrame(*fixed); });
+    DestroyObjectImmediate(laidOut->GetGameObjectPtr());
+    DestroyObjectImmediate(fixed->GetGameObjectPtr());
+    benchscripts::FixedButtonsGUI::skin = nullptr;
+    benchscripts::LayoutButtonsGUI::skin = nullptr;
+    SetCurrentGfxDevice(previousDevice);
+}
+BENCHMARK(BM_GUILayoutButtonFrame_VsFixedGUIButton);
+
 // One input event through the dispatch to 10 OnGUI behaviours against direct OnGUI calls on the
 // same behaviours, as a loop without the dispatch would make them: behaviours that lay out with
 // GUILayout see a layout event before each event, so the loop calls each twice, as the dispatch does.

@@ -284,8 +284,6 @@ TavrecString* StringNewUtf8Length(const char* bytes, int32_t byteCount)
     return String::FromUtf8Length(bytes, byteCount < 0 ? 0 : static_cast<size_t>(byteCount));
 }
 
-int32_t StringLength(const TavrecString* string) { return string->length; }
-const char16_t* StringChars(TavrecString* string) { return string->chars; }
 TavrecString* StringIntern(TavrecString* string) { return String::Intern(string); }
 TavrecString* StringIsInterned(TavrecString* string) { return String::IsInterned(string); }
 

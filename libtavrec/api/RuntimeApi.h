@@ -99,8 +99,15 @@ uint32_t ArrayLength(const TavrecArray* array);
 TavrecString* StringNew(const char* text);
 TavrecString* StringNewUtf8(const char* text);
 TavrecString* StringNewUtf8Length(const char* bytes, int32_t byteCount);
-int32_t StringLength(const TavrecString* string);
-const char16_t* StringChars(TavrecString* string);
+// Inline: bindings read every string argument through these.
+inline int32_t StringLength(const TavrecString* string)
+{
+    return string->length;
+}
+inline const char16_t* StringChars(TavrecString* string)
+{
+    return string->chars;
+}
 TavrecString* StringIntern(TavrecString* string);
 TavrecString* StringIsInterned(TavrecString* string);
 [[noreturn]] void ExceptionThrow(TavrecException* exception);

@@ -323,6 +323,78 @@ std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
     return pixels;
 }
 
+std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba)
+{
+    std::string error;
+    GLuint program = LinkTestProgram(
+        "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
+        "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
+        "void main() { o = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n",
+        error);
+    EXPECT_NE(program, 0u) << error;
+    const GLuint location = static_cast<GLuint>(std::max(glGetAttribLocation(program, "p"), 0));
+    std::vector<uint8_t> pixels(kSceneSize * kSceneSize * 4);
+    GLint boundTexture = 0, activeUnit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    GLuint texture = 0;
+    {
+        RawGLStateKeeper keeper(location);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSceneSize, kSceneSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        for (GLenum capability : RawGLStateKeeper::kCapabilities)
+            glDisable(capability);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "t"), 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(location);
+        const float corners[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+        glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+    glDeleteTextures(1, &texture);
+    glDeleteProgram(program);
+    return pixels;
+}
+
+std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame)
+{
+    // PNG rows go top first; GL reads bottom first.
+    std::vector<uint8_t> rows(frame.size());
+    const size_t row = size_t(kSceneSize) * 4;
+    for (int y = 0; y < kSceneSize; ++y)
+        std::memcpy(&rows[size_t(y) * row], &frame[size_t(kSceneSize - 1 - y) * row], row);
+    std::string error;
+    EXPECT_TRUE(WritePNGFile(path, kSceneSize, kSceneSize, rows, error)) << error;
+    int status = -1;
+    const std::string check = RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    return path;
+}
+
+void ExpectSceneMatches(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& reference,
+                        const TemporaryFolder& folder, const std::string& name)
+{
+    const std::string drawnPath = WriteScenePNG(folder.File(name + ".png"), drawn);
+    const std::string rawPath = WriteScenePNG(folder.File(name + "-raw.png"), reference);
+    EXPECT_EQ(DifferingPixels(drawnPath, rawPath), "0") << name;
+}
+
 void PrepareUnlitOpaqueFrame(GfxDevice& device)
 {
     device.InvalidateState();
@@ -343,21 +415,6 @@ void PrepareUnlitOpaqueFrame(GfxDevice& device)
     device.DeleteTextureCombiners(none);
     const float black[4] = {0, 0, 0, 1};
     device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
-}
-
-std::string WriteCheckedSceneFrame(const std::string& path, const std::vector<uint8_t>& frame)
-{
-    // PNG rows go top first; GL reads bottom first.
-    std::vector<uint8_t> rows(frame.size());
-    const size_t row = size_t(kSceneSize) * 4;
-    for (int y = 0; y < kSceneSize; ++y)
-        std::memcpy(&rows[size_t(y) * row], &frame[size_t(kSceneSize - 1 - y) * row], row);
-    std::string error;
-    EXPECT_TRUE(WritePNGFile(path, kSceneSize, kSceneSize, rows, error)) << error;
-    int status = -1;
-    const std::string check = RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << check;
-    return path;
 }
 
 std::string DifferingPixels(const std::string& a, const std::string& b)

@@ -63,9 +63,6 @@ private:
 // the caller's.
 void PrepareUnlitOpaqueFrame(GfxDevice& device);
 
-// Writes a scene-sized frame (as glReadPixels gives it, bottom row first) as a PNG that pngcheck
-// must accept; answers the path.
-std::string WriteCheckedSceneFrame(const std::string& path, const std::vector<uint8_t>& frame);
 // ImageMagick's count of pixels of two images that differ by more than 1%, as it prints it.
 std::string DifferingPixels(const std::string& a, const std::string& b);
 
@@ -80,4 +77,12 @@ struct RawQuad
 };
 // Quads over x in [left, right], y in [-1, 1], drawn in order onto black.
 std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count);
+// An image of the scene's size (RGBA, bottom row first) drawn texel for texel, alpha-blended onto black.
+std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba);
+// Writes a frame read back from the scene as PNG, checked clean by pngcheck; answers the path.
+std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame);
+// Writes both frames into the folder as "<name>.png" and "<name>-raw.png" and expects ImageMagick's
+// compare to find no pixel differing by more than 1%.
+void ExpectSceneMatches(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& reference,
+                        const TemporaryFolder& folder, const std::string& name);
 }

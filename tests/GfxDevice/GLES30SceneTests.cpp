@@ -79,13 +79,13 @@ TEST_F(GLES30SceneTableTest, DeviceScenesMatchTheirRawGLScenes)
     {
         SCOPED_TRACE(scene.name);
         const std::string base = m_Home.Path() + "/scene" + std::to_string(index++);
-        const std::string raw = WriteCheckedSceneFrame(
+        const std::string raw = WriteScenePNG(
             base + "-raw.png", RawQuadsFrame(scene.raw.data(), static_cast<int>(scene.raw.size())));
         m_Device->InvalidateState();
         m_Device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
         ClearTo(0.0f, 0.0f, 0.0f);
         scene.draw();
-        const std::string drawn = WriteCheckedSceneFrame(base + "-device.png", ReadFrame());
+        const std::string drawn = WriteScenePNG(base + "-device.png", ReadFrame());
         EXPECT_EQ(DifferingPixels(raw, drawn), "0");
     }
 }

@@ -63,9 +63,8 @@ protected:
     // A skin made as scripts make one, destroyed with the fixture.
     Ref<engine::GUISkin> NewSkin()
     {
-        auto* skin = static_cast<engine::GUISkin*>(engine::ScriptableObject::CreateInstanceFromType(
-            tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ClassOf<engine::GUISkin>()))).Get());
-        if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin)))
+        Ref<engine::GUISkin> skin = NewScriptSkin();
+        if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin.Get())))
             m_Objects.push_back(native->GetInstanceID());
         return skin;
     }

@@ -172,7 +172,7 @@ protected:
     void ExpectFrameMatches(const std::vector<Placed>& sprites, bool batched, const char* name)
     {
         const std::string rawPath =
-            ovrintest::WriteCheckedSceneFrame(m_Home.File(std::string(name) + "-raw.png"), RawSpritesFrame(sprites));
+            ovrintest::WriteScenePNG(m_Home.File(std::string(name) + "-raw.png"), RawSpritesFrame(sprites));
         std::vector<SpriteRenderer*> renderers;
         for (const Placed& placed : sprites)
             renderers.push_back(&MakeSpriteRenderer(placed));
@@ -196,7 +196,7 @@ protected:
         else
             for (SpriteRenderer* renderer : renderers)
                 renderer->Render(0, *channels);
-        const std::string drawnPath = ovrintest::WriteCheckedSceneFrame(m_Home.File(std::string(name) + ".png"), ReadFrame());
+        const std::string drawnPath = ovrintest::WriteScenePNG(m_Home.File(std::string(name) + ".png"), ReadFrame());
         EXPECT_EQ(ovrintest::DifferingPixels(drawnPath, rawPath), "0") << name;
         EXPECT_EQ(GLErrorCount(), 0) << name;
         EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();

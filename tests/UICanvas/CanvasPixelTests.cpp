@@ -86,14 +86,10 @@ protected:
         return ReadFrame();
     }
 
-    // Writes both frames as PNG, checks them with pngcheck and counts differing pixels.
+    // Both frames as PNG, checked with pngcheck, with no differing pixel.
     void ExpectFrameMatches(const std::vector<uint8_t>& drawn, const std::vector<RawQuad>& raw, const char* name)
     {
-        const std::vector<uint8_t> reference = ovrintest::RawQuadsFrame(raw.data(), int(raw.size()));
-        const std::string drawnPath = ovrintest::WriteCheckedSceneFrame(m_Folder.File(std::string(name) + ".png"), drawn);
-        const std::string rawPath =
-            ovrintest::WriteCheckedSceneFrame(m_Folder.File(std::string(name) + "-raw.png"), reference);
-        EXPECT_EQ(ovrintest::DifferingPixels(drawnPath, rawPath), "0") << name;
+        ovrintest::ExpectSceneMatches(drawn, ovrintest::RawQuadsFrame(raw.data(), int(raw.size())), m_Folder, name);
         EXPECT_EQ(GLErrorCount(), 0) << name;
     }
 

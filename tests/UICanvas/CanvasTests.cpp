@@ -7,6 +7,8 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/IntermediateRenderer.h"
@@ -505,5 +507,23 @@ TEST_F(CanvasCameraPassTest, ScriptCameraShowsWorldCanvasesAndItsOwnCameraCanvas
     EXPECT_EQ(other.GetIntermediateRenderers().Count(), 0u);
     mine.GetIntermediateRenderers().Clear();
     IntermediateRenderersClear();
+}
+}
+
+namespace
+{
+// The type tree opens "Base" of "CanvasRenderer" and holds only the component's part: nothing of
+// the renderer's own state is stored.
+TEST_F(CanvasSceneTest, RendererTypeTreeIsBaseOverTheComponentPart)
+{
+    Canvas& canvas = MakeCanvas("canvas");
+    CanvasRenderer& renderer = MakeQuad("quad", *canvas.GetGameObjectPtr(), &MakeMaterial(), 0, 0, 10, 10);
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(renderer, tree, 0);
+    EXPECT_EQ(tree.m_Name, "Base");
+    EXPECT_EQ(tree.m_Type, "CanvasRenderer");
+    ASSERT_EQ(tree.m_Children.size(), 1u);
+    EXPECT_EQ(tree.m_Children[0].m_Name, "m_GameObject");
+    EXPECT_EQ(tree.m_Children[0].m_Type, "PPtr<GameObject>");
 }
 }
