@@ -430,7 +430,7 @@ void WexaSocket::ProcPacket(int32_t id, Ref<ArrayOf<uint8_t>> data, int32_t size
 {
     if (id == kHeartBeatId)
         return;
-    auto body = ArrayOf<uint8_t>::New(size);
+    auto body = ArrayOf<uint8_t>::NewFilledByCaller(size);
     std::memcpy(body->Data(), data->Data() + 2, size_t(size));
     // A snapshot: a handler may add or remove handlers while the frame is delivered.
     auto handlers = ArrayOf<Ref<PacketProc>>::New(_packetProcs->Count());

@@ -68,17 +68,19 @@ SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, 
     return call;
 }
 
-int32_t Receive_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
+int32_t Receive_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error,
+                         bool wait)
 {
-    return TransferBytes(handle, buffer, offset, count, error, [count, flags](os::Socket& socket, uint8_t* data, int32_t& moved) {
-        return socket.Receive(data, count, flags, moved);
+    return TransferBytes(handle, buffer, offset, count, error, [count, flags, wait](os::Socket& socket, uint8_t* data, int32_t& moved) {
+        return socket.Receive(data, count, flags, moved, wait);
     });
 }
 
-int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
+int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error,
+                      bool wait)
 {
-    return TransferBytes(handle, buffer, offset, count, error, [count, flags](os::Socket& socket, uint8_t* data, int32_t& moved) {
-        return socket.Send(data, count, flags, moved);
+    return TransferBytes(handle, buffer, offset, count, error, [count, flags, wait](os::Socket& socket, uint8_t* data, int32_t& moved) {
+        return socket.Send(data, count, flags, moved, wait);
     });
 }
 
