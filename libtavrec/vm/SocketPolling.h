@@ -41,7 +41,7 @@ public:
 
 private:
     DirectCompletions* m_Outer;
-    corlib::AsyncResult* m_Ready = nullptr;
+    corlib::AsyncResult* m_Ready = nullptr; // managed-pointer-lint: allowed (on the worker's stack)
     int32_t m_Count = 0;
 };
 // Drops the reference Prepare took.

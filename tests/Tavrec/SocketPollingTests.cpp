@@ -78,7 +78,7 @@ namespace
 struct ChainedReceive
 {
     os::Socket* handle = nullptr;
-    ArrayOf<uint8_t>* buffer = nullptr; // kept alive by the test
+    ArrayOf<uint8_t>* buffer = nullptr; // managed-pointer-lint: allowed (the test's Ref keeps it alive)
     pthread_t firstThread{};
     std::atomic<bool> firstReturned{false};
     bool sameThread = false;
