@@ -248,8 +248,8 @@ SocketPollingThread::DirectCompletions::DirectCompletions()
 SocketPollingThread::DirectCompletions::~DirectCompletions()
 {
     t_DirectCompletions = m_Outer;
-    if (m_Ready != nullptr)
-        ThreadPool::QueueItem(ThreadPool::kIoPool, Take());
+    if (AsyncResult* abandoned = Take())
+        ReleaseSocket(abandoned);
 }
 
 AsyncResult* SocketPollingThread::DirectCompletions::Take()
@@ -257,6 +257,12 @@ AsyncResult* SocketPollingThread::DirectCompletions::Take()
     AsyncResult* ready = m_Ready;
     m_Ready = nullptr;
     return ready;
+}
+
+bool SocketPollingThread::DirectCompletions::HeldByThisThread(const AsyncResult* result)
+{
+    const DirectCompletions* direct = t_DirectCompletions;
+    return direct != nullptr && result != nullptr && direct->m_Ready == result;
 }
 
 bool SocketPollingThread::DirectCompletions::TryTransfer(AsyncResult* result)

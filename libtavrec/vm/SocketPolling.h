@@ -30,7 +30,8 @@ class DirectCompletions
 public:
     static constexpr int32_t kMostDirectCompletions = 256;
     DirectCompletions();
-    // A call still held (the worker unwinding) goes to the pool, which completes it.
+    // A call still held is one whose worker is being aborted at shut-down: it is left
+    // uncompleted, as one still queued for the pool is, and its socket reference is dropped.
     ~DirectCompletions();
     DirectCompletions(const DirectCompletions&) = delete;
     DirectCompletions& operator=(const DirectCompletions&) = delete;
@@ -38,6 +39,9 @@ public:
     corlib::AsyncResult* Take();
     // From Prepare: true when the call's transfer was made here and the call is held.
     bool TryTransfer(corlib::AsyncResult* result);
+    // Whether the calling thread holds the call, its bytes moved: an End call made for it inside
+    // the completion that started it must not wait for a completion that only this thread runs.
+    static bool HeldByThisThread(const corlib::AsyncResult* result);
 
 private:
     DirectCompletions* m_Outer;

@@ -81,6 +81,7 @@ struct ChainedReceive
     ArrayOf<uint8_t>* buffer = nullptr; // managed-pointer-lint: allowed (the test's Ref keeps it alive)
     pthread_t firstThread{};
     std::atomic<bool> firstReturned{false};
+    bool heldDirectly = false;
     bool sameThread = false;
     bool afterFirstReturned = false;
     int32_t error = -1;
@@ -93,8 +94,9 @@ ChainedReceive* g_Chain = nullptr;
 void ovrintest::socketpolling::Completion::ChainBody(ObjectRef)
 {
     g_Chain->firstThread = pthread_self();
-    system::BeginTransfer(g_Chain->handle, system::kSocketReceive, g_Chain->buffer, 0, g_Chain->buffer->Length(),
-                          corlib::AsyncCallback::New<&Completion::Chained>());
+    SocketAsyncResult* next = system::BeginTransfer(g_Chain->handle, system::kSocketReceive, g_Chain->buffer, 0,
+                                                    g_Chain->buffer->Length(), corlib::AsyncCallback::New<&Completion::Chained>());
+    g_Chain->heldDirectly = SocketPollingThread::DirectCompletions::HeldByThisThread(next->ares);
     g_Chain->firstReturned.store(true);
 }
 
@@ -174,6 +176,7 @@ TEST(SocketPollingConcurrency, ReceiveStartedByACompletionOnAReadySocketComplete
     EXPECT_EQ(Text(first, call->total), "ping");
     EXPECT_EQ(chain.error, 0);
     EXPECT_EQ(chain.text, "pong");
+    EXPECT_TRUE(chain.heldDirectly) << "the bytes moved when the receive was started";
     EXPECT_TRUE(chain.sameThread);
     EXPECT_TRUE(chain.afterFirstReturned) << "a completion runs after the one that started it, never inside it";
     g_Chain = nullptr;
@@ -197,6 +200,7 @@ TEST(SocketPollingConcurrency, ReceiveStartedByACompletionWaitsForBytesThatAreNo
         std::this_thread::yield();
     ASSERT_EQ(send(pair.client, "pong", 4, 0), 4);
     chain.done.WaitFor(1);
+    EXPECT_FALSE(chain.heldDirectly);
     EXPECT_EQ(chain.error, 0);
     EXPECT_EQ(chain.text, "pong");
     g_Chain = nullptr;

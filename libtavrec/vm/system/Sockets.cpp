@@ -4,6 +4,7 @@
 #include "libtavrec/os/ErrorCodes.h"
 #include "libtavrec/os/Socket.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/SocketPolling.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/ThreadPool.h"
 
@@ -231,7 +232,7 @@ Ref<SocketAsyncResult> Socket::BeginConnect(Ref<IPEndPoint> remoteEP, Ref<corlib
 
 static void WaitForTransfer(SocketAsyncResult* call)
 {
-    if (!call->transferDone)
+    if (!call->transferDone && !SocketPollingThread::DirectCompletions::HeldByThisThread(call->ares))
         ThreadPool::WaitAsyncResult(call->ares, nullptr);
 }
 
