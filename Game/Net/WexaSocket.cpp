@@ -360,19 +360,23 @@ void WexaSocket::ProcRecvBuffer()
 {
     if (LoadShared(bShutdown))
         return;
-    MonitorScope lock(_recvLock.Get());
-    Ref<Socket> socket = _socket;
-    if (socket.Get() == nullptr || !socket->get_Connected())
+    Ref<Socket> socket;
     {
-        CloseSocket(false);
-        SetState(SockState::e_disconnect);
-        return;
+        MonitorScope lock(_recvLock.Get());
+        socket = _socket;
+        if (socket.Get() == nullptr || !socket->get_Connected())
+        {
+            CloseSocket(false);
+            SetState(SockState::e_disconnect);
+            return;
+        }
     }
     if (!ReadFrames(socket))
     {
         FramingError(int32_t(BigEndian16(recvlen->Data())));
         return;
     }
+    MonitorScope lock(_recvLock.Get());
     if (m_recvPaused && _socket.Get() == socket.Get() && _recvBuf->GetFreeBufSize() > 0)
     {
         try
@@ -390,10 +394,14 @@ void WexaSocket::ProcRecvBuffer()
 
 bool WexaSocket::ReadFrames(Ref<Socket> expected)
 {
-    MonitorScope lock(_recvLock.Get());
-    // A handler may close, reconnect or shut the socket down: each pass looks again.
-    while (!LoadShared(bShutdown) && _socket.Get() == expected.Get())
+    // A pass a frame, each under the lock: a receive that completes meanwhile waits for one
+    // frame's delivery, not for all of them. A handler may close, reconnect or shut the socket
+    // down: each pass looks again.
+    for (;;)
     {
+        MonitorScope lock(_recvLock.Get());
+        if (LoadShared(bShutdown) || _socket.Get() != expected.Get())
+            break;
         const int32_t used = _recvBuf->GetUseBufSize();
         if (used < 2)
             break;
@@ -430,7 +438,7 @@ void WexaSocket::ProcPacket(int32_t id, Ref<ArrayOf<uint8_t>> data, int32_t size
 {
     if (id == kHeartBeatId)
         return;
-    auto body = ArrayOf<uint8_t>::New(size);
+    auto body = ArrayOf<uint8_t>::NewFilledByCaller(size);
     std::memcpy(body->Data(), data->Data() + 2, size_t(size));
     // A snapshot: a handler may add or remove handlers while the frame is delivered.
     auto handlers = ArrayOf<Ref<PacketProc>>::New(_packetProcs->Count());

@@ -345,7 +345,7 @@ Ref<ArrayOf<uint8_t>> MemoryStream::GetBuffer()
 
 Ref<ArrayOf<uint8_t>> MemoryStream::ToArray()
 {
-    Ref<ArrayOf<uint8_t>> copy = ArrayOf<uint8_t>::New(_length);
+    Ref<ArrayOf<uint8_t>> copy = ArrayOf<uint8_t>::NewFilledByCaller(_length);
     std::memcpy(copy->Data(), _buffer->Data(), static_cast<size_t>(_length));
     return copy;
 }

@@ -505,16 +505,18 @@ int32_t Socket::Transfer(int32_t flags, bool receive, size_t asked, int32_t& mov
     return 0;
 }
 
-int32_t Socket::Receive(uint8_t* buffer, int32_t count, int32_t flags, int32_t& received)
+int32_t Socket::Receive(uint8_t* buffer, int32_t count, int32_t flags, int32_t& received, bool wait)
 {
+    const int waiting = wait ? 0 : MSG_DONTWAIT;
     return Transfer(flags, true, size_t(std::max(count, 0)), received,
-                    [&](int descriptor) { return ::recv(descriptor, buffer, size_t(count), flags & kPlatformFlags); });
+                    [&](int descriptor) { return ::recv(descriptor, buffer, size_t(count), (flags & kPlatformFlags) | waiting); });
 }
 
-int32_t Socket::Send(const uint8_t* data, int32_t count, int32_t flags, int32_t& sent)
+int32_t Socket::Send(const uint8_t* data, int32_t count, int32_t flags, int32_t& sent, bool wait)
 {
+    const int waiting = wait ? 0 : MSG_DONTWAIT;
     return Transfer(flags, false, 0, sent,
-                    [&](int descriptor) { return ::send(descriptor, data, size_t(count), PlatformFlags(flags)); });
+                    [&](int descriptor) { return ::send(descriptor, data, size_t(count), PlatformFlags(flags) | waiting); });
 }
 
 namespace

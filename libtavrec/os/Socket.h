@@ -103,8 +103,9 @@ public:
 
     // Flags are Windows Sockets message flags; a bit outside 0x8017 is refused with 10045 and only
     // out-of-band, peek and do-not-route reach the platform.
-    int32_t Receive(uint8_t* buffer, int32_t count, int32_t flags, int32_t& received);
-    int32_t Send(const uint8_t* data, int32_t count, int32_t flags, int32_t& sent);
+    // Without wait, a transfer that would block fails with 10035 whatever the socket's mode.
+    int32_t Receive(uint8_t* buffer, int32_t count, int32_t flags, int32_t& received, bool wait = true);
+    int32_t Send(const uint8_t* data, int32_t count, int32_t flags, int32_t& sent, bool wait = true);
     int32_t ReceiveBuffers(const SocketBuffer* buffers, int32_t count, int32_t flags, int32_t& received);
     int32_t SendBuffers(const SocketBuffer* buffers, int32_t count, int32_t flags, int32_t& sent);
     int32_t SendTo(const uint8_t* data, int32_t count, int32_t flags, const SocketEndPoint& to, int32_t& sent);

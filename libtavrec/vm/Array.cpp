@@ -61,6 +61,13 @@ TavrecArray* AllocateGrownCopy(TavrecClass* arrayClass, int32_t length, const Ta
     return array;
 }
 
+TavrecArray* AllocateFilledByCaller(TavrecClass* arrayClass, int32_t length)
+{
+    Class::EnsureInitialized(arrayClass);
+    const size_t written = length > 0 ? size_t{arrayClass->elementSize} * static_cast<size_t>(length) : 0;
+    return AllocateVector(arrayClass, length, written);
+}
+
 TavrecArray* AllocateOfElementClass(TavrecClass* elementClass, int32_t length)
 {
     return AllocateOfArrayClass(GetArrayClass(elementClass, 1, false), length);

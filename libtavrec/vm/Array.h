@@ -12,6 +12,10 @@ TavrecArray* AllocateOfElementClass(TavrecClass* elementClass, int32_t length);
 // A vector of length elements whose first count are copied from source (an array whose elements
 // have the same size, count at most both lengths) and the rest zeroed: the growth step of a list.
 TavrecArray* AllocateGrownCopy(TavrecClass* arrayClass, int32_t length, const TavrecArray* source, int32_t count);
+// A vector whose every element the caller writes before anything reads it: numbers are left
+// uncleared, since the caller overwrites them anyway (an encoder that measured its bytes, a copy).
+// A vector of references is zeroed as ever: the collector must never trace a stale word.
+TavrecArray* AllocateFilledByCaller(TavrecClass* arrayClass, int32_t length);
 TavrecArray* AllocateRank2(TavrecClass* arrayClass, int32_t length0, int32_t length1);
 // lengths: one per dimension; lowerBounds: one per dimension or null.
 TavrecArray* AllocateMultiDimensional(TavrecClass* arrayClass, const int32_t* lengths, const int32_t* lowerBounds);

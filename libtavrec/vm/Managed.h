@@ -113,6 +113,12 @@ struct ArrayOf : TavrecArray
     {
         return static_cast<ArrayOf*>(Array::AllocateGrownCopy(GetClass(), length, source, count));
     }
+    // A new array whose every element the caller writes before anything reads it (numbers are
+    // left uncleared; see Array::AllocateFilledByCaller).
+    static Ref<ArrayOf> NewFilledByCaller(int32_t length)
+    {
+        return static_cast<ArrayOf*>(Array::AllocateFilledByCaller(GetClass(), length));
+    }
     // Found once; later allocations read it without a lock.
     static TavrecClass* GetClass()
     {

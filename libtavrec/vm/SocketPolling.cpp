@@ -213,6 +213,69 @@ void PollingThreadMain(void* argument)
 }
 }
 
+namespace
+{
+thread_local SocketPollingThread::DirectCompletions* t_DirectCompletions = nullptr;
+
+bool MovesBytes(int32_t operation)
+{
+    return operation == system::kSocketSend || operation == system::kSocketReceive;
+}
+
+// The transfer without waiting, whatever the socket's blocking mode; false when it would block.
+bool TransferIfReady(SocketAsyncResult* call)
+{
+    int32_t error = 0;
+    const int32_t total =
+        call->operation == system::kSocketSend
+            ? system::Send_internal(call->handle, call->Buffer, call->Offset, call->Size, call->SockFlags, &error, false)
+            : system::Receive_internal(call->handle, call->Buffer, call->Offset, call->Size, call->SockFlags, &error, false);
+    if (error == os::kSocketErrorWouldBlock)
+        return false;
+    call->total = total;
+    call->error = error;
+    call->transferred = true;
+    return true;
+}
+}
+
+SocketPollingThread::DirectCompletions::DirectCompletions()
+    : m_Outer(t_DirectCompletions)
+{
+    t_DirectCompletions = this;
+}
+
+SocketPollingThread::DirectCompletions::~DirectCompletions()
+{
+    t_DirectCompletions = m_Outer;
+    if (AsyncResult* abandoned = Take())
+        ReleaseSocket(abandoned);
+}
+
+AsyncResult* SocketPollingThread::DirectCompletions::Take()
+{
+    AsyncResult* ready = m_Ready;
+    m_Ready = nullptr;
+    return ready;
+}
+
+bool SocketPollingThread::DirectCompletions::HeldByThisThread(const AsyncResult* result)
+{
+    const DirectCompletions* direct = t_DirectCompletions;
+    return direct != nullptr && result != nullptr && direct->m_Ready == result;
+}
+
+bool SocketPollingThread::DirectCompletions::TryTransfer(AsyncResult* result)
+{
+    SocketAsyncResult* call = CallOf(result);
+    if (m_Ready != nullptr || m_Count >= kMostDirectCompletions || !MovesBytes(call->operation) || call->handle->IsClosed() ||
+        !TransferIfReady(call))
+        return false;
+    m_Ready = result;
+    m_Count += 1;
+    return true;
+}
+
 bool SocketPollingThread::Prepare(AsyncResult* result)
 {
     SocketAsyncResult* call = CallOf(result);
@@ -227,6 +290,8 @@ bool SocketPollingThread::Prepare(AsyncResult* result)
     call->handle->AddRef();
     if ((call->operation == system::kSocketConnect && call->blocking) || call->operation >= system::kSocketDisconnect)
         return true;
+    if (DirectCompletions* direct = t_DirectCompletions; direct != nullptr && direct->TryTransfer(result))
+        return false;
     EnsureStarted();
     AddRequest(result);
     return false;
@@ -262,7 +327,7 @@ void SocketPollingThread::AddRequest(AsyncResult* result)
 void SocketPollingThread::Transfer(AsyncResult* result)
 {
     SocketAsyncResult* call = CallOf(result);
-    if (call->error != 0)
+    if (call->error != 0 || call->transferred)
         return;
     // Closed after the polling thread handed the call over (closing makes a socket ready): the
     // answer a call gets whose socket closed while it waited.
@@ -275,6 +340,7 @@ void SocketPollingThread::Transfer(AsyncResult* result)
         call->total = system::Send_internal(call->handle, call->Buffer, call->Offset, call->Size, call->SockFlags, &call->error);
     else if (call->operation == system::kSocketReceive)
         call->total = system::Receive_internal(call->handle, call->Buffer, call->Offset, call->Size, call->SockFlags, &call->error);
+    call->transferred = true;
 }
 
 void SocketPollingThread::ReleaseSocket(AsyncResult* result)

@@ -92,7 +92,7 @@ void RunItem(AsyncResult* result)
     MonoAsyncCall* call = result->object_data;
     const bool socketCall = IsSocketCall(delegate);
     if (socketCall)
-        SocketPollingThread::Transfer(result);
+        SocketPollingThread::Transfer(result); // nothing when the call completed directly
     auto* arguments = reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(gc::GCHandle::GetTarget(result->data));
     const TavrecMethod* method = delegate->method;
     int32_t byReferenceCount = 0;
@@ -160,6 +160,19 @@ void RunItem(AsyncResult* result)
         SocketPollingThread::ReleaseSocket(result);
 }
 
+// A socket item, then the calls its completion started on ready sockets, each after the last.
+void RunQueuedItem(AsyncResult* result)
+{
+    if (!IsSocketCall(result->async_delegate))
+    {
+        RunItem(result);
+        return;
+    }
+    SocketPollingThread::DirectCompletions direct;
+    for (AsyncResult* next = result; next != nullptr; next = direct.Take())
+        RunItem(next);
+}
+
 AsyncResult* TakeItem(ThreadPoolRecord& pool)
 {
     std::lock_guard<std::mutex> lock(pool.lock);
@@ -202,7 +215,7 @@ void WorkerLoop(ThreadPoolRecord& pool, Thread::ThreadObject* self)
         if (AsyncResult* result = TakeItem(pool))
         {
             waited = false;
-            RunItem(result);
+            RunQueuedItem(result);
             continue;
         }
         {

@@ -201,6 +201,31 @@ TEST(Collector, GrownArrayCopiesItsPrefixAndZeroesTheRest)
     EXPECT_THROW(ArrayOf<int32_t>::NewGrownCopy(8, four, -1), TavrecExceptionWrapper);
 }
 
+// An array the caller fills gets a header like any other (length, no bounds, unlocked), in the
+// regions and above them; one of references comes zeroed all the same, after churn that left
+// stale words, so the collector never traces them; a negative length is refused.
+TEST(Collector, ArrayFilledByTheCallerHasItsHeaderAndZeroedReferences)
+{
+    for (int32_t length : {0, 1, 100, 1000, 4000})
+    {
+        CollectAndFinalize();
+        for (int i = 0; i < 200; ++i)
+            std::memset(ArrayOf<intptr_t>::New(length)->Data(), 0x5a, sizeof(intptr_t) * size_t(length)); // freed with old bytes
+        CollectAndFinalize();
+        ArrayOf<uint8_t>* bytes = ArrayOf<uint8_t>::NewFilledByCaller(length * 8);
+        ASSERT_EQ(bytes->Length(), length * 8);
+        EXPECT_EQ(bytes->bounds, nullptr);
+        EXPECT_EQ(bytes->monitor, nullptr);
+        ArrayOf<ObjectRef>* references = ArrayOf<ObjectRef>::NewFilledByCaller(length);
+        ASSERT_EQ(references->Length(), length);
+        int32_t stale = 0;
+        for (int32_t i = 0; i < length; ++i)
+            stale += references->Data()[i].Get() != nullptr;
+        EXPECT_EQ(stale, 0) << "length " << length;
+    }
+    EXPECT_THROW(ArrayOf<uint8_t>::NewFilledByCaller(-1), TavrecExceptionWrapper);
+}
+
 TEST(Collector, ObjectReferencedOnlyFromAGlobalSurvives)
 {
     MakeGlobalAnimal();

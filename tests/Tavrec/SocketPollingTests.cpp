@@ -18,9 +18,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavrec;
@@ -71,6 +74,44 @@ void ovrintest::socketpolling::Completion::DoneBody(ObjectRef)
 
 namespace
 {
+// The second receive of a chain, started from inside the first one's completion.
+struct ChainedReceive
+{
+    os::Socket* handle = nullptr;
+    ArrayOf<uint8_t>* buffer = nullptr; // managed-pointer-lint: allowed (the test's Ref keeps it alive)
+    pthread_t firstThread{};
+    std::atomic<bool> firstReturned{false};
+    bool heldDirectly = false;
+    bool sameThread = false;
+    bool afterFirstReturned = false;
+    int32_t error = -1;
+    std::string text;
+    ovrintest::Latch done;
+};
+ChainedReceive* g_Chain = nullptr;
+}
+
+void ovrintest::socketpolling::Completion::ChainBody(ObjectRef)
+{
+    g_Chain->firstThread = pthread_self();
+    SocketAsyncResult* next = system::BeginTransfer(g_Chain->handle, system::kSocketReceive, g_Chain->buffer, 0,
+                                                    g_Chain->buffer->Length(), corlib::AsyncCallback::New<&Completion::Chained>());
+    g_Chain->heldDirectly = SocketPollingThread::DirectCompletions::HeldByThisThread(next->ares);
+    g_Chain->firstReturned.store(true);
+}
+
+void ovrintest::socketpolling::Completion::ChainedBody(ObjectRef result)
+{
+    auto* call = reinterpret_cast<SocketAsyncResult*>(result.Get());
+    g_Chain->sameThread = pthread_equal(pthread_self(), g_Chain->firstThread) != 0;
+    g_Chain->afterFirstReturned = g_Chain->firstReturned.load();
+    g_Chain->error = call->error;
+    g_Chain->text = std::string(reinterpret_cast<const char*>(call->Buffer->Data()), size_t(std::max(call->total, 0)));
+    g_Chain->done.Add();
+}
+
+namespace
+{
 using ovrintest::socketpolling::Completion;
 
 SocketAsyncResult* BeginReceive(os::Socket* handle, ArrayOf<uint8_t>* buffer, corlib::AsyncCallback* callback = nullptr)
@@ -114,6 +155,56 @@ TEST(SocketPollingConcurrency, ReceiveCompletesOnAnIoPoolThreadOnceDataArrives)
     EXPECT_EQ(g_CompletedOn.rfind("Async I/O Pool", 0), 0u) << g_CompletedOn;
     g_Completed = nullptr;
     handle->Release();
+}
+
+// A completion that starts the next receive of a socket whose bytes are there already: the bytes
+// move at once and the next completion runs on the same pool thread once the first has returned,
+// without a trip through the polling thread and the pool's queue.
+TEST(SocketPollingConcurrency, ReceiveStartedByACompletionOnAReadySocketCompletesOnTheSameThreadAfterIt)
+{
+    LoopbackPair pair;
+    ASSERT_EQ(send(pair.client, "pingpong", 8, 0), 8);
+    ChainedReceive chain;
+    chain.handle = os::Socket::Adopt(pair.server);
+    auto second = ArrayOf<uint8_t>::New(4);
+    chain.buffer = second;
+    g_Chain = &chain;
+    auto first = ArrayOf<uint8_t>::New(4);
+    SocketAsyncResult* call = BeginReceive(chain.handle, first, corlib::AsyncCallback::New<&Completion::Chain>());
+    EndTransfer(call);
+    chain.done.WaitFor(1);
+    EXPECT_EQ(Text(first, call->total), "ping");
+    EXPECT_EQ(chain.error, 0);
+    EXPECT_EQ(chain.text, "pong");
+    EXPECT_TRUE(chain.heldDirectly) << "the bytes moved when the receive was started";
+    EXPECT_TRUE(chain.sameThread);
+    EXPECT_TRUE(chain.afterFirstReturned) << "a completion runs after the one that started it, never inside it";
+    g_Chain = nullptr;
+    chain.handle->Release();
+}
+
+// The same chain on a socket with nothing to read yet: the second receive waits in the poll set.
+TEST(SocketPollingConcurrency, ReceiveStartedByACompletionWaitsForBytesThatAreNotThereYet)
+{
+    LoopbackPair pair;
+    ASSERT_EQ(send(pair.client, "ping", 4, 0), 4);
+    ChainedReceive chain;
+    chain.handle = os::Socket::Adopt(pair.server);
+    auto second = ArrayOf<uint8_t>::New(4);
+    chain.buffer = second;
+    g_Chain = &chain;
+    auto first = ArrayOf<uint8_t>::New(4);
+    SocketAsyncResult* call = BeginReceive(chain.handle, first, corlib::AsyncCallback::New<&Completion::Chain>());
+    EndTransfer(call);
+    while (!chain.firstReturned.load())
+        std::this_thread::yield();
+    ASSERT_EQ(send(pair.client, "pong", 4, 0), 4);
+    chain.done.WaitFor(1);
+    EXPECT_FALSE(chain.heldDirectly);
+    EXPECT_EQ(chain.error, 0);
+    EXPECT_EQ(chain.text, "pong");
+    g_Chain = nullptr;
+    chain.handle->Release();
 }
 
 TEST(SocketPollingConcurrency, SocketClosedWhileItsReceiveIsPendingEndsTheCall)

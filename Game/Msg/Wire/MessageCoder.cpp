@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -328,10 +330,17 @@ void EncodeFields(WireStream& wire, TavrecObjectHeader* instance, const MessageL
 // are written), then write the whole body into one buffer, which reaches the stream in one write.
 // It gives the streaming encoder's bytes; a body with an absent list element, on which that one
 // fails after writing what came before it, is left to it.
-void WriteMeasured(uint8_t* out, const body::MeasuredSizes& measuredSizes, TavrecObjectHeader* instance, const MessageLayout& layout)
+// Writes exactly the measured bytes: the array they go into is not cleared first, so a writer
+// that left a byte out would hand on whatever the memory held.
+void WriteMeasured(uint8_t* out, size_t size, const body::MeasuredSizes& measuredSizes, TavrecObjectHeader* instance,
+                   const MessageLayout& layout)
 {
     const uint32_t* measuredSize = measuredSizes.Data();
-    layout.put(out, measuredSize, instance);
+    if (layout.put(out, measuredSize, instance) != out + size) [[unlikely]]
+    {
+        std::fprintf(stderr, "%s: the encoder wrote other than the %zu bytes it measured\n", layout.name, size);
+        std::abort();
+    }
 }
 
 // The measured size of a body the fast encoder can write, or -1 for the streaming encoder.
@@ -361,11 +370,11 @@ bool EncodeInOneWrite(WireStream& wire, TavrecObjectHeader* instance, const Mess
         return false;
     if (tavrec::vm::corlib::MemoryStream* memory = wire.Memory())
     {
-        WriteMeasured(memory->Append(static_cast<int32_t>(size)), measuredSizes, instance, layout);
+        WriteMeasured(memory->Append(static_cast<int32_t>(size)), static_cast<size_t>(size), measuredSizes, instance, layout);
         return true;
     }
     std::vector<uint8_t> body(static_cast<size_t>(size));
-    WriteMeasured(body.data(), measuredSizes, instance, layout);
+    WriteMeasured(body.data(), body.size(), measuredSizes, instance, layout);
     wire.Write(body.data(), static_cast<int32_t>(size));
     return true;
 }
@@ -434,8 +443,8 @@ TavrecArray* MessageCoder::EncodeToBytes(TavrecObjectHeader* instance, const Mes
     CheckInstance(instance);
     if (int64_t size = MeasureBody(instance, layout, measuredSizes); size >= 0)
     {
-        Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(size));
-        WriteMeasured(bytes->Data(), measuredSizes, instance, layout);
+        Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::NewFilledByCaller(static_cast<int32_t>(size));
+        WriteMeasured(bytes->Data(), static_cast<size_t>(size), measuredSizes, instance, layout);
         return bytes;
     }
     Ref<tavrec::vm::corlib::MemoryStream> stream = New<tavrec::vm::corlib::MemoryStream>();

@@ -4,6 +4,7 @@
 #include "libtavrec/os/ErrorCodes.h"
 #include "libtavrec/os/Socket.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/SocketPolling.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/ThreadPool.h"
 
@@ -68,17 +69,19 @@ SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, 
     return call;
 }
 
-int32_t Receive_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
+int32_t Receive_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error,
+                         bool wait)
 {
-    return TransferBytes(handle, buffer, offset, count, error, [count, flags](os::Socket& socket, uint8_t* data, int32_t& moved) {
-        return socket.Receive(data, count, flags, moved);
+    return TransferBytes(handle, buffer, offset, count, error, [count, flags, wait](os::Socket& socket, uint8_t* data, int32_t& moved) {
+        return socket.Receive(data, count, flags, moved, wait);
     });
 }
 
-int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error)
+int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error,
+                      bool wait)
 {
-    return TransferBytes(handle, buffer, offset, count, error, [count, flags](os::Socket& socket, uint8_t* data, int32_t& moved) {
-        return socket.Send(data, count, flags, moved);
+    return TransferBytes(handle, buffer, offset, count, error, [count, flags, wait](os::Socket& socket, uint8_t* data, int32_t& moved) {
+        return socket.Send(data, count, flags, moved, wait);
     });
 }
 
@@ -229,7 +232,7 @@ Ref<SocketAsyncResult> Socket::BeginConnect(Ref<IPEndPoint> remoteEP, Ref<corlib
 
 static void WaitForTransfer(SocketAsyncResult* call)
 {
-    if (!call->transferDone)
+    if (!call->transferDone && !SocketPollingThread::DirectCompletions::HeldByThisThread(call->ares))
         ThreadPool::WaitAsyncResult(call->ares, nullptr);
 }
 

@@ -42,8 +42,9 @@ SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, 
                                  int32_t flags = 0);
 
 // The byte-array transfers: bytes moved, or 0 with *error set (0 and no error when offset plus
-// count runs past the array).
+// count runs past the array; without wait, 10035 when the transfer would block).
 int32_t Receive_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags,
-                         int32_t* error);
-int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error);
+                         int32_t* error, bool wait = true);
+int32_t Send_internal(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count, int32_t flags, int32_t* error,
+                      bool wait = true);
 }
