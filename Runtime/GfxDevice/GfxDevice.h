@@ -152,6 +152,9 @@ public:
                              const float emissive[4], float shininess) = 0;
     virtual void RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::DevicePropertySheet* sheet);
     virtual void SetColor(const float color[4]) = 0;
+    // Selects the eye (0 left, 1 right) that stereo output draws into; the ES and Metal devices
+    // have no eye targets and do nothing.
+    virtual void SetStereoTarget(int /*eye*/) {}
     virtual void SetViewport(int x, int y, int width, int height) = 0;
     virtual void GetViewport(int out[4]) const = 0;
     virtual void SetScissorRect(int x, int y, int width, int height) = 0;

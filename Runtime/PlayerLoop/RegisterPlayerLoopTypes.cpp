@@ -177,6 +177,10 @@ void InstallRenderingFrameSteps()
         const PlayerSettings* settings = PeekPlayerSettings();
         return settings != nullptr ? settings->GetMobileRenderingPath() : 1;
     };
+    hooks.isStereoscopic = [] {
+        const ScreenManager* screen = GetScreenManager();
+        return screen != nullptr && screen->IsStereoscopic();
+    };
     hooks.qualityAntiAliasing = [] {
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;

@@ -229,6 +229,12 @@ public:
     // Culls and renders the camera now, also while disabled; unless flag 8 the device's viewport,
     // target, matrices and the current camera are as before afterwards.
     void RenderFromScript(int flags, Shader* replacementShader, const std::string& replacementTag);
+    // Culls and renders both eyes, left then right, each offset by half the separation and with
+    // frusta that meet at the convergence distance; the camera's own matrices are as before after.
+    void RenderStereo(int flags);
+    // The lens flares when the game object has an enabled flare layer, then the scripts'
+    // OnRenderObject calls.
+    void RenderFlareLayerAndCallbacks();
 
     // Re-entry guards of culling and rendering.
     bool IsCulling() const { return m_IsCulling; }

@@ -1,7 +1,4 @@
 #include "Runtime/Rendering/CameraRender.h"
-#include "Runtime/Rendering/RenderingHooks.h"
-
-#include "Runtime/Rendering/RenderingHooks.h"
 
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -15,6 +12,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/FlareLayer.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
@@ -321,6 +319,76 @@ void Camera::RenderFromScript(int flags, Shader* replacementShader, const std::s
         device->EndFrame();
 }
 
+void Camera::RenderStereo(int flags)
+{
+    const int32_t cameraID = GetInstanceID();
+    const bool implicitView = m_ImplicitWorldToCamera, implicitProjection = m_ImplicitProjection,
+               implicitStored = m_ImplicitStoredProjection;
+    const Matrix4x4f view = GetWorldToCameraMatrix(), projection = UpdateProjectionMatrix(),
+                     stored = m_StoredProjection;
+
+    // Eye 0 is the left one (s = -1): moved half the separation along the camera's x, its frustum
+    // skewed so that both frusta meet at the convergence distance.
+    const float pi = 3.1415927f;
+    const float halfSeparation = m_StereoSeparation * 0.5f;
+    const float skew = halfSeparation / (m_StereoConvergence * std::tan(m_FieldOfView * pi / 180.0f * 0.5f) * m_Aspect);
+    Matrix4x4f eyeViews[2] = {view, view}, eyeProjections[2] = {projection, projection};
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        const float s = eye == 0 ? -1.0f : 1.0f;
+        eyeViews[eye][12] += s * halfSeparation;
+        eyeProjections[eye][8] += -s * skew;
+    }
+
+    CameraCullResults results[2];
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        Camera* camera = ResolveInstanceIDAs<Camera>(cameraID);
+        // Culling runs scripts: the camera may be gone.
+        if (camera == nullptr)
+            return;
+        camera->SetWorldToCameraMatrix(eyeViews[eye]);
+        camera->SetProjectionMatrix(eyeProjections[eye]);
+        CameraCull(*camera, CullFlagsForCamera(*camera), results[eye]);
+    }
+
+    Camera* camera = ResolveInstanceIDAs<Camera>(cameraID);
+    if (camera != nullptr && camera->GetEnabled())
+    {
+        for (int eye = 0; eye < 2 && camera != nullptr; ++eye)
+        {
+            if (GfxDevice* device = CurrentGfxDevice())
+                device->SetStereoTarget(eye);
+            camera->SetWorldToCameraMatrix(eyeViews[eye]);
+            camera->SetProjectionMatrix(eyeProjections[eye]);
+            // The first eye keeps the one-frame renderers for the second.
+            CameraRender(*camera, results[eye], flags | (eye == 0 ? kRenderFlagKeepIntermediates : 0));
+            camera = ResolveInstanceIDAs<Camera>(cameraID);
+        }
+        if (GfxDevice* device = CurrentGfxDevice())
+            device->SetStereoTarget(0);
+    }
+    if (camera == nullptr)
+        return;
+    camera->m_ImplicitWorldToCamera = implicitView;
+    camera->m_WorldToCameraMatrix = view;
+    camera->m_ImplicitProjection = implicitProjection;
+    camera->m_ProjectionMatrix = projection;
+    camera->m_ImplicitStoredProjection = implicitStored;
+    camera->m_StoredProjection = stored;
+    camera->m_DirtyWorldToCamera = camera->m_DirtyProjection = camera->m_DirtyWorldToClip = true;
+}
+
+void Camera::RenderFlareLayerAndCallbacks()
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (FlareLayer* layer = gameObject->QueryComponent<FlareLayer>(); layer != nullptr && layer->GetEnabled())
+            if (void (*renderFlares)() = GetRenderingHooks().renderFlares)
+                renderFlares();
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->InvokeOnRenderObjectCallbacks();
+}
+
 RenderLoop& Camera::GetRenderLoop()
 {
     if (m_RenderLoop == nullptr)
@@ -374,8 +442,7 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
 
     if (((flags & kRenderFlagFromScript) || alive->GetEnabled()) &&
         results.replacementShader.Resolve() == nullptr)
-        if (RenderManager* manager = GetRenderManagerPtr())
-            manager->InvokeOnRenderObjectCallbacks();
+        alive->RenderFlareLayerAndCallbacks();
     alive = ResolveInstanceIDAs<Camera>(cameraID);
     if (alive == nullptr)
         return;

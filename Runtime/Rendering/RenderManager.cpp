@@ -123,7 +123,9 @@ void RenderManager::RenderCameraList(CameraList& cameras, bool onScreen)
         if (scene != nullptr)
             scene->BeginCameraRender();
         m_CurrentCamera = camera != nullptr ? id : 0;
-        if (camera != nullptr)
+        if (camera != nullptr && onScreen && camera->GetEnabled() && camera->IsStereoEnabled())
+            camera->RenderStereo(2);
+        else if (camera != nullptr)
         {
             CameraCullResults results;
             if (camera->GetEnabled())

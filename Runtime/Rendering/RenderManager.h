@@ -50,7 +50,8 @@ public:
     void RemoveCameraID(int32_t id);
     void ApplyPendingCameraChanges();
 
-    // The frame's two walks: cull and render every camera of the list, in order.
+    // The frame's two walks: cull and render every camera of the list, in order (an on-screen
+    // camera of a stereo screen once per eye).
     void RenderOffscreenCameras();
     void RenderCameras();
 

@@ -25,6 +25,9 @@ struct RenderingHooks
     bool (*isStereoscopic)() = nullptr;
     // The screen's height in pixels; without it the render manager's window height.
     int (*screenHeight)() = nullptr;
+    // Draws the lens flares seen by the render manager's current camera (set by the flare manager);
+    // without it none are drawn.
+    void (*renderFlares)() = nullptr;
     // A behaviour's OnRenderObject (set by the scripting bridge); without it nothing is called.
     void (*callOnRenderObject)(Behaviour& behaviour) = nullptr;
     // Draws the enabled GUI layer of the camera's game object after the camera's image (set by the

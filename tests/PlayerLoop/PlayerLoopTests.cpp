@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -166,8 +167,16 @@ public:
         s_StatsAtPresent = *GetFrameTimingStats();
     }
     void ResetFrameStats() override { Record("ResetFrameStats"); }
+    void SetStereoTarget(int eye) override { Record("SetStereoTarget " + std::to_string(eye)); }
 };
 LoopDevice s_Device;
+
+// A screen that shows a picture per eye.
+class StereoScreen : public ScreenManager
+{
+public:
+    bool IsStereoscopic() const override { return true; }
+};
 
 const std::vector<std::string> kFixedStep = {
     "AudioFixedUpdate",     "FixedBehaviourUpdate", "AnimatorFixedUpdatePass1", "AnimationUpdate",
@@ -318,6 +327,16 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStepInItsPlace)
     EXPECT_TRUE(steps == 2 || steps == 3) << steps;
     EXPECT_EQ(calls, ExpectedFrame(steps, false));
     EXPECT_EQ(s_StatsAtPresent.fixedStepCount, steps);
+}
+
+TEST_F(PlayerLoopTest, AStereoScreenRepaintsTheGUIOverEachEye)
+{
+    InitScreenManager(std::make_unique<StereoScreen>());
+    std::vector<std::string> expected = ExpectedFrame(1, false);
+    const auto repaint = std::find(expected.begin(), expected.end(), "GUISendRepaintEvent");
+    ASSERT_NE(repaint, expected.end());
+    expected.insert(repaint + 1, {"SetStereoTarget 1", "GUISendRepaintEvent", "SetStereoTarget 0"});
+    EXPECT_EQ(Frame(), expected);
 }
 
 TEST_F(PlayerLoopTest, EmptyTablesAndNoDeviceStillRunAFrame)

@@ -1,15 +1,21 @@
 // Camera rendering on the recording device: the render messages around the loop and a script's
-// re-entry, and the level's render settings and a camera's sky saved and read back.
+// re-entry, both eyes of a stereo screen, the flare layer, and the level's render settings and a
+// camera's sky saved and read back.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/FlareLayer.h"
+#include "Runtime/Rendering/IntermediateRenderer.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/Rendering/RenderingTestClasses.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
@@ -18,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -120,4 +127,171 @@ TEST_F(CameraRenderTest, RenderSettingsAndSkyboxesLoadBackEqual)
     ovrintest::ReadObject(loadedSky, skyBytes);
     EXPECT_EQ(ovrintest::WriteObject(loadedSky), skyBytes);
     EXPECT_EQ(loadedSky.m_CustomSkybox.GetInstanceID(), 777);
+}
+
+namespace
+{
+// What the device held when each eye's "OnPreRender" arrived.
+struct EyeRecord
+{
+    Matrix4x4f view, projection;
+    size_t cameraIntermediates = 0;
+    std::string lastStereoTarget;
+};
+
+std::string LastLogged(const std::vector<std::string>& log, const std::string& prefix)
+{
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->rfind(prefix, 0) == 0)
+            return *it;
+    return std::string();
+}
+
+void ExpectMatrixNear(const Matrix4x4f& actual, const Matrix4x4f& expected, const char* what)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " element " << i;
+}
+}
+
+TEST_F(CameraRenderTest, AStereoScreenRendersTheLeftThenTheRightEyeAndKeepsOneFrameRenderersForTheSecond)
+{
+    RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    GameObject& object = m_Scene.MakeActive("Eye");
+    object.FindTransform()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    m_Scene.AddComponent<RenderingMessageProbe>(object);
+    Camera& camera = m_Scene.AddComponent<Camera>(object);
+    camera.SetStereoSeparation(0.5f);
+    camera.SetStereoConvergence(4.0f);
+    camera.SetAspect(2.0f);
+
+    // An explicit projection stays the camera's after both eyes; the implicit view comes back.
+    Matrix4x4f explicitProjection;
+    explicitProjection.SetPerspective(45.0f, 2.0f, 0.5f, 50.0f);
+    camera.SetProjectionMatrix(explicitProjection);
+    const Matrix4x4f view = camera.GetWorldToCameraMatrix();
+
+    std::vector<EyeRecord> eyes;
+    renderingtest::OnMessage() = [&](Component& receiver, const std::string& message)
+    {
+        if (message != "OnPreRender")
+            return;
+        Camera* rendered = receiver.GetGameObject().QueryComponent<Camera>();
+        ASSERT_NE(rendered, nullptr);
+        eyes.push_back({m_Device.view, m_Device.projection, rendered->GetIntermediateRenderers().Count(),
+                        LastLogged(m_Device.log, "SetStereoTarget")});
+    };
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    CreateMeshIntermediateRenderer(identity, nullptr, PPtr<Material>(), 0, false, false, 0, &camera);
+
+    GetRenderingHooks().isStereoscopic = [] { return true; };
+    ASSERT_TRUE(camera.IsStereoEnabled());
+    m_Device.log.clear();
+    RenderCameras();
+    GetRenderingHooks().isStereoscopic = nullptr;
+
+    ASSERT_EQ(eyes.size(), 2u);
+    // The skew follows the camera's field of view (60), not the explicit projection's.
+    const float skew = 0.25f / (4.0f * std::tan(60.0f * 3.1415927f / 180.0f * 0.5f) * 2.0f);
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        const float s = eye == 0 ? -1.0f : 1.0f;
+        Matrix4x4f expectedView = view, expectedProjection = explicitProjection;
+        expectedView[12] += s * 0.25f;
+        expectedProjection[8] -= s * skew;
+        SCOPED_TRACE(eye);
+        ExpectMatrixNear(eyes[eye].view, expectedView, "view");
+        ExpectMatrixNear(eyes[eye].projection, expectedProjection, "projection");
+        EXPECT_EQ(eyes[eye].lastStereoTarget, "SetStereoTarget " + std::to_string(eye));
+        EXPECT_EQ(eyes[eye].cameraIntermediates, 1u) << "the first eye keeps the one-frame renderers";
+    }
+    EXPECT_EQ(camera.GetIntermediateRenderers().Count(), 0u) << "the second eye clears them";
+    EXPECT_EQ(m_Device.Count("SetStereoTarget 0"), 2);
+    EXPECT_EQ(m_Device.Count("SetStereoTarget 1"), 1);
+    EXPECT_EQ(LastLogged(m_Device.log, "SetStereoTarget"), "SetStereoTarget 0") << "the left eye's target after";
+    EXPECT_EQ(renderingtest::MessageLog(),
+              (std::vector<std::string>{"Eye.OnPreCull", "Eye.OnPreCull", "Eye.OnPreRender", "Eye.OnPostRender",
+                                        "Eye.OnPreRender", "Eye.OnPostRender"}));
+
+    EXPECT_TRUE(camera.IsWorldToCameraImplicit());
+    EXPECT_FALSE(camera.IsProjectionImplicit());
+    ExpectMatrixNear(camera.GetWorldToCameraMatrix(), view, "restored view");
+    ExpectMatrixNear(camera.GetProjectionMatrix(), explicitProjection, "restored projection");
+
+    // A mono screen renders once and selects no eye.
+    eyes.clear();
+    m_Device.log.clear();
+    RenderCameras();
+    EXPECT_EQ(eyes.size(), 1u);
+    EXPECT_EQ(m_Device.Count("SetStereoTarget 0") + m_Device.Count("SetStereoTarget 1"), 0);
+    RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 128.0f, 128.0f));
+}
+
+TEST_F(CameraRenderTest, AStereoCameraDestroyedByItsFirstEyesCullStopsWithoutTouchingIt)
+{
+    GameObject& object = m_Scene.MakeActive("Eye");
+    m_Scene.AddComponent<RenderingMessageProbe>(object);
+    m_Scene.AddComponent<Camera>(object);
+    renderingtest::OnMessage() = [](Component& receiver, const std::string& message)
+    {
+        if (message == "OnPreCull")
+            if (Camera* camera = receiver.GetGameObject().QueryComponent<Camera>())
+                DestroyObjectImmediate(camera);
+    };
+    GetRenderingHooks().isStereoscopic = [] { return true; };
+    m_Device.log.clear();
+    RenderCameras();
+    GetRenderingHooks().isStereoscopic = nullptr;
+    EXPECT_EQ(renderingtest::MessageLog(), (std::vector<std::string>{"Eye.OnPreCull"}));
+    EXPECT_EQ(m_Device.Count("SetStereoTarget 0") + m_Device.Count("SetStereoTarget 1"), 0);
+}
+
+namespace
+{
+std::vector<std::string> s_FlareCalls;
+}
+
+TEST_F(CameraRenderTest, AnEnabledFlareLayerDrawsTheFlaresBeforeTheRenderObjectCallbacks)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasLayer, layerEnabled, replacement;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"no flare layer", false, false, false, {"OnRenderObject"}},
+        {"disabled flare layer", true, false, false, {"OnRenderObject"}},
+        {"enabled flare layer", true, true, false, {"RenderFlares Eye", "OnRenderObject"}},
+        {"replacement shader", true, true, true, {}},
+    };
+    GetRenderingHooks().renderFlares = [] {
+        Camera* current = RenderManagerInstance().GetCurrentCamera();
+        s_FlareCalls.push_back(std::string("RenderFlares ") +
+                               (current != nullptr ? current->GetGameObject().GetName() : "none"));
+    };
+    GetRenderingHooks().callOnRenderObject = [](Behaviour&) { s_FlareCalls.push_back("OnRenderObject"); };
+    Shader& replacement = m_Scene.MakeDetached<Shader>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::TestScene scene;
+        GameObject& object = scene.MakeActive("Eye");
+        Camera& camera = scene.AddComponent<Camera>(object);
+        if (c.hasLayer)
+            scene.AddComponent<FlareLayer>(object).SetEnabled(c.layerEnabled);
+        ListNode<Behaviour> callback(&camera);
+        RenderManagerInstance().AddOnRenderObject(callback);
+        CameraCullResults results;
+        CameraCull(camera, CullFlagsForCamera(camera), results);
+        if (c.replacement)
+            results.replacementShader = PPtr<Shader>(&replacement);
+        s_FlareCalls.clear();
+        CameraRender(camera, results, kRenderFlagSetTarget);
+        EXPECT_EQ(s_FlareCalls, c.calls);
+        callback.RemoveFromList();
+    }
+    GetRenderingHooks().renderFlares = nullptr;
+    GetRenderingHooks().callOnRenderObject = nullptr;
 }

@@ -254,6 +254,7 @@ public:
     {
         Log("SetColor");
     }
+    void SetStereoTarget(int eye) override { Log("SetStereoTarget " + std::to_string(eye)); }
     void SetViewport(int x, int y, int width, int height) override
     {
         viewport[0] = x;

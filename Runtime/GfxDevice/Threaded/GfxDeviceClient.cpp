@@ -406,6 +406,13 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
     Write(kGfxCmd_SetWireframe, int32_t(wireframe));
 }
 
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    // The worker's devices (ES and Metal) have no eye targets, so the command stream carries none.
+    if (!m_Serialize)
+        m_RealDevice->SetStereoTarget(eye);
+}
+
 void GfxDeviceClient::SetWorldMatrix(const float matrix[16])
 {
     m_World = Matrix4x4f(matrix);

@@ -93,6 +93,7 @@ public:
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetBackfaceMode(bool backface) override;
     void SetWireframe(bool wireframe) override;
+    void SetStereoTarget(int eye) override;
     bool GetWireframe() const override { return m_Wireframe; }
     void SetWorldMatrix(const float matrix[16]) override;
     void SetViewMatrix(const float matrix[16]) override;

@@ -292,6 +292,25 @@ void PlayerLoop()
     FinishFrame();
 }
 
+namespace
+{
+// The immediate-mode GUI draws over each eye of a stereo screen, else once.
+void RepaintGUI()
+{
+    const ScreenManager* screen = GetScreenManager();
+    const bool stereo = screen != nullptr && screen->IsStereoscopic();
+    Run(s_EngineSteps.GUISendRepaintEvent);
+    if (!stereo)
+        return;
+    // Looked up again: the repaint runs scripts.
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->SetStereoTarget(1);
+    Run(s_EngineSteps.GUISendRepaintEvent);
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->SetStereoTarget(0);
+}
+}
+
 void RenderPlayerFrame(bool presentNow)
 {
     // One retry after a recovery: a device that claims to recover but stays invalid would
@@ -312,7 +331,7 @@ void RenderPlayerFrame(bool presentNow)
     Run(s_EngineSteps.RenderOffscreenCameras);
     Run(s_EngineSteps.RenderCameras);
     Run(s_ModuleHooks.CanvasOverlayRender);
-    Run(s_EngineSteps.GUISendRepaintEvent);
+    RepaintGUI();
     s_FrameAwaitingPresent = true;
     if (presentNow)
     {

@@ -63,6 +63,8 @@ public:
     virtual int GetWidth() const { return m_Width; }
     virtual int GetHeight() const { return m_Height; }
     virtual float GetDPI() const { return 0.0f; }
+    // Whether the output shows a picture per eye; no platform of ours does.
+    virtual bool IsStereoscopic() const { return false; }
     virtual bool IsFullscreen() const { return m_IsFullscreen; }
     virtual bool ReservedQueryA() const { return false; }
     virtual bool ReservedQueryB() const { return false; }
