@@ -176,7 +176,8 @@ void DrawGUIText(Font& font)
 
 // A TextMesh with its MeshRenderer in the font's material, one font pixel to a unit, under an
 // orthographic camera of one unit to a pixel (the frame spans x in [-128, 128], y in [-16, 16]),
-// drawn by the render loop.
+// drawn by the render loop: first with part of the label, so that the frame read back is of the
+// mesh rebuilt after a frame drew it.
 void DrawTextMesh(Font& font)
 {
     ovrintest::TestScene scene;
@@ -195,13 +196,16 @@ void DrawTextMesh(Font& font)
     text.SetFont(&font);
     text.SetAnchor(3); // middle left
     text.SetCharacterSize(1.0f / font.GetPixelScale());
-    text.SetText(kLabel);
-    // The block's top edge, half its height above the anchor, on the row where the pixel-correct
-    // GUIText puts it: that one rounds the line height, then half of it.
+    text.SetText("中文");
+    // The block's top edge, half its height above the anchor (one line's, whatever its text), on the
+    // row where the pixel-correct GUIText puts it: that one rounds the line height, then half of it.
     const float top = text.GetOrCreateMesh()->GetBounds().GetMax().y;
     const float guiTextTop = std::floor(std::floor(font.GetLineSpacing(kFontSize) + 0.5f) * 0.5f + 0.5f);
     textObject.QueryComponent<Transform>()->SetPosition(
         Vector3f(kLeftMargin - kWidth / 2.0f, guiTextTop - top, 1));
+    UpdateAllRenderers();
+    RenderManagerInstance().RenderCameras();
+    text.SetText(kLabel);
     UpdateAllRenderers();
     RenderManagerInstance().RenderCameras();
 }
