@@ -372,15 +372,16 @@ std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba)
     return pixels;
 }
 
-std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame)
+std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame, int width, int height)
 {
     // PNG rows go top first; GL reads bottom first.
-    std::vector<uint8_t> rows(frame.size());
-    const size_t row = size_t(kSceneSize) * 4;
-    for (int y = 0; y < kSceneSize; ++y)
-        std::memcpy(&rows[size_t(y) * row], &frame[size_t(kSceneSize - 1 - y) * row], row);
+    const size_t row = size_t(width) * 4;
+    EXPECT_EQ(frame.size(), row * size_t(height)) << path;
+    std::vector<uint8_t> rows(row * size_t(height));
+    for (int y = 0; y < height && frame.size() >= rows.size(); ++y)
+        std::memcpy(&rows[size_t(y) * row], &frame[size_t(height - 1 - y) * row], row);
     std::string error;
-    EXPECT_TRUE(WritePNGFile(path, kSceneSize, kSceneSize, rows, error)) << error;
+    EXPECT_TRUE(WritePNGFile(path, width, height, rows, error)) << error;
     int status = -1;
     const std::string check = RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
     EXPECT_EQ(status, 0) << check;
@@ -417,8 +418,9 @@ void PrepareUnlitOpaqueFrame(GfxDevice& device)
     device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
 }
 
-std::string DifferingPixels(const std::string& a, const std::string& b)
+std::string DifferingPixels(const std::string& a, const std::string& b, int fuzzPercent)
 {
-    return RunCommandOutput("compare -metric AE -fuzz 1% " + a + " " + b + " null: 2>&1");
+    return RunCommandOutput("compare -metric AE -fuzz " + std::to_string(fuzzPercent) + "% " + a + " " + b +
+                            " null: 2>&1");
 }
 }

@@ -63,8 +63,8 @@ private:
 // the caller's.
 void PrepareUnlitOpaqueFrame(GfxDevice& device);
 
-// ImageMagick's count of pixels of two images that differ by more than 1%, as it prints it.
-std::string DifferingPixels(const std::string& a, const std::string& b);
+// ImageMagick's count of pixels of two images that differ by more than fuzzPercent, as it prints it.
+std::string DifferingPixels(const std::string& a, const std::string& b, int fuzzPercent = 1);
 
 // Each channel within 1% of full scale.
 void ExpectNear(const Pixel& actual, const Pixel& expected, const char* what);
@@ -79,8 +79,10 @@ struct RawQuad
 std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count);
 // An image of the scene's size (RGBA, bottom row first) drawn texel for texel, alpha-blended onto black.
 std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba);
-// Writes a frame read back from the scene as PNG, checked clean by pngcheck; answers the path.
-std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame);
+// Writes a frame read back as RGBA (bottom row first; the scene's size unless given) as PNG,
+// checked clean by pngcheck; answers the path.
+std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame, int width = kSceneSize,
+                          int height = kSceneSize);
 // Writes both frames into the folder as "<name>.png" and "<name>-raw.png" and expects ImageMagick's
 // compare to find no pixel differing by more than 1%.
 void ExpectSceneMatches(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& reference,

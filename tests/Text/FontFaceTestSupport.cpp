@@ -48,6 +48,24 @@ ScopedFontEngine::~ScopedFontEngine()
         InitializeFontEngine();
 }
 
+FaceLineMetrics FaceMetrics(const std::string& path, int faceIndex, int size)
+{
+    FaceLineMetrics metrics;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return metrics;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), faceIndex, &face) == 0)
+    {
+        const float perUnit = float(size) / float(face->units_per_EM);
+        metrics.lineSpacing = float(face->height) * perUnit;
+        metrics.ascent = float(face->ascender) * perUnit;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return metrics;
+}
+
 LoadedFontData::LoadedFontData(const std::string& path, std::vector<std::string> fontNames)
     : bytes(ReadFileBytes(path)), names(std::move(fontNames))
 {
@@ -244,10 +262,5 @@ GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::stri
                                 png + "' '" + fontPath + "' '" + text + "' 2>&1");
     ovrintest::RunCommandOutput("convert '" + png + "' -colorspace Gray -depth 8 '" + pgm + "' 2>&1");
     return Trimmed(ReadPgm(pgm));
-}
-
-void WriteGreyImage(const std::string& path, const GreyImage& image)
-{
-    WritePgm(path, image);
 }
 }

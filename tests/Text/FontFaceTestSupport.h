@@ -20,6 +20,15 @@ std::vector<uint32_t> CodePoints(const std::string& text);
 // The advances hb-shape gives the text on that file and face at a pixel size, kerning off.
 std::vector<int> HarfBuzzAdvances(const std::string& path, int faceIndex, int size, const std::string& text);
 
+// A face's line spacing (its height) and ascender in pixels at a pixel size, as an imported font
+// stores them; zero when the face does not open.
+struct FaceLineMetrics
+{
+    float lineSpacing = 0;
+    float ascent = 0;
+};
+FaceLineMetrics FaceMetrics(const std::string& path, int faceIndex, int size);
+
 struct GreyImage
 {
     int width = 0;
@@ -42,8 +51,6 @@ double RmseAgainstReference(const ovrintest::TemporaryFolder& folder, const Grey
 // trimmed.
 GreyImage HarfBuzzView(const ovrintest::TemporaryFolder& folder, const std::string& fontPath, int faceIndex,
                        int size, const std::string& text);
-// As a binary PGM.
-void WriteGreyImage(const std::string& path, const GreyImage& image);
 
 // Starts the font engine over the given font folders (null: the machine's installed folders) and
 // cleans it up again, with the shell hooks and a running engine put back.
