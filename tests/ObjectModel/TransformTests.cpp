@@ -641,6 +641,40 @@ TEST_F(TransformTest, AParentLoopReadFromDataIsBrokenWhenChecked)
     EXPECT_EQ(Count("loops back", log), 1);
 }
 
+// A load checks parents before children, and a check stops at an ancestor checked since the last
+// hierarchy edit. A link made after the checks, short chain or long, is still walked.
+TEST_F(TransformTest, AParentLoopClosedAfterTheChainWasCheckedIsStillBroken)
+{
+    for (const int levels : {3, 1500})
+    {
+        std::vector<Transform*> chain{&Make("top")};
+        for (int i = 1; i < levels; ++i)
+            chain.push_back(&Make("level", chain.back()));
+        LogCapture log;
+        for (Transform* transform : chain)
+            transform->CheckConsistency();
+        for (Transform* transform : chain)
+            transform->CheckConsistency();
+        EXPECT_EQ(Count("loops back", log), 0) << levels;
+        // As a corrupt file leaves it: the top's father is the lowest level.
+        Transform& top = *chain.front();
+        Transform& bottom = *chain.back();
+        top.SetParentInternal(&bottom);
+        bottom.GetChildrenInternal().PushBack(LazyRef<Transform>(&top));
+
+        bottom.CheckConsistency();
+
+        EXPECT_EQ(Count("CheckConsistency: Transform parent chain loops back to itself", log), 1) << levels;
+        int roots = 0;
+        for (Transform* transform : chain)
+            roots += transform->GetParent() == nullptr ? 1 : 0;
+        EXPECT_EQ(roots, 1) << levels;
+        for (Transform* transform : chain)
+            transform->CheckConsistency();
+        EXPECT_EQ(Count("loops back", log), 1) << levels;
+    }
+}
+
 TEST_F(TransformTest, AParentLoopIsBrokenBeforeRelinkingTheComponentWakesIt)
 {
     // As a corrupt file leaves it: a and b are each other's parent and child, and a's game object

@@ -1351,20 +1351,39 @@ bool ResolvesWithoutLoad(LazyRef<Transform>& reference, Transform*& object)
 
 bool Transform::BreakParentCycle()
 {
-    // Most chains end within a few levels: only a long one is walked again with a record.
+    // A resolution along the walk may load, which may edit the hierarchy: the chain is known sound
+    // only as of the edit count it was walked at.
+    const uint64_t editsAtStart = s_HierarchyEdits;
+    // Most chains end within a few levels, or at an ancestor checked since the last edit (a load
+    // checks parents first): only a long one is walked again with a record.
     const int kShortChain = 1024;
     int depth = 0;
-    for (const Transform* level = GetParent(); level != nullptr && depth <= kShortChain; level = level->GetParent())
+    const Transform* top = this;
+    while (depth <= kShortChain && top->m_ParentChainCheckedAtEdit != s_HierarchyEdits)
+    {
+        const Transform* parent = top->GetParent();
+        if (parent == nullptr)
+            break;
+        top = parent;
         ++depth;
+    }
     if (depth <= kShortChain)
+    {
+        NoteParentChainSound(*top, editsAtStart);
         return false;
+    }
     // Walk up; the first link that points back into the walked chain closes a loop.
     std::unordered_set<const Transform*> visited;
     for (Transform* level = this; level != nullptr; level = level->GetParent())
     {
         visited.insert(level);
         Transform* parent = level->GetParent();
-        if (parent == nullptr || visited.count(parent) == 0)
+        if (parent == nullptr)
+        {
+            NoteParentChainSound(*level, editsAtStart);
+            break;
+        }
+        if (visited.count(parent) == 0)
             continue;
         ErrorStringObject("CheckConsistency: Transform parent chain loops back to itself; detaching it from its parent",
                           level->GetInstanceID());
@@ -1374,6 +1393,15 @@ bool Transform::BreakParentCycle()
         return true;
     }
     return false;
+}
+
+void Transform::NoteParentChainSound(const Transform& top, uint64_t editsAtStart)
+{
+    // Sound when the walk reached a checked ancestor, or a root that names no parent: one whose
+    // parent merely failed to load may gain it later, and that load closes no edit count.
+    const bool endsSound = top.m_ParentChainCheckedAtEdit == s_HierarchyEdits || top.m_Father.GetInstanceID() == 0;
+    if (endsSound && s_HierarchyEdits == editsAtStart)
+        m_ParentChainCheckedAtEdit = s_HierarchyEdits;
 }
 
 void Transform::CheckConsistency()
@@ -1684,6 +1712,7 @@ void Transform::Transfer(TransferFunction& transfer)
     else if (storeBack)
     {
         m_WorldPositionStamp = 0;
+        m_ParentChainCheckedAtEdit = 0;
         if (IsMainThread())
             NoteHierarchyEdit();
     }
@@ -1706,6 +1735,7 @@ bool Transform::LocalValuesRead()
 void Transform::LinksRead(bool onMainThread)
 {
     m_WorldPositionStamp = 0;
+    m_ParentChainCheckedAtEdit = 0;
     // The loading thread reads only objects no hierarchy holds yet; they join one through the
     // load repair's edits.
     if (onMainThread)

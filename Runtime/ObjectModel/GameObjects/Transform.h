@@ -270,6 +270,8 @@ private:
     void LocalMatrix(Matrix4x4f& matrix) const;
     // Repairs a parent chain that leads back into itself; true when one was broken.
     bool BreakParentCycle();
+    // Marks this transform's parent chain, walked up to top since editsAtStart, as free of loops.
+    void NoteParentChainSound(const Transform& top, uint64_t editsAtStart);
     // The child's recorded first slot in this transform's children, or -1 when it is not recorded.
     int KnownChildSlot(const Transform* child) const;
     // The child's slot found from its recorded slot when only removals happened since the children
@@ -317,6 +319,9 @@ private:
     // The hierarchy edit count when an invalidation walk last reached this transform, 0 once its
     // cache is made again: while it is current, the walk's marks stand on the whole subtree below.
     mutable uint64_t m_InvalidatedAtEdit = 0;
+    // The hierarchy edit count when this transform's parent chain was found to end at a root: while
+    // it is current, no link changed since and the chain still has no loop.
+    uint64_t m_ParentChainCheckedAtEdit = 0;
     // GetPosition's last answer, current while the stamp equals the world position epoch (0: stale).
     mutable uint64_t m_WorldPositionStamp = 0;
     mutable Vector3f m_CachedWorldPosition;
