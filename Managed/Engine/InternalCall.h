@@ -152,7 +152,7 @@ private:
         s_Slot.store(function, std::memory_order_relaxed);
         return function(arguments...);
     }
-    static void Probe(TavrecObjectHeader* bad)
+    static void Probe([[maybe_unused]] TavrecObjectHeader* bad)
     {
         const void* found = tavrec::vm::InternalCalls::FindByName(signature);
         if (found == nullptr)

@@ -362,7 +362,7 @@ void Camera::RenderStereo(int flags)
             camera->SetWorldToCameraMatrix(eyeViews[eye]);
             camera->SetProjectionMatrix(eyeProjections[eye]);
             // The first eye keeps the one-frame renderers for the second.
-            CameraRender(*camera, results[eye], flags | (eye == 0 ? kRenderFlagKeepIntermediates : 0));
+            CameraRender(*camera, results[eye], flags | (eye == 0 ? int(kRenderFlagKeepIntermediates) : 0));
             camera = ResolveInstanceIDAs<Camera>(cameraID);
         }
         if (GfxDevice* device = CurrentGfxDevice())
