@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     SampleDataOptions options;
     options.sampleScript = true;
     const bool gate = argc == 4 && std::strcmp(argv[2], "--gate") == 0;
-    if ((argc != 2 && !gate) || (gate && !ParseGate(argv[3], options)))
+    // An option where the folder goes ("--help") is not a folder name.
+    if ((argc != 2 && !gate) || argv[1][0] == '-' || (gate && !ParseGate(argv[3], options)))
     {
         std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>]\n");
         return 2;
