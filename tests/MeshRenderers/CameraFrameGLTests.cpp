@@ -8,21 +8,26 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tools/ContentWriter/ContentShaders.h"
 
 #include <GLES3/gl3.h>
 #include <glm/glm.hpp>
@@ -34,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ovrintest
@@ -757,6 +763,247 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
         }
         EXPECT_EQ(throughClient, expected);
     }
+}
+
+// The built-in "Diffuse" shader, found by its name and its legacy name, on a sphere: lit by the ambient
+// light (as harmonics) and the main directional light at twice the light's colour, or, lightmapped,
+// by twice its lightmap at the renderer's scale-offset. The peer is the test's own GLSL.
+const float kDiffuseColor[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+constexpr float kDiffuseSunIntensity = 0.35f;
+const glm::vec4 kLightmapScaleOffset(0.75f, 0.5f, 0.125f, 0.25f);
+constexpr int kLightmapSize = 4;
+
+// A 4x4 lightmap of distinct colours, as bytes.
+std::vector<uint8_t> LightmapTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
+        for (int value : {40 + 13 * i, 200 - 9 * i, 60 + 7 * (i % 5) * 6, 255})
+            texels.push_back(uint8_t(value));
+    return texels;
+}
+
+struct DiffuseSphere
+{
+    Shape shape = SphereShape();
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec2> uvs;
+    glm::vec3 position{0.1f, -0.05f, 3.0f};
+    DiffuseSphere()
+    {
+        const int rings = 6, segments = 8;
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s)
+                uvs.emplace_back(float(s) / segments, float(r) / rings);
+        for (const glm::vec3& p : shape.positions)
+            normals.push_back(glm::normalize(p));
+        // Wound so that the outside faces the camera: "Diffuse" culls back faces.
+        for (size_t i = 0; i + 2 < shape.indices.size(); i += 3)
+            std::swap(shape.indices[i + 1], shape.indices[i + 2]);
+    }
+};
+
+std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, bool lightmapped)
+{
+    const std::string vertex = "#version 300 es\nin vec4 p;\nin vec3 nIn;\nin vec2 uvIn;\nuniform mat4 mvp;\n"
+                               "uniform mat4 model;\nuniform vec4 st;\nout vec3 n;\nout vec2 uv;\n"
+                               "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
+                               " uv = uvIn * st.xy + st.zw; }\n";
+    const std::string fragment =
+        std::string("#version 300 es\nprecision highp float;\nin vec3 n;\nin vec2 uv;\nuniform vec4 c;\n"
+                    "uniform vec3 toward;\nuniform vec3 sun;\nuniform vec3 ambient;\nuniform sampler2D lightmap;\n"
+                    "out vec4 o;\nvoid main() { ") +
+        (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
+                     : "float d = max(0.0, dot(normalize(n), toward));"
+                       " o = vec4(c.rgb * (sun * 2.0 * d + ambient), c.a); }\n");
+    std::string error;
+    const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
+    EXPECT_NE(program, 0u) << error;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<uint8_t> texels = LightmapTexels();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, kSceneSize, kSceneSize);
+    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+        glDisable(capability);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glUseProgram(program);
+    const DiffuseSphere sphere;
+    const glm::mat4 model = glm::translate(glm::mat4(1.0f), sphere.position);
+    const glm::mat4 mvp = Projection(0.3f) * kView * model;
+    const glm::vec4 st = lightmapped ? kLightmapScaleOffset : glm::vec4(1, 1, 0, 0);
+    const glm::vec3 toward = kSunTurn * glm::vec3(0, 0, -1);
+    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity;
+    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
+    glUniform4fv(glGetUniformLocation(program, "st"), 1, glm::value_ptr(st));
+    glUniform4fv(glGetUniformLocation(program, "c"), 1, kDiffuseColor);
+    glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(toward));
+    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sun));
+    glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
+    glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
+    const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
+                uv = glGetAttribLocation(program, "uvIn");
+    // Each program reads only what its case needs; an unread input has no location.
+    const std::pair<GLint, std::pair<int, const void*>> inputs[] = {
+        {p, {3, sphere.shape.positions.data()}}, {n, {3, sphere.normals.data()}}, {uv, {2, sphere.uvs.data()}}};
+    for (const auto& [location, data] : inputs)
+        if (location >= 0)
+        {
+            glEnableVertexAttribArray(GLuint(location));
+            glVertexAttribPointer(GLuint(location), data.first, GL_FLOAT, GL_FALSE, data.first * 4, data.second);
+        }
+    glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
+                   sphere.shape.indices.data());
+    for (const auto& input : inputs)
+        if (input.first >= 0)
+            glDisableVertexAttribArray(GLuint(input.first));
+    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    return frame;
+}
+
+std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, bool lightmapped)
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+        owned.push_back(settings);
+        settings->Reset();
+        settings->m_Fog = false;
+        settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
+        SetGameManagerSlot(kRenderSettingsSlot, settings);
+        settings->ApplyFog();
+        LightmapSettings* lightmaps = CreateObjectFromCode<LightmapSettings>();
+        owned.push_back(lightmaps);
+        if (lightmapped)
+        {
+            Texture2D* lightmap = CreateObjectFromCode<Texture2D>();
+            owned.push_back(lightmap);
+            EXPECT_TRUE(lightmap->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
+            const std::vector<uint8_t> texels = LightmapTexels();
+            std::memcpy(lightmap->GetRawImageData(), texels.data(), texels.size());
+            lightmap->SetWrapMode(1);
+            lightmap->Apply(false, false);
+            lightmaps->m_Lightmaps.push_back({PPtr<Texture2D>(lightmap), {}, {}});
+            lightmaps->RebuildTextureIdTable();
+        }
+        SetGameManagerSlot(kLightmapSettingsSlot, lightmaps);
+        Material* material = Material::CreateMaterialForShader(&diffuse, 0);
+        owned.push_back(material);
+        material->SetColor(Fragmora::PropertyID("_Color"),
+                           ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2], kDiffuseColor[3]));
+        GameObject& cameraObject = scene.MakeActive("Camera");
+        Camera& camera = scene.AddComponent<Camera>(cameraObject);
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetRenderingPathSetting(kRenderPathForward);
+        GameObject& sunObject = scene.MakeActive("Sun");
+        sunObject.FindTransform()->SetLocalRotation(Quaternionf(kSunTurn.x, kSunTurn.y, kSunTurn.z, kSunTurn.w));
+        Light& sun = scene.AddComponent<Light>(sunObject);
+        sun.m_Type = kLightDirectional;
+        sun.m_Color = ColorRGBAf(kSunColor.x, kSunColor.y, kSunColor.z, 1.0f);
+        sun.m_Intensity = kDiffuseSunIntensity;
+        sun.m_RenderMode = kLightRenderAuto;
+        sun.m_CullingMask.m_Bits = ~0u;
+        sun.RefreshDerivedState();
+        sun.RefreshTransformCache();
+
+        const DiffuseSphere sphere;
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        owned.push_back(mesh);
+        std::vector<Vector3f> positions, normals;
+        std::vector<Vector2f> uvs;
+        for (const glm::vec3& v : sphere.shape.positions)
+            positions.emplace_back(v.x, v.y, v.z);
+        for (const glm::vec3& v : sphere.normals)
+            normals.emplace_back(v.x, v.y, v.z);
+        for (const glm::vec2& v : sphere.uvs)
+            uvs.emplace_back(v.x, v.y);
+        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+        mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
+        mesh->SetUV(1, uvs.data(), uint32_t(uvs.size()));
+        std::vector<uint32_t> indices(sphere.shape.indices.begin(), sphere.shape.indices.end());
+        EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+        GameObject& gameObject = scene.MakeActive("Sphere");
+        gameObject.FindTransform()->SetLocalPosition(Vector3f(sphere.position.x, sphere.position.y, sphere.position.z));
+        scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        if (lightmapped)
+        {
+            renderer.SetLightmapIndex(0);
+            renderer.SetLightmapTilingOffset(Vector4f(kLightmapScaleOffset.x, kLightmapScaleOffset.y,
+                                                      kLightmapScaleOffset.z, kLightmapScaleOffset.w));
+        }
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        frame = ReadBoundFrame();
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    SetGameManagerSlot(kLightmapSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
+TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsLightmap)
+{
+    const char* text = FindContentShaderText("Diffuse.shader");
+    ASSERT_NE(text, nullptr);
+    SetCurrentGfxDevice(m_Device);
+    // "_MainTex" defaults to the white texture; a lightmap's missing second and third textures are black.
+    CreateBuiltinTextures();
+    AssignBuiltinTexturesToDevice();
+    Shader* diffuse = CreateObjectFromCode<Shader>();
+    ASSERT_TRUE(diffuse->SetScript(text));
+    EXPECT_TRUE(diffuse->IsSupported());
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    mapper->AddShader(diffuse, "Diffuse");
+    EXPECT_EQ(mapper->FindShader("Diffuse"), diffuse);
+    EXPECT_EQ(mapper->FindShader(" Diffuse"), diffuse); // the legacy name
+    for (bool lightmapped : {false, true})
+    {
+        SCOPED_TRACE(lightmapped ? "lightmapped" : "under the sun");
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(*m_Device, *diffuse, lightmapped);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(m_Framebuffer, lightmapped);
+        m_Device->InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+        // The sphere covers the centre; the corner keeps the clear colour.
+        const Pixel centre = At(drawn, kSceneSize / 2, kSceneSize / 2);
+        EXPECT_GT(int(centre[0]) + int(centre[1]) + int(centre[2]), 60);
+        ExpectNear(At(drawn, 0, 0), {0, 0, 0, 255}, "background");
+    }
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    Object::DeleteObject(diffuse);
+    DestroyBuiltinTextures();
 }
 
 bool AcceptAnySurface(int)
