@@ -803,16 +803,20 @@ struct DiffuseSphere
     }
 };
 
-std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, bool lightmapped)
+std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, bool lightmapped, bool es2 = false)
 {
-    const std::string vertex = "#version 300 es\nin vec4 p;\nin vec3 nIn;\nin vec2 uvIn;\nuniform mat4 mvp;\n"
-                               "uniform mat4 model;\nuniform vec4 st;\nout vec3 n;\nout vec2 uv;\n"
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    const std::string head = es2 ? "" : "#version 300 es\n";
+    const std::string vertex = head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
+                               " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out +
+                               " vec3 n;\n" + out + " vec2 uv;\n"
                                "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
                                " uv = uvIn * st.xy + st.zw; }\n";
     const std::string fragment =
-        std::string("#version 300 es\nprecision highp float;\nin vec3 n;\nin vec2 uv;\nuniform vec4 c;\n"
-                    "uniform vec3 toward;\nuniform vec3 sun;\nuniform vec3 ambient;\nuniform sampler2D lightmap;\n"
-                    "out vec4 o;\nvoid main() { ") +
+        head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn +
+        " vec2 uv;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\nuniform vec3 ambient;\n"
+        "uniform sampler2D lightmap;\n" + (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") +
+        "void main() { " +
         (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
                      : "float d = max(0.0, dot(normalize(n), toward));"
                        " o = vec4(c.rgb * (sun * 2.0 * d + ambient), c.a); }\n");
@@ -1073,6 +1077,23 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
         device.InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
     }
+    // "Diffuse" in its "gles" programs, under the sun and lightmapped.
+    CreateBuiltinTextures();
+    AssignBuiltinTexturesToDevice();
+    Shader* diffuse = CreateObjectFromCode<Shader>();
+    EXPECT_TRUE(diffuse->SetScript(FindContentShaderText("Diffuse.shader")));
+    for (bool lightmapped : {false, true})
+    {
+        SCOPED_TRACE(lightmapped ? "Diffuse, lightmapped" : "Diffuse under the sun");
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(device, *diffuse, lightmapped);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lightmapped, true);
+        device.InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+        const size_t centre = (size_t(kSceneSize / 2) * kSceneSize + kSceneSize / 2) * 4;
+        EXPECT_GT(int(drawn[centre]) + int(drawn[centre + 1]) + int(drawn[centre + 2]), 60);
+    }
+    Object::DeleteObject(diffuse);
+    DestroyBuiltinTextures();
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
     DestroyGfxDevice();
