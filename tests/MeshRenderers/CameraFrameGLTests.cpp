@@ -766,11 +766,32 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
 }
 
 // The built-in "Diffuse" shader, found by its name and its legacy name, on a sphere: lit by the ambient
-// light (as harmonics) and the main directional light at twice the light's colour, or, lightmapped,
-// by twice its lightmap at the renderer's scale-offset. The peer is the test's own GLSL.
+// light (as harmonics) and the main directional light at twice the light's colour, then also by a
+// vertex light and an additive directional light; or, lightmapped, by twice its lightmap at the
+// renderer's scale-offset. The peer is the test's own GLSL.
 const float kDiffuseColor[4] = {0.8f, 0.7f, 0.5f, 1.0f};
 constexpr float kDiffuseSunIntensity = 0.35f;
 const glm::vec4 kLightmapScaleOffset(0.75f, 0.5f, 0.125f, 0.25f);
+// With more lights: a lamp that is not important (a vertex light of the base pass) and an important
+// directional fill light (an additive pass).
+const glm::vec3 kVertexLampColor(0.4f, 0.9f, 1.0f), kVertexLampPosition(0.7f, 0.5f, 2.4f);
+constexpr float kVertexLampIntensity = 0.6f, kVertexLampRange = 3.0f, kFillIntensity = 0.15f;
+const glm::vec3 kFillColor(0.9f, 0.5f, 1.0f);
+const glm::quat kFillTurn = glm::normalize(glm::quat(0.7f, -0.3f, 0.6f, 0.1f));
+
+enum DiffuseLighting
+{
+    kDiffuseUnderTheSun,
+    kDiffuseLightmapped,
+    kDiffuseWithMoreLights,
+};
+constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped, kDiffuseWithMoreLights};
+const char* DiffuseCaseName(DiffuseLighting lighting)
+{
+    return lighting == kDiffuseUnderTheSun ? "under the sun"
+           : lighting == kDiffuseLightmapped ? "lightmapped"
+                                             : "with a vertex light and an additive light";
+}
 constexpr int kLightmapSize = 4;
 
 // A 4x4 lightmap of distinct colours, as bytes.
@@ -803,23 +824,29 @@ struct DiffuseSphere
     }
 };
 
-std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, bool lightmapped, bool es2 = false)
+std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting lighting, bool es2 = false)
 {
+    const bool lightmapped = lighting == kDiffuseLightmapped;
     const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
     const std::string head = es2 ? "" : "#version 300 es\n";
     const std::string vertex = head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
                                " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out +
-                               " vec3 n;\n" + out + " vec2 uv;\n"
+                               " vec3 n;\n" + out + " vec2 uv;\n" + out +
+                               " vec3 vertexLight;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
+                               "uniform float lampRange;\n"
                                "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
-                               " uv = uvIn * st.xy + st.zw; }\n";
+                               " uv = uvIn * st.xy + st.zw; vec3 to = lampPosition - (model * p).xyz;"
+                               " float d = max(0.0, dot(normalize(n), normalize(to)));"
+                               " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
     const std::string fragment =
         head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn +
-        " vec2 uv;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\nuniform vec3 ambient;\n"
+        " vec2 uv;\n" + varyingIn + " vec3 vertexLight;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
+        "uniform vec3 ambient;\n"
         "uniform sampler2D lightmap;\n" + (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") +
         "void main() { " +
         (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
                      : "float d = max(0.0, dot(normalize(n), toward));"
-                       " o = vec4(c.rgb * (sun * 2.0 * d + ambient), c.a); }\n");
+                       " o = vec4(c.rgb * (sun * 2.0 * d + ambient + vertexLight), c.a); }\n");
     std::string error;
     const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
     EXPECT_NE(program, 0u) << error;
@@ -860,6 +887,11 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, bool lightmapped, boo
     glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sun));
     glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
     glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
+    const bool moreLights = lighting == kDiffuseWithMoreLights;
+    const glm::vec3 lamp = moreLights ? kVertexLampColor * kVertexLampIntensity : glm::vec3(0.0f);
+    glUniform3fv(glGetUniformLocation(program, "lampPosition"), 1, glm::value_ptr(kVertexLampPosition));
+    glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(lamp));
+    glUniform1f(glGetUniformLocation(program, "lampRange"), kVertexLampRange);
     const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
                 uv = glGetAttribLocation(program, "uvIn");
     // Each program reads only what its case needs; an unread input has no location.
@@ -873,6 +905,24 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, bool lightmapped, boo
         }
     glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
                    sphere.shape.indices.data());
+    if (moreLights)
+    {
+        // The fill light's pass: its term added over the base pass, ambient and sun left out.
+        const glm::vec3 fill = kFillColor * kFillIntensity, none(0.0f);
+        glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(kFillTurn * glm::vec3(0, 0, -1)));
+        glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(fill));
+        glUniform3fv(glGetUniformLocation(program, "ambient"), 1, glm::value_ptr(none));
+        glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(none));
+        glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2], 0.0f);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
+                       sphere.shape.indices.data());
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glDepthMask(GL_TRUE);
+    }
     for (const auto& input : inputs)
         if (input.first >= 0)
             glDisableVertexAttribArray(GLuint(input.first));
@@ -885,8 +935,9 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, bool lightmapped, boo
     return frame;
 }
 
-std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, bool lightmapped)
+std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
 {
+    const bool lightmapped = lighting == kDiffuseLightmapped;
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
     std::vector<Object*> owned;
@@ -924,16 +975,29 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
         camera.SetRenderingPathSetting(kRenderPathForward);
-        GameObject& sunObject = scene.MakeActive("Sun");
-        sunObject.FindTransform()->SetLocalRotation(Quaternionf(kSunTurn.x, kSunTurn.y, kSunTurn.z, kSunTurn.w));
-        Light& sun = scene.AddComponent<Light>(sunObject);
-        sun.m_Type = kLightDirectional;
-        sun.m_Color = ColorRGBAf(kSunColor.x, kSunColor.y, kSunColor.z, 1.0f);
-        sun.m_Intensity = kDiffuseSunIntensity;
-        sun.m_RenderMode = kLightRenderAuto;
-        sun.m_CullingMask.m_Bits = ~0u;
-        sun.RefreshDerivedState();
-        sun.RefreshTransformCache();
+        auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn, const glm::vec3& color,
+                            float intensity, int renderMode)
+        {
+            GameObject& object = scene.MakeActive("Light");
+            object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+            object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+            Light& light = scene.AddComponent<Light>(object);
+            light.m_Type = type;
+            light.m_Color = ColorRGBAf(color.x, color.y, color.z, 1.0f);
+            light.m_Intensity = intensity;
+            light.m_Range = kVertexLampRange;
+            light.m_RenderMode = renderMode;
+            light.m_CullingMask.m_Bits = ~0u;
+            light.RefreshDerivedState();
+            light.RefreshTransformCache();
+        };
+        addLight(kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, kDiffuseSunIntensity, kLightRenderAuto);
+        if (lighting == kDiffuseWithMoreLights)
+        {
+            addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor, kVertexLampIntensity,
+                     kLightRenderNotImportant);
+            addLight(kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity, kLightRenderImportant);
+        }
 
         const DiffuseSphere sphere;
         Mesh* mesh = CreateObjectFromCode<Mesh>();
@@ -992,11 +1056,16 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
     mapper->AddShader(diffuse, "Diffuse");
     EXPECT_EQ(mapper->FindShader("Diffuse"), diffuse);
     EXPECT_EQ(mapper->FindShader(" Diffuse"), diffuse); // the legacy name
-    for (bool lightmapped : {false, true})
+    std::vector<uint8_t> sunOnly;
+    for (DiffuseLighting lighting : kDiffuseCases)
     {
-        SCOPED_TRACE(lightmapped ? "lightmapped" : "under the sun");
-        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(*m_Device, *diffuse, lightmapped);
-        const std::vector<uint8_t> peer = RawDiffuseFrame(m_Framebuffer, lightmapped);
+        SCOPED_TRACE(DiffuseCaseName(lighting));
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(*m_Device, *diffuse, lighting);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(m_Framebuffer, lighting);
+        if (lighting == kDiffuseUnderTheSun)
+            sunOnly = drawn;
+        else
+            EXPECT_GT(LargestDifference(drawn, sunOnly), 8);
         m_Device->InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
         // The sphere covers the centre; the corner keeps the clear colour.
@@ -1082,11 +1151,11 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
     AssignBuiltinTexturesToDevice();
     Shader* diffuse = CreateObjectFromCode<Shader>();
     EXPECT_TRUE(diffuse->SetScript(FindContentShaderText("Diffuse.shader")));
-    for (bool lightmapped : {false, true})
+    for (DiffuseLighting lighting : kDiffuseCases)
     {
-        SCOPED_TRACE(lightmapped ? "Diffuse, lightmapped" : "Diffuse under the sun");
-        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(device, *diffuse, lightmapped);
-        const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lightmapped, true);
+        SCOPED_TRACE(DiffuseCaseName(lighting));
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(device, *diffuse, lighting);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lighting, true);
         device.InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
         const size_t centre = (size_t(kSceneSize / 2) * kSceneSize + kSceneSize / 2) * 4;
