@@ -28,7 +28,8 @@ bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, con
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
     GfxDevice* device = CurrentGfxDevice();
     const LightmapSettings::TextureIDs* row = nullptr;
-    if (settings != nullptr && lightmapIndex >= 0 && size_t(lightmapIndex) < settings->GetTextureIdTable().size())
+    if (settings != nullptr && lightmapIndex >= 0 &&
+        size_t(lightmapIndex) < settings->GetTextureIdTable().size())
         row = &settings->GetTextureIdTable()[size_t(lightmapIndex)];
     if (device == nullptr || row == nullptr || row->ids[0] == 0)
     {
@@ -45,7 +46,8 @@ bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, con
     keywords.Disable(directional ? kDirLightmapOff : kDirLightmapOn);
 
     BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
-    static const int kFirstLightmapTexture = [] {
+    static const int kFirstLightmapTexture = []
+    {
         int index = -1;
         BuiltinShaderParams::FindTextureParam("ovrin_Lightmap", index);
         return index;
@@ -60,7 +62,8 @@ bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, con
     values.vectors[kLightmapST] = scaleOffset;
     if (setMatrix)
     {
-        static const int kLightmapMatrix = [] {
+        static const int kLightmapMatrix = []
+        {
             int index = -1;
             BuiltinShaderParams::FindMatrixParam("ovrin_LightmapMatrix", index);
             return index;

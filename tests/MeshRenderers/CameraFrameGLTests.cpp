@@ -785,10 +785,11 @@ enum DiffuseLighting
     kDiffuseLightmapped,
     kDiffuseWithMoreLights,
 };
-constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped, kDiffuseWithMoreLights};
+constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped,
+                                             kDiffuseWithMoreLights};
 const char* DiffuseCaseName(DiffuseLighting lighting)
 {
-    return lighting == kDiffuseUnderTheSun ? "under the sun"
+    return lighting == kDiffuseUnderTheSun   ? "under the sun"
            : lighting == kDiffuseLightmapped ? "lightmapped"
                                              : "with a vertex light and an additive light";
 }
@@ -827,23 +828,25 @@ struct DiffuseSphere
 std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting lighting, bool es2 = false)
 {
     const bool lightmapped = lighting == kDiffuseLightmapped;
-    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out",
+                      varyingIn = es2 ? "varying" : "in";
     const std::string head = es2 ? "" : "#version 300 es\n";
-    const std::string vertex = head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
-                               " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out +
-                               " vec3 n;\n" + out + " vec2 uv;\n" + out +
-                               " vec3 vertexLight;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
-                               "uniform float lampRange;\n"
-                               "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
-                               " uv = uvIn * st.xy + st.zw; vec3 to = lampPosition - (model * p).xyz;"
-                               " float d = max(0.0, dot(normalize(n), normalize(to)));"
-                               " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
+    const std::string vertex =
+        head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
+        " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
+        " vec2 uv;\n" + out +
+        " vec3 vertexLight;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
+        "uniform float lampRange;\n"
+        "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
+        " uv = uvIn * st.xy + st.zw; vec3 to = lampPosition - (model * p).xyz;"
+        " float d = max(0.0, dot(normalize(n), normalize(to)));"
+        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
     const std::string fragment =
-        head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn +
-        " vec2 uv;\n" + varyingIn + " vec3 vertexLight;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
+        head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn + " vec2 uv;\n" + varyingIn +
+        " vec3 vertexLight;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
         "uniform vec3 ambient;\n"
-        "uniform sampler2D lightmap;\n" + (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") +
-        "void main() { " +
+        "uniform sampler2D lightmap;\n" +
+        (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") + "void main() { " +
         (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
                      : "float d = max(0.0, dot(normalize(n), toward));"
                        " o = vec4(c.rgb * (sun * 2.0 * d + ambient + vertexLight), c.a); }\n");
@@ -895,13 +898,15 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
                 uv = glGetAttribLocation(program, "uvIn");
     // Each program reads only what its case needs; an unread input has no location.
-    const std::pair<GLint, std::pair<int, const void*>> inputs[] = {
-        {p, {3, sphere.shape.positions.data()}}, {n, {3, sphere.normals.data()}}, {uv, {2, sphere.uvs.data()}}};
+    const std::pair<GLint, std::pair<int, const void*>> inputs[] = {{p, {3, sphere.shape.positions.data()}},
+                                                                    {n, {3, sphere.normals.data()}},
+                                                                    {uv, {2, sphere.uvs.data()}}};
     for (const auto& [location, data] : inputs)
         if (location >= 0)
         {
             glEnableVertexAttribArray(GLuint(location));
-            glVertexAttribPointer(GLuint(location), data.first, GL_FLOAT, GL_FALSE, data.first * 4, data.second);
+            glVertexAttribPointer(GLuint(location), data.first, GL_FLOAT, GL_FALSE, data.first * 4,
+                                  data.second);
         }
     glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
                    sphere.shape.indices.data());
@@ -909,11 +914,13 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     {
         // The fill light's pass: its term added over the base pass, ambient and sun left out.
         const glm::vec3 fill = kFillColor * kFillIntensity, none(0.0f);
-        glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(kFillTurn * glm::vec3(0, 0, -1)));
+        glUniform3fv(glGetUniformLocation(program, "toward"), 1,
+                     glm::value_ptr(kFillTurn * glm::vec3(0, 0, -1)));
         glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(fill));
         glUniform3fv(glGetUniformLocation(program, "ambient"), 1, glm::value_ptr(none));
         glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(none));
-        glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2], 0.0f);
+        glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2],
+                    0.0f);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -968,15 +975,15 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         SetGameManagerSlot(kLightmapSettingsSlot, lightmaps);
         Material* material = Material::CreateMaterialForShader(&diffuse, 0);
         owned.push_back(material);
-        material->SetColor(Fragmora::PropertyID("_Color"),
-                           ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2], kDiffuseColor[3]));
+        material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1],
+                                                                      kDiffuseColor[2], kDiffuseColor[3]));
         GameObject& cameraObject = scene.MakeActive("Camera");
         Camera& camera = scene.AddComponent<Camera>(cameraObject);
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
         camera.SetRenderingPathSetting(kRenderPathForward);
-        auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn, const glm::vec3& color,
-                            float intensity, int renderMode)
+        auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn,
+                            const glm::vec3& color, float intensity, int renderMode)
         {
             GameObject& object = scene.MakeActive("Light");
             object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
@@ -991,12 +998,14 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
             light.RefreshDerivedState();
             light.RefreshTransformCache();
         };
-        addLight(kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, kDiffuseSunIntensity, kLightRenderAuto);
+        addLight(kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, kDiffuseSunIntensity,
+                 kLightRenderAuto);
         if (lighting == kDiffuseWithMoreLights)
         {
-            addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor, kVertexLampIntensity,
-                     kLightRenderNotImportant);
-            addLight(kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity, kLightRenderImportant);
+            addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor,
+                     kVertexLampIntensity, kLightRenderNotImportant);
+            addLight(kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity,
+                     kLightRenderImportant);
         }
 
         const DiffuseSphere sphere;
@@ -1017,7 +1026,8 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         std::vector<uint32_t> indices(sphere.shape.indices.begin(), sphere.shape.indices.end());
         EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
         GameObject& gameObject = scene.MakeActive("Sphere");
-        gameObject.FindTransform()->SetLocalPosition(Vector3f(sphere.position.x, sphere.position.y, sphere.position.z));
+        gameObject.FindTransform()->SetLocalPosition(
+            Vector3f(sphere.position.x, sphere.position.y, sphere.position.z));
         scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
         MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
         renderer.SetMaterialCount(1);

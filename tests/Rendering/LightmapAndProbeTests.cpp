@@ -151,7 +151,8 @@ TEST_F(LightingDataTest, ALightmappedPassGetsItsKeywordsTexturesScaleOffsetAndMa
     settings.m_Lightmaps[2].m_IndirectLightmap = PPtr<Texture2D>(&indirect); // no first texture
     settings.RebuildTextureIdTable();
 
-    const int on = ShaderKeywordMap::GetOrCreate("LIGHTMAP_ON"), off = ShaderKeywordMap::GetOrCreate("LIGHTMAP_OFF");
+    const int on = ShaderKeywordMap::GetOrCreate("LIGHTMAP_ON"),
+              off = ShaderKeywordMap::GetOrCreate("LIGHTMAP_OFF");
     const int dirOn = ShaderKeywordMap::GetOrCreate("DIRLIGHTMAP_ON");
     const int dirOff = ShaderKeywordMap::GetOrCreate("DIRLIGHTMAP_OFF");
     int firstTexture = -1, matrixIndex = -1;
