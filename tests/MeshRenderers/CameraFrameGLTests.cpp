@@ -1066,6 +1066,11 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
     mapper->AddShader(diffuse, "Diffuse");
     EXPECT_EQ(mapper->FindShader("Diffuse"), diffuse);
     EXPECT_EQ(mapper->FindShader(" Diffuse"), diffuse); // the legacy name
+    // The material of renderers without one is made again over the mapper's "Diffuse".
+    Object::DeleteObject(Material::GetDefaultDiffuseMaterial());
+    Material* fallback = Material::GetDefaultDiffuseMaterial();
+    EXPECT_EQ(fallback->GetShader(), diffuse);
+    Object::DeleteObject(fallback);
     std::vector<uint8_t> sunOnly;
     for (DiffuseLighting lighting : kDiffuseCases)
     {
