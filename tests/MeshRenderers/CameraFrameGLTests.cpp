@@ -784,13 +784,16 @@ enum DiffuseLighting
     kDiffuseUnderTheSun,
     kDiffuseLightmapped,
     kDiffuseWithMoreLights,
+    kDiffuseWithACookie, // the same with the additive light through a repeating cookie
 };
-constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped,
-                                             kDiffuseWithMoreLights};
+constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped, kDiffuseWithMoreLights,
+                                             kDiffuseWithACookie};
+constexpr float kCookieSize = 0.7f;
 const char* DiffuseCaseName(DiffuseLighting lighting)
 {
     return lighting == kDiffuseUnderTheSun   ? "under the sun"
            : lighting == kDiffuseLightmapped ? "lightmapped"
+           : lighting == kDiffuseWithACookie ? "with a vertex light and an additive light through a cookie"
                                              : "with a vertex light and an additive light";
 }
 constexpr int kLightmapSize = 4;
@@ -801,6 +804,16 @@ std::vector<uint8_t> LightmapTexels()
     std::vector<uint8_t> texels;
     for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
         for (int value : {40 + 13 * i, 200 - 9 * i, 60 + 7 * (i % 5) * 6, 255})
+            texels.push_back(uint8_t(value));
+    return texels;
+}
+
+// A 4x4 cookie whose alpha steps across it.
+std::vector<uint8_t> CookieTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
+        for (int value : {255, 255, 255, 30 + (i * 37) % 226})
             texels.push_back(uint8_t(value));
     return texels;
 }
@@ -834,22 +847,24 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     const std::string vertex =
         head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
         " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
-        " vec2 uv;\n" + out +
-        " vec3 vertexLight;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
+        " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out +
+        " vec3 w;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
         "uniform float lampRange;\n"
         "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
-        " uv = uvIn * st.xy + st.zw; vec3 to = lampPosition - (model * p).xyz;"
+        " uv = uvIn * st.xy + st.zw; w = (model * p).xyz; vec3 to = lampPosition - w;"
         " float d = max(0.0, dot(normalize(n), normalize(to)));"
         " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
     const std::string fragment =
         head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn + " vec2 uv;\n" + varyingIn +
-        " vec3 vertexLight;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
-        "uniform vec3 ambient;\n"
+        " vec3 vertexLight;\n" + varyingIn +
+        " vec3 w;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
+        "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform float cookieOn;\nuniform mat4 toCookie;\n"
         "uniform sampler2D lightmap;\n" +
         (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") + "void main() { " +
         (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
                      : "float d = max(0.0, dot(normalize(n), toward));"
-                       " o = vec4(c.rgb * (sun * 2.0 * d + ambient + vertexLight), c.a); }\n");
+                       " float a = cookieOn > 0.5 ? texture(cookie, (toCookie * vec4(w, 1.0)).xy).a : 1.0;"
+                       " o = vec4(c.rgb * (sun * 2.0 * d * a + ambient + vertexLight), c.a); }\n");
     std::string error;
     const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
     EXPECT_NE(program, 0u) << error;
@@ -864,6 +879,18 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLuint cookie = 0;
+    glGenTextures(1, &cookie);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cookie);
+    const std::vector<uint8_t> cookieTexels = CookieTexels();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 cookieTexels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glActiveTexture(GL_TEXTURE0);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, kSceneSize, kSceneSize);
     for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
@@ -890,7 +917,9 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sun));
     glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
     glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
-    const bool moreLights = lighting == kDiffuseWithMoreLights;
+    glUniform1i(glGetUniformLocation(program, "cookie"), 1);
+    glUniform1f(glGetUniformLocation(program, "cookieOn"), 0.0f);
+    const bool moreLights = lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie;
     const glm::vec3 lamp = moreLights ? kVertexLampColor * kVertexLampIntensity : glm::vec3(0.0f);
     glUniform3fv(glGetUniformLocation(program, "lampPosition"), 1, glm::value_ptr(kVertexLampPosition));
     glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(lamp));
@@ -921,6 +950,17 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
         glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(none));
         glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2],
                     0.0f);
+        if (lighting == kDiffuseWithACookie)
+        {
+            // Across the light's direction in cookie sizes, centred on the light.
+            const glm::mat4 toCookie =
+                glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+                glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kCookieSize, 1.0f / kCookieSize, 0.0f)) *
+                glm::mat4_cast(glm::inverse(kFillTurn));
+            glUniformMatrix4fv(glGetUniformLocation(program, "toCookie"), 1, GL_FALSE,
+                               glm::value_ptr(toCookie));
+            glUniform1f(glGetUniformLocation(program, "cookieOn"), 1.0f);
+        }
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -939,6 +979,7 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     glDeleteProgram(program);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &cookie);
     return frame;
 }
 
@@ -982,8 +1023,15 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
         camera.SetRenderingPathSetting(kRenderPathForward);
+        Texture2D* cookie = CreateObjectFromCode<Texture2D>();
+        owned.push_back(cookie);
+        EXPECT_TRUE(cookie->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
+        const std::vector<uint8_t> cookieTexels = CookieTexels();
+        std::memcpy(cookie->GetRawImageData(), cookieTexels.data(), cookieTexels.size());
+        cookie->Apply(false, false);
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn,
-                            const glm::vec3& color, float intensity, int renderMode)
+                            const glm::vec3& color, float intensity, int renderMode,
+                            Texture2D* lightCookie = nullptr)
         {
             GameObject& object = scene.MakeActive("Light");
             object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
@@ -995,17 +1043,19 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
             light.m_Range = kVertexLampRange;
             light.m_RenderMode = renderMode;
             light.m_CullingMask.m_Bits = ~0u;
+            light.m_Cookie = PPtr<Texture>(lightCookie);
+            light.m_CookieSize = kCookieSize;
             light.RefreshDerivedState();
             light.RefreshTransformCache();
         };
         addLight(kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, kDiffuseSunIntensity,
                  kLightRenderAuto);
-        if (lighting == kDiffuseWithMoreLights)
+        if (lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie)
         {
             addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor,
                      kVertexLampIntensity, kLightRenderNotImportant);
             addLight(kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity,
-                     kLightRenderImportant);
+                     kLightRenderImportant, lighting == kDiffuseWithACookie ? cookie : nullptr);
         }
 
         const DiffuseSphere sphere;
@@ -1071,7 +1121,7 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
     Material* fallback = Material::GetDefaultDiffuseMaterial();
     EXPECT_EQ(fallback->GetShader(), diffuse);
     Object::DeleteObject(fallback);
-    std::vector<uint8_t> sunOnly;
+    std::vector<uint8_t> sunOnly, withoutCookie;
     for (DiffuseLighting lighting : kDiffuseCases)
     {
         SCOPED_TRACE(DiffuseCaseName(lighting));
@@ -1081,6 +1131,10 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
             sunOnly = drawn;
         else
             EXPECT_GT(LargestDifference(drawn, sunOnly), 8);
+        if (lighting == kDiffuseWithMoreLights)
+            withoutCookie = drawn;
+        if (lighting == kDiffuseWithACookie)
+            EXPECT_GT(LargestDifference(drawn, withoutCookie), 2);
         m_Device->InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
         // The sphere covers the centre; the corner keeps the clear colour.

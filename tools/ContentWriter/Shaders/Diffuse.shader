@@ -359,7 +359,7 @@ void main ()
                 }
             }
         }
-        // One more per-pixel light, added.
+        // One more per-pixel light, added: point, directional or spot, with or without a cookie.
         Pass {
             Name "FORWARD"
             Tags { "LightMode" = "ForwardAdd" }
@@ -510,6 +510,106 @@ void main ()
 #endif
 "
                 }
+                SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * textureCube(_LightTexture0, l).w);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "DIRECTIONAL_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  // The cookie laid across the light's direction, repeating.
+  highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
+  highp float atten = texture2D(_LightTexture0, l).w;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
                 SubProgram "gles3 " {
                     Keywords { "POINT" }
                     Bind "vertex" Vertex
@@ -652,6 +752,108 @@ void main ()
   highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
   highp float cookie = (texture(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
   highp float atten = (falloff * cookie);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * texture(_LightTexture0, l).w);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "DIRECTIONAL_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  // The cookie laid across the light's direction, repeating.
+  highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
+  highp float atten = texture(_LightTexture0, l).w;
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
   _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
 }
