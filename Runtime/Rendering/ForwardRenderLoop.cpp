@@ -1,6 +1,7 @@
 // The forward loop: each object's lights from the light manager, its passes by light mode, sorted
 // and drawn through the batcher; base passes carry the main light, the vertex lights and the
-// harmonics, one additive pass per extra per-pixel light. Shadows are not drawn yet: a light with
+// harmonics, one additive pass per extra per-pixel light; lightmapped objects get their lightmap, its
+// keywords and scale-offset in every pass but the additive ones. Shadows are not drawn yet: a light with
 // shadows lights unshadowed.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -422,6 +423,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             case Fragmora::kLightModeVertex:
             case Fragmora::kLightModeVertexLM:
             case Fragmora::kLightModeVertexLMRGBM:
+                ApplyLightmapState(lightmaps, key.lightmapIndex, key.lightmapScaleOffset, true);
                 if (block != nullptr)
                     SetupVertexLights(block->vertexLightCount, block->VertexLights());
                 else
@@ -430,10 +432,12 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             case Fragmora::kLightModeForwardBase:
                 if (block != nullptr)
                     SetupForwardBaseLights(*block);
+                ApplyLightmapState(lightmaps, key.lightmapIndex, key.lightmapScaleOffset, false);
                 break;
             default:
                 device->DisableLights(0);
                 SetSHConstants(s_NoHarmonics);
+                ApplyLightmapState(lightmaps, key.lightmapIndex, key.lightmapScaleOffset, false);
                 break;
             }
             channels = entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex);

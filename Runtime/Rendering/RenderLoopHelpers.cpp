@@ -4,15 +4,78 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Fragmora/TexEnv.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
 {
     if (GfxDevice* device = CurrentGfxDevice())
         device->SetWorldMatrixAndType(matrix.GetPtr(), transformType);
+}
+
+bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, const Vector4f& scaleOffset,
+                        bool setMatrix)
+{
+    static const int kLightmapOff = ShaderKeywordMap::GetOrCreate("LIGHTMAP_OFF");
+    static const int kLightmapOn = ShaderKeywordMap::GetOrCreate("LIGHTMAP_ON");
+    static const int kDirLightmapOff = ShaderKeywordMap::GetOrCreate("DIRLIGHTMAP_OFF");
+    static const int kDirLightmapOn = ShaderKeywordMap::GetOrCreate("DIRLIGHTMAP_ON");
+    ShaderKeywordSet& keywords = GlobalShaderKeywords();
+    GfxDevice* device = CurrentGfxDevice();
+    const LightmapSettings::TextureIDs* row = nullptr;
+    if (settings != nullptr && lightmapIndex >= 0 &&
+        size_t(lightmapIndex) < settings->GetTextureIdTable().size())
+        row = &settings->GetTextureIdTable()[size_t(lightmapIndex)];
+    if (device == nullptr || row == nullptr || row->ids[0] == 0)
+    {
+        keywords.Enable(kLightmapOff);
+        keywords.Enable(kDirLightmapOff);
+        keywords.Disable(kLightmapOn);
+        keywords.Disable(kDirLightmapOn);
+        return false;
+    }
+    const bool directional = settings->m_LightmapsMode == kDirectionalLightmapsMode;
+    keywords.Enable(kLightmapOn);
+    keywords.Disable(kLightmapOff);
+    keywords.Enable(directional ? kDirLightmapOn : kDirLightmapOff);
+    keywords.Disable(directional ? kDirLightmapOff : kDirLightmapOn);
+
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    static const int kFirstLightmapTexture = []
+    {
+        int index = -1;
+        BuiltinShaderParams::FindTextureParam("ovrin_Lightmap", index);
+        return index;
+    }();
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        Fragmora::BuiltinTexEnv& texture = values.textures[kFirstLightmapTexture + slot];
+        texture.textureID = row->ids[slot] != 0 ? row->ids[slot] : GetBlackTextureID();
+        texture.dimension = Fragmora::kTexDim2D;
+    }
+    static const int kLightmapST = FindBuiltinShaderVector("ovrin_LightmapST");
+    values.vectors[kLightmapST] = scaleOffset;
+    if (setMatrix)
+    {
+        static const int kLightmapMatrix = []
+        {
+            int index = -1;
+            BuiltinShaderParams::FindMatrixParam("ovrin_LightmapMatrix", index);
+            return index;
+        }();
+        Matrix4x4f& matrix = values.matrices[kLightmapMatrix];
+        matrix.SetIdentity();
+        matrix[0] = scaleOffset.x;
+        matrix[5] = scaleOffset.y;
+        matrix[12] = scaleOffset.z;
+        matrix[13] = scaleOffset.w;
+    }
+    return true;
 }
 
 void ApplyObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale)

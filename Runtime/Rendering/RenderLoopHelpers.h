@@ -8,11 +8,18 @@
 #include "Runtime/Rendering/BaseRenderer.h"
 
 class GfxDevice;
+class LightmapSettings;
 class Mesh;
 class VBO;
 struct VertexChannelAssigns;
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
+// The lightmap keywords, textures ("ovrin_Lightmap", "ovrin_LightmapInd", "ovrin_LightmapThird", black where
+// missing) and "ovrin_LightmapST" of a pass; with setMatrix also the fixed-function "ovrin_LightmapMatrix".
+// An index without a lightmap texture (255, 254, past the table, a lost texture) sets the "_OFF" keywords,
+// binds nothing and returns false.
+bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, const Vector4f& scaleOffset,
+                        bool setMatrix);
 // (0, 0, lodFade, invScale) as "ovrin_Scale"; "ENABLE_LOD_FADE" unless lodFade is 0.999.
 void ApplyObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale);
 

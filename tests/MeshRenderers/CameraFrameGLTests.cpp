@@ -8,21 +8,26 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tools/ContentWriter/ContentShaders.h"
 
 #include <GLES3/gl3.h>
 #include <glm/glm.hpp>
@@ -34,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ovrintest
@@ -759,6 +765,389 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
     }
 }
 
+// The built-in "Diffuse" shader, found by its name and its legacy name, on a sphere: lit by the ambient
+// light (as harmonics) and the main directional light at twice the light's colour, then also by a
+// vertex light and an additive directional light; or, lightmapped, by twice its lightmap at the
+// renderer's scale-offset. The peer is the test's own GLSL.
+const float kDiffuseColor[4] = {0.8f, 0.7f, 0.5f, 1.0f};
+constexpr float kDiffuseSunIntensity = 0.35f;
+const glm::vec4 kLightmapScaleOffset(0.75f, 0.5f, 0.125f, 0.25f);
+// With more lights: a lamp that is not important (a vertex light of the base pass) and an important
+// directional fill light (an additive pass).
+const glm::vec3 kVertexLampColor(0.4f, 0.9f, 1.0f), kVertexLampPosition(0.7f, 0.5f, 2.4f);
+constexpr float kVertexLampIntensity = 0.6f, kVertexLampRange = 3.0f, kFillIntensity = 0.15f;
+const glm::vec3 kFillColor(0.9f, 0.5f, 1.0f);
+const glm::quat kFillTurn = glm::normalize(glm::quat(0.7f, -0.3f, 0.6f, 0.1f));
+
+enum DiffuseLighting
+{
+    kDiffuseUnderTheSun,
+    kDiffuseLightmapped,
+    kDiffuseWithMoreLights,
+    kDiffuseWithACookie, // the same with the additive light through a repeating cookie
+};
+constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped, kDiffuseWithMoreLights,
+                                             kDiffuseWithACookie};
+constexpr float kCookieSize = 0.7f;
+const char* DiffuseCaseName(DiffuseLighting lighting)
+{
+    return lighting == kDiffuseUnderTheSun   ? "under the sun"
+           : lighting == kDiffuseLightmapped ? "lightmapped"
+           : lighting == kDiffuseWithACookie ? "with a vertex light and an additive light through a cookie"
+                                             : "with a vertex light and an additive light";
+}
+constexpr int kLightmapSize = 4;
+
+// A 4x4 lightmap of distinct colours, as bytes.
+std::vector<uint8_t> LightmapTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
+        for (int value : {40 + 13 * i, 200 - 9 * i, 60 + 7 * (i % 5) * 6, 255})
+            texels.push_back(uint8_t(value));
+    return texels;
+}
+
+// A 4x4 cookie whose alpha steps across it.
+std::vector<uint8_t> CookieTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
+        for (int value : {255, 255, 255, 30 + (i * 37) % 226})
+            texels.push_back(uint8_t(value));
+    return texels;
+}
+
+struct DiffuseSphere
+{
+    Shape shape = SphereShape();
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec2> uvs;
+    glm::vec3 position{0.1f, -0.05f, 3.0f};
+    DiffuseSphere()
+    {
+        const int rings = 6, segments = 8;
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s)
+                uvs.emplace_back(float(s) / segments, float(r) / rings);
+        for (const glm::vec3& p : shape.positions)
+            normals.push_back(glm::normalize(p));
+        // Wound so that the outside faces the camera: "Diffuse" culls back faces.
+        for (size_t i = 0; i + 2 < shape.indices.size(); i += 3)
+            std::swap(shape.indices[i + 1], shape.indices[i + 2]);
+    }
+};
+
+std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting lighting, bool es2 = false)
+{
+    const bool lightmapped = lighting == kDiffuseLightmapped;
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out",
+                      varyingIn = es2 ? "varying" : "in";
+    const std::string head = es2 ? "" : "#version 300 es\n";
+    const std::string vertex =
+        head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
+        " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
+        " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out +
+        " vec3 w;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
+        "uniform float lampRange;\n"
+        "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
+        " uv = uvIn * st.xy + st.zw; w = (model * p).xyz; vec3 to = lampPosition - w;"
+        " float d = max(0.0, dot(normalize(n), normalize(to)));"
+        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
+    const std::string fragment =
+        head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn + " vec2 uv;\n" + varyingIn +
+        " vec3 vertexLight;\n" + varyingIn +
+        " vec3 w;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
+        "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform float cookieOn;\nuniform mat4 toCookie;\n"
+        "uniform sampler2D lightmap;\n" +
+        (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") + "void main() { " +
+        (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
+                     : "float d = max(0.0, dot(normalize(n), toward));"
+                       " float a = cookieOn > 0.5 ? texture(cookie, (toCookie * vec4(w, 1.0)).xy).a : 1.0;"
+                       " o = vec4(c.rgb * (sun * 2.0 * d * a + ambient + vertexLight), c.a); }\n");
+    std::string error;
+    const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
+    EXPECT_NE(program, 0u) << error;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<uint8_t> texels = LightmapTexels();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLuint cookie = 0;
+    glGenTextures(1, &cookie);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cookie);
+    const std::vector<uint8_t> cookieTexels = CookieTexels();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 cookieTexels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, kSceneSize, kSceneSize);
+    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+        glDisable(capability);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glUseProgram(program);
+    const DiffuseSphere sphere;
+    const glm::mat4 model = glm::translate(glm::mat4(1.0f), sphere.position);
+    const glm::mat4 mvp = Projection(0.3f) * kView * model;
+    const glm::vec4 st = lightmapped ? kLightmapScaleOffset : glm::vec4(1, 1, 0, 0);
+    const glm::vec3 toward = kSunTurn * glm::vec3(0, 0, -1);
+    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity;
+    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
+    glUniform4fv(glGetUniformLocation(program, "st"), 1, glm::value_ptr(st));
+    glUniform4fv(glGetUniformLocation(program, "c"), 1, kDiffuseColor);
+    glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(toward));
+    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sun));
+    glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
+    glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
+    glUniform1i(glGetUniformLocation(program, "cookie"), 1);
+    glUniform1f(glGetUniformLocation(program, "cookieOn"), 0.0f);
+    const bool moreLights = lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie;
+    const glm::vec3 lamp = moreLights ? kVertexLampColor * kVertexLampIntensity : glm::vec3(0.0f);
+    glUniform3fv(glGetUniformLocation(program, "lampPosition"), 1, glm::value_ptr(kVertexLampPosition));
+    glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(lamp));
+    glUniform1f(glGetUniformLocation(program, "lampRange"), kVertexLampRange);
+    const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
+                uv = glGetAttribLocation(program, "uvIn");
+    // Each program reads only what its case needs; an unread input has no location.
+    const std::pair<GLint, std::pair<int, const void*>> inputs[] = {{p, {3, sphere.shape.positions.data()}},
+                                                                    {n, {3, sphere.normals.data()}},
+                                                                    {uv, {2, sphere.uvs.data()}}};
+    for (const auto& [location, data] : inputs)
+        if (location >= 0)
+        {
+            glEnableVertexAttribArray(GLuint(location));
+            glVertexAttribPointer(GLuint(location), data.first, GL_FLOAT, GL_FALSE, data.first * 4,
+                                  data.second);
+        }
+    glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
+                   sphere.shape.indices.data());
+    if (moreLights)
+    {
+        // The fill light's pass: its term added over the base pass, ambient and sun left out.
+        const glm::vec3 fill = kFillColor * kFillIntensity, none(0.0f);
+        glUniform3fv(glGetUniformLocation(program, "toward"), 1,
+                     glm::value_ptr(kFillTurn * glm::vec3(0, 0, -1)));
+        glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(fill));
+        glUniform3fv(glGetUniformLocation(program, "ambient"), 1, glm::value_ptr(none));
+        glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(none));
+        glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2],
+                    0.0f);
+        if (lighting == kDiffuseWithACookie)
+        {
+            // Across the light's direction in cookie sizes, centred on the light.
+            const glm::mat4 toCookie =
+                glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+                glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kCookieSize, 1.0f / kCookieSize, 0.0f)) *
+                glm::mat4_cast(glm::inverse(kFillTurn));
+            glUniformMatrix4fv(glGetUniformLocation(program, "toCookie"), 1, GL_FALSE,
+                               glm::value_ptr(toCookie));
+            glUniform1f(glGetUniformLocation(program, "cookieOn"), 1.0f);
+        }
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
+                       sphere.shape.indices.data());
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glDepthMask(GL_TRUE);
+    }
+    for (const auto& input : inputs)
+        if (input.first >= 0)
+            glDisableVertexAttribArray(GLuint(input.first));
+    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &cookie);
+    return frame;
+}
+
+std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
+{
+    const bool lightmapped = lighting == kDiffuseLightmapped;
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+        owned.push_back(settings);
+        settings->Reset();
+        settings->m_Fog = false;
+        settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
+        SetGameManagerSlot(kRenderSettingsSlot, settings);
+        settings->ApplyFog();
+        LightmapSettings* lightmaps = CreateObjectFromCode<LightmapSettings>();
+        owned.push_back(lightmaps);
+        if (lightmapped)
+        {
+            Texture2D* lightmap = CreateObjectFromCode<Texture2D>();
+            owned.push_back(lightmap);
+            EXPECT_TRUE(lightmap->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
+            const std::vector<uint8_t> texels = LightmapTexels();
+            std::memcpy(lightmap->GetRawImageData(), texels.data(), texels.size());
+            lightmap->SetWrapMode(1);
+            lightmap->Apply(false, false);
+            lightmaps->m_Lightmaps.push_back({PPtr<Texture2D>(lightmap), {}, {}});
+            lightmaps->RebuildTextureIdTable();
+        }
+        SetGameManagerSlot(kLightmapSettingsSlot, lightmaps);
+        Material* material = Material::CreateMaterialForShader(&diffuse, 0);
+        owned.push_back(material);
+        material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1],
+                                                                      kDiffuseColor[2], kDiffuseColor[3]));
+        GameObject& cameraObject = scene.MakeActive("Camera");
+        Camera& camera = scene.AddComponent<Camera>(cameraObject);
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetRenderingPathSetting(kRenderPathForward);
+        Texture2D* cookie = CreateObjectFromCode<Texture2D>();
+        owned.push_back(cookie);
+        EXPECT_TRUE(cookie->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
+        const std::vector<uint8_t> cookieTexels = CookieTexels();
+        std::memcpy(cookie->GetRawImageData(), cookieTexels.data(), cookieTexels.size());
+        cookie->Apply(false, false);
+        auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn,
+                            const glm::vec3& color, float intensity, int renderMode,
+                            Texture2D* lightCookie = nullptr)
+        {
+            GameObject& object = scene.MakeActive("Light");
+            object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+            object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+            Light& light = scene.AddComponent<Light>(object);
+            light.m_Type = type;
+            light.m_Color = ColorRGBAf(color.x, color.y, color.z, 1.0f);
+            light.m_Intensity = intensity;
+            light.m_Range = kVertexLampRange;
+            light.m_RenderMode = renderMode;
+            light.m_CullingMask.m_Bits = ~0u;
+            light.m_Cookie = PPtr<Texture>(lightCookie);
+            light.m_CookieSize = kCookieSize;
+            light.RefreshDerivedState();
+            light.RefreshTransformCache();
+        };
+        addLight(kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, kDiffuseSunIntensity,
+                 kLightRenderAuto);
+        if (lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie)
+        {
+            addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor,
+                     kVertexLampIntensity, kLightRenderNotImportant);
+            addLight(kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity,
+                     kLightRenderImportant, lighting == kDiffuseWithACookie ? cookie : nullptr);
+        }
+
+        const DiffuseSphere sphere;
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        owned.push_back(mesh);
+        std::vector<Vector3f> positions, normals;
+        std::vector<Vector2f> uvs;
+        for (const glm::vec3& v : sphere.shape.positions)
+            positions.emplace_back(v.x, v.y, v.z);
+        for (const glm::vec3& v : sphere.normals)
+            normals.emplace_back(v.x, v.y, v.z);
+        for (const glm::vec2& v : sphere.uvs)
+            uvs.emplace_back(v.x, v.y);
+        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+        mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
+        mesh->SetUV(1, uvs.data(), uint32_t(uvs.size()));
+        std::vector<uint32_t> indices(sphere.shape.indices.begin(), sphere.shape.indices.end());
+        EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+        GameObject& gameObject = scene.MakeActive("Sphere");
+        gameObject.FindTransform()->SetLocalPosition(
+            Vector3f(sphere.position.x, sphere.position.y, sphere.position.z));
+        scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        if (lightmapped)
+        {
+            renderer.SetLightmapIndex(0);
+            renderer.SetLightmapTilingOffset(Vector4f(kLightmapScaleOffset.x, kLightmapScaleOffset.y,
+                                                      kLightmapScaleOffset.z, kLightmapScaleOffset.w));
+        }
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        frame = ReadBoundFrame();
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    SetGameManagerSlot(kLightmapSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
+TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsLightmap)
+{
+    const char* text = FindContentShaderText("Diffuse.shader");
+    ASSERT_NE(text, nullptr);
+    SetCurrentGfxDevice(m_Device);
+    // "_MainTex" defaults to the white texture; a lightmap's missing second and third textures are black.
+    CreateBuiltinTextures();
+    AssignBuiltinTexturesToDevice();
+    Shader* diffuse = CreateObjectFromCode<Shader>();
+    ASSERT_TRUE(diffuse->SetScript(text));
+    EXPECT_TRUE(diffuse->IsSupported());
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    mapper->AddShader(diffuse, "Diffuse");
+    EXPECT_EQ(mapper->FindShader("Diffuse"), diffuse);
+    EXPECT_EQ(mapper->FindShader(" Diffuse"), diffuse); // the legacy name
+    // The material of renderers without one is made again over the mapper's "Diffuse".
+    Object::DeleteObject(Material::GetDefaultDiffuseMaterial());
+    Material* fallback = Material::GetDefaultDiffuseMaterial();
+    EXPECT_EQ(fallback->GetShader(), diffuse);
+    Object::DeleteObject(fallback);
+    std::vector<uint8_t> sunOnly, withoutCookie;
+    for (DiffuseLighting lighting : kDiffuseCases)
+    {
+        SCOPED_TRACE(DiffuseCaseName(lighting));
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(*m_Device, *diffuse, lighting);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(m_Framebuffer, lighting);
+        if (lighting == kDiffuseUnderTheSun)
+            sunOnly = drawn;
+        else
+            EXPECT_GT(LargestDifference(drawn, sunOnly), 8);
+        if (lighting == kDiffuseWithMoreLights)
+            withoutCookie = drawn;
+        if (lighting == kDiffuseWithACookie)
+            EXPECT_GT(LargestDifference(drawn, withoutCookie), 2);
+        m_Device->InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+        // The sphere covers the centre; the corner keeps the clear colour.
+        const Pixel centre = At(drawn, kSceneSize / 2, kSceneSize / 2);
+        EXPECT_GT(int(centre[0]) + int(centre[1]) + int(centre[2]), 60);
+        ExpectNear(At(drawn, 0, 0), {0, 0, 0, 255}, "background");
+    }
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    Object::DeleteObject(diffuse);
+    DestroyBuiltinTextures();
+}
+
 bool AcceptAnySurface(int)
 {
     return true;
@@ -826,6 +1215,23 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
         device.InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
     }
+    // "Diffuse" in its "gles" programs, under the sun and lightmapped.
+    CreateBuiltinTextures();
+    AssignBuiltinTexturesToDevice();
+    Shader* diffuse = CreateObjectFromCode<Shader>();
+    EXPECT_TRUE(diffuse->SetScript(FindContentShaderText("Diffuse.shader")));
+    for (DiffuseLighting lighting : kDiffuseCases)
+    {
+        SCOPED_TRACE(DiffuseCaseName(lighting));
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(device, *diffuse, lighting);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lighting, true);
+        device.InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), 1);
+        const size_t centre = (size_t(kSceneSize / 2) * kSceneSize + kSceneSize / 2) * 4;
+        EXPECT_GT(int(drawn[centre]) + int(drawn[centre + 1]) + int(drawn[centre + 2]), 60);
+    }
+    Object::DeleteObject(diffuse);
+    DestroyBuiltinTextures();
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
     DestroyGfxDevice();

@@ -2,6 +2,8 @@
 // (the walk through their cells, inner and outer weights, the blended coefficients, and what they add
 // to a probe-lit object's harmonics in the forward choice).
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -12,8 +14,12 @@
 #include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/LightProbes.h"
 #include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Rendering/Renderer.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
 
@@ -124,6 +130,92 @@ TEST_F(LightingDataTest, TheTextureTableHoldsDeviceIDsAndDualLightmapsNeedBothSe
     EXPECT_EQ(kDirectionalLightmapsMode, read.m_LightmapsMode);
     ASSERT_EQ(2u, read.m_Lightmaps.size());
     EXPECT_TRUE(read.m_Lightmaps[1].m_Lightmap == settings.m_Lightmaps[1].m_Lightmap);
+}
+
+// A pass's lightmap state: the keywords, the three textures (black where the entry has none), the
+// scale-offset and, for fixed-function passes, the lightmap matrix; an index with no lightmap texture
+// turns lightmaps off and binds nothing.
+TEST_F(LightingDataTest, ALightmappedPassGetsItsKeywordsTexturesScaleOffsetAndMatrix)
+{
+    ovrintest::FakeGfxDevice device;
+    SetCurrentGfxDevice(&device);
+    CreateBuiltinTextures();
+    LightmapSettings& settings = Make<LightmapSettings>();
+    Texture2D& lightmap = Make<Texture2D>();
+    Texture2D& indirect = Make<Texture2D>();
+    ASSERT_TRUE(lightmap.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    ASSERT_TRUE(indirect.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    settings.m_Lightmaps.resize(3);
+    settings.m_Lightmaps[0].m_Lightmap = PPtr<Texture2D>(&lightmap);
+    settings.m_Lightmaps[0].m_IndirectLightmap = PPtr<Texture2D>(&indirect);
+    settings.m_Lightmaps[2].m_IndirectLightmap = PPtr<Texture2D>(&indirect); // no first texture
+    settings.RebuildTextureIdTable();
+
+    const int on = ShaderKeywordMap::GetOrCreate("LIGHTMAP_ON"),
+              off = ShaderKeywordMap::GetOrCreate("LIGHTMAP_OFF");
+    const int dirOn = ShaderKeywordMap::GetOrCreate("DIRLIGHTMAP_ON");
+    const int dirOff = ShaderKeywordMap::GetOrCreate("DIRLIGHTMAP_OFF");
+    int firstTexture = -1, matrixIndex = -1;
+    ASSERT_TRUE(BuiltinShaderParams::FindTextureParam("ovrin_Lightmap", firstTexture));
+    ASSERT_TRUE(BuiltinShaderParams::FindMatrixParam("ovrin_LightmapMatrix", matrixIndex));
+    const int scaleOffsetIndex = FindBuiltinShaderVector("ovrin_LightmapST");
+    const Vector4f scaleOffset(0.5f, 0.25f, 0.125f, 0.75f);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    struct Case
+    {
+        const char* what;
+        int index;
+        int mode;
+        bool setMatrix;
+        bool bound;
+    };
+    const Case cases[] = {{"dual", 0, kDualLightmapsMode, true, true},
+                          {"directional", 0, kDirectionalLightmapsMode, false, true},
+                          {"an entry without a lightmap", 2, kSingleLightmapsMode, true, false},
+                          {"past the table", 3, kSingleLightmapsMode, true, false},
+                          {"lightmapped without a texture", 254, kSingleLightmapsMode, true, false},
+                          {"none", -1, kSingleLightmapsMode, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settings.m_LightmapsMode = c.mode;
+        values.vectors[scaleOffsetIndex] = Vector4f(9, 9, 9, 9);
+        values.matrices[matrixIndex].SetZero();
+        for (int slot = 0; slot < 3; ++slot)
+            values.textures[firstTexture + slot].textureID = 0;
+        EXPECT_EQ(ApplyLightmapState(&settings, c.index, scaleOffset, c.setMatrix), c.bound);
+        const ShaderKeywordSet& keywords = GlobalShaderKeywords();
+        EXPECT_EQ(keywords.IsEnabled(on), c.bound);
+        EXPECT_EQ(keywords.IsEnabled(off), !c.bound);
+        const bool directional = c.bound && c.mode == kDirectionalLightmapsMode;
+        EXPECT_EQ(keywords.IsEnabled(dirOn), directional);
+        EXPECT_EQ(keywords.IsEnabled(dirOff), !directional);
+        if (!c.bound)
+        {
+            EXPECT_EQ(values.textures[firstTexture].textureID, 0);
+            EXPECT_EQ(values.vectors[scaleOffsetIndex], Vector4f(9, 9, 9, 9));
+            continue;
+        }
+        EXPECT_EQ(values.textures[firstTexture].textureID, lightmap.GetTextureID());
+        EXPECT_EQ(values.textures[firstTexture + 1].textureID, indirect.GetTextureID());
+        EXPECT_EQ(values.textures[firstTexture + 2].textureID, GetBlackTextureID());
+        EXPECT_EQ(values.vectors[scaleOffsetIndex], scaleOffset);
+        const Matrix4x4f& matrix = values.matrices[matrixIndex];
+        if (c.setMatrix)
+        {
+            Matrix4x4f expected = Matrix4x4f::identity;
+            expected[0] = 0.5f, expected[5] = 0.25f, expected[12] = 0.125f, expected[13] = 0.75f;
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(matrix[i], expected[i]) << i;
+        }
+        else
+            EXPECT_EQ(matrix[15], 0.0f); // left as it was
+    }
+    // Without lightmap settings nothing is lightmapped.
+    EXPECT_FALSE(ApplyLightmapState(nullptr, 0, scaleOffset, true));
+    EXPECT_TRUE(GlobalShaderKeywords().IsEnabled(off));
+    DestroyBuiltinTextures();
+    SetCurrentGfxDevice(nullptr);
 }
 
 TEST_F(LightingDataTest, APointInsideTheCloudBlendsItsCellsProbes)

@@ -1,0 +1,867 @@
+Shader "Diffuse" {
+    Properties {
+        _Color ("Main Color", Color) = (1, 1, 1, 1)
+        _MainTex ("Base (RGB)", 2D) = "white" {}
+    }
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        LOD 200
+        // The ambient light and light probes (harmonics), the directional main light and up to four
+        // vertex lights; a lightmap in their place on lightmapped objects.
+        Pass {
+            Name "FORWARD"
+            Tags { "LightMode" = "ForwardBase" }
+            Program "vp" {
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  gl_FragData[0] = vec4((((albedo.xyz * _LightColor0.xyz) * (nDotL * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" "VERTEXLIGHT_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+uniform highp vec4 ovrin_4LightPosX0;
+uniform highp vec4 ovrin_4LightPosY0;
+uniform highp vec4 ovrin_4LightPosZ0;
+uniform highp vec4 ovrin_4LightAtten0;
+uniform highp vec4 ovrin_LightColor0;
+uniform highp vec4 ovrin_LightColor1;
+uniform highp vec4 ovrin_LightColor2;
+uniform highp vec4 ovrin_LightColor3;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  // Four vertex lights at once.
+  highp vec3 w = (_Object2World * _glesVertex).xyz;
+  highp vec4 toX = (ovrin_4LightPosX0 - w.x);
+  highp vec4 toY = (ovrin_4LightPosY0 - w.y);
+  highp vec4 toZ = (ovrin_4LightPosZ0 - w.z);
+  highp vec4 lengthSq = max((((toX * toX) + (toY * toY)) + (toZ * toZ)), vec4(1e-12));
+  highp vec4 nDotL = max(vec4(0.0), ((((toX * n.x) + (toY * n.y)) + (toZ * n.z)) * inversesqrt(lengthSq)));
+  highp vec4 diffuse = (nDotL * (1.0 / (1.0 + (lengthSq * ovrin_4LightAtten0))));
+  light += ((((ovrin_LightColor0.xyz * diffuse.x) + (ovrin_LightColor1.xyz * diffuse.y)) + (ovrin_LightColor2.xyz * diffuse.z)) + (ovrin_LightColor3.xyz * diffuse.w));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  gl_FragData[0] = vec4((((albedo.xyz * _LightColor0.xyz) * (nDotL * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [ovrin_Lightmap] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+attribute highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 ovrin_LightmapST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_TEXCOORD1 = ((_glesMultiTexCoord1.xy * ovrin_LightmapST.xy) + ovrin_LightmapST.zw);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D ovrin_Lightmap;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The baked light replaces the real-time main light; the lightmap holds half the light.
+  mediump vec3 baked = (2.0 * texture2D(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  gl_FragData[0] = vec4((albedo.xyz * baked), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_OFF" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHT;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  _glesFragData = vec4((((albedo.xyz * _LightColor0.xyz) * (nDotL * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_OFF" "VERTEXLIGHT_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+uniform highp vec4 ovrin_4LightPosX0;
+uniform highp vec4 ovrin_4LightPosY0;
+uniform highp vec4 ovrin_4LightPosZ0;
+uniform highp vec4 ovrin_4LightAtten0;
+uniform highp vec4 ovrin_LightColor0;
+uniform highp vec4 ovrin_LightColor1;
+uniform highp vec4 ovrin_LightColor2;
+uniform highp vec4 ovrin_LightColor3;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  // Four vertex lights at once.
+  highp vec3 w = (_Object2World * _glesVertex).xyz;
+  highp vec4 toX = (ovrin_4LightPosX0 - w.x);
+  highp vec4 toY = (ovrin_4LightPosY0 - w.y);
+  highp vec4 toZ = (ovrin_4LightPosZ0 - w.z);
+  highp vec4 lengthSq = max((((toX * toX) + (toY * toY)) + (toZ * toZ)), vec4(1e-12));
+  highp vec4 nDotL = max(vec4(0.0), ((((toX * n.x) + (toY * n.y)) + (toZ * n.z)) * inversesqrt(lengthSq)));
+  highp vec4 diffuse = (nDotL * (1.0 / (1.0 + (lengthSq * ovrin_4LightAtten0))));
+  light += ((((ovrin_LightColor0.xyz * diffuse.x) + (ovrin_LightColor1.xyz * diffuse.y)) + (ovrin_LightColor2.xyz * diffuse.z)) + (ovrin_LightColor3.xyz * diffuse.w));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHT;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  _glesFragData = vec4((((albedo.xyz * _LightColor0.xyz) * (nDotL * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [ovrin_Lightmap] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 ovrin_LightmapST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_TEXCOORD1 = ((_glesMultiTexCoord1.xy * ovrin_LightmapST.xy) + ovrin_LightmapST.zw);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D ovrin_Lightmap;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The baked light replaces the real-time main light; the lightmap holds half the light.
+  mediump vec3 baked = (2.0 * texture(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  _glesFragData = vec4((albedo.xyz * baked), albedo.w);
+}
+#endif
+"
+                }
+            }
+        }
+        // One more per-pixel light, added: point, directional or spot, with or without a cookie.
+        Pass {
+            Name "FORWARD"
+            Tags { "LightMode" = "ForwardAdd" }
+            ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }
+            Program "vp" {
+                SubProgram "gles " {
+                    Keywords { "POINT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The falloff lookup over the squared distance in range units.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float atten = texture2D(_LightTexture0, vec2(dot(l, l))).w;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "DIRECTIONAL" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  highp float atten = 1.0;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SPOT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture2D(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * textureCube(_LightTexture0, l).w);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "DIRECTIONAL_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  // The cookie laid across the light's direction, repeating.
+  highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
+  highp float atten = texture2D(_LightTexture0, l).w;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The falloff lookup over the squared distance in range units.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float atten = texture(_LightTexture0, vec2(dot(l, l))).w;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "DIRECTIONAL" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  highp float atten = 1.0;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SPOT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * texture(_LightTexture0, l).w);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "DIRECTIONAL_COOKIE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  // The cookie laid across the light's direction, repeating.
+  highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
+  highp float atten = texture(_LightTexture0, l).w;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+            }
+        }
+    }
+    Fallback Off
+}
