@@ -2,7 +2,8 @@
 // by a script's GUI.Button over the whole 16 x 16 frame, in its normal, hover and active states,
 // and a window dragged by synthetic events. Each frame is written as PNG (clean under pngcheck) and
 // ImageMagick's compare finds no pixel differing by more than 1% from raw GL's drawing of the same:
-// the state's skin image texel for texel, the window's quad where it was dragged to.
+// the state's skin image texel for texel, the window's quad where it was dragged to, two
+// overlapping windows' quads in their order after each click on the one behind.
 
 #include "Managed/Engine/GUI.h"
 #include "Managed/Engine/GUIStyle.h"
@@ -36,13 +37,13 @@ namespace
 namespace engine = ovrinengine;
 using tavrec::vm::operator""_managed;
 
-// The button style the probe's OnGUI draws with (the collector sees globals).
-engine::GUIStyle* s_ButtonStyle = nullptr;
+// The style the probe's OnGUI draws with (the collector sees globals).
+engine::GUIStyle* s_Style = nullptr;
 
 void DrawSkinButton(engine::MonoBehaviour*, const char*)
 {
     engine::GUI::Button(RectAt(0, 0, float(kSceneSize), float(kSceneSize)), engine::GUIContent::Temp(u""_managed),
-                        s_ButtonStyle);
+                        s_Style);
 }
 
 // The content folder's shaders, made in the test's context and destroyed with it.
@@ -93,7 +94,7 @@ protected:
     }
     void TearDown() override
     {
-        s_ButtonStyle = nullptr;
+        s_Style = nullptr;
         GetGUIGlobalState().hotControl = 0;
         BridgeTest::TearDown();
         // The clip materials' programs live in this context.
@@ -172,8 +173,8 @@ TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImages)
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(host->IsInstanceBound());
     auto* skin = static_cast<engine::GUISkin*>(ToManagedObject(host->GetInstance()));
-    s_ButtonStyle = skin->get_button().Get();
-    ASSERT_NE(s_ButtonStyle, nullptr);
+    s_Style = skin->get_button().Get();
+    ASSERT_NE(s_Style, nullptr);
     AddScript(MakeGameObject("B"), Script("GUIProbe"));
     bridgetest::BridgeHook() = &DrawSkinButton;
 
@@ -213,6 +214,51 @@ TEST_F(GUIReadbackTest, AWindowDraggedBySyntheticEventsDrawsAtItsNewPlace)
     ExpectSceneMatches(after, RawQuadsFrame(&right, 1), m_Frames, "window-dragged");
     m_Scene.Device().InvalidateState();
     bridgetest::GUIWindowScript::skin = nullptr;
+}
+
+// Windows 1 red (0, 0, 12, 16) and 2 green (4, 0, 12, 16), new in the same frame (in no set
+// order): a click where only the one behind shows brings it in front, each in turn.
+TEST_F(GUIReadbackTest, AClickOnTheWindowBehindBringsItInFront)
+{
+    using bridgetest::GUITwoWindowsScript;
+    auto skinOf = [this](ColorRGBA32 colour) {
+        tavrec::vm::Ref<engine::GUISkin> skin = NewScriptSkin();
+        if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin.Get())))
+            m_Objects.push_back(native->GetInstanceID());
+        Texture2D& texture = SolidTexture(colour);
+        GUIStyle& window = *skin->get_window()->m_Ptr;
+        for (int state : {GUIStyle::kNormal, GUIStyle::kOnNormal})
+            window.m_States[state].m_Background = PPtr<Texture2D>(&texture);
+        return skin;
+    };
+    GUITwoWindowsScript::firstSkin = skinOf(ColorRGBA32(255, 0, 0, 255));
+    GUITwoWindowsScript::secondSkin = skinOf(ColorRGBA32(0, 255, 0, 255));
+    GUITwoWindowsScript::firstRect = RectAt(0, 0, 12, float(kSceneSize));
+    GUITwoWindowsScript::secondRect = RectAt(4, 0, 12, float(kSceneSize));
+    AddScript(MakeGameObject("W"), Script("GUITwoWindowsScript"));
+
+    const RawQuad first{-1.0f, 0.5f, {1, 0, 0, 1}}, second{-0.5f, 1.0f, {0, 1, 0, 1}};
+    const RawQuad firstInFront[] = {second, first}, secondInFront[] = {first, second};
+    Repaint(100, 100);
+    m_Scene.Device().InvalidateState();
+    auto clickAt = [](float x) {
+        DispatchGUIEvent(kGUIEventMouseDown, x, 2);
+        DispatchGUIEvent(kGUIEventMouseUp, x, 2);
+    };
+    clickAt(1);
+    ExpectSceneMatches(Repaint(100, 100), RawQuadsFrame(firstInFront, 2), m_Frames, "windows-first-clicked");
+    m_Scene.Device().InvalidateState();
+    clickAt(14);
+    ExpectSceneMatches(Repaint(100, 100), RawQuadsFrame(secondInFront, 2), m_Frames, "windows-second-clicked");
+    m_Scene.Device().InvalidateState();
+    clickAt(1);
+    ExpectSceneMatches(Repaint(100, 100), RawQuadsFrame(firstInFront, 2), m_Frames, "windows-first-again");
+    m_Scene.Device().InvalidateState();
+    // Neither window moved: the click only changed the order.
+    EXPECT_EQ(GUITwoWindowsScript::firstRect.Get().get_x(), 0);
+    EXPECT_EQ(GUITwoWindowsScript::secondRect.Get().get_x(), 4);
+    GUITwoWindowsScript::firstSkin = nullptr;
+    GUITwoWindowsScript::secondSkin = nullptr;
 }
 }
 }

@@ -114,4 +114,18 @@ void GUIWindowScript::DoWindow(int32_t)
     ovrinengine::GUI::DragWindow(RectAt(0, 0, 100, 20));
     BridgeEvents().push_back(std::string(TypeName(type)) + " window " + Describe(button));
 }
+
+void GUITwoWindowsScript::OnGUI()
+{
+    using ovrinengine::GUI;
+    GUI::set_skin(firstSkin);
+    firstRect = GUI::Window(1, firstRect, GUI::WindowFunction::New<&GUITwoWindowsScript::DoWindow>(this), u""_managed);
+    GUI::set_skin(secondSkin);
+    secondRect = GUI::Window(2, secondRect, GUI::WindowFunction::New<&GUITwoWindowsScript::DoWindow>(this), u""_managed);
+}
+
+void GUITwoWindowsScript::DoWindow(int32_t)
+{
+    ovrinengine::GUI::DragWindow(RectAt(0, 0, 100, 20));
+}
 }
