@@ -69,8 +69,10 @@ void GUILayoutUtility::ForgetIDListBody(int32_t id, bool isWindow)
 
 namespace
 {
-// A Layout pass starts the cache afresh: a new root (prepared by the caller) on a cleared stack and a
-// new windows group, shared with the working cache.
+// A Layout pass starts the cache afresh: a new root (prepared by the caller) on a cleared stack and an
+// empty windows group, shared with the working cache. The windows group is only ever added to and
+// its cursor reset, never measured itself, so emptying it is as good as a new one and spares a
+// group (and its margin's native record) every pass.
 void RestartCache(Ref<GUILayoutUtility::LayoutCache> cache, Ref<GUILayoutGroup> root)
 {
     Ref<GUILayoutUtility::LayoutCache> current = GUILayoutUtility::current;
@@ -79,8 +81,20 @@ void RestartCache(Ref<GUILayoutUtility::LayoutCache> cache, Ref<GUILayoutGroup> 
     cache->layoutGroups->Clear();
     cache->layoutGroups->Push(root);
     current->layoutGroups = cache->layoutGroups;
-    cache->windows = New<GUILayoutGroup>();
+    cache->windows->entries->Clear();
+    cache->windows->ResetCursor();
     current->windows = cache->windows;
+}
+
+// The root a Layout pass starts with: the last pass's root, restarted, when it is a plain group
+// (nothing outside the cache holds it), else a new one.
+Ref<GUILayoutGroup> RestartedRoot(Ref<GUILayoutUtility::LayoutCache> cache)
+{
+    Ref<GUILayoutGroup> root = cache->topLevel;
+    if (root.Get() == nullptr || tavrec::api::ObjectClass(root.Get()) != tavrec::vm::ManagedClassOf<GUILayoutGroup>())
+        return New<GUILayoutGroup>();
+    root->Restart();
+    return root;
 }
 }
 
@@ -88,7 +102,7 @@ void GUILayoutUtility::BeginBody(int32_t instanceID)
 {
     Ref<LayoutCache> cache = SelectIDList(instanceID, false);
     if (CurrentType() == EventType::Layout)
-        RestartCache(cache, New<GUILayoutGroup>());
+        RestartCache(cache, RestartedRoot(cache));
 }
 
 void GUILayoutUtility::BeginWindowBody(int32_t windowID, Ref<GUIStyle> style, ArrayRef<Ref<GUILayoutOption>> options)
@@ -96,7 +110,7 @@ void GUILayoutUtility::BeginWindowBody(int32_t windowID, Ref<GUIStyle> style, Ar
     Ref<LayoutCache> cache = SelectIDList(windowID, true);
     if (CurrentType() != EventType::Layout)
         return;
-    auto root = New<GUILayoutGroup>();
+    Ref<GUILayoutGroup> root = RestartedRoot(cache);
     root->set_style(style);
     root->windowID = windowID;
     if (options.Get() != nullptr)

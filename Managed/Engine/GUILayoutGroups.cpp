@@ -39,14 +39,23 @@ template <class T> T OptionValue(GUILayoutOption* option)
     return *value;
 }
 
-// The offsets of a margin or padding as floats, read once.
+// The offsets of a margin or padding as floats, read once. The layout reads them for every child
+// in every pass: straight from the native record, through the wrapper's calls only for the errors
+// of a missing one.
 struct Edges
 {
     float left, right, top, bottom;
     explicit Edges(Ref<RectOffset> offset)
-        : left(static_cast<float>(offset->get_left())), right(static_cast<float>(offset->get_right())),
-          top(static_cast<float>(offset->get_top())), bottom(static_cast<float>(offset->get_bottom()))
     {
+        const ::RectOffset* record = offset.Get() != nullptr ? offset->m_Ptr.Get() : nullptr;
+        if (record == nullptr)
+        {
+            left = static_cast<float>(offset->get_left()), right = static_cast<float>(offset->get_right());
+            top = static_cast<float>(offset->get_top()), bottom = static_cast<float>(offset->get_bottom());
+            return;
+        }
+        left = static_cast<float>(record->m_Left), right = static_cast<float>(record->m_Right);
+        top = static_cast<float>(record->m_Top), bottom = static_cast<float>(record->m_Bottom);
     }
     float horizontal() const { return left + right; }
     float vertical() const { return top + bottom; }
@@ -203,7 +212,29 @@ TavrecString* GUILayoutEntry::ToStringBody()
          number(maxHeight), stretchHeight != 0 ? u"+"_managed : u""_managed});
 }
 
-void GUILayoutGroup::CtorBody() {}
+void GUILayoutGroup::CtorBody()
+{
+    SetStartingFields();
+}
+void GUILayoutGroup::Restart()
+{
+    entries->Clear();
+    minWidth = maxWidth = minHeight = maxHeight = 0;
+    rect.Set(0, 0, 0, 0);
+    set_style(GUIStyle::get_none());
+    SetStartingFields();
+}
+void GUILayoutGroup::SetStartingFields()
+{
+    isVertical = true;
+    resetCoords = false;
+    spacing = 0;
+    windowID = -1;
+    cursor = 0;
+    stretchableCountX = stretchableCountY = 100;
+    userSpecifiedWidth = userSpecifiedHeight = false;
+    childMinWidth = childMaxWidth = childMinHeight = childMaxHeight = 100;
+}
 
 bool GUILayoutGroup::IsSpace(GUILayoutEntry* e)
 {

@@ -265,6 +265,45 @@ TEST_F(GUILayoutTest, SpacesFollowTheGroupsDirectionAndAFlexibleSpaceTakesWhatIs
     bridgetest::BridgeHook() = nullptr;
 }
 
+// The root group serves every Layout pass again: nothing the last frame measured or was given
+// (a wider child, a margin passed outward, the entries) carries over into the next.
+TEST_F(GUILayoutTest, EachLayoutPassStartsTheRootAfresh)
+{
+    MonoBehaviour& behaviour = AddScript(MakeGameObject("R"), Script("GUIProbe"));
+    static float width;
+    static int32_t marginLeft;
+    bridgetest::BridgeHook() = [](engine::MonoBehaviour*, const char*) {
+        Ref<engine::GUIStyle> style = PlainStyle(marginLeft);
+        engine::GUILayoutUtility::GetRect(width, 20, style, nullptr);
+        if (width > 100)
+            engine::GUILayoutUtility::GetRect(width, 20, style, nullptr);
+    };
+    struct Frame
+    {
+        float width;
+        int32_t marginLeft;
+        int32_t entries;
+    };
+    Ref<engine::GUILayoutGroup> firstRoot = nullptr;
+    for (const Frame& frame : {Frame{300, 7, 2}, Frame{50, 0, 1}, Frame{120, 3, 2}})
+    {
+        width = frame.width;
+        marginLeft = frame.marginLeft;
+        Dispatch(kGUIEventRepaint);
+        Ref<engine::GUILayoutUtility::LayoutCache> cache = nullptr;
+        ASSERT_TRUE(engine::GUILayoutUtility::storedLayouts->TryGetValue(behaviour.GetInstanceID(), &cache));
+        Ref<engine::GUILayoutGroup> root = cache->topLevel;
+        if (firstRoot.Get() == nullptr)
+            firstRoot = root;
+        EXPECT_EQ(root.Get(), firstRoot.Get());
+        EXPECT_EQ(root->entries->Count(), frame.entries) << frame.width;
+        EXPECT_EQ(root->minWidth, frame.width) << frame.width;
+        EXPECT_EQ(root->get_margin()->get_left(), frame.marginLeft) << frame.width;
+        EXPECT_EQ(root->entries->Get(0)->rect.get_width(), frame.width) << frame.width;
+    }
+    bridgetest::BridgeHook() = nullptr;
+}
+
 TEST_F(GUILayoutTest, ABehavioursLayoutCacheGoesWithTheBehaviour)
 {
     bridgetest::GUILayoutScript::style = PlainStyle();
