@@ -310,7 +310,7 @@ std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
         for (int i = 0; i < count; ++i)
         {
             const RawQuad& q = quads[i];
-            const float corners[12] = {q.left, -1, 0, q.left, 1, 0, q.right, 1, 0, q.right, -1, 0};
+            const float corners[12] = {q.left, q.bottom, 0, q.left, q.top, 0, q.right, q.top, 0, q.right, q.bottom, 0};
             glUniform4fv(glGetUniformLocation(program, "c"), 1, q.color);
             glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);

@@ -71,7 +71,8 @@ struct RawQuad
 {
     float left, right;
     float color[4];
+    float bottom = -1, top = 1;
 };
-// Quads over x in [left, right], y in [-1, 1], drawn in order onto black.
+// Quads over x in [left, right], y in [bottom, top], drawn in order onto black.
 std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count);
 }
