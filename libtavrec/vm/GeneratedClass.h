@@ -95,22 +95,31 @@ template <class T>
 // A static field named as C# names it: Unit::created (or created in Unit's bodies) is the field
 // in Unit's static block, reached through StaticsOf, so the class is initialised and its static
 // constructor run first, with the same one-load fast path as Statics(). The generator declares one
-// per static field: static constexpr StaticField<&StaticFields::created> created{};
+// per static field: static constexpr StaticField<&StaticFields::created> created{}; where the block
+// is defined after the class (TAVREC_STATICS_LATER), the field is reached through a function the
+// generator defines beside the block: StaticField<&TavrecStaticOf_created>.
 template <class M>
 struct StaticMemberOf;
 template <class Block, class V>
 struct StaticMemberOf<V Block::*>
 {
-    using Owner = typename Block::Owner;
     using Value = V;
+    template <auto Member>
+    [[gnu::always_inline]] static V& Get() { return StaticsOf<typename Block::Owner>()->*Member; }
+};
+template <class V>
+struct StaticMemberOf<V& (*)()>
+{
+    using Value = V;
+    template <auto Member>
+    [[gnu::always_inline]] static V& Get() { return Member(); }
 };
 template <auto Member>
 struct StaticField
 {
-    using Owner = typename StaticMemberOf<decltype(Member)>::Owner;
     using Value = typename StaticMemberOf<decltype(Member)>::Value;
 
-    [[gnu::always_inline]] Value& Get() const { return StaticsOf<Owner>()->*Member; }
+    [[gnu::always_inline]] Value& Get() const { return StaticMemberOf<decltype(Member)>::template Get<Member>(); }
     operator Value&() const { return Get(); }
     // A reference field also gives its raw pointer, as Ref does, for comparisons and T* locals.
     operator typename RefTarget<Value>::Type*() const

@@ -109,12 +109,22 @@
 // The class's static fields, in the block StaticsOf<T>() (also Statics()) returns after class
 // initialisation and the static constructor.
 #define TAVREC_STATICS(...)                                                                                                   \
-    struct StaticFields                                                                                                      \
+    struct StaticFields TAVREC_STATIC_BLOCK(TavrecSelf, __VA_ARGS__);                                                        \
+    TAVREC_STATICS_ACCESSOR()
+// A block holding the class's own value type (or one nested in it) by value cannot be complete
+// inside the class: the class declares it with TAVREC_STATICS_LATER, and TAVREC_STATICS_OF after
+// the class defines it.
+#define TAVREC_STATICS_LATER()                                                                                                \
+    struct StaticFields;                                                                                                     \
+    TAVREC_STATICS_ACCESSOR()
+#define TAVREC_STATICS_OF(Self, ...) struct Self::StaticFields TAVREC_STATIC_BLOCK(Self, __VA_ARGS__);
+#define TAVREC_STATIC_BLOCK(Self, ...)                                                                                        \
     {                                                                                                                        \
         using TavrecFieldOwner = StaticFields;                                                                               \
-        using Owner = TavrecSelf;                                                                                            \
+        using Owner = Self;                                                                                                  \
         TAVREC_FIELD_LIST(__VA_ARGS__)                                                                                       \
-    };                                                                                                                       \
+    }
+#define TAVREC_STATICS_ACCESSOR()                                                                                             \
     [[gnu::always_inline]] static StaticFields* Statics() { return ::tavrec::vm::StaticsOf<TavrecSelf>(); }
 
 // The registrar type of member Index of the class, TavrecMember<Index>: naming it compiles nothing;

@@ -312,7 +312,7 @@ std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
         for (int i = 0; i < count; ++i)
         {
             const RawQuad& q = quads[i];
-            const float corners[12] = {q.left, -1, 0, q.left, 1, 0, q.right, 1, 0, q.right, -1, 0};
+            const float corners[12] = {q.left, q.bottom, 0, q.left, q.top, 0, q.right, q.top, 0, q.right, q.bottom, 0};
             glUniform4fv(glGetUniformLocation(program, "c"), 1, q.color);
             glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
@@ -382,10 +382,15 @@ std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& f
         std::memcpy(&rows[size_t(y) * row], &frame[size_t(height - 1 - y) * row], row);
     std::string error;
     EXPECT_TRUE(WritePNGFile(path, width, height, rows, error)) << error;
+    ExpectCleanPNG(path);
+    return path;
+}
+
+void ExpectCleanPNG(const std::string& path)
+{
     int status = -1;
     const std::string check = RunCommandOutput("pngcheck -q " + path + " 2>&1", &status);
     EXPECT_EQ(status, 0) << check;
-    return path;
 }
 
 void ExpectSceneMatches(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& reference,

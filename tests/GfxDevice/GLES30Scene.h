@@ -74,11 +74,14 @@ struct RawQuad
 {
     float left, right;
     float color[4];
+    float bottom = -1, top = 1;
 };
-// Quads over x in [left, right], y in [-1, 1], drawn in order onto black.
+// Quads over x in [left, right], y in [bottom, top], drawn in order onto black.
 std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count);
 // An image of the scene's size (RGBA, bottom row first) drawn texel for texel, alpha-blended onto black.
 std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba);
+// Expects pngcheck to find the file clean.
+void ExpectCleanPNG(const std::string& path);
 // Writes a frame read back as RGBA (bottom row first; the scene's size unless given) as PNG,
 // checked clean by pngcheck; answers the path.
 std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame, int width = kSceneSize,

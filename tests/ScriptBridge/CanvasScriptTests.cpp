@@ -17,8 +17,10 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace ovrintest
 {
@@ -180,6 +182,39 @@ TEST_F(CanvasScriptTest, DefaultMaterialsAreSharedOrNullWithoutTheirShaders)
         EXPECT_STREQ(material->GetName(), "Default UI Material");
         EXPECT_EQ(material->GetHideFlags(), unsigned(kHideAndDontSave));
     }
+}
+
+// A quad's corner copies the vertex template a script reads as UIVertex.simpleVert: a static of
+// the struct's own type, set by the struct's class initialiser after the two defaults it uses.
+TEST_F(CanvasScriptTest, QuadCornersCopyTheVertexTemplate)
+{
+    const ovrinengine::UIVertex corner = bridgetest::QuadCorners::At(3, -4);
+    const ovrinengine::UIVertex& simple = ovrinengine::UIVertex::simpleVert;
+    const float floats[][4] = {{corner.position.x, corner.position.y, corner.position.z, 0},
+                               {corner.normal.x, corner.normal.y, corner.normal.z, 0},
+                               {corner.uv0.x, corner.uv0.y, corner.uv1.x, corner.uv1.y},
+                               {corner.tangent.x, corner.tangent.y, corner.tangent.z, corner.tangent.w}};
+    const float expected[][4] = {{3, -4, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 0}, {1, 0, 0, -1}};
+    for (size_t row = 0; row < std::size(expected); ++row)
+        for (size_t column = 0; column < 4; ++column)
+            EXPECT_EQ(floats[row][column], expected[row][column]) << row << ", " << column;
+    EXPECT_EQ((std::array<uint8_t, 4>{corner.color.r, corner.color.g, corner.color.b, corner.color.a}),
+              (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    // The corner is a copy: the template keeps its zero position.
+    EXPECT_EQ(simple.position.x, 0.0f);
+    EXPECT_EQ(simple.position.y, 0.0f);
+    EXPECT_EQ(simple.normal.z, -1.0f);
+
+    // Reflection sees a public static field of the struct's own type.
+    TavrecClass* vertexClass = tavrec::vm::ClassOf<ovrinengine::UIVertex>();
+    const TavrecField* found = nullptr;
+    for (uint16_t i = 0; i < vertexClass->fieldCount; ++i)
+        if (std::string_view(vertexClass->fields[i]->name) == "simpleVert")
+            found = vertexClass->fields[i];
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->type->data, vertexClass);
+    EXPECT_NE(found->type->attributes & tavrec::vm::kFieldAttrStatic, 0u);
+    EXPECT_EQ(found->type->attributes & tavrec::vm::kFieldAttrAccessMask, tavrec::vm::kFieldAttrPublic);
 }
 }
 }

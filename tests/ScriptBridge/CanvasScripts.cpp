@@ -10,4 +10,10 @@ void WillRenderListener::Second()
 {
     heard = heard * 10 + 2;
 }
+ovrinengine::UIVertex QuadCorners::AtBody(float x, float y)
+{
+    ovrinengine::UIVertex corner = ovrinengine::UIVertex::simpleVert;
+    corner.position = ovrinengine::Vector3{x, y, 0.0f};
+    return corner;
+}
 }

@@ -268,6 +268,43 @@ TEST_F(GeneratedForm, ValueTypesPassAndReturnByValue)
     EXPECT_TRUE(ClassOf<Pair>()->isValueType);
 }
 
+// A struct's static of its own type (or of a type nested in it) is complete only after the
+// struct: its block still reads, writes and reflects as any other.
+TEST_F(GeneratedForm, StructStaticsHoldTheStructItself)
+{
+    const Extent& unit = Extent::unit;
+    EXPECT_EQ(unit.to, 1) << "the initialiser ran at first use";
+    EXPECT_EQ(unit.from, 0);
+    EXPECT_EQ(Extent::Statics()->stride.by, 2);
+    EXPECT_EQ(Extent::made, 3);
+    Extent::empty = Extent{4, 9};
+    Extent::made += 1;
+    EXPECT_EQ(Extent::Statics()->empty.to, 9);
+    EXPECT_EQ(Extent::Statics()->made, 4);
+
+    struct Case
+    {
+        const char* name;
+        TavrecClass* type;
+    };
+    const Case cases[] = {{"unit", ClassOf<Extent>()}, {"empty", ClassOf<Extent>()}, {"stride", ClassOf<Extent::Step>()}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TavrecField* field = Class::GetFieldFromName(ClassOf<Extent>(), c.name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->type->data, c.type);
+        EXPECT_NE(field->type->attributes & kFieldAttrStatic, 0u);
+    }
+    Extent read{};
+    Field::GetStaticValue(Class::GetFieldFromName(ClassOf<Extent>(), "empty"), &read);
+    EXPECT_EQ(read.from, 4);
+    EXPECT_EQ(read.to, 9);
+    int32_t made = 0;
+    Field::GetStaticValue(Class::GetFieldFromName(ClassOf<Extent>(), "made"), &made);
+    EXPECT_EQ(made, 4);
+}
+
 TEST_F(GeneratedForm, EnumsPrintTheirMembersAndFlagsEnumsTheirBits)
 {
     struct Case

@@ -3,18 +3,13 @@
 // ImageMagick's compare finds no pixel that differs by more than 1% from the raw GL scene: overlays,
 // a group's alpha, masks, a camera's scene under a world canvas, and the device's screenshot.
 
-#include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/ShaderNames/FastPropertyName.h"
-#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/UICanvas/CanvasGroup.h"
-#include "tests/GfxDevice/GLES30Scene.h"
-#include "tests/UICanvas/CanvasTestSupport.h"
-#include "tools/ContentWriter/ContentShaders.h"
+#include "tests/UICanvas/CanvasPixelTest.h"
 
 #include <GLES3/gl3.h>
 
@@ -35,68 +30,7 @@ float ClipX(float canvasX)
     return canvasX / kHalf;
 }
 
-class CanvasPixelTest : public ovrintest::GLES30SceneTest
-{
-protected:
-    void SetUp() override
-    {
-        ovrintest::StartEngineForTests();
-        GLES30SceneTest::SetUp();
-        Fragmora::InitializeGlobals();
-        // "UI/Default" samples the white texture where an element names none.
-        CreateBuiltinTextures();
-        AssignBuiltinTexturesToDevice();
-        GetCanvasScreenHooks() = {[] { return kSceneSize; }, [] { return kSceneSize; }};
-        RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
-        m_Tree = std::make_unique<canvastest::CanvasTreeBuilder>();
-        m_Shader = CreateObjectFromCode<Shader>();
-        m_Tree->scene.Track(*m_Shader);
-        ASSERT_TRUE(m_Shader->SetScript(FindContentShaderText("UI-Default.shader")));
-    }
-    void TearDown() override
-    {
-        // The scene's meshes free their buffers on the device, which goes with the context.
-        m_Tree.reset();
-        DestroyBuiltinTextures();
-        GetCanvasScreenHooks() = {};
-        RenderManagerInstance().SetWindowRect(Rectf(0, 0, 128, 128));
-        GLES30SceneTest::TearDown();
-    }
-
-    // A "UI/Default" material testing the stencil: reference, comparison and read mask.
-    Material& UIMaterial(float stencil = 0, float comparison = 8, float readMask = 255)
-    {
-        Material* material = Material::CreateMaterialForShader(m_Shader, 0);
-        m_Tree->scene.Track(*material);
-        material->SetFloat(Fragmora::PropertyID("_Stencil"), stencil);
-        material->SetFloat(Fragmora::PropertyID("_StencilComp"), comparison);
-        material->SetFloat(Fragmora::PropertyID("_StencilReadMask"), readMask);
-        return *material;
-    }
-
-    std::vector<uint8_t> DrawOverlays()
-    {
-        ClearTo(0, 0, 0);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
-        m_Device->InvalidateState();
-        CanvasManager& manager = *GetCanvasManager();
-        manager.UpdateCanvasRectTransforms();
-        manager.RenderOverlays();
-        return ReadFrame();
-    }
-
-    // Both frames as PNG, checked with pngcheck, with no differing pixel.
-    void ExpectFrameMatches(const std::vector<uint8_t>& drawn, const std::vector<RawQuad>& raw, const char* name)
-    {
-        ovrintest::ExpectSceneMatches(drawn, ovrintest::RawQuadsFrame(raw.data(), int(raw.size())), m_Folder, name);
-        EXPECT_EQ(GLErrorCount(), 0) << name;
-    }
-
-    std::unique_ptr<canvastest::CanvasTreeBuilder> m_Tree;
-    Shader* m_Shader = nullptr;
-    ovrintest::TemporaryFolder m_Folder;
-};
+using canvastest::CanvasPixelTest;
 
 constexpr ColorRGBA32 kOpaqueBlack(0, 0, 0, 255);
 constexpr ColorRGBA32 kRed(255, 0, 0, 255);

@@ -250,6 +250,37 @@ TEST_F(CanvasSceneTest, RendererDirtyBitsAndQueue)
     EXPECT_EQ(entry.color.r, 1.0f);
 }
 
+// A renderer stores only its component part: the managed graphic rebuilds everything else, so
+// neither its vertices nor its colour reach the bytes, and its tree opens "Base" of its own type.
+TEST_F(CanvasSceneTest, RendererStoresOnlyItsComponentPart)
+{
+    Canvas& canvas = MakeCanvas("canvas");
+    Material& material = MakeMaterial();
+    CanvasRenderer& renderer = MakeQuad("quad", *canvas.GetGameObjectPtr(), &material, 0, 0, 10, 10);
+    const std::vector<uint8_t> before = ovrintest::WriteObject(renderer);
+    renderer.SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 0.5f));
+    renderer.SetIsMask(true);
+    renderer.SetVertices(canvastest::Quad(0, 0, 20, 30, ColorRGBA32(1, 2, 3, 4)).data(), 4);
+    const std::vector<uint8_t> bytes = ovrintest::WriteObject(renderer);
+    EXPECT_EQ(bytes, before) << "run-time state never reaches the stored bytes";
+    // The game object's reference alone: m_FileID and m_PathID, 4 bytes each.
+    EXPECT_EQ(bytes.size(), 8u);
+
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(renderer, tree, 0);
+    EXPECT_EQ(tree.m_Name, "Base");
+    EXPECT_EQ(tree.m_Type, "CanvasRenderer");
+    ASSERT_EQ(tree.m_Children.size(), 1u);
+    EXPECT_EQ(tree.m_Children[0].m_Name, "m_GameObject");
+    EXPECT_EQ(tree.m_Children[0].m_Type, "PPtr<GameObject>");
+    EXPECT_EQ(tree.m_Children[0].m_MetaFlags, kMetaLinkReference);
+
+    // Reading the bytes back changes nothing the graphic built.
+    ovrintest::ReadObject(renderer, bytes);
+    EXPECT_EQ(renderer.GetColor().r, 0.25f);
+    EXPECT_TRUE(renderer.GetIsMask());
+}
+
 // The mask's stencil bit is the mask depth (the popcount of its reference 2^d - 1), so that the
 // third and later nested masks write the bit their children test.
 TEST_F(CanvasSceneTest, StencilCopiesByMaskDepth)
@@ -507,23 +538,5 @@ TEST_F(CanvasCameraPassTest, ScriptCameraShowsWorldCanvasesAndItsOwnCameraCanvas
     EXPECT_EQ(other.GetIntermediateRenderers().Count(), 0u);
     mine.GetIntermediateRenderers().Clear();
     IntermediateRenderersClear();
-}
-}
-
-namespace
-{
-// The type tree opens "Base" of "CanvasRenderer" and holds only the component's part: nothing of
-// the renderer's own state is stored.
-TEST_F(CanvasSceneTest, RendererTypeTreeIsBaseOverTheComponentPart)
-{
-    Canvas& canvas = MakeCanvas("canvas");
-    CanvasRenderer& renderer = MakeQuad("quad", *canvas.GetGameObjectPtr(), &MakeMaterial(), 0, 0, 10, 10);
-    TypeTreeNode tree;
-    GenerateObjectTypeTree(renderer, tree, 0);
-    EXPECT_EQ(tree.m_Name, "Base");
-    EXPECT_EQ(tree.m_Type, "CanvasRenderer");
-    ASSERT_EQ(tree.m_Children.size(), 1u);
-    EXPECT_EQ(tree.m_Children[0].m_Name, "m_GameObject");
-    EXPECT_EQ(tree.m_Children[0].m_Type, "PPtr<GameObject>");
 }
 }

@@ -1110,6 +1110,21 @@ class Emitter(Generator):
     def static_fields(self, decl):
         return [m for m in decl.members if m.kind == "field" and m.has("static") and not m.has("const")]
 
+    def holds_itself_statically(self, decl):
+        """Whether a static of decl holds decl, or a type nested in it, by value: the type is not
+        complete inside decl, so the static block is defined after it."""
+        for member in decl.members:
+            if member.kind not in ("field", "property", "event") or not member.has("static") or member.has("const"):
+                continue
+            if member.type.ranks or member.type.pointers or self.checker.is_reference(member.type, decl):
+                continue
+            held = self.checker.decl_of(member.type, decl)
+            while held is not None and held is not decl:
+                held = held.outer
+            if held is decl:
+                return True
+        return False
+
     def backing_name(self, member):
         # The property's own name, so that bodies read and write it as C# bodies do.
         return member.name
@@ -1304,6 +1319,7 @@ class Emitter(Generator):
         lines = [f"{self.template_prefix(decl)}struct {name}" + (" : " + ", ".join(bases) if bases else "") + "\n{"]
         for nested in decl.nested:
             lines.append("    " + self.forward(nested).replace("\n", "\n    "))
+        statics_after = False
         if decl.kind == "interface":
             lines.append(f"    TAVREC_INTERFACE({own});")
         else:
@@ -1315,9 +1331,16 @@ class Emitter(Generator):
             if interface_names:
                 lines.append(f"    TAVREC_INTERFACES({', '.join(interface_names)});")
             statics = self.field_list(decl, scope, True)
-            if statics:
+            statics_after = bool(statics) and self.holds_itself_statically(decl)
+            # Each static by its own name, as C# bodies write it; Statics()->name stays.
+            if statics_after:
+                lines.append("    TAVREC_STATICS_LATER();")
+                for entry in statics:
+                    value, _, static = entry[1:].rpartition(") ")
+                    lines.append(f"    static {value}& TavrecStaticOf_{static}();")
+                    lines.append(f"    static constexpr ::tavrec::vm::StaticField<&TavrecStaticOf_{static}> {static}{{}};")
+            elif statics:
                 lines.append(f"    TAVREC_STATICS({', '.join(statics)});")
-                # Each static by its own name, as C# bodies write it; Statics()->name stays.
                 for entry in statics:
                     static = entry.rpartition(" ")[2]
                     lines.append(f"    static constexpr ::tavrec::vm::StaticField<&StaticFields::{static}> {static}{{}};")
@@ -1350,6 +1373,12 @@ class Emitter(Generator):
         for nested in self.ordered(decl.nested):
             text += "\n" + self.struct(nested, nested.local_cpp_name()).replace(
                 f"Interface<{nested.cpp_local()}>", f"Interface<{nested.local_cpp_name()}>")
+        if statics_after:
+            # After the nested types too: a static may hold one of them.
+            text += f"\nTAVREC_STATICS_OF({name}{''.join(', ' + f for f in statics)})"
+            for entry in statics:
+                value, _, static = entry[1:].rpartition(") ")
+                text += f"\ninline {value}& {name}::TavrecStaticOf_{static}() {{ return Statics()->{static}; }}"
         return text
 
     def member_declarations(self, decl):
