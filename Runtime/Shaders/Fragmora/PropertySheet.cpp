@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Fragmora
@@ -30,6 +31,17 @@ struct Globals
     std::unique_ptr<TexEnv> defaults[kTexDimAny + 1];
 };
 Globals s_Globals;
+
+// Live sheets, for forgetting what they hold of a device that goes; sheets are made on loading
+// threads too.
+std::mutex s_LiveSheetsMutex;
+std::set<PropertySheet*> s_LiveSheets;
+
+void AddLiveSheet(PropertySheet* sheet)
+{
+    std::lock_guard<std::mutex> lock(s_LiveSheetsMutex);
+    s_LiveSheets.insert(sheet);
+}
 
 bool IsBuiltinID(int32_t id)
 {
@@ -54,11 +66,17 @@ bool Fits(const DeviceTexEnv* environment, int dimension)
 }
 } // namespace
 
+PropertySheet::PropertySheet()
+{
+    AddLiveSheet(this);
+}
+
 PropertySheet::PropertySheet(const PropertySheet& other)
     : ThreadSharedObject(), DevicePropertySheet(), m_Floats(other.m_Floats), m_Vectors(other.m_Vectors),
       m_FloatArrays(other.m_FloatArrays), m_FloatStorage(other.m_FloatStorage),
       m_ColorProperties(other.m_ColorProperties), m_Buffers(other.m_Buffers)
 {
+    AddLiveSheet(this);
     for (const auto& [id, source] : other.m_TexEnvs)
     {
         TexEnvEntry& entry = m_TexEnvs[id];
@@ -68,7 +86,8 @@ PropertySheet::PropertySheet(const PropertySheet& other)
         if (source.environment->HasScaleOffsetCompanion())
             entry.environment->SetScaleOffsetCompanion(entry.scaleOffset);
         // Companions in the device's built-in slots are shared; only the sheet's own are copied.
-        if (source.scaleOffset != nullptr && entry.scaleOffset != nullptr && entry.scaleOffset != source.scaleOffset)
+        if (source.scaleOffset != nullptr && entry.scaleOffset != nullptr &&
+            entry.scaleOffset != source.scaleOffset)
             std::memcpy(entry.scaleOffset, source.scaleOffset, sizeof(Vector));
         if (source.texelSize != nullptr && entry.texelSize != nullptr && entry.texelSize != source.texelSize)
             std::memcpy(entry.texelSize, source.texelSize, sizeof(Vector));
@@ -77,6 +96,10 @@ PropertySheet::PropertySheet(const PropertySheet& other)
 
 PropertySheet::~PropertySheet()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_LiveSheetsMutex);
+        s_LiveSheets.erase(this);
+    }
     for (auto& [id, entry] : m_TexEnvs)
         delete entry.environment; // detaches it from its texture
 }
@@ -167,17 +190,56 @@ void PropertySheet::AddCompanions(int32_t id, TexEnvEntry& entry)
     if (entry.scaleOffset != nullptr && entry.texelSize != nullptr)
         return;
     const std::string name = FastPropertyName{id}.GetName();
-    const auto companion = [this](const std::string& text, const Vector& initial) -> float* {
+    const auto companion = [this, &entry](const std::string& text, const Vector& initial,
+                                          bool& builtinMark) -> float*
+    {
         int builtin = -1;
         if (BuiltinShaderParams::FindVectorParam(text, builtin))
-            return BuiltinVector(kBuiltinVectorPropertyFlag | builtin);
+        {
+            float* slot = BuiltinVector(kBuiltinVectorPropertyFlag | builtin);
+            if (slot != nullptr)
+            {
+                // BuiltinVector answers only with a current device.
+                entry.builtinDeviceSerial = CurrentGfxDevice()->GetSerial();
+                builtinMark = true;
+            }
+            return slot;
+        }
         auto [place, added] = m_Vectors.try_emplace(PropertyID(text.c_str()), initial);
         return place->second.values;
     };
     if (entry.scaleOffset == nullptr)
-        entry.scaleOffset = companion(name + "_ST", Vector{{1.0f, 1.0f, 0.0f, 0.0f}});
+        entry.scaleOffset =
+            companion(name + "_ST", Vector{{1.0f, 1.0f, 0.0f, 0.0f}}, entry.builtinScaleOffset);
     if (entry.texelSize == nullptr)
-        entry.texelSize = companion(name + "_TexelSize", Vector{{1.0f, 1.0f, 1.0f, 1.0f}});
+        entry.texelSize =
+            companion(name + "_TexelSize", Vector{{1.0f, 1.0f, 1.0f, 1.0f}}, entry.builtinTexelSize);
+}
+
+void PropertySheet::ForgetBuiltinCompanions(uint64_t serial)
+{
+    for (auto& [id, entry] : m_TexEnvs)
+    {
+        if (entry.builtinDeviceSerial != serial)
+            continue;
+        if (entry.builtinScaleOffset)
+        {
+            if (entry.environment != nullptr && entry.environment->HasScaleOffsetCompanion())
+                entry.environment->SetScaleOffsetCompanion(nullptr);
+            entry.scaleOffset = nullptr;
+        }
+        if (entry.builtinTexelSize)
+            entry.texelSize = nullptr;
+        entry.builtinDeviceSerial = 0;
+        entry.builtinScaleOffset = entry.builtinTexelSize = false;
+    }
+}
+
+void PropertySheet::ForgetBuiltinCompanionsOfDevice(uint64_t serial)
+{
+    std::lock_guard<std::mutex> lock(s_LiveSheetsMutex);
+    for (PropertySheet* sheet : s_LiveSheets)
+        sheet->ForgetBuiltinCompanions(serial);
 }
 
 void PropertySheet::RefreshScaleOffset(const TexEnvEntry& entry)
@@ -203,7 +265,8 @@ void PropertySheet::AssignTexture(int32_t id, TexEnvEntry& entry, TexEnvTexture*
     }
     environment.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, entry.scaleOffset);
     const float texelSize[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(),
-                                static_cast<float>(texture->GetDataWidth()), static_cast<float>(texture->GetDataHeight())};
+                                static_cast<float>(texture->GetDataWidth()),
+                                static_cast<float>(texture->GetDataHeight())};
     if (entry.texelSize != nullptr)
         std::memcpy(entry.texelSize, texelSize, sizeof(texelSize));
     const int declared = environment.GetDeclaredDimension();
@@ -242,7 +305,8 @@ void PropertySheet::SetTextureFromId(int32_t id, TextureID textureID, int width,
         entry.environment->SetUVScale(uvScaleX, uvScaleY);
         if (entry.texelSize != nullptr)
         {
-            const float texelSize[4] = {texelSizeX, texelSizeY, static_cast<float>(width), static_cast<float>(height)};
+            const float texelSize[4] = {texelSizeX, texelSizeY, static_cast<float>(width),
+                                        static_cast<float>(height)};
             std::memcpy(entry.texelSize, texelSize, sizeof(texelSize));
         }
     }
@@ -316,7 +380,8 @@ bool PropertySheet::HasProperty(int32_t id) const
 }
 
 template <class T>
-const T* PropertySheet::FindHereOrInGlobal(std::map<int32_t, T> PropertySheet::*map, int32_t id, int& source) const
+const T* PropertySheet::FindHereOrInGlobal(std::map<int32_t, T> PropertySheet::*map, int32_t id,
+                                           int& source) const
 {
     const PropertySheet* global = GetGlobal();
     for (const PropertySheet* sheet : {this, global})
@@ -376,7 +441,7 @@ const float* PropertySheet::LookupMatrix(int32_t id, int wanted, int& count, int
         BuiltinShaderParamValues* builtins = DeviceBuiltins();
         const int index = BuiltinIndex(id);
         return builtins != nullptr && index < kBuiltinMatrixCount ? builtins->matrices[index].GetPtr()
-                                                                   : kIdentityMatrix.GetPtr();
+                                                                  : kIdentityMatrix.GetPtr();
     }
     const PropertySheet* global = GetGlobal();
     for (const PropertySheet* sheet : {this, global})
@@ -398,7 +463,8 @@ const float* PropertySheet::LookupMatrix(int32_t id, int wanted, int& count, int
 const DeviceTexEnv* PropertySheet::LookupTexEnv(int32_t id, int dimension, int& source) const
 {
     const PropertySheet* global = GetGlobal();
-    const auto answer = [&source](const DeviceTexEnv* environment, int from) {
+    const auto answer = [&source](const DeviceTexEnv* environment, int from)
+    {
         source = from;
         return environment;
     };
