@@ -3,20 +3,24 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Fragmora/ParserProperty.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "tests/Shaders/ShaderDeviceTest.h"
 #include "tests/Shaders/ShaderTestTexture.h"
+#include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                          void (*)(const volatile void*)) __attribute__((weak));
+                                                         void (*)(const volatile void*))
+    __attribute__((weak));
 
 namespace
 {
@@ -74,9 +78,9 @@ TEST_F(PropertySheetTest, FloatsAndVectorsResolveThroughSheetGlobalAndBuiltins)
         int source;
     };
     const Case cases[] = {
-        {-1, 0.0f, 0.0f, kPropertyInvalidID},      {missing, 0.0f, 0.0f, kPropertyNotFound},
+        {-1, 0.0f, 0.0f, kPropertyInvalidID},           {missing, 0.0f, 0.0f, kPropertyNotFound},
         {shared, 2.5f, 5.0f, kPropertyFromGlobalSheet}, {both, 3.5f, 9.0f, kPropertyFromSheet},
-        {own, 1.5f, 1.0f, kPropertyFromSheet},       {lightColor, 0.25f, 0.25f, kPropertyBuiltin},
+        {own, 1.5f, 1.0f, kPropertyFromSheet},          {lightColor, 0.25f, 0.25f, kPropertyBuiltin},
     };
     for (const Case& c : cases)
     {
@@ -249,9 +253,10 @@ TEST_F(PropertySheetTest, ACubeMapOnA2DPropertyLogsBothMessagesAndStillBinds)
     ShaderTestTexture cube(9, kTexDimCube);
     ovrintest::LogCapture capture;
     sheet.SetTexture(id, &cube);
-    EXPECT_TRUE(capture.HasMessageContaining("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
-    EXPECT_TRUE(capture.HasMessageContaining("Error assigning cubemap texture to 2D texture property '" + m_Prefix +
-                                             "_Tex': Dimensions must match"));
+    EXPECT_TRUE(capture.HasMessageContaining(
+        "Error assigning cubemap texture to 2D texture property: Dimensions must match"));
+    EXPECT_TRUE(capture.HasMessageContaining("Error assigning cubemap texture to 2D texture property '" +
+                                             m_Prefix + "_Tex': Dimensions must match"));
     EXPECT_EQ(sheet.GetTexEnv(id)->GetTextureID(), 9);
     EXPECT_EQ(sheet.GetTexEnv(id)->GetDimension(), kTexDimCube);
 }
@@ -277,7 +282,8 @@ TEST_F(PropertySheetTest, TextureLookupsFallBackThroughDefaultNameGlobalSheetAnd
     EXPECT_EQ(sheet.LookupTexEnv(id, kTexDim2D, source)->GetTextureID(), 11);
     EXPECT_EQ(source, kPropertyFromGlobalSheet);
     Global().SetTexture(ID("_Fallback"), &fallback);
-    EXPECT_EQ(sheet.LookupTexEnv(id, kTexDim2D, source)->GetTextureID(), 13) << "the default name comes first";
+    EXPECT_EQ(sheet.LookupTexEnv(id, kTexDim2D, source)->GetTextureID(), 13)
+        << "the default name comes first";
     EXPECT_EQ(source, kPropertyFromGlobalSheet);
 
     EXPECT_EQ(sheet.LookupTexEnv(-1, kTexDim3D, source), GetDefaultTexEnv(kTexDim3D));
@@ -389,5 +395,35 @@ TEST_F(PropertySheetTest, GlobalsAreMadeOnce)
         EXPECT_FALSE(GetDefaultTexEnv(dimension)->HasTexture());
     }
     EXPECT_EQ(GetDefaultTexEnv(6), nullptr);
+}
+
+TEST_F(PropertySheetTest, CompanionsInADevicesBuiltinSlotsGoWithTheDevice)
+{
+    // The release hook is the shaders area's registration; "lightmap_TexelSize" is a built-in slot.
+    ovrintest::StartEngineForTests();
+    const int32_t lightmap = PropertyID("lightmap");
+    int slot = -1;
+    ASSERT_TRUE(BuiltinShaderParams::FindVectorParam("lightmap_TexelSize", slot));
+    ShaderTestTexture first(7, kTexDim2D, 64, 32);
+    ShaderTestTexture second(8, kTexDim2D, 16, 8);
+    {
+        auto gone = std::make_unique<NullGfxDevice>();
+        SetCurrentGfxDevice(gone.get());
+        Global().SetTexture(lightmap, &first);
+        PropertySheet own;
+        own.SetTexture(lightmap, &first);
+        EXPECT_EQ(gone->GetBuiltinParamValues().vectors[slot].x, 1.0f / 64);
+        SetCurrentGfxDevice(&m_Device);
+        gone.reset();
+        // A sheet that outlives the device finds the companion on the current one.
+        own.SetTexture(lightmap, &second);
+        EXPECT_EQ(BuiltinVector(slot).x, 1.0f / 16);
+    }
+    // The global sheet outlives every device: its companions wrote into the gone one before.
+    BuiltinVector(slot) = Vector4f(0, 0, 0, 0);
+    Global().SetTexture(lightmap, &second);
+    EXPECT_EQ(BuiltinVector(slot).x, 1.0f / 16);
+    EXPECT_EQ(BuiltinVector(slot).w, 8.0f);
+    Global().SetTexture(lightmap, nullptr);
 }
 }

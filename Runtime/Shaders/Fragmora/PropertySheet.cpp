@@ -33,14 +33,23 @@ struct Globals
 Globals s_Globals;
 
 // Live sheets, for forgetting what they hold of a device that goes; sheets are made on loading
-// threads too.
-std::mutex s_LiveSheetsMutex;
-std::set<PropertySheet*> s_LiveSheets;
+// threads too. Never destroyed: devices held by statics go after the static destructors ran.
+struct LiveSheets
+{
+    std::mutex mutex;
+    std::set<PropertySheet*> sheets;
+};
+LiveSheets& GetLiveSheets()
+{
+    static LiveSheets* s_LiveSheets = new LiveSheets();
+    return *s_LiveSheets;
+}
 
 void AddLiveSheet(PropertySheet* sheet)
 {
-    std::lock_guard<std::mutex> lock(s_LiveSheetsMutex);
-    s_LiveSheets.insert(sheet);
+    LiveSheets& live = GetLiveSheets();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.sheets.insert(sheet);
 }
 
 bool IsBuiltinID(int32_t id)
@@ -97,8 +106,9 @@ PropertySheet::PropertySheet(const PropertySheet& other)
 PropertySheet::~PropertySheet()
 {
     {
-        std::lock_guard<std::mutex> lock(s_LiveSheetsMutex);
-        s_LiveSheets.erase(this);
+        LiveSheets& live = GetLiveSheets();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.sheets.erase(this);
     }
     for (auto& [id, entry] : m_TexEnvs)
         delete entry.environment; // detaches it from its texture
@@ -237,8 +247,9 @@ void PropertySheet::ForgetBuiltinCompanions(uint64_t serial)
 
 void PropertySheet::ForgetBuiltinCompanionsOfDevice(uint64_t serial)
 {
-    std::lock_guard<std::mutex> lock(s_LiveSheetsMutex);
-    for (PropertySheet* sheet : s_LiveSheets)
+    LiveSheets& live = GetLiveSheets();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (PropertySheet* sheet : live.sheets)
         sheet->ForgetBuiltinCompanions(serial);
 }
 
