@@ -19,8 +19,7 @@
 #include <string>
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*))
-    __attribute__((weak));
+                                                          void (*)(const volatile void*)) __attribute__((weak));
 
 namespace
 {
@@ -78,9 +77,9 @@ TEST_F(PropertySheetTest, FloatsAndVectorsResolveThroughSheetGlobalAndBuiltins)
         int source;
     };
     const Case cases[] = {
-        {-1, 0.0f, 0.0f, kPropertyInvalidID},           {missing, 0.0f, 0.0f, kPropertyNotFound},
+        {-1, 0.0f, 0.0f, kPropertyInvalidID},      {missing, 0.0f, 0.0f, kPropertyNotFound},
         {shared, 2.5f, 5.0f, kPropertyFromGlobalSheet}, {both, 3.5f, 9.0f, kPropertyFromSheet},
-        {own, 1.5f, 1.0f, kPropertyFromSheet},          {lightColor, 0.25f, 0.25f, kPropertyBuiltin},
+        {own, 1.5f, 1.0f, kPropertyFromSheet},       {lightColor, 0.25f, 0.25f, kPropertyBuiltin},
     };
     for (const Case& c : cases)
     {
@@ -253,10 +252,9 @@ TEST_F(PropertySheetTest, ACubeMapOnA2DPropertyLogsBothMessagesAndStillBinds)
     ShaderTestTexture cube(9, kTexDimCube);
     ovrintest::LogCapture capture;
     sheet.SetTexture(id, &cube);
-    EXPECT_TRUE(capture.HasMessageContaining(
-        "Error assigning cubemap texture to 2D texture property: Dimensions must match"));
-    EXPECT_TRUE(capture.HasMessageContaining("Error assigning cubemap texture to 2D texture property '" +
-                                             m_Prefix + "_Tex': Dimensions must match"));
+    EXPECT_TRUE(capture.HasMessageContaining("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
+    EXPECT_TRUE(capture.HasMessageContaining("Error assigning cubemap texture to 2D texture property '" + m_Prefix +
+                                             "_Tex': Dimensions must match"));
     EXPECT_EQ(sheet.GetTexEnv(id)->GetTextureID(), 9);
     EXPECT_EQ(sheet.GetTexEnv(id)->GetDimension(), kTexDimCube);
 }
@@ -282,8 +280,7 @@ TEST_F(PropertySheetTest, TextureLookupsFallBackThroughDefaultNameGlobalSheetAnd
     EXPECT_EQ(sheet.LookupTexEnv(id, kTexDim2D, source)->GetTextureID(), 11);
     EXPECT_EQ(source, kPropertyFromGlobalSheet);
     Global().SetTexture(ID("_Fallback"), &fallback);
-    EXPECT_EQ(sheet.LookupTexEnv(id, kTexDim2D, source)->GetTextureID(), 13)
-        << "the default name comes first";
+    EXPECT_EQ(sheet.LookupTexEnv(id, kTexDim2D, source)->GetTextureID(), 13) << "the default name comes first";
     EXPECT_EQ(source, kPropertyFromGlobalSheet);
 
     EXPECT_EQ(sheet.LookupTexEnv(-1, kTexDim3D, source), GetDefaultTexEnv(kTexDim3D));
@@ -396,6 +393,7 @@ TEST_F(PropertySheetTest, GlobalsAreMadeOnce)
     }
     EXPECT_EQ(GetDefaultTexEnv(6), nullptr);
 }
+}
 
 TEST_F(PropertySheetTest, CompanionsInADevicesBuiltinSlotsGoWithTheDevice)
 {
@@ -425,5 +423,4 @@ TEST_F(PropertySheetTest, CompanionsInADevicesBuiltinSlotsGoWithTheDevice)
     EXPECT_EQ(BuiltinVector(slot).x, 1.0f / 16);
     EXPECT_EQ(BuiltinVector(slot).w, 8.0f);
     Global().SetTexture(lightmap, nullptr);
-}
 }

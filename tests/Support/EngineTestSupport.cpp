@@ -65,8 +65,7 @@ void StartEngineAreas(std::initializer_list<ClassRegistration> registrations)
 
 void RegisterObjectModelTestProbes()
 {
-    RegisterClassCallbacks(ObjectTestProbe::kClassID, &ObjectTestProbe::RegisterClass, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(ObjectTestProbe::kClassID, &ObjectTestProbe::RegisterClass, nullptr, nullptr, nullptr);
     RegisterSceneTestClasses();
     RegisterComponentRuleProbe();
 }

@@ -8,7 +8,8 @@
 OVRIN_IMPLEMENT_OBJECT_CLASS(SerializeProbe)
 OVRIN_IMPLEMENT_OBJECT_CLASS(SerializeScriptProbe)
 
-template <class TransferFunction> void SerializeProbe::Transfer(TransferFunction& transfer)
+template <class TransferFunction>
+void SerializeProbe::Transfer(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::IsReading())
     {
@@ -42,7 +43,8 @@ void SerializeProbe::AfterLoad(int mode)
     m_Calls.push_back("AfterLoad " + std::to_string(mode));
 }
 
-template <class TransferFunction> void SerializeScriptProbe::Transfer(TransferFunction& transfer)
+template <class TransferFunction>
+void SerializeScriptProbe::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_Value);
     if (m_HasExtraField)

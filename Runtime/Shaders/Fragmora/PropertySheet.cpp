@@ -95,8 +95,7 @@ PropertySheet::PropertySheet(const PropertySheet& other)
         if (source.environment->HasScaleOffsetCompanion())
             entry.environment->SetScaleOffsetCompanion(entry.scaleOffset);
         // Companions in the device's built-in slots are shared; only the sheet's own are copied.
-        if (source.scaleOffset != nullptr && entry.scaleOffset != nullptr &&
-            entry.scaleOffset != source.scaleOffset)
+        if (source.scaleOffset != nullptr && entry.scaleOffset != nullptr && entry.scaleOffset != source.scaleOffset)
             std::memcpy(entry.scaleOffset, source.scaleOffset, sizeof(Vector));
         if (source.texelSize != nullptr && entry.texelSize != nullptr && entry.texelSize != source.texelSize)
             std::memcpy(entry.texelSize, source.texelSize, sizeof(Vector));
@@ -276,8 +275,7 @@ void PropertySheet::AssignTexture(int32_t id, TexEnvEntry& entry, TexEnvTexture*
     }
     environment.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, entry.scaleOffset);
     const float texelSize[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(),
-                                static_cast<float>(texture->GetDataWidth()),
-                                static_cast<float>(texture->GetDataHeight())};
+                                static_cast<float>(texture->GetDataWidth()), static_cast<float>(texture->GetDataHeight())};
     if (entry.texelSize != nullptr)
         std::memcpy(entry.texelSize, texelSize, sizeof(texelSize));
     const int declared = environment.GetDeclaredDimension();
@@ -316,8 +314,7 @@ void PropertySheet::SetTextureFromId(int32_t id, TextureID textureID, int width,
         entry.environment->SetUVScale(uvScaleX, uvScaleY);
         if (entry.texelSize != nullptr)
         {
-            const float texelSize[4] = {texelSizeX, texelSizeY, static_cast<float>(width),
-                                        static_cast<float>(height)};
+            const float texelSize[4] = {texelSizeX, texelSizeY, static_cast<float>(width), static_cast<float>(height)};
             std::memcpy(entry.texelSize, texelSize, sizeof(texelSize));
         }
     }
@@ -391,8 +388,7 @@ bool PropertySheet::HasProperty(int32_t id) const
 }
 
 template <class T>
-const T* PropertySheet::FindHereOrInGlobal(std::map<int32_t, T> PropertySheet::*map, int32_t id,
-                                           int& source) const
+const T* PropertySheet::FindHereOrInGlobal(std::map<int32_t, T> PropertySheet::*map, int32_t id, int& source) const
 {
     const PropertySheet* global = GetGlobal();
     for (const PropertySheet* sheet : {this, global})
@@ -452,7 +448,7 @@ const float* PropertySheet::LookupMatrix(int32_t id, int wanted, int& count, int
         BuiltinShaderParamValues* builtins = DeviceBuiltins();
         const int index = BuiltinIndex(id);
         return builtins != nullptr && index < kBuiltinMatrixCount ? builtins->matrices[index].GetPtr()
-                                                                  : kIdentityMatrix.GetPtr();
+                                                                   : kIdentityMatrix.GetPtr();
     }
     const PropertySheet* global = GetGlobal();
     for (const PropertySheet* sheet : {this, global})
@@ -474,8 +470,7 @@ const float* PropertySheet::LookupMatrix(int32_t id, int wanted, int& count, int
 const DeviceTexEnv* PropertySheet::LookupTexEnv(int32_t id, int dimension, int& source) const
 {
     const PropertySheet* global = GetGlobal();
-    const auto answer = [&source](const DeviceTexEnv* environment, int from)
-    {
+    const auto answer = [&source](const DeviceTexEnv* environment, int from) {
         source = from;
         return environment;
     };
