@@ -30,7 +30,9 @@ bool ClassRegistryHolds(const void* key)
 
 void ClaimClassRegistry(const void* key)
 {
-    Object::ClearClassRegistry();
+    // Classes a test registered by hand before any start-up stay.
+    if (s_ClassRegistryKey != nullptr)
+        Object::ClearClassRegistry();
     s_ClassRegistryKey = key;
 }
 

@@ -24,7 +24,8 @@ void StartEngineAreas(std::initializer_list<ClassRegistration> registrations);
 // serialization tests' probes) take turns in the one class registry: each start-up names its set.
 // Whether the registry holds the set named key now.
 bool ClassRegistryHolds(const void* key);
-// Empties the registry for the caller to fill with the set named key.
+// Empties the registry of the set another start-up put there, for the caller to fill with the set
+// named key.
 void ClaimClassRegistry(const void* key);
 
 // The start-up of the calling test executable (idempotent). Each test folder whose tests start the
