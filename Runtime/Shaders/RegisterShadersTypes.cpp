@@ -13,6 +13,17 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
+namespace
+{
+// What the shader system holds of a device that goes: its passes' objects and the sheets'
+// companions in its built-in slots.
+void ReleaseShaderObjectsOfDevice(uint64_t serial, GfxDevice* working)
+{
+    Fragmora::ReleasePassObjectsOfDevice(serial, working);
+    Fragmora::PropertySheet::ForgetBuiltinCompanionsOfDevice(serial);
+}
+}
+
 void RegisterShadersTypes()
 {
     RegisterClassCallbacks_Material();
@@ -24,7 +35,7 @@ void RegisterShadersTypes()
     // device is made again.
     GetGlobalCallbacks()[kGlobalCallbacksGraphicsInitialized].Register(&Fragmora::InitializeGlobals);
     SetRecreateAllGpuProgramsHook(&Shader::RecreateAllGpuPrograms);
-    SetGfxDeviceReleaseHook(&Fragmora::ReleasePassObjectsOfDevice);
+    SetGfxDeviceReleaseHook(&ReleaseShaderObjectsOfDevice);
     Fragmora::InstallTextureEnvironmentHooks();
     Fragmora::SetDefaultTextureIDHook(&GetDefaultTextureIdForDimension);
 }

@@ -395,7 +395,9 @@ protected:
     {
         SetGameManagerSlot(kBuildSettingsSlot, nullptr);
         Object::DeleteObject(m_Build);
-        SetCurrentGfxDevice(nullptr);
+        // A frame through a device client leaves the client current: the scene's device goes in
+        // the base tear-down.
+        SetCurrentGfxDevice(m_Device);
         GLES30SceneTest::TearDown();
     }
 

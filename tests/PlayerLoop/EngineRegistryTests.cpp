@@ -188,12 +188,12 @@ std::vector<std::string> ReadLines(const std::string& path)
     return SplitLines(text.str());
 }
 
-TEST(EngineRegistry, StartUpLeavesTheClassesModulesAndLogOfTheFixture)
+// The player's start-up in this process, whose registry must be empty until then, against the
+// fixture (or written to it).
+void CheckStartUpAgainstTheFixture()
 {
-    // Nothing in this test area registers classes of its own, so the registry is the engine's alone;
-    // start-up is once per process, and ctest runs each test in a process of its own.
-    ASSERT_TRUE(ClassIDsWithCallbacks().empty())
-        << "classes were registered before this test: run it on its own";
+    // Nothing in this test area registers classes of its own, so the registry is the engine's alone.
+    ASSERT_TRUE(ClassIDsWithCallbacks().empty()) << "classes were registered before the start-up";
     const std::vector<std::string> moduleClassIDs = ClassIDsPerModule();
 
     std::vector<std::string> lines;
@@ -227,6 +227,19 @@ TEST(EngineRegistry, StartUpLeavesTheClassesModulesAndLogOfTheFixture)
         const std::string actual = i < lines.size() ? lines[i] : "(end of record)";
         ASSERT_EQ(actual, expected) << "first difference at line " << i + 1 << " of " << path;
     }
+}
+
+TEST(EngineRegistry, StartUpLeavesTheClassesModulesAndLogOfTheFixture)
+{
+    // Start-up is once per process and earlier tests of this program may have run it: the check
+    // runs in a fresh run of this program that runs this test alone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CheckStartUpAgainstTheFixture();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 }
 }

@@ -3,16 +3,19 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Fragmora/ParserProperty.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "tests/Shaders/ShaderDeviceTest.h"
 #include "tests/Shaders/ShaderTestTexture.h"
+#include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
@@ -390,4 +393,34 @@ TEST_F(PropertySheetTest, GlobalsAreMadeOnce)
     }
     EXPECT_EQ(GetDefaultTexEnv(6), nullptr);
 }
+}
+
+TEST_F(PropertySheetTest, CompanionsInADevicesBuiltinSlotsGoWithTheDevice)
+{
+    // The release hook is the shaders area's registration; "lightmap_TexelSize" is a built-in slot.
+    ovrintest::StartEngineForTests();
+    const int32_t lightmap = PropertyID("lightmap");
+    int slot = -1;
+    ASSERT_TRUE(BuiltinShaderParams::FindVectorParam("lightmap_TexelSize", slot));
+    ShaderTestTexture first(7, kTexDim2D, 64, 32);
+    ShaderTestTexture second(8, kTexDim2D, 16, 8);
+    {
+        auto gone = std::make_unique<NullGfxDevice>();
+        SetCurrentGfxDevice(gone.get());
+        Global().SetTexture(lightmap, &first);
+        PropertySheet own;
+        own.SetTexture(lightmap, &first);
+        EXPECT_EQ(gone->GetBuiltinParamValues().vectors[slot].x, 1.0f / 64);
+        SetCurrentGfxDevice(&m_Device);
+        gone.reset();
+        // A sheet that outlives the device finds the companion on the current one.
+        own.SetTexture(lightmap, &second);
+        EXPECT_EQ(BuiltinVector(slot).x, 1.0f / 16);
+    }
+    // The global sheet outlives every device: its companions wrote into the gone one before.
+    BuiltinVector(slot) = Vector4f(0, 0, 0, 0);
+    Global().SetTexture(lightmap, &second);
+    EXPECT_EQ(BuiltinVector(slot).x, 1.0f / 16);
+    EXPECT_EQ(BuiltinVector(slot).w, 8.0f);
+    Global().SetTexture(lightmap, nullptr);
 }

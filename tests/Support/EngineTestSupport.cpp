@@ -17,13 +17,41 @@ ObjectTestProbe::~ObjectTestProbe()
 
 namespace ovrintest
 {
+namespace
+{
+const void* s_ClassRegistryKey = nullptr;
+const char kEngineClassSet[] = "engine";
+}
+
+bool ClassRegistryHolds(const void* key)
+{
+    return s_ClassRegistryKey == key;
+}
+
+void ClaimClassRegistry(const void* key)
+{
+    // Classes a test registered by hand before any start-up stay.
+    if (s_ClassRegistryKey != nullptr)
+        Object::ClearClassRegistry();
+    s_ClassRegistryKey = key;
+}
+
 void StartEngineAreas(std::initializer_list<ClassRegistration> registrations)
 {
     static bool s_Started = false;
     if (s_Started)
+    {
+        // Another set took the registry since: the engine's records again, from their callbacks.
+        if (!ClassRegistryHolds(kEngineClassSet))
+        {
+            ClaimClassRegistry(kEngineClassSet);
+            RunClassRegistrationCallbacks();
+        }
         return;
+    }
     s_Started = true;
     InitEngineRuntimeOnce();
+    ClaimClassRegistry(kEngineClassSet);
     for (ClassRegistration registration : registrations)
         registration();
     // The areas that register as engine modules added their entries: their classes register now,

@@ -20,6 +20,14 @@ using ClassRegistration = void (*)();
 // message registry, the manager class IDs and the classes' initialise callbacks.
 void StartEngineAreas(std::initializer_list<ClassRegistration> registrations);
 
+// Test programs that register different classes under the same IDs (the engine's, the
+// serialization tests' probes) take turns in the one class registry: each start-up names its set.
+// Whether the registry holds the set named key now.
+bool ClassRegistryHolds(const void* key);
+// Empties the registry of the set another start-up put there, for the caller to fill with the set
+// named key.
+void ClaimClassRegistry(const void* key);
+
 // The start-up of the calling test executable (idempotent). Each test folder whose tests start the
 // engine defines it once: below the player with StartEngineAreas and the registrations of the areas
 // it links, in the player's folders through the player's own start-up.

@@ -3,6 +3,7 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
+#include "tests/Support/EngineTestSupport.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SerializeProbe)
 OVRIN_IMPLEMENT_OBJECT_CLASS(SerializeScriptProbe)
@@ -61,12 +62,17 @@ std::vector<WakeRecord>& WakeLog()
 
 void StartSerializationRuntime(void (*registerMore)())
 {
-    static bool s_Started = false;
-    if (s_Started)
+    // Each set of probes is a class set of its own (see ClaimClassRegistry); every set holds the
+    // plain one, which a call without more classes accepts.
+    static const void* s_HeldKey = nullptr;
+    const void* key = registerMore != nullptr ? reinterpret_cast<const void*>(registerMore)
+                                              : reinterpret_cast<const void*>(&StartSerializationRuntime);
+    InitEngineRuntimeOnce();
+    if (ovrintest::ClassRegistryHolds(key) ||
+        (registerMore == nullptr && s_HeldKey != nullptr && ovrintest::ClassRegistryHolds(s_HeldKey)))
         return;
-    s_Started = true;
-    RecordMainThreadID();
-    RunRuntimeInitEntries();
+    ovrintest::ClaimClassRegistry(key);
+    s_HeldKey = key;
     SerializeProbe::RegisterClass();
     SerializeScriptProbe::RegisterClass();
     AssetBundle::RegisterClass();

@@ -19,7 +19,8 @@ using ProbeReference = samplecontent::TestReference<kProbeName>;
 
 // Runs the runtime initialisation list and registers the probe classes, the core's wake probes and
 // the asset bundle's class, then those of registerMore when given (the tests of a higher area's
-// classes), then builds the class tree. Once per process: later calls do nothing.
+// classes), then builds the class tree. Later calls do nothing while the registry holds that set
+// (or, without registerMore, any set of this function).
 void StartSerializationRuntime(void (*registerMore)() = nullptr);
 
 // Wake-ups of the wake probes, in order: instance ID, after-load mode, and whether the object had

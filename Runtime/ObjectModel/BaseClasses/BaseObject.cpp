@@ -281,6 +281,13 @@ void Object::BuildDerivedClassMatrix()
     }
 }
 
+void Object::ClearClassRegistry()
+{
+    if (s_Registry != nullptr)
+        *s_Registry = ClassRegistry();
+    ClearDerivedClassMatrix();
+}
+
 int Object::FindObjectsOfClassID(int classID, std::vector<Object*>* output, bool sorted)
 {
     int count = VisitLiveObjectsOfClass(classID, [output](Object* object) {

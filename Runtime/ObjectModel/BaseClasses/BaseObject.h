@@ -140,6 +140,9 @@ public:
     static void CollectDerivedClassIDs(int baseClassID, std::vector<int>& output, bool onlyCreatable);
     // Builds the derived-class matrix from the records; run once every class has registered.
     static void BuildDerivedClassMatrix();
+    // Forgets every record and the derived-class matrix, for a process that registers another set
+    // of classes under the same IDs (test programs).
+    static void ClearClassRegistry();
 
     // Live objects whose class derives from classID, in map order or sorted by instance ID; with a
     // null output only the count. Main thread; no lock.

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Fragmora
@@ -30,6 +31,26 @@ struct Globals
     std::unique_ptr<TexEnv> defaults[kTexDimAny + 1];
 };
 Globals s_Globals;
+
+// Live sheets, for forgetting what they hold of a device that goes; sheets are made on loading
+// threads too. Never destroyed: devices held by statics go after the static destructors ran.
+struct LiveSheets
+{
+    std::mutex mutex;
+    std::set<PropertySheet*> sheets;
+};
+LiveSheets& GetLiveSheets()
+{
+    static LiveSheets* s_LiveSheets = new LiveSheets();
+    return *s_LiveSheets;
+}
+
+void AddLiveSheet(PropertySheet* sheet)
+{
+    LiveSheets& live = GetLiveSheets();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.sheets.insert(sheet);
+}
 
 bool IsBuiltinID(int32_t id)
 {
@@ -54,11 +75,17 @@ bool Fits(const DeviceTexEnv* environment, int dimension)
 }
 } // namespace
 
+PropertySheet::PropertySheet()
+{
+    AddLiveSheet(this);
+}
+
 PropertySheet::PropertySheet(const PropertySheet& other)
     : ThreadSharedObject(), DevicePropertySheet(), m_Floats(other.m_Floats), m_Vectors(other.m_Vectors),
       m_FloatArrays(other.m_FloatArrays), m_FloatStorage(other.m_FloatStorage),
       m_ColorProperties(other.m_ColorProperties), m_Buffers(other.m_Buffers)
 {
+    AddLiveSheet(this);
     for (const auto& [id, source] : other.m_TexEnvs)
     {
         TexEnvEntry& entry = m_TexEnvs[id];
@@ -77,6 +104,11 @@ PropertySheet::PropertySheet(const PropertySheet& other)
 
 PropertySheet::~PropertySheet()
 {
+    {
+        LiveSheets& live = GetLiveSheets();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.sheets.erase(this);
+    }
     for (auto& [id, entry] : m_TexEnvs)
         delete entry.environment; // detaches it from its texture
 }
@@ -167,17 +199,57 @@ void PropertySheet::AddCompanions(int32_t id, TexEnvEntry& entry)
     if (entry.scaleOffset != nullptr && entry.texelSize != nullptr)
         return;
     const std::string name = FastPropertyName{id}.GetName();
-    const auto companion = [this](const std::string& text, const Vector& initial) -> float* {
+    const auto companion = [this, &entry](const std::string& text, const Vector& initial,
+                                          bool& builtinMark) -> float*
+    {
         int builtin = -1;
         if (BuiltinShaderParams::FindVectorParam(text, builtin))
-            return BuiltinVector(kBuiltinVectorPropertyFlag | builtin);
+        {
+            float* slot = BuiltinVector(kBuiltinVectorPropertyFlag | builtin);
+            if (slot != nullptr)
+            {
+                // BuiltinVector answers only with a current device.
+                entry.builtinDeviceSerial = CurrentGfxDevice()->GetSerial();
+                builtinMark = true;
+            }
+            return slot;
+        }
         auto [place, added] = m_Vectors.try_emplace(PropertyID(text.c_str()), initial);
         return place->second.values;
     };
     if (entry.scaleOffset == nullptr)
-        entry.scaleOffset = companion(name + "_ST", Vector{{1.0f, 1.0f, 0.0f, 0.0f}});
+        entry.scaleOffset =
+            companion(name + "_ST", Vector{{1.0f, 1.0f, 0.0f, 0.0f}}, entry.builtinScaleOffset);
     if (entry.texelSize == nullptr)
-        entry.texelSize = companion(name + "_TexelSize", Vector{{1.0f, 1.0f, 1.0f, 1.0f}});
+        entry.texelSize =
+            companion(name + "_TexelSize", Vector{{1.0f, 1.0f, 1.0f, 1.0f}}, entry.builtinTexelSize);
+}
+
+void PropertySheet::ForgetBuiltinCompanions(uint64_t serial)
+{
+    for (auto& [id, entry] : m_TexEnvs)
+    {
+        if (entry.builtinDeviceSerial != serial)
+            continue;
+        if (entry.builtinScaleOffset)
+        {
+            if (entry.environment != nullptr && entry.environment->HasScaleOffsetCompanion())
+                entry.environment->SetScaleOffsetCompanion(nullptr);
+            entry.scaleOffset = nullptr;
+        }
+        if (entry.builtinTexelSize)
+            entry.texelSize = nullptr;
+        entry.builtinDeviceSerial = 0;
+        entry.builtinScaleOffset = entry.builtinTexelSize = false;
+    }
+}
+
+void PropertySheet::ForgetBuiltinCompanionsOfDevice(uint64_t serial)
+{
+    LiveSheets& live = GetLiveSheets();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (PropertySheet* sheet : live.sheets)
+        sheet->ForgetBuiltinCompanions(serial);
 }
 
 void PropertySheet::RefreshScaleOffset(const TexEnvEntry& entry)

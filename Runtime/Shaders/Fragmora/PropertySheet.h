@@ -36,9 +36,13 @@ public:
         TexEnv* environment = nullptr;
         float* scaleOffset = nullptr;
         float* texelSize = nullptr;
+        // The device whose built-in slots the companions marked below point into (0: none).
+        uint64_t builtinDeviceSerial = 0;
+        bool builtinScaleOffset = false;
+        bool builtinTexelSize = false;
     };
 
-    PropertySheet() = default;
+    PropertySheet();
     // Copies every value; each texture gets a new environment registered with the same texture.
     // The owner is not copied.
     PropertySheet(const PropertySheet& other);
@@ -95,12 +99,16 @@ public:
 
     // The sheet of values set for all shaders; null before InitializeGlobals and after cleanup.
     static PropertySheet* GetGlobal();
+    // Every live sheet forgets the companions in the built-in slots of the device with the serial
+    // (going away), so that they are found again on the current device at next use.
+    static void ForgetBuiltinCompanionsOfDevice(uint64_t serial);
 
 private:
     // The entry in this sheet, else in the global sheet (source 0 or 1), else null (source 4).
     template <class T>
     const T* FindHereOrInGlobal(std::map<int32_t, T> PropertySheet::*map, int32_t id, int& source) const;
     void AddCompanions(int32_t id, TexEnvEntry& entry);
+    void ForgetBuiltinCompanions(uint64_t serial);
     void AssignTexture(int32_t id, TexEnvEntry& entry, TexEnvTexture* texture);
     void RefreshScaleOffset(const TexEnvEntry& entry);
     // The built-in vector slot k of the current device, or null without a device or past the slots.
