@@ -721,6 +721,20 @@ TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
     gameui::UIGlobal::openSection = false;
 }
 
+TEST_F(NetClient, ComingBackFromThePauseResynchronisesTheServerClockAndKeepsTheConnection)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    const int32_t before = gameui::UITimer::localTimeUpdates;
+    LogLines::Clear();
+    manager->OnApplicationPause(true);
+    EXPECT_TRUE(LogLines::Contains("从前台到后台执行的操作"));
+    EXPECT_EQ(gameui::UITimer::localTimeUpdates, before);
+    manager->OnApplicationPause(false);
+    EXPECT_TRUE(LogLines::Contains("从后台到前台执行的操作"));
+    EXPECT_EQ(gameui::UITimer::localTimeUpdates, before + 1);
+    EXPECT_EQ(manager->GetConState(), SockState::e_connect);
+}
+
 TEST_F(NetClient, TheDoubleFaultsARequestWithoutItsBodyOrWithABodyItsMessageCannotRead)
 {
     ConnectTo(ServerType::Server_Gate, kServerListId);
