@@ -6,4 +6,15 @@ void ZemmoManager::OnJumpOver()
 {
     ++jumpOvers;
 }
+
+bool ServerClinet::GetInternet()
+{
+    return internet;
+}
+
+Ref<msg::CBoutData> ServerClinet::SetBoutdata()
+{
+    ++boutRecords;
+    return boutdata;
+}
 }

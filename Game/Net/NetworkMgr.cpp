@@ -372,6 +372,17 @@ void NetworkMgr::OpenSection()
     }
 }
 
+void NetworkMgr::OnApplicationPause(bool ispause)
+{
+    if (ispause)
+    {
+        Log("从前台到后台执行的操作");
+        return;
+    }
+    Log("从后台到前台执行的操作");
+    gameui::UITimer::UpdateLocalTime();
+}
+
 void NetworkMgr::OnApplicationQuit()
 {
     Ref<pelloran::wexa::WexaSocket> socket = sock;

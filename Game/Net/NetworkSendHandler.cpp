@@ -100,6 +100,7 @@
 #include "Game/Msg/Classes/SyncPkFight.tav.h"
 #include "Game/Msg/MessageTypes.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/ClassLibrary/Convert.h"
 #include "libtavrec/vm/Exception.h"
@@ -940,7 +941,12 @@ void SendHandler::SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(Ref<msg::WarALG> waralg, Ref<m
         request->set_Enddata(enddata);
     if (runedata.Get() != nullptr)
         request->set_Frunedata(runedata);
-    if (boutdata.Get() != nullptr)
+    // A server-synchronised battle's own bout record wins over the one passed in.
+    Ref<gamebattle::ZemmoManager> battle = gamebattle::ZemmoManager::_instance;
+    Ref<gamebattle::ServerClinet> session = battle.Get() != nullptr ? Ref<gamebattle::ServerClinet>(battle->Servercline) : nullptr;
+    if (session.Get() != nullptr && session->GetInternet())
+        request->set_Boutdata(session->SetBoutdata());
+    else if (boutdata.Get() != nullptr)
         request->set_Boutdata(boutdata);
     Send(142, Encode(request));
 }

@@ -34,4 +34,9 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
     Ref<corlib::List<StringRef>> shown = confirms;
     shown->Add(String::New((std::to_string(int32_t(kind)) + "|" + textOf(title) + "|" + textOf(text)).c_str()));
 }
+
+void UITimer::UpdateLocalTimeBody()
+{
+    localTimeUpdates = localTimeUpdates + 1;
+}
 }

@@ -721,6 +721,72 @@ TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
     gameui::UIGlobal::openSection = false;
 }
 
+TEST_F(NetClient, ACampFightSyncTakesTheBoutRecordOfAServerSynchronisedBattle)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    Sender sender = NetworkMgr::m_pSend;
+    auto battle = New<gamebattle::ZemmoManager>();
+    auto session = New<gamebattle::ServerClinet>();
+    session->boutdata = New<msg::CBoutData>();
+    session->boutdata->set_Bout(7);
+    battle->Servercline = session;
+    // The bout's number tells whose record went out: 7 the session's, 3 the one given.
+    struct Row
+    {
+        const char* name;
+        bool inBattle;
+        bool synchronised;
+        int records;
+        int bout;
+    };
+    const Row rows[] = {
+        {"synchronised battle", true, true, 1, 7},
+        {"offline battle", true, false, 1, 3},
+        {"no battle", false, true, 1, 3},
+    };
+    for (const Row& row : rows)
+    {
+        gamebattle::ZemmoManager::_instance = row.inBattle ? battle : nullptr;
+        session->internet = row.synchronised;
+        auto given = New<msg::CBoutData>();
+        given->set_Bout(3);
+        sender->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(nullptr, nullptr, nullptr, nullptr, given);
+        EXPECT_EQ(session->boutRecords, row.records) << row.name;
+    }
+    gamebattle::ZemmoManager::_instance = nullptr;
+    const size_t total = size_t(requestsSeen) + std::size(rows);
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return server.Requests("GATE", 0).size() >= total; }));
+    const auto requests = server.RequestBodies("GATE", int(total));
+    ASSERT_EQ(requests.size(), total);
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        SCOPED_TRACE(rows[i].name);
+        const auto& [id, body] = requests[size_t(requestsSeen) + i];
+        EXPECT_EQ(id, 142);
+        const google::protobuf::Descriptor* type =
+            google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(MessageNameOf(id));
+        ASSERT_NE(type, nullptr);
+        std::unique_ptr<google::protobuf::Message> message(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+        ASSERT_TRUE(message->ParseFromString(body));
+        const std::string bout = FieldsOf(*message)["Boutdata"];
+        EXPECT_EQ(bout.rfind("{Bout: " + std::to_string(rows[i].bout) + " ", 0), 0u) << bout;
+    }
+}
+
+TEST_F(NetClient, ComingBackFromThePauseResynchronisesTheServerClockAndKeepsTheConnection)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    const int32_t before = gameui::UITimer::localTimeUpdates;
+    LogLines::Clear();
+    manager->OnApplicationPause(true);
+    EXPECT_TRUE(LogLines::Contains("从前台到后台执行的操作"));
+    EXPECT_EQ(gameui::UITimer::localTimeUpdates, before);
+    manager->OnApplicationPause(false);
+    EXPECT_TRUE(LogLines::Contains("从后台到前台执行的操作"));
+    EXPECT_EQ(gameui::UITimer::localTimeUpdates, before + 1);
+    EXPECT_EQ(manager->GetConState(), SockState::e_connect);
+}
+
 TEST_F(NetClient, TheDoubleFaultsARequestWithoutItsBodyOrWithABodyItsMessageCannotRead)
 {
     ConnectTo(ServerType::Server_Gate, kServerListId);
