@@ -582,6 +582,18 @@ std::vector<uint8_t> ReadThroughClient()
     return frame;
 }
 
+// The lit frames' render settings: no fog, the lit ambient colour; owned by the frame.
+void InstallLitRenderSettings(std::vector<Object*>& owned)
+{
+    RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+    owned.push_back(settings);
+    settings->Reset();
+    settings->m_Fog = false;
+    settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
+    SetGameManagerSlot(kRenderSettingsSlot, settings);
+    settings->ApplyFog();
+}
+
 std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::vector<uint8_t> (*read)())
 {
     SetCurrentGfxDevice(&device);
@@ -590,13 +602,7 @@ std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::v
     std::vector<uint8_t> frame;
     {
         TestScene scene;
-        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
-        owned.push_back(settings);
-        settings->Reset();
-        settings->m_Fog = false;
-        settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
-        SetGameManagerSlot(kRenderSettingsSlot, settings);
-        settings->ApplyFog();
+        InstallLitRenderSettings(owned);
         Shader* shader = CreateObjectFromCode<Shader>();
         EXPECT_TRUE(shader->SetScript(LitShader()));
         Material* material = Material::CreateMaterialForShader(shader, 0);
@@ -994,13 +1000,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
     std::vector<uint8_t> frame;
     {
         TestScene scene;
-        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
-        owned.push_back(settings);
-        settings->Reset();
-        settings->m_Fog = false;
-        settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
-        SetGameManagerSlot(kRenderSettingsSlot, settings);
-        settings->ApplyFog();
+        InstallLitRenderSettings(owned);
         LightmapSettings* lightmaps = CreateObjectFromCode<LightmapSettings>();
         owned.push_back(lightmaps);
         if (lightmapped)
