@@ -166,7 +166,7 @@ void Recorder::OnPacket(int32_t id, Ref<corlib::Stream> body)
         return;
     }
     std::string text = std::to_string(id) + ":";
-    char hex[3];
+    char hex[9]; // room for any int the format could be handed
     for (int value = body->ReadByte(); value >= 0; value = body->ReadByte())
     {
         std::snprintf(hex, sizeof(hex), "%02x", value);
