@@ -90,7 +90,8 @@ void RunSkinMatrixJobs(std::vector<int32_t>& prepared, std::vector<PendingSkinMa
 
 List<SkinnedMeshRenderer>& VisibleRenderers()
 {
-    static List<SkinnedMeshRenderer> renderers;
+    // Never destroyed: class clean-up and objects dying at exit still reach it after statics go.
+    static List<SkinnedMeshRenderer>& renderers = *new List<SkinnedMeshRenderer>;
     return renderers;
 }
 

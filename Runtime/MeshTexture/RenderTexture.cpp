@@ -30,7 +30,8 @@ constexpr int kDepthBytes[3] = {0, 2, 4};
 // Every render texture that was loaded, most recent first.
 List<RenderTexture>& GlobalRenderTextures()
 {
-    static List<RenderTexture> list;
+    // Never destroyed: class clean-up and objects dying at exit still reach it after statics go.
+    static List<RenderTexture>& list = *new List<RenderTexture>;
     return list;
 }
 

@@ -22,7 +22,8 @@ constexpr float kMaxParticleEnergy = 1e20f;
 
 List<ParticleEmitter>& EmitterList()
 {
-    static List<ParticleEmitter> list;
+    // Never destroyed: class clean-up and objects dying at exit still reach it after statics go.
+    static List<ParticleEmitter>& list = *new List<ParticleEmitter>;
     return list;
 }
 

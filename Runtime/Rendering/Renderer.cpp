@@ -51,7 +51,8 @@ void CleanupRendererClass()
 
 List<Renderer>& RendererUpdateList::Get()
 {
-    static List<Renderer> list;
+    // Never destroyed: class clean-up and objects dying at exit still reach it after statics go.
+    static List<Renderer>& list = *new List<Renderer>;
     return list;
 }
 

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 class RendererSceneTest : public ::testing::Test
@@ -343,4 +345,18 @@ TEST_F(RendererSceneTest, ADeferredRemovalFollowsItsNodeWhenAnotherRemovalMovesI
     EXPECT_EQ(renderers[2]->GetSceneHandle(), 0);
     EXPECT_EQ(scene.GetNode(0).renderer, static_cast<BaseRenderer*>(renderers[2]));
     EXPECT_EQ(scene.GetNode(1).renderer, static_cast<BaseRenderer*>(renderers[1]));
+}
+
+// The player's shutdown runs from an exit handler that may be registered before the update list is
+// first used; the list must still be there when the handler clears it after the statics are gone.
+TEST(RendererUpdateListExit, ClearingFromAnExitHandlerRegisteredBeforeFirstUseIsSound)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { RendererUpdateList::Get().Clear(); });
+            RendererUpdateList::Get();
+            std::exit(RendererUpdateList::Get().IsEmpty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
