@@ -86,13 +86,13 @@ TavrecClass* NullableClassOf(const TavrecParameter& parameter)
     return klass != nullptr && Class::IsNullable(klass) ? klass : nullptr;
 }
 
-// A socket call takes no arguments and answers nothing: its worker is called through the
-// delegate's own entry, with no argument vector and no reflective invoke.
-TavrecException* RunSocketCall(TavrecMulticastDelegate* delegate)
+// The managed exception a delegate call raises, null when none: the caller records it.
+template <class Call>
+TavrecException* ExceptionOf(Call call)
 {
     try
     {
-        static_cast<system::SocketAsyncCall*>(delegate)->Invoke();
+        call();
         return nullptr;
     }
     catch (const TavrecExceptionWrapper& wrapper)
@@ -157,20 +157,6 @@ TavrecObjectHeader* RunBoxedCall(AsyncResult* result, TavrecException** exceptio
     return returned;
 }
 
-// The caller's AsyncCallback, called through the delegate's entry (every entry of a combined one).
-TavrecException* RunCallback(corlib::AsyncCallback* callback, AsyncResult* result)
-{
-    try
-    {
-        callback->Invoke(ObjectRef(result));
-        return nullptr;
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        return wrapper.GetException();
-    }
-}
-
 // Runs the delegate of one queued result and completes it.
 void RunItem(AsyncResult* result)
 {
@@ -182,15 +168,18 @@ void RunItem(AsyncResult* result)
     if (socketCall)
     {
         SocketPollingThread::Transfer(result); // nothing when the call completed directly
-        exception = RunSocketCall(delegate);
+        // No arguments, no result: the worker is called through the delegate's own entry, with
+        // no argument vector and no reflective invoke.
+        exception = ExceptionOf([&] { static_cast<system::SocketAsyncCall*>(delegate)->Invoke(); });
     }
     else
         returned = RunBoxedCall(result, &exception);
     call->res = returned;
     call->msg = exception;
     __atomic_store_n(&result->completed, true, __ATOMIC_SEQ_CST);
-    if (TavrecMulticastDelegate* callback = call->cb_target)
-        call->msg = RunCallback(static_cast<corlib::AsyncCallback*>(callback), result);
+    // The caller's AsyncCallback, called as a delegate: every entry of a combined one runs.
+    if (auto* callback = static_cast<corlib::AsyncCallback*>(call->cb_target.Get()))
+        call->msg = ExceptionOf([&] { callback->Invoke(ObjectRef(result)); });
     Monitor::EnterInfinite(result);
     if (corlib::WaitHandle* handle = result->handle)
         os::Event::FromObject(handle->safe_wait_handle->handle).Set();
