@@ -142,6 +142,7 @@ void WexaSocket::CtorBody()
     _recvBuf = New<Sockbuff>();
     m_sendBody = ArrayOf<uint8_t>::New(kChunkSize);
     m_recvBody = ArrayOf<uint8_t>::New(kChunkSize);
+    m_receiveCallback = corlib::AsyncCallback::New<&WexaSocket::ReceiveCallback>(this);
     m_proxyData = ArrayOf<uint8_t>::New(kMaxFrame);
     recvlen = ArrayOf<uint8_t>::New(2);
     _sendLock = New<SocketLock>();
@@ -249,8 +250,7 @@ void WexaSocket::BeginReceiveLocked(Ref<Socket> socket)
         return;
     }
     m_recvPaused = false;
-    socket->BeginReceive(m_recvBody, 0, room, tavrec::vm::system::SocketFlags::None,
-                         corlib::AsyncCallback::New<&WexaSocket::ReceiveCallback>(this), socket);
+    socket->BeginReceive(m_recvBody, 0, room, tavrec::vm::system::SocketFlags::None, m_receiveCallback, socket);
 }
 
 void WexaSocket::ReceiveCallback(ObjectRef ar)

@@ -18,6 +18,8 @@ namespace tavrec::vm
 namespace
 {
 constexpr int kFreeListPopAttempts = 5;
+// Looks at a held lock before a contended entry counts itself and sleeps (tens of microseconds).
+constexpr int32_t kEntrySpins = 2000;
 constexpr uint32_t kDetachWaitMs = 5000;
 constexpr uint32_t kSemaphoreMaximum = 0x7FFFFFFF;
 
@@ -256,6 +258,30 @@ uint32_t RemainingMs(uint64_t deadlineMs)
     return now >= deadlineMs ? 0 : static_cast<uint32_t>(deadlineMs - now);
 }
 
+// Tells the processor this thread is spinning (the other hardware thread of the core runs on).
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Locks are mostly held briefly: true when the hold of record on object ended within a short
+// spin. Only reads, uncounted: the owner's exit then detaches the record as when nobody waits, and
+// posts nothing; a record detached and reused meanwhile is no longer the object's, which ends it.
+bool SpinWhileHeld(TavrecObjectHeader* object, TavrecMonitor* record)
+{
+    for (int32_t i = 0; i < kEntrySpins; ++i)
+    {
+        if (LoadMonitor(object) != record || record->owner.load(std::memory_order_relaxed) == 0)
+            return true;
+        CpuRelax();
+    }
+    return false;
+}
+
 enum class EnterResult
 {
     Owned,
@@ -336,6 +362,7 @@ bool EnterWithin(TavrecObjectHeader* object, int32_t timeoutMs, Interruptible in
     const bool infinite = timeoutMs < 0;
     // One deadline for the whole call: a thread woken many times still waits no longer in all.
     const uint64_t deadlineMs = infinite ? 0 : NowMs() + static_cast<uint64_t>(timeoutMs);
+    bool spun = false; // once per entry, not after each wake-up
     for (;;)
     {
         TavrecMonitor* record = LoadMonitor(object);
@@ -357,6 +384,12 @@ bool EnterWithin(TavrecObjectHeader* object, int32_t timeoutMs, Interruptible in
         }
         if (timeoutMs == 0)
             return false;
+        if (!spun)
+        {
+            spun = true;
+            if (SpinWhileHeld(object, record))
+                continue;
+        }
         switch (EnterContended(object, record, infinite, deadlineMs, self, interruptible))
         {
         case EnterResult::Owned:

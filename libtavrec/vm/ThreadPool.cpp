@@ -13,6 +13,7 @@
 #include "libtavrec/vm/SocketPolling.h"
 #include "libtavrec/vm/Threads.h"
 #include "libtavrec/vm/Type.h"
+#include "libtavrec/vm/system/Sockets.h"
 
 #include <alloca.h>
 #include <algorithm>
@@ -85,14 +86,27 @@ TavrecClass* NullableClassOf(const TavrecParameter& parameter)
     return klass != nullptr && Class::IsNullable(klass) ? klass : nullptr;
 }
 
-// Runs the delegate of one queued result and completes it.
-void RunItem(AsyncResult* result)
+// The managed exception a delegate call raises, null when none: the caller records it.
+template <class Call>
+TavrecException* ExceptionOf(Call call)
+{
+    try
+    {
+        call();
+        return nullptr;
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        return wrapper.GetException();
+    }
+}
+
+// Any other call: its boxed arguments (kept by the result's handle) through the invoker, with
+// by-reference values gathered for EndInvoke.
+TavrecObjectHeader* RunBoxedCall(AsyncResult* result, TavrecException** exception)
 {
     TavrecMulticastDelegate* delegate = result->async_delegate;
     MonoAsyncCall* call = result->object_data;
-    const bool socketCall = IsSocketCall(delegate);
-    if (socketCall)
-        SocketPollingThread::Transfer(result); // nothing when the call completed directly
     auto* arguments = reinterpret_cast<ArrayOf<TavrecObjectHeader*>*>(gc::GCHandle::GetTarget(result->data));
     const TavrecMethod* method = delegate->method;
     int32_t byReferenceCount = 0;
@@ -127,8 +141,7 @@ void RunItem(AsyncResult* result)
         if (IsByReference(parameter))
             outArguments->Data()[j++] = argument; // a value type's box is written in place
     }
-    TavrecException* exception = nullptr;
-    TavrecObjectHeader* returned = Runtime::Invoke(method, delegate->target, pointers.data(), &exception);
+    TavrecObjectHeader* returned = Runtime::Invoke(method, delegate->target, pointers.data(), exception);
     if (nullableByReference)
         for (int32_t i = 0, j = 0; i < method->parameterCount; ++i)
         {
@@ -141,17 +154,32 @@ void RunItem(AsyncResult* result)
         }
     gc::GCHandle::Free(result->data);
     result->data = 0;
+    return returned;
+}
+
+// Runs the delegate of one queued result and completes it.
+void RunItem(AsyncResult* result)
+{
+    TavrecMulticastDelegate* delegate = result->async_delegate;
+    MonoAsyncCall* call = result->object_data;
+    const bool socketCall = IsSocketCall(delegate);
+    TavrecException* exception = nullptr;
+    TavrecObjectHeader* returned = nullptr;
+    if (socketCall)
+    {
+        SocketPollingThread::Transfer(result); // nothing when the call completed directly
+        // No arguments, no result: the worker is called through the delegate's own entry, with
+        // no argument vector and no reflective invoke.
+        exception = ExceptionOf([&] { static_cast<system::SocketAsyncCall*>(delegate)->Invoke(); });
+    }
+    else
+        returned = RunBoxedCall(result, &exception);
     call->res = returned;
     call->msg = exception;
     __atomic_store_n(&result->completed, true, __ATOMIC_SEQ_CST);
-    if (TavrecMulticastDelegate* callback = call->cb_target)
-    {
-        TavrecObjectHeader* argument = result;
-        void* callbackArguments[] = {&argument};
-        TavrecException* callbackException = nullptr;
-        Runtime::Invoke(callback->method, callback->target, callbackArguments, &callbackException);
-        call->msg = callbackException;
-    }
+    // The caller's AsyncCallback, called as a delegate: every entry of a combined one runs.
+    if (auto* callback = static_cast<corlib::AsyncCallback*>(call->cb_target.Get()))
+        call->msg = ExceptionOf([&] { callback->Invoke(ObjectRef(result)); });
     Monitor::EnterInfinite(result);
     if (corlib::WaitHandle* handle = result->handle)
         os::Event::FromObject(handle->safe_wait_handle->handle).Set();
@@ -374,21 +402,22 @@ AsyncResult* ThreadPool::QueueAsyncCall(TavrecMulticastDelegate* delegate, Tavre
     auto call = New<MonoAsyncCall>();
     call->cb_target = callback;
     call->state = state;
-    const int32_t count = delegate->method->parameterCount;
-    auto arguments = ArrayOf<TavrecObjectHeader*>::New(count);
-    for (int32_t i = 0; i < count; ++i)
-        arguments->Data()[i] = parameters[i];
     auto result = New<AsyncResult>();
     result->async_delegate = delegate;
-    result->data = gc::GCHandle::New(arguments, true);
     result->object_data = call;
     result->async_state = state;
     if (IsSocketCall(delegate))
     {
+        // Without arguments: no vector, no handle to keep it.
         if (SocketPollingThread::Prepare(result))
             QueueItem(kIoPool, result);
         return result;
     }
+    const int32_t count = delegate->method->parameterCount;
+    auto arguments = ArrayOf<TavrecObjectHeader*>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        arguments->Data()[i] = parameters[i];
+    result->data = gc::GCHandle::New(arguments, true);
     if (IsNestedDelegateClass(delegate, "WriteDelegate", "FileStream", false, &s_WriteDelegateClass) ||
         IsNestedDelegateClass(delegate, "ReadDelegate", "FileStream", false, &s_ReadDelegateClass))
         QueueItem(kIoPool, result);

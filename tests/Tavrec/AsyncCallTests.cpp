@@ -157,6 +157,24 @@ TEST(AsyncCallConcurrency, CallbackRunsAfterCompletionAndEndInvokeThenNeedsNoWai
     g_CallbackDone = nullptr;
 }
 
+// The callback is called as a delegate: each entry of a combined one runs, the first combined first.
+TEST(AsyncCallConcurrency, EveryEntryOfACombinedCallbackRuns)
+{
+    Latch done;
+    g_CallbackDone = &done;
+    auto receiver = New<Exchanger>();
+    FailCall* call = FailCall::New<&Exchanger::Fail>(receiver);
+    auto first = corlib::AsyncCallback::New<&Exchanger::Done>(receiver);
+    auto second = corlib::AsyncCallback::New<&Exchanger::Done>(New<Exchanger>());
+    auto both = corlib::AsyncCallback::Combine(first.Get(), second.Get());
+    call->BeginInvoke(both, nullptr);
+    done.WaitFor(2);
+    EXPECT_EQ(done.Count(), 2);
+    // The second entry ends the call again, after the first has seen its exception.
+    EXPECT_EQ(g_CallbackSaw, "InvalidOperationException: Cannot call EndInvoke() repeatedly or concurrently on the same AsyncResult!");
+    g_CallbackDone = nullptr;
+}
+
 // A worker above the pool's minimum that finds no work waits its idle time once, then exits.
 TEST(AsyncCallConcurrency, SurplusWorkerExitsAfterItsIdleTime)
 {
