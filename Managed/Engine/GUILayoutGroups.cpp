@@ -218,11 +218,37 @@ void GUILayoutGroup::CtorBody()
 }
 void GUILayoutGroup::Restart()
 {
+    // Only plain entries are taken again; nested groups and sizers come new, as their classes differ.
+    // Nothing outside the group holds an entry of a finished pass. Kept last first, so that
+    // TakeEntry, taking from the end, hands them out in their old order.
+    if (m_SpareEntries.Get() == nullptr)
+        m_SpareEntries = New<tavrec::vm::corlib::List<Ref<GUILayoutEntry>>>();
+    m_SpareEntries->Clear();
+    TavrecClass* plain = tavrec::vm::ManagedClassOf<GUILayoutEntry>();
+    for (int32_t i = entries->Count() - 1; i >= 0; --i)
+    {
+        Ref<GUILayoutEntry> e = entries->Get(i);
+        if (tavrec::api::ObjectClass(e.Get()) == plain)
+            m_SpareEntries->Add(e);
+    }
     entries->Clear();
     minWidth = maxWidth = minHeight = maxHeight = 0;
     rect.Set(0, 0, 0, 0);
     set_style(GUIStyle::get_none());
     SetStartingFields();
+}
+Ref<GUILayoutEntry> GUILayoutGroup::TakeEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                               Ref<GUIStyle> style, ArrayRef<Ref<GUILayoutOption>> options)
+{
+    const int32_t spare = m_SpareEntries.Get() != nullptr ? m_SpareEntries->Count() : 0;
+    if (spare == 0)
+        return New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    Ref<GUILayoutEntry> e = m_SpareEntries->Get(spare - 1);
+    m_SpareEntries->RemoveAt(spare - 1);
+    // The constructor sets every field but the rectangle, which a new entry has empty.
+    e->rect.Set(0, 0, 0, 0);
+    e->CtorBody(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    return e;
 }
 void GUILayoutGroup::SetStartingFields()
 {
