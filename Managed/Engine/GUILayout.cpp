@@ -235,7 +235,7 @@ Rect GUILayoutUtility::DoGetRectBody(Ref<GUIContent> content, Ref<GUIStyle> styl
         else
         {
             const Vector2 size = style->CalcSize(content);
-            current->topLevel->Add(New<GUILayoutEntry>(size.x, size.x, size.y, size.y, style, options));
+            current->topLevel->Add(current->topLevel->TakeEntry(size.x, size.x, size.y, size.y, style, options));
         }
         return kDummyRect;
     }
@@ -249,7 +249,7 @@ Rect GUILayoutUtility::DoGetRectBody(float minWidth, float maxWidth, float minHe
     const EventType type = CurrentType();
     if (type == EventType::Layout)
     {
-        current->topLevel->Add(New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options));
+        current->topLevel->Add(current->topLevel->TakeEntry(minWidth, maxWidth, minHeight, maxHeight, style, options));
         return kDummyRect;
     }
     if (type == EventType::Used)

@@ -5,5 +5,8 @@ static bool IsSpace(GUILayoutEntry* e);
 // Back to the state of a new group, keeping the entry list's room and the margin's native record:
 // a cache's root starts afresh every Layout pass, and a new one would pay for both each time.
 void Restart();
+// A plain entry as new GUILayoutEntry(...) makes it, reusing one the last pass held when there is one.
+Ref<GUILayoutEntry> TakeEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, Ref<GUIStyle> style,
+                              ArrayRef<Ref<GUILayoutOption>> options);
 // The group's own fields as a new group has them.
 void SetStartingFields();

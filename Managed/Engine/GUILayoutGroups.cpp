@@ -61,6 +61,17 @@ struct Edges
     float vertical() const { return top + bottom; }
 };
 
+// Whether e is a plain entry, not a group or sizer. Plain entries are most of a layout and nothing
+// derives from them further, so the passes call their bodies without the virtual dispatch.
+bool IsPlainEntry(GUILayoutEntry* e)
+{
+    return tavrec::api::ObjectClass(e) == tavrec::vm::ClassOf<GUILayoutEntry>();
+}
+Ref<RectOffset> MarginOf(GUILayoutEntry* e)
+{
+    return IsPlainEntry(e) ? e->get_marginBody() : e->get_margin();
+}
+
 // One axis of the layout, so the horizontal and vertical passes are written once: the entry's
 // sizes, stretch and placement along the axis, and the near and far edges of its offsets.
 struct Axis
@@ -73,17 +84,19 @@ struct Axis
     float Far(const Edges& edges) const { return horizontal ? edges.right : edges.bottom; }
     void Set(GUILayoutEntry* e, float position, float size) const
     {
+        const bool plain = IsPlainEntry(e);
         if (horizontal)
-            e->SetHorizontal(position, size);
+            plain ? e->SetHorizontalBody(position, size) : e->SetHorizontal(position, size);
         else
-            e->SetVertical(position, size);
+            plain ? e->SetVerticalBody(position, size) : e->SetVertical(position, size);
     }
     void Calc(GUILayoutEntry* e) const
     {
+        const bool plain = IsPlainEntry(e);
         if (horizontal)
-            e->CalcWidth();
+            plain ? e->CalcWidthBody() : e->CalcWidth();
         else
-            e->CalcHeight();
+            plain ? e->CalcHeightBody() : e->CalcHeight();
     }
 };
 }
@@ -218,11 +231,36 @@ void GUILayoutGroup::CtorBody()
 }
 void GUILayoutGroup::Restart()
 {
+    // Only plain entries are taken again; nested groups and sizers come new, as their classes differ.
+    // Nothing outside the group holds an entry of a finished pass. Kept last first, so that
+    // TakeEntry, taking from the end, hands them out in their old order.
+    if (m_SpareEntries.Get() == nullptr)
+        m_SpareEntries = New<tavrec::vm::corlib::List<Ref<GUILayoutEntry>>>();
+    m_SpareEntries->Clear();
+    for (int32_t i = entries->Count() - 1; i >= 0; --i)
+    {
+        Ref<GUILayoutEntry> e = entries->Get(i);
+        if (IsPlainEntry(e.Get()))
+            m_SpareEntries->Add(e);
+    }
     entries->Clear();
     minWidth = maxWidth = minHeight = maxHeight = 0;
     rect.Set(0, 0, 0, 0);
     set_style(GUIStyle::get_none());
     SetStartingFields();
+}
+Ref<GUILayoutEntry> GUILayoutGroup::TakeEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                               Ref<GUIStyle> style, ArrayRef<Ref<GUILayoutOption>> options)
+{
+    const int32_t spare = m_SpareEntries.Get() != nullptr ? m_SpareEntries->Count() : 0;
+    if (spare == 0)
+        return New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    Ref<GUILayoutEntry> e = m_SpareEntries->Get(spare - 1);
+    m_SpareEntries->RemoveAt(spare - 1);
+    // The constructor sets every field but the rectangle, which a new entry has empty.
+    e->rect.Set(0, 0, 0, 0);
+    e->CtorBody(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    return e;
 }
 void GUILayoutGroup::SetStartingFields()
 {
@@ -325,7 +363,7 @@ void MeasureGroup(GUILayoutGroup* g, const Axis& axis, float& childMin, float& c
         {
             GUILayoutEntry* e = g->entries->Get(i).Get();
             axis.Calc(e);
-            const Edges m(e->get_margin());
+            const Edges m(MarginOf(e));
             if (i == 0)
                 outerNear = axis.Near(m);
             if (!GUILayoutGroup::IsSpace(e))
@@ -354,7 +392,7 @@ void MeasureGroup(GUILayoutGroup* g, const Axis& axis, float& childMin, float& c
         {
             GUILayoutEntry* e = g->entries->Get(i).Get();
             axis.Calc(e);
-            const Edges m(e->get_margin());
+            const Edges m(MarginOf(e));
             if (!GUILayoutGroup::IsSpace(e))
             {
                 if (first)
@@ -426,7 +464,7 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
             for (int32_t i = 0; i < count; ++i)
             {
                 GUILayoutEntry* e = g->entries->Get(i).Get();
-                const Edges m(e->get_margin());
+                const Edges m(MarginOf(e));
                 const float nearMargin = std::max(axis.Near(m), axis.Near(pad));
                 const float farMargin = std::max(axis.Far(m), axis.Far(pad));
                 const float childPosition = position + nearMargin;
@@ -442,7 +480,7 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
             for (int32_t i = 0; i < count; ++i)
             {
                 GUILayoutEntry* e = g->entries->Get(i).Get();
-                const Edges m(e->get_margin());
+                const Edges m(MarginOf(e));
                 const float childPosition = start + axis.Near(m);
                 const float childSize = span - (axis.horizontal ? m.horizontal() : m.vertical());
                 axis.Set(e, childPosition,
@@ -456,8 +494,8 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
         float nearMargin = axis.Near(pad), farMargin = axis.Far(pad);
         if (count > 0)
         {
-            nearMargin = std::max(nearMargin, axis.Near(Edges(g->entries->Get(0)->get_margin())));
-            farMargin = std::max(farMargin, axis.Far(Edges(g->entries->Get(count - 1)->get_margin())));
+            nearMargin = std::max(nearMargin, axis.Near(Edges(MarginOf(g->entries->Get(0).Get()))));
+            farMargin = std::max(farMargin, axis.Far(Edges(MarginOf(g->entries->Get(count - 1).Get()))));
         }
         position += nearMargin;
         size -= farMargin + nearMargin;
@@ -477,7 +515,7 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
         const float childSize = Lerp(axis.Min(e), axis.Max(e), t) + extra * static_cast<float>(axis.Stretch(e));
         if (!GUILayoutGroup::IsSpace(e))
         {
-            const Edges m(e->get_margin());
+            const Edges m(MarginOf(e));
             const float gap = std::max(lastMargin, first ? 0.0f : axis.Near(m));
             first = false;
             position += gap;

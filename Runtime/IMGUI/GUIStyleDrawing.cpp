@@ -22,8 +22,11 @@ ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
 
 uint32_t PackColour(const ColorRGBAf& c)
 {
+    // Clamped first (a NaN as 0), so the sum is positive and truncation rounds as floor would,
+    // at a fraction of floor's cost on every text measure.
     auto channel = [](float v) {
-        return static_cast<uint32_t>(std::floor(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f));
+        const float clamped = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
+        return static_cast<uint32_t>(clamped * 255.0f + 0.5f);
     };
     return channel(c.r) | channel(c.g) << 8 | channel(c.b) << 16 | channel(c.a) << 24;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct DrawCall
 };
 std::vector<DrawCall> s_Calls;
 float s_LastWrapWidth = -1;
+uint32_t s_LastTextColour = 0;
 
 const GUIDrawingHooks kRecordingHooks = [] {
     GUIDrawingHooks hooks;
@@ -30,6 +32,7 @@ const GUIDrawingHooks kRecordingHooks = [] {
     };
     hooks.getTextGenerator = [](const GUITextRequest& request, Vector2f& size) -> const void* {
         s_LastWrapWidth = request.wrapWidth;
+        s_LastTextColour = request.colour;
         size = Vector2f(7.0f * static_cast<float>(request.text->length), 10);
         return request.text->length != 0 ? request.text : nullptr;
     };
@@ -217,6 +220,31 @@ TEST_F(GUIStyleTest, Measuring)
     style.m_FixedWidth = 40;
     style.m_FixedHeight = 20;
     EXPECT_EQ(CalcGUIStyleSize(style, m_State, hundred), Vector2f(40, 20));
+}
+
+// A measure asks for its text in the normal state's colour packed a byte a channel (red lowest),
+// rounded to nearest, clamped, a NaN as 0 and the alpha halved when the GUI is disabled.
+TEST_F(GUIStyleTest, MeasuringPacksTheNormalTextColour)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        ColorRGBAf colour;
+        bool enabled;
+        uint32_t packed;
+    };
+    for (const Case& c : {Case{ColorRGBAf(1, 0, 0, 1), true, 0xFF0000FFu},
+                          Case{ColorRGBAf(0.5f, 0.25f, 0.001f, 1), true, 0xFF004080u},
+                          Case{ColorRGBAf(1.5f, -0.5f, nan, 1), true, 0xFF0000FFu},
+                          Case{ColorRGBAf(0, 0, 1, 1), false, 0x80FF0000u}})
+    {
+        GUIStyle style;
+        style.m_States[GUIStyle::kNormal].m_TextColor = c.colour;
+        m_State.m_Enabled = c.enabled ? 1 : 0;
+        s_LastTextColour = 0;
+        CalcGUIStyleSize(style, m_State, Text("ab"));
+        EXPECT_EQ(s_LastTextColour, c.packed) << std::hex << c.packed;
+    }
 }
 
 TEST_F(GUIStyleTest, TextClippingNarrowsOnlyOverflowingContentAndDropsContentOutsideTheView)

@@ -265,16 +265,19 @@ TEST_F(GUILayoutTest, SpacesFollowTheGroupsDirectionAndAFlexibleSpaceTakesWhatIs
     bridgetest::BridgeHook() = nullptr;
 }
 
-// The root group serves every Layout pass again: nothing the last frame measured or was given
-// (a wider child, a margin passed outward, the entries) carries over into the next.
+// The root group serves every Layout pass again, and so do its plain entries: nothing the last
+// frame measured or was given (a wider child, a margin passed outward, an option, the entries)
+// carries over into the next.
 TEST_F(GUILayoutTest, EachLayoutPassStartsTheRootAfresh)
 {
     MonoBehaviour& behaviour = AddScript(MakeGameObject("R"), Script("GUIProbe"));
     static float width;
     static int32_t marginLeft;
+    static bool tall;
     bridgetest::BridgeHook() = [](engine::MonoBehaviour*, const char*) {
         Ref<engine::GUIStyle> style = PlainStyle(marginLeft);
-        engine::GUILayoutUtility::GetRect(width, 20, style, nullptr);
+        engine::GUILayoutUtility::GetRect(
+            width, 20, style, tall ? Options({Option(engine::GUILayoutOption::Type::fixedHeight, 40.0f)}) : nullptr);
         if (width > 100)
             engine::GUILayoutUtility::GetRect(width, 20, style, nullptr);
     };
@@ -283,12 +286,14 @@ TEST_F(GUILayoutTest, EachLayoutPassStartsTheRootAfresh)
         float width;
         int32_t marginLeft;
         int32_t entries;
+        bool tall;
     };
     Ref<engine::GUILayoutGroup> firstRoot = nullptr;
-    for (const Frame& frame : {Frame{300, 7, 2}, Frame{50, 0, 1}, Frame{120, 3, 2}})
+    for (const Frame& frame : {Frame{300, 7, 2, true}, Frame{50, 0, 1, false}, Frame{120, 3, 2, false}})
     {
         width = frame.width;
         marginLeft = frame.marginLeft;
+        tall = frame.tall;
         Dispatch(kGUIEventRepaint);
         Ref<engine::GUILayoutUtility::LayoutCache> cache = nullptr;
         ASSERT_TRUE(engine::GUILayoutUtility::storedLayouts->TryGetValue(behaviour.GetInstanceID(), &cache));
@@ -300,6 +305,8 @@ TEST_F(GUILayoutTest, EachLayoutPassStartsTheRootAfresh)
         EXPECT_EQ(root->minWidth, frame.width) << frame.width;
         EXPECT_EQ(root->get_margin()->get_left(), frame.marginLeft) << frame.width;
         EXPECT_EQ(root->entries->Get(0)->rect.get_width(), frame.width) << frame.width;
+        EXPECT_EQ(root->entries->Get(0)->rect.get_height(), frame.tall ? 40 : 20) << frame.width;
+        EXPECT_EQ(root->minHeight, (frame.tall ? 40 : 20) + 20 * (frame.entries - 1)) << frame.width;
     }
     bridgetest::BridgeHook() = nullptr;
 }
