@@ -57,6 +57,8 @@ public:
     void ClearToBlack();
     // The back buffer as RGBA, bottom row first.
     static std::vector<uint8_t> ReadFrame();
+    // The back buffer's GL name, for raw GL peers that bind it.
+    unsigned Framebuffer() const { return m_Framebuffer; }
 
     GfxDeviceGLES20* device = nullptr;
 
