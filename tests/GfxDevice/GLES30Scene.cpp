@@ -228,6 +228,15 @@ std::vector<uint8_t> RawQuadFrame(float left, float right, const float color[4])
 
 namespace
 {
+// The raw peer draws on either device's context: GLSL ES 1.00 where the context is ES 2.0.
+bool OnES2Context()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version != nullptr && std::strncmp(version, "OpenGL ES 2.", 12) == 0;
+}
+constexpr const char* kES3PositionShader = "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n";
+constexpr const char* kES2PositionShader = "attribute vec4 p;\nvoid main() { gl_Position = p; }\n";
+
 // The GL state the raw peer changes, put back afterwards: the device caches it (bound buffers,
 // attribute pointers, program), and a draw through a stale cache reads freed client memory.
 class RawGLStateKeeper
@@ -289,9 +298,11 @@ private:
 std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
 {
     std::string error;
+    const bool es2 = OnES2Context();
     GLuint program = LinkTestProgram(
-        "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
-        "#version 300 es\nprecision mediump float;\nuniform vec4 c;\nout vec4 o;\nvoid main() { o = c; }\n",
+        es2 ? kES2PositionShader : kES3PositionShader,
+        es2 ? "precision mediump float;\nuniform vec4 c;\nvoid main() { gl_FragColor = c; }\n"
+            : "#version 300 es\nprecision mediump float;\nuniform vec4 c;\nout vec4 o;\nvoid main() { o = c; }\n",
         error);
     EXPECT_NE(program, 0u) << error;
     // The one input; the keeper puts back what the device had pointed there.
@@ -326,10 +337,15 @@ std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
 std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba)
 {
     std::string error;
+    const bool es2 = OnES2Context();
+    // Texel centres sampled nearest read each texel as it is.
+    static_assert(kSceneSize == 16, "the ES 2.0 shader divides by the scene's size");
     GLuint program = LinkTestProgram(
-        "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n",
-        "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
-        "void main() { o = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n",
+        es2 ? kES2PositionShader : kES3PositionShader,
+        es2 ? "precision mediump float;\nuniform sampler2D t;\n"
+              "void main() { gl_FragColor = texture2D(t, gl_FragCoord.xy / 16.0); }\n"
+            : "#version 300 es\nprecision mediump float;\nuniform sampler2D t;\nout vec4 o;\n"
+              "void main() { o = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n",
         error);
     EXPECT_NE(program, 0u) << error;
     const GLuint location = static_cast<GLuint>(std::max(glGetAttribLocation(program, "p"), 0));
@@ -344,7 +360,7 @@ std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba)
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSceneSize, kSceneSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSceneSize, kSceneSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         for (GLenum capability : RawGLStateKeeper::kCapabilities)

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "tests/Support/TestPropertySheet.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 
@@ -303,44 +304,12 @@ void WriteCheckedPNG(const std::string& path, const std::vector<uint8_t>& frame)
     EXPECT_EQ(status, 0) << check;
 }
 
-std::vector<std::string> s_ES2GLErrors;
-
-void GL_APIENTRY RecordES2GLError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
-{
-    if (type == GL_DEBUG_TYPE_ERROR_KHR)
-        s_ES2GLErrors.emplace_back(message);
-}
-
-// The ES 2.0 device on the child's ES 2.0 context, drawing into a framebuffer of the test's own;
-// the driver reports any GL error as the call makes it.
+// The ES 2.0 scene on the child's ES 2.0 context; its frames must match the ES 3.0 frames.
 void DrawAndCompareOnES2(const std::string& folder)
 {
-    GLESTestContext context(kGLESAPI2);
-    ASSERT_TRUE(context.IsCurrent()) << context.Error();
-    auto debugCallback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKKHRPROC>(
-        GetGLESProcAddress("GL_KHR_debug", "glDebugMessageCallbackKHR"));
-    ASSERT_NE(debugCallback, nullptr);
-    debugCallback(RecordES2GLError, nullptr);
-    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR);
-    glEnable(GL_DEBUG_OUTPUT_KHR);
-    const GraphicsCaps saved = GetGraphicsCaps();
-    SetGfxDevicePlatformHooks({[](int) { return true; }, nullptr, nullptr, nullptr, nullptr});
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
-    GLuint renderbuffers[2] = {}, framebuffer = 0;
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSceneSize, kSceneSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSceneSize, kSceneSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-
-    const std::vector<std::vector<uint8_t>> frames = DrawSharedScenes(*dynamic_cast<GfxThreadableDevice*>(CurrentGfxDevice()));
-    for (const std::string& error : s_ES2GLErrors)
-        ADD_FAILURE() << "GL error: " << error;
+    GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    const std::vector<std::vector<uint8_t>> frames = DrawSharedScenes(*scene.device);
     for (size_t i = 0; i < frames.size(); ++i)
     {
         SCOPED_TRACE(SharedScenes()[i].name);
@@ -359,16 +328,6 @@ void DrawAndCompareOnES2(const std::string& folder)
                                    " null: 2>&1"),
                   "0");
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
-    glDisable(GL_DEBUG_OUTPUT_KHR);
-    debugCallback(nullptr, nullptr);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
-    for (int kind : {kRendererGLES20, kRendererGLES30})
-        SetGfxDeviceCreator(kind, nullptr);
-    GetGraphicsCaps() = saved;
 }
 
 // The ES 3.0 side is the scene fixture; the ES 2.0 child makes its own device instead.

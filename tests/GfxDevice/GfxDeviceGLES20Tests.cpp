@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Image/ImageReference.h"
 #include "tests/GfxDevice/GLCallCounters.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/GfxDevice/VertexDataChecks.h"
@@ -54,69 +55,18 @@ void ClearTestContext()
     SetCurrentGLESContext(nullptr);
 }
 
-std::vector<std::string> s_GLErrors;
-
-void GL_APIENTRY RecordGLError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
-{
-    if (type == GL_DEBUG_TYPE_ERROR_KHR)
-        s_GLErrors.emplace_back(message);
-}
-
-// The driver reports each GL error through the debug output as the call makes it.
-void ReportGLErrorsSynchronously()
-{
-    auto callback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKKHRPROC>(
-        GetGLESProcAddress("GL_KHR_debug", "glDebugMessageCallbackKHR"));
-    ASSERT_NE(callback, nullptr) << "Mesa offers GL_KHR_debug";
-    s_GLErrors.clear();
-    callback(RecordGLError, nullptr);
-    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR);
-    glEnable(GL_DEBUG_OUTPUT_KHR);
-}
-
-// A device made the way the player makes it, on the context of the test; the caps and the hooks
-// are put back afterwards, and no GL call may have failed.
-class GLES20DeviceFixture
+// The shared device fixture with hooks that hand the test's context to the thread that acquires
+// the device, and a surface the test can refuse.
+class ES2DeviceFixture : public ovrintest::GLES20DeviceFixture
 {
 public:
-    explicit GLES20DeviceFixture(GLESAPI api) : m_Context(api)
+    explicit ES2DeviceFixture(GLESAPI api)
+        : ovrintest::GLES20DeviceFixture(api, {TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext, nullptr})
     {
-        setenv("OVRIN_USER_DATA_PATH", m_Home.Path().c_str(), 1);
-        m_SavedCaps = GetGraphicsCaps();
         s_SurfaceReady = true;
         s_MainContext = GetCurrentGLESContext();
-        SetGfxDevicePlatformHooks({TestSurface, nullptr, MakeTestContextCurrent, ClearTestContext, nullptr});
-        if (m_Context.IsCurrent())
-            ReportGLErrorsSynchronously();
     }
-    ~GLES20DeviceFixture()
-    {
-        for (const std::string& error : s_GLErrors)
-            ADD_FAILURE() << "GL error: " << error;
-        s_GLErrors.clear();
-        DestroyGfxDevice();
-        SetGfxDevicePlatformHooks({});
-        for (int kind : {kRendererGLES20, kRendererGLES30})
-            SetGfxDeviceCreator(kind, nullptr);
-        GetGraphicsCaps() = m_SavedCaps;
-        s_MainContext = nullptr;
-    }
-    GLES20DeviceFixture(const GLES20DeviceFixture&) = delete;
-    GLES20DeviceFixture& operator=(const GLES20DeviceFixture&) = delete;
-
-    bool IsCurrent() const { return m_Context.IsCurrent(); }
-    const std::string& Error() const { return m_Context.Error(); }
-    GfxDeviceGLES20* Create()
-    {
-        if (!CreateGfxDeviceForPlayer(2))
-            return nullptr;
-        return dynamic_cast<GfxDeviceGLES20*>(CurrentGfxDevice());
-    }
-
-private:
-    GLESTestContext m_Context;
-    TemporaryFolder m_Home;
-    GraphicsCaps m_SavedCaps;
+    ~ES2DeviceFixture() { s_MainContext = nullptr; }
 };
 
 // An RGBA8 framebuffer of 4x4 pixels with packed depth and stencil to clear and draw into.
@@ -448,7 +398,7 @@ TEST(GfxDeviceGLES20Test, API2CreatesTheDeviceWithMesasES2Capabilities)
 {
     if (!InES2ChildProcess())
         return;
-    GLES20DeviceFixture fixture(kGLESAPI2);
+    ES2DeviceFixture fixture(kGLESAPI2);
     ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
     const GLint framebuffer = Integer(GL_FRAMEBUFFER_BINDING);
     LogCapture log;
@@ -509,7 +459,7 @@ TEST(GfxDeviceGLES20Test, API2CreatesTheDeviceWithMesasES2Capabilities)
 
 TEST(GfxDeviceGLES20Test, NoDeviceWhenThePlatformCannotSetUpItsSurface)
 {
-    GLES20DeviceFixture fixture(kGLESAPI3);
+    ES2DeviceFixture fixture(kGLESAPI3);
     s_SurfaceReady = false;
     EXPECT_EQ(fixture.Create(), nullptr);
     EXPECT_EQ(CurrentGfxDevice(), nullptr);
@@ -558,7 +508,7 @@ TEST(GfxDeviceGLES20Test, AThreadThatAcquiresTheDeviceRendersWithIt)
 {
     if (!InES2ChildProcess())
         return;
-    GLES20DeviceFixture fixture(kGLESAPI2);
+    ES2DeviceFixture fixture(kGLESAPI2);
     ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
     GfxDeviceGLES20* device = fixture.Create();
     ASSERT_NE(device, nullptr);
@@ -609,7 +559,7 @@ TEST(GfxDeviceGLES20Test, RenderStatesReachGLOnlyWhenTheyChange)
 {
     if (!InES2ChildProcess())
         return;
-    GLES20DeviceFixture fixture(kGLESAPI2);
+    ES2DeviceFixture fixture(kGLESAPI2);
     ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
     GfxDeviceGLES20* device = fixture.Create();
     ASSERT_NE(device, nullptr);
@@ -923,7 +873,7 @@ public:
     GfxDeviceGLES20* device = nullptr;
 
 private:
-    GLES20DeviceFixture m_Fixture;
+    ES2DeviceFixture m_Fixture;
     std::unique_ptr<TestTarget> m_Target;
 };
 

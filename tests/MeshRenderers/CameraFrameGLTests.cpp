@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -1161,26 +1162,11 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
 {
     if (!InES2ChildProcess())
         return;
-    GLESTestContext context(kGLESAPI2);
-    ASSERT_TRUE(context.IsCurrent()) << context.Error();
-    TemporaryFolder home;
-    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSceneSize, kSceneSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kSceneSize, kSceneSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
     StartEngineForTests();
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
-    GfxDevice& device = *CurrentGfxDevice();
-    ASSERT_EQ(device.GetRenderer(), kRendererGLES20);
+    GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDevice& device = *scene.device;
+    const unsigned framebuffer = scene.Framebuffer();
     Fragmora::InitializeGlobals();
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     SetGameManagerSlot(kBuildSettingsSlot, build);
@@ -1236,10 +1222,6 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
     DestroyBuiltinTextures();
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
 }
 
 // A platform that registers no back-buffer record (a headless context drawing into a framebuffer

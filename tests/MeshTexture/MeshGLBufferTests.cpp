@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/EngineTestSupport.h"
 
@@ -459,36 +460,12 @@ TEST_F(MeshGLBuffers, TheES2DeviceHoldsAndDrawsTheMeshsBytes)
 {
     if (!InES2ChildProcess())
         return;
-    GLESTestContext context(kGLESAPI2);
-    ASSERT_TRUE(context.IsCurrent()) << context.Error();
-    const GraphicsCaps saved = GetGraphicsCaps();
-    SetGfxDevicePlatformHooks({[](int) { return true; }, nullptr, nullptr, nullptr, nullptr});
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
-    GLuint renderbuffers[2] = {}, framebuffer = 0;
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSceneSize, kSceneSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSceneSize, kSceneSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
     TemporaryFolder folder;
-    auto* device = dynamic_cast<GfxThreadableDevice*>(CurrentGfxDevice());
-    CheckMeshesOnDevice(*device, folder.Path());
+    CheckMeshesOnDevice(*scene.device, folder.Path());
     // The context stays; the device forgets every GL name as after a loss and makes them again.
-    CheckMeshesOnDevice(*device, folder.Path(), [&] { device->RestoreAfterContextLoss(); });
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
-    for (int kind : {kRendererGLES20, kRendererGLES30})
-        SetGfxDeviceCreator(kind, nullptr);
-    GetGraphicsCaps() = saved;
+    CheckMeshesOnDevice(*scene.device, folder.Path(), [&] { scene.device->RestoreAfterContextLoss(); });
 }
 
 TEST_F(MeshGLBuffers, ADynamicMeshGetsDynamicGLBuffersOnES3)

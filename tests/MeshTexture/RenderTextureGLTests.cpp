@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -163,44 +164,19 @@ TEST_F(RenderTextureGLES30, TexturesAreMadeAgainAfterALostContext)
 class RenderTextureGLES20
 {
 public:
-    RenderTextureGLES20() : m_Context(kGLESAPI2), m_SavedCaps(GetGraphicsCaps()) {}
     ~RenderTextureGLES20()
     {
         RenderTexture::SetActive(nullptr);
         for (RenderTexture* texture : m_Textures)
             Object::DeleteObject(texture);
-        DestroyGfxDevice();
-        SetGfxDevicePlatformHooks({});
-        for (int kind : {kRendererGLES20, kRendererGLES30})
-            SetGfxDeviceCreator(kind, nullptr);
-        GetGraphicsCaps() = m_SavedCaps;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &m_Framebuffer);
-        glDeleteRenderbuffers(2, m_Renderbuffers);
     }
     // False (with the failure recorded) when the ES 2.0 device cannot be made.
     bool Start()
     {
-        EXPECT_TRUE(m_Context.IsCurrent()) << m_Context.Error();
-        setenv("OVRIN_USER_DATA_PATH", m_Home.Path().c_str(), 1);
-        glGenRenderbuffers(2, m_Renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, ovrintest::kSceneSize, ovrintest::kSceneSize);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, ovrintest::kSceneSize, ovrintest::kSceneSize);
-        glGenFramebuffers(1, &m_Framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
-        SetGfxDevicePlatformHooks({[](int) { return true; }, nullptr, nullptr, nullptr, nullptr});
         ovrintest::StartEngineForTests();
-        if (!CreateGfxDeviceForPlayer(2) || CurrentGfxDevice()->GetRenderer() != kRendererGLES20)
-        {
-            ADD_FAILURE() << "no ES 2.0 device";
-            return false;
-        }
-        CurrentGfxDevice()->SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
-        return true;
+        const bool started = m_Scene.Start();
+        EXPECT_TRUE(started) << "no ES 2.0 device: " << m_Scene.Error();
+        return started;
     }
     RenderTexture* NewRenderTexture(int width, int height, int format = 0, int depthFormat = 2)
     {
@@ -237,11 +213,7 @@ public:
     ovrintest::LogCapture log;
 
 private:
-    ovrintest::GLESTestContext m_Context;
-    ovrintest::TemporaryFolder m_Home;
-    GraphicsCaps m_SavedCaps;
-    GLuint m_Framebuffer = 0;
-    GLuint m_Renderbuffers[2] = {};
+    ovrintest::GLES20Scene m_Scene;
     std::vector<RenderTexture*> m_Textures;
 };
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/EngineTestSupport.h"
 
@@ -209,24 +210,14 @@ TEST_F(TextureGLES30, SizesTheDeviceRefusesAreScaledWithAPaddedTwin)
     EXPECT_EQ(GLErrorCount(), 0);
 }
 
-bool AcceptTestSurface(int)
-{
-    return true;
-}
-
 // Mesa fixes its ES version at a process's first context: the ES 2.0 device runs in a child.
 TEST(TextureGLES20, SamplerSettingsAndLevelsReadBack)
 {
     if (!ovrintest::InES2ChildProcess())
         return;
-    ovrintest::GLESTestContext context(kGLESAPI2);
-    ASSERT_TRUE(context.IsCurrent()) << context.Error();
-    ovrintest::TemporaryFolder home;
-    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
-    const GraphicsCaps savedCaps = GetGraphicsCaps();
-    SetGfxDevicePlatformHooks({AcceptTestSurface, nullptr, nullptr, nullptr, nullptr});
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
-    ASSERT_EQ(CurrentGfxDevice()->GetRenderer(), kRendererGLES20);
+    ovrintest::GLES20DeviceFixture fixture(kGLESAPI2);
+    ASSERT_TRUE(fixture.IsCurrent()) << fixture.Error();
+    ASSERT_NE(fixture.Create(), nullptr);
     ovrintest::StartEngineForTests();
     std::vector<Texture2D*> made;
     Texture2D* sampled = MakeTexture(made, 16, 16, kTexFormatRGBA32, kTextureInitMipMaps);
@@ -238,10 +229,5 @@ TEST(TextureGLES20, SamplerSettingsAndLevelsReadBack)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     for (Texture2D* texture : made)
         Object::DeleteObject(texture);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
-    for (int kind : {kRendererGLES20, kRendererGLES30})
-        SetGfxDeviceCreator(kind, nullptr);
-    GetGraphicsCaps() = savedCaps;
 }
 }

@@ -1,9 +1,10 @@
-// The managed GUI drawn through the OpenGL ES 3.0 device on Mesa: the default skin's button, drawn
-// by a script's GUI.Button over the whole 16 x 16 frame, in its normal, hover and active states,
-// and a window dragged by synthetic events. Each frame is written as PNG (clean under pngcheck) and
+// The managed GUI drawn through each OpenGL ES device on Mesa (the ES 2.0 one in the ES 2.0
+// child): the default skin's button, drawn by a script's GUI.Button over the whole 16 x 16 frame,
+// in its normal, hover and active states, and a window dragged by synthetic events. Each frame is written as PNG (clean under pngcheck) and
 // ImageMagick's compare finds no pixel differing by more than 1% from raw GL's drawing of the same:
 // the state's skin image texel for texel, the window's quad where it was dragged to, two
-// overlapping windows' quads in their order after each click on the one behind.
+// overlapping windows' quads in their order after each click on the one behind. A label cut by a
+// clip edge equals its whole rendering cropped by ImageMagick.
 
 #include "Managed/Engine/GUI.h"
 #include "Managed/Engine/GUIStyle.h"
@@ -12,12 +13,14 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/GUIScripts.tav.h"
@@ -25,6 +28,7 @@
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -46,6 +50,20 @@ void DrawSkinButton(engine::MonoBehaviour*, const char*)
                         s_Style);
 }
 
+// The label's clip edge (x in screen pixels; none when 0) and its text.
+float s_LabelClipRight = 0;
+void DrawLabel(engine::MonoBehaviour*, const char*)
+{
+    GUIState& state = GetGUIState();
+    if (s_LabelClipRight > 0)
+        state.m_Clip.Push(state.GetEvent(), Rectf(0, 0, s_LabelClipRight, float(kSceneSize)), Vector2f(0, 0),
+                          Vector2f(0, 0), false);
+    engine::GUI::Label(RectAt(0, 0, float(kSceneSize), float(kSceneSize)), engine::GUIContent::Temp(u"W"_managed),
+                       s_Style);
+    if (s_LabelClipRight > 0)
+        state.m_Clip.Pop(state.GetEvent());
+}
+
 // The content folder's shaders, made in the test's context and destroyed with it.
 std::map<std::string, Shader*> s_Shaders;
 Shader* LoadContentShader(const char* name)
@@ -56,6 +74,8 @@ Shader* LoadContentShader(const char* name)
         {
             shader = CreateObjectFromCode<Shader>();
             shader->SetScript(text);
+            // The GUI's clip shaders must really draw on this device, not fall back.
+            EXPECT_TRUE(shader->IsSupported()) << name;
         }
     return shader;
 }
@@ -68,17 +88,42 @@ public:
     void Stop() { TearDown(); }
     GfxDeviceGLES30& Device() { return *m_Device; }
     void Clear() { ClearTo(0, 0, 0); }
-    std::vector<uint8_t> Read() { return ReadFrame(); }
     void TestBody() override {}
 };
+
+bool IsES2Child()
+{
+    return std::getenv("OVRIN_GLES2_CHILD") != nullptr;
+}
+
+// A test whose name ends so runs its body on the ES 2.0 device, in the ES 2.0 child.
+bool IsES2Test()
+{
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string suffix = "OnES2";
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 class GUIReadbackTest : public BridgeTest
 {
 protected:
     void SetUp() override
     {
+        // The parent of the ES 2.0 child only runs the child.
+        m_Inactive = IsES2Test() && !IsES2Child();
+        if (m_Inactive)
+            return;
         BridgeTest::SetUp();
-        m_Scene.Start();
+        if (IsES2Test())
+        {
+            m_ES2Scene = std::make_unique<GLES20Scene>();
+            ASSERT_TRUE(m_ES2Scene->Start()) << m_ES2Scene->Error();
+        }
+        else
+        {
+            m_Scene = std::make_unique<Scene>();
+            m_Scene->Start();
+        }
         ASSERT_FALSE(HasFatalFailure());
         InitScreenManager(std::make_unique<ScreenManager>());
         GetScreenManager()->SetScreenSize(float(kSceneSize), float(kSceneSize));
@@ -94,13 +139,19 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Inactive)
+            return;
         s_Style = nullptr;
+        s_LabelClipRight = 0;
         GetGUIGlobalState().hotControl = 0;
         BridgeTest::TearDown();
-        // The clip materials' programs live in this context.
+        // The clip materials' programs and the clip mask's texture live in this context: the next
+        // test's context must make its own (a stale mask name samples as opaque and clips nothing).
         for (Material* material : {GetGUITextClipMaterial(), GetGUITextureClipMaterial()})
             if (material != nullptr)
                 Object::DeleteObject(material);
+        if (Texture2D* mask = GetGUIClipTexture())
+            Object::DeleteObject(mask);
         SetBuiltinShaderLoader(nullptr);
         for (const auto& [name, shader] : s_Shaders)
             if (shader != nullptr)
@@ -108,7 +159,17 @@ protected:
         s_Shaders.clear();
         ReleaseScreenManager();
         GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
-        m_Scene.Stop();
+        if (m_Scene != nullptr)
+            m_Scene->Stop();
+        m_Scene.reset();
+        m_ES2Scene.reset();
+    }
+
+    GfxDevice& Device()
+    {
+        if (m_ES2Scene != nullptr)
+            return *m_ES2Scene->device;
+        return m_Scene->Device();
     }
 
     template <class T>
@@ -120,10 +181,13 @@ protected:
     // A repaint with the pointer at (x, y), read back.
     std::vector<uint8_t> Repaint(float x, float y)
     {
-        m_Scene.Clear();
-        m_Scene.Device().InvalidateState();
+        if (m_ES2Scene != nullptr)
+            m_ES2Scene->ClearToBlack();
+        else
+            m_Scene->Clear();
+        Device().InvalidateState();
         DispatchGUIEvent(kGUIEventRepaint, x, y);
-        return m_Scene.Read();
+        return GLES20Scene::ReadFrame();
     }
 
     // The skin image as raw GL draws it, from its pixels as the texture reads them.
@@ -144,7 +208,7 @@ protected:
                     rgba[size_t((y * kSceneSize + x) * 4 + i)] = uint8_t(channels[i] * 255.0f + 0.5f);
             }
         std::vector<uint8_t> frame = RawImageFrame(rgba);
-        m_Scene.Device().InvalidateState();
+        Device().InvalidateState();
         return frame;
     }
 
@@ -161,13 +225,21 @@ protected:
         return *texture;
     }
 
-    Scene m_Scene;
+    // Each read-back on both devices: the ES 2.0 one in the ES 2.0 child.
+    void ButtonStates();
+    void ClippedLabel();
+    void DraggedWindow();
+    void ClickedWindowOrder();
+
+    bool m_Inactive = false;
+    std::unique_ptr<Scene> m_Scene;
+    std::unique_ptr<GLES20Scene> m_ES2Scene;
     TemporaryFolder m_Bundle;
     TemporaryFolder m_Frames;
     BuiltinResourceManager m_Resources;
 };
 
-TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImages)
+void GUIReadbackTest::ButtonStates()
 {
     auto* host = Resource<MonoBehaviour>("GameSkin/GameSkin.guiskin");
     ASSERT_NE(host, nullptr);
@@ -188,7 +260,7 @@ TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImages)
 
 // A window (0, 0, 8, 16) of a skin whose window style is one opaque green, pressed in its drag
 // area and dragged 8 pixels right: the next repaint draws it over the right half of the frame.
-TEST_F(GUIReadbackTest, AWindowDraggedBySyntheticEventsDrawsAtItsNewPlace)
+void GUIReadbackTest::DraggedWindow()
 {
     tavrec::vm::Ref<engine::GUISkin> skin = NewScriptSkin();
     if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin.Get())))
@@ -205,20 +277,20 @@ TEST_F(GUIReadbackTest, AWindowDraggedBySyntheticEventsDrawsAtItsNewPlace)
     const RawQuad left{-1.0f, 0.0f, {0, 1, 0, 1}}, right{0.0f, 1.0f, {0, 1, 0, 1}};
     std::vector<uint8_t> before = Repaint(100, 100);
     ExpectSceneMatches(before, RawQuadsFrame(&left, 1), m_Frames, "window-before");
-    m_Scene.Device().InvalidateState();
+    Device().InvalidateState();
     DispatchGUIEvent(kGUIEventMouseDown, 2, 2);
     DispatchGUIEvent(kGUIEventMouseDrag, 10, 2, Vector2f(8, 0));
     DispatchGUIEvent(kGUIEventMouseUp, 10, 2);
     EXPECT_EQ(bridgetest::GUIWindowScript::windowRect.Get().get_x(), 8);
     std::vector<uint8_t> after = Repaint(100, 100);
     ExpectSceneMatches(after, RawQuadsFrame(&right, 1), m_Frames, "window-dragged");
-    m_Scene.Device().InvalidateState();
+    Device().InvalidateState();
     bridgetest::GUIWindowScript::skin = nullptr;
 }
 
 // Windows 1 red (0, 0, 12, 16) and 2 green (4, 0, 12, 16), new in the same frame (in no set
 // order): a click where only the one behind shows brings it in front, each in turn.
-TEST_F(GUIReadbackTest, AClickOnTheWindowBehindBringsItInFront)
+void GUIReadbackTest::ClickedWindowOrder()
 {
     using bridgetest::GUITwoWindowsScript;
     auto skinOf = [this](ColorRGBA32 colour) {
@@ -240,25 +312,110 @@ TEST_F(GUIReadbackTest, AClickOnTheWindowBehindBringsItInFront)
     const RawQuad first{-1.0f, 0.5f, {1, 0, 0, 1}}, second{-0.5f, 1.0f, {0, 1, 0, 1}};
     const RawQuad firstInFront[] = {second, first}, secondInFront[] = {first, second};
     Repaint(100, 100);
-    m_Scene.Device().InvalidateState();
+    Device().InvalidateState();
     auto clickAt = [](float x) {
         DispatchGUIEvent(kGUIEventMouseDown, x, 2);
         DispatchGUIEvent(kGUIEventMouseUp, x, 2);
     };
     clickAt(1);
     ExpectSceneMatches(Repaint(100, 100), RawQuadsFrame(firstInFront, 2), m_Frames, "windows-first-clicked");
-    m_Scene.Device().InvalidateState();
+    Device().InvalidateState();
     clickAt(14);
     ExpectSceneMatches(Repaint(100, 100), RawQuadsFrame(secondInFront, 2), m_Frames, "windows-second-clicked");
-    m_Scene.Device().InvalidateState();
+    Device().InvalidateState();
     clickAt(1);
     ExpectSceneMatches(Repaint(100, 100), RawQuadsFrame(firstInFront, 2), m_Frames, "windows-first-again");
-    m_Scene.Device().InvalidateState();
+    Device().InvalidateState();
     // Neither window moved: the click only changed the order.
     EXPECT_EQ(GUITwoWindowsScript::firstRect.Get().get_x(), 0);
     EXPECT_EQ(GUITwoWindowsScript::secondRect.Get().get_x(), 4);
     GUITwoWindowsScript::firstSkin = nullptr;
     GUITwoWindowsScript::secondSkin = nullptr;
+}
+
+
+// A white "W" in the built-in font, drawn whole and then inside a clip whose right edge cuts
+// through it: the clipped frame equals the whole one cropped at the edge by ImageMagick and
+// extended with the cleared black (copied, not composited: blended text leaves alpha below one),
+// pixel for pixel.
+void GUIReadbackTest::ClippedLabel()
+{
+    tavrec::vm::Ref<engine::GUISkin> skin = NewScriptSkin();
+    if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(skin.Get())))
+        m_Objects.push_back(native->GetInstanceID());
+    Font* font = Resource<Font>("Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    s_Style = skin->get_label().Get();
+    GUIStyle& label = *s_Style->m_Ptr;
+    label.m_Font = PPtr<Font>(font);
+    label.m_FontSize = 12;
+    label.m_States[GUIStyle::kNormal].m_TextColor = ColorRGBAf(1, 1, 1, 1);
+    AddScript(MakeGameObject("L"), Script("GUIProbe"));
+    bridgetest::BridgeHook() = &DrawLabel;
+
+    constexpr int kEdge = 6;
+    const std::vector<uint8_t> whole = Repaint(100, 100);
+    s_LabelClipRight = float(kEdge);
+    const std::vector<uint8_t> clipped = Repaint(100, 100);
+    // The glyph lies on both sides of the edge, so the clip has something to cut.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSceneSize; ++y)
+        for (int x = 0; x < kSceneSize; ++x)
+            (x < kEdge ? inside : outside) += whole[size_t((y * kSceneSize + x) * 4)] > 0;
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+
+    const std::string wholePath = WriteScenePNG(m_Frames.File("label-whole.png"), whole);
+    const std::string clippedPath = WriteScenePNG(m_Frames.File("label-clipped.png"), clipped);
+    const std::string croppedPath = m_Frames.File("label-cropped.png");
+    int status = -1;
+    const std::string convert =
+        RunCommandOutput("convert " + wholePath + " -crop " + std::to_string(kEdge) + "x" + std::to_string(kSceneSize) +
+                             "+0+0 +repage -background black -compose Copy -extent " + std::to_string(kSceneSize) + "x" +
+                             std::to_string(kSceneSize) + " " + croppedPath + " 2>&1",
+                         &status);
+    ASSERT_EQ(status, 0) << convert;
+    EXPECT_EQ(RunCommandOutput("compare -metric AE " + clippedPath + " " + croppedPath + " null: 2>&1"), "0");
+}
+
+TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImages)
+{
+    ButtonStates();
+}
+TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImagesOnES2)
+{
+    if (InES2ChildProcess())
+        ButtonStates();
+}
+
+TEST_F(GUIReadbackTest, ALabelClippedAtAClipEdgeEqualsTheWholeOneCropped)
+{
+    ClippedLabel();
+}
+TEST_F(GUIReadbackTest, ALabelClippedAtAClipEdgeEqualsTheWholeOneCroppedOnES2)
+{
+    if (InES2ChildProcess())
+        ClippedLabel();
+}
+
+TEST_F(GUIReadbackTest, AWindowDraggedBySyntheticEventsDrawsAtItsNewPlace)
+{
+    DraggedWindow();
+}
+TEST_F(GUIReadbackTest, AWindowDraggedBySyntheticEventsDrawsAtItsNewPlaceOnES2)
+{
+    if (InES2ChildProcess())
+        DraggedWindow();
+}
+
+TEST_F(GUIReadbackTest, AClickOnTheWindowBehindBringsItInFront)
+{
+    ClickedWindowOrder();
+}
+TEST_F(GUIReadbackTest, AClickOnTheWindowBehindBringsItInFrontOnES2)
+{
+    if (InES2ChildProcess())
+        ClickedWindowOrder();
 }
 }
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shaders/MaterialDrawSupport.h"
@@ -538,35 +539,12 @@ TEST_F(MaterialPixelTest, ADisplayListReadsGlobalValuesAtEveryCall)
     SetCurrentGfxDevice(m_Device);
 }
 
-bool AcceptES2Surface(int)
+// The centre pixel of a quad over the frame drawn with raw GL and the test's own GLSL.
+ovrintest::Pixel RawQuadCentre(const float color[4])
 {
-    return true;
-}
-
-// The centre pixel of a quad over the frame drawn with raw ES 2.0 calls and the test's own GLSL.
-ovrintest::Pixel RawES2QuadCentre(const float color[4])
-{
-    std::string error;
-    const GLuint program = ovrintest::LinkTestProgram(
-        "attribute vec4 p;\nvoid main() { gl_Position = p; }\n",
-        "precision mediump float;\nuniform vec4 c;\nvoid main() { gl_FragColor = c; }\n", error);
-    EXPECT_NE(program, 0u) << error;
-    for (GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
-        glDisable(capability);
-    glUseProgram(program);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    const GLuint location = static_cast<GLuint>(std::max(glGetAttribLocation(program, "p"), 0));
-    const float corners[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
-    glUniform4fv(glGetUniformLocation(program, "c"), 1, color);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
-    uint8_t pixel[4] = {};
-    glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixel);
-    glDeleteProgram(program);
+    const std::vector<uint8_t> frame = ovrintest::RawQuadFrame(-1.0f, 1.0f, color);
+    constexpr int kCentre = ovrintest::kSceneSize / 2;
+    const uint8_t* pixel = &frame[size_t((kCentre * ovrintest::kSceneSize + kCentre) * 4)];
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
@@ -576,30 +554,10 @@ TEST(MaterialES2PixelTest, MaterialsDrawAsTheRawES2Quad)
 {
     if (!ovrintest::InES2ChildProcess())
         return;
-    ovrintest::GLESTestContext context(kGLESAPI2);
-    ASSERT_TRUE(context.IsCurrent()) << context.Error();
-    ovrintest::TemporaryFolder home;
-    setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, ovrintest::kSceneSize, ovrintest::kSceneSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, ovrintest::kSceneSize,
-                          ovrintest::kSceneSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    SetGfxDevicePlatformHooks({AcceptES2Surface, nullptr, nullptr, nullptr, nullptr});
     ovrintest::StartEngineForTests();
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(2));
-    GfxDevice& device = *CurrentGfxDevice();
-    ASSERT_EQ(device.GetRenderer(), kRendererGLES20);
-    device.SetViewport(0, 0, ovrintest::kSceneSize, ovrintest::kSceneSize);
-    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    device.SetProjectionMatrix(Matrix4x4f::identity);
+    ovrintest::GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDevice& device = *scene.device;
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
     Fragmora::InitializeGlobals();
 
@@ -628,7 +586,7 @@ TEST(MaterialES2PixelTest, MaterialsDrawAsTheRawES2Quad)
             glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA,
                          GL_UNSIGNED_BYTE, pixel);
             const ovrintest::Pixel drawn = {pixel[0], pixel[1], pixel[2], pixel[3]};
-            ovrintest::ExpectNear(drawn, RawES2QuadCentre(color), text.c_str());
+            ovrintest::ExpectNear(drawn, RawQuadCentre(color), text.c_str());
             device.InvalidateState(); // the raw calls changed what the device caches
         }
         Object::DeleteObject(material);
@@ -652,15 +610,11 @@ TEST(MaterialES2PixelTest, MaterialsDrawAsTheRawES2Quad)
         uint8_t pixel[4] = {};
         glReadPixels(ovrintest::kSceneSize / 2, ovrintest::kSceneSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         const ovrintest::Pixel drawn = {pixel[0], pixel[1], pixel[2], pixel[3]};
-        ovrintest::ExpectNear(drawn, RawES2QuadCentre(c.expected), c.what);
+        ovrintest::ExpectNear(drawn, RawQuadCentre(c.expected), c.what);
         device.InvalidateState();
     }
     device.DeleteTexture(mainTexture);
     device.DeleteTexture(secondTexture);
     device.DeleteVBO(mesh);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
 }
 }
