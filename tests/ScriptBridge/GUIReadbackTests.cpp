@@ -50,13 +50,14 @@ void DrawSkinButton(engine::MonoBehaviour*, const char*)
                         s_Style);
 }
 
-// The label's clip edge (x in screen pixels; none when 0) and its text.
+// The label's clip edge (x in screen pixels; none when 0), the clip's scroll, and its text.
 float s_LabelClipRight = 0;
+float s_LabelClipScroll = 0;
 void DrawLabel(engine::MonoBehaviour*, const char*)
 {
     GUIState& state = GetGUIState();
     if (s_LabelClipRight > 0)
-        state.m_Clip.Push(state.GetEvent(), Rectf(0, 0, s_LabelClipRight, float(kSceneSize)), Vector2f(0, 0),
+        state.m_Clip.Push(state.GetEvent(), Rectf(0, 0, s_LabelClipRight, float(kSceneSize)), Vector2f(s_LabelClipScroll, 0),
                           Vector2f(0, 0), false);
     engine::GUI::Label(RectAt(0, 0, float(kSceneSize), float(kSceneSize)), engine::GUIContent::Temp(u"W"_managed),
                        s_Style);
@@ -143,6 +144,7 @@ protected:
             return;
         s_Style = nullptr;
         s_LabelClipRight = 0;
+        s_LabelClipScroll = 0;
         GetGUIGlobalState().hotControl = 0;
         BridgeTest::TearDown();
         // The clip materials' programs and the clip mask's texture live in this context: the next
@@ -333,11 +335,11 @@ void GUIReadbackTest::ClickedWindowOrder()
     GUITwoWindowsScript::secondSkin = nullptr;
 }
 
-
 // A white "W" in the built-in font, drawn whole and then inside a clip whose right edge cuts
 // through it: the clipped frame equals the whole one cropped at the edge by ImageMagick and
 // extended with the cleared black (copied, not composited: blended text leaves alpha below one),
-// pixel for pixel.
+// pixel for pixel. A scrolled clip moves its content by the scroll: the whole frame is cropped that
+// much further right.
 void GUIReadbackTest::ClippedLabel()
 {
     tavrec::vm::Ref<engine::GUISkin> skin = NewScriptSkin();
@@ -355,27 +357,34 @@ void GUIReadbackTest::ClippedLabel()
 
     constexpr int kEdge = 6;
     const std::vector<uint8_t> whole = Repaint(100, 100);
-    s_LabelClipRight = float(kEdge);
-    const std::vector<uint8_t> clipped = Repaint(100, 100);
-    // The glyph lies on both sides of the edge, so the clip has something to cut.
-    int inside = 0, outside = 0;
-    for (int y = 0; y < kSceneSize; ++y)
-        for (int x = 0; x < kSceneSize; ++x)
-            (x < kEdge ? inside : outside) += whole[size_t((y * kSceneSize + x) * 4)] > 0;
-    EXPECT_GT(inside, 0);
-    EXPECT_GT(outside, 0);
+    for (int scroll : {0, 2})
+    {
+        SCOPED_TRACE("scrolled by " + std::to_string(scroll));
+        s_LabelClipRight = float(kEdge);
+        s_LabelClipScroll = float(-scroll);
+        const std::vector<uint8_t> clipped = Repaint(100, 100);
+        // The glyph lies on both sides of the edge, so the clip has something to cut.
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kSceneSize; ++y)
+            for (int x = 0; x < kSceneSize; ++x)
+                (x >= scroll && x < kEdge + scroll ? inside : outside) +=
+                    whole[size_t((y * kSceneSize + x) * 4)] > 0;
+        EXPECT_GT(inside, 0);
+        EXPECT_GT(outside, 0);
 
-    const std::string wholePath = WriteScenePNG(m_Frames.File("label-whole.png"), whole);
-    const std::string clippedPath = WriteScenePNG(m_Frames.File("label-clipped.png"), clipped);
-    const std::string croppedPath = m_Frames.File("label-cropped.png");
-    int status = -1;
-    const std::string convert =
-        RunCommandOutput("convert " + wholePath + " -crop " + std::to_string(kEdge) + "x" + std::to_string(kSceneSize) +
-                             "+0+0 +repage -background black -compose Copy -extent " + std::to_string(kSceneSize) + "x" +
-                             std::to_string(kSceneSize) + " " + croppedPath + " 2>&1",
-                         &status);
-    ASSERT_EQ(status, 0) << convert;
-    EXPECT_EQ(RunCommandOutput("compare -metric AE " + clippedPath + " " + croppedPath + " null: 2>&1"), "0");
+        const std::string wholePath = WriteScenePNG(m_Frames.File("label-whole.png"), whole);
+        const std::string clippedPath = WriteScenePNG(m_Frames.File("label-clipped.png"), clipped);
+        const std::string croppedPath = m_Frames.File("label-cropped.png");
+        int status = -1;
+        const std::string convert = RunCommandOutput(
+            "convert " + wholePath + " -crop " + std::to_string(kEdge) + "x" + std::to_string(kSceneSize) +
+                "+" + std::to_string(scroll) + "+0 +repage -background black -compose Copy -extent " +
+                std::to_string(kSceneSize) + "x" + std::to_string(kSceneSize) + " " + croppedPath + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << convert;
+        EXPECT_EQ(RunCommandOutput("compare -metric AE " + clippedPath + " " + croppedPath + " null: 2>&1"),
+                  "0");
+    }
 }
 
 TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImages)
@@ -388,11 +397,11 @@ TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImagesO
         ButtonStates();
 }
 
-TEST_F(GUIReadbackTest, ALabelClippedAtAClipEdgeEqualsTheWholeOneCropped)
+TEST_F(GUIReadbackTest, ALabelClippedAtAClipEdgeOrScrolledEqualsTheWholeOneCropped)
 {
     ClippedLabel();
 }
-TEST_F(GUIReadbackTest, ALabelClippedAtAClipEdgeEqualsTheWholeOneCroppedOnES2)
+TEST_F(GUIReadbackTest, ALabelClippedAtAClipEdgeOrScrolledEqualsTheWholeOneCroppedOnES2)
 {
     if (InES2ChildProcess())
         ClippedLabel();
