@@ -477,6 +477,22 @@ std::vector<LitObject> LitObjects()
     return {sphere, plane};
 }
 
+// The raw peers' frame start: the framebuffer cleared to black, depth-tested, nothing else on.
+void BeginRawLitFrame(GLuint framebuffer)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, kSceneSize, kSceneSize);
+    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
+        glDisable(capability);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 // The same frame in raw ES 3.0 calls: every base pass, then every additive pass.
 std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 = false)
 {
@@ -502,17 +518,7 @@ std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 =
     EXPECT_NE(basePass, 0u) << error;
     const GLuint addPass = LinkTestProgram(vertex.c_str(), add, error);
     EXPECT_NE(addPass, 0u) << error;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kSceneSize, kSceneSize);
-    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
-        glDisable(capability);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BeginRawLitFrame(framebuffer);
     const std::vector<LitObject> objects = LitObjects();
     auto drawAll = [&](GLuint program)
     {
@@ -900,17 +906,7 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glActiveTexture(GL_TEXTURE0);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kSceneSize, kSceneSize);
-    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
-        glDisable(capability);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BeginRawLitFrame(framebuffer);
     glUseProgram(program);
     const DiffuseSphere sphere;
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), sphere.position);
