@@ -11,15 +11,16 @@
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
-#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -783,7 +784,9 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
 // The built-in "Diffuse" shader, found by its name and its legacy name, on a sphere: lit by the ambient
 // light (as harmonics) and the main directional light at twice the light's colour, then also by a
 // vertex light and an additive directional light; or, lightmapped, by twice its lightmap at the
-// renderer's scale-offset. The peer is the test's own GLSL.
+// renderer's scale-offset. Below the forward subshader's LOD it is drawn with its vertex-lit
+// subshader: twice the device's vertex lights (the sun and a lamp, per vertex) and the ambient light,
+// or twice its lightmap. The peer is the test's own GLSL.
 const float kDiffuseColor[4] = {0.8f, 0.7f, 0.5f, 1.0f};
 constexpr float kDiffuseSunIntensity = 0.35f;
 const glm::vec4 kLightmapScaleOffset(0.75f, 0.5f, 0.125f, 0.25f);
@@ -800,16 +803,32 @@ enum DiffuseLighting
     kDiffuseLightmapped,
     kDiffuseWithMoreLights,
     kDiffuseWithACookie, // the same with the additive light through a repeating cookie
+    // Under a LOD limit that rejects the forward subshader: the vertex-lit one, with the sun and an
+    // important lamp both as the device's vertex lights, or lightmapped.
+    kDiffuseVertexLit,
+    kDiffuseVertexLitLightmapped,
 };
-constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped, kDiffuseWithMoreLights,
-                                             kDiffuseWithACookie};
+constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun,    kDiffuseLightmapped,
+                                             kDiffuseWithMoreLights, kDiffuseWithACookie,
+                                             kDiffuseVertexLit,      kDiffuseVertexLitLightmapped};
+constexpr int kDiffuseVertexLitLOD = 100;
+bool IsLightmapped(DiffuseLighting lighting)
+{
+    return lighting == kDiffuseLightmapped || lighting == kDiffuseVertexLitLightmapped;
+}
+bool IsVertexLit(DiffuseLighting lighting)
+{
+    return lighting == kDiffuseVertexLit || lighting == kDiffuseVertexLitLightmapped;
+}
 constexpr float kCookieSize = 0.7f;
 const char* DiffuseCaseName(DiffuseLighting lighting)
 {
     return lighting == kDiffuseUnderTheSun   ? "under the sun"
            : lighting == kDiffuseLightmapped ? "lightmapped"
            : lighting == kDiffuseWithACookie ? "with a vertex light and an additive light through a cookie"
-                                             : "with a vertex light and an additive light";
+           : lighting == kDiffuseVertexLit   ? "vertex-lit under the sun and a lamp"
+           : lighting == kDiffuseVertexLitLightmapped ? "vertex-lit and lightmapped"
+                                                      : "with a vertex light and an additive light";
 }
 constexpr int kLightmapSize = 4;
 
@@ -855,7 +874,7 @@ struct DiffuseSphere
 
 std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting lighting, bool es2 = false)
 {
-    const bool lightmapped = lighting == kDiffuseLightmapped;
+    const bool lightmapped = IsLightmapped(lighting);
     const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out",
                       varyingIn = es2 ? "varying" : "in";
     const std::string head = es2 ? "" : "#version 300 es\n";
@@ -864,11 +883,12 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
         " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
         " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out +
         " vec3 w;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
-        "uniform float lampRange;\n"
+        "uniform float lampRange;\nuniform vec3 vertexToward;\nuniform vec3 vertexSun;\n"
         "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
         " uv = uvIn * st.xy + st.zw; w = (model * p).xyz; vec3 to = lampPosition - w;"
         " float d = max(0.0, dot(normalize(n), normalize(to)));"
-        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
+        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange))"
+        " + vertexSun * 2.0 * max(0.0, dot(normalize(n), vertexToward)); }\n";
     const std::string fragment =
         head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn + " vec2 uv;\n" + varyingIn +
         " vec3 vertexLight;\n" + varyingIn +
@@ -913,19 +933,23 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     const glm::mat4 mvp = Projection(0.3f) * kView * model;
     const glm::vec4 st = lightmapped ? kLightmapScaleOffset : glm::vec4(1, 1, 0, 0);
     const glm::vec3 toward = kSunTurn * glm::vec3(0, 0, -1);
-    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity;
+    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity, none(0.0f);
+    // Vertex-lit, the sun is lit per vertex as the lamp is.
+    const bool vertexLit = IsVertexLit(lighting);
+    glUniform3fv(glGetUniformLocation(program, "vertexToward"), 1, glm::value_ptr(toward));
+    glUniform3fv(glGetUniformLocation(program, "vertexSun"), 1, glm::value_ptr(vertexLit ? sun : none));
     glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
     glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
     glUniform4fv(glGetUniformLocation(program, "st"), 1, glm::value_ptr(st));
     glUniform4fv(glGetUniformLocation(program, "c"), 1, kDiffuseColor);
     glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(toward));
-    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sun));
+    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(vertexLit ? none : sun));
     glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
     glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
     glUniform1i(glGetUniformLocation(program, "cookie"), 1);
     glUniform1f(glGetUniformLocation(program, "cookieOn"), 0.0f);
     const bool moreLights = lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie;
-    const glm::vec3 lamp = moreLights ? kVertexLampColor * kVertexLampIntensity : glm::vec3(0.0f);
+    const glm::vec3 lamp = moreLights || vertexLit ? kVertexLampColor * kVertexLampIntensity : none;
     glUniform3fv(glGetUniformLocation(program, "lampPosition"), 1, glm::value_ptr(kVertexLampPosition));
     glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(lamp));
     glUniform1f(glGetUniformLocation(program, "lampRange"), kVertexLampRange);
@@ -947,7 +971,7 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     if (moreLights)
     {
         // The fill light's pass: its term added over the base pass, ambient and sun left out.
-        const glm::vec3 fill = kFillColor * kFillIntensity, none(0.0f);
+        const glm::vec3 fill = kFillColor * kFillIntensity;
         glUniform3fv(glGetUniformLocation(program, "toward"), 1,
                      glm::value_ptr(kFillTurn * glm::vec3(0, 0, -1)));
         glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(fill));
@@ -990,7 +1014,8 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
 
 std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
 {
-    const bool lightmapped = lighting == kDiffuseLightmapped;
+    const bool lightmapped = IsLightmapped(lighting);
+    diffuse.SetMaximumLOD(IsVertexLit(lighting) ? kDiffuseVertexLitLOD : -1);
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
     std::vector<Object*> owned;
@@ -1056,6 +1081,9 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
             addLight(kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity,
                      kLightRenderImportant, lighting == kDiffuseWithACookie ? cookie : nullptr);
         }
+        if (IsVertexLit(lighting))
+            addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor,
+                     kVertexLampIntensity, kLightRenderImportant);
 
         const DiffuseSphere sphere;
         Mesh* mesh = CreateObjectFromCode<Mesh>();
@@ -1096,6 +1124,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
     SetGameManagerSlot(kLightmapSettingsSlot, nullptr);
     for (Object* object : owned)
         Object::DeleteObject(object);
+    diffuse.SetMaximumLOD(-1);
     return frame;
 }
 
@@ -1110,6 +1139,14 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
     Shader* diffuse = CreateObjectFromCode<Shader>();
     ASSERT_TRUE(diffuse->SetScript(text));
     EXPECT_TRUE(diffuse->IsSupported());
+    // The forward subshader, and below its LOD only the vertex-lit one, for both kinds of object.
+    const Fragmora::Shader& parsed = *diffuse->GetShaderLabShader();
+    EXPECT_EQ(parsed.GetRenderPathSubShader(Fragmora::kPathForward), 0);
+    diffuse->SetMaximumLOD(kDiffuseVertexLitLOD);
+    EXPECT_EQ(diffuse->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathForward), -1);
+    EXPECT_EQ(diffuse->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathVertexLit), 1);
+    EXPECT_EQ(diffuse->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathVertexLitLightmapped), 1);
+    diffuse->SetMaximumLOD(-1);
     ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
     SetGameManagerSlot(kScriptMapperSlot, mapper);
     mapper->AddShader(diffuse, "Diffuse");
