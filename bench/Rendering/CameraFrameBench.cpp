@@ -79,6 +79,13 @@ class NothingDrawnDevice : public NullGfxDevice
 {
 public:
     VBO* CreateVBO() override { return new NothingDrawnVBO(); }
+    // Every pass application sets the lighting flags: counted, to show how often each side sets a pass.
+    int passApplications = 0;
+    void SetLightingFlags(bool on, bool specular, bool colorMaterial) override
+    {
+        ++passApplications;
+        NullGfxDevice::SetLightingFlags(on, specular, colorMaterial);
+    }
     void DeleteVBO(VBO* buffer) override { delete buffer; }
     // Fixed-function passes need combiners to be supported; nothing is behind this one.
     TextureCombinersHandle* CreateTextureCombiners(int, const Fragmora::TexEnvDescription*,
@@ -580,12 +587,21 @@ struct FrameScene
 };
 
 // Ours and the hand loop, side by side; both must make the same number of draws (and, on ES 3.0,
-// the same pixels) or the benchmark says so.
-void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* target)
+// the same pixels) or the benchmark says so. With a counting device, each side's pass applications
+// per frame are reported too.
+void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* target,
+                   NothingDrawnDevice* counting = nullptr)
 {
+    const int passesBefore = counting != nullptr ? counting->passApplications : 0;
     const int ourDraws = scene.DrawsOf(&FrameScene::EngineFrame);
+    const int ourPasses = counting != nullptr ? counting->passApplications - passesBefore : 0;
     const std::vector<uint8_t> ourPixels = target != nullptr ? target->ReadFrame() : std::vector<uint8_t>();
     const int handDraws = scene.DrawsOf(&FrameScene::HandFrame);
+    if (counting != nullptr)
+    {
+        state.counters["passes"] = ourPasses;
+        state.counters["peer_passes"] = counting->passApplications - passesBefore - ourPasses;
+    }
     if (ourDraws != handDraws || ourDraws == 0)
     {
         static std::string error;
@@ -648,7 +664,7 @@ void NothingDrawnFrames(benchmark::State& state, bool lit)
     {
         NothingDrawnDevice device;
         FrameScene scene(device, lit);
-        CompareFrames(state, scene, nullptr);
+        CompareFrames(state, scene, nullptr, &device);
     }
     GetGraphicsCaps() = saved;
 }
