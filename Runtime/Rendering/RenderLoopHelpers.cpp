@@ -83,7 +83,7 @@ void ApplyObjectScaleAndLODFade(GfxDevice& device, float lodFade, float invScale
     Vector4f& scale = device.GetBuiltinParamValues().objectVector;
     scale = Vector4f(0.0f, 0.0f, lodFade, invScale);
     // 0.999 is the value that means "no cross-fade in progress".
-    const int keyword = ShaderKeywordMap::GetOrCreate("ENABLE_LOD_FADE");
+    static const int keyword = ShaderKeywordMap::GetOrCreate("ENABLE_LOD_FADE");
     if (lodFade == 0.999f)
         GlobalShaderKeywords().Disable(keyword);
     else

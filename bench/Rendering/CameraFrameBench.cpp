@@ -2,8 +2,10 @@
 // manager, against the loop a user would write by hand for the same visible set with the same
 // device calls: a box-frustum test per object, then per material Material::SetPass and per visible
 // object SetWorldMatrix and DrawVBO. On the OpenGL ES 3.0 device into a small target (both frames
-// read back equal), and on a device that draws nothing (the CPU cost alone). Beside them, the ES 3.0
-// frame against eglretrace replaying apitrace's recording of it. llvmpipe runs with
+// read back equal), and on a device that draws nothing (the CPU cost alone). The same frames lit by
+// the sun and four point lights: the hand loop then also picks each object's lamps (sphere against
+// box, ranked by importance) and writes its four vertex lights before the draw. Beside them, the
+// ES 3.0 frame against eglretrace replaying apitrace's recording of it. llvmpipe runs with
 // LP_NUM_THREADS=2 so all sides rasterise alike on a loaded machine.
 
 #include "Platform/Graphics/GLESPlatform.h"
@@ -24,16 +26,21 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/EglretracePeer.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -72,6 +79,13 @@ class NothingDrawnDevice : public NullGfxDevice
 {
 public:
     VBO* CreateVBO() override { return new NothingDrawnVBO(); }
+    // Every pass application sets the lighting flags: counted, to show how often each side sets a pass.
+    int passApplications = 0;
+    void SetLightingFlags(bool on, bool specular, bool colorMaterial) override
+    {
+        ++passApplications;
+        NullGfxDevice::SetLightingFlags(on, specular, colorMaterial);
+    }
     void DeleteVBO(VBO* buffer) override { delete buffer; }
     // Fixed-function passes need combiners to be supported; nothing is behind this one.
     TextureCombinersHandle* CreateTextureCombiners(int, const Fragmora::TexEnvDescription*,
@@ -163,10 +177,60 @@ std::string ObjectShader()
            "Off }";
 }
 
-// A cube of half size 0.2.
-Mesh* MakeCube()
+// The lit frames' shader: its base pass lit by the ambient light (harmonics), the main directional
+// light per pixel and up to four vertex lights; on a device without programs, a fixed-function pass.
+std::string LitProgram(bool vertexLights)
 {
-    std::vector<Vector3f> positions;
+    std::string text =
+        std::string("SubProgram \"gles3 \" { Keywords { \"LIGHTMAP_OFF\"") +
+        (vertexLights ? " \"VERTEXLIGHT_ON\"" : "") +
+        " } Bind \"vertex\" Vertex Bind \"normal\" Normal \"!!GLES3#version 300 es\n#ifdef VERTEX\nin highp "
+        "vec4 "
+        "_glesVertex;\nin highp vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp "
+        "mat4 "
+        "_Object2World;\nuniform highp vec4 ovrin_SHAr;\nuniform highp vec4 ovrin_SHAg;\nuniform highp vec4 "
+        "ovrin_SHAb;\n";
+    if (vertexLights)
+        text += "uniform highp vec4 ovrin_4LightPosX0;\nuniform highp vec4 ovrin_4LightPosY0;\nuniform highp "
+                "vec4 "
+                "ovrin_4LightPosZ0;\nuniform highp vec4 ovrin_4LightAtten0;\nuniform highp vec4 "
+                "ovrin_LightColor0;\nuniform highp vec4 ovrin_LightColor1;\nuniform highp vec4 "
+                "ovrin_LightColor2;\nuniform highp vec4 ovrin_LightColor3;\n";
+    text +=
+        "out highp vec3 xlv_NORMAL;\nout highp vec3 xlv_LIGHT;\nvoid main () { gl_Position = "
+        "(glstate_matrix_mvp * _glesVertex); highp vec3 n = normalize(mat3(_Object2World) * _glesNormal); "
+        "xlv_NORMAL = n; highp vec4 n1 = vec4(n, 1.0); xlv_LIGHT = vec3(dot(ovrin_SHAr, n1), "
+        "dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));";
+    if (vertexLights)
+        text +=
+            " highp vec3 w = (_Object2World * _glesVertex).xyz; highp vec4 toX = ovrin_4LightPosX0 - w.x; "
+            "highp vec4 toY = ovrin_4LightPosY0 - w.y; highp vec4 toZ = ovrin_4LightPosZ0 - w.z; highp vec4 "
+            "lengthSq = max(toX * toX + toY * toY + toZ * toZ, vec4(1e-12)); highp vec4 d = max(vec4(0.0), "
+            "(toX * n.x + toY * n.y + toZ * n.z) * inversesqrt(lengthSq)) / (1.0 + lengthSq * "
+            "ovrin_4LightAtten0); xlv_LIGHT += ovrin_LightColor0.xyz * d.x + ovrin_LightColor1.xyz * d.y + "
+            "ovrin_LightColor2.xyz * d.z + ovrin_LightColor3.xyz * d.w;";
+    return text +
+           " }\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 "
+           "_WorldSpaceLightPos0;\nuniform mediump vec4 _LightColor0;\nin highp vec3 xlv_NORMAL;\nin highp "
+           "vec3 xlv_LIGHT;\nout lowp vec4 _glesFragColor;\nvoid main () { highp float nDotL = max(0.0, "
+           "dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz)); _glesFragColor = vec4(_Color.rgb * "
+           "(_LightColor0.rgb * nDotL * 2.0 + xlv_LIGHT), _Color.a); }\n#endif\n\" } ";
+}
+
+std::string LitShader()
+{
+    return "Shader \"Bench/Lit\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { "
+           "Tags { "
+           "\"LightMode\" = \"ForwardBase\" } Program \"vp\" { " +
+           LitProgram(false) + LitProgram(true) +
+           "} } } SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color [_Color] } } Fallback "
+           "Off }";
+}
+
+// A cube of half size 0.2, with its faces' normals for the lit frames.
+Mesh* MakeCube(bool withNormals)
+{
+    std::vector<Vector3f> positions, normals;
     std::vector<uint32_t> indices;
     for (int face = 0; face < 6; ++face)
     {
@@ -180,12 +244,17 @@ Mesh* MakeCube()
             p[(axis + 1) % 3] = (corner == 0 || corner == 3 ? -0.2f : 0.2f) * sign;
             p[(axis + 2) % 3] = corner < 2 ? -0.2f : 0.2f;
             positions.emplace_back(p[0], p[1], p[2]);
+            float n[3] = {0, 0, 0};
+            n[axis] = sign;
+            normals.emplace_back(n[0], n[1], n[2]);
         }
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             indices.push_back(base + i);
     }
     Mesh* mesh = CreateObjectFromCode<Mesh>();
     mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    if (withNormals)
+        mesh->SetNormals(normals.data(), uint32_t(normals.size()));
     mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
     return mesh;
 }
@@ -198,20 +267,39 @@ struct PlainObject
     Mesh* mesh;
 };
 
+// The lit frames' lamps: four point lights among the cubes, each reaching a few hundred of them and
+// overlapping, none important (vertex lights of the base pass).
+struct LampSpec
+{
+    Vector3f position;
+    ColorRGBAf color;
+};
+const LampSpec kLamps[] = {{Vector3f(-7.0f, -2.0f, 14.0f), ColorRGBAf(1.0f, 0.6f, 0.3f, 1.0f)},
+                           {Vector3f(-2.0f, 2.5f, 17.0f), ColorRGBAf(0.3f, 0.9f, 0.5f, 1.0f)},
+                           {Vector3f(3.0f, -2.5f, 15.0f), ColorRGBAf(0.4f, 0.5f, 1.0f, 1.0f)},
+                           {Vector3f(6.0f, 2.0f, 18.0f), ColorRGBAf(0.9f, 0.9f, 0.4f, 1.0f)}};
+constexpr float kLampRange = 6.0f, kLampIntensity = 0.9f;
+const ColorRGBAf kLitAmbient(0.2f, 0.2f, 0.25f, 1.0f);
+
 // The scene: a camera at the origin looking along +z, 1,000 cubes on a grid of which about a
-// third lie outside its frustum, the materials in runs of 100 objects.
+// third lie outside its frustum, the materials in runs of 100 objects; lit, also the sun and the
+// lamps.
 struct FrameScene
 {
     GfxDevice& device;
+    bool lit;
     std::vector<Object*> owned;
     std::vector<int32_t> gameObjects;
     std::vector<Material*> materials;
     std::vector<PlainObject> plain[kMaterials];
     Camera* camera = nullptr;
     BuildSettings* build = nullptr;
+    RenderSettings* settings = nullptr;
+    Light* sun = nullptr;
+    std::vector<const Light*> lamps;
     Plane planes[kPlaneFrustumCount];
 
-    explicit FrameScene(GfxDevice& target) : device(target)
+    FrameScene(GfxDevice& target, bool withLights) : device(target), lit(withLights)
     {
         SetCurrentGfxDevice(&device);
         Fragmora::InitializeGlobals();
@@ -219,8 +307,20 @@ struct FrameScene
         build->enableDynamicBatching = false;
         SetGameManagerSlot(kBuildSettingsSlot, build);
         RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kTargetSize), float(kTargetSize)));
+        if (lit)
+        {
+            settings = CreateObjectFromCode<RenderSettings>();
+            settings->Reset();
+            settings->m_Fog = false;
+            settings->m_AmbientLight = kLitAmbient;
+            SetGameManagerSlot(kRenderSettingsSlot, settings);
+            settings->ApplyFog();
+            sun = &AddLight(kLightDirectional, Vector3f(0, 0, 0), ColorRGBAf(1.0f, 0.95f, 0.8f, 1.0f), 0.7f);
+            for (const LampSpec& lamp : kLamps)
+                lamps.push_back(&AddLight(kLightPoint, lamp.position, lamp.color, kLampIntensity));
+        }
         Shader* shader = CreateObjectFromCode<Shader>();
-        shader->SetScript(ObjectShader());
+        shader->SetScript(lit ? LitShader() : ObjectShader());
         owned.push_back(shader);
         for (int m = 0; m < kMaterials; ++m)
         {
@@ -230,7 +330,7 @@ struct FrameScene
             materials.push_back(material);
             owned.push_back(material);
         }
-        Mesh* cube = MakeCube();
+        Mesh* cube = MakeCube(lit);
         owned.push_back(cube);
 
         GameObject& cameraObject = MakeGameObject("Camera");
@@ -275,6 +375,11 @@ struct FrameScene
             Object::DeleteObject(object);
         SetGameManagerSlot(kBuildSettingsSlot, nullptr);
         Object::DeleteObject(build);
+        if (settings != nullptr)
+        {
+            SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+            Object::DeleteObject(settings);
+        }
         SetCurrentGfxDevice(nullptr);
     }
     FrameScene(const FrameScene&) = delete;
@@ -287,6 +392,25 @@ struct FrameScene
         object->AddComponentInternal(*CreateObjectFromCode<Transform>());
         gameObjects.push_back(object->GetInstanceID());
         return *object;
+    }
+
+    Light& AddLight(int type, const Vector3f& position, const ColorRGBAf& color, float intensity)
+    {
+        GameObject& object = MakeGameObject("Light");
+        object.FindTransform()->SetLocalPosition(position);
+        // The sun shines down and away from the camera, across the grid.
+        object.FindTransform()->SetLocalRotation(NormalizeSafe(Quaternionf(0.35f, -0.2f, 0.05f, 0.91f)));
+        Light* light = CreateObjectFromCode<Light>();
+        object.AddComponentInternal(*light);
+        light->m_Type = type;
+        light->m_Color = color;
+        light->m_Intensity = intensity;
+        light->m_Range = kLampRange;
+        light->m_RenderMode = type == kLightDirectional ? kLightRenderAuto : kLightRenderNotImportant;
+        light->m_CullingMask.m_Bits = ~0u;
+        object.Activate();
+        light->RefreshDerivedState();
+        return *light;
     }
 
     void EngineFrame()
@@ -303,7 +427,10 @@ struct FrameScene
         device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
         device.SetProjectionMatrix(camera->GetProjectionMatrix());
         device.SetViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
-        HandLoop(device, planes, materials.data(), plain);
+        if (lit)
+            HandLitLoop(device, planes, materials.data(), plain, *sun, lamps.data(), int(lamps.size()));
+        else
+            HandLoop(device, planes, materials.data(), plain);
         device.FinishRendering();
     }
 
@@ -333,6 +460,124 @@ struct FrameScene
         }
     }
 
+    // The lit loop a user would write: the ambient light and the sun once, then per visible object
+    // the lamps whose sphere reaches its box, ranked by importance (brightness over the quadratic
+    // falloff at its centre), as the four vertex lights, the last faded toward the next one out.
+    // The device reads built-in values when a pass is set: the pass is set again when the lights
+    // change.
+    __attribute__((noinline)) static void HandLitLoop(GfxDevice& target, const Plane* frustum,
+                                                      Material* const* passes,
+                                                      const std::vector<PlainObject>* objects,
+                                                      const Light& sun, const Light* const* lamps,
+                                                      int lampCount)
+    {
+        static const int s_VertexLightsOn = ShaderKeywordMap::GetOrCreate("VERTEXLIGHT_ON");
+        static const int s_LightmapOff = ShaderKeywordMap::GetOrCreate("LIGHTMAP_OFF");
+        ShaderKeywordSet& keywords = GlobalShaderKeywords();
+        keywords.Enable(s_LightmapOff);
+        sun.EnableTypeKeyword();
+        float sh[27] = {};
+        for (int channel = 0; channel < 3; ++channel)
+            sh[channel] = (&kLitAmbient.r)[channel] * 3.5449078f;
+        SetSHConstants(sh);
+        Vector4f* vectors = target.GetBuiltinParamValues().vectors;
+        const Vector3f toward = DirectionTowardLight(sun);
+        vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(toward.x, toward.y, toward.z, 0.0f);
+        const ColorRGBAf& sunColor = sun.GetFinalColor();
+        vectors[kShaderVecPixelLightColor0] = Vector4f(sunColor.r, sunColor.g, sunColor.b, sunColor.a);
+        const float sunImportance =
+            sun.m_Intensity * (0.3f * sun.m_Color.r + 0.59f * sun.m_Color.g + 0.11f * sun.m_Color.b);
+        for (int m = 0; m < kMaterials; ++m)
+        {
+            const VertexChannelAssigns* channels = nullptr;
+            const Light* previous[4] = {};
+            int previousCount = -1;
+            float previousFade = 1.0f;
+            for (const PlainObject& object : objects[m])
+            {
+                if (!IntersectAABBFrustum(object.bounds, frustum))
+                    continue;
+                // Ranked after the sun, brightest first.
+                const Light* reaching[4];
+                float importance[5] = {sunImportance};
+                int count = 0;
+                const Vector3f centre = object.bounds.GetCenter();
+                for (int l = 0; l < lampCount; ++l)
+                {
+                    const Light& lamp = *lamps[l];
+                    if (!IntersectAABBSphere(object.bounds, Sphere{lamp.GetWorldPosition(), lamp.m_Range}))
+                        continue;
+                    const float d2 = SqrMagnitude(lamp.GetWorldPosition() - centre);
+                    float weight = lamp.m_Intensity *
+                                   (0.3f * lamp.m_Color.r + 0.59f * lamp.m_Color.g + 0.11f * lamp.m_Color.b);
+                    weight *= 1.0f / (1.0f + d2 * (25.0f / (lamp.m_Range * lamp.m_Range)));
+                    weight -= 1000.0f;
+                    int at = count++;
+                    for (; at > 0 && importance[at] < weight; --at)
+                    {
+                        importance[at + 1] = importance[at];
+                        reaching[at] = reaching[at - 1];
+                    }
+                    importance[at + 1] = weight;
+                    reaching[at] = &lamp;
+                }
+                float lastFade = 1.0f;
+                const int k = count - 1;
+                if (k >= 1 && importance[k - 1] - importance[k + 1] < 1000.0f)
+                    lastFade = std::clamp((importance[k] - importance[k + 1]) /
+                                              (importance[k - 1] - importance[k + 1] + 0.001f),
+                                          0.0f, 1.0f);
+                const bool changed = channels == nullptr || count != previousCount ||
+                                     lastFade != previousFade ||
+                                     !std::equal(reaching, reaching + count, previous);
+                if (changed && count > 0)
+                {
+                    float x[4] = {}, y[4] = {}, z[4] = {}, attenuation[4] = {1, 1, 1, 1};
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        Vector4f color(0, 0, 0, 0);
+                        if (j < count)
+                        {
+                            const Light& lamp = *reaching[j];
+                            const float t = lamp.m_Intensity * 2.0f * (j == count - 1 ? lastFade : 1.0f);
+                            const ColorRGBAf& c = lamp.m_Color;
+                            color = Vector4f(c.r * t, c.g * t, c.b * t, c.a * t);
+                            attenuation[j] = 25.0f / (lamp.m_Range * lamp.m_Range);
+                            x[j] = lamp.GetWorldPosition().x;
+                            y[j] = lamp.GetWorldPosition().y;
+                            z[j] = lamp.GetWorldPosition().z;
+                        }
+                        vectors[kShaderVecLightColor0 + j] = color;
+                    }
+                    vectors[kShaderVec4LightPosX0] = Vector4f(x[0], x[1], x[2], x[3]);
+                    vectors[kShaderVec4LightPosX0 + 1] = Vector4f(y[0], y[1], y[2], y[3]);
+                    vectors[kShaderVec4LightPosX0 + 2] = Vector4f(z[0], z[1], z[2], z[3]);
+                    vectors[kShaderVec4LightAtten0] =
+                        Vector4f(attenuation[0], attenuation[1], attenuation[2], attenuation[3]);
+                }
+                if (changed)
+                {
+                    if (count > 0)
+                        keywords.Enable(s_VertexLightsOn);
+                    else
+                        keywords.Disable(s_VertexLightsOn);
+                    channels = passes[m]->SetPass(0);
+                    std::copy(reaching, reaching + count, previous);
+                    previousCount = count;
+                    previousFade = lastFade;
+                }
+                target.SetWorldMatrix(object.world.GetPtr());
+                if (channels != nullptr)
+                    if (VBO* vbo = object.mesh->GetSharedVBO(channels->sourceMask))
+                    {
+                        const SubMesh& part = object.mesh->GetSubMesh(0);
+                        vbo->DrawVBO(*channels, part.firstByte, part.indexCount, part.topology,
+                                     part.firstVertex, part.vertexCount);
+                    }
+            }
+        }
+    }
+
     int DrawsOf(void (FrameScene::*frame)())
     {
         const int before = device.GetFrameStats().drawCalls;
@@ -342,12 +587,21 @@ struct FrameScene
 };
 
 // Ours and the hand loop, side by side; both must make the same number of draws (and, on ES 3.0,
-// the same pixels) or the benchmark says so.
-void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* target)
+// the same pixels) or the benchmark says so. With a counting device, each side's pass applications
+// per frame are reported too.
+void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* target,
+                   NothingDrawnDevice* counting = nullptr)
 {
+    const int passesBefore = counting != nullptr ? counting->passApplications : 0;
     const int ourDraws = scene.DrawsOf(&FrameScene::EngineFrame);
+    const int ourPasses = counting != nullptr ? counting->passApplications - passesBefore : 0;
     const std::vector<uint8_t> ourPixels = target != nullptr ? target->ReadFrame() : std::vector<uint8_t>();
     const int handDraws = scene.DrawsOf(&FrameScene::HandFrame);
+    if (counting != nullptr)
+    {
+        state.counters["passes"] = ourPasses;
+        state.counters["peer_passes"] = counting->passApplications - passesBefore - ourPasses;
+    }
     if (ourDraws != handDraws || ourDraws == 0)
     {
         static std::string error;
@@ -382,12 +636,26 @@ void BM_CameraFrame1000Renderers_ES3VsHandLoop(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 3.0 device");
         return;
     }
-    FrameScene scene(*target.device);
+    FrameScene scene(*target.device, false);
     CompareFrames(state, scene, &target);
 }
 BENCHMARK(BM_CameraFrame1000Renderers_ES3VsHandLoop)->Unit(benchmark::kMicrosecond);
 
-void BM_CameraFrame1000Renderers_NothingDrawnVsHandLoop(benchmark::State& state)
+void BM_CameraFrame1000LitRenderers_ES3VsHandLoop(benchmark::State& state)
+{
+    StartEngine();
+    ES3Target& target = HeadlessTarget();
+    if (target.device == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES 3.0 device");
+        return;
+    }
+    FrameScene scene(*target.device, true);
+    CompareFrames(state, scene, &target);
+}
+BENCHMARK(BM_CameraFrame1000LitRenderers_ES3VsHandLoop)->Unit(benchmark::kMicrosecond);
+
+void NothingDrawnFrames(benchmark::State& state, bool lit)
 {
     StartEngine();
     // Its passes are fixed-function: the device has no programs to compile.
@@ -395,12 +663,23 @@ void BM_CameraFrame1000Renderers_NothingDrawnVsHandLoop(benchmark::State& state)
     GetGraphicsCaps().hasFixedFunction = true;
     {
         NothingDrawnDevice device;
-        FrameScene scene(device);
-        CompareFrames(state, scene, nullptr);
+        FrameScene scene(device, lit);
+        CompareFrames(state, scene, nullptr, &device);
     }
     GetGraphicsCaps() = saved;
 }
+
+void BM_CameraFrame1000Renderers_NothingDrawnVsHandLoop(benchmark::State& state)
+{
+    NothingDrawnFrames(state, false);
+}
 BENCHMARK(BM_CameraFrame1000Renderers_NothingDrawnVsHandLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_CameraFrame1000LitRenderers_NothingDrawnVsHandLoop(benchmark::State& state)
+{
+    NothingDrawnFrames(state, true);
+}
+BENCHMARK(BM_CameraFrame1000LitRenderers_NothingDrawnVsHandLoop)->Unit(benchmark::kMicrosecond);
 
 // Set in the process apitrace records: draw this many presented frames after a first one, then stop.
 constexpr const char* kRecordFramesVariable = "OVRIN_BENCH_RECORD_CAMERA_FRAMES";
@@ -415,7 +694,7 @@ void BM_CameraFrame1000Renderers_ES3VsEglretrace(benchmark::State& state)
         ES3Target target(kGLESPlatformHeadlessPbuffer);
         if (target.device != nullptr)
         {
-            FrameScene scene(*target.device);
+            FrameScene scene(*target.device, false);
             for (int frame = 0, frames = std::atoi(record); frame <= frames; ++frame)
             {
                 scene.EngineFrame();
@@ -438,7 +717,7 @@ void BM_CameraFrame1000Renderers_ES3VsEglretrace(benchmark::State& state)
         state.SkipWithError(traces.error.c_str());
         return;
     }
-    FrameScene scene(*target.device);
+    FrameScene scene(*target.device, false);
     scene.EngineFrame();
     static std::string error; // SkipWithError may keep the pointer
     double oursSeconds = 0, peerSeconds = 0;

@@ -9,17 +9,19 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
+#include "Runtime/MeshTexture/Cubemap.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
-#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -780,10 +782,14 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
     }
 }
 
-// The built-in "Diffuse" shader, found by its name and its legacy name, on a sphere: lit by the ambient
-// light (as harmonics) and the main directional light at twice the light's colour, then also by a
-// vertex light and an additive directional light; or, lightmapped, by twice its lightmap at the
-// renderer's scale-offset. The peer is the test's own GLSL.
+// The built-in "Diffuse" shader, found by its name and its legacy name, on a sphere: lit by the
+// ambient light (as harmonics) and the main directional light at twice the light's colour, then also
+// by a vertex light and an additive directional light, or by an additive point light (through the
+// falloff lookup, which the peer fills by its texel rule), spot light or cube-cookied point light;
+// or, lightmapped, by twice its lightmap at the renderer's scale-offset. Below the forward
+// subshader's LOD it is drawn with its vertex-lit subshader: twice the device's vertex lights (the
+// sun and a lamp, per vertex) and the ambient light, or twice its lightmap. The peer is the test's
+// own GLSL.
 const float kDiffuseColor[4] = {0.8f, 0.7f, 0.5f, 1.0f};
 constexpr float kDiffuseSunIntensity = 0.35f;
 const glm::vec4 kLightmapScaleOffset(0.75f, 0.5f, 0.125f, 0.25f);
@@ -800,16 +806,41 @@ enum DiffuseLighting
     kDiffuseLightmapped,
     kDiffuseWithMoreLights,
     kDiffuseWithACookie, // the same with the additive light through a repeating cookie
+    // Under the sun with an important point light (through the falloff lookup), spot light (through
+    // a round cookie) or point light through a cube cookie in the additive pass.
+    kDiffuseWithAPointLight,
+    kDiffuseWithASpotLight,
+    kDiffuseWithAPointCookie,
+    // Under a LOD limit that rejects the forward subshader: the vertex-lit one, with the sun and an
+    // important lamp both as the device's vertex lights, or lightmapped.
+    kDiffuseVertexLit,
+    kDiffuseVertexLitLightmapped,
 };
-constexpr DiffuseLighting kDiffuseCases[] = {kDiffuseUnderTheSun, kDiffuseLightmapped, kDiffuseWithMoreLights,
-                                             kDiffuseWithACookie};
+constexpr DiffuseLighting kDiffuseCases[] = {
+    kDiffuseUnderTheSun,      kDiffuseLightmapped,     kDiffuseWithMoreLights,
+    kDiffuseWithACookie,      kDiffuseWithAPointLight, kDiffuseWithASpotLight,
+    kDiffuseWithAPointCookie, kDiffuseVertexLit,       kDiffuseVertexLitLightmapped};
+constexpr int kDiffuseVertexLitLOD = 100;
+bool IsLightmapped(DiffuseLighting lighting)
+{
+    return lighting == kDiffuseLightmapped || lighting == kDiffuseVertexLitLightmapped;
+}
+bool IsVertexLit(DiffuseLighting lighting)
+{
+    return lighting == kDiffuseVertexLit || lighting == kDiffuseVertexLitLightmapped;
+}
 constexpr float kCookieSize = 0.7f;
 const char* DiffuseCaseName(DiffuseLighting lighting)
 {
     return lighting == kDiffuseUnderTheSun   ? "under the sun"
            : lighting == kDiffuseLightmapped ? "lightmapped"
            : lighting == kDiffuseWithACookie ? "with a vertex light and an additive light through a cookie"
-                                             : "with a vertex light and an additive light";
+           : lighting == kDiffuseWithAPointLight      ? "with an additive point light"
+           : lighting == kDiffuseWithASpotLight       ? "with an additive spot light"
+           : lighting == kDiffuseWithAPointCookie     ? "with an additive point light through a cube cookie"
+           : lighting == kDiffuseVertexLit            ? "vertex-lit under the sun and a lamp"
+           : lighting == kDiffuseVertexLitLightmapped ? "vertex-lit and lightmapped"
+                                                      : "with a vertex light and an additive light";
 }
 constexpr int kLightmapSize = 4;
 
@@ -853,9 +884,103 @@ struct DiffuseSphere
     }
 };
 
+constexpr int kSpotCookieSize = 8, kCubeCookieSize = 4, kFalloffSize = 1024;
+
+// An 8x8 spot cookie: a pattern within the circle the cone cuts, no light outside it even where
+// its texels are filtered.
+std::vector<uint8_t> SpotCookieTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < kSpotCookieSize; ++y)
+        for (int x = 0; x < kSpotCookieSize; ++x)
+        {
+            const float dx = (x + 0.5f) / kSpotCookieSize - 0.5f, dy = (y + 0.5f) / kSpotCookieSize - 0.5f;
+            const bool inside = dx * dx + dy * dy <= 0.3f * 0.3f;
+            for (int value : {255, 255, 255, inside ? 90 + (x * 53 + y * 29) % 166 : 0})
+                texels.push_back(uint8_t(value));
+        }
+    return texels;
+}
+
+// Six 4x4 faces of a cube cookie, each with its own alpha steps.
+std::vector<uint8_t> CubeCookieTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int face = 0; face < 6; ++face)
+        for (int i = 0; i < kCubeCookieSize * kCubeCookieSize; ++i)
+            for (int value : {255, 255, 255, 40 + (face * 31 + i * 23) % 216})
+                texels.push_back(uint8_t(value));
+    return texels;
+}
+
+// The light's falloff over the squared distance in ranges: 1 / (1 + 25 x), faded linearly to 0
+// from 0.64 to 1.
+double AnalyticFalloff(double x)
+{
+    const double a = 1.0 / (25.0 * x + 1.0);
+    return x < 0.64 ? a : x > 1.0 ? 0.0 : a * (1.0 - (x - 0.64) / 0.36);
+}
+
+// The falloff lookup by its texel rule: texel i holds the falloff at i / 1024, in 8 bits (neither
+// OpenGL ES device has a 16-bit alpha format), so sampled it sits half a texel off the curve.
+std::vector<uint8_t> FalloffTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < kFalloffSize; ++i)
+        texels.push_back(uint8_t(int(AnalyticFalloff(i / double(kFalloffSize)) * 255.0 + 0.5)));
+    return texels;
+}
+
+// The turn that takes +z (a light's forward) to a direction.
+glm::quat TurnTowards(const glm::vec3& direction)
+{
+    const glm::vec3 from(0, 0, 1), to = glm::normalize(direction);
+    const glm::vec3 axis = glm::cross(from, to);
+    return glm::normalize(glm::quat(1.0f + glm::dot(from, to), axis.x, axis.y, axis.z));
+}
+
+// The light of a case's additive pass, if it has one.
+struct AddedLight
+{
+    int type = -1;
+    glm::vec3 position{0.0f};
+    glm::quat turn{1, 0, 0, 0};
+    glm::vec3 color{0.0f};
+    float intensity = 0.0f;
+    float range = kVertexLampRange;
+    bool cookie = false; // a 2D cookie for directional and spot lights, a cube for point lights
+};
+const glm::vec3 kAddedLampPosition(-0.2f, 0.25f, 2.58f), kSpotPosition(-0.5f, 0.45f, 2.3f);
+constexpr float kAddedLampRange = 1.3f, kSpotRange = 1.8f, kSpotAngle = 70.0f, kAddedLampIntensity = 0.8f;
+
+AddedLight AddedLightOf(DiffuseLighting lighting)
+{
+    AddedLight light;
+    switch (lighting)
+    {
+    case kDiffuseWithMoreLights:
+    case kDiffuseWithACookie:
+        light = {kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity};
+        light.cookie = lighting == kDiffuseWithACookie;
+        return light;
+    case kDiffuseWithAPointLight:
+    case kDiffuseWithAPointCookie:
+        light = {kLightPoint,      kAddedLampPosition,  kFillTurn,
+                 kVertexLampColor, kAddedLampIntensity, kAddedLampRange};
+        light.cookie = lighting == kDiffuseWithAPointCookie;
+        return light;
+    case kDiffuseWithASpotLight:
+        return {kLightSpot, kSpotPosition,       TurnTowards(DiffuseSphere().position - kSpotPosition),
+                kFillColor, kAddedLampIntensity, kSpotRange,
+                true};
+    default:
+        return light;
+    }
+}
+
 std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting lighting, bool es2 = false)
 {
-    const bool lightmapped = lighting == kDiffuseLightmapped;
+    const bool lightmapped = IsLightmapped(lighting);
     const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out",
                       varyingIn = es2 ? "varying" : "in";
     const std::string head = es2 ? "" : "#version 300 es\n";
@@ -864,21 +989,34 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
         " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
         " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out +
         " vec3 w;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
-        "uniform float lampRange;\n"
+        "uniform float lampRange;\nuniform vec3 vertexToward;\nuniform vec3 vertexSun;\n"
         "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
         " uv = uvIn * st.xy + st.zw; w = (model * p).xyz; vec3 to = lampPosition - w;"
         " float d = max(0.0, dot(normalize(n), normalize(to)));"
-        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
+        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange))"
+        " + vertexSun * 2.0 * max(0.0, dot(normalize(n), vertexToward)); }\n";
     const std::string fragment =
         head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn + " vec2 uv;\n" + varyingIn +
         " vec3 vertexLight;\n" + varyingIn +
         " vec3 w;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
-        "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform float cookieOn;\nuniform mat4 toCookie;\n"
+        "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform sampler2D falloff;\nuniform samplerCube "
+        "cubeCookie;\nuniform float kind;\nuniform mat4 toLight;\nuniform vec3 lightPosition;\n"
         "uniform sampler2D lightmap;\n" +
-        (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") + "void main() { " +
+        (es2 ? "#define o gl_FragColor\n#define texture texture2D\n"
+             : "out vec4 o;\n#define textureCube texture\n") +
+        "float Falloff(float x) { float a = 1.0 / (25.0 * x + 1.0);"
+        " return x < 0.64 ? a : x > 1.0 ? 0.0 : a * (1.0 - (x - 0.64) / 0.36); }\n"
+        "void main() { " +
         (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
-                     : "float d = max(0.0, dot(normalize(n), toward));"
-                       " float a = cookieOn > 0.5 ? texture(cookie, (toCookie * vec4(w, 1.0)).xy).a : 1.0;"
+                     // kind: 0 directional, 1 directional cookie, 2 point, 3 spot, 4 point cookie.
+                     : "vec3 to = kind < 1.5 ? toward : normalize(lightPosition - w);"
+                       " vec4 l = toLight * vec4(w, 1.0); float x = dot(l.xyz, l.xyz); float a = 1.0;"
+                       " if (kind > 0.5 && kind < 1.5) a = texture(cookie, l.xy).a;"
+                       " if (kind > 1.5 && kind < 2.5) a = texture(falloff, vec2(x, 0.5)).a;"
+                       " if (kind > 2.5 && kind < 3.5) a = Falloff(x) * texture(cookie, l.xy / l.w + 0.5).a"
+                       " * (l.z > 0.0 ? 1.0 : 0.0);"
+                       " if (kind > 3.5) a = Falloff(x) * textureCube(cubeCookie, l.xyz).a;"
+                       " float d = max(0.0, dot(normalize(n), to));"
                        " o = vec4(c.rgb * (sun * 2.0 * d * a + ambient + vertexLight), c.a); }\n");
     std::string error;
     const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
@@ -894,17 +1032,37 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    GLuint cookie = 0;
-    glGenTextures(1, &cookie);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, cookie);
-    const std::vector<uint8_t> cookieTexels = CookieTexels();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    // Unit 1: the case's 2D cookie (repeating); 2: the falloff lookup; 3: the cube cookie.
+    const AddedLight added = AddedLightOf(lighting);
+    const bool spot = added.type == kLightSpot;
+    const std::vector<uint8_t> cookieTexels = spot ? SpotCookieTexels() : CookieTexels();
+    const int cookieSize = spot ? kSpotCookieSize : kLightmapSize;
+    const std::vector<uint8_t> falloffTexels = FalloffTexels(), cubeTexels = CubeCookieTexels();
+    GLuint cookie = 0, falloff = 0, cube = 0;
+    auto makeTexture = [](GLuint& name, int unit, GLenum target, GLenum wrap)
+    {
+        glGenTextures(1, &name);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(target, name);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, GLint(wrap));
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, GLint(wrap));
+    };
+    makeTexture(cookie, 1, GL_TEXTURE_2D, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cookieSize, cookieSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  cookieTexels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    makeTexture(falloff, 2, GL_TEXTURE_2D, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kFalloffSize, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 falloffTexels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    makeTexture(cube, 3, GL_TEXTURE_CUBE_MAP, GL_CLAMP_TO_EDGE);
+    const size_t faceBytes = size_t(kCubeCookieSize) * kCubeCookieSize * 4;
+    for (int face = 0; face < 6; ++face)
+        glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA, kCubeCookieSize,
+                     kCubeCookieSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     cubeTexels.data() + faceBytes * size_t(face));
     glActiveTexture(GL_TEXTURE0);
     BeginRawLitFrame(framebuffer);
     glUseProgram(program);
@@ -913,19 +1071,25 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     const glm::mat4 mvp = Projection(0.3f) * kView * model;
     const glm::vec4 st = lightmapped ? kLightmapScaleOffset : glm::vec4(1, 1, 0, 0);
     const glm::vec3 toward = kSunTurn * glm::vec3(0, 0, -1);
-    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity;
+    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity, none(0.0f);
+    // Vertex-lit, the sun is lit per vertex as the lamp is.
+    const bool vertexLit = IsVertexLit(lighting);
+    glUniform3fv(glGetUniformLocation(program, "vertexToward"), 1, glm::value_ptr(toward));
+    glUniform3fv(glGetUniformLocation(program, "vertexSun"), 1, glm::value_ptr(vertexLit ? sun : none));
     glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
     glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
     glUniform4fv(glGetUniformLocation(program, "st"), 1, glm::value_ptr(st));
     glUniform4fv(glGetUniformLocation(program, "c"), 1, kDiffuseColor);
     glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(toward));
-    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sun));
+    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(vertexLit ? none : sun));
     glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
     glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
     glUniform1i(glGetUniformLocation(program, "cookie"), 1);
-    glUniform1f(glGetUniformLocation(program, "cookieOn"), 0.0f);
+    glUniform1i(glGetUniformLocation(program, "falloff"), 2);
+    glUniform1i(glGetUniformLocation(program, "cubeCookie"), 3);
+    glUniform1f(glGetUniformLocation(program, "kind"), 0.0f);
     const bool moreLights = lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie;
-    const glm::vec3 lamp = moreLights ? kVertexLampColor * kVertexLampIntensity : glm::vec3(0.0f);
+    const glm::vec3 lamp = moreLights || vertexLit ? kVertexLampColor * kVertexLampIntensity : none;
     glUniform3fv(glGetUniformLocation(program, "lampPosition"), 1, glm::value_ptr(kVertexLampPosition));
     glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(lamp));
     glUniform1f(glGetUniformLocation(program, "lampRange"), kVertexLampRange);
@@ -944,28 +1108,45 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
         }
     glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
                    sphere.shape.indices.data());
-    if (moreLights)
+    if (added.type != -1)
     {
-        // The fill light's pass: its term added over the base pass, ambient and sun left out.
-        const glm::vec3 fill = kFillColor * kFillIntensity, none(0.0f);
+        // The added light's pass: its term added over the base pass, ambient and sun left out.
+        const glm::vec3 color = added.color * added.intensity;
         glUniform3fv(glGetUniformLocation(program, "toward"), 1,
-                     glm::value_ptr(kFillTurn * glm::vec3(0, 0, -1)));
-        glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(fill));
+                     glm::value_ptr(added.turn * glm::vec3(0, 0, -1)));
+        glUniform3fv(glGetUniformLocation(program, "lightPosition"), 1, glm::value_ptr(added.position));
+        glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(color));
         glUniform3fv(glGetUniformLocation(program, "ambient"), 1, glm::value_ptr(none));
         glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(none));
         glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2],
                     0.0f);
-        if (lighting == kDiffuseWithACookie)
+        // World to light space in ranges (scale left out), then each kind's projection.
+        const glm::mat4 toLightSpace =
+            glm::inverse(glm::translate(glm::mat4(1.0f), added.position) * glm::mat4_cast(added.turn));
+        const glm::mat4 inRanges = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / added.range));
+        glm::mat4 toLight = inRanges * toLightSpace;
+        float kind = 0.0f;
+        if (added.type == kLightDirectional && added.cookie)
         {
             // Across the light's direction in cookie sizes, centred on the light.
-            const glm::mat4 toCookie =
-                glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
-                glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kCookieSize, 1.0f / kCookieSize, 0.0f)) *
-                glm::mat4_cast(glm::inverse(kFillTurn));
-            glUniformMatrix4fv(glGetUniformLocation(program, "toCookie"), 1, GL_FALSE,
-                               glm::value_ptr(toCookie));
-            glUniform1f(glGetUniformLocation(program, "cookieOn"), 1.0f);
+            kind = 1.0f;
+            toLight = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+                      glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kCookieSize, 1.0f / kCookieSize, 0.0f)) *
+                      glm::mat4_cast(glm::inverse(added.turn));
         }
+        else if (added.type == kLightPoint)
+            kind = added.cookie ? 4.0f : 2.0f;
+        else if (spot)
+        {
+            // The cone's perspective: w is twice the depth over the cone's cotangent.
+            kind = 3.0f;
+            glm::mat4 cone(1.0f);
+            cone[2][3] = 2.0f * std::tan(glm::radians(kSpotAngle) * 0.5f);
+            cone[3][3] = 0.0f;
+            toLight = cone * toLight;
+        }
+        glUniformMatrix4fv(glGetUniformLocation(program, "toLight"), 1, GL_FALSE, glm::value_ptr(toLight));
+        glUniform1f(glGetUniformLocation(program, "kind"), kind);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -982,15 +1163,20 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
     glUseProgram(0);
     glDeleteProgram(program);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &texture);
-    glDeleteTextures(1, &cookie);
+    for (int unit = 3; unit >= 0; --unit)
+    {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+    }
+    for (GLuint* name : {&texture, &cookie, &falloff, &cube})
+        glDeleteTextures(1, name);
     return frame;
 }
 
 std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
 {
-    const bool lightmapped = lighting == kDiffuseLightmapped;
+    const bool lightmapped = IsLightmapped(lighting);
+    diffuse.SetMaximumLOD(IsVertexLit(lighting) ? kDiffuseVertexLitLOD : -1);
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
     std::vector<Object*> owned;
@@ -1028,9 +1214,21 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         const std::vector<uint8_t> cookieTexels = CookieTexels();
         std::memcpy(cookie->GetRawImageData(), cookieTexels.data(), cookieTexels.size());
         cookie->Apply(false, false);
+        Texture2D* spotCookie = CreateObjectFromCode<Texture2D>();
+        owned.push_back(spotCookie);
+        EXPECT_TRUE(spotCookie->InitTexture(kSpotCookieSize, kSpotCookieSize, kTexFormatRGBA32, 0, 1, 0));
+        const std::vector<uint8_t> spotTexels = SpotCookieTexels();
+        std::memcpy(spotCookie->GetRawImageData(), spotTexels.data(), spotTexels.size());
+        spotCookie->Apply(false, false);
+        Cubemap* cubeCookie = CreateObjectFromCode<Cubemap>();
+        owned.push_back(cubeCookie);
+        EXPECT_TRUE(cubeCookie->InitTexture(kCubeCookieSize, kCubeCookieSize, kTexFormatRGBA32, 0, 6, 0));
+        const std::vector<uint8_t> cubeTexels = CubeCookieTexels();
+        std::memcpy(cubeCookie->GetRawImageData(), cubeTexels.data(), cubeTexels.size());
+        cubeCookie->UpdateImageDataKeepMips();
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn,
                             const glm::vec3& color, float intensity, int renderMode,
-                            Texture2D* lightCookie = nullptr)
+                            Texture* lightCookie = nullptr, float range = kVertexLampRange)
         {
             GameObject& object = scene.MakeActive("Light");
             object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
@@ -1039,7 +1237,8 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
             light.m_Type = type;
             light.m_Color = ColorRGBAf(color.x, color.y, color.z, 1.0f);
             light.m_Intensity = intensity;
-            light.m_Range = kVertexLampRange;
+            light.m_Range = range;
+            light.m_SpotAngle = kSpotAngle;
             light.m_RenderMode = renderMode;
             light.m_CullingMask.m_Bits = ~0u;
             light.m_Cookie = PPtr<Texture>(lightCookie);
@@ -1050,12 +1249,17 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         addLight(kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, kDiffuseSunIntensity,
                  kLightRenderAuto);
         if (lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie)
-        {
             addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor,
                      kVertexLampIntensity, kLightRenderNotImportant);
-            addLight(kLightDirectional, glm::vec3(0.0f), kFillTurn, kFillColor, kFillIntensity,
-                     kLightRenderImportant, lighting == kDiffuseWithACookie ? cookie : nullptr);
-        }
+        const AddedLight added = AddedLightOf(lighting);
+        Texture* const cookies[] = {spotCookie, cookie,
+                                    cubeCookie}; // by light type: spot, directional, point
+        if (added.type != -1)
+            addLight(added.type, added.position, added.turn, added.color, added.intensity,
+                     kLightRenderImportant, added.cookie ? cookies[added.type] : nullptr, added.range);
+        if (IsVertexLit(lighting))
+            addLight(kLightPoint, kVertexLampPosition, glm::quat(1, 0, 0, 0), kVertexLampColor,
+                     kVertexLampIntensity, kLightRenderImportant);
 
         const DiffuseSphere sphere;
         Mesh* mesh = CreateObjectFromCode<Mesh>();
@@ -1096,6 +1300,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
     SetGameManagerSlot(kLightmapSettingsSlot, nullptr);
     for (Object* object : owned)
         Object::DeleteObject(object);
+    diffuse.SetMaximumLOD(-1);
     return frame;
 }
 
@@ -1107,9 +1312,26 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
     // "_MainTex" defaults to the white texture; a lightmap's missing second and third textures are black.
     CreateBuiltinTextures();
     AssignBuiltinTexturesToDevice();
+    // Point lights draw through the falloff lookup: it holds the values of its texel rule.
+    const Texture2D* lookup = Texture2D::GetBuiltinFalloffLookupTexture();
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_EQ(lookup->GetTextureFormat(), kTexFormatAlpha8);
+    ASSERT_NE(lookup->GetRawImageData(), nullptr);
+    const std::vector<uint8_t> rule = FalloffTexels();
+    EXPECT_EQ(std::vector<uint8_t>(lookup->GetRawImageData(), lookup->GetRawImageData() + rule.size()), rule);
+    EXPECT_EQ(rule.front(), 255);
+    EXPECT_EQ(rule.back(), 0);
     Shader* diffuse = CreateObjectFromCode<Shader>();
     ASSERT_TRUE(diffuse->SetScript(text));
     EXPECT_TRUE(diffuse->IsSupported());
+    // The forward subshader, and below its LOD only the vertex-lit one, for both kinds of object.
+    const Fragmora::Shader& parsed = *diffuse->GetShaderLabShader();
+    EXPECT_EQ(parsed.GetRenderPathSubShader(Fragmora::kPathForward), 0);
+    diffuse->SetMaximumLOD(kDiffuseVertexLitLOD);
+    EXPECT_EQ(diffuse->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathForward), -1);
+    EXPECT_EQ(diffuse->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathVertexLit), 1);
+    EXPECT_EQ(diffuse->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathVertexLitLightmapped), 1);
+    diffuse->SetMaximumLOD(-1);
     ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
     SetGameManagerSlot(kScriptMapperSlot, mapper);
     mapper->AddShader(diffuse, "Diffuse");

@@ -863,5 +863,249 @@ void main ()
             }
         }
     }
+    // Without the forward passes (a lower LOD, or a path without them): the device's vertex lights
+    // and the ambient light per vertex, or the lightmap on lightmapped objects.
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        LOD 100
+        Pass {
+            Name "VERTEX"
+            Tags { "LightMode" = "Vertex" }
+            Program "vp" {
+                SubProgram "gles " {
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 glstate_matrix_invtrans_modelview0;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 ovrin_LightColor0;
+uniform highp vec4 ovrin_LightPosition0;
+uniform highp vec4 ovrin_LightAtten0;
+uniform highp vec4 ovrin_SpotDirection0;
+uniform highp vec4 ovrin_LightColor1;
+uniform highp vec4 ovrin_LightPosition1;
+uniform highp vec4 ovrin_LightAtten1;
+uniform highp vec4 ovrin_SpotDirection1;
+uniform highp vec4 ovrin_LightColor2;
+uniform highp vec4 ovrin_LightPosition2;
+uniform highp vec4 ovrin_LightAtten2;
+uniform highp vec4 ovrin_SpotDirection2;
+uniform highp vec4 ovrin_LightColor3;
+uniform highp vec4 ovrin_LightPosition3;
+uniform highp vec4 ovrin_LightAtten3;
+uniform highp vec4 ovrin_SpotDirection3;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_LIGHT;
+// One device light in view space: a direction (w 0) or a position (w 1), with the
+// device's quadratic attenuation and spot cone (a cone of -1, 1 lets everything through).
+highp vec3 DeviceLight(highp vec4 position, highp vec4 atten, highp vec4 spotDirection, highp vec4 color, highp vec3 eye, highp vec3 n)
+{
+  highp vec3 toward = (position.xyz - (eye * position.w));
+  highp float lengthSq = max(dot(toward, toward), 1e-12);
+  toward = (toward * inversesqrt(lengthSq));
+  highp float falloff = (1.0 / (1.0 + (lengthSq * atten.z)));
+  highp float spot = clamp(((max(0.0, dot(toward, spotDirection.xyz)) - atten.x) * atten.y), 0.0, 1.0);
+  return (color.xyz * ((max(0.0, dot(n, toward)) * falloff) * spot));
+}
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 eye = (glstate_matrix_modelview0 * _glesVertex).xyz;
+  highp vec3 n = normalize((mat3(glstate_matrix_invtrans_modelview0[0].xyz, glstate_matrix_invtrans_modelview0[1].xyz, glstate_matrix_invtrans_modelview0[2].xyz) * _glesNormal));
+  // The device keeps the ambient light halved and lights switched off black.
+  xlv_LIGHT = (glstate_lightmodel_ambient.xyz +
+    DeviceLight(ovrin_LightPosition0, ovrin_LightAtten0, ovrin_SpotDirection0, ovrin_LightColor0, eye, n) +
+    DeviceLight(ovrin_LightPosition1, ovrin_LightAtten1, ovrin_SpotDirection1, ovrin_LightColor1, eye, n) +
+    DeviceLight(ovrin_LightPosition2, ovrin_LightAtten2, ovrin_SpotDirection2, ovrin_LightColor2, eye, n) +
+    DeviceLight(ovrin_LightPosition3, ovrin_LightAtten3, ovrin_SpotDirection3, ovrin_LightColor3, eye, n));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  // Twice the vertex light, as the base pass doubles its lights.
+  gl_FragData[0] = vec4(((albedo.xyz * xlv_LIGHT) * 2.0), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 glstate_matrix_invtrans_modelview0;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 ovrin_LightColor0;
+uniform highp vec4 ovrin_LightPosition0;
+uniform highp vec4 ovrin_LightAtten0;
+uniform highp vec4 ovrin_SpotDirection0;
+uniform highp vec4 ovrin_LightColor1;
+uniform highp vec4 ovrin_LightPosition1;
+uniform highp vec4 ovrin_LightAtten1;
+uniform highp vec4 ovrin_SpotDirection1;
+uniform highp vec4 ovrin_LightColor2;
+uniform highp vec4 ovrin_LightPosition2;
+uniform highp vec4 ovrin_LightAtten2;
+uniform highp vec4 ovrin_SpotDirection2;
+uniform highp vec4 ovrin_LightColor3;
+uniform highp vec4 ovrin_LightPosition3;
+uniform highp vec4 ovrin_LightAtten3;
+uniform highp vec4 ovrin_SpotDirection3;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_LIGHT;
+// One device light in view space: a direction (w 0) or a position (w 1), with the
+// device's quadratic attenuation and spot cone (a cone of -1, 1 lets everything through).
+highp vec3 DeviceLight(highp vec4 position, highp vec4 atten, highp vec4 spotDirection, highp vec4 color, highp vec3 eye, highp vec3 n)
+{
+  highp vec3 toward = (position.xyz - (eye * position.w));
+  highp float lengthSq = max(dot(toward, toward), 1e-12);
+  toward = (toward * inversesqrt(lengthSq));
+  highp float falloff = (1.0 / (1.0 + (lengthSq * atten.z)));
+  highp float spot = clamp(((max(0.0, dot(toward, spotDirection.xyz)) - atten.x) * atten.y), 0.0, 1.0);
+  return (color.xyz * ((max(0.0, dot(n, toward)) * falloff) * spot));
+}
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 eye = (glstate_matrix_modelview0 * _glesVertex).xyz;
+  highp vec3 n = normalize((mat3(glstate_matrix_invtrans_modelview0[0].xyz, glstate_matrix_invtrans_modelview0[1].xyz, glstate_matrix_invtrans_modelview0[2].xyz) * _glesNormal));
+  // The device keeps the ambient light halved and lights switched off black.
+  xlv_LIGHT = (glstate_lightmodel_ambient.xyz +
+    DeviceLight(ovrin_LightPosition0, ovrin_LightAtten0, ovrin_SpotDirection0, ovrin_LightColor0, eye, n) +
+    DeviceLight(ovrin_LightPosition1, ovrin_LightAtten1, ovrin_SpotDirection1, ovrin_LightColor1, eye, n) +
+    DeviceLight(ovrin_LightPosition2, ovrin_LightAtten2, ovrin_SpotDirection2, ovrin_LightColor2, eye, n) +
+    DeviceLight(ovrin_LightPosition3, ovrin_LightAtten3, ovrin_SpotDirection3, ovrin_LightColor3, eye, n));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_LIGHT;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  // Twice the vertex light, as the base pass doubles its lights.
+  _glesFragData = vec4(((albedo.xyz * xlv_LIGHT) * 2.0), albedo.w);
+}
+#endif
+"
+                }
+            }
+        }
+        Pass {
+            Name "VERTEXLM"
+            Tags { "LightMode" = "VertexLM" }
+            Program "vp" {
+                SubProgram "gles " {
+                    Bind "vertex" Vertex
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [ovrin_Lightmap] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+attribute highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 ovrin_LightmapMatrix;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  // The lightmap coordinates through the fixed-function lightmap matrix.
+  xlv_TEXCOORD1 = (ovrin_LightmapMatrix * vec4(_glesMultiTexCoord1.xy, 0.0, 1.0)).xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D ovrin_Lightmap;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The lightmap holds half the light.
+  mediump vec3 baked = (2.0 * texture2D(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  gl_FragData[0] = vec4((albedo.xyz * baked), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Bind "vertex" Vertex
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [ovrin_Lightmap] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 ovrin_LightmapMatrix;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  // The lightmap coordinates through the fixed-function lightmap matrix.
+  xlv_TEXCOORD1 = (ovrin_LightmapMatrix * vec4(_glesMultiTexCoord1.xy, 0.0, 1.0)).xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D ovrin_Lightmap;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The lightmap holds half the light.
+  mediump vec3 baked = (2.0 * texture(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  _glesFragData = vec4((albedo.xyz * baked), albedo.w);
+}
+#endif
+"
+                }
+            }
+        }
+    }
     Fallback Off
 }
