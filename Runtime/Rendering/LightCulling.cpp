@@ -20,24 +20,17 @@ namespace
 {
 constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
-int32_t LightmapModeOf(const Light& light)
+void FillCommon(const LightCullRecord& light, ActiveLight& record)
 {
-    if (light.m_Type == kLightArea)
-        return 2;
-    return light.m_ActuallyLightmapped ? light.m_Lightmapping : 0;
+    record.light = light.light;
+    record.lightmapMode = light.lightmapMode;
+    record.cullingMask = light.cullingMask;
+    record.hasCookie = light.hasCookieReference && light.light->GetCookie().Resolve() != nullptr;
+    record.renderMode = light.renderMode;
+    record.lightType = light.type;
 }
 
-void FillCommon(const Light& light, ActiveLight& record)
-{
-    record.light = const_cast<Light*>(&light);
-    record.lightmapMode = LightmapModeOf(light);
-    record.cullingMask = light.m_CullingMask.m_Bits;
-    record.hasCookie = light.m_Cookie.Resolve() != nullptr;
-    record.renderMode = light.m_RenderMode;
-    record.lightType = light.m_Type;
-}
-
-void SetupActiveDirectionalLight(const Light& light, ActiveLight& record)
+void SetupActiveDirectionalLight(const LightCullRecord& light, ActiveLight& record)
 {
     FillCommon(light, record);
     record.insideShadowRange = record.visibleOnScreen = true;
@@ -55,19 +48,19 @@ struct LightCullingContext
 };
 
 void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullData& shadow,
-                           const Light& light, const Sphere& sphere, const Rectf& rect, bool onScreen,
-                           float fade, ActiveLight& record)
+                           const LightCullRecord& light, const Rectf& rect, bool onScreen, float fade,
+                           ActiveLight& record)
 {
     FillCommon(light, record);
     record.visibleOnScreen = onScreen;
     record.fade = fade;
     record.screenRect = rect;
     record.isOffscreen = !onScreen;
-    const Vector3f& c = sphere.center;
-    const float r = sphere.radius;
+    const Vector3f& c = light.position;
+    const float r = light.radius;
     const float depth = context.eye.GetDistanceToPoint(c);
     float nearest = depth - r;
-    if (light.m_Type == kLightPoint)
+    if (light.type == kLightPoint)
     {
         record.intersectsNear = depth - 1.27f * r <= context.nearClip * 1.001f;
         record.intersectsFar = depth + 1.27f * r >= context.farClip * 0.999f;
@@ -76,7 +69,7 @@ void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullD
     else
     {
         Vector3f points[5];
-        SpotLightPyramid(light.m_Range, light.GetSpotCotangent(), LightToWorldNoScale(light), points);
+        SpotLightPyramid(light.range, light.spotCotangent, LightToWorldNoScale(*light.light), points);
         float minDepth = kUnbounded, maxDepth = -kUnbounded;
         Vector3f boxMin = points[0], boxMax = points[0];
         for (const Vector3f& point : points)
@@ -123,8 +116,7 @@ void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullD
 
 struct CulledLocalLight
 {
-    const Light* light;
-    Sphere sphere;
+    const LightCullRecord* light;
     float fade;
 };
 }
@@ -161,11 +153,11 @@ bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
 
 float MainLightImportance(const Light& light)
 {
-    if (light.m_RenderMode == kLightRenderNotImportant || light.m_Type == kLightArea ||
-        (light.m_ActuallyLightmapped && light.m_Lightmapping == 2))
+    if (light.GetRenderMode() == kLightRenderNotImportant || light.GetType() == kLightArea ||
+        (light.IsActuallyLightmapped() && light.GetLightmapping() == 2))
         return 0.0f;
     const ColorRGBAf& c = light.m_Color;
-    float importance = light.m_Intensity * (0.30f * c.r + 0.59f * c.g + 0.11f * c.b);
+    float importance = light.GetIntensity() * (0.30f * c.r + 0.59f * c.g + 0.11f * c.b);
     if (light.m_Shadows.m_Type != 0)
         importance *= 16.0f;
     return importance;
@@ -232,12 +224,12 @@ bool PointLightScreenRect(const ScreenRectContext& context, const Vector3f& t, f
     return RectOfBounds(boxMin, boxMax, rect);
 }
 
-bool SpotLightScreenRect(const ScreenRectContext& context, const Light& light, const Matrix4x4f& lightToWorld,
-                         Rectf& rect)
+bool SpotLightScreenRect(const ScreenRectContext& context, float range, float cotangent,
+                         const Matrix4x4f& lightToWorld, Rectf& rect)
 {
     Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
     Vector3f pyramid[5];
-    SpotLightPyramid(light.m_Range, light.GetSpotCotangent(), lightToWorld, pyramid);
+    SpotLightPyramid(range, cotangent, lightToWorld, pyramid);
     if (!context.projector.GrowByPoints(pyramid, 5, boxMin, boxMax))
     {
         // The base and the four sides from the apex.
@@ -264,10 +256,10 @@ bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
                               const Matrix4x4f& lightToWorld, Rectf& rect)
 {
     const ScreenRectContext context(shadow);
-    if (light.m_Type == kLightPoint)
-        return PointLightScreenRect(context, lightToWorld.GetPosition(), light.m_Range, rect);
-    if (light.m_Type == kLightSpot)
-        return SpotLightScreenRect(context, light, lightToWorld, rect);
+    if (light.GetType() == kLightPoint)
+        return PointLightScreenRect(context, lightToWorld.GetPosition(), light.GetRange(), rect);
+    if (light.GetType() == kLightSpot)
+        return SpotLightScreenRect(context, light.GetRange(), light.GetSpotCotangent(), lightToWorld, rect);
     // No volume: the bounds stay empty.
     return RectOfBounds(Vector3f(kUnbounded, kUnbounded, kUnbounded), Vector3f(-kUnbounded, -kUnbounded, -kUnbounded),
                         rect);
@@ -281,12 +273,14 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
     context.farClip = shadow.projFar;
     context.shadowsBeyondNear = shadow.shadowDistance > shadow.projNear;
 
-    // One pass sorts the lights: directional, visible, or just outside the view with a fade; spot
-    // and point lights apart, as the records group them. Every list is reserved for all the lights,
-    // so none grows while it fills.
-    const std::vector<Light*>& all = GetLightManager().GetAllLights();
+    // One pass over the manager's records sorts the lights: directional, visible, or just outside the
+    // view with a fade; spot and point lights apart, as the records group them. Every list is reserved
+    // for all the lights, so none grows while it fills. Nothing here runs foreign code until the
+    // records are made, so the manager's records stay where they are.
+    const std::vector<LightCullRecord>& all = GetLightManager().GetCullRecords();
     const PlaneSetDistances frustum(parameters.cullingPlanes, parameters.cullingPlaneCount);
-    std::vector<const Light*> directional;
+    std::vector<const LightCullRecord*> directional;
+    std::vector<int32_t> unsupported; // instance IDs, reported once the records are made
     std::vector<CulledLocalLight> visible[2], offscreen[2]; // spot lights, point lights
     directional.reserve(all.size());
     for (int kind = 0; kind < 2; ++kind)
@@ -294,39 +288,35 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         visible[kind].reserve(all.size());
         offscreen[kind].reserve(all.size());
     }
-    for (const Light* each : all)
+    for (const LightCullRecord& light : all)
     {
-        const Light& light = *each;
-        if (light.m_Type == kLightArea || (light.m_ActuallyLightmapped && light.m_Lightmapping == 2) ||
-            (light.m_CullingMask.m_Bits & parameters.cullingMask) == 0 || light.m_Intensity < 0.01f ||
-            !light.IsValidToRender())
+        if (light.neverActive || (light.cullingMask & parameters.cullingMask) == 0)
             continue;
-        if (light.m_Type == kLightDirectional)
+        if (light.type == kLightDirectional)
         {
             directional.push_back(&light);
             continue;
         }
-        if (light.m_Type != kLightSpot && light.m_Type != kLightPoint)
+        if (light.type != kLightSpot && light.type != kLightPoint)
         {
-            ErrorStringObject("Unsupported light type", light.GetInstanceID());
+            unsupported.push_back(light.light->GetInstanceID());
             continue;
         }
-        const int kind = light.m_Type == kLightSpot ? 0 : 1;
-        const Sphere sphere{light.GetWorldPosition(), light.m_Range * (kind == 0 ? light.GetSpotSecant() : 1.0f)};
-        const float d = frustum.DistanceBehind(sphere.center);
-        if (d < sphere.radius)
-            visible[kind].push_back({&light, sphere, 1.0f});
-        else if (d < 2.0f * sphere.radius)
-            offscreen[kind].push_back({&light, sphere, 1.0f - (d - sphere.radius) / sphere.radius});
+        const int kind = light.type == kLightSpot ? 0 : 1;
+        const float d = frustum.DistanceBehind(light.position);
+        if (d < light.radius)
+            visible[kind].push_back({&light, 1.0f});
+        else if (d < 2.0f * light.radius)
+            offscreen[kind].push_back({&light, 1.0f - (d - light.radius) / light.radius});
     }
     lights.records.reserve(visible[0].size() + visible[1].size() + offscreen[0].size() + offscreen[1].size() +
                            directional.size());
 
-    const Light* main = nullptr;
+    const LightCullRecord* main = nullptr;
     float best = 0.0f;
-    for (const Light* light : directional)
+    for (const LightCullRecord* light : directional)
     {
-        const float importance = MainLightImportance(*light);
+        const float importance = MainLightImportance(*light->light);
         if (importance > best)
         {
             best = importance;
@@ -334,14 +324,14 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         }
     }
     lights.hasMainLight = main != nullptr;
-    auto appendDirectional = [&lights](const Light& light)
+    auto appendDirectional = [&lights](const LightCullRecord& light)
     {
         lights.records.emplace_back();
         SetupActiveDirectionalLight(light, lights.records.back());
     };
     if (main != nullptr)
         appendDirectional(*main);
-    for (const Light* light : directional)
+    for (const LightCullRecord* light : directional)
         if (light != main)
             appendDirectional(*light);
     lights.numDirLights = int32_t(lights.records.size());
@@ -358,11 +348,13 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         int32_t& count = kind == 0 ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights;
         for (const CulledLocalLight& candidate : visible[kind])
         {
+            const LightCullRecord& light = *candidate.light;
             Rectf rect;
             // A point light's volume needs only its position; a spot light's its whole transform.
             const bool hasRect =
-                kind == 1 ? PointLightScreenRect(screen, candidate.sphere.center, candidate.light->m_Range, rect)
-                          : SpotLightScreenRect(screen, *candidate.light, LightToWorldNoScale(*candidate.light), rect);
+                kind == 1 ? PointLightScreenRect(screen, light.position, light.range, rect)
+                          : SpotLightScreenRect(screen, light.range, light.spotCotangent,
+                                                LightToWorldNoScale(*light.light), rect);
             if (!hasRect)
             {
                 offscreen[kind].push_back(candidate);
@@ -370,7 +362,7 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
             }
             if (rect.width <= 0.00001f || rect.height <= 0.00001f)
                 continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f, record);
+            SetupActiveLocalLight(context, shadow, light, rect, true, 1.0f, record);
             lights.records.push_back(record);
             ++count;
         }
@@ -379,13 +371,16 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
     {
         for (const CulledLocalLight& candidate : offscreen[kind])
         {
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0), false,
-                                  candidate.fade, record);
+            SetupActiveLocalLight(context, shadow, *candidate.light, Rectf(0, 0, 0, 0), false, candidate.fade,
+                                  record);
             lights.records.push_back(record);
         }
         (kind == 0 ? lights.numOffscreenSpotLights : lights.numOffscreenPointLights) =
             int32_t(offscreen[kind].size());
     }
+    // Last, as a log handler may change the lights.
+    for (int32_t instanceID : unsupported)
+        ErrorStringObject("Unsupported light type", instanceID);
 }
 
 bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
@@ -395,8 +390,8 @@ bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& 
         return true;
     const Light& light = *record.light;
     Matrix4x4f projection;
-    projection.SetPerspectiveCotan(light.GetSpotCotangent(), std::max(light.m_Range * 0.00001f, 0.0001f),
-                                   light.m_Range);
+    projection.SetPerspectiveCotan(light.GetSpotCotangent(), std::max(light.GetRange() * 0.00001f, 0.0001f),
+                                   light.GetRange());
     Matrix4x4f flip = Matrix4x4f::identity;
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     const Matrix4x4f clip = projection * flip * light.GetWorldToLightMatrix() * receiver.localToWorld;
@@ -418,7 +413,7 @@ bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver&
     const float k = receiver.invScale;
     const Vector3f centre =
         Vector3f(Dot(m.GetAxisX(), p), Dot(m.GetAxisY(), p), Dot(m.GetAxisZ(), p)) * (k * k);
-    return !IntersectAABBSphere(receiver.localBounds, Sphere{centre, record.light->m_Range * k});
+    return !IntersectAABBSphere(receiver.localBounds, Sphere{centre, record.light->GetRange() * k});
 }
 
 void CullPerObjectLights(const ActiveLights& lights, const LightReceiver& receiver, bool dualLightmaps,

@@ -44,10 +44,10 @@ protected:
         GameObject& object = m_Scene.MakeActive("light");
         object.FindTransform()->SetLocalPosition(position);
         Light& light = m_Scene.AddComponent<Light>(object);
-        light.m_Type = type;
-        light.m_Intensity = intensity;
-        light.m_Range = 1.0f;
-        light.m_CullingMask.m_Bits = ~0u;
+        light.SetType(type);
+        light.SetIntensity(intensity);
+        light.SetRange(1.0f);
+        light.SetCullingMask(~0u);
         light.RefreshDerivedState();
         light.RefreshTransformCache();
         return light;
@@ -88,7 +88,7 @@ TEST_F(LightCullingTest, TheBrightestDirectionalLightComesFirstAndTheEarlierOfTw
     EXPECT_EQ(Cull().records[0].light, &dim);
 
     for (Light* light : {&dim, &bright, &asBright, &floor})
-        light->m_RenderMode = kLightRenderNotImportant;
+        light->SetRenderMode(kLightRenderNotImportant);
     lights = Cull();
     EXPECT_FALSE(lights.hasMainLight);
     EXPECT_EQ(lights.numDirLights, 4);
@@ -155,9 +155,9 @@ TEST_F(LightCullingTest, APointLightsScreenRectangleIsItsBoxProjectedWithGLM)
 TEST_F(LightCullingTest, VolumesThatReachTheNearPlaneAreClippedAndTheRestAreProjected)
 {
     Light& around = MakeLight(kLightPoint, 1.0f, Vector3f(0.1f, -0.2f, -0.5f));
-    around.m_Range = 3.0f;
+    around.SetRange(3.0f);
     Light& spot = MakeLight(kLightSpot, 1.0f, Vector3f(0.0f, 0.0f, -20.0f));
-    spot.m_Range = 5.0f;
+    spot.SetRange(5.0f);
     ActiveLights lights = Cull();
     ASSERT_EQ(lights.records.size(), 2u);
     ASSERT_EQ(lights.numOnscreenSpotLights, 1);
@@ -183,7 +183,7 @@ TEST_F(LightCullingTest, VolumesThatReachTheNearPlaneAreClippedAndTheRestAreProj
 TEST_F(LightCullingTest, PerObjectListsKeepLightsByLayerBoxAndSphereAndSpritesByBoxAlone)
 {
     Light& sun = MakeLight(kLightDirectional, 1.0f);
-    sun.m_CullingMask.m_Bits = 1u << 3;
+    sun.SetCullingMask(1u << 3);
     // A point light of range 1 near a box corner: the boxes overlap, the sphere misses the box.
     MakeLight(kLightPoint, 1.0f, Vector3f(1.8f, 1.8f, -8.2f));
     const ActiveLights lights = Cull();
