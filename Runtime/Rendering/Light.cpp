@@ -91,6 +91,9 @@ template <class TransferFunction> void Light::Transfer(TransferFunction& transfe
     transfer.Transfer(m_RenderMode, "m_RenderMode");
     transfer.Transfer(m_CullingMask, "m_CullingMask");
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
+    // A read, or a remap of the cookie, may change what the culling record holds.
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapping())
+        UpdateCullRecord();
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Light)

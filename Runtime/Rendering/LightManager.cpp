@@ -81,15 +81,18 @@ LightCullRecord MakeCullRecord(const Light& light)
     record.light = const_cast<Light*>(&light);
     record.position = light.GetWorldPosition();
     record.range = light.GetRange();
-    record.radius = light.GetType() == kLightSpot ? light.GetRange() * light.GetSpotSecant() : light.GetRange();
+    record.radius =
+        light.GetType() == kLightSpot ? light.GetRange() * light.GetSpotSecant() : light.GetRange();
     record.spotCotangent = light.GetSpotCotangent();
     record.cullingMask = light.GetCullingMask();
     record.type = light.GetType();
     const bool bakedOnly = light.IsActuallyLightmapped() && light.GetLightmapping() == 2;
-    record.lightmapMode = light.GetType() == kLightArea ? 2 : light.IsActuallyLightmapped() ? light.GetLightmapping() : 0;
+    record.lightmapMode = light.GetType() == kLightArea   ? 2
+                          : light.IsActuallyLightmapped() ? light.GetLightmapping()
+                                                          : 0;
     record.renderMode = light.GetRenderMode();
-    record.neverActive =
-        light.GetType() == kLightArea || bakedOnly || light.GetIntensity() < 0.01f || !light.IsValidToRender();
+    record.neverActive = light.GetType() == kLightArea || bakedOnly || light.GetIntensity() < 0.01f ||
+                         !light.IsValidToRender();
     record.hasCookieReference = !light.GetCookie().IsNull();
     return record;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightCulling.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
 
 #include <glm/glm.hpp>
@@ -209,5 +210,73 @@ TEST_F(LightCullingTest, PerObjectListsKeepLightsByLayerBoxAndSphereAndSpritesBy
         CullPerObjectLights(lights, receiver, false, indices);
         EXPECT_EQ(indices, c.expected);
     }
+}
+
+// Culling reads the light manager's records, not the lights: every way a light's culled values
+// change (its setters, its transform, a read of its stored form, Reset, its object going inactive)
+// shows in the next cull.
+TEST_F(LightCullingTest, EveryChangeOfALightShowsInTheNextCull)
+{
+    Light& light = MakeLight(kLightPoint, 1.0f, Vector3f(0.0f, 0.0f, -10.0f));
+    auto pointExtent = [this]() -> float
+    {
+        const ActiveLights lights = Cull();
+        return lights.numOnscreenPointLights == 1 ? lights.records[0].bounds.GetExtent().x : -1.0f;
+    };
+    ASSERT_EQ(pointExtent(), 1.0f);
+
+    light.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 20.0f));
+    EXPECT_EQ(pointExtent(), -1.0f) << "moved behind the camera";
+    light.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+    EXPECT_EQ(Cull().records.at(0).bounds.GetCenter().z, -10.0f);
+
+    light.SetRange(2.5f);
+    EXPECT_EQ(pointExtent(), 2.5f);
+    light.SetIntensity(0.005f);
+    EXPECT_TRUE(Cull().records.empty()) << "too dim";
+    light.SetIntensity(1.0f);
+    light.SetCullingMask(0);
+    EXPECT_TRUE(Cull().records.empty()) << "no layer of the camera's";
+    light.SetCullingMask(~0u);
+    light.SetLightmapping(2);
+    light.SetActuallyLightmapped(true);
+    EXPECT_TRUE(Cull().records.empty()) << "baked only";
+    light.SetLightmapping(1);
+    EXPECT_EQ(Cull().records.at(0).lightmapMode, 1);
+    light.SetActuallyLightmapped(false);
+    light.SetRenderMode(kLightRenderImportant);
+    EXPECT_EQ(Cull().records.at(0).renderMode, kLightRenderImportant);
+
+    // A spot light's sphere grows by the secant of its half angle.
+    light.SetType(kLightSpot);
+    light.SetSpotAngle(90.0f);
+    EXPECT_EQ(Cull().numOnscreenSpotLights, 1);
+    light.SetType(kLightDirectional);
+    EXPECT_EQ(Cull().numDirLights, 1);
+    {
+        ovrintest::LogCapture log;
+        light.SetType(7);
+        EXPECT_TRUE(Cull().records.empty());
+        EXPECT_TRUE(log.HasMessageContaining("Unsupported light type"));
+    }
+
+    // A stored form read back over later changes.
+    light.SetType(kLightPoint);
+    light.SetRange(4.0f);
+    const std::vector<uint8_t> stored = ovrintest::WriteObject(light);
+    light.SetRange(2.0f);
+    ASSERT_EQ(pointExtent(), 2.0f);
+    ovrintest::ReadObject(light, stored);
+    EXPECT_EQ(pointExtent(), 4.0f);
+
+    light.Reset();
+    EXPECT_EQ(pointExtent(), 10.0f) << "the default range";
+
+    light.GetGameObject().Deactivate(0);
+    EXPECT_TRUE(Cull().records.empty());
+    light.GetGameObject().Activate();
+    EXPECT_EQ(pointExtent(), 10.0f);
+    DestroyGameObjectImmediate(light.GetGameObject());
+    EXPECT_TRUE(Cull().records.empty());
 }
 }
