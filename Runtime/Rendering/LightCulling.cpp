@@ -227,7 +227,7 @@ void PointLightScreenRects(const ScreenRectContext& context, const Vector3f* cen
         boxMin[lane] = Vector3f(kUnbounded, kUnbounded, kUnbounded);
         boxMax[lane] = Vector3f(-kUnbounded, -kUnbounded, -kUnbounded);
     }
-    const int projected = context.projector.GrowByCubes(cubes, boxMin, boxMax);
+    const int projected = context.projector.ProjectCubes(cubes, boxMin, boxMax);
     for (int i = 0; i < count; ++i)
     {
         if ((projected & (1 << i)) == 0)

@@ -387,7 +387,7 @@ bool InFrontProjector::GrowByPoints(const Vector3f* points, int count, Vector3f&
     return Grow(lanes, groups, boxMin, boxMax);
 }
 
-int InFrontProjector::GrowByCubes(const Cubes& cubes, Vector3f boxMin[4], Vector3f boxMax[4]) const
+int InFrontProjector::ProjectCubes(const Cubes& cubes, Vector3f boxMin[4], Vector3f boxMax[4]) const
 {
     // Corner i is centre + (±extent, ±extent, ±extent), bit 0 of i the sign of x, bit 1 of y, bit 2 of z.
     // Each lane computes in the order Grow does for one cube, its reduction of the two groups of
@@ -411,13 +411,14 @@ int InFrontProjector::GrowByCubes(const Cubes& cubes, Vector3f boxMin[4], Vector
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 tiny = _mm_set1_ps(1e-7f);
     __m128 usable = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    __m128 low[2][4], high[2][4]; // per axis and per corner of a group of four, the cubes' bounds
+    // Per axis and per corner of a group of four, the cubes' bounds, from empty as Grow's callers start.
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 low[2][4], high[2][4];
     for (int axis = 0; axis < 2; ++axis)
         for (int slot = 0; slot < 4; ++slot)
         {
-            low[axis][slot] = _mm_setr_ps(boxMin[0][axis], boxMin[1][axis], boxMin[2][axis], boxMin[3][axis]);
-            high[axis][slot] =
-                _mm_setr_ps(boxMax[0][axis], boxMax[1][axis], boxMax[2][axis], boxMax[3][axis]);
+            low[axis][slot] = _mm_set1_ps(inf);
+            high[axis][slot] = _mm_set1_ps(-inf);
         }
 #pragma GCC unroll 8
     // Unrolled, so that the bounds stay in registers.

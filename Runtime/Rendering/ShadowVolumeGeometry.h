@@ -47,12 +47,12 @@ public:
     bool GrowByPoints(const Vector3f* points, int count, Vector3f& boxMin, Vector3f& boxMax) const;
     // Four cubes, centre +- extent, one to a lane, whose corners are projected side by side: no
     // cube waits for another's divisions. Bit i of the answer tells that cube i needed no clipping;
-    // only then are its boxMin[i] and boxMax[i] grown.
+    // only then are boxMin[i] and boxMax[i] written, with the bounds grown from empty.
     struct Cubes
     {
         float x[4], y[4], z[4], extent[4];
     };
-    int GrowByCubes(const Cubes& cubes, Vector3f boxMin[4], Vector3f boxMax[4]) const;
+    int ProjectCubes(const Cubes& cubes, Vector3f boxMin[4], Vector3f boxMax[4]) const;
 
 private:
     struct Lanes;

@@ -213,7 +213,7 @@ TEST(ShadowVolumeGeometry, TheInFrontProjectorGivesTheClippingsBoundsBitForBit)
                 Vector3f lows[4], highs[4];
                 std::fill(lows, lows + 4, low);
                 std::fill(highs, highs + 4, high);
-                answered = (projector.GrowByCubes(cubes, lows, highs) & (1 << lane)) != 0;
+                answered = (projector.ProjectCubes(cubes, lows, highs) & (1 << lane)) != 0;
                 low = lows[lane];
                 high = highs[lane];
             }
