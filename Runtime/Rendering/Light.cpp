@@ -91,6 +91,9 @@ template <class TransferFunction> void Light::Transfer(TransferFunction& transfe
     transfer.Transfer(m_RenderMode, "m_RenderMode");
     transfer.Transfer(m_CullingMask, "m_CullingMask");
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
+    // A read, or a remap of the cookie, may change what the culling record holds.
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapping())
+        UpdateCullRecord();
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Light)
@@ -115,6 +118,7 @@ void Light::Reset()
     m_DrawHalo = false;
     m_WorldToLight.SetIdentity();
     m_WorldPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    UpdateCullRecord();
 }
 
 void Light::CheckConsistency()
@@ -141,6 +145,7 @@ void Light::CheckConsistency()
     m_Shadows.m_Bias = keepWithin(m_Shadows.m_Bias, 0.0f, 10.0f);
     m_Shadows.m_Softness = keepWithin(m_Shadows.m_Softness, 1.0f, 8.0f);
     m_Shadows.m_SoftnessFade = keepWithin(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
+    UpdateCullRecord();
 }
 
 void Light::AfterLoad(int mode)
@@ -170,6 +175,12 @@ void Light::RefreshTransformCache()
         return;
     transform->GetWorldToLocalMatrixNoScale(m_WorldToLight);
     m_WorldPosition = transform->GetPosition();
+    UpdateCullRecord();
+}
+
+void Light::UpdateCullRecord()
+{
+    GetLightManager().UpdateCullRecord(*this);
 }
 
 void Light::OnTransformChanged()
@@ -185,8 +196,68 @@ void Light::OnTransformChanged()
 void Light::SetColor(const ColorRGBAf& color)
 {
     m_Color = color;
+    StoredValuesChanged();
+}
+
+void Light::StoredValuesChanged()
+{
     m_VertexLightValid = false;
     RefreshDerivedState();
+}
+
+void Light::SetType(int type)
+{
+    m_Type = type;
+    StoredValuesChanged();
+}
+
+void Light::SetRange(float range)
+{
+    m_Range = range;
+    StoredValuesChanged();
+}
+
+void Light::SetSpotAngle(float degrees)
+{
+    m_SpotAngle = degrees;
+    StoredValuesChanged();
+}
+
+void Light::SetIntensity(float intensity)
+{
+    m_Intensity = intensity;
+    StoredValuesChanged();
+}
+
+void Light::SetCookie(PPtr<Texture> cookie)
+{
+    m_Cookie = cookie;
+    StoredValuesChanged();
+}
+
+// The values below feed no derived value: only the culling record.
+void Light::SetCullingMask(uint32_t mask)
+{
+    m_CullingMask.m_Bits = mask;
+    UpdateCullRecord();
+}
+
+void Light::SetRenderMode(int mode)
+{
+    m_RenderMode = mode;
+    UpdateCullRecord();
+}
+
+void Light::SetLightmapping(int mode)
+{
+    m_Lightmapping = mode;
+    UpdateCullRecord();
+}
+
+void Light::SetActuallyLightmapped(bool lightmapped)
+{
+    m_ActuallyLightmapped = lightmapped;
+    UpdateCullRecord();
 }
 
 void Light::RefreshDerivedState()
@@ -225,6 +296,7 @@ void Light::RefreshDerivedState()
     m_SpotCotangent = std::cos(half) / std::sin(half);
     m_SpotSecant = 1.0f / std::cos(half);
     // Halos and flares are drawn by managers this build does not have yet: the light keeps no handles.
+    UpdateCullRecord();
 }
 
 int Light::GetShadowResolution() const
@@ -377,7 +449,7 @@ float LightQuadraticAttenuation(float range)
 
 float AttenuationAtSquaredDistance(const Light& light, float squaredDistance)
 {
-    return 1.0f / (1.0f + squaredDistance * LightQuadraticAttenuation(light.m_Range));
+    return 1.0f / (1.0f + squaredDistance * LightQuadraticAttenuation(light.GetRange()));
 }
 
 void SetScissorFromViewportRect(const Rectf& rect, const RectInt& viewport, bool absolute, GfxDevice& device)

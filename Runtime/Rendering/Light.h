@@ -78,6 +78,17 @@ public:
     void RemoveFromManager() override;
 
     void SetColor(const ColorRGBAf& color);
+    // The values light culling reads are set only here, so that the light manager's record of the light
+    // follows them (the derived values too).
+    void SetType(int type);
+    void SetRange(float range);
+    void SetSpotAngle(float degrees);
+    void SetIntensity(float intensity);
+    void SetCookie(PPtr<Texture> cookie);
+    void SetCullingMask(uint32_t mask);
+    void SetRenderMode(int mode);
+    void SetLightmapping(int mode);
+    void SetActuallyLightmapped(bool lightmapped);
     // The light texture, its kind, the keyword, the final colour and the spot terms from the stored values.
     void RefreshDerivedState();
     void RefreshTransformCache();
@@ -94,6 +105,14 @@ public:
     void BuildVertexLightRecord(GfxVertexLight& record) const;
 
     int GetType() const { return m_Type; }
+    float GetRange() const { return m_Range; }
+    float GetSpotAngle() const { return m_SpotAngle; }
+    float GetIntensity() const { return m_Intensity; }
+    PPtr<Texture> GetCookie() const { return m_Cookie; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    int GetRenderMode() const { return m_RenderMode; }
+    int GetLightmapping() const { return m_Lightmapping; }
+    bool IsActuallyLightmapped() const { return m_ActuallyLightmapped; }
     const ColorRGBAf& GetFinalColor() const { return m_FinalColor; }
     int GetLightTextureInstanceID() const { return m_LightTexture; }
     int GetLightTextureKind() const { return m_LightTextureKind; }
@@ -106,21 +125,28 @@ public:
     ShadowSettings m_Shadows;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     PPtr<Flare> m_Flare;
+    float m_CookieSize = 10.0f;
+    bool m_DrawHalo = false;
+
+private:
+    friend class LightManager;
+    // Brings the light manager's culling record of the light up to date.
+    void UpdateCullRecord();
+    // After a setter: the vertex light, the derived values and the culling record follow.
+    void StoredValuesChanged();
+
+    // What the culling record holds: written only through the setters, the transfer, Reset and
+    // CheckConsistency, each of which updates the record.
     PPtr<Texture> m_Cookie;
     BitField m_CullingMask;
     float m_Intensity = 1.0f;
     float m_Range = 10.0f;
     float m_SpotAngle = 30.0f; // degrees
-    float m_CookieSize = 10.0f;
     int32_t m_RenderMode = kLightRenderAuto;
     int32_t m_Lightmapping = 1;
     int32_t m_Type = kLightPoint;
-    bool m_DrawHalo = false;
     bool m_ActuallyLightmapped = false;
-
-private:
-    friend class LightManager;
-    bool m_InLightManager = false;
+    int32_t m_ManagerIndex = -1; // in the light manager's list; -1 outside it
     Matrix4x4f m_WorldToLight;
     Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
     ColorRGBAf m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};

@@ -20,26 +20,19 @@ namespace
 {
 constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
-int32_t LightmapModeOf(const Light& light)
+bool HasCookie(const LightCullRecord& light)
 {
-    if (light.m_Type == kLightArea)
-        return 2;
-    return light.m_ActuallyLightmapped ? light.m_Lightmapping : 0;
+    return light.hasCookieReference && light.light->GetCookie().Resolve() != nullptr;
 }
 
-void FillCommon(const Light& light, ActiveLight& record)
+void SetupActiveDirectionalLight(const LightCullRecord& light, ActiveLight& record)
 {
-    record.light = const_cast<Light*>(&light);
-    record.lightmapMode = LightmapModeOf(light);
-    record.cullingMask = light.m_CullingMask.m_Bits;
-    record.hasCookie = light.m_Cookie.Resolve() != nullptr;
-    record.renderMode = light.m_RenderMode;
-    record.lightType = light.m_Type;
-}
-
-void SetupActiveDirectionalLight(const Light& light, ActiveLight& record)
-{
-    FillCommon(light, record);
+    record.light = light.light;
+    record.lightmapMode = light.lightmapMode;
+    record.cullingMask = light.cullingMask;
+    record.hasCookie = HasCookie(light);
+    record.renderMode = light.renderMode;
+    record.lightType = light.type;
     record.insideShadowRange = record.visibleOnScreen = true;
     record.bounds = AABB(Vector3f(0, 0, 0), Vector3f(kUnbounded, kUnbounded, kUnbounded));
     record.screenRect = Rectf(0, 0, 1, 1);
@@ -54,77 +47,89 @@ struct LightCullingContext
     bool shadowsBeyondNear;
 };
 
-void SetupActiveLocalLight(const LightCullingContext& context, const ShadowCullData& shadow,
-                           const Light& light, const Sphere& sphere, const Rectf& rect, bool onScreen,
-                           float fade, ActiveLight& record)
+// A spot light's bounds and depths come from its pyramid: writes the bounds and the near and far
+// flags, answers the nearest depth.
+[[gnu::noinline]] float SpotLightVolume(const LightCullingContext& context, const LightCullRecord& light,
+                                        float depth, AABB& bounds, bool& intersectsNear, bool& intersectsFar)
 {
-    FillCommon(light, record);
-    record.visibleOnScreen = onScreen;
-    record.fade = fade;
-    record.screenRect = rect;
-    record.isOffscreen = !onScreen;
-    const Vector3f& c = sphere.center;
-    const float r = sphere.radius;
+    Vector3f points[5];
+    SpotLightPyramid(light.range, light.spotCotangent, LightToWorldNoScale(*light.light), points);
+    float minDepth = kUnbounded, maxDepth = -kUnbounded;
+    Vector3f boxMin = points[0], boxMax = points[0];
+    for (const Vector3f& point : points)
+    {
+        const float d = context.eye.GetDistanceToPoint(point);
+        minDepth = std::min(minDepth, d);
+        maxDepth = std::max(maxDepth, d);
+        boxMin =
+            Vector3f(std::min(boxMin.x, point.x), std::min(boxMin.y, point.y), std::min(boxMin.z, point.z));
+        boxMax =
+            Vector3f(std::max(boxMax.x, point.x), std::max(boxMax.y, point.y), std::max(boxMax.z, point.z));
+    }
+    intersectsNear = minDepth <= context.nearClip * 1.001f;
+    intersectsFar = maxDepth >= context.farClip * 0.999f;
+    bounds = AABB((boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f);
+    return std::max(minDepth, depth - light.radius);
+}
+
+// Within the shadow distance, whether the stable-fit sphere lets the light reach receivers.
+[[gnu::noinline]] bool ReachesFitSphere(const ShadowCullData& shadow, const LightCullRecord& light,
+                                        const AABB& bounds)
+{
+    const float reach = light.radius + shadow.fitSphereRadius;
+    if (SqrMagnitude(light.position - shadow.fitSphereCenter) > reach * reach)
+        return false;
+    return IsInShadowRange(shadow, bounds);
+}
+
+// Appends the record of a point or spot light. Its fields are worked out first and the record is
+// made whole in one expression, in field order: not cleared first, nor copied from one written
+// field by field (whose narrow stores the copy's wide loads would wait for).
+[[gnu::always_inline]] inline void SetupActiveLocalLight(const LightCullingContext& context,
+                                                         const ShadowCullData& shadow,
+                                                         const LightCullRecord& light, Rectf rect,
+                                                         bool onScreen, float fade,
+                                                         std::vector<ActiveLight>& records)
+{
+    bool visibleOnScreen = onScreen;
+    const Vector3f& c = light.position;
+    const float r = light.radius;
     const float depth = context.eye.GetDistanceToPoint(c);
     float nearest = depth - r;
-    if (light.m_Type == kLightPoint)
+    bool intersectsNear, intersectsFar;
+    AABB bounds;
+    if (light.type == kLightPoint)
     {
-        record.intersectsNear = depth - 1.27f * r <= context.nearClip * 1.001f;
-        record.intersectsFar = depth + 1.27f * r >= context.farClip * 0.999f;
-        record.bounds = AABB(c, Vector3f(r, r, r));
+        intersectsNear = depth - 1.27f * r <= context.nearClip * 1.001f;
+        intersectsFar = depth + 1.27f * r >= context.farClip * 0.999f;
+        bounds = AABB(c, Vector3f(r, r, r));
     }
     else
     {
-        Vector3f points[5];
-        SpotLightPyramid(light.m_Range, light.GetSpotCotangent(), LightToWorldNoScale(light), points);
-        float minDepth = kUnbounded, maxDepth = -kUnbounded;
-        Vector3f boxMin = points[0], boxMax = points[0];
-        for (const Vector3f& point : points)
-        {
-            const float d = context.eye.GetDistanceToPoint(point);
-            minDepth = std::min(minDepth, d);
-            maxDepth = std::max(maxDepth, d);
-            boxMin = Vector3f(std::min(boxMin.x, point.x), std::min(boxMin.y, point.y),
-                              std::min(boxMin.z, point.z));
-            boxMax = Vector3f(std::max(boxMax.x, point.x), std::max(boxMax.y, point.y),
-                              std::max(boxMax.z, point.z));
-        }
-        record.intersectsNear = minDepth <= context.nearClip * 1.001f;
-        record.intersectsFar = maxDepth >= context.farClip * 0.999f;
-        nearest = std::max(minDepth, depth - r);
+        nearest = SpotLightVolume(context, light, depth, bounds, intersectsNear, intersectsFar);
         if (nearest > context.farClip)
         {
-            record.visibleOnScreen = false;
-            record.screenRect = Rectf(0, 0, 0, 0);
-        }
-        record.bounds = AABB((boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f);
-    }
-    if (nearest < shadow.shadowDistance)
-    {
-        record.insideShadowRange = context.shadowsBeyondNear;
-        if (record.insideShadowRange && shadow.hasFitSphere)
-        {
-            const float reach = r + shadow.fitSphereRadius;
-            if (SqrMagnitude(c - shadow.fitSphereCenter) > reach * reach)
-                record.insideShadowRange = false;
-            else if (!IsInShadowRange(shadow, record.bounds))
-                record.insideShadowRange = false;
+            visibleOnScreen = false;
+            rect = Rectf(0, 0, 0, 0);
         }
     }
-    else
-        record.insideShadowRange = false;
+    const bool insideShadowRange = nearest < shadow.shadowDistance && context.shadowsBeyondNear &&
+                                   (!shadow.hasFitSphere || ReachesFitSphere(shadow, light, bounds));
     // Baked for what it reaches beyond the shadows.
-    if (record.lightmapMode == 1 && !record.insideShadowRange)
+    if (light.lightmapMode == 1 && !insideShadowRange)
     {
-        record.visibleOnScreen = false;
-        record.screenRect = Rectf(0, 0, 0, 0);
+        visibleOnScreen = false;
+        rect = Rectf(0, 0, 0, 0);
     }
+    records.push_back(ActiveLight{light.light, nullptr, insideShadowRange, visibleOnScreen,
+                                  light.lightmapMode, light.cullingMask, intersectsNear, intersectsFar,
+                                  bounds, rect, HasCookie(light), light.renderMode, light.type, !onScreen,
+                                  fade});
 }
 
 struct CulledLocalLight
 {
-    const Light* light;
-    Sphere sphere;
+    const LightCullRecord* light;
     float fade;
 };
 }
@@ -161,11 +166,11 @@ bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
 
 float MainLightImportance(const Light& light)
 {
-    if (light.m_RenderMode == kLightRenderNotImportant || light.m_Type == kLightArea ||
-        (light.m_ActuallyLightmapped && light.m_Lightmapping == 2))
+    if (light.GetRenderMode() == kLightRenderNotImportant || light.GetType() == kLightArea ||
+        (light.IsActuallyLightmapped() && light.GetLightmapping() == 2))
         return 0.0f;
     const ColorRGBAf& c = light.m_Color;
-    float importance = light.m_Intensity * (0.30f * c.r + 0.59f * c.g + 0.11f * c.b);
+    float importance = light.GetIntensity() * (0.30f * c.r + 0.59f * c.g + 0.11f * c.b);
     if (light.m_Shadows.m_Type != 0)
         importance *= 16.0f;
     return importance;
@@ -203,41 +208,62 @@ bool RectOfBounds(const Vector3f& boxMin, const Vector3f& boxMax, Rectf& rect)
     return boxMax.x > boxMin.x || boxMax.y > boxMin.y;
 }
 
-// Usually the whole volume lies in front of the near plane and its corners alone bound it; only a
-// volume that reaches the plane is clipped face by face.
-bool PointLightScreenRect(const ScreenRectContext& context, const Vector3f& t, float range, Rectf& rect)
+// The rectangles of up to four point lights' boxes (centre +- range). Usually a whole box lies in
+// front of the near plane and its corners alone bound it, four boxes projected side by side; only a
+// box that reaches the plane is clipped face by face.
+void PointLightScreenRects(const ScreenRectContext& context, const Vector3f* centres, const float* ranges,
+                           int count, Rectf* rects, bool* hasRects)
 {
-    Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
-    if (!context.projector.GrowByCube(t, range, boxMin, boxMax))
+    InFrontProjector::Cubes cubes;
+    Vector3f boxMin[4], boxMax[4];
+    for (int lane = 0; lane < 4; ++lane)
     {
-        // The box's six faces, each a quadrilateral.
-        Vector3f vertices[24];
-        uint8_t counts[6];
-        for (int face = 0; face < 6; ++face)
-        {
-            const int axis = face / 2;
-            const float sign = face % 2 == 0 ? 1.0f : -1.0f;
-            for (int corner = 0; corner < 4; ++corner)
-            {
-                float p[3] = {0, 0, 0};
-                p[axis] = sign * range;
-                p[(axis + 1) % 3] = (corner == 0 || corner == 3 ? -range : range);
-                p[(axis + 2) % 3] = corner < 2 ? -range : range;
-                vertices[face * 4 + corner] = t + Vector3f(p[0], p[1], p[2]);
-            }
-            counts[face] = 4;
-        }
-        ProjectedBoundsOfClippedPolygons(vertices, counts, 6, context.clip, context.worldToClip, boxMin, boxMax);
+        // Lanes beyond count repeat the last box.
+        const int i = std::min(lane, count - 1);
+        cubes.x[lane] = centres[i].x;
+        cubes.y[lane] = centres[i].y;
+        cubes.z[lane] = centres[i].z;
+        cubes.extent[lane] = ranges[i];
+        boxMin[lane] = Vector3f(kUnbounded, kUnbounded, kUnbounded);
+        boxMax[lane] = Vector3f(-kUnbounded, -kUnbounded, -kUnbounded);
     }
-    return RectOfBounds(boxMin, boxMax, rect);
+    const int projected = context.projector.ProjectCubes(cubes, boxMin, boxMax);
+    for (int i = 0; i < count; ++i)
+    {
+        if ((projected & (1 << i)) == 0)
+        {
+            // The box's six faces, each a quadrilateral.
+            const Vector3f& t = centres[i];
+            const float range = ranges[i];
+            Vector3f vertices[24];
+            uint8_t counts[6];
+            for (int face = 0; face < 6; ++face)
+            {
+                const int axis = face / 2;
+                const float sign = face % 2 == 0 ? 1.0f : -1.0f;
+                for (int corner = 0; corner < 4; ++corner)
+                {
+                    float p[3] = {0, 0, 0};
+                    p[axis] = sign * range;
+                    p[(axis + 1) % 3] = (corner == 0 || corner == 3 ? -range : range);
+                    p[(axis + 2) % 3] = corner < 2 ? -range : range;
+                    vertices[face * 4 + corner] = t + Vector3f(p[0], p[1], p[2]);
+                }
+                counts[face] = 4;
+            }
+            ProjectedBoundsOfClippedPolygons(vertices, counts, 6, context.clip, context.worldToClip,
+                                             boxMin[i], boxMax[i]);
+        }
+        hasRects[i] = RectOfBounds(boxMin[i], boxMax[i], rects[i]);
+    }
 }
 
-bool SpotLightScreenRect(const ScreenRectContext& context, const Light& light, const Matrix4x4f& lightToWorld,
-                         Rectf& rect)
+bool SpotLightScreenRect(const ScreenRectContext& context, float range, float cotangent,
+                         const Matrix4x4f& lightToWorld, Rectf& rect)
 {
     Vector3f boxMin(kUnbounded, kUnbounded, kUnbounded), boxMax(-kUnbounded, -kUnbounded, -kUnbounded);
     Vector3f pyramid[5];
-    SpotLightPyramid(light.m_Range, light.GetSpotCotangent(), lightToWorld, pyramid);
+    SpotLightPyramid(range, cotangent, lightToWorld, pyramid);
     if (!context.projector.GrowByPoints(pyramid, 5, boxMin, boxMax))
     {
         // The base and the four sides from the apex.
@@ -254,7 +280,8 @@ bool SpotLightScreenRect(const ScreenRectContext& context, const Light& light, c
             *at++ = pyramid[i % 4 + 1];
             counts[i] = 3;
         }
-        ProjectedBoundsOfClippedPolygons(vertices, counts, 5, context.clip, context.worldToClip, boxMin, boxMax);
+        ProjectedBoundsOfClippedPolygons(vertices, counts, 5, context.clip, context.worldToClip, boxMin,
+                                         boxMax);
     }
     return RectOfBounds(boxMin, boxMax, rect);
 }
@@ -264,13 +291,19 @@ bool CalculateLightScreenRect(const ShadowCullData& shadow, const Light& light,
                               const Matrix4x4f& lightToWorld, Rectf& rect)
 {
     const ScreenRectContext context(shadow);
-    if (light.m_Type == kLightPoint)
-        return PointLightScreenRect(context, lightToWorld.GetPosition(), light.m_Range, rect);
-    if (light.m_Type == kLightSpot)
-        return SpotLightScreenRect(context, light, lightToWorld, rect);
+    if (light.GetType() == kLightPoint)
+    {
+        const Vector3f centre = lightToWorld.GetPosition();
+        const float range = light.GetRange();
+        bool hasRect;
+        PointLightScreenRects(context, &centre, &range, 1, &rect, &hasRect);
+        return hasRect;
+    }
+    if (light.GetType() == kLightSpot)
+        return SpotLightScreenRect(context, light.GetRange(), light.GetSpotCotangent(), lightToWorld, rect);
     // No volume: the bounds stay empty.
-    return RectOfBounds(Vector3f(kUnbounded, kUnbounded, kUnbounded), Vector3f(-kUnbounded, -kUnbounded, -kUnbounded),
-                        rect);
+    return RectOfBounds(Vector3f(kUnbounded, kUnbounded, kUnbounded),
+                        Vector3f(-kUnbounded, -kUnbounded, -kUnbounded), rect);
 }
 
 void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& shadow, ActiveLights& lights)
@@ -281,12 +314,14 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
     context.farClip = shadow.projFar;
     context.shadowsBeyondNear = shadow.shadowDistance > shadow.projNear;
 
-    // One pass sorts the lights: directional, visible, or just outside the view with a fade; spot
-    // and point lights apart, as the records group them. Every list is reserved for all the lights,
-    // so none grows while it fills.
-    const std::vector<Light*>& all = GetLightManager().GetAllLights();
+    // One pass over the manager's records sorts the lights: directional, visible, or just outside the
+    // view with a fade; spot and point lights apart, as the records group them. Every list is reserved
+    // for all the lights, so none grows while it fills. Nothing here runs foreign code until the
+    // records are made, so the manager's records stay where they are.
+    const std::vector<LightCullRecord>& all = GetLightManager().GetCullRecords();
     const PlaneSetDistances frustum(parameters.cullingPlanes, parameters.cullingPlaneCount);
-    std::vector<const Light*> directional;
+    std::vector<const LightCullRecord*> directional;
+    std::vector<int32_t> unsupported; // instance IDs, reported once the records are made
     std::vector<CulledLocalLight> visible[2], offscreen[2]; // spot lights, point lights
     directional.reserve(all.size());
     for (int kind = 0; kind < 2; ++kind)
@@ -294,39 +329,35 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         visible[kind].reserve(all.size());
         offscreen[kind].reserve(all.size());
     }
-    for (const Light* each : all)
+    for (const LightCullRecord& light : all)
     {
-        const Light& light = *each;
-        if (light.m_Type == kLightArea || (light.m_ActuallyLightmapped && light.m_Lightmapping == 2) ||
-            (light.m_CullingMask.m_Bits & parameters.cullingMask) == 0 || light.m_Intensity < 0.01f ||
-            !light.IsValidToRender())
+        if (light.neverActive || (light.cullingMask & parameters.cullingMask) == 0)
             continue;
-        if (light.m_Type == kLightDirectional)
+        if (light.type == kLightDirectional)
         {
             directional.push_back(&light);
             continue;
         }
-        if (light.m_Type != kLightSpot && light.m_Type != kLightPoint)
+        if (light.type != kLightSpot && light.type != kLightPoint)
         {
-            ErrorStringObject("Unsupported light type", light.GetInstanceID());
+            unsupported.push_back(light.light->GetInstanceID());
             continue;
         }
-        const int kind = light.m_Type == kLightSpot ? 0 : 1;
-        const Sphere sphere{light.GetWorldPosition(), light.m_Range * (kind == 0 ? light.GetSpotSecant() : 1.0f)};
-        const float d = frustum.DistanceBehind(sphere.center);
-        if (d < sphere.radius)
-            visible[kind].push_back({&light, sphere, 1.0f});
-        else if (d < 2.0f * sphere.radius)
-            offscreen[kind].push_back({&light, sphere, 1.0f - (d - sphere.radius) / sphere.radius});
+        const int kind = light.type == kLightSpot ? 0 : 1;
+        const float d = frustum.DistanceBehind(light.position);
+        if (d < light.radius)
+            visible[kind].push_back({&light, 1.0f});
+        else if (d < 2.0f * light.radius)
+            offscreen[kind].push_back({&light, 1.0f - (d - light.radius) / light.radius});
     }
     lights.records.reserve(visible[0].size() + visible[1].size() + offscreen[0].size() + offscreen[1].size() +
                            directional.size());
 
-    const Light* main = nullptr;
+    const LightCullRecord* main = nullptr;
     float best = 0.0f;
-    for (const Light* light : directional)
+    for (const LightCullRecord* light : directional)
     {
-        const float importance = MainLightImportance(*light);
+        const float importance = MainLightImportance(*light->light);
         if (importance > best)
         {
             best = importance;
@@ -334,58 +365,73 @@ void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& 
         }
     }
     lights.hasMainLight = main != nullptr;
-    auto appendDirectional = [&lights](const Light& light)
+    auto appendDirectional = [&lights](const LightCullRecord& light)
     {
         lights.records.emplace_back();
         SetupActiveDirectionalLight(light, lights.records.back());
     };
     if (main != nullptr)
         appendDirectional(*main);
-    for (const Light* light : directional)
+    for (const LightCullRecord* light : directional)
         if (light != main)
             appendDirectional(*light);
     lights.numDirLights = int32_t(lights.records.size());
 
-    // A local light's record is made whole on the stack (its setup writes every field) and then
-    // copied in: cheaper than clearing each one in place first.
-    ActiveLight record;
-
     // The visible lights with a rectangle, spots then points; the rest join the off-screen ones,
     // after those outside the view.
     const ScreenRectContext screen(shadow);
-    for (int kind = 0; kind < 2; ++kind)
+    auto appendVisible = [&](int kind, const CulledLocalLight& candidate, const Rectf& rect, bool hasRect)
     {
-        int32_t& count = kind == 0 ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights;
-        for (const CulledLocalLight& candidate : visible[kind])
+        if (!hasRect)
         {
-            Rectf rect;
-            // A point light's volume needs only its position; a spot light's its whole transform.
-            const bool hasRect =
-                kind == 1 ? PointLightScreenRect(screen, candidate.sphere.center, candidate.light->m_Range, rect)
-                          : SpotLightScreenRect(screen, *candidate.light, LightToWorldNoScale(*candidate.light), rect);
-            if (!hasRect)
-            {
-                offscreen[kind].push_back(candidate);
-                continue;
-            }
-            if (rect.width <= 0.00001f || rect.height <= 0.00001f)
-                continue;
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, rect, true, 1.0f, record);
-            lights.records.push_back(record);
-            ++count;
+            offscreen[kind].push_back(candidate);
+            return;
         }
+        if (rect.width <= 0.00001f || rect.height <= 0.00001f)
+            return;
+        SetupActiveLocalLight(context, shadow, *candidate.light, rect, true, 1.0f, lights.records);
+        ++(kind == 0 ? lights.numOnscreenSpotLights : lights.numOnscreenPointLights);
+    };
+    // A spot light's volume needs its whole transform.
+    for (const CulledLocalLight& candidate : visible[0])
+    {
+        const LightCullRecord& light = *candidate.light;
+        Rectf rect;
+        const bool hasRect = SpotLightScreenRect(screen, light.range, light.spotCotangent,
+                                                 LightToWorldNoScale(*light.light), rect);
+        appendVisible(0, candidate, rect, hasRect);
+    }
+    // Point lights need only their positions, and go four at a time.
+    const std::vector<CulledLocalLight>& points = visible[1];
+    for (size_t first = 0; first < points.size(); first += 4)
+    {
+        const int count = int(std::min<size_t>(4, points.size() - first));
+        Vector3f centres[4];
+        float ranges[4];
+        for (int i = 0; i < count; ++i)
+        {
+            centres[i] = points[first + size_t(i)].light->position;
+            ranges[i] = points[first + size_t(i)].light->range;
+        }
+        Rectf rects[4];
+        bool hasRects[4];
+        PointLightScreenRects(screen, centres, ranges, count, rects, hasRects);
+        for (int i = 0; i < count; ++i)
+            appendVisible(1, points[first + size_t(i)], rects[i], hasRects[i]);
     }
     for (int kind = 0; kind < 2; ++kind)
     {
         for (const CulledLocalLight& candidate : offscreen[kind])
         {
-            SetupActiveLocalLight(context, shadow, *candidate.light, candidate.sphere, Rectf(0, 0, 0, 0), false,
-                                  candidate.fade, record);
-            lights.records.push_back(record);
+            SetupActiveLocalLight(context, shadow, *candidate.light, Rectf(0, 0, 0, 0), false, candidate.fade,
+                                  lights.records);
         }
         (kind == 0 ? lights.numOffscreenSpotLights : lights.numOffscreenPointLights) =
             int32_t(offscreen[kind].size());
     }
+    // Last, as a log handler may change the lights.
+    for (int32_t instanceID : unsupported)
+        ErrorStringObject("Unsupported light type", instanceID);
 }
 
 bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
@@ -395,8 +441,8 @@ bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& 
         return true;
     const Light& light = *record.light;
     Matrix4x4f projection;
-    projection.SetPerspectiveCotan(light.GetSpotCotangent(), std::max(light.m_Range * 0.00001f, 0.0001f),
-                                   light.m_Range);
+    projection.SetPerspectiveCotan(light.GetSpotCotangent(), std::max(light.GetRange() * 0.00001f, 0.0001f),
+                                   light.GetRange());
     Matrix4x4f flip = Matrix4x4f::identity;
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     const Matrix4x4f clip = projection * flip * light.GetWorldToLightMatrix() * receiver.localToWorld;
@@ -418,7 +464,7 @@ bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver&
     const float k = receiver.invScale;
     const Vector3f centre =
         Vector3f(Dot(m.GetAxisX(), p), Dot(m.GetAxisY(), p), Dot(m.GetAxisZ(), p)) * (k * k);
-    return !IntersectAABBSphere(receiver.localBounds, Sphere{centre, record.light->m_Range * k});
+    return !IntersectAABBSphere(receiver.localBounds, Sphere{centre, record.light->GetRange() * k});
 }
 
 void CullPerObjectLights(const ActiveLights& lights, const LightReceiver& receiver, bool dualLightmaps,

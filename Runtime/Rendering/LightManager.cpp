@@ -73,19 +73,55 @@ LightManager& GetLightManager()
     return manager;
 }
 
+namespace
+{
+LightCullRecord MakeCullRecord(const Light& light)
+{
+    LightCullRecord record;
+    record.light = const_cast<Light*>(&light);
+    record.position = light.GetWorldPosition();
+    record.range = light.GetRange();
+    record.radius =
+        light.GetType() == kLightSpot ? light.GetRange() * light.GetSpotSecant() : light.GetRange();
+    record.spotCotangent = light.GetSpotCotangent();
+    record.cullingMask = light.GetCullingMask();
+    record.type = light.GetType();
+    const bool bakedOnly = light.IsActuallyLightmapped() && light.GetLightmapping() == 2;
+    record.lightmapMode = light.GetType() == kLightArea   ? 2
+                          : light.IsActuallyLightmapped() ? light.GetLightmapping()
+                                                          : 0;
+    record.renderMode = light.GetRenderMode();
+    record.neverActive = light.GetType() == kLightArea || bakedOnly || light.GetIntensity() < 0.01f ||
+                         !light.IsValidToRender();
+    record.hasCookieReference = !light.GetCookie().IsNull();
+    return record;
+}
+}
+
 void LightManager::AddLight(Light& light)
 {
     RemoveLight(light);
+    light.m_ManagerIndex = int32_t(m_Lights.size());
     m_Lights.push_back(&light);
-    light.m_InLightManager = true;
+    m_CullRecords.push_back(MakeCullRecord(light));
 }
 
 void LightManager::RemoveLight(Light& light)
 {
-    if (!light.m_InLightManager)
+    if (light.m_ManagerIndex < 0)
         return;
-    m_Lights.erase(std::find(m_Lights.begin(), m_Lights.end(), &light));
-    light.m_InLightManager = false;
+    const size_t index = size_t(light.m_ManagerIndex);
+    m_Lights.erase(m_Lights.begin() + ptrdiff_t(index));
+    m_CullRecords.erase(m_CullRecords.begin() + ptrdiff_t(index));
+    for (size_t later = index; later < m_Lights.size(); ++later)
+        m_Lights[later]->m_ManagerIndex = int32_t(later);
+    light.m_ManagerIndex = -1;
+}
+
+void LightManager::UpdateCullRecord(const Light& light)
+{
+    if (light.m_ManagerIndex >= 0)
+        m_CullRecords[size_t(light.m_ManagerIndex)] = MakeCullRecord(light);
 }
 
 void LightManager::CollectLightsForObject(std::vector<Light*>& out, int type, int layer)
@@ -93,7 +129,7 @@ void LightManager::CollectLightsForObject(std::vector<Light*>& out, int type, in
     out.clear();
     for (Light* light : m_Lights)
     {
-        if (light->m_Type == type && (light->m_CullingMask.m_Bits & (1u << (uint32_t(layer) & 31u))) != 0)
+        if (light->GetType() == type && (light->GetCullingMask() & (1u << (uint32_t(layer) & 31u))) != 0)
             out.push_back(light);
     }
 }
@@ -114,15 +150,15 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
         const ActiveLight& record = lights.records[size_t(indices[i])];
         const Light& light = *record.light;
         const ColorRGBAf& c = light.m_Color;
-        float importance = light.m_Intensity * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
-        if (light.m_Type == kLightDirectional)
+        float importance = light.GetIntensity() * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
+        if (light.GetType() == kLightDirectional)
             importance *= light.m_Shadows.m_Type != 0 ? 16.0f : 1.0f;
         else
             importance *=
                 AttenuationAtSquaredDistance(light, SqrMagnitude(light.GetWorldPosition() - centre));
-        if (light.m_RenderMode == kLightRenderImportant)
+        if (light.GetRenderMode() == kLightRenderImportant)
             importance += 1000.0f;
-        else if (light.m_RenderMode == kLightRenderNotImportant)
+        else if (light.GetRenderMode() == kLightRenderNotImportant)
             importance -= 1000.0f;
         out.push_back({indices[i], importance});
     }
@@ -294,8 +330,8 @@ void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], flo
 {
     const Vector3f centre = node.transform.worldAABB.GetCenter();
     Vector3f direction(0.0f, 0.0f, 0.0f);
-    float strength = light.m_Intensity;
-    if (light.m_Type == kLightDirectional)
+    float strength = light.GetIntensity();
+    if (light.GetType() == kLightDirectional)
         direction = DirectionTowardLight(light);
     else
     {
@@ -305,7 +341,7 @@ void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], flo
             direction = toLight / length;
         const float invScale = node.transform.invScale != 0.0f ? node.transform.invScale : 1.0f;
         const float radiusSquared = SqrMagnitude(node.transform.localAABB.GetExtent() / invScale);
-        const float rangeSquared = light.m_Range * light.m_Range;
+        const float rangeSquared = light.GetRange() * light.GetRange();
         if (radiusSquared > rangeSquared)
             strength *= rangeSquared / radiusSquared;
         const float distanceSquared = std::max(length * length, radiusSquared);
@@ -369,14 +405,14 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
             if (j < count)
             {
                 const Light& light = *vertex[j]->light;
-                float t = light.m_Intensity * 2.0f;
+                float t = light.GetIntensity() * 2.0f;
                 if (j == 0 && block.addLightFade != 1.0f)
                     t *= 1.0f - block.addLightFade;
                 else if (j == count - 1)
                     t *= block.vertexLightFade;
                 const ColorRGBAf c = ShaderColor(light);
                 color = Vector4f(c.r * t, c.g * t, c.b * t, c.a * t);
-                attenuation[j] = LightQuadraticAttenuation(light.m_Range);
+                attenuation[j] = LightQuadraticAttenuation(light.GetRange());
                 const Vector3f& p = light.GetWorldPosition();
                 x[j] = p.x;
                 y[j] = p.y;
@@ -413,7 +449,7 @@ void SetupForwardAddLight(const Light& light, float fade)
     if (device == nullptr)
         return;
     BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
-    if (light.m_Type == kLightDirectional)
+    if (light.GetType() == kLightDirectional)
     {
         const Vector3f toward = DirectionTowardLight(light);
         values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(toward.x, toward.y, toward.z, 0.0f);

@@ -16,6 +16,25 @@ struct ActiveLight;
 struct ActiveLights;
 struct VisibleNode;
 
+// What light culling reads of a light, one record per light of the list and in its order, so that
+// culling streams over one array instead of visiting every light. The light keeps it current as its
+// values and its transform change.
+struct LightCullRecord
+{
+    Light* light;
+    Vector3f position; // the light's cached world position
+    float range;
+    float radius; // of the light's sphere: the range, times the spot secant for a spot light
+    float spotCotangent;
+    uint32_t cullingMask;
+    int32_t type;
+    int32_t lightmapMode; // 2 for an area light, else m_Lightmapping when actually lightmapped, else 0
+    int32_t renderMode;
+    // Never active: an area light, one baked only, one dimmer than 0.01 or one not valid to render.
+    bool neverActive;
+    bool hasCookieReference; // whether the cookie resolves is asked when culling
+};
+
 class LightManager
 {
 public:
@@ -24,11 +43,15 @@ public:
     void RemoveLight(Light& light);
     // In an array, so that light culling reads one light after another without chasing links.
     const std::vector<Light*>& GetAllLights() const { return m_Lights; }
+    const std::vector<LightCullRecord>& GetCullRecords() const { return m_CullRecords; }
+    // Remakes the record of a light in the list from its values.
+    void UpdateCullRecord(const Light& light);
     // The lights of the type whose culling mask holds layer, in list order (out starts empty).
     void CollectLightsForObject(std::vector<Light*>& out, int type, int layer);
 
 private:
     std::vector<Light*> m_Lights;
+    std::vector<LightCullRecord> m_CullRecords; // m_CullRecords[i] is m_Lights[i]'s
 };
 
 LightManager& GetLightManager();

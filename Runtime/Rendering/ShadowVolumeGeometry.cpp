@@ -325,9 +325,9 @@ bool InFrontProjector::Grow(const Lanes& lanes, int groups, Vector3f& boxMin, Ve
     // a·x + b·y + c·z + d in the scalar order: ((a·x + b·y) + c·z) + d.
     auto affine = [](const __m128* terms, __m128 x, __m128 y, __m128 z)
     {
-        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(terms[0], x), _mm_mul_ps(terms[1], y)),
-                                     _mm_mul_ps(terms[2], z)),
-                          terms[3]);
+        return _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(terms[0], x), _mm_mul_ps(terms[1], y)), _mm_mul_ps(terms[2], z)),
+            terms[3]);
     };
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 tiny = _mm_set1_ps(1e-7f);
@@ -367,7 +367,8 @@ bool InFrontProjector::Grow(const Lanes& lanes, int groups, Vector3f& boxMin, Ve
     return true;
 }
 
-bool InFrontProjector::GrowByPoints(const Vector3f* points, int count, Vector3f& boxMin, Vector3f& boxMax) const
+bool InFrontProjector::GrowByPoints(const Vector3f* points, int count, Vector3f& boxMin,
+                                    Vector3f& boxMax) const
 {
     if (count <= 0 || count > 8)
         return false;
@@ -386,14 +387,74 @@ bool InFrontProjector::GrowByPoints(const Vector3f* points, int count, Vector3f&
     return Grow(lanes, groups, boxMin, boxMax);
 }
 
-bool InFrontProjector::GrowByCube(const Vector3f& centre, float extent, Vector3f& boxMin, Vector3f& boxMax) const
+int InFrontProjector::ProjectCubes(const Cubes& cubes, Vector3f boxMin[4], Vector3f boxMax[4]) const
 {
     // Corner i is centre + (±extent, ±extent, ±extent), bit 0 of i the sign of x, bit 1 of y, bit 2 of z.
-    Lanes lanes;
-    const __m128 e = _mm_set1_ps(extent), minusE = _mm_set1_ps(-extent);
-    lanes.x[0] = lanes.x[1] = _mm_add_ps(_mm_set1_ps(centre.x), _mm_setr_ps(-extent, extent, -extent, extent));
-    lanes.y[0] = lanes.y[1] = _mm_add_ps(_mm_set1_ps(centre.y), _mm_setr_ps(-extent, -extent, extent, extent));
-    lanes.z[0] = _mm_add_ps(_mm_set1_ps(centre.z), minusE);
-    lanes.z[1] = _mm_add_ps(_mm_set1_ps(centre.z), e);
-    return Grow(lanes, 2, boxMin, boxMax);
+    // Each lane computes in the order Grow does for one cube, its reduction of the two groups of
+    // four corners included, so that every bound is the same.
+    const __m128 e = _mm_loadu_ps(cubes.extent);
+    const __m128 minusE = _mm_xor_ps(e, _mm_set1_ps(-0.0f));
+    const __m128 centre[3] = {_mm_loadu_ps(cubes.x), _mm_loadu_ps(cubes.y), _mm_loadu_ps(cubes.z)};
+    __m128 sides[3][2]; // per axis the minus and the plus side
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        sides[axis][0] = _mm_add_ps(centre[axis], minusE);
+        sides[axis][1] = _mm_add_ps(centre[axis], e);
+    }
+    // Per matrix row (x, y, w) and the plane: the terms of each side of each axis.
+    const __m128* rows[4] = {m_Rows[0], m_Rows[1], m_Rows[2], m_Plane};
+    __m128 terms[4][3][2];
+    for (int r = 0; r < 4; ++r)
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side)
+                terms[r][axis][side] = _mm_mul_ps(rows[r][axis], sides[axis][side]);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 tiny = _mm_set1_ps(1e-7f);
+    __m128 usable = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    // Per axis and per corner of a group of four, the cubes' bounds, from empty as Grow's callers start.
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 low[2][4], high[2][4];
+    for (int axis = 0; axis < 2; ++axis)
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            low[axis][slot] = _mm_set1_ps(inf);
+            high[axis][slot] = _mm_set1_ps(-inf);
+        }
+#pragma GCC unroll 8
+    // Unrolled, so that the bounds stay in registers.
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const int sx = corner & 1, sy = (corner >> 1) & 1, sz = corner >> 2;
+        __m128 value[4];
+        for (int r = 0; r < 4; ++r)
+            value[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(terms[r][0][sx], terms[r][1][sy]), terms[r][2][sz]),
+                                  rows[r][3]);
+        const __m128 w = value[2];
+        usable = _mm_and_ps(usable, _mm_and_ps(_mm_cmpge_ps(value[3], _mm_setzero_ps()),
+                                               _mm_cmpgt_ps(_mm_and_ps(w, absMask), tiny)));
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            const __m128 projected = _mm_div_ps(value[axis], w);
+            low[axis][corner & 3] = _mm_min_ps(projected, low[axis][corner & 3]);
+            high[axis][corner & 3] = _mm_max_ps(projected, high[axis][corner & 3]);
+        }
+    }
+    const int mask = _mm_movemask_ps(usable);
+    float result[2][2][4]; // low and high, per axis, per cube
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        const __m128* l = low[axis];
+        const __m128* h = high[axis];
+        _mm_storeu_ps(result[0][axis], _mm_min_ps(_mm_min_ps(l[0], l[2]), _mm_min_ps(l[1], l[3])));
+        _mm_storeu_ps(result[1][axis], _mm_max_ps(_mm_max_ps(h[0], h[2]), _mm_max_ps(h[1], h[3])));
+    }
+    for (int cube = 0; cube < 4; ++cube)
+        if ((mask & (1 << cube)) != 0)
+        {
+            boxMin[cube].x = std::max(result[0][0][cube], -1.0f);
+            boxMin[cube].y = std::max(result[0][1][cube], -1.0f);
+            boxMax[cube].x = std::min(result[1][0][cube], 1.0f);
+            boxMax[cube].y = std::min(result[1][1][cube], 1.0f);
+        }
+    return mask;
 }

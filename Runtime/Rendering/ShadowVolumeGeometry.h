@@ -10,8 +10,8 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 
 #include <cstdint>
-#include <xmmintrin.h>
 #include <vector>
+#include <xmmintrin.h>
 
 // The cube (+-1, +-1, +-1) through the matrix with the perspective divide; a corner whose w is
 // (nearly) 0 is the origin.
@@ -45,8 +45,14 @@ class InFrontProjector
 public:
     InFrontProjector(const Plane& plane, const Matrix4x4f& matrix);
     bool GrowByPoints(const Vector3f* points, int count, Vector3f& boxMin, Vector3f& boxMax) const;
-    // The corners of the cube centre +- extent.
-    bool GrowByCube(const Vector3f& centre, float extent, Vector3f& boxMin, Vector3f& boxMax) const;
+    // Four cubes, centre +- extent, one to a lane, whose corners are projected side by side: no
+    // cube waits for another's divisions. Bit i of the answer tells that cube i needed no clipping;
+    // only then are boxMin[i] and boxMax[i] written, with the bounds grown from empty.
+    struct Cubes
+    {
+        float x[4], y[4], z[4], extent[4];
+    };
+    int ProjectCubes(const Cubes& cubes, Vector3f boxMin[4], Vector3f boxMax[4]) const;
 
 private:
     struct Lanes;

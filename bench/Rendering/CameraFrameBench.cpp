@@ -402,12 +402,12 @@ struct FrameScene
         object.FindTransform()->SetLocalRotation(NormalizeSafe(Quaternionf(0.35f, -0.2f, 0.05f, 0.91f)));
         Light* light = CreateObjectFromCode<Light>();
         object.AddComponentInternal(*light);
-        light->m_Type = type;
+        light->SetType(type);
         light->m_Color = color;
-        light->m_Intensity = intensity;
-        light->m_Range = kLampRange;
-        light->m_RenderMode = type == kLightDirectional ? kLightRenderAuto : kLightRenderNotImportant;
-        light->m_CullingMask.m_Bits = ~0u;
+        light->SetIntensity(intensity);
+        light->SetRange(kLampRange);
+        light->SetRenderMode(type == kLightDirectional ? kLightRenderAuto : kLightRenderNotImportant);
+        light->SetCullingMask(~0u);
         object.Activate();
         light->RefreshDerivedState();
         return *light;
@@ -486,7 +486,7 @@ struct FrameScene
         const ColorRGBAf& sunColor = sun.GetFinalColor();
         vectors[kShaderVecPixelLightColor0] = Vector4f(sunColor.r, sunColor.g, sunColor.b, sunColor.a);
         const float sunImportance =
-            sun.m_Intensity * (0.3f * sun.m_Color.r + 0.59f * sun.m_Color.g + 0.11f * sun.m_Color.b);
+            sun.GetIntensity() * (0.3f * sun.m_Color.r + 0.59f * sun.m_Color.g + 0.11f * sun.m_Color.b);
         for (int m = 0; m < kMaterials; ++m)
         {
             const VertexChannelAssigns* channels = nullptr;
@@ -505,12 +505,12 @@ struct FrameScene
                 for (int l = 0; l < lampCount; ++l)
                 {
                     const Light& lamp = *lamps[l];
-                    if (!IntersectAABBSphere(object.bounds, Sphere{lamp.GetWorldPosition(), lamp.m_Range}))
+                    if (!IntersectAABBSphere(object.bounds, Sphere{lamp.GetWorldPosition(), lamp.GetRange()}))
                         continue;
                     const float d2 = SqrMagnitude(lamp.GetWorldPosition() - centre);
-                    float weight = lamp.m_Intensity *
+                    float weight = lamp.GetIntensity() *
                                    (0.3f * lamp.m_Color.r + 0.59f * lamp.m_Color.g + 0.11f * lamp.m_Color.b);
-                    weight *= 1.0f / (1.0f + d2 * (25.0f / (lamp.m_Range * lamp.m_Range)));
+                    weight *= 1.0f / (1.0f + d2 * (25.0f / (lamp.GetRange() * lamp.GetRange())));
                     weight -= 1000.0f;
                     int at = count++;
                     for (; at > 0 && importance[at] < weight; --at)
@@ -539,10 +539,10 @@ struct FrameScene
                         if (j < count)
                         {
                             const Light& lamp = *reaching[j];
-                            const float t = lamp.m_Intensity * 2.0f * (j == count - 1 ? lastFade : 1.0f);
+                            const float t = lamp.GetIntensity() * 2.0f * (j == count - 1 ? lastFade : 1.0f);
                             const ColorRGBAf& c = lamp.m_Color;
                             color = Vector4f(c.r * t, c.g * t, c.b * t, c.a * t);
-                            attenuation[j] = 25.0f / (lamp.m_Range * lamp.m_Range);
+                            attenuation[j] = 25.0f / (lamp.GetRange() * lamp.GetRange());
                             x[j] = lamp.GetWorldPosition().x;
                             y[j] = lamp.GetWorldPosition().y;
                             z[j] = lamp.GetWorldPosition().z;

@@ -232,14 +232,14 @@ void BM_CullThousandLights_VsGlmSphereFrustumLoop(benchmark::State& state)
         object->FindTransform()->SetLocalPosition(position);
         Light* light = CreateObjectFromCode<Light>();
         object->AddComponentInternal(*light);
-        light->m_Type = kLightPoint;
-        light->m_Range = range(random);
-        light->m_CullingMask.m_Bits = ~0u;
+        light->SetType(kLightPoint);
+        light->SetRange(range(random));
+        light->SetCullingMask(~0u);
         object->Activate();
         light->RefreshDerivedState();
         light->RefreshTransformCache();
         objects.push_back(object);
-        spheres.emplace_back(position.x, position.y, position.z, light->m_Range);
+        spheres.emplace_back(position.x, position.y, position.z, light->GetRange());
     }
     std::vector<int32_t> peerVisible;
     peerVisible.reserve(kLights);

@@ -114,9 +114,9 @@ const Objects& StartOnce()
             GameObject& lamp = MakeActive("light");
             lamp.FindTransform()->SetPosition(Vector3f(0.3f * float(i), 0.2f, 4.5f));
             made.lights[i] = &AddTo<Light>(lamp);
-            made.lights[i]->m_Type = i == 0 ? kLightPoint : kLightSpot;
-            made.lights[i]->m_RenderMode = kLightRenderImportant;
-            made.lights[i]->m_CullingMask.m_Bits = ~0u;
+            made.lights[i]->SetType(i == 0 ? kLightPoint : kLightSpot);
+            made.lights[i]->SetRenderMode(kLightRenderImportant);
+            made.lights[i]->SetCullingMask(~0u);
         }
         Material* sky =
             MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");

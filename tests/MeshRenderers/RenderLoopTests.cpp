@@ -469,10 +469,10 @@ TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixel
         GameObject& object = scene.MakeActive("light");
         object.FindTransform()->SetLocalPosition(position);
         Light& light = scene.AddComponent<Light>(object);
-        light.m_Type = type;
-        light.m_Range = 4.0f;
-        light.m_RenderMode = renderMode;
-        light.m_CullingMask.m_Bits = ~0u;
+        light.SetType(type);
+        light.SetRange(4.0f);
+        light.SetRenderMode(renderMode);
+        light.SetCullingMask(~0u);
         light.RefreshDerivedState();
         light.RefreshTransformCache();
         return light;

@@ -8,6 +8,7 @@
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightCulling.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
 
 #include <glm/glm.hpp>
@@ -44,10 +45,10 @@ protected:
         GameObject& object = m_Scene.MakeActive("light");
         object.FindTransform()->SetLocalPosition(position);
         Light& light = m_Scene.AddComponent<Light>(object);
-        light.m_Type = type;
-        light.m_Intensity = intensity;
-        light.m_Range = 1.0f;
-        light.m_CullingMask.m_Bits = ~0u;
+        light.SetType(type);
+        light.SetIntensity(intensity);
+        light.SetRange(1.0f);
+        light.SetCullingMask(~0u);
         light.RefreshDerivedState();
         light.RefreshTransformCache();
         return light;
@@ -88,7 +89,7 @@ TEST_F(LightCullingTest, TheBrightestDirectionalLightComesFirstAndTheEarlierOfTw
     EXPECT_EQ(Cull().records[0].light, &dim);
 
     for (Light* light : {&dim, &bright, &asBright, &floor})
-        light->m_RenderMode = kLightRenderNotImportant;
+        light->SetRenderMode(kLightRenderNotImportant);
     lights = Cull();
     EXPECT_FALSE(lights.hasMainLight);
     EXPECT_EQ(lights.numDirLights, 4);
@@ -155,9 +156,9 @@ TEST_F(LightCullingTest, APointLightsScreenRectangleIsItsBoxProjectedWithGLM)
 TEST_F(LightCullingTest, VolumesThatReachTheNearPlaneAreClippedAndTheRestAreProjected)
 {
     Light& around = MakeLight(kLightPoint, 1.0f, Vector3f(0.1f, -0.2f, -0.5f));
-    around.m_Range = 3.0f;
+    around.SetRange(3.0f);
     Light& spot = MakeLight(kLightSpot, 1.0f, Vector3f(0.0f, 0.0f, -20.0f));
-    spot.m_Range = 5.0f;
+    spot.SetRange(5.0f);
     ActiveLights lights = Cull();
     ASSERT_EQ(lights.records.size(), 2u);
     ASSERT_EQ(lights.numOnscreenSpotLights, 1);
@@ -183,7 +184,7 @@ TEST_F(LightCullingTest, VolumesThatReachTheNearPlaneAreClippedAndTheRestAreProj
 TEST_F(LightCullingTest, PerObjectListsKeepLightsByLayerBoxAndSphereAndSpritesByBoxAlone)
 {
     Light& sun = MakeLight(kLightDirectional, 1.0f);
-    sun.m_CullingMask.m_Bits = 1u << 3;
+    sun.SetCullingMask(1u << 3);
     // A point light of range 1 near a box corner: the boxes overlap, the sphere misses the box.
     MakeLight(kLightPoint, 1.0f, Vector3f(1.8f, 1.8f, -8.2f));
     const ActiveLights lights = Cull();
@@ -209,5 +210,73 @@ TEST_F(LightCullingTest, PerObjectListsKeepLightsByLayerBoxAndSphereAndSpritesBy
         CullPerObjectLights(lights, receiver, false, indices);
         EXPECT_EQ(indices, c.expected);
     }
+}
+
+// Culling reads the light manager's records, not the lights: every way a light's culled values
+// change (its setters, its transform, a read of its stored form, Reset, its object going inactive)
+// shows in the next cull.
+TEST_F(LightCullingTest, EveryChangeOfALightShowsInTheNextCull)
+{
+    Light& light = MakeLight(kLightPoint, 1.0f, Vector3f(0.0f, 0.0f, -10.0f));
+    auto pointExtent = [this]() -> float
+    {
+        const ActiveLights lights = Cull();
+        return lights.numOnscreenPointLights == 1 ? lights.records[0].bounds.GetExtent().x : -1.0f;
+    };
+    ASSERT_EQ(pointExtent(), 1.0f);
+
+    light.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 20.0f));
+    EXPECT_EQ(pointExtent(), -1.0f) << "moved behind the camera";
+    light.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+    EXPECT_EQ(Cull().records.at(0).bounds.GetCenter().z, -10.0f);
+
+    light.SetRange(2.5f);
+    EXPECT_EQ(pointExtent(), 2.5f);
+    light.SetIntensity(0.005f);
+    EXPECT_TRUE(Cull().records.empty()) << "too dim";
+    light.SetIntensity(1.0f);
+    light.SetCullingMask(0);
+    EXPECT_TRUE(Cull().records.empty()) << "no layer of the camera's";
+    light.SetCullingMask(~0u);
+    light.SetLightmapping(2);
+    light.SetActuallyLightmapped(true);
+    EXPECT_TRUE(Cull().records.empty()) << "baked only";
+    light.SetLightmapping(1);
+    EXPECT_EQ(Cull().records.at(0).lightmapMode, 1);
+    light.SetActuallyLightmapped(false);
+    light.SetRenderMode(kLightRenderImportant);
+    EXPECT_EQ(Cull().records.at(0).renderMode, kLightRenderImportant);
+
+    // A spot light's sphere grows by the secant of its half angle.
+    light.SetType(kLightSpot);
+    light.SetSpotAngle(90.0f);
+    EXPECT_EQ(Cull().numOnscreenSpotLights, 1);
+    light.SetType(kLightDirectional);
+    EXPECT_EQ(Cull().numDirLights, 1);
+    {
+        ovrintest::LogCapture log;
+        light.SetType(7);
+        EXPECT_TRUE(Cull().records.empty());
+        EXPECT_TRUE(log.HasMessageContaining("Unsupported light type"));
+    }
+
+    // A stored form read back over later changes.
+    light.SetType(kLightPoint);
+    light.SetRange(4.0f);
+    const std::vector<uint8_t> stored = ovrintest::WriteObject(light);
+    light.SetRange(2.0f);
+    ASSERT_EQ(pointExtent(), 2.0f);
+    ovrintest::ReadObject(light, stored);
+    EXPECT_EQ(pointExtent(), 4.0f);
+
+    light.Reset();
+    EXPECT_EQ(pointExtent(), 10.0f) << "the default range";
+
+    light.GetGameObject().Deactivate(0);
+    EXPECT_TRUE(Cull().records.empty());
+    light.GetGameObject().Activate();
+    EXPECT_EQ(pointExtent(), 10.0f);
+    DestroyGameObjectImmediate(light.GetGameObject());
+    EXPECT_TRUE(Cull().records.empty());
 }
 }

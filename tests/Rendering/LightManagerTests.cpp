@@ -66,11 +66,11 @@ protected:
         GameObject& object = m_Scene.MakeActive("light");
         object.FindTransform()->SetLocalPosition(position);
         Light& light = m_Scene.AddComponent<Light>(object);
-        light.m_Type = type;
-        light.m_Intensity = intensity;
-        light.m_Range = 10.0f;
-        light.m_RenderMode = renderMode;
-        light.m_CullingMask.m_Bits = ~0u;
+        light.SetType(type);
+        light.SetIntensity(intensity);
+        light.SetRange(10.0f);
+        light.SetRenderMode(renderMode);
+        light.SetCullingMask(~0u);
         light.RefreshDerivedState();
         light.RefreshTransformCache();
         ActiveLight record;

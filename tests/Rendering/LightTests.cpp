@@ -39,7 +39,7 @@ protected:
     Light& MakeLight(int type)
     {
         Light& light = m_Scene.AddComponent<Light>(m_Scene.MakeActive("light"));
-        light.m_Type = type;
+        light.SetType(type);
         light.RefreshDerivedState();
         return light;
     }
@@ -65,7 +65,7 @@ TEST_F(LightTest, EachTypeChoosesItsTextureKindAndKeyword)
     EXPECT_EQ(falloff != nullptr ? falloff->GetInstanceID() : 0, point.GetLightTextureInstanceID());
 
     Cubemap& cube = m_Scene.MakeDetached<Cubemap>();
-    point.m_Cookie = PPtr<Texture>(&cube);
+    point.SetCookie(PPtr<Texture>(&cube));
     point.RefreshDerivedState();
     EXPECT_EQ(4, point.GetTypeKeyword()); // POINT_COOKIE
     EXPECT_EQ(cube.GetInstanceID(), point.GetLightTextureInstanceID());
@@ -98,36 +98,36 @@ TEST_F(LightTest, StoredValuesAreRepairedAndTheSpotTermsFollowTheAngle)
     };
     for (const Case& c : {Case{0.0f, 1.0f}, Case{200.0f, 179.0f}, Case{NAN, 1.0f}, Case{45.0f, 45.0f}})
     {
-        spot.m_SpotAngle = c.angle;
+        spot.SetSpotAngle(c.angle);
         spot.CheckConsistency();
-        EXPECT_EQ(c.expected, spot.m_SpotAngle) << c.angle;
+        EXPECT_EQ(c.expected, spot.GetSpotAngle()) << c.angle;
     }
-    spot.m_Range = -3.0f;
+    spot.SetRange(-3.0f);
     spot.m_Shadows.m_Softness = 20.0f;
     spot.m_Shadows.m_SoftnessFade = 0.0f;
     spot.CheckConsistency();
-    EXPECT_EQ(0.0f, spot.m_Range);
+    EXPECT_EQ(0.0f, spot.GetRange());
     EXPECT_EQ(8.0f, spot.m_Shadows.m_Softness);
     EXPECT_EQ(0.1f, spot.m_Shadows.m_SoftnessFade);
 
     // A spot cookie must be square; a cube map is a point light's only.
     Texture2D& wide = m_Scene.MakeDetached<Texture2D>();
     ASSERT_TRUE(wide.InitTexture(8, 4, kTexFormatRGBA32, 0, 1, 0));
-    spot.m_Cookie = PPtr<Texture>(&wide);
+    spot.SetCookie(PPtr<Texture>(&wide));
     ovrintest::LogCapture log;
     spot.CheckConsistency();
     EXPECT_TRUE(
         log.HasMessageContaining("Spotlight cookies must be square (width and height must be equal)"));
-    EXPECT_TRUE(spot.m_Cookie == PPtr<Texture>());
+    EXPECT_TRUE(spot.GetCookie() == PPtr<Texture>());
     Light& point = MakeLight(kLightPoint);
-    point.m_Cookie = PPtr<Texture>(&wide);
+    point.SetCookie(PPtr<Texture>(&wide));
     point.CheckConsistency();
-    EXPECT_TRUE(point.m_Cookie == PPtr<Texture>());
+    EXPECT_TRUE(point.GetCookie() == PPtr<Texture>());
 
     // Validity by type and size.
-    spot.m_Range = 0.0005f;
+    spot.SetRange(0.0005f);
     EXPECT_FALSE(spot.IsValidToRender());
-    point.m_Range = 1e-9f;
+    point.SetRange(1e-9f);
     EXPECT_FALSE(point.IsValidToRender());
     EXPECT_TRUE(MakeLight(kLightDirectional).IsValidToRender());
 }
@@ -143,7 +143,7 @@ TEST_F(LightTest, LinearSpaceConvertsColourButNotAlphaAndVertexLightsScaleTheFin
 
     SetColorSpaceQuery(nullptr);
     light.SetColor(ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
-    light.m_Range = 5.0f;
+    light.SetRange(5.0f);
     light.SetupVertexLight(0, 2.0f);
     light.SetupVertexLight(0, 0.5f);
     EXPECT_EQ(0.25f, m_Device.lastLight.color[0]); // from the final colour, not the last record
@@ -163,13 +163,13 @@ TEST_F(LightTest, EnabledLightsOnActiveObjectsAreListedAndTheStoredFormComesBack
     light.GetGameObject().Deactivate(0);
     EXPECT_FALSE(InLightList(light));
 
-    light.m_Intensity = 3.0f;
-    light.m_CullingMask.m_Bits = 0x5;
+    light.SetIntensity(3.0f);
+    light.SetCullingMask(0x5);
     light.m_Shadows.m_Type = 2;
     Light& read = m_Scene.MakeDetached<Light>();
     ovrintest::ReadObject(read, ovrintest::WriteObject(light));
-    EXPECT_EQ(3.0f, read.m_Intensity);
-    EXPECT_EQ(0x5u, read.m_CullingMask.m_Bits);
+    EXPECT_EQ(3.0f, read.GetIntensity());
+    EXPECT_EQ(0x5u, read.GetCullingMask());
     EXPECT_EQ(2, read.m_Shadows.m_Type);
-    EXPECT_EQ(kLightSpot, read.m_Type);
+    EXPECT_EQ(kLightSpot, read.GetType());
 }

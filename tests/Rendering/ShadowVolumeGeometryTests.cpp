@@ -175,10 +175,17 @@ TEST(ShadowVolumeGeometry, TheInFrontProjectorGivesTheClippingsBoundsBitForBit)
     std::mt19937 random(5);
     std::uniform_real_distribution<float> spread(-40.0f, 40.0f), size(0.1f, 6.0f);
     int inFront = 0, behind = 0;
+    // The four-cube query takes each box in the lane i % 4, beside the three boxes before it.
+    InFrontProjector::Cubes cubes{};
     for (int i = 0; i < 400; ++i)
     {
         const Vector3f centre(spread(random), spread(random), spread(random) - 20.0f);
         const float extent = size(random);
+        const int lane = i % 4;
+        cubes.x[lane] = centre.x;
+        cubes.y[lane] = centre.y;
+        cubes.z[lane] = centre.z;
+        cubes.extent[lane] = extent;
         // The cube's corners and the same cube as the six faces the clipping takes.
         Vector3f corners[8];
         for (int c = 0; c < 8; ++c)
@@ -200,8 +207,18 @@ TEST(ShadowVolumeGeometry, TheInFrontProjectorGivesTheClippingsBoundsBitForBit)
         {
             SCOPED_TRACE(testing::Message() << "box " << i << (query == 0 ? " as a cube" : " as points"));
             Vector3f low(inf, inf, inf), high(-inf, -inf, -inf);
-            const bool answered = query == 0 ? projector.GrowByCube(centre, extent, low, high)
-                                             : projector.GrowByPoints(corners, 8, low, high);
+            bool answered;
+            if (query == 0)
+            {
+                Vector3f lows[4], highs[4];
+                std::fill(lows, lows + 4, low);
+                std::fill(highs, highs + 4, high);
+                answered = (projector.ProjectCubes(cubes, lows, highs) & (1 << lane)) != 0;
+                low = lows[lane];
+                high = highs[lane];
+            }
+            else
+                answered = projector.GrowByPoints(corners, 8, low, high);
             ASSERT_EQ(answered, allInFront);
             if (!answered)
             {

@@ -38,7 +38,7 @@ protected:
 TEST_F(LightScriptTest, AColourIsReadBackAsSetAndTheFinalColourFollowsIt)
 {
     ::Light& light = MakeLight();
-    light.m_Intensity = 2.0f;
+    light.SetIntensity(2.0f);
     tavrec::gc::Root<engine::Light> managed(Wrapped(light));
     struct Case
     {
