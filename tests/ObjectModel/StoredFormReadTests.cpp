@@ -68,7 +68,7 @@ bool ReadInPlace(Object& object, const std::vector<uint8_t>& form, size_t at)
 {
     const StoredFormRead read = FindStoredFormRead(object.GetClassID());
     EXPECT_NE(read, nullptr);
-    StoredFormReader reader(form.data(), form.size(), at, LocalReferenceTable{}, nullptr);
+    StoredFormReader reader(form.data(), form.size(), at, LocalReferenceTable{}, nullptr, kTransferFileReferences);
     return read != nullptr && read(object, reader);
 }
 

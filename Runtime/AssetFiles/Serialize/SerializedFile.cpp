@@ -544,7 +544,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     const TypeTreeNode* storedTree = read ? GetStoredTypeTree(pathID) : nullptr;
     if (storedTree != nullptr)
         ReadObjectThroughTypeTree(*entry, *storedTree, *object, extraOptions);
-    else if (read && !(made && ReadStoredFormInPlace(*entry, *object)))
+    else if (read && !(made && ReadStoredFormInPlace(*entry, *object, extraOptions)))
         ReadEntryData(*entry, entry->classID, nullptr, extraOptions,
                       [&](BinaryReadTransfer& transfer) { object->VirtualTransfer(transfer); });
     if (read)
@@ -560,7 +560,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
         object->SetHideFlags(kHideInHierarchy | kHideInInspector | kDontSave | kNotEditable);
 }
 
-bool SerializedFile::ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object)
+bool SerializedFile::ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object, uint32_t extraOptions)
 {
     // Only where the class's transfer would read the file's own form (no copy's options) through the
     // block held for consecutive reads: the object's bytes lie there whole and nothing moves the
@@ -573,7 +573,8 @@ bool SerializedFile::ReadStoredFormInPlace(const SerializedObjectEntry& entry, O
     const uint8_t* bytes = m_HeldBlock.BytesAt(start, entry.byteSize);
     if (bytes == nullptr)
         return false;
-    StoredFormReader reader(bytes, entry.byteSize, start, m_LocalReferences, m_NamePool ? &*m_NamePool : nullptr);
+    StoredFormReader reader(bytes, entry.byteSize, start, m_LocalReferences, m_NamePool ? &*m_NamePool : nullptr,
+                            m_Options | kTransferFileReferences | extraOptions);
     return readForm(object, reader);
 }
 

@@ -170,7 +170,7 @@ private:
     // Reads an object just made for the entry from its stored form where the block held for
     // consecutive reads holds it and its class reads that form itself (see StoredFormReader); false,
     // and the object unchanged, otherwise: the transfer reads it then.
-    bool ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object);
+    bool ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object, uint32_t extraOptions);
     // ReadObjectData for an entry already found (and neither destroyed nor swapped).
     template <class Read>
     void ReadEntryData(const SerializedObjectEntry& entry, int16_t classID, const char* className,

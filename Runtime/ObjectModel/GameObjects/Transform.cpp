@@ -130,9 +130,18 @@ void Transform::AfterLoad(int mode)
     Super::AfterLoad(mode);
     // A load wakes parents before children: when the parent's walk reached this transform and no
     // link changed since, the whole subtree already carries the walk's marks. (A cache made since
-    // from the same links and values stays valid: it holds what a new one would.)
+    // from the same links and values stays valid: it holds what a new one would.) Children read
+    // with this one carry their marks and wake on their own, so each wake-up walks one level: a
+    // child's marks hold for its subtree while its cache is not made, as a cache is made only
+    // with its parent's, and its values and links are the read ones until its repair (which ends
+    // the wait). An older child, one whose cache was made meanwhile, has its subtree walked.
+    const bool awaitedWake = m_AwaitsLoadWake;
+    m_AwaitsLoadWake = false;
     if (m_InvalidatedAtEdit != s_HierarchyEdits)
-        InvalidateHierarchy();
+    {
+        MarkWorldPositionStale();
+        InvalidateHierarchyFrom(0, awaitedWake);
+    }
     if ((mode & 1) == 0)
     {
         RecomputeScaleKind();
@@ -1264,7 +1273,7 @@ void Transform::MarkWorldPositionStale()
     }
 }
 
-void Transform::InvalidateHierarchyFrom(int depth)
+void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
 {
     m_CacheValid = false;
     m_HasChanged = true;
@@ -1292,15 +1301,26 @@ void Transform::InvalidateHierarchyFrom(int depth)
     for (uint32_t i = 0; i < kInvalidationPrefetchDistance; ++i)
         prefetchChild(i);
     // A child that names another parent (damaged data before its repair) is not of this subtree.
+    bool leftChildren = false;
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
         prefetchChild(uint32_t(i) + kInvalidationPrefetchDistance);
         Transform* child = GetChild(i);
         if (child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
-            child->InvalidateHierarchyFrom(depth + 1);
+        {
+            // A leaf costs its wake-up what its visit here costs: it is marked here.
+            if (leaveAwaitingChildren && child->m_AwaitsLoadWake && !child->m_CacheValid &&
+                child->m_Children.Size() != 0)
+                leftChildren = true;
+            else
+                child->InvalidateHierarchyFrom(depth + 1);
+        }
         else if (child == nullptr && !m_Children[uint32_t(i)].IsNull())
             NoteHierarchyEdit(); // it may resolve later: the walk did not reach all of the subtree
     }
+    // The marks below stand once the children left here have woken, not yet.
+    if (leftChildren)
+        m_InvalidatedAtEdit = 0;
 }
 
 void Transform::InvalidateDeepSubtree()
@@ -1406,6 +1426,9 @@ void Transform::NoteParentChainSound(const Transform& top, uint64_t editsAtStart
 
 void Transform::CheckConsistency()
 {
+    // A repair (or whatever a resolution loaded) may change what caches made below gave: the
+    // wake-up then walks the whole subtree.
+    const uint64_t editsAtStart = s_HierarchyEdits;
     // A loop through this transform's parents is broken before anything is woken: relinking the
     // component wakes it, and a wake-up walks the children, which would go round the loop for ever.
     BreakParentCycle();
@@ -1435,6 +1458,8 @@ void Transform::CheckConsistency()
         }
     }
     RemoveBadChildEntries();
+    if (s_HierarchyEdits != editsAtStart)
+        m_AwaitsLoadWake = false;
 }
 
 // A child whose own link names no parent or another one goes: the child's view wins, so the parent
@@ -1684,9 +1709,9 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaTransformValue);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaTransformValue);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaTransformValue);
-    [[maybe_unused]] bool onMainThread = false;
+    [[maybe_unused]] bool mayBeInHierarchy = false;
     if constexpr (TransferFunction::IsReading())
-        onMainThread = LocalValuesRead();
+        mayBeInHierarchy = LocalValuesRead(transfer.GetOptions());
     // A clone's hierarchy is linked by the cloner.
     if ((transfer.GetOptions() & kTransferObjectCopy) != 0)
         return;
@@ -1708,38 +1733,47 @@ void Transform::Transfer(TransferFunction& transfer)
         ChildrenChangedFrom(0);
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
     if constexpr (TransferFunction::IsReading())
-        LinksRead(onMainThread);
+        LinksRead(mayBeInHierarchy);
     else if (storeBack)
     {
         m_WorldPositionStamp = 0;
         m_ParentChainCheckedAtEdit = 0;
         if (IsMainThread())
+        {
+            m_AwaitsLoadWake = false;
             NoteHierarchyEdit();
+        }
     }
 }
 
-bool Transform::LocalValuesRead()
+bool Transform::LocalValuesRead(uint32_t options)
 {
-    // Asked once: the answer cannot change within the read.
-    const bool onMainThread = IsMainThread();
+    // Asked once: the answer cannot change within the read. Values read onto a transform of a
+    // hierarchy (a copy of serialized state) move its subtree; an object a load made for the read,
+    // not registered yet (the loading thread reads no other), is in no hierarchy yet.
+    const bool mayBeInHierarchy = IsMainThread() && (options & kTransferObjectNotRegistered) == 0;
     RecomputeScaleKind();
-    // Values read onto a transform of a hierarchy (a copy of serialized state) move its subtree;
-    // the loading thread's objects are in no hierarchy yet.
-    if (onMainThread)
+    if (mayBeInHierarchy)
         MarkWorldPositionStale();
     else
         m_WorldPositionStamp = 0;
-    return onMainThread;
+    return mayBeInHierarchy;
 }
 
-void Transform::LinksRead(bool onMainThread)
+void Transform::LinksRead(bool mayBeInHierarchy)
 {
     m_WorldPositionStamp = 0;
     m_ParentChainCheckedAtEdit = 0;
-    // The loading thread reads only objects no hierarchy holds yet; they join one through the
-    // load repair's edits.
-    if (onMainThread)
+    // A load's new objects join a hierarchy through the load repair's edits, marked as an
+    // invalidation walk would leave them.
+    m_AwaitsLoadWake = !mayBeInHierarchy;
+    if (mayBeInHierarchy)
         NoteHierarchyEdit();
+    else
+    {
+        m_CacheValid = false;
+        m_HasChanged = true;
+    }
 }
 
 bool Transform::ReadStoredForm(Object& object, StoredFormReader& reader)
@@ -1760,14 +1794,14 @@ bool Transform::ReadStoredForm(Object& object, StoredFormReader& reader)
     transform.m_LocalRotation = rotation;
     transform.m_LocalPosition = position;
     transform.m_LocalScale = scale;
-    const bool onMainThread = transform.LocalValuesRead();
+    const bool mayBeInHierarchy = transform.LocalValuesRead(reader.GetOptions());
     transform.CloseChildHoles();
     transform.m_Children.resize(childCount);
     for (uint32_t i = 0; i < childCount; ++i)
         transform.m_Children[i].SetInstanceID(reader.InstanceIDOf(children + size_t(i) * sizeof(StoredReference)));
     transform.ChildrenChangedFrom(0);
     transform.m_Father.SetInstanceID(reader.InstanceIDOf(father));
-    transform.LinksRead(onMainThread);
+    transform.LinksRead(mayBeInHierarchy);
     return true;
 }
 

@@ -239,11 +239,14 @@ protected:
     void StoreLocalPositionWithoutNotify(const Vector3f& position);
 
 private:
-    // What a read does once the local values are in: answers whether it runs on the main thread.
-    bool LocalValuesRead();
+    // What a read under the transfer options does once the local values are in: answers whether
+    // the transform may be in a hierarchy.
+    bool LocalValuesRead(uint32_t options);
     // What a read does once the parent link is in, with LocalValuesRead's answer.
-    void LinksRead(bool onMainThread);
-    void InvalidateHierarchyFrom(int depth);
+    void LinksRead(bool mayBeInHierarchy);
+    // With leaveAwaitingChildren (a load's wake-up), a child that still awaits its own wake-up
+    // with the marks of its read is left to it, with its subtree.
+    void InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren = false);
     // A link of a parent and a child changed or a changed mark was cleared, on the main thread:
     // subtrees walked before may hold transforms the walk did not reach or whose marks it set.
     // Also marks every cached world position stale: for edits whose reach is not one known subtree.
@@ -300,6 +303,10 @@ private:
     uint8_t m_PendingChanges = kPositionRotationScaleChanged;
     uint8_t m_ScaleKind = 0;
     bool m_HasTransformChangedListeners = false;
+    // Read on the loading thread and not yet woken, with the marks an invalidation walk leaves
+    // (cache invalid, changed) and no repair of its values or links since: a parent's wake-up
+    // leaves its subtree to its own wake-up (see AfterLoad).
+    bool m_AwaitsLoadWake = false;
     // Entries removed from amid the list are first left as holes (see RemoveChildNoNotify), closed
     // before anything but the removal itself reads the list: m_ChildHoles counts them.
     mutable TransformList m_Children;

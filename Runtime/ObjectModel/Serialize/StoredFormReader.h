@@ -37,11 +37,12 @@ class StoredFormReader
 public:
     // bytes hold the object's size bytes, which start at streamPosition of their stream (strings
     // are aligned to the stream's multiples of 4). References convert through references, then
-    // the translation; names are carved from namePool (null: each allocated alone).
+    // the translation; names are carved from namePool (null: each allocated alone). options are
+    // those of the transfer the read stands for.
     StoredFormReader(const uint8_t* bytes, size_t size, size_t streamPosition, const LocalReferenceTable& references,
-                     ConstantStringPool* namePool)
+                     ConstantStringPool* namePool, uint32_t options)
         : m_Begin(bytes), m_Position(bytes), m_End(bytes + size), m_StreamPosition(streamPosition),
-          m_References(references), m_NamePool(namePool)
+          m_References(references), m_NamePool(namePool), m_Options(options)
     {
     }
 
@@ -105,6 +106,7 @@ public:
         return FileReferenceToInstanceID(m_References, reference.fileID, reference.pathID);
     }
     ConstantStringPool* GetNamePool() const { return m_NamePool; }
+    uint32_t GetOptions() const { return m_Options; }
 
 private:
     const uint8_t* m_Begin;
@@ -113,4 +115,5 @@ private:
     size_t m_StreamPosition; // of m_Begin
     LocalReferenceTable m_References;
     ConstantStringPool* m_NamePool;
+    uint32_t m_Options;
 };
