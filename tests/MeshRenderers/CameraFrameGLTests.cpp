@@ -26,6 +26,7 @@
 #include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/RawDiffuseReference.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
@@ -477,22 +478,6 @@ std::vector<LitObject> LitObjects()
     return {sphere, plane};
 }
 
-// The raw peers' frame start: the framebuffer cleared to black, depth-tested, nothing else on.
-void BeginRawLitFrame(GLuint framebuffer)
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kSceneSize, kSceneSize);
-    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
-        glDisable(capability);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
 // The same frame in raw ES 3.0 calls: every base pass, then every additive pass.
 std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 = false)
 {
@@ -518,7 +503,7 @@ std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 =
     EXPECT_NE(basePass, 0u) << error;
     const GLuint addPass = LinkTestProgram(vertex.c_str(), add, error);
     EXPECT_NE(addPass, 0u) << error;
-    BeginRawLitFrame(framebuffer);
+    BeginRawFrame(framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
     const std::vector<LitObject> objects = LitObjects();
     auto drawAll = [&](GLuint program)
     {
@@ -855,137 +840,36 @@ struct DiffuseSphere
 
 std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting lighting, bool es2 = false)
 {
-    const bool lightmapped = lighting == kDiffuseLightmapped;
-    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out",
-                      varyingIn = es2 ? "varying" : "in";
-    const std::string head = es2 ? "" : "#version 300 es\n";
-    const std::string vertex =
-        head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
-        " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
-        " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out +
-        " vec3 w;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
-        "uniform float lampRange;\n"
-        "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
-        " uv = uvIn * st.xy + st.zw; w = (model * p).xyz; vec3 to = lampPosition - w;"
-        " float d = max(0.0, dot(normalize(n), normalize(to)));"
-        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange)); }\n";
-    const std::string fragment =
-        head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn + " vec2 uv;\n" + varyingIn +
-        " vec3 vertexLight;\n" + varyingIn +
-        " vec3 w;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
-        "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform float cookieOn;\nuniform mat4 toCookie;\n"
-        "uniform sampler2D lightmap;\n" +
-        (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") + "void main() { " +
-        (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
-                     : "float d = max(0.0, dot(normalize(n), toward));"
-                       " float a = cookieOn > 0.5 ? texture(cookie, (toCookie * vec4(w, 1.0)).xy).a : 1.0;"
-                       " o = vec4(c.rgb * (sun * 2.0 * d * a + ambient + vertexLight), c.a); }\n");
-    std::string error;
-    const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
-    EXPECT_NE(program, 0u) << error;
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    const std::vector<uint8_t> texels = LightmapTexels();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    GLuint cookie = 0;
-    glGenTextures(1, &cookie);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, cookie);
-    const std::vector<uint8_t> cookieTexels = CookieTexels();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 cookieTexels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glActiveTexture(GL_TEXTURE0);
-    BeginRawLitFrame(framebuffer);
-    glUseProgram(program);
     const DiffuseSphere sphere;
-    const glm::mat4 model = glm::translate(glm::mat4(1.0f), sphere.position);
-    const glm::mat4 mvp = Projection(0.3f) * kView * model;
-    const glm::vec4 st = lightmapped ? kLightmapScaleOffset : glm::vec4(1, 1, 0, 0);
-    const glm::vec3 toward = kSunTurn * glm::vec3(0, 0, -1);
-    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity;
-    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
-    glUniform4fv(glGetUniformLocation(program, "st"), 1, glm::value_ptr(st));
-    glUniform4fv(glGetUniformLocation(program, "c"), 1, kDiffuseColor);
-    glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(toward));
-    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(sun));
-    glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
-    glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
-    glUniform1i(glGetUniformLocation(program, "cookie"), 1);
-    glUniform1f(glGetUniformLocation(program, "cookieOn"), 0.0f);
-    const bool moreLights = lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie;
-    const glm::vec3 lamp = moreLights ? kVertexLampColor * kVertexLampIntensity : glm::vec3(0.0f);
-    glUniform3fv(glGetUniformLocation(program, "lampPosition"), 1, glm::value_ptr(kVertexLampPosition));
-    glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(lamp));
-    glUniform1f(glGetUniformLocation(program, "lampRange"), kVertexLampRange);
-    const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
-                uv = glGetAttribLocation(program, "uvIn");
-    // Each program reads only what its case needs; an unread input has no location.
-    const std::pair<GLint, std::pair<int, const void*>> inputs[] = {{p, {3, sphere.shape.positions.data()}},
-                                                                    {n, {3, sphere.normals.data()}},
-                                                                    {uv, {2, sphere.uvs.data()}}};
-    for (const auto& [location, data] : inputs)
-        if (location >= 0)
-        {
-            glEnableVertexAttribArray(GLuint(location));
-            glVertexAttribPointer(GLuint(location), data.first, GL_FLOAT, GL_FALSE, data.first * 4,
-                                  data.second);
-        }
-    glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
-                   sphere.shape.indices.data());
-    if (moreLights)
+    const RawMesh mesh{sphere.shape.positions, sphere.normals, sphere.uvs, sphere.shape.indices};
+    RawDiffuseObject object{&mesh, glm::translate(glm::mat4(1.0f), sphere.position),
+                            glm::make_vec4(kDiffuseColor)};
+    object.lightmapped = lighting == kDiffuseLightmapped;
+    if (object.lightmapped)
+        object.lightmapScaleOffset = kLightmapScaleOffset;
+    RawDiffuseLights lights;
+    lights.ambient = glm::make_vec3(kLitAmbient);
+    lights.sunToward = kSunTurn * glm::vec3(0, 0, -1);
+    lights.sun = kSunColor * kDiffuseSunIntensity;
+    lights.lampPosition = kVertexLampPosition;
+    lights.lampRange = kVertexLampRange;
+    if (lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie)
     {
-        // The fill light's pass: its term added over the base pass, ambient and sun left out.
-        const glm::vec3 fill = kFillColor * kFillIntensity, none(0.0f);
-        glUniform3fv(glGetUniformLocation(program, "toward"), 1,
-                     glm::value_ptr(kFillTurn * glm::vec3(0, 0, -1)));
-        glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(fill));
-        glUniform3fv(glGetUniformLocation(program, "ambient"), 1, glm::value_ptr(none));
-        glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(none));
-        glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2],
-                    0.0f);
-        if (lighting == kDiffuseWithACookie)
-        {
-            // Across the light's direction in cookie sizes, centred on the light.
-            const glm::mat4 toCookie =
-                glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
-                glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kCookieSize, 1.0f / kCookieSize, 0.0f)) *
-                glm::mat4_cast(glm::inverse(kFillTurn));
-            glUniformMatrix4fv(glGetUniformLocation(program, "toCookie"), 1, GL_FALSE,
-                               glm::value_ptr(toCookie));
-            glUniform1f(glGetUniformLocation(program, "cookieOn"), 1.0f);
-        }
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
-                       sphere.shape.indices.data());
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ZERO);
-        glDepthMask(GL_TRUE);
+        lights.lamp = kVertexLampColor * kVertexLampIntensity;
+        lights.fillToward = kFillTurn * glm::vec3(0, 0, -1);
+        lights.fill = kFillColor * kFillIntensity;
     }
-    for (const auto& input : inputs)
-        if (input.first >= 0)
-            glDisableVertexAttribArray(GLuint(input.first));
-    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
-    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    glUseProgram(0);
-    glDeleteProgram(program);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &texture);
-    glDeleteTextures(1, &cookie);
-    return frame;
+    if (lighting == kDiffuseWithACookie)
+    {
+        // Across the light's direction in cookie sizes, centred on the light.
+        lights.fillThroughCookie = true;
+        lights.toCookie = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+                          glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kCookieSize, 1.0f / kCookieSize, 0.0f)) *
+                          glm::mat4_cast(glm::inverse(kFillTurn));
+    }
+    const RawDiffuseTextures textures{kLightmapSize, LightmapTexels(), CookieTexels()};
+    const RawFrameTarget target{framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1), Projection(0.3f) * kView};
+    return DrawRawDiffuseFrame(target, {object}, lights, textures, es2);
 }
 
 std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
