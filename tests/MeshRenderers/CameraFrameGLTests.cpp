@@ -203,20 +203,8 @@ std::vector<uint8_t> RawFrame(const FogCase& fogCase, unsigned framebuffer, bool
     std::string error;
     const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
     EXPECT_NE(program, 0u) << error;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kSceneSize, kSceneSize);
-    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
-        glDisable(capability);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BeginRawFrame(framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
     glUseProgram(program);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const GLint location = glGetAttribLocation(program, "p");
     glEnableVertexAttribArray(GLuint(location));
     const int mode = fogCase.fog ? fogCase.mode : 0;
@@ -1113,16 +1101,8 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
     ASSERT_TRUE(context.IsCurrent()) << context.Error();
     TemporaryFolder home;
     setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSceneSize, kSceneSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSceneSize, kSceneSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    const TestFramebuffer target(kSceneSize, kSceneSize);
+    const unsigned framebuffer = target.Name();
     SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
     StartEngineForTests();
     ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
@@ -1142,8 +1122,6 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
     Object::DeleteObject(build);
     DestroyGfxDevice();
     SetGfxDevicePlatformHooks({});
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
 }
 }
 }

@@ -257,6 +257,22 @@ private:
     std::string m_Printed;
 };
 
+// Runs the child in a fresh process, also when every test runs in one; what it wrote.
+template <class Child>
+std::string OutputOfChild(Child&& child)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::string childOutput;
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0),
+                ::testing::Truly(
+                    [&childOutput](const std::string& output)
+                    {
+                        childOutput = output;
+                        return true;
+                    }));
+    return childOutput;
+}
+
 std::vector<std::string> ChildLogLines(const std::string& childOutput)
 {
     std::vector<std::string> lines;
@@ -274,16 +290,7 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
     ASSERT_NE(kSampleMoverStep, 0.0f);
     ASSERT_NE(kSampleMoverTurnAt, 0.0f);
     ASSERT_NE(std::string(kSampleMoverLabel), "");
-    // A fresh process, also when every test runs in one.
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    std::string childOutput;
-    EXPECT_EXIT(RunSampleLevelAsThePlayer(), ::testing::ExitedWithCode(0),
-                ::testing::Truly(
-                    [&childOutput](const std::string& output)
-                    {
-                        childOutput = output;
-                        return true;
-                    }));
+    const std::string childOutput = OutputOfChild([] { RunSampleLevelAsThePlayer(); });
     const std::vector<std::string> lines = ChildLogLines(childOutput);
     // Start-up and loading log nothing of their own (no error, no missing script).
     for (const std::string& line : lines)
@@ -322,41 +329,19 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
 
 TEST(SampleLevelTest, ScriptsFindTheScenesDiffuseShaderByNameAndEachShapeDrawsItsMeshWithIt)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    std::string childOutput;
-    EXPECT_EXIT(ReportTheScenesShapes(), ::testing::ExitedWithCode(0),
-                ::testing::Truly(
-                    [&childOutput](const std::string& output)
-                    {
-                        childOutput = output;
-                        return true;
-                    }));
+    const std::string childOutput = OutputOfChild([] { ReportTheScenesShapes(); });
     const std::vector<std::string> lines = ChildLogLines(childOutput);
     auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_TRUE(has("found: Diffuse")) << childOutput;
-    const struct
-    {
-        const char* line;
-    } shapes[] = {
-        {"Cube: Cube.fbx, 24 vertices, Cube, the found shader, 0.85 0.30 0.25"},
-        {"Sphere: New-Sphere.fbx, 425 vertices, Sphere, the found shader, 0.35 0.75 0.40"},
-        {"Plane: New-Plane.fbx, 121 vertices, Plane, the found shader, 0.70 0.70 0.65"},
-    };
-    for (const auto& shape : shapes)
-        EXPECT_TRUE(has(shape.line)) << shape.line << "\n" << childOutput;
+    for (const char* shape : {"Cube: Cube.fbx, 24 vertices, Cube, the found shader, 0.85 0.30 0.25",
+                              "Sphere: New-Sphere.fbx, 425 vertices, Sphere, the found shader, 0.35 0.75 0.40",
+                              "Plane: New-Plane.fbx, 121 vertices, Plane, the found shader, 0.70 0.70 0.65"})
+        EXPECT_TRUE(has(shape)) << shape << "\n" << childOutput;
 }
 
 TEST(SampleLevelTest, ScriptsLoadALevelOfTheBuildByNameAndGetNullForOneItLacks)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    std::string childOutput;
-    EXPECT_EXIT(LoadLevelsFromScripts(), ::testing::ExitedWithCode(0),
-                ::testing::Truly(
-                    [&childOutput](const std::string& output)
-                    {
-                        childOutput = output;
-                        return true;
-                    }));
+    const std::string childOutput = OutputOfChild([] { LoadLevelsFromScripts(); });
     const std::vector<std::string> lines = ChildLogLines(childOutput);
     auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_TRUE(has("loaded: Main")) << childOutput;
@@ -382,15 +367,7 @@ TEST(SampleLevelTest, TheLevelsConnectionManagerSignsInThroughTheGateAndTheGameS
         setenv(kGateVariable, std::to_string(server->GatePort()).c_str(), 1);
     }
     const int gatePort = std::atoi(std::getenv(kGateVariable));
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    std::string childOutput;
-    EXPECT_EXIT(SignInThroughTheDouble(gatePort), ::testing::ExitedWithCode(0),
-                ::testing::Truly(
-                    [&childOutput](const std::string& output)
-                    {
-                        childOutput = output;
-                        return true;
-                    }));
+    const std::string childOutput = OutputOfChild([gatePort] { SignInThroughTheDouble(gatePort); });
     unsetenv(kGateVariable);
     ASSERT_NE(server, nullptr) << kGateVariable << " was set before the test";
     const std::string printed = server->Finish();

@@ -269,6 +269,34 @@ TEST(PlayerExecutable, SIGHUPEndsTheRunAsCleanlyAsSIGTERM)
     }
 }
 
+struct WindowCapture
+{
+    CommandRun run;     // xvfb-run's
+    std::string player; // the player's output
+    std::string shot;   // the PNG of the whole 400 x 300 screen
+};
+
+// The player in a window of that size on a virtual 400 x 300 screen, which is captured once the
+// player has presented its first frame; then the player is ended with SIGTERM.
+WindowCapture CaptureTheWindow(const TemporaryFolder& bundle, int width, int height)
+{
+    WindowCapture capture;
+    const std::string out = bundle.File("out.txt");
+    capture.shot = bundle.File("window.png");
+    // X11 and its driver keep allocations until exit: no leak report for this child.
+    const std::string script = bundle.File("window.sh");
+    std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 "
+                          << Player(bundle, "-window -frames 0 -width " + std::to_string(width) + " -height " +
+                                                std::to_string(height))
+                          << " >'" << out << "' 2>&1 & p=$!\n"
+                          << "until grep -q 'Presented the first frame' '" << out
+                          << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
+                          << "import -window root '" << capture.shot << "'\nkill -TERM $p\nwait $p\n";
+    capture.run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
+    capture.player = TextOfFile(out);
+    return capture;
+}
+
 TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
 {
     if (Shell("command -v xvfb-run && command -v import").exitCode != 0)
@@ -276,16 +304,10 @@ TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
     StartEngineForSampleData();
     TemporaryFolder bundle;
     ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
-    const std::string out = bundle.File("out.txt"), shot = bundle.File("window.png");
-    // X11 and its driver keep allocations until exit: no leak report for this child.
-    const std::string script = bundle.File("window.sh");
-    std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 " << Player(bundle, "-window -frames 0 -width 200 -height 150") << " >'" << out
-                          << "' 2>&1 & p=$!\n"
-                          << "until grep -q 'Presented the first frame' '" << out << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
-                          << "import -window root '" << shot << "'\nkill -TERM $p\nwait $p\n";
-    CommandRun run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
-    const std::string player = TextOfFile(out);
-    EXPECT_EQ(run.exitCode, 0) << run.output << player;
+    const WindowCapture capture = CaptureTheWindow(bundle, 200, 150);
+    const std::string& player = capture.player;
+    const std::string& shot = capture.shot;
+    EXPECT_EQ(capture.run.exitCode, 0) << capture.run.output << player;
     EXPECT_TRUE(Contains(player, "Rendering in a window at 200x150")) << player;
     EXPECT_TRUE(Contains(player, "-> applicationWillTerminate()")) << player;
     int width = 0, height = 0;
@@ -305,16 +327,7 @@ std::vector<uint8_t> RawSampleFrame(int width, int height)
     EXPECT_TRUE(context.IsCurrent()) << context.Error();
     if (!context.IsCurrent())
         return {};
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    const TestFramebuffer framebuffer(width, height);
 
     std::vector<RawMesh> meshes;
     for (const SampleShape& shape : kSampleShapes)
@@ -359,11 +372,9 @@ std::vector<uint8_t> RawSampleFrame(int width, int height)
     const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
                            glm::translate(glm::mat4(1.0f), -glm::make_vec3(kSampleCameraPosition));
     const glm::mat4 projection = glm::perspective(glm::radians(60.0f), float(width) / float(height), 0.3f, 1000.0f);
-    const RawFrameTarget target{framebuffer, width, height, glm::make_vec4(kSampleBackground), projection * view};
+    const RawFrameTarget target{framebuffer.Name(), width, height, glm::make_vec4(kSampleBackground),
+                                projection * view};
     const std::vector<uint8_t> bottomFirst = DrawRawDiffuseFrame(target, objects, lights);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
     std::vector<uint8_t> topFirst(bottomFirst.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
@@ -450,23 +461,13 @@ TEST(PlayerExecutable, TheSampleLevelInAWindowUnderAVirtualDisplayIsItsRawGLFram
     StartEngineForSampleData();
     TemporaryFolder bundle;
     ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
-    const std::string out = bundle.File("out.txt"), shot = bundle.File("window.png");
-    // Every frame is the same picture: the screen is captured once the first is shown.
-    const std::string script = bundle.File("window.sh");
-    std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 "
-                          << Player(bundle, "-window -frames 0 -width " + std::to_string(kSampleFrameWidth) +
-                                                " -height " + std::to_string(kSampleFrameHeight))
-                          << " >'" << out << "' 2>&1 & p=$!\n"
-                          << "until grep -q 'Presented the first frame' '" << out
-                          << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
-                          << "import -window root '" << shot << "'\nkill -TERM $p\nwait $p\n";
-    CommandRun run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
-    const std::string player = TextOfFile(out);
-    EXPECT_EQ(run.exitCode, 0) << run.output << player;
+    // Every frame is the same picture: the one captured is the one drawn first.
+    const WindowCapture capture = CaptureTheWindow(bundle, kSampleFrameWidth, kSampleFrameHeight);
+    EXPECT_EQ(capture.run.exitCode, 0) << capture.run.output << capture.player;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     std::string error;
-    ASSERT_TRUE(ReadPNGFile(shot, width, height, pixels, error)) << error;
+    ASSERT_TRUE(ReadPNGFile(capture.shot, width, height, pixels, error)) << error;
     ASSERT_EQ(width, 400);
     ASSERT_EQ(height, 300);
     // The window sits centred on the screen.
