@@ -378,37 +378,15 @@ void BM_CameraFrame1000Renderers_ES3VsEglretrace(benchmark::State& state)
         return;
     }
     static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kEglretraceBenchmark);
-    if (!traces.error.empty())
-    {
-        state.SkipWithError(traces.error.c_str());
-        return;
-    }
     FrameScene scene(*target.device);
-    scene.EngineFrame();
-    static std::string error; // SkipWithError may keep the pointer
-    double oursSeconds = 0, peerSeconds = 0;
-    int frames = 0;
-    for (auto _ : state)
-    {
-        double replaySeconds = 0;
-        if (!eglretrace_peer::ReplayFramesApart(traces, replaySeconds, error))
+    eglretrace_peer::TimeAgainstReplay(
+        state, traces,
+        [&]
         {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        peerSeconds += replaySeconds;
-        oursSeconds += SecondsOf(
-            [&]
-            {
-                for (int frame = 0; frame < eglretrace_peer::kFramesApart; ++frame)
-                {
-                    scene.EngineFrame();
-                    target.drawable.Present(target.framebuffer);
-                }
-            });
-        frames += eglretrace_peer::kFramesApart;
-    }
-    ReportRatio(state, oursSeconds, peerSeconds, frames, 1.0);
+            scene.EngineFrame();
+            target.drawable.Present(target.framebuffer);
+        },
+        1.0);
 }
 BENCHMARK(BM_CameraFrame1000Renderers_ES3VsEglretrace);
 }

@@ -103,34 +103,9 @@ void BM_SampleLevelFrame_ES3VsEglretrace(benchmark::State& state)
         state.SkipWithError("the sample level's frame drew fewer than its three shapes");
         return;
     }
-    static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kBenchmarkName);
-    if (!traces.error.empty())
-    {
-        state.SkipWithError(traces.error.c_str());
-        return;
-    }
-    static std::string error; // SkipWithError may keep the pointer
-    double oursSeconds = 0, peerSeconds = 0;
-    int frames = 0;
-    for (auto _ : state)
-    {
-        double replaySeconds = 0;
-        if (!eglretrace_peer::ReplayFramesApart(traces, replaySeconds, error))
-        {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        peerSeconds += replaySeconds;
-        oursSeconds += SecondsOf(
-            [&]
-            {
-                for (int frame = 0; frame < eglretrace_peer::kFramesApart; ++frame)
-                    PresentedFrame(target);
-            });
-        frames += eglretrace_peer::kFramesApart;
-    }
     state.counters["draws"] = draws;
-    ReportRatio(state, oursSeconds, peerSeconds, frames, 1.0);
+    static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kBenchmarkName);
+    eglretrace_peer::TimeAgainstReplay(state, traces, [&] { PresentedFrame(target); }, 1.0);
 }
 BENCHMARK(BM_SampleLevelFrame_ES3VsEglretrace);
 }
