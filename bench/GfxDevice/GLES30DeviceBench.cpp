@@ -318,33 +318,7 @@ void BM_Frame1000Draws_DeviceVsEglretrace(benchmark::State& state)
         return;
     }
     static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kEglretraceBenchmark);
-    if (!traces.error.empty())
-    {
-        state.SkipWithError(traces.error.c_str());
-        return;
-    }
-    scene.PresentedFrame();
-    static std::string error; // SkipWithError may keep the pointer
-    double oursSeconds = 0, peerSeconds = 0;
-    int frames = 0;
-    for (auto _ : state)
-    {
-        double replaySeconds = 0;
-        if (!eglretrace_peer::ReplayFramesApart(traces, replaySeconds, error))
-        {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        peerSeconds += replaySeconds;
-        oursSeconds += SecondsOf(
-            [&]
-            {
-                for (int frame = 0; frame < eglretrace_peer::kFramesApart; ++frame)
-                    scene.PresentedFrame();
-            });
-        frames += eglretrace_peer::kFramesApart;
-    }
-    ReportRatio(state, oursSeconds, peerSeconds, frames, 0);
+    eglretrace_peer::TimeAgainstReplay(state, traces, [&] { scene.PresentedFrame(); }, 0);
 }
 BENCHMARK(BM_Frame1000Draws_DeviceVsEglretrace);
 

@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/ES3BenchTarget.h"
 #include "bench/Support/EglretracePeer.h"
 
 #include <GLES3/gl3.h>
@@ -97,11 +98,6 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { combiners = nullptr; }
 };
 
-bool AcceptSurface(int)
-{
-    return true;
-}
-
 void StartEngine()
 {
     static const bool s_Started = []
@@ -113,57 +109,6 @@ void StartEngine()
     }();
     (void)s_Started;
 }
-
-// The ES 3.0 device on a headless context, drawing into a small framebuffer that the platform
-// registers as the back buffer, as the shell registers its surface's.
-struct ES3Target
-{
-    GLESContext* context = nullptr;
-    GfxDevice* device = nullptr;
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    GLESDrawable drawable;
-    RenderSurfaceGLES* backColor = nullptr;
-    RenderSurfaceGLES* backDepth = nullptr;
-
-    explicit ES3Target(GLESPlatformMode mode)
-    {
-        if (!InitializeGLESPlatform(mode, GLESWindowConfig{"", kTargetSize, kTargetSize}))
-            return;
-        context = GLESContext::Create(kGLESAPI3, nullptr);
-        if (context == nullptr || !SetCurrentGLESContext(context))
-            return;
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        if (!drawable.AllocateStorage(renderbuffers[0], kTargetSize, kTargetSize, true))
-            return;
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTargetSize, kTargetSize);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers[1]);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return;
-        backColor = CreateColorSurfaceRecordGLES(3, nullptr, 0, renderbuffers[0], kTargetSize, kTargetSize,
-                                                 true, 1, 1);
-        backDepth = CreateDepthSurfaceRecordGLES(3, nullptr, 0, renderbuffers[1], kTargetSize, kTargetSize,
-                                                 true, 1, 1);
-        RegisterFramebufferGLES(backColor, backDepth, framebuffer);
-        ActivateBackBufferGLES(backColor, backDepth);
-        SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
-        if (CreateGfxDeviceForPlayer(3))
-            device = CurrentGfxDevice();
-    }
-
-    std::vector<uint8_t> ReadFrame() const
-    {
-        std::vector<uint8_t> pixels(size_t(kTargetSize) * kTargetSize * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-};
 
 std::string ObjectShader()
 {
@@ -623,7 +568,7 @@ void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* 
 
 ES3Target& HeadlessTarget()
 {
-    static ES3Target target(kGLESPlatformHeadless);
+    static ES3Target target(kGLESPlatformHeadless, kTargetSize, kTargetSize);
     return target;
 }
 
@@ -691,7 +636,7 @@ void BM_CameraFrame1000Renderers_ES3VsEglretrace(benchmark::State& state)
     StartEngine();
     if (const char* record = std::getenv(kRecordFramesVariable))
     {
-        ES3Target target(kGLESPlatformHeadlessPbuffer);
+        ES3Target target(kGLESPlatformHeadlessPbuffer, kTargetSize, kTargetSize);
         if (target.device != nullptr)
         {
             FrameScene scene(*target.device, false);
@@ -712,37 +657,15 @@ void BM_CameraFrame1000Renderers_ES3VsEglretrace(benchmark::State& state)
         return;
     }
     static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kEglretraceBenchmark);
-    if (!traces.error.empty())
-    {
-        state.SkipWithError(traces.error.c_str());
-        return;
-    }
     FrameScene scene(*target.device, false);
-    scene.EngineFrame();
-    static std::string error; // SkipWithError may keep the pointer
-    double oursSeconds = 0, peerSeconds = 0;
-    int frames = 0;
-    for (auto _ : state)
-    {
-        double replaySeconds = 0;
-        if (!eglretrace_peer::ReplayFramesApart(traces, replaySeconds, error))
+    eglretrace_peer::TimeAgainstReplay(
+        state, traces,
+        [&]
         {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        peerSeconds += replaySeconds;
-        oursSeconds += SecondsOf(
-            [&]
-            {
-                for (int frame = 0; frame < eglretrace_peer::kFramesApart; ++frame)
-                {
-                    scene.EngineFrame();
-                    target.drawable.Present(target.framebuffer);
-                }
-            });
-        frames += eglretrace_peer::kFramesApart;
-    }
-    ReportRatio(state, oursSeconds, peerSeconds, frames, 1.0);
+            scene.EngineFrame();
+            target.drawable.Present(target.framebuffer);
+        },
+        1.0);
 }
 BENCHMARK(BM_CameraFrame1000Renderers_ES3VsEglretrace);
 }

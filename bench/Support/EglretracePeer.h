@@ -4,6 +4,10 @@
 // eglretrace --benchmark replays each. The difference of the two replays cancels start-up, the
 // first frame and the tail, leaving the replay of the frames in between.
 
+#include "bench/Support/BenchRatio.h"
+
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -110,5 +114,42 @@ inline bool ReplayFramesApart(const FrameTraces& traces, double& seconds, std::s
     }
     seconds = std::max(longRun.seconds - shortRun.seconds, 0.0);
     return true;
+}
+
+// The benchmark's loop: after a first frame of ours (as the replays' difference leaves out theirs),
+// each iteration replays the short and the long trace and presents as many frames of ours
+// (presentFrame draws and presents one), so that a loaded machine slows both alike; then ours
+// against the replay, with the goal. A missing recording or a failed replay skips the benchmark
+// with the reason.
+template <class PresentFrame>
+void TimeAgainstReplay(benchmark::State& state, const FrameTraces& traces, PresentFrame&& presentFrame, double goal)
+{
+    if (!traces.error.empty())
+    {
+        state.SkipWithError(traces.error.c_str());
+        return;
+    }
+    presentFrame();
+    static std::string error; // SkipWithError may keep the pointer
+    double oursSeconds = 0, peerSeconds = 0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        double replaySeconds = 0;
+        if (!ReplayFramesApart(traces, replaySeconds, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        peerSeconds += replaySeconds;
+        oursSeconds += SecondsOf(
+            [&]
+            {
+                for (int frame = 0; frame < kFramesApart; ++frame)
+                    presentFrame();
+            });
+        frames += kFramesApart;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, frames, goal);
 }
 }

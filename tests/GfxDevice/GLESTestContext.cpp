@@ -92,6 +92,25 @@ unsigned CompileStage(GLenum stage, const char* source, std::string& error)
 }
 }
 
+TestFramebuffer::TestFramebuffer(int width, int height)
+{
+    glGenRenderbuffers(2, m_Renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &m_Framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
+}
+
+TestFramebuffer::~TestFramebuffer()
+{
+    glDeleteFramebuffers(1, &m_Framebuffer);
+    glDeleteRenderbuffers(2, m_Renderbuffers);
+}
+
 unsigned LinkTestProgram(const char* vertex, const char* fragment, std::string& error)
 {
     GLuint vertexShader = CompileStage(GL_VERTEX_SHADER, vertex, error);

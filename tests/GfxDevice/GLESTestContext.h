@@ -31,6 +31,23 @@ private:
 // false; in the child it answers true and the body goes on.
 bool InES2ChildProcess();
 
+// A framebuffer of its own on the current context: RGBA8 colour and 24-bit depth with stencil,
+// bound when made; deleted with the object.
+class TestFramebuffer
+{
+public:
+    TestFramebuffer(int width, int height);
+    ~TestFramebuffer();
+    TestFramebuffer(const TestFramebuffer&) = delete;
+    TestFramebuffer& operator=(const TestFramebuffer&) = delete;
+
+    unsigned Name() const { return m_Framebuffer; }
+
+private:
+    unsigned m_Framebuffer = 0;
+    unsigned m_Renderbuffers[2] = {};
+};
+
 // A linked program of a vertex and fragment text, or 0 with the GL log in error.
 unsigned LinkTestProgram(const char* vertex, const char* fragment, std::string& error);
 }

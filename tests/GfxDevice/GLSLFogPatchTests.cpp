@@ -58,6 +58,21 @@ TEST(GLSLFogPatchTest, TwoVaryingsUseInAndOutFromVersion150)
               std::string::npos);
 }
 
+// The content shaders' GLSL ES 3.00 programs write one output that is not an array.
+TEST(GLSLFogPatchTest, ASingleES3OutputIsBlendedAsTheArraysFirstElementIs)
+{
+    std::string vertex = "#version 300 es\nin vec4 v;\nvoid main() { gl_Position = v; }\n";
+    std::string fragment = "#version 300 es\nout lowp vec4 _glesFragData;\nvoid main() { _glesFragData = vec4(0); }";
+    ASSERT_TRUE(PatchGLSLForFog(vertex, fragment, 1, false));
+    EXPECT_NE(fragment.find("out lowp vec4 _glesFragData;\nvoid main() {"), std::string::npos)
+        << "the output's own declaration keeps its name";
+    EXPECT_NE(fragment.find("_patchFragColor = vec4(0);"), std::string::npos) << fragment;
+    EXPECT_NE(fragment.find("_patchFragColor.rgb = mix (_ovrin_FogColor.rgb, _patchFragColor.rgb, _ovrin_FogVar); "
+                            "_glesFragData = _patchFragColor;\n"),
+              std::string::npos)
+        << fragment;
+}
+
 TEST(GLSLFogPatchTest, ModeZeroAddsDeclarationsAndBlendButNoVertexFogCode)
 {
     std::string vertex = kVertex100;

@@ -28,6 +28,7 @@
 #include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/RawDiffuseReference.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
@@ -204,20 +205,8 @@ std::vector<uint8_t> RawFrame(const FogCase& fogCase, unsigned framebuffer, bool
     std::string error;
     const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
     EXPECT_NE(program, 0u) << error;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kSceneSize, kSceneSize);
-    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
-        glDisable(capability);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BeginRawFrame(framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
     glUseProgram(program);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const GLint location = glGetAttribLocation(program, "p");
     glEnableVertexAttribArray(GLuint(location));
     const int mode = fogCase.fog ? fogCase.mode : 0;
@@ -479,22 +468,6 @@ std::vector<LitObject> LitObjects()
     return {sphere, plane};
 }
 
-// The raw peers' frame start: the framebuffer cleared to black, depth-tested, nothing else on.
-void BeginRawLitFrame(GLuint framebuffer)
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kSceneSize, kSceneSize);
-    for (GLenum capability : {GL_BLEND, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST})
-        glDisable(capability);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
 // The same frame in raw ES 3.0 calls: every base pass, then every additive pass.
 std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 = false)
 {
@@ -520,7 +493,7 @@ std::vector<uint8_t> RawLitFrame(unsigned framebuffer, bool withLamp, bool es2 =
     EXPECT_NE(basePass, 0u) << error;
     const GLuint addPass = LinkTestProgram(vertex.c_str(), add, error);
     EXPECT_NE(addPass, 0u) << error;
-    BeginRawLitFrame(framebuffer);
+    BeginRawFrame(framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
     const std::vector<LitObject> objects = LitObjects();
     auto drawAll = [&](GLuint program)
     {
@@ -1064,7 +1037,7 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
                      kCubeCookieSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      cubeTexels.data() + faceBytes * size_t(face));
     glActiveTexture(GL_TEXTURE0);
-    BeginRawLitFrame(framebuffer);
+    BeginRawFrame(framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
     glUseProgram(program);
     const DiffuseSphere sphere;
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), sphere.position);
@@ -1451,16 +1424,8 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
     ASSERT_TRUE(context.IsCurrent()) << context.Error();
     TemporaryFolder home;
     setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSceneSize, kSceneSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSceneSize, kSceneSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    const TestFramebuffer target(kSceneSize, kSceneSize);
+    const unsigned framebuffer = target.Name();
     SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
     StartEngineForTests();
     ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
@@ -1480,8 +1445,6 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
     Object::DeleteObject(build);
     DestroyGfxDevice();
     SetGfxDevicePlatformHooks({});
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
 }
 }
 }

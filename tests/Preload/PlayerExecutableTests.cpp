@@ -25,8 +25,8 @@ struct PlayerRun
 PlayerRun RunPlayer(const TemporaryFolder& bundle, const std::string& arguments)
 {
     const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
-    const std::string command = "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" +
-                                bundle.File("user") + "' '" + player + "' " + arguments;
+    const std::string command = KeepGLDriverLoaded() + "OVRIN_BUNDLE_PATH='" + bundle.Path() +
+                                "' OVRIN_USER_DATA_PATH='" + bundle.File("user") + "' '" + player + "' " + arguments;
     PlayerRun run;
     run.output = RunCommandOutput(command, &run.exitCode);
     return run;

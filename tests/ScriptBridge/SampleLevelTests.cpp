@@ -4,6 +4,14 @@
 // its log back on stderr.
 
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Material.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -12,6 +20,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleDataFolder.h"
+#include "tools/SampleContent/SampleScene.h"
 #include "libtavrec/vm/String.h"
 
 #include <gmock/gmock.h>
@@ -127,6 +136,51 @@ template <class Frames>
         });
 }
 
+// In the child: what scripts find under the scene's shader name, and what each shape of the
+// loaded level draws: its mesh and its material's shader and stored colour.
+[[noreturn]] void ReportTheScenesShapes()
+{
+    RunSampleDataAsThePlayer(
+        [](const LogCapture&)
+        {
+            PlayerLoopStep();
+            auto say = [](const std::string& line) { std::fprintf(stderr, "%s%s\n", kChildLogPrefix, line.c_str()); };
+            tavrec::vm::Ref<ovrinengine::Shader> found =
+                ovrinengine::Shader::Find(tavrec::vm::String::New(kSampleDiffuseShader));
+            Shader* diffuse =
+                found.Get() != nullptr ? ObjectCast<Shader>(ScriptingObjectGetNativePointer(ToScriptingObject(found.Get())))
+                                       : nullptr;
+            say(diffuse == nullptr ? "found: null" : std::string("found: ") + diffuse->GetName());
+            std::vector<Object*> gameObjects;
+            Object::FindObjectsOfClassID(GameObject::kClassID, &gameObjects, false);
+            for (Object* object : gameObjects)
+            {
+                auto& gameObject = static_cast<GameObject&>(*object);
+                MeshFilter* filter = gameObject.QueryComponent<MeshFilter>();
+                MeshRenderer* renderer = gameObject.QueryComponent<MeshRenderer>();
+                if (filter == nullptr || renderer == nullptr)
+                    continue;
+                Mesh* mesh = filter->GetSharedMeshPPtr();
+                Material* material = renderer->GetMaterialCount() == 1 ? renderer->GetMaterial(0).Resolve() : nullptr;
+                char line[256];
+                // The colour the level stores (this child has no device to build the material's sheet for).
+                ColorRGBAf color(0, 0, 0, 0);
+                if (material != nullptr)
+                    if (auto stored = material->GetSavedProperties().m_Colors.find(Fragmora::PropertyID("_Color"));
+                        stored != material->GetSavedProperties().m_Colors.end())
+                        color = stored->second;
+                std::snprintf(line, sizeof(line), "%s: %s, %u vertices, %s, %s, %.2f %.2f %.2f", gameObject.GetName(),
+                              mesh != nullptr ? mesh->GetName() : "no mesh", mesh != nullptr ? mesh->GetVertexCount() : 0u,
+                              material != nullptr ? material->GetName() : "no material",
+                              material == nullptr || material->GetShader() == nullptr ? "no shader"
+                              : material->GetShader() == diffuse                    ? "the found shader"
+                                                                                    : "another shader",
+                              double(color.r), double(color.g), double(color.b));
+                say(line);
+            }
+        });
+}
+
 // In the child: the sample level signs in through the server double's gate; frames run until the
 // login is answered, for at most half a minute of a loaded machine.
 [[noreturn]] void SignInThroughTheDouble(int gatePort)
@@ -203,6 +257,22 @@ private:
     std::string m_Printed;
 };
 
+// Runs the child in a fresh process, also when every test runs in one; what it wrote.
+template <class Child>
+std::string OutputOfChild(Child&& child)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::string childOutput;
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0),
+                ::testing::Truly(
+                    [&childOutput](const std::string& output)
+                    {
+                        childOutput = output;
+                        return true;
+                    }));
+    return childOutput;
+}
+
 std::vector<std::string> ChildLogLines(const std::string& childOutput)
 {
     std::vector<std::string> lines;
@@ -220,16 +290,7 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
     ASSERT_NE(kSampleMoverStep, 0.0f);
     ASSERT_NE(kSampleMoverTurnAt, 0.0f);
     ASSERT_NE(std::string(kSampleMoverLabel), "");
-    // A fresh process, also when every test runs in one.
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    std::string childOutput;
-    EXPECT_EXIT(RunSampleLevelAsThePlayer(), ::testing::ExitedWithCode(0),
-                ::testing::Truly(
-                    [&childOutput](const std::string& output)
-                    {
-                        childOutput = output;
-                        return true;
-                    }));
+    const std::string childOutput = OutputOfChild([] { RunSampleLevelAsThePlayer(); });
     const std::vector<std::string> lines = ChildLogLines(childOutput);
     // Start-up and loading log nothing of their own (no error, no missing script).
     for (const std::string& line : lines)
@@ -266,17 +327,21 @@ TEST(SampleLevelTest, ThePlayerRunsTheMoverWithItsStoredTuningAndMovesItEachFram
     EXPECT_EQ(updates, expected) << childOutput;
 }
 
+TEST(SampleLevelTest, ScriptsFindTheScenesDiffuseShaderByNameAndEachShapeDrawsItsMeshWithIt)
+{
+    const std::string childOutput = OutputOfChild([] { ReportTheScenesShapes(); });
+    const std::vector<std::string> lines = ChildLogLines(childOutput);
+    auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("found: Diffuse")) << childOutput;
+    for (const char* shape : {"Cube: Cube.fbx, 24 vertices, Cube, the found shader, 0.85 0.30 0.25",
+                              "Sphere: New-Sphere.fbx, 425 vertices, Sphere, the found shader, 0.35 0.75 0.40",
+                              "Plane: New-Plane.fbx, 121 vertices, Plane, the found shader, 0.70 0.70 0.65"})
+        EXPECT_TRUE(has(shape)) << shape << "\n" << childOutput;
+}
+
 TEST(SampleLevelTest, ScriptsLoadALevelOfTheBuildByNameAndGetNullForOneItLacks)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    std::string childOutput;
-    EXPECT_EXIT(LoadLevelsFromScripts(), ::testing::ExitedWithCode(0),
-                ::testing::Truly(
-                    [&childOutput](const std::string& output)
-                    {
-                        childOutput = output;
-                        return true;
-                    }));
+    const std::string childOutput = OutputOfChild([] { LoadLevelsFromScripts(); });
     const std::vector<std::string> lines = ChildLogLines(childOutput);
     auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_TRUE(has("loaded: Main")) << childOutput;
@@ -302,15 +367,7 @@ TEST(SampleLevelTest, TheLevelsConnectionManagerSignsInThroughTheGateAndTheGameS
         setenv(kGateVariable, std::to_string(server->GatePort()).c_str(), 1);
     }
     const int gatePort = std::atoi(std::getenv(kGateVariable));
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    std::string childOutput;
-    EXPECT_EXIT(SignInThroughTheDouble(gatePort), ::testing::ExitedWithCode(0),
-                ::testing::Truly(
-                    [&childOutput](const std::string& output)
-                    {
-                        childOutput = output;
-                        return true;
-                    }));
+    const std::string childOutput = OutputOfChild([gatePort] { SignInThroughTheDouble(gatePort); });
     unsetenv(kGateVariable);
     ASSERT_NE(server, nullptr) << kGateVariable << " was set before the test";
     const std::string printed = server->Finish();

@@ -1,10 +1,19 @@
 #include "Classes/PlayerOptions.h"
 #include "Platform/Graphics/PNGFile.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shell/ShellTestSupport.h"
+#include "tests/Support/RawDiffuseReference.h"
 #include "tests/Support/TestSupport.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
 #include "tools/SampleContent/SampleDataFolder.h"
+#include "tools/SampleContent/SampleScene.h"
 
+#include <GLES3/gl3.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -93,10 +102,11 @@ std::string PlayerPath()
 }
 
 // The player on a sample bundle with its own user folder; leak checks stay on for the headless
-// player, whose drivers free what they take.
+// player, whose drivers free what they take (the software driver kept loaded to its end).
 std::string Player(const TemporaryFolder& bundle, const std::string& arguments)
 {
-    return "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" + bundle.File("user") + "' '" + PlayerPath() + "' " + arguments;
+    return KeepGLDriverLoaded() + "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" + bundle.File("user") +
+           "' '" + PlayerPath() + "' " + arguments;
 }
 
 // The sample writer makes engine objects: the engine's classes must be registered.
@@ -150,7 +160,7 @@ TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
 {
     StartEngineForSampleData();
     TemporaryFolder bundle;
-    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path(), {.camera = true}));
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
     const std::string png = bundle.File("last.png");
     CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-frames 4 -width 160 -height 120 -screenshot '" + png + "'"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -163,8 +173,8 @@ TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
     ASSERT_TRUE(ReadPNGFile(png, width, height, pixels, error)) << error;
     EXPECT_EQ(width, 160);
     EXPECT_EQ(height, 120);
-    // Nothing but the camera draws yet: the frame is its cleared background.
-    EXPECT_EQ(PixelAt(pixels, width, 80, 60), (std::vector<uint8_t>{49, 77, 121, 255}));
+    // Above the scene's horizon the frame is the camera's cleared background.
+    EXPECT_EQ(PixelAt(pixels, width, 2, 2), (std::vector<uint8_t>{49, 77, 121, 255}));
 }
 
 // The decoding libraries and what they pull in are opened at the first movie, not at start-up.
@@ -259,31 +269,212 @@ TEST(PlayerExecutable, SIGHUPEndsTheRunAsCleanlyAsSIGTERM)
     }
 }
 
+struct WindowCapture
+{
+    CommandRun run;     // xvfb-run's
+    std::string player; // the player's output
+    std::string shot;   // the PNG of the whole 400 x 300 screen
+};
+
+// The player in a window of that size on a virtual 400 x 300 screen, which is captured once the
+// player has presented its first frame; then the player is ended with SIGTERM.
+WindowCapture CaptureTheWindow(const TemporaryFolder& bundle, int width, int height)
+{
+    WindowCapture capture;
+    const std::string out = bundle.File("out.txt");
+    capture.shot = bundle.File("window.png");
+    // X11 and its driver keep allocations until exit: no leak report for this child.
+    const std::string script = bundle.File("window.sh");
+    std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 "
+                          << Player(bundle, "-window -frames 0 -width " + std::to_string(width) + " -height " +
+                                                std::to_string(height))
+                          << " >'" << out << "' 2>&1 & p=$!\n"
+                          << "until grep -q 'Presented the first frame' '" << out
+                          << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
+                          << "import -window root '" << capture.shot << "'\nkill -TERM $p\nwait $p\n";
+    capture.run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
+    capture.player = TextOfFile(out);
+    return capture;
+}
+
 TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
 {
     if (Shell("command -v xvfb-run && command -v import").exitCode != 0)
         GTEST_SKIP() << "xvfb-run or ImageMagick missing";
     StartEngineForSampleData();
     TemporaryFolder bundle;
-    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path(), {.camera = true}));
-    const std::string out = bundle.File("out.txt"), shot = bundle.File("window.png");
-    // X11 and its driver keep allocations until exit: no leak report for this child.
-    const std::string script = bundle.File("window.sh");
-    std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 " << Player(bundle, "-window -frames 0 -width 200 -height 150") << " >'" << out
-                          << "' 2>&1 & p=$!\n"
-                          << "until grep -q 'Presented the first frame' '" << out << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
-                          << "import -window root '" << shot << "'\nkill -TERM $p\nwait $p\n";
-    CommandRun run = Shell("xvfb-run -a -s '-screen 0 400x300x24' bash '" + script + "'");
-    const std::string player = TextOfFile(out);
-    EXPECT_EQ(run.exitCode, 0) << run.output << player;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    const WindowCapture capture = CaptureTheWindow(bundle, 200, 150);
+    const std::string& player = capture.player;
+    const std::string& shot = capture.shot;
+    EXPECT_EQ(capture.run.exitCode, 0) << capture.run.output << player;
     EXPECT_TRUE(Contains(player, "Rendering in a window at 200x150")) << player;
     EXPECT_TRUE(Contains(player, "-> applicationWillTerminate()")) << player;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     std::string error;
     ASSERT_TRUE(ReadPNGFile(shot, width, height, pixels, error)) << error;
-    // The window sits centred on the 400 x 300 screen.
-    EXPECT_EQ(PixelAt(pixels, width, 200, 150), (std::vector<uint8_t>{49, 77, 121, 255}));
+    // The window sits centred on the 400 x 300 screen; its top left shows the cleared background.
+    EXPECT_EQ(PixelAt(pixels, width, 102, 77), (std::vector<uint8_t>{49, 77, 121, 255}));
+}
+
+// The sample level in raw GL: its generated meshes, GLM matrices of its camera (vertical field of
+// view 60 degrees, planes 0.3 and 1000) and the "Diffuse" terms of the shared raw-GL peer, into a
+// framebuffer of the frame's size on a headless context of this process; rows top first, as in a PNG.
+std::vector<uint8_t> RawSampleFrame(int width, int height)
+{
+    GLESTestContext context;
+    EXPECT_TRUE(context.IsCurrent()) << context.Error();
+    if (!context.IsCurrent())
+        return {};
+    const TestFramebuffer framebuffer(width, height);
+
+    std::vector<RawMesh> meshes;
+    for (const SampleShape& shape : kSampleShapes)
+    {
+        PrimitiveMeshKind kind = PrimitiveMeshKind::Quad;
+        EXPECT_TRUE(PrimitiveMeshKindForResource(shape.resource, kind)) << shape.resource;
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        BuildPrimitiveMesh(*mesh, kind);
+        const VertexData& data = mesh->GetVertexData();
+        const StrideIterator<Vector3f> p = data.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+        const StrideIterator<Vector3f> n = data.MakeStrideIterator<Vector3f>(kVertexChannelNormal);
+        const StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kVertexChannelUV);
+        RawMesh& raw = meshes.emplace_back();
+        for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
+        {
+            raw.positions.emplace_back(p[v].x, p[v].y, p[v].z);
+            raw.normals.emplace_back(n[v].x, n[v].y, n[v].z);
+            raw.uvs.emplace_back(uv[v].x, uv[v].y);
+        }
+        std::vector<uint32_t> triangles;
+        mesh->GetAllTriangles(triangles);
+        raw.indices.assign(triangles.begin(), triangles.end());
+        Object::DeleteObject(mesh);
+    }
+    std::vector<RawDiffuseObject> objects;
+    for (size_t i = 0; i < meshes.size(); ++i)
+        objects.push_back({&meshes[i], glm::translate(glm::mat4(1.0f), glm::make_vec3(kSampleShapes[i].position)),
+                           glm::make_vec4(kSampleShapes[i].color)});
+    RawDiffuseLights lights;
+    lights.ambient = glm::make_vec3(kSampleAmbient);
+    const float* turn = kSampleSunRotation;
+    lights.sunToward = glm::normalize(glm::quat(turn[3], turn[0], turn[1], turn[2])) * glm::vec3(0, 0, -1);
+    lights.sun = glm::make_vec3(kSampleSunColor) * kSampleSunIntensity;
+    lights.lampPosition = glm::make_vec3(kSampleLampPosition);
+    lights.lamp = glm::make_vec3(kSampleLampColor) * kSampleLampIntensity;
+    lights.lampRange = kSampleLampRange;
+    lights.linearFog = true;
+    lights.fogStart = kSampleFogStart;
+    lights.fogEnd = kSampleFogEnd;
+    lights.fogColor = glm::make_vec3(kSampleBackground);
+    // The camera looks along +z (the engine's view space looks along -z).
+    const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
+                           glm::translate(glm::mat4(1.0f), -glm::make_vec3(kSampleCameraPosition));
+    const glm::mat4 projection = glm::perspective(glm::radians(60.0f), float(width) / float(height), 0.3f, 1000.0f);
+    const RawFrameTarget target{framebuffer.Name(), width, height, glm::make_vec4(kSampleBackground),
+                                projection * view};
+    const std::vector<uint8_t> bottomFirst = DrawRawDiffuseFrame(target, objects, lights);
+    std::vector<uint8_t> topFirst(bottomFirst.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomFirst.begin() + std::ptrdiff_t(size_t(height - 1 - y) * row), row,
+                    topFirst.begin() + std::ptrdiff_t(size_t(y) * row));
+    return topFirst;
+}
+
+// The largest difference of any channel of any pixel; 256 when the sizes differ.
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+// The part of an RGBA image at (left, top) of that size.
+std::vector<uint8_t> Crop(const std::vector<uint8_t>& rgba, int width, int left, int top, int cropWidth,
+                          int cropHeight)
+{
+    std::vector<uint8_t> part;
+    for (int y = top; y < top + cropHeight; ++y)
+    {
+        const auto start = rgba.begin() + std::ptrdiff_t((size_t(y) * size_t(width) + size_t(left)) * 4);
+        part.insert(part.end(), start, start + std::ptrdiff_t(size_t(cropWidth) * 4));
+    }
+    return part;
+}
+
+constexpr int kSampleFrameWidth = 160, kSampleFrameHeight = 120;
+
+// The objects are drawn: the frame is not the cleared background alone, and it is lit.
+void ExpectTheSceneDrawn(const std::vector<uint8_t>& frame, int width)
+{
+    const std::vector<uint8_t> background{49, 77, 121, 255};
+    EXPECT_EQ(PixelAt(frame, width, 2, 2), background);
+    int drawn = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4)
+        drawn += std::vector<uint8_t>(frame.begin() + std::ptrdiff_t(i), frame.begin() + std::ptrdiff_t(i + 4)) !=
+                         background
+                     ? 1
+                     : 0;
+    EXPECT_GT(drawn, int(frame.size() / 4) / 3);
+}
+
+TEST(PlayerExecutable, TheSampleLevelsHeadlessScreenshotIsItsRawGLFrame)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    const std::string png = bundle.File("sample.png");
+    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " +
+                           Player(bundle, "-headless -frames 3 -width " + std::to_string(kSampleFrameWidth) +
+                                              " -height " + std::to_string(kSampleFrameHeight) + " -screenshot '" +
+                                              png + "'"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Ran 3 frames")) << run.output;
+    if (Shell("command -v pngcheck").exitCode == 0)
+    {
+        const CommandRun check = Shell("pngcheck '" + png + "'");
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+    }
+    else
+    {
+        ADD_FAILURE() << "pngcheck is missing (setup.sh installs it)";
+    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(png, width, height, pixels, error)) << error;
+    ASSERT_EQ(width, kSampleFrameWidth);
+    ASSERT_EQ(height, kSampleFrameHeight);
+    ExpectTheSceneDrawn(pixels, width);
+    EXPECT_LE(LargestDifference(pixels, RawSampleFrame(width, height)), 1);
+}
+
+TEST(PlayerExecutable, TheSampleLevelInAWindowUnderAVirtualDisplayIsItsRawGLFrame)
+{
+    if (Shell("command -v xvfb-run && command -v import").exitCode != 0)
+        GTEST_SKIP() << "xvfb-run or ImageMagick missing";
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    // Every frame is the same picture: the one captured is the one drawn first.
+    const WindowCapture capture = CaptureTheWindow(bundle, kSampleFrameWidth, kSampleFrameHeight);
+    EXPECT_EQ(capture.run.exitCode, 0) << capture.run.output << capture.player;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(capture.shot, width, height, pixels, error)) << error;
+    ASSERT_EQ(width, 400);
+    ASSERT_EQ(height, 300);
+    // The window sits centred on the screen.
+    const std::vector<uint8_t> window = Crop(pixels, width, (400 - kSampleFrameWidth) / 2,
+                                             (300 - kSampleFrameHeight) / 2, kSampleFrameWidth, kSampleFrameHeight);
+    ExpectTheSceneDrawn(window, kSampleFrameWidth);
+    EXPECT_LE(LargestDifference(window, RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight)), 1);
 }
 }
 }

@@ -129,4 +129,13 @@ TimeZoneScope::~TimeZoneScope()
     m_Variable.Restore();
     tzset();
 }
+
+std::string KeepGLDriverLoaded()
+{
+    static const char* const kDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    std::error_code error;
+    if (std::filesystem::exists(kDriver, error))
+        return std::string("LD_PRELOAD=") + kDriver + " ";
+    return "ASAN_OPTIONS=detect_leaks=0 ";
+}
 }

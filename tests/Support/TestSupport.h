@@ -81,4 +81,12 @@ std::string SourceDir();
 // Runs a shell command and answers what it wrote to standard output and standard error;
 // exitStatus (when given) gets its exit status, -1 when it could not run.
 std::string RunCommandOutput(const std::string& command, int* exitStatus = nullptr);
+
+// Environment words ("NAME=value ") for a child that draws with Mesa's software driver and ends:
+// the driver is loaded for the child's whole life. Unloaded at the child's end (eglTerminate), the
+// driver leaves two blocks of its first draw unreachable (a plain EGL program that draws one
+// triangle does the same), which the leak check of a sanitized child would report; kept loaded,
+// they stay reachable from its globals. Where the driver is not found, the child's leak check is
+// off instead.
+std::string KeepGLDriverLoaded();
 }

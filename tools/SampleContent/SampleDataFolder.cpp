@@ -24,10 +24,16 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/SampleContent/DefaultSkin.h"
+#include "tools/SampleContent/SampleScene.h"
 
 #include <cstring>
 #include <map>
@@ -37,6 +43,7 @@
 const char* const kSampleLevel1File = "level0";
 const char* const kSampleDefaultResourcesFile = "ovrin default resources";
 const char* const kSampleGreetingPath = "sample/greeting";
+const char* const kSampleDiffuseShader = "Diffuse";
 const char* const kSampleScriptClass = "Mover";
 const char* const kSampleScriptAssembly = "SampleGame.dll";
 const char* const kSampleNetworkObject = "Network";
@@ -173,16 +180,126 @@ int32_t PlaceLevelObjects(ContentFileSet& files, MadeObjects& made, const std::s
     return localID;
 }
 
-// The level managers of a scene, from slot 17 on.
-int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID)
+ColorRGBAf ToColor(const float (&c)[4])
+{
+    return ColorRGBAf(c[0], c[1], c[2], c[3]);
+}
+
+// The level managers of a scene, from slot 17 on; with the rendered scene, its render settings
+// hold the scene's ambient light and linear fog.
+int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID,
+                           bool scene = false)
 {
     for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
     {
         const int classID = GetManagerSlotClassID(slot);
         if (classID <= 0)
             continue;
-        if (GameManager* manager = made.Keep(CreateGameManagerFromCode(classID)))
-            files.Place(*manager, file, localID++);
+        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID));
+        if (manager == nullptr)
+            continue;
+        if (RenderSettings* settings = ObjectCast<RenderSettings>(manager); settings != nullptr && scene)
+        {
+            settings->m_AmbientLight = ToColor(kSampleAmbient);
+            settings->m_Fog = true;
+            settings->m_FogMode = 1; // linear
+            settings->m_FogColor = ToColor(kSampleBackground);
+            settings->m_LinearFogStart = kSampleFogStart;
+            settings->m_LinearFogEnd = kSampleFogEnd;
+        }
+        files.Place(*manager, file, localID++);
+    }
+    return localID;
+}
+
+// The rendered scene's assets: the "Diffuse" shader and a material of each shape's colour.
+struct SceneAssets
+{
+    Shader* diffuse = nullptr;
+    std::vector<Material*> materials; // in the order of kSampleShapes
+    // The shapes' mesh filters, given their default-resources meshes once those are made.
+    std::vector<MeshFilter*> filters;
+};
+
+// Made as the default resources' objects are, without waking: the writer has no device to parse
+// the shader's text for, and the player parses it when it loads the level.
+template <class T>
+T* MakeUnawakened(MadeObjects& made)
+{
+    Object* object = made.Keep(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    return static_cast<T*>(object);
+}
+
+SceneAssets MakeSceneAssets(MadeObjects& made)
+{
+    SceneAssets assets;
+    assets.diffuse = MakeUnawakened<Shader>(made);
+    assets.diffuse->SetName(kSampleDiffuseShader);
+    assets.diffuse->SetScriptText(FindContentShaderText("Diffuse.shader"));
+    for (const SampleShape& shape : kSampleShapes)
+    {
+        auto* material = MakeUnawakened<Material>(made);
+        material->SetName(shape.name);
+        material->SetShader(assets.diffuse);
+        material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(shape.color);
+        assets.materials.push_back(material);
+    }
+    return assets;
+}
+
+// A game object with a transform and the named components at the position, placed with them.
+GameObject* PlaceSceneObject(ContentFileSet& files, MadeObjects& made, int32_t& localID, const char* name,
+                             const float (&position)[3], const char* component, const char* renderer = nullptr)
+{
+    GameObject* object =
+        made.Keep(CreateActiveGameObjectWithComponents(name, "Transform", component, renderer, nullptr));
+    Transform* transform = object->QueryComponent<Transform>();
+    transform->SetLocalPosition(Vector3f(position[0], position[1], position[2]));
+    files.Place(*object, kMainData, localID++);
+    files.Place(*transform, kMainData, localID++);
+    return object;
+}
+
+// The camera, the two lights and the three shapes of SampleScene.h, in level 0.
+int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
+{
+    GameObject* eye = PlaceSceneObject(files, made, localID, "Main Camera", kSampleCameraPosition, "Camera");
+    auto* camera = eye->QueryComponent<Camera>();
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ToColor(kSampleBackground));
+    files.Place(*camera, kMainData, localID++);
+
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    GameObject* sunObject = PlaceSceneObject(files, made, localID, "Sun", origin, "Light");
+    const float* turn = kSampleSunRotation;
+    sunObject->QueryComponent<Transform>()->SetLocalRotation(
+        NormalizeSafe(Quaternionf(turn[0], turn[1], turn[2], turn[3])));
+    auto* sun = sunObject->QueryComponent<Light>();
+    sun->SetType(kLightDirectional);
+    sun->m_Color = ToColor(kSampleSunColor);
+    sun->SetIntensity(kSampleSunIntensity);
+    files.Place(*sun, kMainData, localID++);
+    auto* lamp = PlaceSceneObject(files, made, localID, "Lamp", kSampleLampPosition, "Light")->QueryComponent<Light>();
+    lamp->SetType(kLightPoint);
+    lamp->m_Color = ToColor(kSampleLampColor);
+    lamp->SetIntensity(kSampleLampIntensity);
+    lamp->SetRange(kSampleLampRange);
+    lamp->SetRenderMode(kLightRenderNotImportant);
+    files.Place(*lamp, kMainData, localID++);
+
+    for (size_t i = 0; i < std::size(kSampleShapes); ++i)
+    {
+        const SampleShape& shape = kSampleShapes[i];
+        GameObject* object =
+            PlaceSceneObject(files, made, localID, shape.name, shape.position, "MeshFilter", "MeshRenderer");
+        auto* filter = object->QueryComponent<MeshFilter>();
+        auto* renderer = object->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialAtIndex(PPtr<Material>(assets.materials[i]), 0);
+        assets.filters.push_back(filter);
+        files.Place(*filter, kMainData, localID++);
+        files.Place(*renderer, kMainData, localID++);
     }
     return localID;
 }
@@ -214,6 +331,20 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     preload1->m_Assets.emplace_back(note);
     files.Place(*preload1, "sharedassets1.assets", 1);
     files.Place(*note, "sharedassets1.assets", 2);
+    // The rendered scene's shader and materials, listed by level 0's preload data after the greeting.
+    SceneAssets scene;
+    if (options.scene)
+    {
+        scene = MakeSceneAssets(made);
+        int32_t assetID = 3;
+        preload0->m_Assets.emplace_back(scene.diffuse);
+        files.Place(*scene.diffuse, "sharedassets0.assets", assetID++);
+        for (Material* material : scene.materials)
+        {
+            preload0->m_Assets.emplace_back(material);
+            files.Place(*material, "sharedassets0.assets", assetID++);
+        }
+    }
 
     // The sample scripts' assets, in the main data beside the scripting manager that lists them.
     ScriptListing listing;
@@ -253,6 +384,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         if (ResourceManager* resources = ObjectCast<ResourceManager>(manager))
             resources->AddResource(kSampleGreetingPath, greeting);
+        if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(manager); mapper != nullptr && scene.diffuse != nullptr)
+            mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
         files.Place(*manager, kMainData, localID++);
     }
     if (moverScript != nullptr)
@@ -278,17 +411,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*manager, kMainData, localID++);
         files.Place(*signIn, kMainData, localID++);
     }
-    if (options.camera)
-    {
-        GameObject* eye = made.Keep(CreateActiveGameObjectWithComponents("Main Camera", "Transform", "Camera", nullptr));
-        auto* camera = eye->QueryComponent<Camera>();
-        camera->SetClearFlags(kCameraClearSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f));
-        files.Place(*eye, kMainData, localID++);
-        files.Place(*eye->QueryComponent<Transform>(), kMainData, localID++);
-        files.Place(*camera, kMainData, localID++);
-    }
-    localID = PlaceLevelManagers(files, made, kMainData, localID);
+    if (options.scene)
+        localID = PlaceScene(files, made, localID, scene);
+    localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
     localID = PlaceLevelManagers(files, made, kSampleLevel1File, 1);
@@ -319,6 +444,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         if (object->GetClassID() == Mesh::kClassID && PrimitiveMeshKindForResource(row.name, primitive))
             BuildPrimitiveMesh(static_cast<Mesh&>(*object), primitive);
         object->SetName(row.name);
+        for (size_t i = 0; i < scene.filters.size(); ++i)
+            if (Mesh* mesh = ObjectCast<Mesh>(object); mesh != nullptr && std::strcmp(row.name, kSampleShapes[i].resource) == 0)
+                scene.filters[i]->SetSharedMesh(PPtr<Mesh>(mesh));
         if (std::string(row.name) == "Arial.ttf")
         {
             if (Font* font = ObjectCast<Font>(object))

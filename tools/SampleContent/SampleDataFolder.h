@@ -18,9 +18,14 @@ struct SampleDataOptions
     // With the script runtime started (and the assembly linked) the behaviour stores the script's
     // tuning values as its serialized fields.
     bool sampleScript = false;
-    // Level 0 gets the game object "Main Camera" with a camera that clears the screen to the
-    // default background colour, opaque.
-    bool camera = false;
+    // Level 0 gets the rendered scene of SampleScene.h: the game object "Main Camera" with a camera
+    // that clears the screen to the default background colour, opaque; a directional light ("Sun")
+    // and a point light ("Lamp"); ambient light and linear fog in the level's render settings; and
+    // a cube, a sphere and a plane of the default resources' meshes, each with a mesh filter and a
+    // mesh renderer of a "Diffuse" material of its own colour. The shared assets hold the "Diffuse"
+    // shader and the three materials, which the level's preload data lists; the script mapper
+    // finds the shader by its name.
+    bool scene = true;
     // With a port (1 to 65,535), level 0 gets the game object "Network" with the network client's
     // connection manager (class "NetworkMgr" of "GameNet.dll"), its GateIP and GatePort stored as
     // its serialized fields, and the sample's sign-in (class "SampleSignIn" of "SampleGame.dll"),
@@ -47,5 +52,7 @@ extern const char* const kSampleSignInClass;
 extern const float kSampleMoverStep;
 extern const float kSampleMoverTurnAt;
 extern const char* const kSampleMoverLabel;
+// The name under which the script mapper finds the scene's shader.
+extern const char* const kSampleDiffuseShader;
 // The text asset that level 0 preloads and the resource manager lists under "sample/greeting".
 extern const char* const kSampleGreetingPath;

@@ -1,8 +1,9 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>]: writes the player's sample
 // content into <bundle folder>/Data, every object made by the engine and written through its own
-// transfers. Level 0 carries the sample game's script, whose tuning values its behaviour stores as
-// serialized fields; with --gate also the network client's connection manager, which signs in
-// through that gate server, with the sample's sign-in.
+// transfers. Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light
+// and fog, three shapes in "Diffuse" materials) and carries the sample game's script, whose tuning
+// values its behaviour stores as serialized fields; with --gate also the network client's
+// connection manager, which signs in through that gate server, with the sample's sign-in.
 
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Mono/ScriptingAPI.h"

@@ -143,7 +143,10 @@ void ReplaceAllOutsideComments(std::string& source, std::string_view search, std
     source.swap(replaced);
 }
 
-const char* const kFragmentOutputs[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor"};
+// The last is GLSL ES 3.00's single output as the content shaders declare it
+// ("out lowp vec4 _glesFragData;"), searched after the array form that it begins.
+const char* const kFragmentOutputs[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor",
+                                        "_glesFragData"};
 
 struct Declarations
 {

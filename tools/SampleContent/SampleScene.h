@@ -1,0 +1,37 @@
+#pragma once
+// The rendered scene of the sample's level 0: where its camera, lights and shapes stand and what
+// colours they have. The writer places them; the player's pixel tests draw the same scene with raw
+// GL from these values. Nothing in it moves, so every frame is the same picture.
+
+// The camera, unturned (looking along +z), above the floor; it clears to the background colour,
+// which is also the fog's colour.
+inline constexpr float kSampleCameraPosition[3] = {0.0f, 0.6f, 0.0f};
+inline constexpr float kSampleBackground[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 1.0f};
+// The render settings: ambient light and linear fog.
+inline constexpr float kSampleAmbient[4] = {0.22f, 0.22f, 0.28f, 1.0f};
+inline constexpr float kSampleFogStart = 2.0f, kSampleFogEnd = 14.0f;
+// The directional light, turned 50 degrees down and 30 to the left (a quaternion x, y, z, w,
+// normalised where it is used).
+inline constexpr float kSampleSunRotation[4] = {0.4082f, -0.2346f, 0.1094f, 0.8754f};
+inline constexpr float kSampleSunColor[4] = {1.0f, 0.95f, 0.85f, 1.0f};
+inline constexpr float kSampleSunIntensity = 0.3f;
+// The point light, not important: a vertex light of the base pass.
+inline constexpr float kSampleLampPosition[3] = {-0.2f, 0.4f, 3.0f};
+inline constexpr float kSampleLampColor[4] = {1.0f, 0.75f, 0.4f, 1.0f};
+inline constexpr float kSampleLampIntensity = 0.5f, kSampleLampRange = 4.0f;
+
+// A shape of the default resources with its "Diffuse" material's colour.
+struct SampleShape
+{
+    const char* name;     // the game object's and the material's
+    const char* resource; // the default resources' mesh
+    float position[3];
+    float color[4];
+};
+// The cube and the sphere stand a hair above the plane (the floor), so that no face of theirs lies
+// in the floor's plane to fight it for depth.
+inline constexpr SampleShape kSampleShapes[] = {
+    {"Cube", "Cube.fbx", {-1.0f, -0.49f, 4.0f}, {0.85f, 0.3f, 0.25f, 1.0f}},
+    {"Sphere", "New-Sphere.fbx", {0.9f, -0.49f, 5.0f}, {0.35f, 0.75f, 0.4f, 1.0f}},
+    {"Plane", "New-Plane.fbx", {0.0f, -1.0f, 5.0f}, {0.7f, 0.7f, 0.65f, 1.0f}},
+};
