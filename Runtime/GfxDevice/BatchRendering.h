@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -175,13 +176,41 @@ inline uint32_t PackColorBytes(__m128 rgba)
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
 }
 
+// The instruction sets the batch layout's transforms are written for, in order: each processor
+// takes the last one it has, and a test can run the ones before it on the same data.
+enum class BatchVectorPath : uint8_t
+{
+    kSSE,
+    kAVX,
+    kAVX2,
+};
+
+inline BatchVectorPath ProcessorBatchVectorPath()
+{
+    static const BatchVectorPath s_Path = __builtin_cpu_supports("avx2")  ? BatchVectorPath::kAVX2
+                                          : __builtin_cpu_supports("avx") ? BatchVectorPath::kAVX
+                                                                          : BatchVectorPath::kSSE;
+    return s_Path;
+}
+
 namespace Detail
 {
-// Whether the data holds every channel of channelMask in one stream laid out as the batch is
-// (the default offsets and stride), with room to read a position, and a normal, as four floats.
+// Channel by channel over all vertices: each loop has one source and one destination stride and
+// no branch per vertex. The three floats go straight between memory and registers: staged through
+// a stack array, each wide load would wait on the narrower stores before it.
+inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+                            uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
+{
+    const MatrixColumns columns(m, point);
+    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
+        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
+}
+
+// Whether the data holds every channel of channelMask, positions among them, in one stream laid
+// out as the batch is (the default offsets and stride).
 inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, uint32_t stride)
 {
-    if (data.buffer == nullptr || !(channelMask & 1u) || stride < ((channelMask & 2u) ? 28u : 16u))
+    if (data.buffer == nullptr || !(channelMask & 1u))
         return false;
     const int stream = data.channels[0].stream & 3;
     if (data.streams[stream].stride != stride)
@@ -199,10 +228,17 @@ inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, ui
     return true;
 }
 
+// Whether a batch-layout vertex goes on past its position, and its normal, for a read of four
+// floats at each to stay within it.
+inline bool HasRoomForFour(uint32_t stride, bool normals)
+{
+    return stride >= (normals ? 28u : 16u);
+}
+
 // Vertices in the batch layout: one copy of the whole range, then each position (and normal)
 // written over it as four floats whose fourth is the byte-for-byte copy of what follows, so each
 // vertex is two loads, the products and two stores, with no dispatch per channel or vertex.
-// Within the vertex: the position's load ends at byte 16, the normal's at 28 (IsBatchLayout).
+// Within the vertex: the position's load ends at byte 16, the normal's at 28 (HasRoomForFour).
 template <bool Normals>
 inline void TransformBatchLayout(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
                                  const Matrix4x4f& m)
@@ -306,21 +342,80 @@ __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t
     }
 }
 
-inline bool ProcessorHasAVX()
+// One vertex of the batch layout in a 32-byte register: the position in lanes 0 to 2 and the
+// normal in lanes 3 to 5 take their products and sums together, each lane's coordinates spread to
+// it by a cross-lane permute, and the bytes past them kept as they are. The same products and sums
+// in the same order as one vertex at a time, so the same bits (the normal's lanes add a zero
+// translation, as the single path does).
+template <bool Normals>
+struct VertexWindowAVX2
 {
-    static const bool s_HasAVX = __builtin_cpu_supports("avx");
-    return s_HasAVX;
-}
+    __m256 c0, c1, c2, translation;
+    __m256i x, y, z;
 
-// Channel by channel over all vertices: each loop has one source and one destination stride and
-// no branch per vertex. The three floats go straight between memory and registers: staged through
-// a stack array, each wide load would wait on the narrower stores before it.
-inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
-                            uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
+    __attribute__((target("avx2"))) explicit VertexWindowAVX2(const float c[16])
+    {
+        // Without normals, lanes 3 to 7 are the vertex's own bytes: the products there are dropped.
+        c0 = _mm256_setr_ps(c[0], c[1], c[2], c[0], c[1], c[2], 0, 0);
+        c1 = _mm256_setr_ps(c[4], c[5], c[6], c[4], c[5], c[6], 0, 0);
+        c2 = _mm256_setr_ps(c[8], c[9], c[10], c[8], c[9], c[10], 0, 0);
+        translation = _mm256_setr_ps(c[12], c[13], c[14], 0, 0, 0, 0, 0);
+        x = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7);
+        y = _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7);
+        z = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
+    }
+
+    // The vertex's first 32 bytes from in to out.
+    __attribute__((target("avx2"))) void Apply(const uint8_t* in, uint8_t* out) const
+    {
+        const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
+        const __m256 xs = _mm256_mul_ps(c0, _mm256_permutevar8x32_ps(v, x));
+        const __m256 ys = _mm256_mul_ps(c1, _mm256_permutevar8x32_ps(v, y));
+        const __m256 zs = _mm256_mul_ps(c2, _mm256_permutevar8x32_ps(v, z));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(xs, ys), zs), translation);
+        _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_blend_ps(sum, v, Normals ? 0xc0 : 0xf8));
+    }
+};
+
+// The same with AVX2 where the processor has it, one vertex a register (VertexWindowAVX2): a
+// vertex of up to 32 bytes is one load and one store, a longer one has its last 32 bytes copied
+// first (the longest is 60) and the window stored over them. A vertex shorter than 32 bytes has
+// its window run into the next ones, whose own stores then overwrite it; the last vertices whose
+// windows would run past the range go channel by channel, so any stride takes this path.
+template <bool Normals>
+__attribute__((target("avx2"))) inline void TransformBatchLayoutAVX2(const uint8_t* source,
+                                                                      uint8_t* destination, uint32_t stride,
+                                                                      uint32_t count, const Matrix4x4f& m)
 {
-    const MatrixColumns columns(m, point);
-    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
-        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
+    const VertexWindowAVX2<Normals> window(m.GetPtr());
+    const uint32_t last = std::min(count, 31 / stride);
+    const uint8_t* const end = source + size_t(stride) * (count - last);
+    if (stride > 32)
+    {
+        for (; source != end; source += stride, destination += stride)
+        {
+            _mm256_storeu_ps(reinterpret_cast<float*>(destination + stride - 32),
+                             _mm256_loadu_ps(reinterpret_cast<const float*>(source + stride - 32)));
+            window.Apply(source, destination);
+        }
+        return;
+    }
+    // Two a step: the loop's own counting stays off the ports the products and sums use.
+    if ((count - last) % 2 != 0)
+    {
+        window.Apply(source, destination);
+        source += stride;
+        destination += stride;
+    }
+    for (; source != end; source += 2 * stride, destination += 2 * stride)
+    {
+        window.Apply(source, destination);
+        window.Apply(source + stride, destination + stride);
+    }
+    std::memcpy(destination, source, size_t(stride) * last);
+    TransformPoints(source, stride, destination, stride, last, m, true);
+    if (Normals)
+        TransformPoints(source + 12, stride, destination + 12, stride, last, m, false);
 }
 
 template <size_t Size>
@@ -334,22 +429,34 @@ inline void CopyChannel(const uint8_t* source, uint32_t sourceStride, uint8_t* d
 
 // Writes vertices [first, first + count) of the channels in channelMask in the default layout,
 // positions transformed by the matrix and normals turned by it; a channel the data lacks is
-// written as zeros. The caller checked the range (VertexDataHoldsVertices). Answers the vertices
-// written.
+// written as zeros. The caller checked the range (VertexDataHoldsVertices). Vertices laid out as
+// the batch is go through the path's instructions (the processor's best by default; the path
+// must be one it has). Answers the vertices written.
 inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& data,
-                                  uint32_t first, uint32_t count, uint32_t channelMask)
+                                  uint32_t first, uint32_t count, uint32_t channelMask,
+                                  BatchVectorPath path = ProcessorBatchVectorPath())
 {
     const uint32_t stride = DefaultVertexStride(channelMask);
-    if (Detail::IsBatchLayout(data, channelMask, stride))
+    const bool normals = (channelMask & 2u) != 0;
+    if (Detail::IsBatchLayout(data, channelMask, stride) &&
+        (path == BatchVectorPath::kAVX2 || Detail::HasRoomForFour(stride, normals)))
     {
         const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
-        const bool normals = (channelMask & 2u) != 0;
-        if (Detail::ProcessorHasAVX())
+        switch (path)
+        {
+        case BatchVectorPath::kAVX2:
+            normals ? Detail::TransformBatchLayoutAVX2<true>(source, destination, stride, count, matrix)
+                    : Detail::TransformBatchLayoutAVX2<false>(source, destination, stride, count, matrix);
+            break;
+        case BatchVectorPath::kAVX:
             normals ? Detail::TransformBatchLayoutAVX<true>(source, destination, stride, count, matrix)
                     : Detail::TransformBatchLayoutAVX<false>(source, destination, stride, count, matrix);
-        else
+            break;
+        case BatchVectorPath::kSSE:
             normals ? Detail::TransformBatchLayout<true>(source, destination, stride, count, matrix)
                     : Detail::TransformBatchLayout<false>(source, destination, stride, count, matrix);
+            break;
+        }
         return count;
     }
     uint32_t offset = 0;
