@@ -183,11 +183,13 @@ enum class BatchVectorPath : uint8_t
     kSSE,
     kAVX,
     kAVX2,
+    kAVX512, // AVX-512 on 32-byte registers
 };
 
 inline BatchVectorPath ProcessorBatchVectorPath()
 {
-    static const BatchVectorPath s_Path = __builtin_cpu_supports("avx2")  ? BatchVectorPath::kAVX2
+    static const BatchVectorPath s_Path = __builtin_cpu_supports("avx512vl") ? BatchVectorPath::kAVX512
+                                          : __builtin_cpu_supports("avx2")  ? BatchVectorPath::kAVX2
                                           : __builtin_cpu_supports("avx") ? BatchVectorPath::kAVX
                                                                           : BatchVectorPath::kSSE;
     return s_Path;
@@ -350,12 +352,13 @@ __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t
 template <bool Normals>
 struct VertexWindowAVX2
 {
+    // The lanes that are transformed; the others are the vertex's own bytes.
+    static constexpr int kTransformed = Normals ? 0x3f : 0x07;
     __m256 c0, c1, c2, translation;
     __m256i x, y, z;
 
     __attribute__((target("avx2"))) explicit VertexWindowAVX2(const float c[16])
     {
-        // Without normals, lanes 3 to 7 are the vertex's own bytes: the products there are dropped.
         c0 = _mm256_setr_ps(c[0], c[1], c[2], c[0], c[1], c[2], 0, 0);
         c1 = _mm256_setr_ps(c[4], c[5], c[6], c[4], c[5], c[6], 0, 0);
         c2 = _mm256_setr_ps(c[8], c[9], c[10], c[8], c[9], c[10], 0, 0);
@@ -365,57 +368,84 @@ struct VertexWindowAVX2
         z = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
     }
 
+    // The products and the first two sums, to which the translation is added.
+    __attribute__((target("avx2"))) __m256 Turn(__m256 v) const
+    {
+        const __m256 xs = _mm256_mul_ps(c0, _mm256_permutevar8x32_ps(v, x));
+        const __m256 ys = _mm256_mul_ps(c1, _mm256_permutevar8x32_ps(v, y));
+        const __m256 zs = _mm256_mul_ps(c2, _mm256_permutevar8x32_ps(v, z));
+        return _mm256_add_ps(_mm256_add_ps(xs, ys), zs);
+    }
+
     // The vertex's first 32 bytes from in to out.
     __attribute__((target("avx2"))) void Apply(const uint8_t* in, uint8_t* out) const
     {
         const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
-        const __m256 xs = _mm256_mul_ps(c0, _mm256_permutevar8x32_ps(v, x));
-        const __m256 ys = _mm256_mul_ps(c1, _mm256_permutevar8x32_ps(v, y));
-        const __m256 zs = _mm256_mul_ps(c2, _mm256_permutevar8x32_ps(v, z));
-        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(xs, ys), zs), translation);
-        _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_blend_ps(sum, v, Normals ? 0xc0 : 0xf8));
+        _mm256_storeu_ps(reinterpret_cast<float*>(out),
+                         _mm256_blend_ps(_mm256_add_ps(Turn(v), translation), v, ~kTransformed & 0xff));
+    }
+
+    // 32 bytes from in to out as they are.
+    __attribute__((target("avx2"))) static void Copy(const uint8_t* in, uint8_t* out)
+    {
+        _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_loadu_ps(reinterpret_cast<const float*>(in)));
     }
 };
 
-// The same with AVX2 where the processor has it, one vertex a register (VertexWindowAVX2): a
-// vertex of up to 32 bytes is one load and one store, a longer one has its last 32 bytes copied
-// first (the longest is 60) and the window stored over them. A vertex shorter than 32 bytes has
-// its window run into the next ones, whose own stores then overwrite it; the last vertices whose
-// windows would run past the range go channel by channel, so any stride takes this path.
+// The same where the processor has AVX-512 for 32-byte registers: the last sum writes only the
+// transformed lanes and keeps the vertex's own in the others, with no blend after it (one
+// instruction of the seven on the ports the products and sums use).
+template <bool Normals>
+struct VertexWindowAVX512 : VertexWindowAVX2<Normals>
+{
+    using VertexWindowAVX2<Normals>::VertexWindowAVX2;
+
+    __attribute__((target("avx2,avx512f,avx512vl"))) void Apply(const uint8_t* in, uint8_t* out) const
+    {
+        const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
+        _mm256_storeu_ps(reinterpret_cast<float*>(out),
+                         _mm256_mask_add_ps(v, this->kTransformed, this->Turn(v), this->translation));
+    }
+};
+
+// Batch-layout vertices one to a register (a VertexWindowAVX2): a vertex of up to 32 bytes is one
+// load and one store, a longer one has its last 32 bytes copied first (the longest is 60) and the
+// window stored over them. A vertex shorter than 32 bytes has its window run into the next ones,
+// whose own stores then overwrite it; the last vertices whose windows would run past the range go
+// channel by channel, so any stride takes this path. Inlined into each instruction set's caller.
+template <class Window>
+__attribute__((always_inline)) inline void TransformWindows(const Window& window, const uint8_t* source,
+                                                            uint8_t* destination, uint32_t stride,
+                                                            uint32_t count, const Matrix4x4f& m, bool normals)
+{
+    const uint32_t last = std::min(count, 31 / stride);
+    for (const uint8_t* const end = source + size_t(stride) * (count - last); source != end;
+         source += stride, destination += stride)
+    {
+        if (stride > 32)
+            Window::Copy(source + stride - 32, destination + stride - 32);
+        window.Apply(source, destination);
+    }
+    std::memcpy(destination, source, size_t(stride) * last);
+    TransformPoints(source, stride, destination, stride, last, m, true);
+    if (normals)
+        TransformPoints(source + 12, stride, destination + 12, stride, last, m, false);
+}
+
 template <bool Normals>
 __attribute__((target("avx2"))) inline void TransformBatchLayoutAVX2(const uint8_t* source,
                                                                       uint8_t* destination, uint32_t stride,
                                                                       uint32_t count, const Matrix4x4f& m)
 {
-    const VertexWindowAVX2<Normals> window(m.GetPtr());
-    const uint32_t last = std::min(count, 31 / stride);
-    const uint8_t* const end = source + size_t(stride) * (count - last);
-    if (stride > 32)
-    {
-        for (; source != end; source += stride, destination += stride)
-        {
-            _mm256_storeu_ps(reinterpret_cast<float*>(destination + stride - 32),
-                             _mm256_loadu_ps(reinterpret_cast<const float*>(source + stride - 32)));
-            window.Apply(source, destination);
-        }
-        return;
-    }
-    // Two a step: the loop's own counting stays off the ports the products and sums use.
-    if ((count - last) % 2 != 0)
-    {
-        window.Apply(source, destination);
-        source += stride;
-        destination += stride;
-    }
-    for (; source != end; source += 2 * stride, destination += 2 * stride)
-    {
-        window.Apply(source, destination);
-        window.Apply(source + stride, destination + stride);
-    }
-    std::memcpy(destination, source, size_t(stride) * last);
-    TransformPoints(source, stride, destination, stride, last, m, true);
-    if (Normals)
-        TransformPoints(source + 12, stride, destination + 12, stride, last, m, false);
+    TransformWindows(VertexWindowAVX2<Normals>(m.GetPtr()), source, destination, stride, count, m, Normals);
+}
+
+template <bool Normals>
+__attribute__((target("avx2,avx512f,avx512vl"))) inline void
+TransformBatchLayoutAVX512(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
+                           const Matrix4x4f& m)
+{
+    TransformWindows(VertexWindowAVX512<Normals>(m.GetPtr()), source, destination, stride, count, m, Normals);
 }
 
 template <size_t Size>
@@ -439,11 +469,15 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
     const uint32_t stride = DefaultVertexStride(channelMask);
     const bool normals = (channelMask & 2u) != 0;
     if (Detail::IsBatchLayout(data, channelMask, stride) &&
-        (path == BatchVectorPath::kAVX2 || Detail::HasRoomForFour(stride, normals)))
+        (path >= BatchVectorPath::kAVX2 || Detail::HasRoomForFour(stride, normals)))
     {
         const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
         switch (path)
         {
+        case BatchVectorPath::kAVX512:
+            normals ? Detail::TransformBatchLayoutAVX512<true>(source, destination, stride, count, matrix)
+                    : Detail::TransformBatchLayoutAVX512<false>(source, destination, stride, count, matrix);
+            break;
         case BatchVectorPath::kAVX2:
             normals ? Detail::TransformBatchLayoutAVX2<true>(source, destination, stride, count, matrix)
                     : Detail::TransformBatchLayoutAVX2<false>(source, destination, stride, count, matrix);
