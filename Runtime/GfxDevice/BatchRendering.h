@@ -344,28 +344,103 @@ __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t
     }
 }
 
-// One vertex of the batch layout in a 32-byte register: the position in lanes 0 to 2 and the
-// normal in lanes 3 to 5 take their products and sums together, each lane's coordinates spread to
-// it by a cross-lane permute, and the bytes past them kept as they are. The same products and sums
-// in the same order as one vertex at a time, so the same bits (the normal's lanes add a zero
-// translation, as the single path does).
-template <bool Normals>
+// Batch-layout vertices through a 32-byte register, a window on the vertex data: the positions
+// and normals in it take their products and sums together, each lane's coordinates spread to it by
+// a cross-lane permute, and the other lanes keep the bytes as they are. A window holds one vertex
+// (its position in lanes 0 to 2, its normal in lanes 3 to 5), or two when they have no normals and
+// are at most 20 bytes long (two positions in eight lanes). The same products and sums in the same
+// order as one vertex at a time, so the same bits (a normal's lanes add a zero translation, as the
+// single path does).
+struct VertexWindowLayout
+{
+    uint32_t vertices;    // in one window
+    uint32_t transformed; // a bit for each lane transformed
+};
+
+constexpr VertexWindowLayout WindowLayoutOf(uint32_t stride, bool normals)
+{
+    if (normals)
+        return {1, 0x3f};
+    if (stride > 20)
+        return {1, 0x07};
+    return {2, 0x07u | (0x07u << (stride / 4))};
+}
+
+// A window's constants for each lane, from the lane mask: the element of a matrix column each lane
+// takes (lane minus the first lane of its triple), the lane each coordinate comes from (the
+// triple's first lane plus 0, 1 or 2; a kept lane its own), and lane masks.
+template <uint32_t Transformed>
+struct WindowLanes
+{
+    static constexpr bool IsTransformed(int lane) { return ((Transformed >> lane) & 1u) != 0; }
+    // Runs of set bits are whole triples from their first lane.
+    static constexpr int TripleStart(int lane)
+    {
+        int run = lane;
+        while (run > 0 && IsTransformed(run - 1))
+            --run;
+        return lane - (lane - run) % 3;
+    }
+    static constexpr std::array<int32_t, 8> Source(int coordinate)
+    {
+        std::array<int32_t, 8> lanes = {};
+        for (int lane = 0; lane < 8; ++lane)
+            lanes[lane] = IsTransformed(lane) ? TripleStart(lane) + coordinate : lane;
+        return lanes;
+    }
+    static constexpr std::array<int32_t, 8> Element()
+    {
+        std::array<int32_t, 8> lanes = {};
+        for (int lane = 0; lane < 8; ++lane)
+            lanes[lane] = IsTransformed(lane) ? lane - TripleStart(lane) : 0;
+        return lanes;
+    }
+    static constexpr std::array<int32_t, 8> Mask(uint32_t bits)
+    {
+        std::array<int32_t, 8> lanes = {};
+        for (int lane = 0; lane < 8; ++lane)
+            lanes[lane] = ((bits >> lane) & 1u) != 0 ? -1 : 0;
+        return lanes;
+    }
+    static constexpr std::array<int32_t, 8> kX = Source(0), kY = Source(1), kZ = Source(2);
+    static constexpr std::array<int32_t, 8> kElement = Element(), kTransformed = Mask(Transformed);
+    static constexpr std::array<int32_t, 8> kPoints = Mask(Transformed & ~0x38u); // a normal in lanes 3 to 5
+};
+
+// Transformed is the layout's lane mask (a constant, for the instruction that keeps the others).
+template <uint32_t Transformed>
 struct VertexWindowAVX2
 {
-    // The lanes that are transformed; the others are the vertex's own bytes.
-    static constexpr int kTransformed = Normals ? 0x3f : 0x07;
+    using Lanes = WindowLanes<Transformed>;
     __m256 c0, c1, c2, translation;
     __m256i x, y, z;
+    uint32_t vertices, step; // in one window, and bytes from one window to the next
 
-    __attribute__((target("avx2"))) explicit VertexWindowAVX2(const float c[16])
+    __attribute__((target("avx2"))) static __m256i Load(const std::array<int32_t, 8>& lanes)
     {
-        c0 = _mm256_setr_ps(c[0], c[1], c[2], c[0], c[1], c[2], 0, 0);
-        c1 = _mm256_setr_ps(c[4], c[5], c[6], c[4], c[5], c[6], 0, 0);
-        c2 = _mm256_setr_ps(c[8], c[9], c[10], c[8], c[9], c[10], 0, 0);
-        translation = _mm256_setr_ps(c[12], c[13], c[14], 0, 0, 0, 0, 0);
-        x = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 6, 7);
-        y = _mm256_setr_epi32(1, 1, 1, 4, 4, 4, 6, 7);
-        z = _mm256_setr_epi32(2, 2, 2, 5, 5, 5, 6, 7);
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.data()));
+    }
+
+    // A matrix column's elements spread to the lanes that take them, zero in the others.
+    __attribute__((target("avx2"))) static __m256 Spread(const float* column,
+                                                         const std::array<int32_t, 8>& mask)
+    {
+        const __m256 elements = _mm256_permutevar8x32_ps(
+            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(column)), Load(Lanes::kElement));
+        return _mm256_and_ps(elements, _mm256_castsi256_ps(Load(mask)));
+    }
+
+    __attribute__((target("avx2"))) VertexWindowAVX2(const float c[16], uint32_t stride, bool normals)
+    {
+        vertices = WindowLayoutOf(stride, normals).vertices;
+        step = vertices * stride;
+        c0 = Spread(c, Lanes::kTransformed);
+        c1 = Spread(c + 4, Lanes::kTransformed);
+        c2 = Spread(c + 8, Lanes::kTransformed);
+        translation = Spread(c + 12, normals ? Lanes::kPoints : Lanes::kTransformed);
+        x = Load(Lanes::kX);
+        y = Load(Lanes::kY);
+        z = Load(Lanes::kZ);
     }
 
     // The products and the first two sums, to which the translation is added.
@@ -377,75 +452,85 @@ struct VertexWindowAVX2
         return _mm256_add_ps(_mm256_add_ps(xs, ys), zs);
     }
 
-    // The vertex's first 32 bytes from in to out.
+    // The window's 32 bytes from in to out.
     __attribute__((target("avx2"))) void Apply(const uint8_t* in, uint8_t* out) const
     {
         const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
         _mm256_storeu_ps(reinterpret_cast<float*>(out),
-                         _mm256_blend_ps(_mm256_add_ps(Turn(v), translation), v, ~kTransformed & 0xff));
-    }
-
-    // 32 bytes from in to out as they are.
-    __attribute__((target("avx2"))) static void Copy(const uint8_t* in, uint8_t* out)
-    {
-        _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_loadu_ps(reinterpret_cast<const float*>(in)));
+                         _mm256_blend_ps(_mm256_add_ps(Turn(v), translation), v, ~Transformed & 0xff));
     }
 };
 
 // The same where the processor has AVX-512 for 32-byte registers: the last sum writes only the
-// transformed lanes and keeps the vertex's own in the others, with no blend after it (one
-// instruction of the seven on the ports the products and sums use).
-template <bool Normals>
-struct VertexWindowAVX512 : VertexWindowAVX2<Normals>
+// transformed lanes and keeps the others, with no blend after it (one instruction of the seven on
+// the ports the products and sums use).
+template <uint32_t Transformed>
+struct VertexWindowAVX512 : VertexWindowAVX2<Transformed>
 {
-    using VertexWindowAVX2<Normals>::VertexWindowAVX2;
+    using VertexWindowAVX2<Transformed>::VertexWindowAVX2;
 
     __attribute__((target("avx2,avx512f,avx512vl"))) void Apply(const uint8_t* in, uint8_t* out) const
     {
         const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
         _mm256_storeu_ps(reinterpret_cast<float*>(out),
-                         _mm256_mask_add_ps(v, this->kTransformed, this->Turn(v), this->translation));
+                         _mm256_mask_add_ps(v, Transformed, this->Turn(v), this->translation));
     }
 };
 
-// Batch-layout vertices one to a register (a VertexWindowAVX2): a vertex of up to 32 bytes is one
-// load and one store, a longer one has its last 32 bytes copied first (the longest is 60) and the
-// window stored over them. A vertex shorter than 32 bytes has its window run into the next ones,
-// whose own stores then overwrite it; the last vertices whose windows would run past the range go
-// channel by channel, so any stride takes this path. Inlined into each instruction set's caller.
+// Batch-layout vertices a window at a time: a window whose vertices span up to 32 bytes is one load
+// and one store; longer ones are copied whole first (one copy of the range moves their other bytes
+// faster than a store for each) and the windows stored over them. A window shorter than 32 bytes
+// runs into the next vertices, whose own stores then overwrite it; the last vertices, where
+// windows would run past the range, go channel by channel, so any stride takes this path. Inlined
+// into each instruction set's caller.
 template <class Window>
-__attribute__((always_inline)) inline void TransformWindows(const Window& window, const uint8_t* source,
-                                                            uint8_t* destination, uint32_t stride,
-                                                            uint32_t count, const Matrix4x4f& m, bool normals)
+__attribute__((always_inline)) inline void TransformWindows(const uint8_t* source, uint8_t* destination,
+                                                            uint32_t stride, uint32_t count,
+                                                            const Matrix4x4f& m, bool normals)
 {
-    const uint32_t last = std::min(count, 31 / stride);
-    for (const uint8_t* const end = source + size_t(stride) * (count - last); source != end;
-         source += stride, destination += stride)
-    {
-        if (stride > 32)
-            Window::Copy(source + stride - 32, destination + stride - 32);
+    const Window window(m.GetPtr(), stride, normals);
+    const size_t step = window.step, span = std::max<size_t>(32, step), bytes = size_t(count) * stride;
+    const size_t windows = bytes < span ? 0 : (bytes - span) / step + 1;
+    if (step > 32)
+        std::memcpy(destination, source, bytes);
+    const uint8_t* const end = source + windows * step;
+    for (; source != end; source += step, destination += step)
         window.Apply(source, destination);
-    }
+    const uint32_t last = count - uint32_t(windows) * window.vertices;
     std::memcpy(destination, source, size_t(stride) * last);
     TransformPoints(source, stride, destination, stride, last, m, true);
     if (normals)
         TransformPoints(source + 12, stride, destination + 12, stride, last, m, false);
 }
 
-template <bool Normals>
-__attribute__((target("avx2"))) inline void TransformBatchLayoutAVX2(const uint8_t* source,
-                                                                      uint8_t* destination, uint32_t stride,
-                                                                      uint32_t count, const Matrix4x4f& m)
+// Each layout's lanes as a constant: the loop for each, chosen once per part.
+template <template <uint32_t> class Window>
+__attribute__((always_inline)) inline void TransformWindowLayouts(const uint8_t* source, uint8_t* destination,
+                                                                  uint32_t stride, uint32_t count,
+                                                                  const Matrix4x4f& m, bool normals)
 {
-    TransformWindows(VertexWindowAVX2<Normals>(m.GetPtr()), source, destination, stride, count, m, Normals);
+    switch (WindowLayoutOf(stride, normals).transformed)
+    {
+    case 0x3f: TransformWindows<Window<0x3f>>(source, destination, stride, count, m, normals); break;
+    case 0x07: TransformWindows<Window<0x07>>(source, destination, stride, count, m, normals); break;
+    case 0x77: TransformWindows<Window<0x77>>(source, destination, stride, count, m, normals); break;
+    case 0xe7: TransformWindows<Window<0xe7>>(source, destination, stride, count, m, normals); break;
+    }
 }
 
-template <bool Normals>
+__attribute__((target("avx2"))) inline void TransformBatchLayoutAVX2(const uint8_t* source,
+                                                                      uint8_t* destination, uint32_t stride,
+                                                                      uint32_t count, const Matrix4x4f& m,
+                                                                      bool normals)
+{
+    TransformWindowLayouts<VertexWindowAVX2>(source, destination, stride, count, m, normals);
+}
+
 __attribute__((target("avx2,avx512f,avx512vl"))) inline void
 TransformBatchLayoutAVX512(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
-                           const Matrix4x4f& m)
+                           const Matrix4x4f& m, bool normals)
 {
-    TransformWindows(VertexWindowAVX512<Normals>(m.GetPtr()), source, destination, stride, count, m, Normals);
+    TransformWindowLayouts<VertexWindowAVX512>(source, destination, stride, count, m, normals);
 }
 
 template <size_t Size>
@@ -475,12 +560,10 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
         switch (path)
         {
         case BatchVectorPath::kAVX512:
-            normals ? Detail::TransformBatchLayoutAVX512<true>(source, destination, stride, count, matrix)
-                    : Detail::TransformBatchLayoutAVX512<false>(source, destination, stride, count, matrix);
+            Detail::TransformBatchLayoutAVX512(source, destination, stride, count, matrix, normals);
             break;
         case BatchVectorPath::kAVX2:
-            normals ? Detail::TransformBatchLayoutAVX2<true>(source, destination, stride, count, matrix)
-                    : Detail::TransformBatchLayoutAVX2<false>(source, destination, stride, count, matrix);
+            Detail::TransformBatchLayoutAVX2(source, destination, stride, count, matrix, normals);
             break;
         case BatchVectorPath::kAVX:
             normals ? Detail::TransformBatchLayoutAVX<true>(source, destination, stride, count, matrix)

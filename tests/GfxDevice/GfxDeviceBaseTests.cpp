@@ -498,7 +498,7 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(1.5f, -2.25f, 7.0f), Quaternionf(0.1f, 0.7f, -0.3f, 0.64f), Vector3f(1.3f, 0.7f, 2.1f));
     constexpr uint32_t kCount = 7;
-    for (uint32_t mask : {0x01u, 0x03u, 0x05u, 0x09u, 0x0bu, 0x0fu, 0x1bu, 0x2bu, 0x3fu})
+    for (uint32_t mask : {0x01u, 0x03u, 0x05u, 0x09u, 0x0bu, 0x0du, 0x0fu, 0x1bu, 0x2bu, 0x3du, 0x3fu})
     {
         SCOPED_TRACE(mask);
         const uint32_t stride = DefaultVertexStride(mask), paddedStride = stride + 4;
