@@ -12,15 +12,28 @@
 #include <immintrin.h>
 #include <utility>
 
-// Copies count indices, adding offset (modulo 2^16, as the indices are stored): eight at a time,
-// then four (a quad's six), the rest one by one.
+// Copies count indices, adding offset (modulo 2^16, as the indices are stored): 32 at a time (four
+// registers a step, so the loop's own counting and branch are a small share of the work and its
+// speed does not hang on where the loop lands in the code), then eight, then four (a quad's six),
+// the rest one by one.
 inline void CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t offset)
 {
     const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
+    const auto copyEight = [&](uint32_t at)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)), add));
+    };
     uint32_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        copyEight(i);
+        copyEight(i + 8);
+        copyEight(i + 16);
+        copyEight(i + 24);
+    }
     for (; i + 8 <= count; i += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
-                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)), add));
+        copyEight(i);
     if (i + 4 <= count)
     {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i),
@@ -189,9 +202,9 @@ enum class BatchVectorPath : uint8_t
 inline BatchVectorPath ProcessorBatchVectorPath()
 {
     static const BatchVectorPath s_Path = __builtin_cpu_supports("avx512vl") ? BatchVectorPath::kAVX512
-                                          : __builtin_cpu_supports("avx2")  ? BatchVectorPath::kAVX2
-                                          : __builtin_cpu_supports("avx") ? BatchVectorPath::kAVX
-                                                                          : BatchVectorPath::kSSE;
+                                          : __builtin_cpu_supports("avx2")     ? BatchVectorPath::kAVX2
+                                          : __builtin_cpu_supports("avx")      ? BatchVectorPath::kAVX
+                                                                               : BatchVectorPath::kSSE;
     return s_Path;
 }
 

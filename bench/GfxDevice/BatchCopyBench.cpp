@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "bench/Support/BenchRatio.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>

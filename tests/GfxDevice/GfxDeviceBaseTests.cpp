@@ -569,15 +569,15 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
         EXPECT_EQ(fast[stride * (kCount - 1)], 0xcd) << "nothing past the vertices";
     }
 }
-// Index copies of every length across the eight-, four- and one-at-a-time steps: each index moved
-// by the offset modulo 2^16 (as stored), nothing written past the copy; a strip joined to an odd
-// and to an even count of indices by its degenerate triangles.
+// Index copies of every length across the 32-, eight-, four- and one-at-a-time steps: each index
+// moved by the offset modulo 2^16 (as stored), nothing written past the copy; a strip joined to an
+// odd and to an even count of indices by its degenerate triangles.
 TEST(BatchIndexCopy, EveryLengthIsMovedByTheOffsetAndStripsJoinByDegenerates)
 {
-    std::vector<uint16_t> source(21);
+    std::vector<uint16_t> source(81);
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = uint16_t(0xfff0u + 3 * i); // some wrap past 0xffff once moved
-    for (uint32_t count = 0; count <= 20; ++count)
+    for (uint32_t count = 0; count <= 80; ++count)
     {
         std::vector<uint16_t> copied(count + 2, 0xabcd);
         EXPECT_EQ(BatchCopyIndicesWithOffset(copied.data(), 0, source.data(), 1, count, 0x20, false), count);
