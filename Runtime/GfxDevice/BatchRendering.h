@@ -5,21 +5,35 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 #include <utility>
 
-// Copies count indices, adding offset (modulo 2^16, as the indices are stored): eight at a time,
-// then four (a quad's six), the rest one by one.
+// Copies count indices, adding offset (modulo 2^16, as the indices are stored): 32 at a time (four
+// registers a step, so the loop's own counting and branch are a small share of the work and its
+// speed does not hang on where the loop lands in the code), then eight, then four (a quad's six),
+// the rest one by one.
 inline void CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t offset)
 {
     const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
+    const auto copyEight = [&](uint32_t at)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)), add));
+    };
     uint32_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        copyEight(i);
+        copyEight(i + 8);
+        copyEight(i + 16);
+        copyEight(i + 24);
+    }
     for (; i + 8 <= count; i += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
-                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)), add));
+        copyEight(i);
     if (i + 4 <= count)
     {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i),
@@ -175,13 +189,43 @@ inline uint32_t PackColorBytes(__m128 rgba)
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
 }
 
+// The instruction sets the batch layout's transforms are written for, in order: each processor
+// takes the last one it has, and a test can run the ones before it on the same data.
+enum class BatchVectorPath : uint8_t
+{
+    kSSE,
+    kAVX,
+    kAVX2,
+    kAVX512, // AVX-512 on 32-byte registers
+};
+
+inline BatchVectorPath ProcessorBatchVectorPath()
+{
+    static const BatchVectorPath s_Path = __builtin_cpu_supports("avx512vl") ? BatchVectorPath::kAVX512
+                                          : __builtin_cpu_supports("avx2")     ? BatchVectorPath::kAVX2
+                                          : __builtin_cpu_supports("avx")      ? BatchVectorPath::kAVX
+                                                                               : BatchVectorPath::kSSE;
+    return s_Path;
+}
+
 namespace Detail
 {
-// Whether the data holds every channel of channelMask in one stream laid out as the batch is
-// (the default offsets and stride), with room to read a position, and a normal, as four floats.
+// Channel by channel over all vertices: each loop has one source and one destination stride and
+// no branch per vertex. The three floats go straight between memory and registers: staged through
+// a stack array, each wide load would wait on the narrower stores before it.
+inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+                            uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
+{
+    const MatrixColumns columns(m, point);
+    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
+        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
+}
+
+// Whether the data holds every channel of channelMask, positions among them, in one stream laid
+// out as the batch is (the default offsets and stride).
 inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, uint32_t stride)
 {
-    if (data.buffer == nullptr || !(channelMask & 1u) || stride < ((channelMask & 2u) ? 28u : 16u))
+    if (data.buffer == nullptr || !(channelMask & 1u))
         return false;
     const int stream = data.channels[0].stream & 3;
     if (data.streams[stream].stride != stride)
@@ -199,10 +243,17 @@ inline bool IsBatchLayout(const VertexBufferData& data, uint32_t channelMask, ui
     return true;
 }
 
+// Whether a batch-layout vertex goes on past its position, and its normal, for a read of four
+// floats at each to stay within it.
+inline bool HasRoomForFour(uint32_t stride, bool normals)
+{
+    return stride >= (normals ? 28u : 16u);
+}
+
 // Vertices in the batch layout: one copy of the whole range, then each position (and normal)
 // written over it as four floats whose fourth is the byte-for-byte copy of what follows, so each
 // vertex is two loads, the products and two stores, with no dispatch per channel or vertex.
-// Within the vertex: the position's load ends at byte 16, the normal's at 28 (IsBatchLayout).
+// Within the vertex: the position's load ends at byte 16, the normal's at 28 (HasRoomForFour).
 template <bool Normals>
 inline void TransformBatchLayout(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
                                  const Matrix4x4f& m)
@@ -306,21 +357,193 @@ __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t
     }
 }
 
-inline bool ProcessorHasAVX()
+// Batch-layout vertices through a 32-byte register, a window on the vertex data: the positions
+// and normals in it take their products and sums together, each lane's coordinates spread to it by
+// a cross-lane permute, and the other lanes keep the bytes as they are. A window holds one vertex
+// (its position in lanes 0 to 2, its normal in lanes 3 to 5), or two when they have no normals and
+// are at most 20 bytes long (two positions in eight lanes). The same products and sums in the same
+// order as one vertex at a time, so the same bits (a normal's lanes add a zero translation, as the
+// single path does).
+struct VertexWindowLayout
 {
-    static const bool s_HasAVX = __builtin_cpu_supports("avx");
-    return s_HasAVX;
+    uint32_t vertices;    // in one window
+    uint32_t transformed; // a bit for each lane transformed
+};
+
+constexpr VertexWindowLayout WindowLayoutOf(uint32_t stride, bool normals)
+{
+    if (normals)
+        return {1, 0x3f};
+    if (stride > 20)
+        return {1, 0x07};
+    return {2, 0x07u | (0x07u << (stride / 4))};
 }
 
-// Channel by channel over all vertices: each loop has one source and one destination stride and
-// no branch per vertex. The three floats go straight between memory and registers: staged through
-// a stack array, each wide load would wait on the narrower stores before it.
-inline void TransformPoints(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
-                            uint32_t destinationStride, uint32_t count, const Matrix4x4f& m, bool point)
+// A window's constants for each lane, from the lane mask: the element of a matrix column each lane
+// takes (lane minus the first lane of its triple), the lane each coordinate comes from (the
+// triple's first lane plus 0, 1 or 2; a kept lane its own), and lane masks.
+template <uint32_t Transformed>
+struct WindowLanes
 {
-    const MatrixColumns columns(m, point);
-    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
-        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
+    static constexpr bool IsTransformed(int lane) { return ((Transformed >> lane) & 1u) != 0; }
+    // Runs of set bits are whole triples from their first lane.
+    static constexpr int TripleStart(int lane)
+    {
+        int run = lane;
+        while (run > 0 && IsTransformed(run - 1))
+            --run;
+        return lane - (lane - run) % 3;
+    }
+    static constexpr std::array<int32_t, 8> Source(int coordinate)
+    {
+        std::array<int32_t, 8> lanes = {};
+        for (int lane = 0; lane < 8; ++lane)
+            lanes[lane] = IsTransformed(lane) ? TripleStart(lane) + coordinate : lane;
+        return lanes;
+    }
+    static constexpr std::array<int32_t, 8> Element()
+    {
+        std::array<int32_t, 8> lanes = {};
+        for (int lane = 0; lane < 8; ++lane)
+            lanes[lane] = IsTransformed(lane) ? lane - TripleStart(lane) : 0;
+        return lanes;
+    }
+    static constexpr std::array<int32_t, 8> Mask(uint32_t bits)
+    {
+        std::array<int32_t, 8> lanes = {};
+        for (int lane = 0; lane < 8; ++lane)
+            lanes[lane] = ((bits >> lane) & 1u) != 0 ? -1 : 0;
+        return lanes;
+    }
+    static constexpr std::array<int32_t, 8> kX = Source(0), kY = Source(1), kZ = Source(2);
+    static constexpr std::array<int32_t, 8> kElement = Element(), kTransformed = Mask(Transformed);
+    static constexpr std::array<int32_t, 8> kPoints = Mask(Transformed & ~0x38u); // a normal in lanes 3 to 5
+};
+
+// Transformed is the layout's lane mask (a constant, for the instruction that keeps the others).
+template <uint32_t Transformed>
+struct VertexWindowAVX2
+{
+    using Lanes = WindowLanes<Transformed>;
+    __m256 c0, c1, c2, translation;
+    __m256i x, y, z;
+    uint32_t vertices, step; // in one window, and bytes from one window to the next
+
+    __attribute__((target("avx2"))) static __m256i Load(const std::array<int32_t, 8>& lanes)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.data()));
+    }
+
+    // A matrix column's elements spread to the lanes that take them, zero in the others.
+    __attribute__((target("avx2"))) static __m256 Spread(const float* column,
+                                                         const std::array<int32_t, 8>& mask)
+    {
+        const __m256 elements = _mm256_permutevar8x32_ps(
+            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(column)), Load(Lanes::kElement));
+        return _mm256_and_ps(elements, _mm256_castsi256_ps(Load(mask)));
+    }
+
+    __attribute__((target("avx2"))) VertexWindowAVX2(const float c[16], uint32_t stride, bool normals)
+    {
+        vertices = WindowLayoutOf(stride, normals).vertices;
+        step = vertices * stride;
+        c0 = Spread(c, Lanes::kTransformed);
+        c1 = Spread(c + 4, Lanes::kTransformed);
+        c2 = Spread(c + 8, Lanes::kTransformed);
+        translation = Spread(c + 12, normals ? Lanes::kPoints : Lanes::kTransformed);
+        x = Load(Lanes::kX);
+        y = Load(Lanes::kY);
+        z = Load(Lanes::kZ);
+    }
+
+    // The products and the first two sums, to which the translation is added.
+    __attribute__((target("avx2"))) __m256 Turn(__m256 v) const
+    {
+        const __m256 xs = _mm256_mul_ps(c0, _mm256_permutevar8x32_ps(v, x));
+        const __m256 ys = _mm256_mul_ps(c1, _mm256_permutevar8x32_ps(v, y));
+        const __m256 zs = _mm256_mul_ps(c2, _mm256_permutevar8x32_ps(v, z));
+        return _mm256_add_ps(_mm256_add_ps(xs, ys), zs);
+    }
+
+    // The window's 32 bytes from in to out.
+    __attribute__((target("avx2"))) void Apply(const uint8_t* in, uint8_t* out) const
+    {
+        const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
+        _mm256_storeu_ps(reinterpret_cast<float*>(out),
+                         _mm256_blend_ps(_mm256_add_ps(Turn(v), translation), v, ~Transformed & 0xff));
+    }
+};
+
+// The same where the processor has AVX-512 for 32-byte registers: the last sum writes only the
+// transformed lanes and keeps the others, with no blend after it (one instruction of the seven on
+// the ports the products and sums use).
+template <uint32_t Transformed>
+struct VertexWindowAVX512 : VertexWindowAVX2<Transformed>
+{
+    using VertexWindowAVX2<Transformed>::VertexWindowAVX2;
+
+    __attribute__((target("avx2,avx512f,avx512vl"))) void Apply(const uint8_t* in, uint8_t* out) const
+    {
+        const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
+        _mm256_storeu_ps(reinterpret_cast<float*>(out),
+                         _mm256_mask_add_ps(v, Transformed, this->Turn(v), this->translation));
+    }
+};
+
+// Batch-layout vertices a window at a time: a window whose vertices span up to 32 bytes is one load
+// and one store; longer ones are copied whole first (one copy of the range moves their other bytes
+// faster than a store for each) and the windows stored over them. A window shorter than 32 bytes
+// runs into the next vertices, whose own stores then overwrite it; the last vertices, where
+// windows would run past the range, go channel by channel, so any stride takes this path. Inlined
+// into each instruction set's caller.
+template <class Window>
+__attribute__((always_inline)) inline void TransformWindows(const uint8_t* source, uint8_t* destination,
+                                                            uint32_t stride, uint32_t count,
+                                                            const Matrix4x4f& m, bool normals)
+{
+    const Window window(m.GetPtr(), stride, normals);
+    const size_t step = window.step, span = std::max<size_t>(32, step), bytes = size_t(count) * stride;
+    const size_t windows = bytes < span ? 0 : (bytes - span) / step + 1;
+    if (step > 32)
+        std::memcpy(destination, source, bytes);
+    const uint8_t* const end = source + windows * step;
+    for (; source != end; source += step, destination += step)
+        window.Apply(source, destination);
+    const uint32_t last = count - uint32_t(windows) * window.vertices;
+    std::memcpy(destination, source, size_t(stride) * last);
+    TransformPoints(source, stride, destination, stride, last, m, true);
+    if (normals)
+        TransformPoints(source + 12, stride, destination + 12, stride, last, m, false);
+}
+
+// Each layout's lanes as a constant: the loop for each, chosen once per part.
+template <template <uint32_t> class Window>
+__attribute__((always_inline)) inline void TransformWindowLayouts(const uint8_t* source, uint8_t* destination,
+                                                                  uint32_t stride, uint32_t count,
+                                                                  const Matrix4x4f& m, bool normals)
+{
+    switch (WindowLayoutOf(stride, normals).transformed)
+    {
+    case 0x3f: TransformWindows<Window<0x3f>>(source, destination, stride, count, m, normals); break;
+    case 0x07: TransformWindows<Window<0x07>>(source, destination, stride, count, m, normals); break;
+    case 0x77: TransformWindows<Window<0x77>>(source, destination, stride, count, m, normals); break;
+    case 0xe7: TransformWindows<Window<0xe7>>(source, destination, stride, count, m, normals); break;
+    }
+}
+
+__attribute__((target("avx2"))) inline void TransformBatchLayoutAVX2(const uint8_t* source,
+                                                                      uint8_t* destination, uint32_t stride,
+                                                                      uint32_t count, const Matrix4x4f& m,
+                                                                      bool normals)
+{
+    TransformWindowLayouts<VertexWindowAVX2>(source, destination, stride, count, m, normals);
+}
+
+__attribute__((target("avx2,avx512f,avx512vl"))) inline void
+TransformBatchLayoutAVX512(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
+                           const Matrix4x4f& m, bool normals)
+{
+    TransformWindowLayouts<VertexWindowAVX512>(source, destination, stride, count, m, normals);
 }
 
 template <size_t Size>
@@ -334,22 +557,36 @@ inline void CopyChannel(const uint8_t* source, uint32_t sourceStride, uint8_t* d
 
 // Writes vertices [first, first + count) of the channels in channelMask in the default layout,
 // positions transformed by the matrix and normals turned by it; a channel the data lacks is
-// written as zeros. The caller checked the range (VertexDataHoldsVertices). Answers the vertices
-// written.
+// written as zeros. The caller checked the range (VertexDataHoldsVertices). Vertices laid out as
+// the batch is go through the path's instructions (the processor's best by default; the path
+// must be one it has). Answers the vertices written.
 inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& data,
-                                  uint32_t first, uint32_t count, uint32_t channelMask)
+                                  uint32_t first, uint32_t count, uint32_t channelMask,
+                                  BatchVectorPath path = ProcessorBatchVectorPath())
 {
     const uint32_t stride = DefaultVertexStride(channelMask);
-    if (Detail::IsBatchLayout(data, channelMask, stride))
+    const bool normals = (channelMask & 2u) != 0;
+    if (Detail::IsBatchLayout(data, channelMask, stride) &&
+        (path >= BatchVectorPath::kAVX2 || Detail::HasRoomForFour(stride, normals)))
     {
         const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
-        const bool normals = (channelMask & 2u) != 0;
-        if (Detail::ProcessorHasAVX())
+        switch (path)
+        {
+        case BatchVectorPath::kAVX512:
+            Detail::TransformBatchLayoutAVX512(source, destination, stride, count, matrix, normals);
+            break;
+        case BatchVectorPath::kAVX2:
+            Detail::TransformBatchLayoutAVX2(source, destination, stride, count, matrix, normals);
+            break;
+        case BatchVectorPath::kAVX:
             normals ? Detail::TransformBatchLayoutAVX<true>(source, destination, stride, count, matrix)
                     : Detail::TransformBatchLayoutAVX<false>(source, destination, stride, count, matrix);
-        else
+            break;
+        case BatchVectorPath::kSSE:
             normals ? Detail::TransformBatchLayout<true>(source, destination, stride, count, matrix)
                     : Detail::TransformBatchLayout<false>(source, destination, stride, count, matrix);
+            break;
+        }
         return count;
     }
     uint32_t offset = 0;

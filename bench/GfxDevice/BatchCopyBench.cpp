@@ -1,18 +1,19 @@
 // The dynamic batch's copies against memcpy of the same bytes, over 100 parts: each part's 900
-// indices moved by the part's first vertex in the batch, and each part's 300 vertices (positions,
-// normals, uvs in one interleaved stream) transformed by an identity matrix into the batch layout,
-// which is the source's.
+// indices moved by the part's first vertex in the batch, and each part's vertices (positions,
+// normals, uvs in one interleaved stream, and the other layouts a batch takes) transformed by an
+// identity matrix into the batch layout, which is the source's.
 
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "bench/Support/BenchRatio.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
 namespace
 {
 constexpr uint32_t kParts = 100, kVertices = 300;
-constexpr uint32_t kChannels = (1u << 0) | (1u << 1) | (1u << 3);
 
 __attribute__((noinline)) void CopyParts(uint8_t* destination, const uint8_t* source, size_t bytes)
 {
@@ -20,34 +21,40 @@ __attribute__((noinline)) void CopyParts(uint8_t* destination, const uint8_t* so
         std::memcpy(destination + part * bytes, source, bytes);
 }
 
-void BM_DynamicBatchVertexCopy_VsMemcpy(benchmark::State& state)
+// Parts as large as batching takes them: 300 vertices, or 900 attributes of the layout's channels.
+void VertexCopyAgainstMemcpy(benchmark::State& state, uint32_t channels)
 {
-    const uint32_t stride = DefaultVertexStride(kChannels); // 32 bytes
-    std::vector<uint8_t> source(size_t(kVertices) * stride);
+    const uint32_t stride = DefaultVertexStride(channels);
+    const uint32_t vertices = std::min(kVertices, 900u / uint32_t(std::popcount(channels)));
+    std::vector<uint8_t> source(size_t(vertices) * stride);
     for (size_t i = 0; i < source.size() / 4; ++i)
     {
         const float value = float(i % 97) * 0.25f;
         std::memcpy(source.data() + 4 * i, &value, 4);
     }
     VertexBufferData data = {};
-    data.channels[0] = {0, 0, 0, 3};
-    data.channels[1] = {0, 12, 0, 3};
-    data.channels[3] = {0, 24, 0, 2};
-    data.streams[0] = {kChannels, 0, 0, uint8_t(stride), 0};
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+        if (channels & (1u << channel))
+        {
+            data.channels[channel] = {0, uint8_t(offset), 0,
+                                      uint8_t(channel == 2 ? 1 : kDefaultVertexChannelSize[channel] / 4)};
+            offset += kDefaultVertexChannelSize[channel];
+        }
+    data.streams[0] = {channels, 0, 0, uint8_t(stride), 0};
     data.buffer = source.data();
     data.dataSize = int(source.size());
-    data.vertexCount = int(kVertices);
+    data.vertexCount = int(vertices);
     Matrix4x4f identity;
     identity.SetIdentity();
     std::vector<uint8_t> batch(source.size() * kParts), peer(source.size() * kParts);
     PairedSideBySide(
-        state, 20, double(kParts) * kVertices, 1.5,
+        state, 20, double(kParts) * vertices, 1.5,
         [&]
         {
             uint8_t* out = batch.data();
             for (uint32_t part = 0; part < kParts; ++part)
-                out +=
-                    stride * DynamicBatcher::TransformVertices(out, identity, data, 0, kVertices, kChannels);
+                out += stride * DynamicBatcher::TransformVertices(out, identity, data, 0, vertices, channels);
             benchmark::DoNotOptimize(batch.data());
         },
         [&]
@@ -58,7 +65,27 @@ void BM_DynamicBatchVertexCopy_VsMemcpy(benchmark::State& state)
     if (batch != peer)
         state.SkipWithError("the copies differ");
 }
+
+void BM_DynamicBatchVertexCopy_VsMemcpy(benchmark::State& state)
+{
+    VertexCopyAgainstMemcpy(state, (1u << 0) | (1u << 1) | (1u << 3)); // 32 bytes a vertex
+}
 BENCHMARK(BM_DynamicBatchVertexCopy_VsMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The other layouts by channel mask: positions alone, with normals, with a colour, with a uv; all
+// six channels but the second uv; positions, normals, colours and both uvs.
+void BM_DynamicBatchVertexLayouts_VsMemcpy(benchmark::State& state)
+{
+    VertexCopyAgainstMemcpy(state, uint32_t(state.range(0)));
+}
+BENCHMARK(BM_DynamicBatchVertexLayouts_VsMemcpy)
+    ->Arg(0x01)
+    ->Arg(0x03)
+    ->Arg(0x05)
+    ->Arg(0x09)
+    ->Arg(0x2f)
+    ->Arg(0x1f)
+    ->Unit(benchmark::kMicrosecond);
 
 __attribute__((noinline)) void CopyIndexParts(uint16_t* destination, const uint16_t* source, uint32_t count)
 {

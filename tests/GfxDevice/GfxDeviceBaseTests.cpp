@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -497,7 +498,7 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(1.5f, -2.25f, 7.0f), Quaternionf(0.1f, 0.7f, -0.3f, 0.64f), Vector3f(1.3f, 0.7f, 2.1f));
     constexpr uint32_t kCount = 7;
-    for (uint32_t mask : {0x03u, 0x05u, 0x09u, 0x0bu, 0x0fu, 0x1bu, 0x3fu})
+    for (uint32_t mask : {0x01u, 0x03u, 0x05u, 0x09u, 0x0bu, 0x0du, 0x0fu, 0x1bu, 0x2bu, 0x3du, 0x3fu})
     {
         SCOPED_TRACE(mask);
         const uint32_t stride = DefaultVertexStride(mask), paddedStride = stride + 4;
@@ -515,9 +516,13 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
         for (uint32_t v = 0; v < kCount; ++v)
             for (uint32_t b = 0; b < stride; b += 4)
             {
+                // The last four bytes of odd vertices, when not transformed, a signalling NaN: they
+                // keep their bits, never passing through arithmetic.
                 const float value = float(v * 13 + b) * (b % 8 == 0 ? -0.37f : 0.61f);
-                std::memcpy(&interleaved[v * stride + b], &value, 4);
-                std::memcpy(&padded[v * paddedStride + b], &value, 4);
+                const bool signalling = v % 2 == 1 && b + 4 == stride && b >= ((mask & 2u) ? 24u : 12u);
+                const uint32_t bits = signalling ? 0x7f800001u : std::bit_cast<uint32_t>(value);
+                std::memcpy(&interleaved[v * stride + b], &bits, 4);
+                std::memcpy(&padded[v * paddedStride + b], &bits, 4);
             }
         VertexBufferData spread = packed;
         packed.streams[0] = {mask, 0, 0, uint8_t(stride), 0};
@@ -527,14 +532,18 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
         spread.buffer = padded.data();
         spread.dataSize = int(padded.size());
         packed.vertexCount = spread.vertexCount = int(kCount);
-        // Every count, odd ones too: vertices go two at a time where the processor allows, the last alone.
-        for (uint32_t part = 1; part < kCount; ++part)
-        {
-            std::vector<uint8_t> fast(interleaved.size(), 0xcd), general(interleaved.size(), 0xcd);
-            DynamicBatcher::TransformVertices(fast.data(), matrix, packed, kCount - part, part, mask);
-            DynamicBatcher::TransformVertices(general.data(), matrix, spread, kCount - part, part, mask);
-            EXPECT_EQ(fast, general) << part << " vertices";
-        }
+        // Every count, odd ones too (vertices go two at a time on some paths, the last alone), on every
+        // path this processor has.
+        for (int path = 0; path <= int(DynamicBatcher::ProcessorBatchVectorPath()); ++path)
+            for (uint32_t part = 1; part < kCount; ++part)
+            {
+                std::vector<uint8_t> fast(interleaved.size(), 0xcd), general(interleaved.size(), 0xcd);
+                DynamicBatcher::TransformVertices(fast.data(), matrix, packed, kCount - part, part, mask,
+                                                  DynamicBatcher::BatchVectorPath(path));
+                DynamicBatcher::TransformVertices(general.data(), matrix, spread, kCount - part, part, mask);
+                EXPECT_EQ(fast, general) << part << " vertices on path " << path;
+                EXPECT_EQ(fast[stride * part], 0xcd) << "nothing past the vertices";
+            }
         std::vector<uint8_t> fast(interleaved.size(), 0xcd), general(interleaved.size(), 0xcd);
         ASSERT_EQ(DynamicBatcher::TransformVertices(fast.data(), matrix, packed, 1, kCount - 1, mask), kCount - 1);
         ASSERT_EQ(DynamicBatcher::TransformVertices(general.data(), matrix, spread, 1, kCount - 1, mask), kCount - 1);
@@ -560,15 +569,15 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
         EXPECT_EQ(fast[stride * (kCount - 1)], 0xcd) << "nothing past the vertices";
     }
 }
-// Index copies of every length across the eight-, four- and one-at-a-time steps: each index moved
-// by the offset modulo 2^16 (as stored), nothing written past the copy; a strip joined to an odd
-// and to an even count of indices by its degenerate triangles.
+// Index copies of every length across the 32-, eight-, four- and one-at-a-time steps: each index
+// moved by the offset modulo 2^16 (as stored), nothing written past the copy; a strip joined to an
+// odd and to an even count of indices by its degenerate triangles.
 TEST(BatchIndexCopy, EveryLengthIsMovedByTheOffsetAndStripsJoinByDegenerates)
 {
-    std::vector<uint16_t> source(21);
+    std::vector<uint16_t> source(81);
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = uint16_t(0xfff0u + 3 * i); // some wrap past 0xffff once moved
-    for (uint32_t count = 0; count <= 20; ++count)
+    for (uint32_t count = 0; count <= 80; ++count)
     {
         std::vector<uint16_t> copied(count + 2, 0xabcd);
         EXPECT_EQ(BatchCopyIndicesWithOffset(copied.data(), 0, source.data(), 1, count, 0x20, false), count);
