@@ -119,9 +119,19 @@ void InitializeBuiltinResources()
 void BuiltinResourceManager::InitializeResources()
 {
     m_ResourceFilePath = kResourceFilePath;
+    m_Resources.clear();
     for (const BuiltinResourceRow& row : BuiltinResourceTable())
         RegisterResource(row.localFileID, row.name, row.className);
     SortResources();
+    ++m_Generation;
+}
+
+void BuiltinResourceManager::UnloadResources()
+{
+    for (const BuiltinResource& resource : m_Resources)
+        if (Object* object = Object::FindByInstanceIDLocked(resource.instanceID))
+            Object::DeleteObject(object);
+    ++m_Generation;
 }
 
 void BuiltinResourceManager::RegisterResource(int32_t localFileID, const char* name, const char* className)
