@@ -171,7 +171,9 @@ protected:
                 Object::DeleteObject(shader);
         s_Shaders.clear();
         ReleaseScreenManager();
+        // The next test writes its own file: where this one's objects lived is forgotten.
         GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
+        GetPersistentManager()->ForgetFileObjects("library/ovrin default resources");
         if (m_Scene != nullptr)
             m_Scene->Stop();
         m_Scene.reset();

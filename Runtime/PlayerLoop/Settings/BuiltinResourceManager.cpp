@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Persistent/UnloadUnusedAssets.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -128,9 +129,12 @@ void BuiltinResourceManager::InitializeResources()
 
 void BuiltinResourceManager::UnloadResources()
 {
+    // Unloaded as unused assets are: the persistent manager keeps where each lives, to read it again.
+    std::vector<int32_t> loaded;
     for (const BuiltinResource& resource : m_Resources)
-        if (Object* object = Object::FindByInstanceIDLocked(resource.instanceID))
-            Object::DeleteObject(object);
+        if (Object::FindByInstanceIDLocked(resource.instanceID) != nullptr)
+            loaded.push_back(resource.instanceID);
+    DestroyObjectsByInstanceID(loaded.data(), static_cast<int>(loaded.size()));
     ++m_Generation;
 }
 
