@@ -280,17 +280,24 @@ void GUILayoutGroup::CtorBody()
 }
 void GUILayoutGroup::Restart()
 {
-    // Only plain entries are taken again; nested groups and sizers come new, as their classes differ.
-    // Nothing outside the group holds an entry of a finished pass. Kept last first, so that
-    // TakeEntry, taking from the end, hands them out in their old order.
+    // Plain entries and plain nested groups are taken again; scroll groups and sizers come new, as
+    // they hold more than a restart sets. Nothing outside the group holds an entry of a finished
+    // pass. Kept last first, so that TakeEntry and TakeGroup, taking from the end, hand them out in
+    // their old order.
     if (m_SpareEntries.Get() == nullptr)
+    {
         m_SpareEntries = New<tavrec::vm::corlib::List<Ref<GUILayoutEntry>>>();
+        m_SpareGroups = New<tavrec::vm::corlib::List<Ref<GUILayoutGroup>>>();
+    }
     m_SpareEntries->Clear();
+    m_SpareGroups->Clear();
     for (int32_t i = entries->Count() - 1; i >= 0; --i)
     {
         Ref<GUILayoutEntry> e = entries->Get(i);
         if (IsPlainEntry(e.Get()))
             m_SpareEntries->Add(e);
+        else if (tavrec::api::ObjectClass(e.Get()) == tavrec::vm::ManagedClassOf<GUILayoutGroup>())
+            m_SpareGroups->Add(tavrec::vm::As<GUILayoutGroup>(e));
     }
     entries->Clear();
     minWidth = maxWidth = minHeight = maxHeight = 0;
@@ -310,6 +317,16 @@ Ref<GUILayoutEntry> GUILayoutGroup::TakeEntry(float minWidth, float maxWidth, fl
     e->rect.Set(0, 0, 0, 0);
     e->CtorBody(minWidth, maxWidth, minHeight, maxHeight, style, options);
     return e;
+}
+Ref<GUILayoutGroup> GUILayoutGroup::TakeGroup(TavrecClass* klass)
+{
+    const int32_t spare = m_SpareGroups.Get() != nullptr ? m_SpareGroups->Count() : 0;
+    if (spare == 0 || klass != tavrec::vm::ManagedClassOf<GUILayoutGroup>())
+        return nullptr;
+    Ref<GUILayoutGroup> group = m_SpareGroups->Get(spare - 1);
+    m_SpareGroups->RemoveAt(spare - 1);
+    group->Restart();
+    return group;
 }
 void GUILayoutGroup::SetStartingFields()
 {

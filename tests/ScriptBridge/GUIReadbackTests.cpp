@@ -136,9 +136,13 @@ protected:
         InitScreenManager(std::make_unique<ScreenManager>());
         GetScreenManager()->SetScreenSize(float(m_Frame.width), float(m_Frame.height));
         GetGUIGlobalState().hotControl = 0;
+        // The GUI's colours as a player starts with them: another test may have left its own.
+        GUIState& state = GetGUIState();
+        state.m_Color = state.m_BackgroundColor = state.m_ContentColor = ColorRGBAf(1, 1, 1, 1);
         // The default resources as the player finds them, written by the sample writer.
         ASSERT_TRUE(WriteSampleDataFolder(m_Bundle.Path()));
         AccessMonoManager()->AfterLoad(0);
+        DropDefaultResources();
         GetPersistentManager()->AddPathRemap("library/ovrin default resources", "");
         GetPersistentManager()->AddPathRemap("library/ovrin default resources",
                                              JoinPath(JoinPath(m_Bundle.Path(), "Data"), kSampleDefaultResourcesFile));
@@ -163,21 +167,30 @@ protected:
                 Object::DeleteObject(material);
         if (Texture2D* mask = GetGUIClipTexture())
             Object::DeleteObject(mask);
-        // So are the default resources' textures and font: the next test reads them again.
-        GetBuiltinResourceManager().UnloadResources();
+        // So are the default resources' textures and font.
+        DropDefaultResources();
         SetBuiltinShaderLoader(nullptr);
         for (const auto& [name, shader] : s_Shaders)
             if (shader != nullptr)
                 Object::DeleteObject(shader);
         s_Shaders.clear();
         ReleaseScreenManager();
-        // The next test writes its own file: where this one's objects lived is forgotten.
-        GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
-        GetPersistentManager()->ForgetFileObjects("library/ovrin default resources");
         if (m_Scene != nullptr)
             m_Scene->Stop();
         m_Scene.reset();
         m_ES2Scene.reset();
+    }
+
+    // Unloads the default resources loaded from the file last mapped (another test's, or this
+    // one's, their textures made in a context that goes) and forgets where they lived: this test
+    // reads its own file afresh.
+    static void DropDefaultResources()
+    {
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        resources.InitializeResources();
+        resources.UnloadResources();
+        GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
+        GetPersistentManager()->ForgetFileObjects("library/ovrin default resources");
     }
 
     GfxDevice& Device()
