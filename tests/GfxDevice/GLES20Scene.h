@@ -56,7 +56,8 @@ public:
     const std::string& Error() const { return m_Fixture.Error(); }
     void ClearToBlack();
     // The back buffer as RGBA, bottom row first.
-    static std::vector<uint8_t> ReadFrame(FrameSize frame = {});
+    static std::vector<uint8_t> ReadFrame() { return ReadFrame(FrameSize{}); }
+    static std::vector<uint8_t> ReadFrame(FrameSize frame);
     // The back buffer's GL name, for raw GL peers that bind it.
     unsigned Framebuffer() const { return m_Framebuffer; }
 

@@ -39,7 +39,8 @@ protected:
     void UseNoTextureStages();
     // A quad over x in [left, right], y in [-1, 1], at depth z, in one colour.
     void ImmediateQuad(float left, float right, float z, const float color[4]);
-    static std::vector<uint8_t> ReadFrame(FrameSize frame = {});
+    static std::vector<uint8_t> ReadFrame() { return ReadFrame(FrameSize{}); }
+    static std::vector<uint8_t> ReadFrame(FrameSize frame);
     // The texture's level 0 as RGBA bytes, drawn texel for texel into a framebuffer of its size.
     std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height);
     static Pixel At(const std::vector<uint8_t>& frame, int x, int y);
