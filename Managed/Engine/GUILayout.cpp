@@ -186,7 +186,9 @@ Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutGroupBody(Ref<GUIStyle> style, 
     const EventType type = CurrentType();
     if (type == EventType::Layout || type == EventType::Used)
     {
-        group = CreateGUILayoutGroupInstanceOfType(layoutType);
+        group = current->topLevel->TakeGroup(tavrec::api::ClassFromSystemType(layoutType.Get()));
+        if (group.Get() == nullptr)
+            group = CreateGUILayoutGroupInstanceOfType(layoutType);
         group->set_style(style);
         if (options.Get() != nullptr)
             group->ApplyOptions(options);

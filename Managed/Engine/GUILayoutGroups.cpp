@@ -45,17 +45,21 @@ template <class T> T OptionValue(GUILayoutOption* option)
 struct Edges
 {
     float left, right, top, bottom;
+    explicit Edges(const ::RectOffset& record)
+        : left(static_cast<float>(record.m_Left)), right(static_cast<float>(record.m_Right)),
+          top(static_cast<float>(record.m_Top)), bottom(static_cast<float>(record.m_Bottom))
+    {
+    }
     explicit Edges(Ref<RectOffset> offset)
     {
         const ::RectOffset* record = offset.Get() != nullptr ? offset->m_Ptr.Get() : nullptr;
-        if (record == nullptr)
+        if (record != nullptr)
         {
-            left = static_cast<float>(offset->get_left()), right = static_cast<float>(offset->get_right());
-            top = static_cast<float>(offset->get_top()), bottom = static_cast<float>(offset->get_bottom());
+            *this = Edges(*record);
             return;
         }
-        left = static_cast<float>(record->m_Left), right = static_cast<float>(record->m_Right);
-        top = static_cast<float>(record->m_Top), bottom = static_cast<float>(record->m_Bottom);
+        left = static_cast<float>(offset->get_left()), right = static_cast<float>(offset->get_right());
+        top = static_cast<float>(offset->get_top()), bottom = static_cast<float>(offset->get_bottom());
     }
     float horizontal() const { return left + right; }
     float vertical() const { return top + bottom; }
@@ -67,9 +71,39 @@ bool IsPlainEntry(GUILayoutEntry* e)
 {
     return tavrec::api::ObjectClass(e) == tavrec::vm::ClassOf<GUILayoutEntry>();
 }
-Ref<RectOffset> MarginOf(GUILayoutEntry* e)
+// The style's native record, or null when the style (or its record) is missing: then its wrapper's
+// calls raise the errors.
+const ::GUIStyle* RecordOf(GUIStyle* style)
 {
-    return IsPlainEntry(e) ? e->get_marginBody() : e->get_margin();
+    return style != nullptr ? style->m_Ptr.Get() : nullptr;
+}
+
+// A child's margin. A plain entry's is its style's, read from the style's record.
+Edges MarginOf(GUILayoutEntry* e, bool plain)
+{
+    if (plain)
+    {
+        if (const ::GUIStyle* record = RecordOf(e->m_Style.Get()))
+            return Edges(record->m_Margin);
+        return Edges(e->get_marginBody());
+    }
+    return Edges(e->get_margin());
+}
+Edges MarginOf(GUILayoutEntry* e)
+{
+    return MarginOf(e, IsPlainEntry(e));
+}
+
+// What kind of entry a child of a group is, found once per pass. A space is an entry whose style is
+// the layout's space style itself (spaceStyle, read once for all children).
+struct ChildKind
+{
+    bool plain;
+    bool space;
+};
+ChildKind KindOf(GUILayoutEntry* e, GUIStyle* spaceStyle)
+{
+    return {IsPlainEntry(e), spaceStyle != nullptr && e->m_Style.Get() == spaceStyle};
 }
 
 // One axis of the layout, so the horizontal and vertical passes are written once: the entry's
@@ -82,21 +116,22 @@ struct Axis
     int32_t& Stretch(GUILayoutEntry* e) const { return horizontal ? e->stretchWidth : e->stretchHeight; }
     float Near(const Edges& edges) const { return horizontal ? edges.left : edges.top; }
     float Far(const Edges& edges) const { return horizontal ? edges.right : edges.bottom; }
-    void Set(GUILayoutEntry* e, float position, float size) const
+    void Set(GUILayoutEntry* e, ChildKind kind, float position, float size) const
     {
-        const bool plain = IsPlainEntry(e);
         if (horizontal)
-            plain ? e->SetHorizontalBody(position, size) : e->SetHorizontal(position, size);
+            kind.plain ? e->SetHorizontalBody(position, size) : e->SetHorizontal(position, size);
         else
-            plain ? e->SetVerticalBody(position, size) : e->SetVertical(position, size);
+            kind.plain ? e->SetVerticalBody(position, size) : e->SetVertical(position, size);
     }
-    void Calc(GUILayoutEntry* e) const
+    // A plain entry has nothing to measure: its sizes were given.
+    void Calc(GUILayoutEntry* e, ChildKind kind) const
     {
-        const bool plain = IsPlainEntry(e);
+        if (kind.plain)
+            return;
         if (horizontal)
-            plain ? e->CalcWidthBody() : e->CalcWidth();
+            e->CalcWidth();
         else
-            plain ? e->CalcHeightBody() : e->CalcHeight();
+            e->CalcHeight();
     }
 };
 }
@@ -124,6 +159,12 @@ void GUILayoutEntry::CtorBody(float _minWidth, float _maxWidth, float _minHeight
     minHeight = _minHeight;
     maxHeight = _maxHeight;
     m_Style = _style;
+    if (IsPlainEntry(this))
+    {
+        ApplyStyleSettingsBody(_style);
+        ApplyOptionsBody(options);
+        return;
+    }
     ApplyStyleSettings(_style);
     ApplyOptions(options);
 }
@@ -154,8 +195,16 @@ void GUILayoutEntry::SetVerticalBody(float y, float height)
 }
 void GUILayoutEntry::ApplyStyleSettingsBody(Ref<GUIStyle> style)
 {
-    stretchWidth = style->get_fixedWidth() == 0 && style->get_stretchWidth() ? 1 : 0;
-    stretchHeight = style->get_fixedHeight() == 0 && style->get_stretchHeight() ? 1 : 0;
+    if (const ::GUIStyle* record = RecordOf(style.Get()))
+    {
+        stretchWidth = record->m_FixedWidth == 0 && record->m_StretchWidth ? 1 : 0;
+        stretchHeight = record->m_FixedHeight == 0 && record->m_StretchHeight ? 1 : 0;
+    }
+    else
+    {
+        stretchWidth = style->get_fixedWidth() == 0 && style->get_stretchWidth() ? 1 : 0;
+        stretchHeight = style->get_fixedHeight() == 0 && style->get_stretchHeight() ? 1 : 0;
+    }
     m_Style = style;
 }
 void GUILayoutEntry::ApplyOptionsBody(ArrayRef<Ref<GUILayoutOption>> options)
@@ -231,17 +280,24 @@ void GUILayoutGroup::CtorBody()
 }
 void GUILayoutGroup::Restart()
 {
-    // Only plain entries are taken again; nested groups and sizers come new, as their classes differ.
-    // Nothing outside the group holds an entry of a finished pass. Kept last first, so that
-    // TakeEntry, taking from the end, hands them out in their old order.
+    // Plain entries and plain nested groups are taken again; scroll groups and sizers come new, as
+    // they hold more than a restart sets. Nothing outside the group holds an entry of a finished
+    // pass. Kept last first, so that TakeEntry and TakeGroup, taking from the end, hand them out in
+    // their old order.
     if (m_SpareEntries.Get() == nullptr)
+    {
         m_SpareEntries = New<tavrec::vm::corlib::List<Ref<GUILayoutEntry>>>();
+        m_SpareGroups = New<tavrec::vm::corlib::List<Ref<GUILayoutGroup>>>();
+    }
     m_SpareEntries->Clear();
+    m_SpareGroups->Clear();
     for (int32_t i = entries->Count() - 1; i >= 0; --i)
     {
         Ref<GUILayoutEntry> e = entries->Get(i);
         if (IsPlainEntry(e.Get()))
             m_SpareEntries->Add(e);
+        else if (tavrec::api::ObjectClass(e.Get()) == tavrec::vm::ManagedClassOf<GUILayoutGroup>())
+            m_SpareGroups->Add(tavrec::vm::As<GUILayoutGroup>(e));
     }
     entries->Clear();
     minWidth = maxWidth = minHeight = maxHeight = 0;
@@ -262,6 +318,16 @@ Ref<GUILayoutEntry> GUILayoutGroup::TakeEntry(float minWidth, float maxWidth, fl
     e->CtorBody(minWidth, maxWidth, minHeight, maxHeight, style, options);
     return e;
 }
+Ref<GUILayoutGroup> GUILayoutGroup::TakeGroup(TavrecClass* klass)
+{
+    const int32_t spare = m_SpareGroups.Get() != nullptr ? m_SpareGroups->Count() : 0;
+    if (spare == 0 || klass != tavrec::vm::ManagedClassOf<GUILayoutGroup>())
+        return nullptr;
+    Ref<GUILayoutGroup> group = m_SpareGroups->Get(spare - 1);
+    m_SpareGroups->RemoveAt(spare - 1);
+    group->Restart();
+    return group;
+}
 void GUILayoutGroup::SetStartingFields()
 {
     isVertical = true;
@@ -274,11 +340,6 @@ void GUILayoutGroup::SetStartingFields()
     childMinWidth = childMaxWidth = childMinHeight = childMaxHeight = 100;
 }
 
-bool GUILayoutGroup::IsSpace(GUILayoutEntry* e)
-{
-    GUIStyle* space = GUILayoutUtility::s_SpaceStyle;
-    return space != nullptr && e->m_Style.Get() == space;
-}
 Ref<RectOffset> GUILayoutGroup::get_marginBody()
 {
     return m_Margin;
@@ -346,6 +407,7 @@ void MeasureGroup(GUILayoutGroup* g, const Axis& axis, float& childMin, float& c
     Ref<GUIStyle> style = g->get_style();
     const Edges padding(style->get_padding());
     const int32_t count = g->entries->Count();
+    GUIStyle* spaceStyle = GUILayoutUtility::s_SpaceStyle;
     if (count == 0)
     {
         axis.Min(g) = axis.Max(g) = axis.horizontal ? padding.horizontal() : padding.vertical();
@@ -362,11 +424,12 @@ void MeasureGroup(GUILayoutGroup* g, const Axis& axis, float& childMin, float& c
         for (int32_t i = 0; i < count; ++i)
         {
             GUILayoutEntry* e = g->entries->Get(i).Get();
-            axis.Calc(e);
-            const Edges m(MarginOf(e));
+            const ChildKind kind = KindOf(e, spaceStyle);
+            axis.Calc(e, kind);
+            const Edges m(MarginOf(e, kind.plain));
             if (i == 0)
                 outerNear = axis.Near(m);
-            if (!GUILayoutGroup::IsSpace(e))
+            if (!kind.space)
             {
                 const float gap = first ? 0 : std::max(lastMargin, axis.Near(m));
                 first = false;
@@ -391,9 +454,10 @@ void MeasureGroup(GUILayoutGroup* g, const Axis& axis, float& childMin, float& c
         for (int32_t i = 0; i < count; ++i)
         {
             GUILayoutEntry* e = g->entries->Get(i).Get();
-            axis.Calc(e);
-            const Edges m(MarginOf(e));
-            if (!GUILayoutGroup::IsSpace(e))
+            const ChildKind kind = KindOf(e, spaceStyle);
+            axis.Calc(e, kind);
+            const Edges m(MarginOf(e, kind.plain));
+            if (!kind.space)
             {
                 if (first)
                     outerNear = axis.Near(m), outerFar = axis.Far(m), first = false;
@@ -457,6 +521,7 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
     const bool isNone = style.Get() == GUIStyle::get_none().Get();
     const Edges pad(style->get_padding());
     const int32_t count = g->entries->Count();
+    GUIStyle* spaceStyle = GUILayoutUtility::s_SpaceStyle;
     const bool along = g->isVertical != axis.horizontal;
     if (!along)
     {
@@ -464,12 +529,13 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
             for (int32_t i = 0; i < count; ++i)
             {
                 GUILayoutEntry* e = g->entries->Get(i).Get();
-                const Edges m(MarginOf(e));
+                const ChildKind kind = KindOf(e, spaceStyle);
+                const Edges m(MarginOf(e, kind.plain));
                 const float nearMargin = std::max(axis.Near(m), axis.Near(pad));
                 const float farMargin = std::max(axis.Far(m), axis.Far(pad));
                 const float childPosition = position + nearMargin;
                 const float childSize = size - farMargin - nearMargin;
-                axis.Set(e, childPosition,
+                axis.Set(e, kind, childPosition,
                          axis.Stretch(e) != 0 ? childSize : Clamp(childSize, axis.Min(e), axis.Max(e)));
             }
         else
@@ -480,10 +546,11 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
             for (int32_t i = 0; i < count; ++i)
             {
                 GUILayoutEntry* e = g->entries->Get(i).Get();
-                const Edges m(MarginOf(e));
+                const ChildKind kind = KindOf(e, spaceStyle);
+                const Edges m(MarginOf(e, kind.plain));
                 const float childPosition = start + axis.Near(m);
                 const float childSize = span - (axis.horizontal ? m.horizontal() : m.vertical());
-                axis.Set(e, childPosition,
+                axis.Set(e, kind, childPosition,
                          axis.Stretch(e) != 0 ? childSize : Clamp(childSize, axis.Min(e), axis.Max(e)));
             }
         }
@@ -494,8 +561,8 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
         float nearMargin = axis.Near(pad), farMargin = axis.Far(pad);
         if (count > 0)
         {
-            nearMargin = std::max(nearMargin, axis.Near(Edges(MarginOf(g->entries->Get(0).Get()))));
-            farMargin = std::max(farMargin, axis.Far(Edges(MarginOf(g->entries->Get(count - 1).Get()))));
+            nearMargin = std::max(nearMargin, axis.Near(MarginOf(g->entries->Get(0).Get())));
+            farMargin = std::max(farMargin, axis.Far(MarginOf(g->entries->Get(count - 1).Get())));
         }
         position += nearMargin;
         size -= farMargin + nearMargin;
@@ -512,16 +579,17 @@ void PlaceGroup(GUILayoutGroup* g, const Axis& axis, float position, float size,
     for (int32_t i = 0; i < count; ++i)
     {
         GUILayoutEntry* e = g->entries->Get(i).Get();
+        const ChildKind kind = KindOf(e, spaceStyle);
         const float childSize = Lerp(axis.Min(e), axis.Max(e), t) + extra * static_cast<float>(axis.Stretch(e));
-        if (!GUILayoutGroup::IsSpace(e))
+        if (!kind.space)
         {
-            const Edges m(MarginOf(e));
+            const Edges m(MarginOf(e, kind.plain));
             const float gap = std::max(lastMargin, first ? 0.0f : axis.Near(m));
             first = false;
             position += gap;
             lastMargin = axis.Far(m);
         }
-        axis.Set(e, Round(position), Round(childSize));
+        axis.Set(e, kind, Round(position), Round(childSize));
         position += childSize + g->spacing;
     }
 }

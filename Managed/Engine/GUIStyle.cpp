@@ -222,6 +222,10 @@ float GUIStyle::Internal_GetLineHeightBody(NativePtr<void> target)
 }
 bool GUIStyle::get_isHeightDependantOnWidth()
 {
+    // The layout asks it of every control it measures: read from the record when there is one.
+    if (const ::GUIStyle* record = m_Ptr.Get())
+        return record->m_FixedHeight == 0 && record->m_WordWrap &&
+               record->m_ImagePosition != static_cast<int32_t>(ImagePosition::ImageOnly);
     return get_fixedHeight() == 0 && get_wordWrap() && get_imagePosition() != ImagePosition::ImageOnly;
 }
 

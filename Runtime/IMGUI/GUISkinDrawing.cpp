@@ -176,12 +176,11 @@ Font* GetBuiltinDefaultFont()
 {
     if (Font* font = s_DefaultFont.Resolve())
         return font;
-    Font* (*lookup)() = GetDynamicFontTextureHooks().builtinFont;
-    Font* font = lookup != nullptr ? lookup() : nullptr;
+    Font* font = LookUpBuiltinFont();
     s_DefaultFont = font;
     if (font == nullptr)
     {
-        // Every call looks again; the message is said once until the font loads.
+        // Said once until the font loads.
         if (!s_DefaultFontFailureLogged)
             LogEngineMessage("Couldn't load default font or font material!", 0, "", 0, kLogModeNote, 0);
         s_DefaultFontFailureLogged = true;

@@ -108,6 +108,7 @@ void RegisterPlayerLoopTypes()
     GetTextureHooks().activeColorSpace = &GetActiveColorSpace;
     DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
     fontHooks.builtinFont = BuiltinArialFont;
+    fontHooks.builtinResourcesGeneration = [] { return GetBuiltinResourceManager().GetGeneration(); };
     SetDynamicFontTextureHooks(fontHooks);
     InstallRenderingFrameSteps();
     // The shaders' default shader comes from the default resources; listed shaders reset each frame.

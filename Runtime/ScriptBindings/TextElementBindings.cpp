@@ -22,8 +22,7 @@ static_assert(sizeof(ovrinengine::Color) == sizeof(ColorRGBAf), "colours cross a
 // The built-in font's own material: what a GUIText without any material draws with.
 Material* BuiltinFontMaterial()
 {
-    Font* (*lookup)() = GetDynamicFontTextureHooks().builtinFont;
-    Font* font = lookup != nullptr ? lookup() : nullptr;
+    Font* font = LookUpBuiltinFont();
     return font != nullptr ? font->GetMaterial().Resolve() : nullptr;
 }
 

@@ -19,6 +19,9 @@
 namespace
 {
 DynamicFontTextureHooks s_DynamicFontTextureHooks;
+// The built-in resources' generation at which the built-in font was last found missing.
+bool s_BuiltinFontMissing = false;
+uint32_t s_BuiltinFontMissingGeneration = 0;
 
 // The device side of a font's texture, until textures keep it themselves: its ID, the size it was
 // last initialised at and the texture object it belongs to. Keyed by the font itself: a destroyed
@@ -145,6 +148,22 @@ void AnnounceRebuild(Font& font)
 void SetDynamicFontTextureHooks(const DynamicFontTextureHooks& hooks)
 {
     s_DynamicFontTextureHooks = hooks;
+    s_BuiltinFontMissing = false;
+}
+
+Font* LookUpBuiltinFont()
+{
+    const DynamicFontTextureHooks& hooks = s_DynamicFontTextureHooks;
+    if (hooks.builtinFont == nullptr)
+        return nullptr;
+    const bool tracked = hooks.builtinResourcesGeneration != nullptr;
+    const uint32_t generation = tracked ? hooks.builtinResourcesGeneration() : 0;
+    if (s_BuiltinFontMissing && generation == s_BuiltinFontMissingGeneration)
+        return nullptr;
+    Font* font = hooks.builtinFont();
+    s_BuiltinFontMissing = tracked && font == nullptr;
+    s_BuiltinFontMissingGeneration = generation;
+    return font;
 }
 
 const DynamicFontTextureHooks& GetDynamicFontTextureHooks()
@@ -199,8 +218,7 @@ void DestroyFontFaces(Font& font)
 const uint8_t* GetCharacterBitmap(Font& font, uint32_t c, int32_t size, int32_t style, CharacterBitmap& out)
 {
     ResolvedFaceSource own(font, font.GetFontNames(), font);
-    Font* builtin =
-        s_DynamicFontTextureHooks.builtinFont != nullptr ? s_DynamicFontTextureHooks.builtinFont() : nullptr;
+    Font* builtin = LookUpBuiltinFont();
     if (builtin == nullptr || builtin == &font)
         return RenderCharacterBitmap(own.source, nullptr, c, size, style, out);
     // The built-in font's faces and fallbacks, searched with the asking font's names.

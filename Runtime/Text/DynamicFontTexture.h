@@ -25,9 +25,16 @@ struct DynamicFontTextureHooks
     // The player: the built-in "Arial.ttf" font, the last resort for a character no face of the
     // asking font has.
     Font* (*builtinFont)() = nullptr;
+    // The player: a count its built-in resources bump whenever they load or unload. While it stays
+    // the same a font found missing stays missing; without it every lookup asks again.
+    uint32_t (*builtinResourcesGeneration)() = nullptr;
 };
 void SetDynamicFontTextureHooks(const DynamicFontTextureHooks& hooks);
 const DynamicFontTextureHooks& GetDynamicFontTextureHooks();
+// The built-in font through the hook, or null. A miss is remembered until the built-in resources
+// (or the hooks) change: text is measured and drawn many times a frame, and a player without the
+// font would otherwise search its resources on every measure.
+Font* LookUpBuiltinFont();
 
 // Installs the FreeType faces and this texture as the font record's dynamic services. The area's
 // registration calls it before the Font class is initialised.

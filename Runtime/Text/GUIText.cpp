@@ -98,8 +98,7 @@ std::pair<Font*, Material*> GUIText::GetFontAndMaterial()
     Font* defaultFont = s_GUITextDefaultFont.Resolve();
     if (defaultFont == nullptr)
     {
-        Font* (*lookup)() = GetDynamicFontTextureHooks().builtinFont;
-        defaultFont = lookup != nullptr ? lookup() : nullptr;
+        defaultFont = LookUpBuiltinFont();
         s_GUITextDefaultFont = defaultFont;
         if (defaultFont == nullptr)
         {

@@ -128,8 +128,7 @@ Font* TextMesh::FontOrDefault() const
     Font* font = s_TextMeshDefaultFont.Resolve();
     if (font == nullptr)
     {
-        Font* (*lookup)() = GetDynamicFontTextureHooks().builtinFont;
-        font = lookup != nullptr ? lookup() : nullptr;
+        font = LookUpBuiltinFont();
         s_TextMeshDefaultFont = font;
     }
     return font;

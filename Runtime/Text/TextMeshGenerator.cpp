@@ -37,8 +37,7 @@ Font* DefaultFont()
 {
     if (Font* font = s_DefaultFont.Resolve())
         return font;
-    Font* (*lookup)() = GetDynamicFontTextureHooks().builtinFont;
-    Font* font = lookup != nullptr ? lookup() : nullptr;
+    Font* font = LookUpBuiltinFont();
     s_DefaultFont = font;
     return font;
 }

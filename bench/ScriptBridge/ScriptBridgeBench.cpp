@@ -27,14 +27,21 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "bench/ScriptBridge/ScriptBridgeBench.tav.h"
 
 #include "bench/ScriptBridge/PeerBehaviours.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "bench/Support/ScriptingStart.h"
+#include "tools/SampleContent/SampleDataFolder.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace benchscripts
@@ -225,6 +232,17 @@ void StartGUIFrames()
         InitScreenManager(std::make_unique<ScreenManager>());
         GetScreenManager()->SetScreenSize(640.0f, 480.0f);
     }
+    // The default resources a player has, written by the sample writer: the buttons' text is
+    // measured and drawn in the built-in font, as in a player.
+    static const std::string s_Bundle = [] {
+        const std::string bundle =
+            (std::filesystem::temp_directory_path() / ("ovrin-gui-bench-" + std::to_string(getpid()))).string();
+        WriteSampleDataFolder(bundle);
+        RegisterBuiltinResourcePaths(bundle);
+        InitializeBuiltinResources();
+        static const RemovedAtExit s_Removal{bundle};
+        return bundle;
+    }();
 }
 
 // A skin made as a script makes one (ScriptableObject.CreateInstance), for the button benchmarks.

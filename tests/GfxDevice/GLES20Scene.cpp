@@ -65,7 +65,7 @@ GfxDeviceGLES20* GLES20DeviceFixture::Create()
     return dynamic_cast<GfxDeviceGLES20*>(CurrentGfxDevice());
 }
 
-GLES20Scene::GLES20Scene() : m_Fixture(kGLESAPI2) {}
+GLES20Scene::GLES20Scene(FrameSize frame) : m_Fixture(kGLESAPI2), m_Frame(frame) {}
 
 bool GLES20Scene::Start()
 {
@@ -77,20 +77,20 @@ bool GLES20Scene::Start()
     glGenFramebuffers(1, &m_Framebuffer);
     glGenRenderbuffers(2, m_Renderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSceneSize, kSceneSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, m_Frame.width, m_Frame.height);
     glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSceneSize, kSceneSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, m_Frame.width, m_Frame.height);
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return false;
-    m_BackColor = CreateColorSurfaceRecordGLES(2, nullptr, 0, m_Renderbuffers[0], kSceneSize, kSceneSize, true, 1, 1);
-    m_BackDepth = CreateDepthSurfaceRecordGLES(2, nullptr, 0, m_Renderbuffers[1], kSceneSize, kSceneSize, true, 1, 1);
+    m_BackColor = CreateColorSurfaceRecordGLES(2, nullptr, 0, m_Renderbuffers[0], m_Frame.width, m_Frame.height, true, 1, 1);
+    m_BackDepth = CreateDepthSurfaceRecordGLES(2, nullptr, 0, m_Renderbuffers[1], m_Frame.width, m_Frame.height, true, 1, 1);
     RegisterFramebufferGLES(m_BackColor, m_BackDepth, m_Framebuffer);
     ActivateBackBufferGLES(m_BackColor, m_BackDepth);
-    device->SetViewport(0, 0, kSceneSize, kSceneSize);
+    device->SetViewport(0, 0, m_Frame.width, m_Frame.height);
     device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
     device->SetProjectionMatrix(Matrix4x4f::identity);
     ClearToBlack();
@@ -118,10 +118,10 @@ void GLES20Scene::ClearToBlack()
     device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
 }
 
-std::vector<uint8_t> GLES20Scene::ReadFrame()
+std::vector<uint8_t> GLES20Scene::ReadFrame(FrameSize frame)
 {
-    std::vector<uint8_t> pixels(size_t(kSceneSize) * kSceneSize * 4);
-    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> pixels(frame.Bytes());
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 }

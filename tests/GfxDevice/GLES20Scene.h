@@ -45,7 +45,7 @@ private:
 class GLES20Scene
 {
 public:
-    GLES20Scene();
+    explicit GLES20Scene(FrameSize frame = {});
     ~GLES20Scene();
     GLES20Scene(const GLES20Scene&) = delete;
     GLES20Scene& operator=(const GLES20Scene&) = delete;
@@ -56,7 +56,8 @@ public:
     const std::string& Error() const { return m_Fixture.Error(); }
     void ClearToBlack();
     // The back buffer as RGBA, bottom row first.
-    static std::vector<uint8_t> ReadFrame();
+    static std::vector<uint8_t> ReadFrame() { return ReadFrame(FrameSize{}); }
+    static std::vector<uint8_t> ReadFrame(FrameSize frame);
     // The back buffer's GL name, for raw GL peers that bind it.
     unsigned Framebuffer() const { return m_Framebuffer; }
 
@@ -64,6 +65,7 @@ public:
 
 private:
     GLES20DeviceFixture m_Fixture;
+    FrameSize m_Frame;
     unsigned m_Framebuffer = 0;
     unsigned m_Renderbuffers[2] = {};
     RenderSurfaceGLES* m_BackColor = nullptr;

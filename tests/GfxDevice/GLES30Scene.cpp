@@ -49,7 +49,7 @@ void GLES30SceneTest::SetUp()
     s_FirstGLError.clear();
     CountGLErrorsFromNowOn();
 
-    m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
+    m_Device->SetViewport(0, 0, m_Frame.width, m_Frame.height);
     m_Device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
     m_Device->SetProjectionMatrix(Matrix4x4f::identity);
     ClearTo(0.0f, 0.0f, 0.0f);
@@ -105,18 +105,18 @@ void GLES30SceneTest::MakeBackBuffer()
     glGenFramebuffers(1, &m_Framebuffer);
     glGenRenderbuffers(2, m_Renderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSceneSize, kSceneSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_Frame.width, m_Frame.height);
     glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSceneSize, kSceneSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_Frame.width, m_Frame.height);
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               m_Renderbuffers[1]);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     m_BackColor =
-        CreateColorSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[0], kSceneSize, kSceneSize, true, 1, 1);
+        CreateColorSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[0], m_Frame.width, m_Frame.height, true, 1, 1);
     m_BackDepth =
-        CreateDepthSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[1], kSceneSize, kSceneSize, true, 1, 1);
+        CreateDepthSurfaceRecordGLES(3, nullptr, 0, m_Renderbuffers[1], m_Frame.width, m_Frame.height, true, 1, 1);
     RegisterFramebufferGLES(m_BackColor, m_BackDepth, m_Framebuffer);
     ActivateBackBufferGLES(m_BackColor, m_BackDepth);
 }
@@ -143,7 +143,7 @@ void GLES30SceneTest::LoseContext(bool restore)
     if (!restore)
         return;
     m_Device->RestoreAfterContextLoss();
-    m_Device->SetViewport(0, 0, kSceneSize, kSceneSize);
+    m_Device->SetViewport(0, 0, m_Frame.width, m_Frame.height);
 }
 
 void GLES30SceneTest::TearDown()
@@ -201,10 +201,10 @@ void GLES30SceneTest::ImmediateQuad(float left, float right, float z, const floa
     m_Device->ImmediateEnd();
 }
 
-std::vector<uint8_t> GLES30SceneTest::ReadFrame()
+std::vector<uint8_t> GLES30SceneTest::ReadFrame(FrameSize frame)
 {
-    std::vector<uint8_t> pixels(kSceneSize * kSceneSize * 4);
-    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> pixels(frame.Bytes());
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 
@@ -388,6 +388,81 @@ std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba)
     return pixels;
 }
 
+std::vector<uint8_t> RawTexturedQuadsFrame(const RawTexturedQuad* quads, int count, FrameSize frame)
+{
+    std::string error;
+    const bool es2 = OnES2Context();
+    // One input: the corner's clip-space position in xy, its texture coordinates in zw.
+    GLuint program = LinkTestProgram(
+        es2 ? "attribute vec4 p;\nvarying highp vec2 t;\nvoid main() { t = p.zw; gl_Position = vec4(p.xy, 0.0, 1.0); }\n"
+            : "#version 300 es\nin vec4 p;\nout highp vec2 t;\nvoid main() { t = p.zw; gl_Position = vec4(p.xy, 0.0, 1.0); }\n",
+        es2 ? "precision mediump float;\nuniform sampler2D s;\nuniform vec4 c;\nvarying highp vec2 t;\n"
+              "void main() { gl_FragColor = texture2D(s, t) * c; }\n"
+            : "#version 300 es\nprecision mediump float;\nuniform sampler2D s;\nuniform vec4 c;\nin highp vec2 t;\n"
+              "out vec4 o;\nvoid main() { o = texture(s, t) * c; }\n",
+        error);
+    EXPECT_NE(program, 0u) << error;
+    const GLuint location = static_cast<GLuint>(std::max(glGetAttribLocation(program, "p"), 0));
+    std::vector<uint8_t> pixels(frame.Bytes());
+    GLint boundTexture = 0, activeUnit = 0, viewport[4] = {};
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<GLuint> textures;
+    {
+        RawGLStateKeeper keeper(location);
+        for (GLenum capability : RawGLStateKeeper::kCapabilities)
+            glDisable(capability);
+        glViewport(0, 0, frame.width, frame.height);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "s"), 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(location);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        for (int i = 0; i < count; ++i)
+        {
+            const RawTexturedQuad& q = quads[i];
+            const RawTexture& image = *q.texture;
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            textures.push_back(texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image.rgba.data());
+            const GLint filter = image.bilinear ? GL_LINEAR : GL_NEAREST;
+            const GLint wrap = image.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            // Pixels from the top-left onto clip space, y up.
+            const float x0 = 2 * q.left / float(frame.width) - 1, x1 = 2 * q.right / float(frame.width) - 1;
+            const float y0 = 1 - 2 * q.bottom / float(frame.height), y1 = 1 - 2 * q.top / float(frame.height);
+            const float corners[16] = {x0, y0, q.uLeft,  q.vBottom, x0, y1, q.uLeft,  q.vTop,
+                                       x1, y1, q.uRight, q.vTop,    x1, y0, q.uRight, q.vBottom};
+            glUniform4fv(glGetUniformLocation(program, "c"), 1, q.color);
+            glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, 16, corners);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+        }
+        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+    if (!textures.empty())
+        glDeleteTextures(GLsizei(textures.size()), textures.data());
+    glDeleteProgram(program);
+    return pixels;
+}
+
 std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& frame, int width, int height)
 {
     // PNG rows go top first; GL reads bottom first.
@@ -410,10 +485,10 @@ void ExpectCleanPNG(const std::string& path)
 }
 
 void ExpectSceneMatches(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& reference,
-                        const TemporaryFolder& folder, const std::string& name)
+                        const TemporaryFolder& folder, const std::string& name, FrameSize frame)
 {
-    const std::string drawnPath = WriteScenePNG(folder.File(name + ".png"), drawn);
-    const std::string rawPath = WriteScenePNG(folder.File(name + "-raw.png"), reference);
+    const std::string drawnPath = WriteScenePNG(folder.File(name + ".png"), drawn, frame.width, frame.height);
+    const std::string rawPath = WriteScenePNG(folder.File(name + "-raw.png"), reference, frame.width, frame.height);
     EXPECT_EQ(DifferingPixels(drawnPath, rawPath), "0") << name;
 }
 

@@ -20,6 +20,14 @@ namespace ovrintest
 constexpr int kSceneSize = 16;
 using Pixel = std::array<int, 4>;
 
+// A scene's back buffer size in pixels: the small square unless a test needs more room.
+struct FrameSize
+{
+    int width = kSceneSize;
+    int height = kSceneSize;
+    size_t Bytes() const { return size_t(width) * size_t(height) * 4; }
+};
+
 class GLES30SceneTest : public ::testing::Test
 {
 protected:
@@ -31,7 +39,8 @@ protected:
     void UseNoTextureStages();
     // A quad over x in [left, right], y in [-1, 1], at depth z, in one colour.
     void ImmediateQuad(float left, float right, float z, const float color[4]);
-    static std::vector<uint8_t> ReadFrame();
+    static std::vector<uint8_t> ReadFrame() { return ReadFrame(FrameSize{}); }
+    static std::vector<uint8_t> ReadFrame(FrameSize frame);
     // The texture's level 0 as RGBA bytes, drawn texel for texel into a framebuffer of its size.
     std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height);
     static Pixel At(const std::vector<uint8_t>& frame, int x, int y);
@@ -42,6 +51,8 @@ protected:
     // then lets the device restore itself (or leaves that to the caller).
     void LoseContext(bool restore = true);
 
+    // Set before SetUp for a back buffer other than the small square.
+    FrameSize m_Frame;
     std::unique_ptr<GLESTestContext> m_Context;
     TemporaryFolder m_Home;
     GraphicsCaps m_SavedCaps;
@@ -80,6 +91,25 @@ struct RawQuad
 std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count);
 // An image of the scene's size (RGBA, bottom row first) drawn texel for texel, alpha-blended onto black.
 std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba);
+// A texture as raw GL uploads and samples it: RGBA bytes, bottom row first.
+struct RawTexture
+{
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    bool bilinear = true;
+    bool repeat = false;
+};
+// A part of a texture on screen: its edges in pixels from the frame's top-left corner, the texture
+// coordinates at those edges, and the colour its texels are multiplied by.
+struct RawTexturedQuad
+{
+    const RawTexture* texture = nullptr;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    float uLeft = 0, uRight = 1, vTop = 1, vBottom = 0;
+    float color[4] = {1, 1, 1, 1};
+};
+// Textured quads drawn in order, alpha-blended onto black, into a frame of the given size.
+std::vector<uint8_t> RawTexturedQuadsFrame(const RawTexturedQuad* quads, int count, FrameSize frame);
 // Expects pngcheck to find the file clean.
 void ExpectCleanPNG(const std::string& path);
 // Writes a frame read back as RGBA (bottom row first; the scene's size unless given) as PNG,
@@ -89,5 +119,5 @@ std::string WriteScenePNG(const std::string& path, const std::vector<uint8_t>& f
 // Writes both frames into the folder as "<name>.png" and "<name>-raw.png" and expects ImageMagick's
 // compare to find no pixel differing by more than 1%.
 void ExpectSceneMatches(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& reference,
-                        const TemporaryFolder& folder, const std::string& name);
+                        const TemporaryFolder& folder, const std::string& name, FrameSize frame = {});
 }

@@ -155,6 +155,46 @@ TEST_F(GUISkinDrawingTest, MissingDefaultFontIsSaidOnceUntilItLoads)
         << "said again once it went";
 }
 
+// With the player's generation of its built-in resources, a missing font is looked up once per
+// generation: every measure of a frame without the font does not search the resources again.
+TEST_F(GUISkinDrawingTest, AMissingDefaultFontIsLookedUpAgainOnlyWhenTheResourcesChange)
+{
+    static int s_Lookups;
+    static uint32_t s_Generation;
+    static Font* s_Font;
+    s_Lookups = 0;
+    s_Generation = 7;
+    s_Font = nullptr;
+    DynamicFontTextureHooks hooks;
+    hooks.builtinFont = [] {
+        ++s_Lookups;
+        return s_Font;
+    };
+    hooks.builtinResourcesGeneration = [] { return s_Generation; };
+    SetDynamicFontTextureHooks(hooks);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetBuiltinDefaultFont(), nullptr);
+    EXPECT_EQ(LookUpBuiltinFont(), nullptr);
+    EXPECT_EQ(s_Lookups, 1);
+
+    // The resources loaded (or unloaded): asked again, and a font found is kept while it lives.
+    s_Font = CreateObjectFromCode<Font>();
+    ++s_Generation;
+    EXPECT_EQ(GetBuiltinDefaultFont(), s_Font);
+    EXPECT_EQ(GetBuiltinDefaultFont(), s_Font);
+    EXPECT_EQ(s_Lookups, 2);
+    Object::DeleteObject(s_Font);
+    s_Font = nullptr;
+    EXPECT_EQ(GetBuiltinDefaultFont(), nullptr);
+    EXPECT_EQ(GetBuiltinDefaultFont(), nullptr);
+    EXPECT_EQ(s_Lookups, 3) << "a font gone is looked up once, then remembered missing";
+
+    // New hooks forget what the old ones found missing.
+    SetDynamicFontTextureHooks(hooks);
+    EXPECT_EQ(GetBuiltinDefaultFont(), nullptr);
+    EXPECT_EQ(s_Lookups, 4);
+}
+
 // The text draws at its offset and leaves the device's view and world as they were; a font
 // without a texture of its own lends its material's.
 TEST_F(GUISkinDrawingTest, ClippedTextRestoresTheMatricesAndUsesTheFontsTexture)

@@ -215,6 +215,11 @@ TEST_F(BuiltinResourceTest, NamesMatchExactlyWithTheRegisteredClass)
         EXPECT_EQ(found != nullptr ? found->localFileID : 0, c.localID) << c.name << " as " << c.className;
     }
     EXPECT_EQ(table.GetResources().size(), 70u);
+    // Initialised again (another start of the player's graphics), the table is made afresh.
+    const uint32_t generation = table.GetGeneration();
+    table.InitializeResources();
+    EXPECT_EQ(table.GetResources().size(), 70u);
+    EXPECT_EQ(table.GetGeneration(), generation + 1);
 }
 
 TEST_F(BuiltinResourceTest, ResourcesLoadFromTheRemappedFileAndAMissingOneIsAnError)
@@ -239,6 +244,16 @@ TEST_F(BuiltinResourceTest, ResourcesLoadFromTheRemappedFileAndAMissingOneIsAnEr
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetClassName(), "Font");
     EXPECT_EQ(table.GetResource(Object::ClassNameToID("Font"), "Arial.ttf"), font);
+
+    // Unloaded, the object is gone and read again on its next use; the generation says so.
+    const int32_t fontID = font->GetInstanceID();
+    const uint32_t generation = table.GetGeneration();
+    table.UnloadResources();
+    EXPECT_EQ(table.GetGeneration(), generation + 1);
+    EXPECT_EQ(Object::FindByInstanceIDLocked(fontID), nullptr);
+    font = table.GetResource(Object::ClassNameToID("Font"), "Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetInstanceID(), fontID);
 
     LogCapture log;
     EXPECT_EQ(table.GetResource(Object::ClassNameToID("Texture2D"), "Arial.ttf"), nullptr);

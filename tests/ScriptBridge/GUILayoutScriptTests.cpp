@@ -311,6 +311,81 @@ TEST_F(GUILayoutTest, EachLayoutPassStartsTheRootAfresh)
     bridgetest::BridgeHook() = nullptr;
 }
 
+// A nested plain group serves the next Layout pass again, restarted: its direction, options, the
+// margin it passed outward and its children are the new pass's alone. A scroll group is always
+// new, and so is a plain group where the last pass had a scroll group.
+TEST_F(GUILayoutTest, NestedGroupsServeTheNextLayoutPassAfresh)
+{
+    MonoBehaviour& behaviour = AddScript(MakeGameObject("N"), Script("GUIProbe"));
+    static int32_t frameIndex;
+    // The scroll view's bars are drawn in a skin's styles.
+    static Ref<engine::GUISkin> s_Skin;
+    s_Skin = NewScriptSkin();
+    if (::Object* native = ScriptingObjectGetNativePointer(ToScriptingObject(s_Skin.Get())))
+        m_Objects.push_back(native->GetInstanceID());
+    bridgetest::BridgeHook() = [](engine::MonoBehaviour*, const char*) {
+        switch (frameIndex)
+        {
+        case 0:
+            engine::GUILayout::BeginHorizontal(Options({Option(engine::GUILayoutOption::Type::fixedWidth, 200.0f)}));
+            engine::GUILayoutUtility::GetRect(30, 20, PlainStyle(5), nullptr);
+            engine::GUILayoutUtility::GetRect(40, 20, PlainStyle(), nullptr);
+            engine::GUILayout::EndHorizontal();
+            break;
+        case 1:
+            engine::GUILayout::BeginVertical(nullptr);
+            engine::GUILayoutUtility::GetRect(50, 10, PlainStyle(), nullptr);
+            engine::GUILayout::EndVertical();
+            break;
+        default:
+            engine::GUI::set_skin(s_Skin);
+            engine::GUILayout::BeginScrollView(engine::Vector2{0, 0}, false, false, PlainStyle(), PlainStyle(),
+                                               PlainStyle(), nullptr);
+            engine::GUILayoutUtility::GetRect(50, 10, PlainStyle(), nullptr);
+            engine::GUILayout::EndScrollView();
+            break;
+        }
+    };
+    LogCapture log;
+    auto nested = [&] {
+        EXPECT_EQ(log.CountMessagesContaining("Exception"), 0u) << "frame " << frameIndex;
+        Ref<engine::GUILayoutUtility::LayoutCache> cache = nullptr;
+        EXPECT_TRUE(engine::GUILayoutUtility::storedLayouts->TryGetValue(behaviour.GetInstanceID(), &cache));
+        return tavrec::vm::As<engine::GUILayoutGroup>(cache->topLevel->entries->Get(0));
+    };
+    frameIndex = 0;
+    Dispatch(kGUIEventRepaint);
+    Ref<engine::GUILayoutGroup> first = nested();
+    ASSERT_NE(first.Get(), nullptr);
+    EXPECT_FALSE(first->isVertical);
+    EXPECT_EQ(first->rect.get_width(), 200);
+    EXPECT_EQ(first->get_margin()->get_left(), 5);
+    EXPECT_EQ(first->entries->Count(), 2);
+
+    frameIndex = 1;
+    Dispatch(kGUIEventRepaint);
+    Ref<engine::GUILayoutGroup> second = nested();
+    EXPECT_EQ(second.Get(), first.Get()) << "the group is taken again";
+    EXPECT_TRUE(second->isVertical);
+    EXPECT_EQ(second->entries->Count(), 1);
+    EXPECT_EQ(second->get_margin()->get_left(), 0);
+    EXPECT_EQ(second->minWidth, 50) << "no fixed width carried over";
+    EXPECT_EQ(second->entries->Get(0)->rect.get_width(), 50);
+
+    frameIndex = 2;
+    Dispatch(kGUIEventRepaint);
+    Ref<engine::GUILayoutGroup> scroll = nested();
+    EXPECT_NE(tavrec::vm::As<engine::GUIScrollGroup>(scroll).Get(), nullptr);
+    frameIndex = 1;
+    Dispatch(kGUIEventRepaint);
+    Ref<engine::GUILayoutGroup> plain = nested();
+    EXPECT_EQ(tavrec::vm::As<engine::GUIScrollGroup>(plain).Get(), nullptr);
+    EXPECT_NE(plain.Get(), first.Get()) << "a scroll group is not a plain group to take";
+    EXPECT_EQ(plain->entries->Get(0)->rect.get_width(), 50);
+    bridgetest::BridgeHook() = nullptr;
+    s_Skin = nullptr;
+}
+
 TEST_F(GUILayoutTest, ABehavioursLayoutCacheGoesWithTheBehaviour)
 {
     bridgetest::GUILayoutScript::style = PlainStyle();

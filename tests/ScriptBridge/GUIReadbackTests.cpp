@@ -7,7 +7,9 @@
 // clip edge equals its whole rendering cropped by ImageMagick.
 
 #include "Managed/Engine/GUI.h"
+#include "Managed/Engine/GUILayout.h"
 #include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/UserAuthorizationDialog.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IMGUI/GUISkinDrawing.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -15,6 +17,7 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/UserAuthorizationState.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
@@ -28,6 +31,9 @@
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -85,6 +91,7 @@ Shader* LoadContentShader(const char* name)
 class Scene : public GLES30SceneTest
 {
 public:
+    explicit Scene(FrameSize frame) { m_Frame = frame; }
     void Start() { SetUp(); }
     void Stop() { TearDown(); }
     GfxDeviceGLES30& Device() { return *m_Device; }
@@ -117,25 +124,31 @@ protected:
         BridgeTest::SetUp();
         if (IsES2Test())
         {
-            m_ES2Scene = std::make_unique<GLES20Scene>();
+            m_ES2Scene = std::make_unique<GLES20Scene>(m_Frame);
             ASSERT_TRUE(m_ES2Scene->Start()) << m_ES2Scene->Error();
         }
         else
         {
-            m_Scene = std::make_unique<Scene>();
+            m_Scene = std::make_unique<Scene>(m_Frame);
             m_Scene->Start();
         }
         ASSERT_FALSE(HasFatalFailure());
         InitScreenManager(std::make_unique<ScreenManager>());
-        GetScreenManager()->SetScreenSize(float(kSceneSize), float(kSceneSize));
+        GetScreenManager()->SetScreenSize(float(m_Frame.width), float(m_Frame.height));
         GetGUIGlobalState().hotControl = 0;
+        // The GUI's colours as a player starts with them: another test may have left its own.
+        GUIState& state = GetGUIState();
+        state.m_Color = state.m_BackgroundColor = state.m_ContentColor = ColorRGBAf(1, 1, 1, 1);
         // The default resources as the player finds them, written by the sample writer.
         ASSERT_TRUE(WriteSampleDataFolder(m_Bundle.Path()));
         AccessMonoManager()->AfterLoad(0);
+        DropDefaultResources();
         GetPersistentManager()->AddPathRemap("library/ovrin default resources", "");
         GetPersistentManager()->AddPathRemap("library/ovrin default resources",
                                              JoinPath(JoinPath(m_Bundle.Path(), "Data"), kSampleDefaultResourcesFile));
-        m_Resources.InitializeResources();
+        // The process-wide table, as the player has it: the engine's own scripts (the authorization
+        // dialog) and the built-in font look there.
+        GetBuiltinResourceManager().InitializeResources();
         SetBuiltinShaderLoader(&LoadContentShader);
     }
     void TearDown() override
@@ -154,17 +167,30 @@ protected:
                 Object::DeleteObject(material);
         if (Texture2D* mask = GetGUIClipTexture())
             Object::DeleteObject(mask);
+        // So are the default resources' textures and font.
+        DropDefaultResources();
         SetBuiltinShaderLoader(nullptr);
         for (const auto& [name, shader] : s_Shaders)
             if (shader != nullptr)
                 Object::DeleteObject(shader);
         s_Shaders.clear();
         ReleaseScreenManager();
-        GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
         if (m_Scene != nullptr)
             m_Scene->Stop();
         m_Scene.reset();
         m_ES2Scene.reset();
+    }
+
+    // Unloads the default resources loaded from the file last mapped (another test's, or this
+    // one's, their textures made in a context that goes) and forgets where they lived: this test
+    // reads its own file afresh.
+    static void DropDefaultResources()
+    {
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        resources.InitializeResources();
+        resources.UnloadResources();
+        GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
+        GetPersistentManager()->ForgetFileObjects("library/ovrin default resources");
     }
 
     GfxDevice& Device()
@@ -177,7 +203,7 @@ protected:
     template <class T>
     T* Resource(const char* name)
     {
-        return ObjectCast<T>(m_Resources.GetResource(T::kClassID, name));
+        return ObjectCast<T>(GetBuiltinResourceManager().GetResource(T::kClassID, name));
     }
 
     // A repaint with the pointer at (x, y), read back.
@@ -189,7 +215,7 @@ protected:
             m_Scene->Clear();
         Device().InvalidateState();
         DispatchGUIEvent(kGUIEventRepaint, x, y);
-        return GLES20Scene::ReadFrame();
+        return GLES20Scene::ReadFrame(m_Frame);
     }
 
     // The skin image as raw GL draws it, from its pixels as the texture reads them.
@@ -233,12 +259,13 @@ protected:
     void DraggedWindow();
     void ClickedWindowOrder();
 
+    // The back buffer and screen size: set by a derived fixture's constructor for more room.
+    FrameSize m_Frame;
     bool m_Inactive = false;
     std::unique_ptr<Scene> m_Scene;
     std::unique_ptr<GLES20Scene> m_ES2Scene;
     TemporaryFolder m_Bundle;
     TemporaryFolder m_Frames;
-    BuiltinResourceManager m_Resources;
 };
 
 void GUIReadbackTest::ButtonStates()
@@ -271,6 +298,8 @@ void GUIReadbackTest::DraggedWindow()
     GUIStyle& window = *skin->get_window()->m_Ptr;
     for (int state : {GUIStyle::kNormal, GUIStyle::kOnNormal})
         window.m_States[state].m_Background = PPtr<Texture2D>(&green);
+    // Only the quad: the title would be drawn in the built-in font.
+    window.m_ImagePosition = GUIStyle::kImageOnly;
     bridgetest::GUIWindowScript::skin = skin;
     bridgetest::GUIWindowScript::windowRect = RectAt(0, 0, 8, float(kSceneSize));
     bridgetest::GUIWindowScript::declare = true;
@@ -385,6 +414,197 @@ void GUIReadbackTest::ClippedLabel()
         EXPECT_EQ(RunCommandOutput("compare -metric AE " + clippedPath + " " + croppedPath + " null: 2>&1"),
                   "0");
     }
+}
+
+// The authorization dialog's window needs 385 x 155 pixels.
+class GUIDialogReadbackTest : public GUIReadbackTest
+{
+protected:
+    GUIDialogReadbackTest() { m_Frame = FrameSize{400, 160}; }
+    void TearDown() override
+    {
+        GetUserAuthorizationState().Reply();
+        GUIReadbackTest::TearDown();
+    }
+    void AuthorizationDialog();
+};
+
+// A rectangle in frame pixels, y down from the top as the GUI counts.
+struct PixelRect
+{
+    float x, y, width, height;
+    PixelRect Shrunk(float left, float right, float top, float bottom) const
+    {
+        return {x + left, y + top, width - left - right, height - top - bottom};
+    }
+    PixelRect Grown(float by) const { return {x - by, y - by, width + 2 * by, height + 2 * by}; }
+};
+
+PixelRect EntryRect(engine::GUILayoutEntry& entry, const PixelRect& window)
+{
+    engine::Rect& r = entry.rect;
+    return {window.x + r.get_x(), window.y + r.get_y(), r.get_width(), r.get_height()};
+}
+
+// A colour as the GUI's vertices carry it, in bytes.
+std::array<float, 4> VertexColour(float r, float g, float b, float a)
+{
+    std::array<float, 4> c = {r, g, b, a};
+    for (float& v : c)
+        v = std::round(v * 255.0f) / 255.0f;
+    return c;
+}
+
+// The image over the rectangle: sliced in nine by the border (left, right, top, bottom), the corners
+// kept at the image's size, the edges and middle stretched.
+void AddSlicedImage(std::vector<RawTexturedQuad>& quads, const RawTexture& image, const PixelRect& r,
+                    const std::array<float, 4>& colour, const int (&border)[4])
+{
+    const float w = float(image.width), h = float(image.height);
+    const float xs[4] = {r.x, r.x + border[0], r.x + r.width - border[1], r.x + r.width};
+    const float us[4] = {0, border[0] / w, 1 - border[1] / w, 1};
+    const float ys[4] = {r.y, r.y + border[2], r.y + r.height - border[3], r.y + r.height};
+    // Row 0 of the image is its bottom.
+    const float vs[4] = {1, 1 - border[2] / h, border[3] / h, 0};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+        {
+            RawTexturedQuad q;
+            q.texture = &image;
+            q.left = xs[column], q.right = xs[column + 1], q.top = ys[row], q.bottom = ys[row + 1];
+            q.uLeft = us[column], q.uRight = us[column + 1], q.vTop = vs[row], q.vBottom = vs[row + 1];
+            std::copy(colour.begin(), colour.end(), q.color);
+            if (q.right > q.left && q.bottom > q.top)
+                quads.push_back(q);
+        }
+}
+
+// The built-in image as raw GL uploads it, sampled as the texture is.
+RawTexture RawTextureOf(Texture2D& texture)
+{
+    RawTexture raw;
+    raw.width = texture.GetDataWidth();
+    raw.height = texture.GetDataHeight();
+    raw.bilinear = texture.GetSettings().m_FilterMode != 0;
+    raw.repeat = texture.GetSettings().m_WrapMode == 0;
+    raw.rgba.resize(size_t(raw.width) * raw.height * 4);
+    for (int y = 0; y < raw.height; ++y)
+        for (int x = 0; x < raw.width; ++x)
+        {
+            const ColorRGBAf c = texture.GetPixel(0, x, y);
+            const float channels[4] = {c.r, c.g, c.b, c.a};
+            for (int i = 0; i < 4; ++i)
+                raw.rgba[size_t((y * raw.width + x) * 4 + i)] = uint8_t(channels[i] * 255.0f + 0.5f);
+        }
+    return raw;
+}
+
+// Counts the pixels of the rectangle where the frames differ by more than a few levels, then
+// blackens it in both: what the text draws is not raw GL's to draw.
+int MaskText(std::vector<uint8_t>& drawn, std::vector<uint8_t>& raw, FrameSize frame, const PixelRect& r)
+{
+    int differing = 0;
+    const int x0 = std::max(0, int(std::floor(r.x))), x1 = std::min(frame.width, int(std::ceil(r.x + r.width)));
+    const int y0 = std::max(0, int(std::floor(r.y))), y1 = std::min(frame.height, int(std::ceil(r.y + r.height)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const size_t at = size_t(((frame.height - 1 - y) * frame.width + x) * 4);
+            bool differs = false;
+            for (int i = 0; i < 4; ++i)
+                differs = differs || std::abs(int(drawn[at + i]) - int(raw[at + i])) > 8;
+            differing += differs;
+            for (int i = 0; i < 4; ++i)
+                drawn[at + i] = raw[at + i] = i == 3 ? 255 : 0;
+        }
+    return differing;
+}
+
+// The dialog of a web camera request on a 400 x 160 screen, the pointer away from it: its window
+// centred at (8, 3), 385 x 155, in the window image sliced by the window style's border; the box
+// of the icon and text tinted by the dialog's background colour (0.9, 0.9, 0.9, 0.7); the warning
+// sign at its size in the icon label's padding; the three buttons in the button image. Raw GL draws
+// those images at the rectangles the layout gave; outside the text (the title, the request's text
+// and the button captions, each of which must show) no pixel differs by more than 1%.
+void GUIDialogReadbackTest::AuthorizationDialog()
+{
+    GetUserAuthorizationState().Request(1, nullptr);
+    MonoBehaviour& behaviour =
+        AddScript(MakeGameObject("Dialog"), Script("UserAuthorizationDialog", "OvrinEngine.dll", "OvrinEngine"));
+    auto* dialog = reinterpret_cast<engine::UserAuthorizationDialog*>(ToManagedObject(behaviour.GetInstance()));
+    ASSERT_NE(dialog, nullptr);
+    std::vector<uint8_t> drawn = Repaint(0, 0);
+
+    const PixelRect window{dialog->windowRect.get_x(), dialog->windowRect.get_y(), dialog->windowRect.get_width(),
+                           dialog->windowRect.get_height()};
+    EXPECT_EQ(window.x, 8);
+    EXPECT_EQ(window.y, 3);
+    // The window's layout: flexible space, the box row, flexible space, the buttons' row, flexible space;
+    // in the box, the icon column and the text column between flexible spaces, each label between two.
+    tavrec::vm::Ref<engine::GUILayoutGroup> root = engine::GUILayoutUtility::storedWindows->Get(0)->topLevel;
+    ASSERT_EQ(root->entries->Count(), 5);
+    auto group = [](tavrec::vm::Ref<engine::GUILayoutGroup> parent, int index) {
+        return tavrec::vm::As<engine::GUILayoutGroup>(parent->entries->Get(index));
+    };
+    tavrec::vm::Ref<engine::GUILayoutGroup> box = group(root, 1), buttons = group(root, 3);
+    ASSERT_NE(box.Get(), nullptr);
+    ASSERT_NE(buttons.Get(), nullptr);
+    ASSERT_EQ(box->entries->Count(), 5);
+    ASSERT_EQ(buttons->entries->Count(), 5);
+    tavrec::vm::Ref<engine::GUILayoutGroup> iconColumn = group(box, 1), textColumn = group(box, 3);
+    ASSERT_NE(iconColumn.Get(), nullptr);
+    ASSERT_NE(textColumn.Get(), nullptr);
+    const PixelRect boxRect = EntryRect(*box, window);
+    const PixelRect iconLabel = EntryRect(*iconColumn->entries->Get(1), window);
+    const PixelRect textLabel = EntryRect(*textColumn->entries->Get(1), window);
+
+    Texture2D* windowImage = Resource<Texture2D>("GameSkin/window.png");
+    Texture2D* boxImage = Resource<Texture2D>("GameSkin/box.png");
+    Texture2D* buttonImage = Resource<Texture2D>("GameSkin/button.png");
+    Texture2D* warning = Resource<Texture2D>("WarningSign.psd");
+    ASSERT_TRUE(windowImage != nullptr && boxImage != nullptr && buttonImage != nullptr && warning != nullptr);
+    const RawTexture windowRaw = RawTextureOf(*windowImage), boxRaw = RawTextureOf(*boxImage),
+                     buttonRaw = RawTextureOf(*buttonImage), warningRaw = RawTextureOf(*warning);
+    Device().InvalidateState();
+
+    const auto white = VertexColour(1, 1, 1, 1);
+    std::vector<RawTexturedQuad> quads;
+    AddSlicedImage(quads, windowRaw, window, white, {8, 8, 18, 8});
+    AddSlicedImage(quads, boxRaw, boxRect, VertexColour(0.9f, 0.9f, 0.9f, 0.7f), {6, 6, 6, 6});
+    const PixelRect icon = iconLabel.Shrunk(6, 6, 4, 4);
+    RawTexturedQuad iconQuad;
+    iconQuad.texture = &warningRaw;
+    iconQuad.left = icon.x, iconQuad.top = icon.y;
+    iconQuad.right = icon.x + float(warningRaw.width), iconQuad.bottom = icon.y + float(warningRaw.height);
+    quads.push_back(iconQuad);
+    std::vector<PixelRect> texts = {textLabel.Shrunk(6, 6, 4, 4)};
+    for (int index : {0, 2, 4})
+    {
+        const PixelRect button = EntryRect(*buttons->entries->Get(index), window);
+        AddSlicedImage(quads, buttonRaw, button, white, {6, 6, 6, 6});
+        texts.push_back(button.Shrunk(8, 8, 4, 4));
+    }
+    // The title sits in the window's top border, moved up by the style's content offset.
+    const float titleHeight = dialog->m_Skin->get_window()->get_lineHeight();
+    texts.push_back(PixelRect{window.x, window.y, window.width, 0}.Shrunk(8, 8, 20 - 18, 0));
+    texts.back().height = titleHeight;
+    std::vector<uint8_t> raw = RawTexturedQuadsFrame(quads.data(), int(quads.size()), m_Frame);
+    Device().InvalidateState();
+
+    WriteScenePNG(m_Frames.File("dialog-whole.png"), drawn, m_Frame.width, m_Frame.height);
+    for (const PixelRect& text : texts)
+        EXPECT_GT(MaskText(drawn, raw, m_Frame, text.Grown(1)), 0) << "no text at " << text.x << ", " << text.y;
+    ExpectSceneMatches(drawn, raw, m_Frames, "dialog", m_Frame);
+}
+
+TEST_F(GUIDialogReadbackTest, TheAuthorizationDialogDrawsItsWindowBoxIconAndButtons)
+{
+    AuthorizationDialog();
+}
+TEST_F(GUIDialogReadbackTest, TheAuthorizationDialogDrawsItsWindowBoxIconAndButtonsOnES2)
+{
+    if (InES2ChildProcess())
+        AuthorizationDialog();
 }
 
 TEST_F(GUIReadbackTest, TheDefaultSkinsButtonDrawsItsNormalHoverAndActiveImages)

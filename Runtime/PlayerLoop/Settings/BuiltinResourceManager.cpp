@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Persistent/UnloadUnusedAssets.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -119,9 +120,22 @@ void InitializeBuiltinResources()
 void BuiltinResourceManager::InitializeResources()
 {
     m_ResourceFilePath = kResourceFilePath;
+    m_Resources.clear();
     for (const BuiltinResourceRow& row : BuiltinResourceTable())
         RegisterResource(row.localFileID, row.name, row.className);
     SortResources();
+    ++m_Generation;
+}
+
+void BuiltinResourceManager::UnloadResources()
+{
+    // Unloaded as unused assets are: the persistent manager keeps where each lives, to read it again.
+    std::vector<int32_t> loaded;
+    for (const BuiltinResource& resource : m_Resources)
+        if (Object::FindByInstanceIDLocked(resource.instanceID) != nullptr)
+            loaded.push_back(resource.instanceID);
+    DestroyObjectsByInstanceID(loaded.data(), static_cast<int>(loaded.size()));
+    ++m_Generation;
 }
 
 void BuiltinResourceManager::RegisterResource(int32_t localFileID, const char* name, const char* className)

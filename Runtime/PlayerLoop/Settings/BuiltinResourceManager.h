@@ -23,8 +23,15 @@ public:
     // The name the persistent manager maps, ignoring case, to the file actually read.
     static constexpr const char* kResourceFilePath = "Library/ovrin default resources";
 
-    // Registers the engine's table and sorts it; identities are reserved, nothing is read.
+    // Registers the engine's table (afresh when called again) and sorts it; identities are
+    // reserved, nothing is read.
     void InitializeResources();
+    // Destroys the table's objects that are loaded; each is read again on its next use (with the
+    // textures of the graphics context then current).
+    void UnloadResources();
+    // Bumped whenever the resources load (InitializeResources) or unload: a lookup that failed may
+    // succeed once it changes, never before.
+    uint32_t GetGeneration() const { return m_Generation; }
     void RegisterResource(int32_t localFileID, const char* name, const char* className);
     // By name (byte order), then class ID.
     void SortResources();
@@ -40,6 +47,7 @@ public:
 private:
     std::vector<BuiltinResource> m_Resources;
     std::string m_ResourceFilePath;
+    uint32_t m_Generation = 0;
 };
 
 // The process-wide table; empty from runtime start until InitializeBuiltinResources.
