@@ -429,6 +429,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         BaseRenderer& renderer = *entry.node->renderer;
         const int lightMode = LightModeOf(passEntry.passData);
         const int passIndex = PassIndexOf(passEntry.passData);
+        // Asked once: the key and the batch-break rule both need it.
+        const bool staticallyBatched = renderer.GetStaticBatchIndex() != 0;
+        const Vector4f lightmapScaleOffset =
+            staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
 
         PassStateKey key;
         key.rendererType = renderer.GetRendererType();
@@ -444,10 +448,6 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             data.lightBlockOffset >= 0 ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset)) : nullptr;
         key.lightBlock = block;
         key.lightmapIndex = entry.lightmapIndex;
-        // Kept apart from the key: the key stays in registers when nothing takes its address.
-        const Vector4f lightmapScaleOffset = renderer.GetStaticBatchIndex() != 0
-                                                 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
-                                                 : renderer.GetLightmapTilingOffset();
         key.lightmapScaleOffset = lightmapScaleOffset;
         key.propertyBlockHash = renderer.GetPropertyBlockHash();
         bool stateChanged = true;
@@ -455,7 +455,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         {
             stateChanged = false;
             // An object drawing several passes may not merge with itself.
-            if (renderer.GetStaticBatchIndex() == 0 && (passEntry.passData & kPassMultiFlag) != 0)
+            if (!staticallyBatched && (passEntry.passData & kPassMultiFlag) != 0)
                 batcher.Flush();
         }
         else

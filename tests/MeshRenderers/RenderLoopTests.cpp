@@ -232,7 +232,7 @@ TEST_F(RenderLoopTest, OpaqueListsDrawEveryFirstPassBeforeSecondOnesAndTranspare
 // The packed keys the forward loop sorts by give the comparators' order, field by field: every
 // entry differs from the others in a few keys drawn from small sets of edge values (negative
 // layers and orders, both zeros, static batches beside unbatched slots, large instance IDs).
-TEST(ForwardPassKeys, SortLikeTheComparators)
+TEST(ForwardRenderPassKeys, SortLikeTheComparators)
 {
     const int16_t smalls[] = {-32768, -1, 0, 1, 32767};
     const int32_t ids[] = {std::numeric_limits<int32_t>::min(), -7, 0, 7, std::numeric_limits<int32_t>::max()};
