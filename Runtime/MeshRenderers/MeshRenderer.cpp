@@ -81,8 +81,8 @@ void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
 }
 
 // One drawable instance of a run whose first instance is first, its mesh already looked up.
-void DrawOne(GfxDevice& device, const BatchInstance& instance, const BatchInstance& first, const InstanceMesh& found,
-             const VertexChannelAssigns& channels)
+void DrawOne(GfxDevice& device, const BatchInstance& instance, const BatchInstance& first,
+             const InstanceMesh& found, const VertexChannelAssigns& channels)
 {
     SetRendererProperties(device, first);
     device.SetWorldMatrixAndType(instance.worldMatrix.GetPtr(), instance.transformType);

@@ -437,8 +437,8 @@ struct FrameScene
         device.SetProjectionMatrix(camera->GetProjectionMatrix());
         device.SetViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
         if (lit)
-            HandLitLoop(device, planes, materials.data(), plain, camera->GetTransformPosition(), nearFirst, *sun,
-                        lamps.data(), int(lamps.size()));
+            HandLitLoop(device, planes, materials.data(), plain, camera->GetTransformPosition(), nearFirst,
+                        *sun, lamps.data(), int(lamps.size()));
         else
             HandLoop(device, planes, materials.data(), plain);
         device.FinishRendering();
@@ -626,8 +626,8 @@ void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* 
     if (ourPasses != handPasses)
     {
         static std::string error;
-        error = "the frames applied passes " + std::to_string(ourPasses) + " and " + std::to_string(handPasses) +
-                " times";
+        error = "the frames applied passes " + std::to_string(ourPasses) + " and " +
+                std::to_string(handPasses) + " times";
         state.SkipWithError(error.c_str());
         return;
     }

@@ -235,7 +235,8 @@ TEST_F(RenderLoopTest, OpaqueListsDrawEveryFirstPassBeforeSecondOnesAndTranspare
 TEST(ForwardRenderPassKeys, SortLikeTheComparators)
 {
     const int16_t smalls[] = {-32768, -1, 0, 1, 32767};
-    const int32_t ids[] = {std::numeric_limits<int32_t>::min(), -7, 0, 7, std::numeric_limits<int32_t>::max()};
+    const int32_t ids[] = {std::numeric_limits<int32_t>::min(), -7, 0, 7,
+                           std::numeric_limits<int32_t>::max()};
     const float distances[] = {-std::numeric_limits<float>::infinity(), -16.0f, -0.0f, 0.0f, 1e-30f, 3.5f};
     RenderObjectList entries;
     std::vector<RenderPassEntry> passes;
@@ -274,8 +275,8 @@ TEST(ForwardRenderPassKeys, SortLikeTheComparators)
         ASSERT_EQ(keyed.size(), expected.size());
         for (size_t i = 0; i < keyed.size(); ++i)
         {
-            ASSERT_EQ(keyed[i].objectIndex, expected[i].objectIndex) << (opaque ? "opaque" : "transparent")
-                                                                     << " order, position " << i;
+            ASSERT_EQ(keyed[i].objectIndex, expected[i].objectIndex)
+                << (opaque ? "opaque" : "transparent") << " order, position " << i;
             ASSERT_EQ(keyed[i].passData, expected[i].passData);
         }
     }
