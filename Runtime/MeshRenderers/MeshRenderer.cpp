@@ -80,16 +80,22 @@ void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
         device.SetMaterialProperties(block->GetDeviceRecords());
 }
 
+// One drawable instance of a run whose first instance is first, its mesh already looked up.
+void DrawOne(GfxDevice& device, const BatchInstance& instance, const BatchInstance& first,
+             const InstanceMesh& found, const VertexChannelAssigns& channels)
+{
+    SetRendererProperties(device, first);
+    device.SetWorldMatrixAndType(instance.worldMatrix.GetPtr(), instance.transformType);
+    DrawMeshSubsetRange(*found.buffer, *found.mesh, channels, instance.subsetIndex);
+}
+
 void DrawOneByOne(GfxDevice& device, const BatchInstance* instances, int count, const VertexChannelAssigns& channels)
 {
     for (int i = 0; i < count; ++i)
     {
         const InstanceMesh found = LookUp(instances[i], channels.sourceMask);
-        if (!IsDrawable(found))
-            continue;
-        SetRendererProperties(device, instances[0]);
-        device.SetWorldMatrixAndType(instances[i].worldMatrix.GetPtr(), instances[i].transformType);
-        DrawMeshSubsetRange(*found.buffer, *found.mesh, channels, instances[i].subsetIndex);
+        if (IsDrawable(found))
+            DrawOne(device, instances[i], instances[0], found, channels);
     }
 }
 
@@ -162,7 +168,7 @@ int DrawDynamicRun(GfxDevice& device, const BatchInstance* instances, int count,
         return run;
     if (run < 2)
     {
-        DrawOneByOne(device, instances, run, channels);
+        DrawOne(device, instances[0], instances[0], first, channels);
         return run;
     }
     const uint32_t fence = device.GetNextCPUFence();
@@ -432,7 +438,7 @@ void MeshRenderer::RenderBatch(const BatchInstance* instances, int count, const 
             at += DrawDynamicRun(*device, instances + at, count - at, channels, found);
             continue;
         }
-        DrawOneByOne(*device, instances + at, 1, channels);
+        DrawOne(*device, current, current, found, channels);
         ++at;
     }
 }

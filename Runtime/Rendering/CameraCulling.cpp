@@ -346,7 +346,12 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
     // The scene handle of each record's node (-1 for the other lists), so that renderers a callback
     // takes out of the scene can be dropped after.
     std::vector<int32_t> handles;
+    size_t visibleCount = 0;
+    for (const std::vector<int32_t>& visible : results.visibleIndices)
+        visibleCount += visible.size();
+    handles.reserve(visibleCount);
     results.nodes.clear();
+    results.nodes.reserve(visibleCount);
     for (int list = 0; list < kCullListCount; ++list)
     {
         const CullRendererListView& view = parameters.renderers[list];

@@ -33,14 +33,6 @@
 
 namespace
 {
-struct ForwardObjectData
-{
-    float invScale;
-    float lodFade;
-    int32_t lightBlockOffset; // -1: none
-    int32_t subShaderIndex;
-};
-
 // What decides whether two consecutive draws may share a batch.
 struct PassStateKey
 {
@@ -114,6 +106,57 @@ void InvokeRenderables(int from, int to, const CameraCullResults& results)
                         [&](const auto& listed) { return listed.second == entry.second; }))
             entry.second->RenderRenderable(results);
     }
+}
+
+// Writes a field of a key at a fixed bit position counted from the most significant bit of the
+// first word; a field may straddle two words.
+template <int At, int Bits>
+void Place(uint64_t* words, uint64_t value)
+{
+    static_assert(Bits > 0 && Bits < 64 && At + Bits <= 256);
+    value &= (uint64_t(1) << Bits) - 1;
+    constexpr int word = At / 64;
+    constexpr int room = 64 - At % 64;
+    if constexpr (Bits <= room)
+        words[word] |= value << (room - Bits);
+    else
+    {
+        words[word] |= value >> (Bits - room);
+        words[word + 1] |= value << (64 - (Bits - room));
+    }
+}
+
+uint64_t Signed16(int16_t value)
+{
+    return uint16_t(value) ^ 0x8000u;
+}
+
+uint64_t Signed32(int32_t value)
+{
+    return uint32_t(value) ^ 0x80000000u;
+}
+
+// Ascending in the float's order; both zeros are equal, as they compare.
+uint64_t FloatKey(float value)
+{
+    uint32_t bits = 0;
+    const float zeroed = value + 0.0f;
+    std::memcpy(&bits, &zeroed, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// The keys that follow the distance in the transparent order and precede it in the opaque one:
+// 137 bits from At.
+template <int At>
+void PlacePassOrder(uint64_t* words, const RenderObjectEntry& entry, uint32_t passData)
+{
+    Place<At, 1>(words, (passData & kPassFirstFlag) != 0 ? 0 : 1);
+    Place<At + 1, 16>(words, entry.lightmapIndex);
+    Place<At + 17, 32>(words, ~Signed32(entry.staticBatchIndex)); // descending
+    Place<At + 49, 16>(words, entry.staticBatchIndex == 0 ? entry.materialIndex : 0);
+    Place<At + 65, 32>(words, Signed32(entry.shaderInstanceID));
+    Place<At + 97, 32>(words, Signed32(entry.materialInstanceID));
+    Place<At + 129, 8>(words, uint32_t(PassIndexOf(passData)));
 }
 
 bool ComparePassOrder(const RenderObjectEntry& ea, const RenderObjectEntry& eb, uint32_t pa, uint32_t pb,
@@ -209,6 +252,39 @@ bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPass
     return a.objectIndex < b.objectIndex;
 }
 
+namespace
+{
+// Fills the key where it is stored: the loop writes straight into its array.
+void WriteForwardPassKey(ForwardPassKey& key, const RenderObjectEntry& entry, const RenderPassEntry& pass,
+                         bool isOpaque)
+{
+    key = {{0, 0, 0, 0}, pass.objectIndex, pass.passData};
+    uint64_t* words = key.words;
+    Place<0, 16>(words, Signed16(entry.sortingLayer));
+    Place<16, 16>(words, Signed16(entry.sortingOrder));
+    Place<32, 16>(words, Signed16(entry.queue));
+    if (isOpaque)
+    {
+        PlacePassOrder<48>(words, entry, pass.passData);
+        Place<185, 32>(words, FloatKey(-entry.sortDistance)); // nearer first
+        Place<217, 16>(words, 0xFFFFu - entry.distanceSortOrder);
+    }
+    else
+    {
+        Place<48, 32>(words, FloatKey(entry.sortDistance)); // farther first
+        Place<80, 16>(words, entry.distanceSortOrder);
+        PlacePassOrder<96>(words, entry, pass.passData);
+    }
+}
+}
+
+ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque)
+{
+    ForwardPassKey key;
+    WriteForwardPassKey(key, entry, pass, isOpaque);
+    return key;
+}
+
 void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
                              bool clearCamera)
 {
@@ -238,9 +314,13 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     static const ActiveLights s_NoLights;
     const ActiveLights& activeLights = results != nullptr ? results->activeLights : s_NoLights;
 
-    std::vector<ForwardObjectData> objects;
-    std::vector<RenderPassEntry> passes;
-    std::vector<uint8_t> lightBlocks;
+    ForwardLoopScratch& scratch = loop.GetForwardScratch();
+    std::vector<ForwardObjectData>& objects = scratch.objects;
+    std::vector<ForwardPassKey>& passes = scratch.passes;
+    std::vector<uint8_t>& lightBlocks = scratch.lightBlocks;
+    objects.clear();
+    passes.clear();
+    lightBlocks.clear();
     objects.reserve(entries.Size());
     passes.reserve(entries.Size());
     lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
@@ -307,19 +387,13 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             if (!ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
                                          lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses))
                 continue;
-            passes.push_back(
-                {int32_t(i), multi | first | uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8)});
+            const RenderPassEntry passEntry = {int32_t(i),
+                                               multi | first | uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8)};
+            WriteForwardPassKey(passes.emplace_back(), entry, passEntry, isOpaque);
             first = 0;
         }
     }
-    if (isOpaque)
-        std::sort(passes.begin(), passes.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b)
-                  { return CompareForwardOpaque(entries, a, b); });
-    else
-        std::sort(passes.begin(), passes.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b)
-                  { return CompareForwardTransparent(entries, a, b); });
+    std::sort(passes.begin(), passes.end());
 
     const bool sRGBWrite = linear && camera.GetCurrentTargetTexture() == nullptr;
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
@@ -338,7 +412,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     const VertexChannelAssigns* channels = nullptr;
     int invokedUpTo = loop.GetQueueStart();
     int lastQueue = loop.GetQueueStart();
-    for (const RenderPassEntry& passEntry : passes)
+    for (const ForwardPassKey& passEntry : passes)
     {
         const RenderObjectEntry& entry = entries[uint32_t(passEntry.objectIndex)];
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
@@ -355,6 +429,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         BaseRenderer& renderer = *entry.node->renderer;
         const int lightMode = LightModeOf(passEntry.passData);
         const int passIndex = PassIndexOf(passEntry.passData);
+        // Asked once: the key and the batch-break rule both need it.
+        const bool staticallyBatched = renderer.GetStaticBatchIndex() != 0;
+        const Vector4f lightmapScaleOffset =
+            staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
 
         PassStateKey key;
         key.rendererType = renderer.GetRendererType();
@@ -370,15 +448,14 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             data.lightBlockOffset >= 0 ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset)) : nullptr;
         key.lightBlock = block;
         key.lightmapIndex = entry.lightmapIndex;
-        key.lightmapScaleOffset = renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
-                                                                      : renderer.GetLightmapTilingOffset();
+        key.lightmapScaleOffset = lightmapScaleOffset;
         key.propertyBlockHash = renderer.GetPropertyBlockHash();
         bool stateChanged = true;
         if (lightMode != Fragmora::kLightModeForwardAdd && key.Equals(previous))
         {
             stateChanged = false;
             // An object drawing several passes may not merge with itself.
-            if (renderer.GetStaticBatchIndex() == 0 && (passEntry.passData & kPassMultiFlag) != 0)
+            if (!staticallyBatched && (passEntry.passData & kPassMultiFlag) != 0)
                 batcher.Flush();
         }
         else
@@ -423,7 +500,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             case Fragmora::kLightModeVertex:
             case Fragmora::kLightModeVertexLM:
             case Fragmora::kLightModeVertexLMRGBM:
-                ApplyLightmapState(lightmaps, key.lightmapIndex, key.lightmapScaleOffset, true);
+                ApplyLightmapState(lightmaps, entry.lightmapIndex, lightmapScaleOffset, true);
                 if (block != nullptr)
                     SetupVertexLights(block->vertexLightCount, block->VertexLights());
                 else
@@ -432,12 +509,12 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             case Fragmora::kLightModeForwardBase:
                 if (block != nullptr)
                     SetupForwardBaseLights(*block);
-                ApplyLightmapState(lightmaps, key.lightmapIndex, key.lightmapScaleOffset, false);
+                ApplyLightmapState(lightmaps, entry.lightmapIndex, lightmapScaleOffset, false);
                 break;
             default:
                 device->DisableLights(0);
                 SetSHConstants(s_NoHarmonics);
-                ApplyLightmapState(lightmaps, key.lightmapIndex, key.lightmapScaleOffset, false);
+                ApplyLightmapState(lightmaps, entry.lightmapIndex, lightmapScaleOffset, false);
                 break;
             }
             channels = entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex);

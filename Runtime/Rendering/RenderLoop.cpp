@@ -61,6 +61,10 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
 {
     Shader* replacement = results.replacementShader.Resolve();
     PrepareFrame(m_SkipQueueCallbacks, replacement != nullptr);
+    // Renderers come in runs of one material: its shader is resolved once per run (nothing here
+    // runs code that could change it).
+    const Material* lastMaterial = nullptr;
+    Shader* lastShader = nullptr;
     for (const VisibleNode& node : results.nodes)
     {
         BaseRenderer* renderer = node.renderer;
@@ -82,7 +86,9 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
                 material = Material::GetDefaultDiffuseMaterial();
             if (material == nullptr)
                 continue;
-            Shader* shader = material->GetShader();
+            Shader* shader = material == lastMaterial ? lastShader : material->GetShader();
+            lastMaterial = material;
+            lastShader = shader;
             if (shader == nullptr)
                 continue;
             int subShader = -1;

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <cstdint>
+#include <vector>
 
 class Camera;
 class Material;
@@ -46,6 +47,53 @@ struct RenderObjectEntry
 
 using RenderObjectList = DynamicArray<RenderObjectEntry>;
 
+// One pass of one entry: bits 0-7 pass index, 8-15 light mode, bit 24 the object's first pass,
+// bit 25 the object draws more than one.
+struct RenderPassEntry
+{
+    int32_t objectIndex;
+    uint32_t passData;
+};
+inline constexpr uint32_t kPassFirstFlag = 1u << 24;
+inline constexpr uint32_t kPassMultiFlag = 1u << 25;
+
+// A pass entry with the keys of its list's order packed into words, most significant bit first:
+// ordering by the words and then the entry index gives the order of CompareForwardOpaque or
+// CompareForwardTransparent without reading the entries again for every comparison.
+struct ForwardPassKey
+{
+    uint64_t words[4];
+    int32_t objectIndex;
+    uint32_t passData;
+
+    bool operator<(const ForwardPassKey& other) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (words[i] != other.words[i])
+                return words[i] < other.words[i];
+        return objectIndex < other.objectIndex;
+    }
+};
+ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque);
+
+// What the forward loop keeps of an entry for its draws.
+struct ForwardObjectData
+{
+    float invScale;
+    float lodFade;
+    int32_t lightBlockOffset; // -1: none
+    int32_t subShaderIndex;
+};
+
+// The forward loop's working arrays, kept by the camera's loop between frames so that a frame
+// allocates nothing once they have grown.
+struct ForwardLoopScratch
+{
+    std::vector<ForwardObjectData> objects;
+    std::vector<ForwardPassKey> passes;
+    std::vector<uint8_t> lightBlocks;
+};
+
 class RenderLoop
 {
 public:
@@ -65,6 +113,7 @@ public:
     void Render(int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);
     // Fills the two lists from the cull results (the first half of Render).
     void BuildEntries(const CameraCullResults& results);
+    ForwardLoopScratch& GetForwardScratch() { return m_ForwardScratch; }
 
 private:
     Camera& m_Camera;
@@ -79,6 +128,7 @@ private:
     int32_t m_QueueEnd = 0;
     RenderObjectList m_OpaqueObjects;
     RenderObjectList m_TransparentObjects;
+    ForwardLoopScratch m_ForwardScratch;
     // The stand-ins for the missing loops and filters say so once per camera.
     bool m_WarnedPath = false;
     bool m_WarnedFilters = false;
@@ -94,16 +144,6 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
 // Whether the forward loop draws a pass of this light mode.
 bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
                              bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses);
-
-// One pass of one entry: bits 0-7 pass index, 8-15 light mode, bit 24 the object's first pass,
-// bit 25 the object draws more than one.
-struct RenderPassEntry
-{
-    int32_t objectIndex;
-    uint32_t passData;
-};
-inline constexpr uint32_t kPassFirstFlag = 1u << 24;
-inline constexpr uint32_t kPassMultiFlag = 1u << 25;
 
 // Strict weak orders over the pass entries of one list; both end on the entry index.
 bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);

@@ -212,6 +212,13 @@ struct PlainObject
     Mesh* mesh;
 };
 
+// A visible object of the lit hand loop and its squared distance from the camera.
+struct NearFirst
+{
+    float distance;
+    const PlainObject* object;
+};
+
 // The lit frames' lamps: four point lights among the cubes, each reaching a few hundred of them and
 // overlapping, none important (vertex lights of the base pass).
 struct LampSpec
@@ -243,6 +250,8 @@ struct FrameScene
     Light* sun = nullptr;
     std::vector<const Light*> lamps;
     Plane planes[kPlaneFrustumCount];
+    // The lit hand loop's visible set of one material, kept between frames.
+    std::vector<NearFirst> nearFirst;
 
     FrameScene(GfxDevice& target, bool withLights) : device(target), lit(withLights)
     {
@@ -373,7 +382,8 @@ struct FrameScene
         device.SetProjectionMatrix(camera->GetProjectionMatrix());
         device.SetViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
         if (lit)
-            HandLitLoop(device, planes, materials.data(), plain, *sun, lamps.data(), int(lamps.size()));
+            HandLitLoop(device, planes, materials.data(), plain, camera->GetTransformPosition(), nearFirst,
+                        *sun, lamps.data(), int(lamps.size()));
         else
             HandLoop(device, planes, materials.data(), plain);
         device.FinishRendering();
@@ -405,7 +415,9 @@ struct FrameScene
         }
     }
 
-    // The lit loop a user would write: the ambient light and the sun once, then per visible object
+    // The lit loop a user would write: the ambient light and the sun once, then per material its
+    // visible objects nearest first (the order that lets depth testing reject what lies behind,
+    // the engine's opaque order), and per object
     // the lamps whose sphere reaches its box, ranked by importance (brightness over the quadratic
     // falloff at its centre), as the four vertex lights, the last faded toward the next one out.
     // The device reads built-in values when a pass is set: the pass is set again when the lights
@@ -413,6 +425,7 @@ struct FrameScene
     __attribute__((noinline)) static void HandLitLoop(GfxDevice& target, const Plane* frustum,
                                                       Material* const* passes,
                                                       const std::vector<PlainObject>* objects,
+                                                      const Vector3f& eye, std::vector<NearFirst>& visible,
                                                       const Light& sun, const Light* const* lamps,
                                                       int lampCount)
     {
@@ -438,10 +451,18 @@ struct FrameScene
             const Light* previous[4] = {};
             int previousCount = -1;
             float previousFade = 1.0f;
+            visible.clear();
             for (const PlainObject& object : objects[m])
+                if (IntersectAABBFrustum(object.bounds, frustum))
+                    visible.push_back({SqrMagnitude(object.bounds.GetCenter() - eye), &object});
+            // Of equally distant objects (mirror images across the view axis) the later one first,
+            // as the scene lists them.
+            std::sort(visible.begin(), visible.end(),
+                      [](const NearFirst& a, const NearFirst& b)
+                      { return a.distance != b.distance ? a.distance < b.distance : a.object > b.object; });
+            for (const NearFirst& near : visible)
             {
-                if (!IntersectAABBFrustum(object.bounds, frustum))
-                    continue;
+                const PlainObject& object = *near.object;
                 // Ranked after the sun, brightest first.
                 const Light* reaching[4];
                 float importance[5] = {sunImportance};
@@ -531,9 +552,8 @@ struct FrameScene
     }
 };
 
-// Ours and the hand loop, side by side; both must make the same number of draws (and, on ES 3.0,
-// the same pixels) or the benchmark says so. With a counting device, each side's pass applications
-// per frame are reported too.
+// Ours and the hand loop, side by side; both must make the same number of draws (on ES 3.0, the
+// same pixels; on the counting device, as many pass applications) or the benchmark says so.
 void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* target,
                    NothingDrawnDevice* counting = nullptr)
 {
@@ -542,10 +562,19 @@ void CompareFrames(benchmark::State& state, FrameScene& scene, const ES3Target* 
     const int ourPasses = counting != nullptr ? counting->passApplications - passesBefore : 0;
     const std::vector<uint8_t> ourPixels = target != nullptr ? target->ReadFrame() : std::vector<uint8_t>();
     const int handDraws = scene.DrawsOf(&FrameScene::HandFrame);
+    const int handPasses = counting != nullptr ? counting->passApplications - passesBefore - ourPasses : 0;
     if (counting != nullptr)
     {
         state.counters["passes"] = ourPasses;
-        state.counters["peer_passes"] = counting->passApplications - passesBefore - ourPasses;
+        state.counters["peer_passes"] = handPasses;
+    }
+    if (ourPasses != handPasses)
+    {
+        static std::string error;
+        error = "the frames applied passes " + std::to_string(ourPasses) + " and " +
+                std::to_string(handPasses) + " times";
+        state.SkipWithError(error.c_str());
+        return;
     }
     if (ourDraws != handDraws || ourDraws == 0)
     {

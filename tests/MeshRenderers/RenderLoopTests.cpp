@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,59 @@ TEST_F(RenderLoopTest, OpaqueListsDrawEveryFirstPassBeforeSecondOnesAndTranspare
     };
     EXPECT_EQ(order(true), "0.0 1.0 0.1 1.1 ");
     EXPECT_EQ(order(false), "1.0 1.1 0.0 0.1 ");
+}
+
+// The packed keys the forward loop sorts by give the comparators' order, field by field: every
+// entry differs from the others in a few keys drawn from small sets of edge values (negative
+// layers and orders, both zeros, static batches beside unbatched slots, large instance IDs).
+TEST(ForwardRenderPassKeys, SortLikeTheComparators)
+{
+    const int16_t smalls[] = {-32768, -1, 0, 1, 32767};
+    const int32_t ids[] = {std::numeric_limits<int32_t>::min(), -7, 0, 7,
+                           std::numeric_limits<int32_t>::max()};
+    const float distances[] = {-std::numeric_limits<float>::infinity(), -16.0f, -0.0f, 0.0f, 1e-30f, 3.5f};
+    RenderObjectList entries;
+    std::vector<RenderPassEntry> passes;
+    uint32_t seed = 12345;
+    auto pick = [&](int count) { return int((seed = seed * 1103515245u + 12345u) >> 16) % count; };
+    for (int i = 0; i < 400; ++i)
+    {
+        RenderObjectEntry entry{};
+        entry.sortingLayer = pick(4) == 0 ? smalls[pick(5)] : 0;
+        entry.sortingOrder = pick(4) == 0 ? smalls[pick(5)] : 0;
+        entry.queue = int16_t(pick(3) == 0 ? 2501 + pick(2) : 2000 + pick(2));
+        entry.lightmapIndex = uint16_t(pick(3) == 0 ? pick(2) * 65535 : 255);
+        entry.staticBatchIndex = pick(3) == 0 ? ids[pick(5)] : 0;
+        entry.materialIndex = uint16_t(pick(3) * 32767);
+        entry.shaderInstanceID = ids[pick(5)];
+        entry.materialInstanceID = ids[pick(5)];
+        entry.sortDistance = distances[pick(6)];
+        entry.distanceSortOrder = uint16_t(pick(3) == 0 ? 65535 : pick(2));
+        entries.PushBack(entry);
+        for (uint32_t pass = 0, count = 1 + uint32_t(pick(2)); pass < count; ++pass)
+            passes.push_back({i, (count > 1 ? kPassMultiFlag : 0u) | (pass == 0 ? kPassFirstFlag : 0u) |
+                                     (pass * 255u) | (4u << 8)});
+    }
+    for (bool opaque : {true, false})
+    {
+        std::vector<RenderPassEntry> expected = passes;
+        std::sort(expected.begin(), expected.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b) {
+                      return opaque ? CompareForwardOpaque(entries, a, b)
+                                    : CompareForwardTransparent(entries, a, b);
+                  });
+        std::vector<ForwardPassKey> keyed;
+        for (const RenderPassEntry& pass : passes)
+            keyed.push_back(MakeForwardPassKey(entries[uint32_t(pass.objectIndex)], pass, opaque));
+        std::sort(keyed.begin(), keyed.end());
+        ASSERT_EQ(keyed.size(), expected.size());
+        for (size_t i = 0; i < keyed.size(); ++i)
+        {
+            ASSERT_EQ(keyed[i].objectIndex, expected[i].objectIndex)
+                << (opaque ? "opaque" : "transparent") << " order, position " << i;
+            ASSERT_EQ(keyed[i].passData, expected[i].passData);
+        }
+    }
 }
 
 TEST_F(RenderLoopTest, ForwardPassesByLightMode)
