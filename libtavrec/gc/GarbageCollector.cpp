@@ -5,10 +5,12 @@
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/Root.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <link.h>
 #include <mutex>
 
@@ -120,6 +122,7 @@ struct ThreadRegions
     char* base[2];
     char* next[2];
     char* end[2];
+    char* cleared; // the pointer-free region is zero from next[0] up to here
 };
 constexpr size_t kRegionAlignment = 16; // the collector's granule: what its own objects get
 // Off until Initialize finds that the collector recognises interior addresses.
@@ -138,7 +141,8 @@ void* AllocateVectorDirect(size_t size, int scanned)
     return scanned ? GC_malloc(size) : GC_malloc_atomic(size);
 }
 
-[[gnu::noinline]] void* AllocateFromNewRegion(size_t size, int scanned)
+// The thread's regions with a new current one of the kind; null when the collector has no memory.
+[[gnu::noinline]] ThreadRegions* TakeNewRegion(int scanned)
 {
     ThreadRegions* regions = t_Regions;
     if (regions == nullptr)
@@ -149,34 +153,69 @@ void* AllocateVectorDirect(size_t size, int scanned)
         t_Regions = regions;
         (void)&t_RegionsRelease; // its destructor runs at thread exit
     }
-    // A scanned region comes zeroed from the collector and is never reused within, so its
-    // vectors need no clearing; a pointer-free one is cleared by the caller, as its own blocks are.
     char* region = static_cast<char*>(AllocateVectorDirect(kRegionBytes, scanned));
     if (region == nullptr)
         return nullptr;
     regions->base[scanned] = region;
-    regions->next[scanned] = region + size;
+    regions->next[scanned] = region;
     regions->end[scanned] = region + kRegionBytes;
-    return region;
+    if (!scanned)
+        regions->cleared = region;
+    return regions;
 }
 
-inline void* AllocateVector(size_t size, int scanned)
+// A scanned region comes zeroed from the collector; a pointer-free one is cleared ahead of its
+// vectors, kRegionClearBytes at a time. Its memory was last touched a collection cycle ago and is
+// in no cache: one long clear streams it in, where clearing (or copying into) each small vector
+// as it was carved waited on its lines piece by piece. The step stays within a core's first-level
+// data cache, so the lines are still there when the vectors after it are carved.
+constexpr size_t kRegionClearBytes = size_t{32} << 10;
+
+[[gnu::noinline]] void ClearRegionAhead(ThreadRegions* regions, char* vectorEnd)
+{
+    char* from = regions->cleared;
+    char* to = std::min(std::max(vectorEnd, from + kRegionClearBytes), regions->end[0]);
+    std::memset(from, 0, static_cast<size_t>(to - from));
+    regions->cleared = to;
+}
+
+// Whether the pointer-free vector that ends at vectorEnd is zeroed. One its caller fills whole is
+// carved past the cleared part without clearing, so its memory is not written twice.
+inline bool ClearPointerFreeVector(ThreadRegions* regions, char* vectorEnd, bool filledByCaller)
+{
+    if (vectorEnd <= regions->cleared)
+        return true;
+    if (filledByCaller)
+    {
+        regions->cleared = vectorEnd;
+        return false;
+    }
+    ClearRegionAhead(regions, vectorEnd);
+    return true;
+}
+
+// Zeroed says whether the memory is zeroed: a scanned vector always is (the collector clears its
+// scanned blocks), a pointer-free one when it came from a region and its caller did not fill it.
+inline void* AllocateVector(size_t size, int scanned, bool filledByCaller, bool& zeroed)
 {
     BeforeManagedAllocation();
     size = (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
+    zeroed = scanned != 0;
     if (size > kRegionVectorMaxBytes || !s_RegionsAvailable.load(std::memory_order_relaxed) ||
         s_StressInterval.load(std::memory_order_relaxed) != 0)
         return AllocateVectorDirect(size, scanned);
-    if (ThreadRegions* regions = t_Regions; regions != nullptr)
+    ThreadRegions* regions = t_Regions;
+    if (regions == nullptr || size > static_cast<size_t>(regions->end[scanned] - regions->next[scanned])) [[unlikely]]
     {
-        char* next = regions->next[scanned];
-        if (size <= static_cast<size_t>(regions->end[scanned] - next))
-        {
-            regions->next[scanned] = next + size;
-            return next;
-        }
+        regions = TakeNewRegion(scanned);
+        if (regions == nullptr)
+            return nullptr;
     }
-    return AllocateFromNewRegion(size, scanned);
+    char* vector = regions->next[scanned];
+    regions->next[scanned] = vector + size;
+    if (!scanned)
+        zeroed = ClearPointerFreeVector(regions, vector + size, filledByCaller);
+    return vector;
 }
 }
 
@@ -326,12 +365,13 @@ void* AllocateTyped(size_t size, const void* classRecord)
 
 void* AllocateVectorScanned(size_t size)
 {
-    return AllocateVector(size, 1);
+    bool zeroed = true;
+    return AllocateVector(size, 1, false, zeroed);
 }
 
-void* AllocateVectorPointerFree(size_t size)
+void* AllocateVectorPointerFree(size_t size, bool filledByCaller, bool& zeroed)
 {
-    return AllocateVector(size, 0);
+    return AllocateVector(size, 0, filledByCaller, zeroed);
 }
 
 bool UsesThreadRegions()

@@ -63,18 +63,22 @@ void* AllocateScanned(size_t size);
 void* AllocatePointerFree(size_t size);
 void* AllocateTyped(size_t size, const void* classRecord);
 
-// Memory for a managed vector (a T[] of size bytes, header included): zeroed when scanned, not
-// cleared when pointer-free. Vectors of up to kRegionVectorMaxBytes are carved, without the
-// collector's lock, out of a region of kRegionBytes that the calling thread took from the
-// collector as one block of the same kind (regions are off under collector stress, so stress
-// keeps finding vectors held where the collector does not look). The collector knows a region as
-// one object: any address inside it keeps the whole region alive, a scanned region is traced
-// whole, and a region is freed once nothing points into it and its thread has moved on, so a
-// vector that outlives its neighbours keeps their space until it dies too.
+// Memory for a managed vector (a T[] of size bytes, header included). Vectors of up to
+// kRegionVectorMaxBytes are carved, without the collector's lock, out of a region of kRegionBytes
+// that the calling thread took from the collector as one block of the same kind (regions are off
+// under collector stress, so stress keeps finding vectors held where the collector does not
+// look). The collector knows a region as one object: any address inside it keeps the whole region
+// alive, a scanned region is traced whole, and a region is freed once nothing points into it and
+// its thread has moved on, so a vector that outlives its neighbours keeps their space until it
+// dies too. A scanned vector comes zeroed. A pointer-free region is cleared ahead of the vectors
+// carved from it, in large steps, and never reused within, so a pointer-free vector from a region
+// comes zeroed too, unless filledByCaller says the caller writes all its data (then it is left as
+// the memory was); one too large for a region is not cleared. Zeroed says which, for the caller
+// to clear what it does not write.
 constexpr size_t kRegionBytes = size_t{64} << 10;
 constexpr size_t kRegionVectorMaxBytes = size_t{8} << 10;
 void* AllocateVectorScanned(size_t size);
-void* AllocateVectorPointerFree(size_t size);
+void* AllocateVectorPointerFree(size_t size, bool filledByCaller, bool& zeroed);
 // Whether vectors come from thread regions (the collector recognises addresses inside its
 // blocks, and collector stress is off).
 bool UsesThreadRegions();

@@ -86,12 +86,17 @@ TavrecObjectHeader* AllocateWriting(size_t size, TavrecClass* klass, size_t writ
     // pointer-free, so the collector traces every reference its instances are given.
     if (!klass->hasReferences)
     {
-        // Pointer-free memory is not cleared by the collector.
-        TavrecObjectHeader* object = StoreClass(
-            placement == Placement::Vector ? gc::AllocateVectorPointerFree(size) : gc::AllocatePointerFree(size), klass);
+        // Pointer-free memory is not cleared by the collector (a region's vector comes zeroed
+        // unless the caller writes all of it).
+        const size_t writtenEnd = writtenOffset + writtenBytes;
+        bool zeroed = false;
+        void* memory = placement == Placement::Vector ? gc::AllocateVectorPointerFree(size, writtenEnd >= size, zeroed)
+                                                      : gc::AllocatePointerFree(size);
+        TavrecObjectHeader* object = StoreClass(memory, klass);
+        if (zeroed)
+            return object;
         object->monitor = nullptr;
         char* bytes = reinterpret_cast<char*>(object);
-        const size_t writtenEnd = writtenOffset + writtenBytes;
         if (writtenOffset > kObjectHeaderSize)
             std::memset(bytes + kObjectHeaderSize, 0, writtenOffset - kObjectHeaderSize);
         if (size > writtenEnd)

@@ -612,6 +612,63 @@ TEST(CollectorRegions, DroppedVectorsAreFreedWithTheirRegions)
     }
 }
 
+namespace
+{
+// Fills pointer-free vectors (most of a region each) with old bytes and drops them; returns their
+// regions' blocks, complemented so the collector does not take them for references.
+__attribute__((noinline)) std::set<uintptr_t> DropDirtyRegions(int count)
+{
+    std::set<uintptr_t> blocks;
+    for (int i = 0; i < count; ++i)
+    {
+        ArrayOf<int32_t>* dirty = ArrayOf<int32_t>::New(2000);
+        std::memset(dirty->Data(), 0x5a, sizeof(int32_t) * 2000);
+        blocks.insert(~reinterpret_cast<uintptr_t>(GC_base(dirty)));
+    }
+    return blocks;
+}
+}
+
+// Pointer-free vectors carved anywhere in a region whose memory held old bytes come zeroed, of
+// every element size and length up to the region's largest, as do the uncopied slots of a grown
+// copy, also right after a vector its caller fills (carved without clearing): a region is cleared
+// ahead of its vectors, which are not cleared again.
+TEST(CollectorRegions, PointerFreeVectorsInReusedRegionsComeZeroed)
+{
+    CollectAndFinalize();
+    const std::set<uintptr_t> dirtyBlocks = DropDirtyRegions(2000);
+    CollectAndFinalize();
+    const int32_t lengths[] = {0, 1, 3, 17, 250, 1000, 2040};
+    ArrayOf<int32_t>* source = ArrayOf<int32_t>::New(3);
+    source->Data()[0] = source->Data()[1] = source->Data()[2] = -1;
+    int32_t inDirtyBlocks = 0, wrongHeaders = 0, wrongElements = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        const int32_t length = lengths[round % 7], filledLength = lengths[(round + 3) % 7];
+        ArrayOf<uint8_t>* filled = ArrayOf<uint8_t>::NewFilledByCaller(filledLength);
+        std::memset(filled->Data(), 0x77, size_t(filledLength));
+        TavrecArray* vectors[] = {ArrayOf<uint8_t>::New(length * 4), ArrayOf<int64_t>::New(length / 2),
+                                  ArrayOf<int32_t>::NewGrownCopy(std::max(length, 3), source, 3)};
+        for (TavrecArray* vector : vectors)
+        {
+            inDirtyBlocks += dirtyBlocks.count(~reinterpret_cast<uintptr_t>(GC_base(vector))) != 0;
+            wrongHeaders += vector->monitor != nullptr || vector->bounds != nullptr;
+            const size_t bytes = size_t(vector->maxLength) * vector->klass->elementSize;
+            const char* data = reinterpret_cast<const char*>(vector) + kArrayDataOffset;
+            const size_t skipped = vector == vectors[2] ? 3 * sizeof(int32_t) : 0; // the copied items
+            wrongElements += std::count_if(data + skipped, data + bytes, [](char byte) { return byte != 0; }) != 0;
+        }
+        ASSERT_EQ(static_cast<ArrayOf<int32_t>*>(vectors[2])->Data()[2], -1);
+        // The filled vector keeps what its caller wrote: clearing ahead never reaches back into it.
+        wrongHeaders += filled->Length() != filledLength || filled->monitor != nullptr || filled->bounds != nullptr;
+        wrongElements += std::count(filled->Data(), filled->Data() + filledLength, uint8_t{0x77}) != filledLength;
+    }
+    EXPECT_EQ(wrongHeaders, 0);
+    EXPECT_EQ(wrongElements, 0);
+    if (gc::UsesThreadRegions())
+        EXPECT_GT(inDirtyBlocks, 0) << "no vector was carved from reused memory: the case shows nothing";
+}
+
 TEST(CollectorRegionsConcurrency, EachThreadCarvesItsOwnVectors)
 {
     // Threads allocate side by side, each writing its own pattern; collections run while they do.
