@@ -442,16 +442,6 @@ void Light::SetupVertexLight(int index, float multiplier)
         device->SetLight(index, m_VertexLight);
 }
 
-float LightQuadraticAttenuation(float range)
-{
-    return 25.0f / (range * range);
-}
-
-float AttenuationAtSquaredDistance(const Light& light, float squaredDistance)
-{
-    return 1.0f / (1.0f + squaredDistance * LightQuadraticAttenuation(light.GetRange()));
-}
-
 void SetScissorFromViewportRect(const Rectf& rect, const RectInt& viewport, bool absolute, GfxDevice& device)
 {
     Rectf pixels(rect.x * float(viewport.width), rect.y * float(viewport.height),

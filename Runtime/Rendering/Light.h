@@ -165,9 +165,16 @@ Matrix4x4f LightToWorldNoScale(const Light& light);
 Vector3f DirectionTowardLight(const Light& light);
 
 // 25 / range²: the vertex lights' quadratic attenuation.
-float LightQuadraticAttenuation(float range);
-// 1 / (1 + d² × 25 / range²): how strongly the light reaches a squared distance.
-float AttenuationAtSquaredDistance(const Light& light, float squaredDistance);
+inline float LightQuadraticAttenuation(float range)
+{
+    return 25.0f / (range * range);
+}
+// 1 / (1 + d² × 25 / range²): how strongly the light reaches a squared distance. Inline: the light
+// manager ranks every light of every object by it.
+inline float AttenuationAtSquaredDistance(const Light& light, float squaredDistance)
+{
+    return 1.0f / (1.0f + squaredDistance * LightQuadraticAttenuation(light.GetRange()));
+}
 
 // The forward loop's per-light screen rectangle: rect is relative to the viewport (absolute skips the
 // viewport's origin).

@@ -55,6 +55,20 @@ size_t AppendBlock(std::vector<uint8_t>& buffer, const ForwardLightsBlock& block
     return offset;
 }
 
+// Kept between objects and frames, so that choosing an object's lights allocates only when its
+// list is longer than any before it on the thread.
+struct LightChoiceScratch
+{
+    std::vector<LightImportance> ranked;
+    std::vector<const ActiveLight*> perPixel, vertex;
+};
+
+LightChoiceScratch& ThreadScratch()
+{
+    thread_local LightChoiceScratch scratch;
+    return scratch;
+}
+
 Renderer* ProbeLitRenderer(const VisibleNode& node, const LightProbes* probes)
 {
     if (probes == nullptr || probes->tetrahedra.empty() || node.renderer == nullptr ||
@@ -144,7 +158,6 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
                             const ActiveLights& lights, const Vector3f& centre)
 {
     out.clear();
-    out.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
     {
         const ActiveLight& record = lights.records[size_t(indices[i])];
@@ -162,8 +175,23 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
             importance -= 1000.0f;
         out.push_back({indices[i], importance});
     }
-    std::sort(out.begin(), out.end(),
-              [](const LightImportance& a, const LightImportance& b) { return a.importance > b.importance; });
+    // An object's list is short: sorted by insertion, which keeps equal lights in group order
+    // (as std::sort does for so few), and long lists go to std::sort.
+    constexpr int kInsertionSortLimit = 16;
+    if (count > kInsertionSortLimit)
+    {
+        std::sort(out.begin(), out.end(),
+                  [](const LightImportance& a, const LightImportance& b) { return a.importance > b.importance; });
+        return;
+    }
+    for (size_t i = 1; i < out.size(); ++i)
+    {
+        const LightImportance moving = out[i];
+        size_t at = i;
+        for (; at > 0 && out[at - 1].importance < moving.importance; --at)
+            out[at] = out[at - 1];
+        out[at] = moving;
+    }
 }
 
 size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
@@ -190,12 +218,16 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
             ++n;
     }
     const Vector3f centre = node.transform.worldAABB.GetCenter();
-    std::vector<LightImportance> ranked;
+    LightChoiceScratch& scratch = ThreadScratch();
+    std::vector<LightImportance>& ranked = scratch.ranked;
     SortLightsByImportance(ranked, request.indices, n, lights, centre);
 
     ForwardLightsBlock block = {};
     block.addLightFade = block.vertexLightFade = 1.0f;
-    std::vector<const ActiveLight*> perPixel, vertex;
+    std::vector<const ActiveLight*>& perPixel = scratch.perPixel;
+    std::vector<const ActiveLight*>& vertex = scratch.vertex;
+    perPixel.clear();
+    vertex.clear();
     if (request.vertexLitOnly)
     {
         const int count = std::min(n, FixedFunctionLightCapacity());
@@ -310,7 +342,7 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
 size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
                                  const VisibleNode& node, const int32_t* indices, int count)
 {
-    std::vector<LightImportance> ranked;
+    std::vector<LightImportance>& ranked = ThreadScratch().ranked;
     SortLightsByImportance(ranked, indices, count, lights, node.transform.worldAABB.GetCenter());
     const int32_t kept = std::min(count, FixedFunctionLightCapacity());
     const size_t offset = buffer.size();
