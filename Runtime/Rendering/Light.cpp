@@ -175,6 +175,7 @@ void Light::RefreshTransformCache()
         return;
     transform->GetWorldToLocalMatrixNoScale(m_WorldToLight);
     m_WorldPosition = transform->GetPosition();
+    m_DirectionToward = DirectionTowardLight(*this);
     UpdateCullRecord();
 }
 
@@ -325,6 +326,8 @@ void Light::ApplyColorAndTexture(float multiplier) const
         device->GetBuiltinParamValues().vectors[kShaderVecPixelLightColor0] =
             Vector4f(color.r, color.g, color.b, color.a);
     }
+    if (m_LightTexture == 0)
+        return;
     if (Texture* texture = ResolveInstanceIDAs<Texture>(m_LightTexture))
         if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
             global->SetTexture(Fragmora::PropertyID("_LightTexture0"),

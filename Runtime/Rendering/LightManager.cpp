@@ -364,7 +364,7 @@ void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], flo
     Vector3f direction(0.0f, 0.0f, 0.0f);
     float strength = light.GetIntensity();
     if (light.GetType() == kLightDirectional)
-        direction = DirectionTowardLight(light);
+        direction = light.GetDirectionTowardLight();
     else
     {
         const Vector3f toLight = light.GetWorldPosition() - centre;
@@ -404,9 +404,18 @@ void SetSHConstants(const float sh[27])
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
         return;
-    static const float s_SqrtPi = std::sqrt(3.14159265358979f);
-    const float k0 = 1.0f / (2.0f * s_SqrtPi), k1 = std::sqrt(3.0f) / (3.0f * s_SqrtPi),
-                k2 = std::sqrt(15.0f) / (8.0f * s_SqrtPi), k3 = std::sqrt(5.0f) / (16.0f * s_SqrtPi);
+    // The basis normalisations, worked out once.
+    struct Normalisations
+    {
+        float k0, k1, k2, k3;
+    };
+    static const Normalisations s_K = []
+    {
+        const float sqrtPi = std::sqrt(3.14159265358979f);
+        return Normalisations{1.0f / (2.0f * sqrtPi), std::sqrt(3.0f) / (3.0f * sqrtPi),
+                              std::sqrt(15.0f) / (8.0f * sqrtPi), std::sqrt(5.0f) / (16.0f * sqrtPi)};
+    }();
+    const float k0 = s_K.k0, k1 = s_K.k1, k2 = s_K.k2, k3 = s_K.k3;
     Vector4f* vectors = device->GetBuiltinParamValues().vectors;
     for (int channel = 0; channel < 3; ++channel)
     {
@@ -464,7 +473,7 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
     if (block.mainLight != nullptr)
     {
         const Light& light = *block.mainLight->light;
-        const Vector3f toward = DirectionTowardLight(light);
+        const Vector3f& toward = light.GetDirectionTowardLight();
         values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(toward.x, toward.y, toward.z, 0.0f);
         light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(),
                                         values.matrices[kShaderMatLightMatrix0]);
@@ -483,7 +492,7 @@ void SetupForwardAddLight(const Light& light, float fade)
     BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
     if (light.GetType() == kLightDirectional)
     {
-        const Vector3f toward = DirectionTowardLight(light);
+        const Vector3f& toward = light.GetDirectionTowardLight();
         values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(toward.x, toward.y, toward.z, 0.0f);
     }
     else
