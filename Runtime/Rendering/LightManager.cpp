@@ -39,20 +39,27 @@ float ImportanceAt(const std::vector<LightImportance>& ranked, int position)
     return ranked[size_t(position)].importance;
 }
 
-size_t AppendBlock(std::vector<uint8_t>& buffer, const ForwardLightsBlock& block,
-                   const std::vector<const ActiveLight*>& perPixel,
-                   const std::vector<const ActiveLight*>& vertex)
+// A block with fades of 1 and all else zero, made in place at the buffer's end: the buffer's
+// value-initialised bytes clear it at less cost than filling a local block and copying it in. It
+// stays valid until its light pointers are appended.
+ForwardLightsBlock& AppendEmptyBlock(std::vector<uint8_t>& buffer, size_t offset)
 {
-    const size_t offset = buffer.size();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&block);
-    buffer.insert(buffer.end(), bytes, bytes + sizeof(block));
+    buffer.resize(offset + sizeof(ForwardLightsBlock));
+    auto& block = *reinterpret_cast<ForwardLightsBlock*>(buffer.data() + offset);
+    block.addLightFade = block.vertexLightFade = 1.0f;
+    return block;
+}
+
+// The block's per-pixel and then vertex light pointers, after it.
+void AppendLightPointers(std::vector<uint8_t>& buffer, const std::vector<const ActiveLight*>& perPixel,
+                         const std::vector<const ActiveLight*>& vertex)
+{
     for (const std::vector<const ActiveLight*>* list : {&perPixel, &vertex})
         if (!list->empty())
         {
             const auto* pointers = reinterpret_cast<const uint8_t*>(list->data());
             buffer.insert(buffer.end(), pointers, pointers + list->size() * sizeof(const ActiveLight*));
         }
-    return offset;
 }
 
 // Kept between objects and frames, so that choosing an object's lights allocates only when its
@@ -198,16 +205,15 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
                                   const VisibleNode& node, const ForwardLightsRequest& request)
 {
     Renderer* probeLit = ProbeLitRenderer(node, request.lightProbes);
-    static const std::vector<const ActiveLight*> s_None;
+    const size_t offset = buffer.size();
     if (request.count == 0 && probeLit == nullptr)
     {
         // No light reaches the object: ambient light alone (none for vertex-lit passes).
-        ForwardLightsBlock block = {};
-        block.addLightFade = block.vertexLightFade = 1.0f;
+        ForwardLightsBlock& block = AppendEmptyBlock(buffer, offset);
         if (!request.vertexLitOnly)
             for (int channel = 0; channel < 3; ++channel)
                 block.sh[channel] = request.ambient[channel] * 3.5449078f;
-        return AppendBlock(buffer, block, s_None, s_None);
+        return offset;
     }
     // The directional and on-screen lights lead the object's list; vertex-lit objects take all.
     int n = request.count;
@@ -222,8 +228,7 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
     std::vector<LightImportance>& ranked = scratch.ranked;
     SortLightsByImportance(ranked, request.indices, n, lights, centre);
 
-    ForwardLightsBlock block = {};
-    block.addLightFade = block.vertexLightFade = 1.0f;
+    ForwardLightsBlock& block = AppendEmptyBlock(buffer, offset);
     std::vector<const ActiveLight*>& perPixel = scratch.perPixel;
     std::vector<const ActiveLight*>& vertex = scratch.vertex;
     perPixel.clear();
@@ -234,7 +239,8 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         for (int i = 0; i < count; ++i)
             vertex.push_back(&lights.records[size_t(ranked[size_t(i)].index)]);
         block.vertexLightCount = count;
-        return AppendBlock(buffer, block, perPixel, vertex);
+        AppendLightPointers(buffer, perPixel, vertex);
+        return offset;
     }
     const uint32_t layerBit =
         node.renderer != nullptr ? 1u << (uint32_t(node.renderer->GetLayer()) & 31u) : 1u;
@@ -336,7 +342,8 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         for (int i = 0; i < 27; ++i)
             block.sh[i] += coefficients[i];
     }
-    return AppendBlock(buffer, block, perPixel, vertex);
+    AppendLightPointers(buffer, perPixel, vertex);
+    return offset;
 }
 
 size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
