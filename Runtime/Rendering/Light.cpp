@@ -350,10 +350,14 @@ Vector3f DirectionTowardLight(const Light& light)
 
 void Light::EnableTypeKeyword() const
 {
+    // The type keywords are the first built-ins: all of them off and the light's on in one write.
+    constexpr uint64_t kTypeKeywords =
+        (uint64_t(1) << (kKeywordPointCookie + 1)) - (uint64_t(1) << kKeywordSpot);
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
-    for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
-        keywords.Disable(keyword);
-    keywords.Enable(m_TypeKeyword);
+    uint64_t mask = keywords.GetMask() & ~kTypeKeywords;
+    if (m_TypeKeyword >= kKeywordSpot && m_TypeKeyword <= kKeywordPointCookie)
+        mask |= uint64_t(1) << m_TypeKeyword;
+    keywords.SetMask(mask);
 }
 
 void Light::ComputeLightTextureMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const

@@ -467,8 +467,9 @@ struct ReceiverFrame
     float invScale;
 };
 
-bool IsPointLightCulledInFrame(const ActiveLight& record, const LightReceiver& receiver,
-                               const ReceiverFrame& frame)
+[[gnu::always_inline]] inline bool IsPointLightCulledInFrame(const ActiveLight& record,
+                                                             const LightReceiver& receiver,
+                                                             const ReceiverFrame& frame)
 {
     if ((record.cullingMask & receiver.layerBit) == 0 ||
         !IntersectAABBAABB(receiver.worldBounds, record.bounds))

@@ -188,7 +188,8 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
     if (count > kInsertionSortLimit)
     {
         std::sort(out.begin(), out.end(),
-                  [](const LightImportance& a, const LightImportance& b) { return a.importance > b.importance; });
+                  [](const LightImportance& a, const LightImportance& b)
+                  { return a.importance > b.importance; });
         return;
     }
     for (size_t i = 1; i < out.size(); ++i)
