@@ -175,6 +175,7 @@ void Light::RefreshTransformCache()
         return;
     transform->GetWorldToLocalMatrixNoScale(m_WorldToLight);
     m_WorldPosition = transform->GetPosition();
+    m_DirectionToward = DirectionTowardLight(*this);
     UpdateCullRecord();
 }
 
@@ -325,6 +326,8 @@ void Light::ApplyColorAndTexture(float multiplier) const
         device->GetBuiltinParamValues().vectors[kShaderVecPixelLightColor0] =
             Vector4f(color.r, color.g, color.b, color.a);
     }
+    if (m_LightTexture == 0)
+        return;
     if (Texture* texture = ResolveInstanceIDAs<Texture>(m_LightTexture))
         if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
             global->SetTexture(Fragmora::PropertyID("_LightTexture0"),
@@ -347,10 +350,14 @@ Vector3f DirectionTowardLight(const Light& light)
 
 void Light::EnableTypeKeyword() const
 {
+    // The type keywords are the first built-ins: all of them off and the light's on in one write.
+    constexpr uint64_t kTypeKeywords =
+        (uint64_t(1) << (kKeywordPointCookie + 1)) - (uint64_t(1) << kKeywordSpot);
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
-    for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
-        keywords.Disable(keyword);
-    keywords.Enable(m_TypeKeyword);
+    uint64_t mask = keywords.GetMask() & ~kTypeKeywords;
+    if (m_TypeKeyword >= kKeywordSpot && m_TypeKeyword <= kKeywordPointCookie)
+        mask |= uint64_t(1) << m_TypeKeyword;
+    keywords.SetMask(mask);
 }
 
 void Light::ComputeLightTextureMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const
@@ -440,16 +447,6 @@ void Light::SetupVertexLight(int index, float multiplier)
     m_VertexLight.color[3] = m_FinalColor.a;
     if (GfxDevice* device = CurrentGfxDevice())
         device->SetLight(index, m_VertexLight);
-}
-
-float LightQuadraticAttenuation(float range)
-{
-    return 25.0f / (range * range);
-}
-
-float AttenuationAtSquaredDistance(const Light& light, float squaredDistance)
-{
-    return 1.0f / (1.0f + squaredDistance * LightQuadraticAttenuation(light.GetRange()));
 }
 
 void SetScissorFromViewportRect(const Rectf& rect, const RectInt& viewport, bool absolute, GfxDevice& device)

@@ -121,6 +121,8 @@ public:
     float GetSpotSecant() const { return m_SpotSecant; }
     const Matrix4x4f& GetWorldToLightMatrix() const { return m_WorldToLight; }
     const Vector3f& GetWorldPosition() const { return m_WorldPosition; }
+    // DirectionTowardLight as of the cached transform: what the passes read of a directional light.
+    const Vector3f& GetDirectionTowardLight() const { return m_DirectionToward; }
 
     ShadowSettings m_Shadows;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -149,6 +151,7 @@ private:
     int32_t m_ManagerIndex = -1; // in the light manager's list; -1 outside it
     Matrix4x4f m_WorldToLight;
     Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
+    Vector3f m_DirectionToward{0.0f, 0.0f, -1.0f};
     ColorRGBAf m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};
     float m_SpotCotangent = 3.7320508f;
     float m_SpotSecant = 1.0352762f;
@@ -165,9 +168,16 @@ Matrix4x4f LightToWorldNoScale(const Light& light);
 Vector3f DirectionTowardLight(const Light& light);
 
 // 25 / range²: the vertex lights' quadratic attenuation.
-float LightQuadraticAttenuation(float range);
-// 1 / (1 + d² × 25 / range²): how strongly the light reaches a squared distance.
-float AttenuationAtSquaredDistance(const Light& light, float squaredDistance);
+inline float LightQuadraticAttenuation(float range)
+{
+    return 25.0f / (range * range);
+}
+// 1 / (1 + d² × 25 / range²): how strongly the light reaches a squared distance. Inline: the light
+// manager ranks every light of every object by it.
+inline float AttenuationAtSquaredDistance(const Light& light, float squaredDistance)
+{
+    return 1.0f / (1.0f + squaredDistance * LightQuadraticAttenuation(light.GetRange()));
+}
 
 // The forward loop's per-light screen rectangle: rect is relative to the viewport (absolute skips the
 // viewport's origin).

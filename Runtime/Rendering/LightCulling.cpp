@@ -451,7 +451,25 @@ bool IsSpotLightCulledForObject(const ActiveLight& record, const LightReceiver& 
     return !IntersectAABBFrustum(receiver.localBounds, planes);
 }
 
-bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
+namespace
+{
+// The receiver's frame, worked out once for all the point lights it is tested against.
+struct ReceiverFrame
+{
+    explicit ReceiverFrame(const LightReceiver& receiver)
+        : origin(receiver.localToWorld.GetPosition()), axisX(receiver.localToWorld.GetAxisX()),
+          axisY(receiver.localToWorld.GetAxisY()), axisZ(receiver.localToWorld.GetAxisZ()),
+          invScale(receiver.invScale)
+    {
+    }
+
+    Vector3f origin, axisX, axisY, axisZ;
+    float invScale;
+};
+
+[[gnu::always_inline]] inline bool IsPointLightCulledInFrame(const ActiveLight& record,
+                                                             const LightReceiver& receiver,
+                                                             const ReceiverFrame& frame)
 {
     if ((record.cullingMask & receiver.layerBit) == 0 ||
         !IntersectAABBAABB(receiver.worldBounds, record.bounds))
@@ -459,36 +477,48 @@ bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver&
     // Sprites are lit by every light whose box reaches theirs.
     if (receiver.rendererType == 4)
         return false;
-    const Matrix4x4f& m = receiver.localToWorld;
-    const Vector3f p = record.light->GetWorldPosition() - m.GetPosition();
-    const float k = receiver.invScale;
-    const Vector3f centre =
-        Vector3f(Dot(m.GetAxisX(), p), Dot(m.GetAxisY(), p), Dot(m.GetAxisZ(), p)) * (k * k);
+    const Vector3f p = record.light->GetWorldPosition() - frame.origin;
+    const float k = frame.invScale;
+    const Vector3f centre = Vector3f(Dot(frame.axisX, p), Dot(frame.axisY, p), Dot(frame.axisZ, p)) * (k * k);
     return !IntersectAABBSphere(receiver.localBounds, Sphere{centre, record.light->GetRange() * k});
+}
+}
+
+bool IsPointLightCulledForObject(const ActiveLight& record, const LightReceiver& receiver, bool)
+{
+    return IsPointLightCulledInFrame(record, receiver, ReceiverFrame(receiver));
 }
 
 void CullPerObjectLights(const ActiveLights& lights, const LightReceiver& receiver, bool dualLightmaps,
                          std::vector<int32_t>& indices)
 {
-    const int32_t spotsEnd[2] = {lights.numDirLights + lights.numOnscreenSpotLights,
-                                 lights.numDirLights + lights.numOnscreenSpotLights +
-                                     lights.numOnscreenPointLights + lights.numOffscreenSpotLights};
-    const int32_t onscreenEnd =
-        lights.numDirLights + lights.numOnscreenSpotLights + lights.numOnscreenPointLights;
+    // The groups in record order, each walked by its own test: directional lights, on-screen spot
+    // and point lights, off-screen spot and point lights.
     const int32_t count = int32_t(lights.records.size());
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const ActiveLight& record = lights.records[size_t(i)];
-        if (receiver.baked && record.lightmapMode == 1 && !dualLightmaps)
-            continue;
-        bool kept;
-        if (i < lights.numDirLights)
-            kept = (record.cullingMask & receiver.layerBit) != 0;
-        else if (i < spotsEnd[0] || (i >= onscreenEnd && i < spotsEnd[1]))
-            kept = !IsSpotLightCulledForObject(record, receiver, dualLightmaps);
-        else
-            kept = !IsPointLightCulledForObject(record, receiver, dualLightmaps);
-        if (kept)
+    int32_t ends[5];
+    ends[0] = std::min(lights.numDirLights, count);
+    ends[1] = std::min(ends[0] + lights.numOnscreenSpotLights, count);
+    ends[2] = std::min(ends[1] + lights.numOnscreenPointLights, count);
+    ends[3] = std::min(ends[2] + lights.numOffscreenSpotLights, count);
+    ends[4] = count;
+    const bool skipBaked = receiver.baked && !dualLightmaps;
+    const ActiveLight* records = lights.records.data();
+    for (int32_t i = 0; i < ends[0]; ++i)
+        if (!(skipBaked && records[i].lightmapMode == 1) && (records[i].cullingMask & receiver.layerBit) != 0)
             indices.push_back(i);
+    const ReceiverFrame frame(receiver);
+    for (int group = 1; group < 5; ++group)
+    {
+        const bool spots = group == 1 || group == 3;
+        for (int32_t i = ends[group - 1]; i < ends[group]; ++i)
+        {
+            const ActiveLight& record = records[i];
+            if (skipBaked && record.lightmapMode == 1)
+                continue;
+            const bool culled = spots ? IsSpotLightCulledForObject(record, receiver, dualLightmaps)
+                                      : IsPointLightCulledInFrame(record, receiver, frame);
+            if (!culled)
+                indices.push_back(i);
+        }
     }
 }

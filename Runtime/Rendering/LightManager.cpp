@@ -39,20 +39,41 @@ float ImportanceAt(const std::vector<LightImportance>& ranked, int position)
     return ranked[size_t(position)].importance;
 }
 
-size_t AppendBlock(std::vector<uint8_t>& buffer, const ForwardLightsBlock& block,
-                   const std::vector<const ActiveLight*>& perPixel,
-                   const std::vector<const ActiveLight*>& vertex)
+// A block with fades of 1 and all else zero, made in place at the buffer's end: the buffer's
+// value-initialised bytes clear it at less cost than filling a local block and copying it in. It
+// stays valid until its light pointers are appended.
+ForwardLightsBlock& AppendEmptyBlock(std::vector<uint8_t>& buffer, size_t offset)
 {
-    const size_t offset = buffer.size();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&block);
-    buffer.insert(buffer.end(), bytes, bytes + sizeof(block));
+    buffer.resize(offset + sizeof(ForwardLightsBlock));
+    auto& block = *reinterpret_cast<ForwardLightsBlock*>(buffer.data() + offset);
+    block.addLightFade = block.vertexLightFade = 1.0f;
+    return block;
+}
+
+// The block's per-pixel and then vertex light pointers, after it.
+void AppendLightPointers(std::vector<uint8_t>& buffer, const std::vector<const ActiveLight*>& perPixel,
+                         const std::vector<const ActiveLight*>& vertex)
+{
     for (const std::vector<const ActiveLight*>* list : {&perPixel, &vertex})
         if (!list->empty())
         {
             const auto* pointers = reinterpret_cast<const uint8_t*>(list->data());
             buffer.insert(buffer.end(), pointers, pointers + list->size() * sizeof(const ActiveLight*));
         }
-    return offset;
+}
+
+// Kept between objects and frames, so that choosing an object's lights allocates only when its
+// list is longer than any before it on the thread.
+struct LightChoiceScratch
+{
+    std::vector<LightImportance> ranked;
+    std::vector<const ActiveLight*> perPixel, vertex;
+};
+
+LightChoiceScratch& ThreadScratch()
+{
+    thread_local LightChoiceScratch scratch;
+    return scratch;
 }
 
 Renderer* ProbeLitRenderer(const VisibleNode& node, const LightProbes* probes)
@@ -144,7 +165,6 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
                             const ActiveLights& lights, const Vector3f& centre)
 {
     out.clear();
-    out.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
     {
         const ActiveLight& record = lights.records[size_t(indices[i])];
@@ -162,24 +182,39 @@ void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* in
             importance -= 1000.0f;
         out.push_back({indices[i], importance});
     }
-    std::sort(out.begin(), out.end(),
-              [](const LightImportance& a, const LightImportance& b) { return a.importance > b.importance; });
+    // An object's list is short: sorted by insertion, which keeps equal lights in group order
+    // (as std::sort does for so few), and long lists go to std::sort.
+    constexpr int kInsertionSortLimit = 16;
+    if (count > kInsertionSortLimit)
+    {
+        std::sort(out.begin(), out.end(),
+                  [](const LightImportance& a, const LightImportance& b)
+                  { return a.importance > b.importance; });
+        return;
+    }
+    for (size_t i = 1; i < out.size(); ++i)
+    {
+        const LightImportance moving = out[i];
+        size_t at = i;
+        for (; at > 0 && out[at - 1].importance < moving.importance; --at)
+            out[at] = out[at - 1];
+        out[at] = moving;
+    }
 }
 
 size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
                                   const VisibleNode& node, const ForwardLightsRequest& request)
 {
     Renderer* probeLit = ProbeLitRenderer(node, request.lightProbes);
-    static const std::vector<const ActiveLight*> s_None;
+    const size_t offset = buffer.size();
     if (request.count == 0 && probeLit == nullptr)
     {
         // No light reaches the object: ambient light alone (none for vertex-lit passes).
-        ForwardLightsBlock block = {};
-        block.addLightFade = block.vertexLightFade = 1.0f;
+        ForwardLightsBlock& block = AppendEmptyBlock(buffer, offset);
         if (!request.vertexLitOnly)
             for (int channel = 0; channel < 3; ++channel)
                 block.sh[channel] = request.ambient[channel] * 3.5449078f;
-        return AppendBlock(buffer, block, s_None, s_None);
+        return offset;
     }
     // The directional and on-screen lights lead the object's list; vertex-lit objects take all.
     int n = request.count;
@@ -190,19 +225,23 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
             ++n;
     }
     const Vector3f centre = node.transform.worldAABB.GetCenter();
-    std::vector<LightImportance> ranked;
+    LightChoiceScratch& scratch = ThreadScratch();
+    std::vector<LightImportance>& ranked = scratch.ranked;
     SortLightsByImportance(ranked, request.indices, n, lights, centre);
 
-    ForwardLightsBlock block = {};
-    block.addLightFade = block.vertexLightFade = 1.0f;
-    std::vector<const ActiveLight*> perPixel, vertex;
+    ForwardLightsBlock& block = AppendEmptyBlock(buffer, offset);
+    std::vector<const ActiveLight*>& perPixel = scratch.perPixel;
+    std::vector<const ActiveLight*>& vertex = scratch.vertex;
+    perPixel.clear();
+    vertex.clear();
     if (request.vertexLitOnly)
     {
         const int count = std::min(n, FixedFunctionLightCapacity());
         for (int i = 0; i < count; ++i)
             vertex.push_back(&lights.records[size_t(ranked[size_t(i)].index)]);
         block.vertexLightCount = count;
-        return AppendBlock(buffer, block, perPixel, vertex);
+        AppendLightPointers(buffer, perPixel, vertex);
+        return offset;
     }
     const uint32_t layerBit =
         node.renderer != nullptr ? 1u << (uint32_t(node.renderer->GetLayer()) & 31u) : 1u;
@@ -304,13 +343,14 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         for (int i = 0; i < 27; ++i)
             block.sh[i] += coefficients[i];
     }
-    return AppendBlock(buffer, block, perPixel, vertex);
+    AppendLightPointers(buffer, perPixel, vertex);
+    return offset;
 }
 
 size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
                                  const VisibleNode& node, const int32_t* indices, int count)
 {
-    std::vector<LightImportance> ranked;
+    std::vector<LightImportance>& ranked = ThreadScratch().ranked;
     SortLightsByImportance(ranked, indices, count, lights, node.transform.worldAABB.GetCenter());
     const int32_t kept = std::min(count, FixedFunctionLightCapacity());
     const size_t offset = buffer.size();
@@ -332,7 +372,7 @@ void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], flo
     Vector3f direction(0.0f, 0.0f, 0.0f);
     float strength = light.GetIntensity();
     if (light.GetType() == kLightDirectional)
-        direction = DirectionTowardLight(light);
+        direction = light.GetDirectionTowardLight();
     else
     {
         const Vector3f toLight = light.GetWorldPosition() - centre;
@@ -372,9 +412,18 @@ void SetSHConstants(const float sh[27])
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
         return;
-    static const float s_SqrtPi = std::sqrt(3.14159265358979f);
-    const float k0 = 1.0f / (2.0f * s_SqrtPi), k1 = std::sqrt(3.0f) / (3.0f * s_SqrtPi),
-                k2 = std::sqrt(15.0f) / (8.0f * s_SqrtPi), k3 = std::sqrt(5.0f) / (16.0f * s_SqrtPi);
+    // The basis normalisations, worked out once.
+    struct Normalisations
+    {
+        float k0, k1, k2, k3;
+    };
+    static const Normalisations s_K = []
+    {
+        const float sqrtPi = std::sqrt(3.14159265358979f);
+        return Normalisations{1.0f / (2.0f * sqrtPi), std::sqrt(3.0f) / (3.0f * sqrtPi),
+                              std::sqrt(15.0f) / (8.0f * sqrtPi), std::sqrt(5.0f) / (16.0f * sqrtPi)};
+    }();
+    const float k0 = s_K.k0, k1 = s_K.k1, k2 = s_K.k2, k3 = s_K.k3;
     Vector4f* vectors = device->GetBuiltinParamValues().vectors;
     for (int channel = 0; channel < 3; ++channel)
     {
@@ -432,7 +481,7 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
     if (block.mainLight != nullptr)
     {
         const Light& light = *block.mainLight->light;
-        const Vector3f toward = DirectionTowardLight(light);
+        const Vector3f& toward = light.GetDirectionTowardLight();
         values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(toward.x, toward.y, toward.z, 0.0f);
         light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(),
                                         values.matrices[kShaderMatLightMatrix0]);
@@ -451,7 +500,7 @@ void SetupForwardAddLight(const Light& light, float fade)
     BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
     if (light.GetType() == kLightDirectional)
     {
-        const Vector3f toward = DirectionTowardLight(light);
+        const Vector3f& toward = light.GetDirectionTowardLight();
         values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(toward.x, toward.y, toward.z, 0.0f);
     }
     else

@@ -253,6 +253,38 @@ TEST_F(LightManagerTest, TheMainLightAndAnAdditiveLightReachTheForwardPassesValu
     EXPECT_EQ(values.vectors[kShaderVecPixelLightColor0].x, lampColor.r * 0.5f);
 }
 
+// The base pass reads the main light's direction from the light's cached transform: turned after
+// it joined, the pass sees the turn. Its type keyword replaces any other type's and leaves the rest.
+TEST_F(LightManagerTest, ATurnedMainLightReachesTheBasePassWithOnlyItsTypeKeyword)
+{
+    m_Lights.hasMainLight = true;
+    Light& sun = AddLight(kLightDirectional, 1.0f);
+    const glm::quat turn = glm::normalize(glm::quat(0.7f, -0.3f, 0.5f, 0.2f));
+    sun.GetGameObject().FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+    ShaderKeywordSet& keywords = GlobalShaderKeywords();
+    const int point = ShaderKeywordMap::GetOrCreate("POINT");
+    const int directional = ShaderKeywordMap::GetOrCreate("DIRECTIONAL");
+    const int other = ShaderKeywordMap::GetOrCreate("LIGHTMAP_OFF");
+    keywords.Enable(point);
+    keywords.Enable(other);
+    keywords.Disable(directional);
+
+    const ForwardLightsBlock& block = Choose(0);
+    ASSERT_EQ(block.mainLight->light, &sun);
+    SetupForwardBaseLights(block);
+    const Vector4f& toward = m_Device.GetBuiltinParamValues().vectors[kShaderVecWorldSpaceLightPos0];
+    const glm::vec3 expected = turn * glm::vec3(0, 0, -1);
+    EXPECT_NEAR(toward.x, expected.x, 1e-6f);
+    EXPECT_NEAR(toward.y, expected.y, 1e-6f);
+    EXPECT_NEAR(toward.z, expected.z, 1e-6f);
+    EXPECT_EQ(toward.w, 0.0f);
+    EXPECT_TRUE(keywords.IsEnabled(directional));
+    EXPECT_FALSE(keywords.IsEnabled(point));
+    EXPECT_TRUE(keywords.IsEnabled(other));
+    keywords.Disable(other);
+    keywords.Disable(directional);
+}
+
 TEST_F(LightManagerTest, TheLastAutomaticPixelLightFadesAndIsAlsoTheFirstVertexLight)
 {
     // Importances 0.9, 0.6 and 0.2 (white lights at the centre), two pixel lights: the second one
