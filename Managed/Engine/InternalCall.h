@@ -152,29 +152,32 @@ struct InternalCall<Signature, Result(Parameters...), direct>
     // The registered function, looked up at the first call: the slot starts as a resolver of the
     // same type, so every call, the first included, is one load and one indirect call. A
     // signature nobody registered raises System.NotSupportedException naming it (and is looked up
-    // again at the next call). A call with a direct binding compares the slot with it and, while
-    // they agree, calls it directly, as a C++ caller would (the indirect call costs a cycle more):
-    // the name still decides, so one bound to another function (a test's fake) reaches that
-    // through the slot, and one whose direct binding is not in the program stays unbound.
+    // again at the next call). A call with a direct binding notes at that lookup whether the name
+    // is bound to it, and from then on calls it directly, as a C++ caller would (the slot's
+    // indirect call costs a cycle more): the name still decides, so one bound to another
+    // function (a test's fake) reaches that through the slot, and one whose direct binding is not
+    // in the program stays unbound.
     [[gnu::always_inline]] static Result Call(Parameters... arguments)
     {
-        const Function function = s_Slot.load(std::memory_order_relaxed);
         if constexpr (kHasDirect)
         {
-            if (function == direct) [[likely]]
+            if (s_CallsDirect.load(std::memory_order_relaxed)) [[likely]]
                 return direct(arguments...);
         }
-        return function(arguments...);
+        return s_Slot.load(std::memory_order_relaxed)(arguments...);
     }
 
 private:
-    // Threads resolving at once store the same function, so the slot needs no order of its own.
+    // Threads resolving at once store the same function and flag, so neither needs an order of
+    // its own (a thread that still reads the flag clear calls through the slot, as rightly).
     [[gnu::noinline]] static Result ResolveAndCall(typename detail::BindingParameter<Parameters>::Type... arguments)
     {
         (void)&s_Declaration;
         const auto function =
             reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
         s_Slot.store(function, std::memory_order_relaxed);
+        if constexpr (kHasDirect)
+            s_CallsDirect.store(function == direct, std::memory_order_relaxed);
         return function(arguments...);
     }
     static void Probe([[maybe_unused]] TavrecObjectHeader* bad)
@@ -188,6 +191,9 @@ private:
         std::apply([](auto&... argument) { (detail::ReleaseProbeArgument(argument), ...); }, arguments);
     }
     static inline std::atomic<Function> s_Slot{&ResolveAndCall};
+    // Whether the slot holds the direct binding: a byte tested, one fused instruction with its
+    // branch, where comparing the slot takes a load and a compare.
+    static inline std::atomic<bool> s_CallsDirect{false};
     static const void* DirectAddress()
     {
         if constexpr (kHasDirect)

@@ -11,11 +11,9 @@ float Time::Calls::get_timeBinding()
 {
     return static_cast<float>(GetTimeManager().GetCurTime());
 }
-// No time manager (a program that never started the player's managers): no time has passed.
 float Time::Calls::get_deltaTimeBinding()
 {
-    const TimeManager* time = PeekTimeManager();
-    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+    return GetTimeManager().GetDeltaTime();
 }
 float Time::Calls::get_unscaledTimeBinding()
 {
