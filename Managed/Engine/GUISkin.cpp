@@ -217,31 +217,6 @@ void GUISkin::SetFixedStyle(Ref<GUIStyle>& field, Ref<GUIStyle> value)
     Apply();
 }
 
-#define OVRIN_GUI_SKIN_STYLE(property, field)                                                                            \
-    Ref<GUIStyle> GUISkin::get_##property() { return field; }                                                          \
-    void GUISkin::set_##property(Ref<GUIStyle> value) { SetFixedStyle(field, value); }
-OVRIN_GUI_SKIN_STYLE(box, m_box)
-OVRIN_GUI_SKIN_STYLE(label, m_label)
-OVRIN_GUI_SKIN_STYLE(textField, m_textField)
-OVRIN_GUI_SKIN_STYLE(textArea, m_textArea)
-OVRIN_GUI_SKIN_STYLE(button, m_button)
-OVRIN_GUI_SKIN_STYLE(toggle, m_toggle)
-OVRIN_GUI_SKIN_STYLE(window, m_window)
-OVRIN_GUI_SKIN_STYLE(horizontalSlider, m_horizontalSlider)
-OVRIN_GUI_SKIN_STYLE(horizontalSliderThumb, m_horizontalSliderThumb)
-OVRIN_GUI_SKIN_STYLE(verticalSlider, m_verticalSlider)
-OVRIN_GUI_SKIN_STYLE(verticalSliderThumb, m_verticalSliderThumb)
-OVRIN_GUI_SKIN_STYLE(horizontalScrollbar, m_horizontalScrollbar)
-OVRIN_GUI_SKIN_STYLE(horizontalScrollbarThumb, m_horizontalScrollbarThumb)
-OVRIN_GUI_SKIN_STYLE(horizontalScrollbarLeftButton, m_horizontalScrollbarLeftButton)
-OVRIN_GUI_SKIN_STYLE(horizontalScrollbarRightButton, m_horizontalScrollbarRightButton)
-OVRIN_GUI_SKIN_STYLE(verticalScrollbar, m_verticalScrollbar)
-OVRIN_GUI_SKIN_STYLE(verticalScrollbarThumb, m_verticalScrollbarThumb)
-OVRIN_GUI_SKIN_STYLE(verticalScrollbarUpButton, m_verticalScrollbarUpButton)
-OVRIN_GUI_SKIN_STYLE(verticalScrollbarDownButton, m_verticalScrollbarDownButton)
-OVRIN_GUI_SKIN_STYLE(scrollView, m_ScrollView)
-#undef OVRIN_GUI_SKIN_STYLE
-
 ArrayRef<Ref<GUIStyle>> GUISkin::get_customStyles()
 {
     return m_CustomStyles;

@@ -1,19 +1,41 @@
 // The internal calls of OvrinEngine.Input (InternalCall.h); value results come back by value.
 struct Calls
 {
-    using GetKeyInt = InternalCall<"OvrinEngine.Input::GetKeyInt(System.Int32)", bool(int32_t)>;
-    using GetKeyUpInt = InternalCall<"OvrinEngine.Input::GetKeyUpInt(System.Int32)", bool(int32_t)>;
-    using GetKeyDownInt = InternalCall<"OvrinEngine.Input::GetKeyDownInt(System.Int32)", bool(int32_t)>;
-    using GetAxis = InternalCall<"OvrinEngine.Input::GetAxis(System.String)", float(TavrecString*)>;
-    using GetAxisRaw = InternalCall<"OvrinEngine.Input::GetAxisRaw(System.String)", float(TavrecString*)>;
-    using GetButtonDown = InternalCall<"OvrinEngine.Input::GetButtonDown(System.String)", bool(TavrecString*)>;
-    using GetMouseButton = InternalCall<"OvrinEngine.Input::GetMouseButton(System.Int32)", bool(int32_t)>;
-    using GetMouseButtonDown = InternalCall<"OvrinEngine.Input::GetMouseButtonDown(System.Int32)", bool(int32_t)>;
-    using GetMouseButtonUp = InternalCall<"OvrinEngine.Input::GetMouseButtonUp(System.Int32)", bool(int32_t)>;
-    using get_mousePosition = InternalCall<"OvrinEngine.Input::get_mousePosition()", Vector3()>;
+    // Polled every frame: the bindings unit defines these as the calls' bindings, which the
+    // stubs call directly (InternalCall.h); weak, so a program without that unit still links.
+    [[gnu::weak]] static bool GetKeyIntBinding(int32_t);
+    [[gnu::weak]] static bool GetKeyUpIntBinding(int32_t);
+    [[gnu::weak]] static bool GetKeyDownIntBinding(int32_t);
+    [[gnu::weak]] static float GetAxisBinding(TavrecString*);
+    [[gnu::weak]] static float GetAxisRawBinding(TavrecString*);
+    [[gnu::weak]] static bool GetButtonDownBinding(TavrecString*);
+    [[gnu::weak]] static bool GetMouseButtonBinding(int32_t);
+    [[gnu::weak]] static bool GetMouseButtonDownBinding(int32_t);
+    [[gnu::weak]] static bool GetMouseButtonUpBinding(int32_t);
+    [[gnu::weak]] static Vector3 get_mousePositionBinding();
+    [[gnu::weak]] static int32_t get_touchCountBinding();
+
+    using GetKeyInt = InternalCall<"OvrinEngine.Input::GetKeyInt(System.Int32)", bool(int32_t), &GetKeyIntBinding>;
+    using GetKeyUpInt =
+        InternalCall<"OvrinEngine.Input::GetKeyUpInt(System.Int32)", bool(int32_t), &GetKeyUpIntBinding>;
+    using GetKeyDownInt =
+        InternalCall<"OvrinEngine.Input::GetKeyDownInt(System.Int32)", bool(int32_t), &GetKeyDownIntBinding>;
+    using GetAxis = InternalCall<"OvrinEngine.Input::GetAxis(System.String)", float(TavrecString*), &GetAxisBinding>;
+    using GetAxisRaw =
+        InternalCall<"OvrinEngine.Input::GetAxisRaw(System.String)", float(TavrecString*), &GetAxisRawBinding>;
+    using GetButtonDown =
+        InternalCall<"OvrinEngine.Input::GetButtonDown(System.String)", bool(TavrecString*), &GetButtonDownBinding>;
+    using GetMouseButton =
+        InternalCall<"OvrinEngine.Input::GetMouseButton(System.Int32)", bool(int32_t), &GetMouseButtonBinding>;
+    using GetMouseButtonDown =
+        InternalCall<"OvrinEngine.Input::GetMouseButtonDown(System.Int32)", bool(int32_t), &GetMouseButtonDownBinding>;
+    using GetMouseButtonUp =
+        InternalCall<"OvrinEngine.Input::GetMouseButtonUp(System.Int32)", bool(int32_t), &GetMouseButtonUpBinding>;
+    using get_mousePosition =
+        InternalCall<"OvrinEngine.Input::get_mousePosition()", Vector3(), &get_mousePositionBinding>;
     using get_mouseScrollDelta = InternalCall<"OvrinEngine.Input::get_mouseScrollDelta()", Vector3()>;
     using GetTouch = InternalCall<"OvrinEngine.Input::GetTouch(System.Int32)", Touch(int32_t)>;
-    using get_touchCount = InternalCall<"OvrinEngine.Input::get_touchCount()", int32_t()>;
+    using get_touchCount = InternalCall<"OvrinEngine.Input::get_touchCount()", int32_t(), &get_touchCountBinding>;
     using set_imeCompositionMode =
         InternalCall<"OvrinEngine.Input::set_imeCompositionMode(OvrinEngine.IMECompositionMode)", void(IMECompositionMode)>;
     using get_compositionString = InternalCall<"OvrinEngine.Input::get_compositionString()", TavrecString*()>;

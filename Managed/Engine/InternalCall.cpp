@@ -12,9 +12,10 @@ std::vector<DeclaredInternalCall>& Declarations()
 }
 }
 
-detail::InternalCallDeclaration::InternalCallDeclaration(const char* signature, InternalCallProbe probe)
+detail::InternalCallDeclaration::InternalCallDeclaration(const char* signature, InternalCallProbe probe,
+                                                         const void* direct)
 {
-    Declarations().push_back({signature, probe});
+    Declarations().push_back({signature, probe, direct});
 }
 
 const std::vector<DeclaredInternalCall>& DeclaredInternalCalls()

@@ -8,6 +8,16 @@
 //   InternalCall<"OvrinEngine.Object::Destroy(OvrinEngine.Object,System.Single)", void(Object*, float)>; };
 //   Object::Calls::Destroy::Call(target, delay);                         // the stub
 //   ScriptBindingList{Bind<Object::Calls::Destroy>(&ObjectBindings::Destroy)}; // the binding
+//
+// A call scripts make every frame (a clock, a key, a control) also names the function its bindings
+// unit defines and registers as its binding, declared weak beside it in the calls file:
+//
+//   [[gnu::weak]] static float get_deltaTimeBinding();
+//   using get_deltaTime = InternalCall<"OvrinEngine.Time::get_deltaTime()", float(), &get_deltaTimeBinding>;
+//   float Time::Calls::get_deltaTimeBinding() { ... }                    // in the bindings unit
+//   ScriptBindingList{Bind<Time::Calls::get_deltaTime>(&Time::Calls::get_deltaTimeBinding)};
+//
+// Its stub then calls that function directly whenever the name is bound to it (see Call below).
 
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
@@ -33,6 +43,9 @@ struct DeclaredInternalCall
 {
     const char* signature;
     InternalCallProbe probe;
+    // The binding the stub calls directly when the name is bound to it: null for a call without
+    // one, and for one whose bindings unit is not in the program.
+    const void* direct;
 };
 
 // Every internal call a stub of the engine API calls, as the stubs' static initialisation declared
@@ -43,7 +56,7 @@ namespace detail
 {
 struct InternalCallDeclaration
 {
-    InternalCallDeclaration(const char* signature, InternalCallProbe probe);
+    InternalCallDeclaration(const char* signature, InternalCallProbe probe, const void* direct);
 };
 
 // Instantiated where the stubs are compiled, after every engine class is complete.
@@ -125,31 +138,46 @@ template <> struct BindingParameter<bool>
 };
 }
 
-template <tavrec::vm::LiteralText Signature, class Function> struct InternalCall;
+template <tavrec::vm::LiteralText Signature, class Function, auto direct = nullptr> struct InternalCall;
 
-template <tavrec::vm::LiteralText Signature, class Result, class... Parameters>
-struct InternalCall<Signature, Result(Parameters...)>
+template <tavrec::vm::LiteralText Signature, class Result, class... Parameters, auto direct>
+struct InternalCall<Signature, Result(Parameters...), direct>
 {
     using Function = Result (*)(typename detail::BindingParameter<Parameters>::Type...);
     static constexpr const char* signature = Signature.units;
+    static constexpr bool kHasDirect = !std::is_null_pointer_v<decltype(direct)>;
+    static_assert(!kHasDirect || std::is_same_v<decltype(direct), Function>,
+                  "a call's direct binding has the binding's type");
 
     // The registered function, looked up at the first call: the slot starts as a resolver of the
     // same type, so every call, the first included, is one load and one indirect call. A
     // signature nobody registered raises System.NotSupportedException naming it (and is looked up
-    // again at the next call).
+    // again at the next call). A call with a direct binding notes at that lookup whether the name
+    // is bound to it, and from then on calls it directly, as a C++ caller would (the slot's
+    // indirect call costs a cycle more): the name still decides, so one bound to another
+    // function (a test's fake) reaches that through the slot, and one whose direct binding is not
+    // in the program stays unbound.
     [[gnu::always_inline]] static Result Call(Parameters... arguments)
     {
+        if constexpr (kHasDirect)
+        {
+            if (s_CallsDirect.load(std::memory_order_relaxed)) [[likely]]
+                return direct(arguments...);
+        }
         return s_Slot.load(std::memory_order_relaxed)(arguments...);
     }
 
 private:
-    // Threads resolving at once store the same function, so the slot needs no order of its own.
+    // Threads resolving at once store the same function and flag, so neither needs an order of
+    // its own (a thread that still reads the flag clear calls through the slot, as rightly).
     [[gnu::noinline]] static Result ResolveAndCall(typename detail::BindingParameter<Parameters>::Type... arguments)
     {
         (void)&s_Declaration;
         const auto function =
             reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
         s_Slot.store(function, std::memory_order_relaxed);
+        if constexpr (kHasDirect)
+            s_CallsDirect.store(function == direct, std::memory_order_relaxed);
         return function(arguments...);
     }
     static void Probe([[maybe_unused]] TavrecObjectHeader* bad)
@@ -163,6 +191,16 @@ private:
         std::apply([](auto&... argument) { (detail::ReleaseProbeArgument(argument), ...); }, arguments);
     }
     static inline std::atomic<Function> s_Slot{&ResolveAndCall};
-    static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe};
+    // Whether the slot holds the direct binding: a byte tested, one fused instruction with its
+    // branch, where comparing the slot takes a load and a compare.
+    static inline std::atomic<bool> s_CallsDirect{false};
+    static const void* DirectAddress()
+    {
+        if constexpr (kHasDirect)
+            return reinterpret_cast<const void*>(direct);
+        else
+            return nullptr;
+    }
+    static inline const detail::InternalCallDeclaration s_Declaration{signature, &Probe, DirectAddress()};
 };
 }

@@ -1,4 +1,5 @@
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Time.h"
 #include "Runtime/ObjectModel/Math/MathUtility.h"
 
 #include <cmath>
@@ -166,7 +167,7 @@ float Mathf::SmoothDampBody(float current, float target, float& currentVelocity,
 float Mathf::SmoothDampBody(float current, float target, float& currentVelocity, float smoothTime)
 {
     return SmoothDamp(current, target, currentVelocity, smoothTime, std::numeric_limits<float>::infinity(),
-                      Calls::get_deltaTime::Call());
+                      Time::get_deltaTime());
 }
 float Mathf::SmoothDampAngleBody(float current, float target, float& currentVelocity, float smoothTime,
                                  float maxSpeed, float deltaTime)
@@ -177,6 +178,6 @@ float Mathf::SmoothDampAngleBody(float current, float target, float& currentVelo
 float Mathf::SmoothDampAngleBody(float current, float target, float& currentVelocity, float smoothTime)
 {
     return SmoothDampAngle(current, target, currentVelocity, smoothTime, std::numeric_limits<float>::infinity(),
-                           Calls::get_deltaTime::Call());
+                           Time::get_deltaTime());
 }
 }

@@ -1,12 +1,24 @@
 // The internal calls of OvrinEngine.Time (InternalCall.h).
 struct Calls
 {
-    using get_time = InternalCall<"OvrinEngine.Time::get_time()", float()>;
-    using get_deltaTime = InternalCall<"OvrinEngine.Time::get_deltaTime()", float()>;
-    using get_unscaledTime = InternalCall<"OvrinEngine.Time::get_unscaledTime()", float()>;
-    using get_unscaledDeltaTime = InternalCall<"OvrinEngine.Time::get_unscaledDeltaTime()", float()>;
-    using get_timeScale = InternalCall<"OvrinEngine.Time::get_timeScale()", float()>;
+    // Read every frame: the bindings unit defines these as the calls' bindings, which the
+    // stubs call directly (InternalCall.h); weak, so a program without that unit still links.
+    [[gnu::weak]] static float get_timeBinding();
+    [[gnu::weak]] static float get_deltaTimeBinding();
+    [[gnu::weak]] static float get_unscaledTimeBinding();
+    [[gnu::weak]] static float get_unscaledDeltaTimeBinding();
+    [[gnu::weak]] static float get_timeScaleBinding();
+    [[gnu::weak]] static int32_t get_frameCountBinding();
+    [[gnu::weak]] static float get_realtimeSinceStartupBinding();
+
+    using get_time = InternalCall<"OvrinEngine.Time::get_time()", float(), &get_timeBinding>;
+    using get_deltaTime = InternalCall<"OvrinEngine.Time::get_deltaTime()", float(), &get_deltaTimeBinding>;
+    using get_unscaledTime = InternalCall<"OvrinEngine.Time::get_unscaledTime()", float(), &get_unscaledTimeBinding>;
+    using get_unscaledDeltaTime =
+        InternalCall<"OvrinEngine.Time::get_unscaledDeltaTime()", float(), &get_unscaledDeltaTimeBinding>;
+    using get_timeScale = InternalCall<"OvrinEngine.Time::get_timeScale()", float(), &get_timeScaleBinding>;
     using set_timeScale = InternalCall<"OvrinEngine.Time::set_timeScale(System.Single)", void(float)>;
-    using get_frameCount = InternalCall<"OvrinEngine.Time::get_frameCount()", int32_t()>;
-    using get_realtimeSinceStartup = InternalCall<"OvrinEngine.Time::get_realtimeSinceStartup()", float()>;
+    using get_frameCount = InternalCall<"OvrinEngine.Time::get_frameCount()", int32_t(), &get_frameCountBinding>;
+    using get_realtimeSinceStartup =
+        InternalCall<"OvrinEngine.Time::get_realtimeSinceStartup()", float(), &get_realtimeSinceStartupBinding>;
 };

@@ -4,13 +4,10 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
-void GUIContent::FillBorrowed(TavrecString* text, TavrecString* tooltip, int32_t imageInstanceID)
+int32_t GUIContent::LiveTextureID(int32_t instanceID)
 {
-    m_Text.BorrowScriptString(text);
-    m_Tooltip.BorrowScriptString(tooltip);
-    // Most contents have no image: nothing to look up.
-    const Texture* image = imageInstanceID != 0 ? PPtr<Texture>(imageInstanceID).Resolve() : nullptr;
-    m_Image = image != nullptr ? image->GetInstanceID() : 0;
+    const Texture* image = PPtr<Texture>(instanceID).Resolve();
+    return image != nullptr ? image->GetInstanceID() : 0;
 }
 
 void GUIContent::FillFromNull()

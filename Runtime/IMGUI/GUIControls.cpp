@@ -5,16 +5,8 @@
 
 namespace
 {
-// Created empty at start-up so no binding call pays for it; every fill overwrites it.
-GUIContent s_TempGUIContent;
-
 constexpr int32_t kFocusTypeNative = 0;
 constexpr uint16_t kSpaceCharacter = 32;
-}
-
-GUIContent& GetTempGUIContent()
-{
-    return s_TempGUIContent;
 }
 
 void DoGUILabel(GUIState& state, const Rectf& position, const GUIContent& content, const GUIStyle& style)

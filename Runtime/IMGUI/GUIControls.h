@@ -13,7 +13,12 @@ struct GUIStyle;
 constexpr int32_t kGUIButtonHint = 2001146706;
 
 // The one content record the bindings fill for the duration of a call; valid until the next fill.
-GUIContent& GetTempGUIContent();
+// Inline (constant-initialised, empty until filled): each control a script draws fills it.
+inline GUIContent g_TempGUIContent;
+inline GUIContent& GetTempGUIContent()
+{
+    return g_TempGUIContent;
+}
 
 void DoGUILabel(GUIState& state, const Rectf& position, const GUIContent& content, const GUIStyle& style);
 // True when clicked (released inside after a press inside) or pressed by space with keyboard focus.

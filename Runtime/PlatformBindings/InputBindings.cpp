@@ -37,48 +37,25 @@ bool KeyUp(int key)
     return input != nullptr && input->GetKeyUp(key);
 }
 
-// Key 0 (None) answers false; any other code outside 1..569 is the script's error.
-[[gnu::noinline]] bool KeyOutsideRange(int32_t key)
+// The keys QueryKey leaves to this slow path: a code outside 0..569 is the script's error; before
+// the input manager is loaded every key is at rest.
+[[gnu::noinline]] bool KeyOffTheFastPath(int32_t key)
 {
-    if (key == kNoKey)
-        return false;
-    ScriptingThrowOvrinException("Invalid KeyCode enum.");
+    if (static_cast<uint32_t>(key) > static_cast<uint32_t>(kLastKeyCode))
+        ScriptingThrowOvrinException("Invalid KeyCode enum.");
+    return false;
 }
-// A key polled every frame is a real one: one test, then the read (the rest a tail call).
-template <bool (*Read)(int)> bool QueryKey(int32_t key)
+// A key polled every frame is one of the manager's codes, read from a loaded manager: the
+// manager's own range test and a test of the manager, then the read. Key 0 (None) answers false by
+// that read, as the manager never records it.
+template <bool (InputManager::*Read)(int) const> bool QueryKey(int32_t key)
 {
-    if (static_cast<uint32_t>(key) - 1u < static_cast<uint32_t>(kLastKeyCode)) [[likely]]
-        return Read(key);
-    return KeyOutsideRange(key);
-}
-
-bool GetKeyInt(int32_t key)
-{
-    return QueryKey<KeyHeld>(key);
-}
-bool GetKeyUpInt(int32_t key)
-{
-    return QueryKey<KeyUp>(key);
-}
-bool GetKeyDownInt(int32_t key)
-{
-    return QueryKey<KeyDown>(key);
-}
-
-float GetAxis(TavrecString* name)
-{
+    if (static_cast<uint32_t>(key) > static_cast<uint32_t>(kLastKeyCode)) [[unlikely]]
+        return KeyOffTheFastPath(key);
     const InputManager* input = PeekInputManager();
-    return input != nullptr ? input->GetAxis(Text(name)) : 0.0f;
-}
-float GetAxisRaw(TavrecString* name)
-{
-    const InputManager* input = PeekInputManager();
-    return input != nullptr ? input->GetAxisRaw(Text(name)) : 0.0f;
-}
-bool GetButtonDown(TavrecString* name)
-{
-    const InputManager* input = PeekInputManager();
-    return input != nullptr && input->GetButtonDown(Text(name));
+    if (input == nullptr) [[unlikely]]
+        return KeyOffTheFastPath(key);
+    return (input->*Read)(key);
 }
 
 // A button whose key code falls outside the key sets (below 0 or above 246) was never pressed;
@@ -88,29 +65,70 @@ int MouseButtonKey(int32_t button)
     const int64_t key = int64_t(kFirstMouseButtonKey) + button;
     return key >= kFirstMouseButtonKey && key <= kLastKeyCode ? static_cast<int>(key) : kNoKey;
 }
-
-bool GetMouseButton(int32_t button)
-{
-    const int key = MouseButtonKey(button);
-    return key != kNoKey && KeyHeld(key);
-}
-bool GetMouseButtonDown(int32_t button)
-{
-    const int key = MouseButtonKey(button);
-    return key != kNoKey && KeyDown(key);
-}
-bool GetMouseButtonUp(int32_t button)
-{
-    const int key = MouseButtonKey(button);
-    return key != kNoKey && KeyUp(key);
 }
 
-Vector3 get_mousePosition()
+// The calls scripts poll every frame: their direct bindings (InputCalls.inl).
+namespace ovrinengine
+{
+bool Input::Calls::GetKeyIntBinding(int32_t key)
+{
+    return InputBindings::QueryKey<&InputManager::GetKey>(key);
+}
+bool Input::Calls::GetKeyUpIntBinding(int32_t key)
+{
+    return InputBindings::QueryKey<&InputManager::GetKeyUp>(key);
+}
+bool Input::Calls::GetKeyDownIntBinding(int32_t key)
+{
+    return InputBindings::QueryKey<&InputManager::GetKeyDown>(key);
+}
+
+float Input::Calls::GetAxisBinding(TavrecString* name)
+{
+    const InputManager* input = PeekInputManager();
+    return input != nullptr ? input->GetAxis(Text(name)) : 0.0f;
+}
+float Input::Calls::GetAxisRawBinding(TavrecString* name)
+{
+    const InputManager* input = PeekInputManager();
+    return input != nullptr ? input->GetAxisRaw(Text(name)) : 0.0f;
+}
+bool Input::Calls::GetButtonDownBinding(TavrecString* name)
+{
+    const InputManager* input = PeekInputManager();
+    return input != nullptr && input->GetButtonDown(Text(name));
+}
+
+bool Input::Calls::GetMouseButtonBinding(int32_t button)
+{
+    const int key = InputBindings::MouseButtonKey(button);
+    return key != kNoKey && InputBindings::KeyHeld(key);
+}
+bool Input::Calls::GetMouseButtonDownBinding(int32_t button)
+{
+    const int key = InputBindings::MouseButtonKey(button);
+    return key != kNoKey && InputBindings::KeyDown(key);
+}
+bool Input::Calls::GetMouseButtonUpBinding(int32_t button)
+{
+    const int key = InputBindings::MouseButtonKey(button);
+    return key != kNoKey && InputBindings::KeyUp(key);
+}
+
+Vector3 Input::Calls::get_mousePositionBinding()
 {
     const InputManager* input = PeekInputManager();
     const Vector2f position = input != nullptr ? input->GetMousePosition() : Vector2f(0.0f, 0.0f);
     return Vector3{position.x, position.y, 0.0f};
 }
+int32_t Input::Calls::get_touchCountBinding()
+{
+    return static_cast<int32_t>(GetActiveTouchCount());
+}
+}
+
+namespace InputBindings
+{
 Vector3 get_mouseScrollDelta()
 {
     const InputManager* input = PeekInputManager();
@@ -129,11 +147,6 @@ Touch GetTouch(int32_t index)
     std::memcpy(&result, &touch, sizeof(result));
     return result;
 }
-int32_t get_touchCount()
-{
-    return static_cast<int32_t>(GetActiveTouchCount());
-}
-
 void set_imeCompositionMode(ovrinengine::IMECompositionMode mode)
 {
     if (InputManager* input = PeekInputManager())
@@ -152,19 +165,19 @@ void INTERNAL_set_compositionCursorPos(Vector2* position)
 
 using Calls = ovrinengine::Input::Calls;
 const ScriptBindingList s_Bindings{
-    Bind<Calls::GetKeyInt>(&GetKeyInt),
-    Bind<Calls::GetKeyUpInt>(&GetKeyUpInt),
-    Bind<Calls::GetKeyDownInt>(&GetKeyDownInt),
-    Bind<Calls::GetAxis>(&GetAxis),
-    Bind<Calls::GetAxisRaw>(&GetAxisRaw),
-    Bind<Calls::GetButtonDown>(&GetButtonDown),
-    Bind<Calls::GetMouseButton>(&GetMouseButton),
-    Bind<Calls::GetMouseButtonDown>(&GetMouseButtonDown),
-    Bind<Calls::GetMouseButtonUp>(&GetMouseButtonUp),
-    Bind<Calls::get_mousePosition>(&get_mousePosition),
+    Bind<Calls::GetKeyInt>(&Calls::GetKeyIntBinding),
+    Bind<Calls::GetKeyUpInt>(&Calls::GetKeyUpIntBinding),
+    Bind<Calls::GetKeyDownInt>(&Calls::GetKeyDownIntBinding),
+    Bind<Calls::GetAxis>(&Calls::GetAxisBinding),
+    Bind<Calls::GetAxisRaw>(&Calls::GetAxisRawBinding),
+    Bind<Calls::GetButtonDown>(&Calls::GetButtonDownBinding),
+    Bind<Calls::GetMouseButton>(&Calls::GetMouseButtonBinding),
+    Bind<Calls::GetMouseButtonDown>(&Calls::GetMouseButtonDownBinding),
+    Bind<Calls::GetMouseButtonUp>(&Calls::GetMouseButtonUpBinding),
+    Bind<Calls::get_mousePosition>(&Calls::get_mousePositionBinding),
     Bind<Calls::get_mouseScrollDelta>(&get_mouseScrollDelta),
     Bind<Calls::GetTouch>(&GetTouch),
-    Bind<Calls::get_touchCount>(&get_touchCount),
+    Bind<Calls::get_touchCount>(&Calls::get_touchCountBinding),
     Bind<Calls::set_imeCompositionMode>(&set_imeCompositionMode),
     Bind<Calls::get_compositionString>(&get_compositionString),
     Bind<Calls::INTERNAL_set_compositionCursorPos>(&INTERNAL_set_compositionCursorPos),

@@ -67,6 +67,21 @@ GUIStyle& GUIStyleFromHandle(intptr_t handle)
     return *reinterpret_cast<GUIStyle*>(handle);
 }
 
+// The controls scripts draw every frame: their direct bindings (GUICalls.inl).
+namespace ovrinengine
+{
+void GUI::Calls::INTERNAL_CALL_DoLabelBinding(Rect* position, GUIContent* content, intptr_t style)
+{
+    ::GUIStyle& native = GUIStyleFromHandle(style);
+    DoGUILabel(GetGUIState(), ToRectf(Checked(position)), GUIContentFromManagedTemp(content), native);
+}
+bool GUI::Calls::INTERNAL_CALL_DoButtonBinding(Rect* position, GUIContent* content, intptr_t style)
+{
+    ::GUIStyle& native = GUIStyleFromHandle(style);
+    return DoGUIButton(GetGUIState(), ToRectf(Checked(position)), GUIContentFromManagedTemp(content), native);
+}
+}
+
 namespace GUIBindings
 {
 using Managed = ovrinengine::GUI;
@@ -82,16 +97,6 @@ void INTERNAL_set_backgroundColor(ovrinengine::Color* color)
 void set_changed(ManagedBoolean value)
 {
     GetGUIState().m_Changed = value ? 1 : 0;
-}
-void INTERNAL_CALL_DoLabel(ovrinengine::Rect* position, ovrinengine::GUIContent* content, intptr_t style)
-{
-    GUIStyle& native = GUIStyleFromHandle(style);
-    DoGUILabel(GetGUIState(), ToRectf(Checked(position)), GUIContentFromManagedTemp(content), native);
-}
-bool INTERNAL_CALL_DoButton(ovrinengine::Rect* position, ovrinengine::GUIContent* content, intptr_t style)
-{
-    GUIStyle& native = GUIStyleFromHandle(style);
-    return DoGUIButton(GetGUIState(), ToRectf(Checked(position)), GUIContentFromManagedTemp(content), native);
 }
 bool get_usePageScrollbars()
 {
@@ -117,8 +122,8 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_set_color>(&INTERNAL_set_color),
     Bind<Managed::Calls::INTERNAL_set_backgroundColor>(&INTERNAL_set_backgroundColor),
     Bind<Managed::Calls::set_changed>(&set_changed),
-    Bind<Managed::Calls::INTERNAL_CALL_DoLabel>(&INTERNAL_CALL_DoLabel),
-    Bind<Managed::Calls::INTERNAL_CALL_DoButton>(&INTERNAL_CALL_DoButton),
+    Bind<Managed::Calls::INTERNAL_CALL_DoLabel>(&Managed::Calls::INTERNAL_CALL_DoLabelBinding),
+    Bind<Managed::Calls::INTERNAL_CALL_DoButton>(&Managed::Calls::INTERNAL_CALL_DoButtonBinding),
     Bind<Managed::Calls::get_usePageScrollbars>(&get_usePageScrollbars),
     Bind<Managed::Calls::InternalRepaintEditorWindow>(&InternalRepaintEditorWindow),
     Bind<Managed::Calls::INTERNAL_CALL_DoWindow>(&INTERNAL_CALL_DoWindow),

@@ -12,7 +12,6 @@
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/Vector3.h"
 #include "Managed/Engine/Vector4.h"
-#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
@@ -70,13 +69,6 @@ static_assert(sizeof(ovrinengine::LayerMask) == sizeof(uint32_t) && offsetof(ovr
 
 namespace MathBindings
 {
-// No time manager (a program that never started the player's managers): no time has passed.
-float GetDeltaTime()
-{
-    const TimeManager* time = PeekTimeManager();
-    return time != nullptr ? time->GetDeltaTime() : 0.0f;
-}
-
 using ManagedQuaternion = ovrinengine::Quaternion;
 
 ManagedQuaternion ToManaged(const Quaternionf& q)
@@ -200,7 +192,6 @@ int32_t NameToLayer(TavrecString* layerName)
 }
 
 const ScriptBindingList s_Bindings{
-    Bind<ovrinengine::Mathf::Calls::get_deltaTime>(&GetDeltaTime),
     Bind<ManagedQuaternion::Calls::INTERNAL_CALL_Slerp>(&Slerp),
     Bind<ManagedQuaternion::Calls::INTERNAL_CALL_Inverse>(&Inverse),
     Bind<ManagedQuaternion::Calls::INTERNAL_CALL_Internal_FromEulerRad>(&FromEulerRad),

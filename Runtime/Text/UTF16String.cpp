@@ -112,25 +112,9 @@ bool UTF16String::FromUTF8(const char* text)
     return true;
 }
 
-void UTF16String::BorrowScriptString(TavrecString* string)
+void UTF16String::FreeOwnedUnits()
 {
-    FreeOwned();
-    if (string == nullptr)
-        return;
-    const int32_t count = tavrec::api::StringLength(string);
-    if (count == 0)
-        return;
-    data = reinterpret_cast<const uint16_t*>(tavrec::api::StringChars(string));
-    length = count;
-}
-
-void UTF16String::FreeOwned()
-{
-    if (owns)
-        FreeLabelled(const_cast<uint16_t*>(data), kMemUTF16String);
-    data = nullptr;
-    length = 0;
-    owns = false;
+    FreeLabelled(const_cast<uint16_t*>(data), kMemUTF16String);
 }
 
 bool UTF16String::operator==(const UTF16String& other) const

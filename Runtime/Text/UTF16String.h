@@ -3,10 +3,10 @@
 // code units. It either owns its units (allocated under kMemUTF16String, 16-byte aligned) or
 // borrows them from a script string, which must then outlive it.
 
+#include "libtavrec/api/RuntimeApi.h"
+
 #include <cstddef>
 #include <cstdint>
-
-struct TavrecString;
 
 // Converts byteCount bytes of UTF-8 into at most byteCount code units at output (enough for any
 // input: a code point above U+FFFF takes four bytes and gives two units) and stores the number
@@ -29,11 +29,29 @@ public:
     bool FromUTF8(const char* text);
 
     // Borrows the characters of a script string: nothing is copied and nothing will be freed. A
-    // null or empty string leaves the buffer empty. Owned units are released first.
-    void BorrowScriptString(TavrecString* string);
+    // null or empty string leaves the buffer empty. Owned units are released first. Inline: each
+    // control a script draws borrows its texts.
+    void BorrowScriptString(TavrecString* string)
+    {
+        FreeOwned();
+        if (string == nullptr)
+            return;
+        const int32_t count = tavrec::api::StringLength(string);
+        if (count == 0)
+            return;
+        data = reinterpret_cast<const uint16_t*>(tavrec::api::StringChars(string));
+        length = count;
+    }
 
     // Frees owned units and leaves the buffer empty (borrowed units are left alone).
-    void FreeOwned();
+    void FreeOwned()
+    {
+        if (owns)
+            FreeOwnedUnits();
+        data = nullptr;
+        length = 0;
+        owns = false;
+    }
 
     // Same length and, when other has units, the same units (the text mesh cache's key test).
     bool operator==(const UTF16String& other) const;
@@ -43,6 +61,7 @@ public:
     bool owns = false;
 
 private:
+    void FreeOwnedUnits();
     // Owned, uninitialised room for count units; the buffer's previous units must be released.
     uint16_t* AllocateOwned(size_t count);
 };

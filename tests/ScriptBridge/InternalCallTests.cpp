@@ -1,6 +1,7 @@
 // The engine API's internal calls: each declared once with its C++ type, so stubs and bindings of
 // other types do not compile; every declaration a stub uses has a binding; one without raises
-// System.NotSupportedException naming it.
+// System.NotSupportedException naming it. A call with a direct binding reaches it directly while
+// its name is bound to it, and whatever else the name is bound to through the slot.
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
@@ -8,9 +9,17 @@
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
+
+// A direct binding no unit defines, as in a program without the bindings unit: the call is unbound.
+// (Weak and undefined, so not in an unnamed namespace.)
+namespace internalcalltest
+{
+[[gnu::weak]] int32_t NeverDefinedBinding(int32_t);
+}
 
 namespace
 {
@@ -45,6 +54,29 @@ static_assert(
 using Unbound = ovrinengine::InternalCall<"OvrinEngine.Unbound::Missing(System.Int32)", int32_t(int32_t)>;
 constexpr const char* kUnbound = "OvrinEngine.Unbound::Missing(System.Int32)";
 
+using UnboundDirect = ovrinengine::InternalCall<"OvrinEngine.Unbound::MissingDirect(System.Int32)", int32_t(int32_t),
+                                               &internalcalltest::NeverDefinedBinding>;
+constexpr const char* kUnboundDirect = "OvrinEngine.Unbound::MissingDirect(System.Int32)";
+
+// Two calls with the same direct binding: one bound to it by name, one bound to a fake.
+int32_t g_DirectCalls = 0;
+int32_t g_FakeCalls = 0;
+int32_t Doubled(int32_t value)
+{
+    ++g_DirectCalls;
+    return 2 * value;
+}
+int32_t FakeTripled(int32_t value)
+{
+    ++g_FakeCalls;
+    return 3 * value;
+}
+using BoundToDirect =
+    ovrinengine::InternalCall<"OvrinEngine.DirectTest::Bound(System.Int32)", int32_t(int32_t), &Doubled>;
+using BoundToFake =
+    ovrinengine::InternalCall<"OvrinEngine.DirectTest::Faked(System.Int32)", int32_t(int32_t), &Doubled>;
+const ScriptBindingList s_DirectTestBindings{Bind<BoundToDirect>(&Doubled), Bind<BoundToFake>(&FakeTripled)};
+
 class InternalCallTest : public ovrintest::BridgeTest
 {
 };
@@ -60,7 +92,8 @@ TEST_F(InternalCallTest, EveryDeclarationButTheUnboundOneHasABinding)
         if (tavrec::vm::InternalCalls::FindByName(signature) == nullptr)
             unresolved.emplace_back(signature);
     }
-    EXPECT_EQ(unresolved, std::vector<std::string>{kUnbound});
+    std::sort(unresolved.begin(), unresolved.end());
+    EXPECT_EQ(unresolved, (std::vector<std::string>{kUnbound, kUnboundDirect}));
     EXPECT_TRUE(seen.count("OvrinEngine.Component::InternalGetTransform()"));
     EXPECT_TRUE(seen.count("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)"));
 }
@@ -73,6 +106,44 @@ TEST_F(InternalCallTest, AnUnboundCallRaisesNotSupportedNamingIt)
         EXPECT_EQ(ovrintest::ThrownBy([] { Unbound::Call(1); }, &message), "NotSupportedException");
         EXPECT_NE(message.find(kUnbound), std::string::npos) << message;
     }
+}
+
+TEST_F(InternalCallTest, AnUnboundCallWhoseDirectBindingIsAbsentRaisesNotSupported)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::string message;
+        EXPECT_EQ(ovrintest::ThrownBy([] { UnboundDirect::Call(1); }, &message), "NotSupportedException");
+        EXPECT_NE(message.find(kUnboundDirect), std::string::npos) << message;
+    }
+}
+
+// The engine's direct bindings are what their names are bound to, so their stubs call them directly.
+TEST_F(InternalCallTest, EveryDirectBindingIsTheFunctionItsNameIsBoundTo)
+{
+    std::set<std::string> direct;
+    for (const ovrinengine::DeclaredInternalCall& declared : ovrinengine::DeclaredInternalCalls())
+    {
+        if (declared.direct == nullptr || std::string(declared.signature) == BoundToFake::signature)
+            continue;
+        direct.insert(declared.signature);
+        EXPECT_EQ(tavrec::vm::InternalCalls::FindByName(declared.signature), declared.direct) << declared.signature;
+    }
+    for (const char* polled : {"OvrinEngine.Time::get_deltaTime()", "OvrinEngine.Input::GetKeyInt(System.Int32)",
+                               "OvrinEngine.GUI::INTERNAL_CALL_DoButton(OvrinEngine.Rect&,OvrinEngine.GUIContent,System.IntPtr)"})
+        EXPECT_TRUE(direct.count(polled)) << polled;
+}
+
+TEST_F(InternalCallTest, ANameBoundToTheDirectBindingCallsItAndOneBoundElsewhereCallsThat)
+{
+    g_DirectCalls = g_FakeCalls = 0;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_EQ(BoundToDirect::Call(5), 10);
+        EXPECT_EQ(BoundToFake::Call(5), 15);
+    }
+    EXPECT_EQ(g_DirectCalls, 2);
+    EXPECT_EQ(g_FakeCalls, 2);
 }
 
 TEST_F(InternalCallTest, BindingsAreRegisteredUnderTheShortName)
