@@ -143,7 +143,6 @@ void WexaSocket::CtorBody()
     m_sendBody = ArrayOf<uint8_t>::New(kChunkSize);
     m_recvBody = ArrayOf<uint8_t>::New(kChunkSize);
     m_receiveCallback = corlib::AsyncCallback::New<&WexaSocket::ReceiveCallback>(this);
-    m_proxyData = ArrayOf<uint8_t>::New(kMaxFrame);
     recvlen = ArrayOf<uint8_t>::New(2);
     _sendLock = New<SocketLock>();
     _recvLock = New<SocketLock>();
@@ -413,9 +412,14 @@ bool WexaSocket::ReadFrames(Ref<Socket> expected)
         if (used < length + 2)
             break;
         _recvBuf->Skip(2);
-        _recvBuf->Pop(m_proxyData, length, false);
+        _recvBuf->Pop(recvlen, 2, false);
+        const int32_t id = int32_t(BigEndian16(recvlen->Data()));
+        // The payload goes from the ring straight into the array the handlers' views share.
+        auto body = ArrayOf<uint8_t>::NewFilledByCaller(length - 2);
+        if (length > 2)
+            _recvBuf->Pop(body, length - 2, false);
         StoreShared(m_lastFrameTime, NetworkMgr::Now());
-        ProcPacket(int32_t(BigEndian16(m_proxyData->Data())), m_proxyData, length - 2);
+        ProcPacket(id, body);
     }
     return true;
 }
@@ -434,12 +438,10 @@ void WexaSocket::FramingError(int32_t length)
     SetState(SockState::e_disconnect);
 }
 
-void WexaSocket::ProcPacket(int32_t id, Ref<ArrayOf<uint8_t>> data, int32_t size)
+void WexaSocket::ProcPacket(int32_t id, Ref<ArrayOf<uint8_t>> body)
 {
     if (id == kHeartBeatId)
         return;
-    auto body = ArrayOf<uint8_t>::NewFilledByCaller(size);
-    std::memcpy(body->Data(), data->Data() + 2, size_t(size));
     // A snapshot: a handler may add or remove handlers while the frame is delivered.
     auto handlers = ArrayOf<Ref<PacketProc>>::New(_packetProcs->Count());
     for (int32_t i = 0; i < handlers->Length(); ++i)
