@@ -51,7 +51,8 @@ namespace
 // state of a call.
 SocketAsyncCall* WorkerCall()
 {
-    static SocketAsyncCall* const call = SocketAsyncCall::New<&Socket::Worker::Complete>(); // managed-pointer-lint: allowed (a root in static data)
+    static SocketAsyncCall* const call = // managed-pointer-lint: allowed (static data is a root)
+        SocketAsyncCall::New<&Socket::Worker::Complete>();
     return call;
 }
 }
