@@ -124,6 +124,29 @@ int32_t Sockbuff::GetFreeBufSize()
     return m_max - m_use;
 }
 
+int32_t Sockbuff::GetFreeSpan()
+{
+    if (m_use == m_max)
+        return 0;
+    return m_head < m_tail ? m_tail - m_head : m_max - m_head;
+}
+
+bool Sockbuff::PutWritten(int32_t offset, int32_t nSize)
+{
+    if (nSize < 0 || offset < 0 || int64_t(offset) + nSize > m_max || m_max - m_use < nSize)
+        return false;
+    if (offset == m_head && nSize <= GetFreeSpan())
+    {
+        m_head = (m_head + nSize) % m_max;
+        m_use += nSize;
+        return true;
+    }
+    // The bytes may overlap where they go: moved through a copy.
+    auto written = ArrayOf<uint8_t>::NewFilledByCaller(nSize);
+    std::memcpy(written->Data(), m_buff->Data() + offset, size_t(nSize));
+    return Put(written, nSize);
+}
+
 int32_t Sockbuff::get_Tail()
 {
     return m_tail;
@@ -141,9 +164,7 @@ void WexaSocket::CtorBody()
     _sendBuf = New<Sockbuff>();
     _recvBuf = New<Sockbuff>();
     m_sendBody = ArrayOf<uint8_t>::New(kChunkSize);
-    m_recvBody = ArrayOf<uint8_t>::New(kChunkSize);
     m_receiveCallback = corlib::AsyncCallback::New<&WexaSocket::ReceiveCallback>(this);
-    m_proxyData = ArrayOf<uint8_t>::New(kMaxFrame);
     recvlen = ArrayOf<uint8_t>::New(2);
     _sendLock = New<SocketLock>();
     _recvLock = New<SocketLock>();
@@ -242,7 +263,9 @@ void WexaSocket::ConnectFailed(StringRef reason)
 
 void WexaSocket::BeginReceiveLocked(Ref<Socket> socket)
 {
-    const int32_t room = std::min(kChunkSize, _recvBuf->GetFreeBufSize());
+    // The bytes go straight into the ring's free space after its head; only this receive writes
+    // there, and the pump reads only stored bytes.
+    const int32_t room = std::min(kChunkSize, _recvBuf->GetFreeSpan());
     if (room <= 0)
     {
         // Nothing is dropped: the pump starts the next receive once it has freed space.
@@ -250,7 +273,8 @@ void WexaSocket::BeginReceiveLocked(Ref<Socket> socket)
         return;
     }
     m_recvPaused = false;
-    socket->BeginReceive(m_recvBody, 0, room, tavrec::vm::system::SocketFlags::None, m_receiveCallback, socket);
+    socket->BeginReceive(_recvBuf->m_buff, _recvBuf->get_Head(), room, tavrec::vm::system::SocketFlags::None, m_receiveCallback,
+                         socket);
 }
 
 void WexaSocket::ReceiveCallback(ObjectRef ar)
@@ -276,7 +300,8 @@ void WexaSocket::ReceiveCallback(ObjectRef ar)
         MonitorScope lock(_recvLock.Get());
         if (socket.Get() != _socket.Get())
             return;
-        AddRecvData(m_recvBody, received);
+        if (!_recvBuf->PutWritten(call->Offset, received))
+            Log("AddRecvData: " + std::to_string(received) + " bytes do not fit");
         BeginReceiveLocked(socket);
     }
     catch (const TavrecExceptionWrapper& error)
@@ -413,9 +438,14 @@ bool WexaSocket::ReadFrames(Ref<Socket> expected)
         if (used < length + 2)
             break;
         _recvBuf->Skip(2);
-        _recvBuf->Pop(m_proxyData, length, false);
+        _recvBuf->Pop(recvlen, 2, false);
+        const int32_t id = int32_t(BigEndian16(recvlen->Data()));
+        // The payload goes from the ring straight into the array the handlers' views share.
+        auto body = ArrayOf<uint8_t>::NewFilledByCaller(length - 2);
+        if (length > 2)
+            _recvBuf->Pop(body, length - 2, false);
         StoreShared(m_lastFrameTime, NetworkMgr::Now());
-        ProcPacket(int32_t(BigEndian16(m_proxyData->Data())), m_proxyData, length - 2);
+        ProcPacket(id, body);
     }
     return true;
 }
@@ -434,12 +464,10 @@ void WexaSocket::FramingError(int32_t length)
     SetState(SockState::e_disconnect);
 }
 
-void WexaSocket::ProcPacket(int32_t id, Ref<ArrayOf<uint8_t>> data, int32_t size)
+void WexaSocket::ProcPacket(int32_t id, Ref<ArrayOf<uint8_t>> body)
 {
     if (id == kHeartBeatId)
         return;
-    auto body = ArrayOf<uint8_t>::NewFilledByCaller(size);
-    std::memcpy(body->Data(), data->Data() + 2, size_t(size));
     // A snapshot: a handler may add or remove handlers while the frame is delivered.
     auto handlers = ArrayOf<Ref<PacketProc>>::New(_packetProcs->Count());
     for (int32_t i = 0; i < handlers->Length(); ++i)

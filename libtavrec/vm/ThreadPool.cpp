@@ -168,17 +168,23 @@ void RunItem(AsyncResult* result)
     if (socketCall)
     {
         SocketPollingThread::Transfer(result); // nothing when the call completed directly
-        // No arguments, no result: the worker is called through the delegate's own entry, with
-        // no argument vector and no reflective invoke.
-        exception = ExceptionOf([&] { static_cast<system::SocketAsyncCall*>(delegate)->Invoke(); });
+        // Its record the only argument, no result: the worker is called through the delegate's
+        // own entry, with no argument vector and no reflective invoke.
+        auto* record = reinterpret_cast<system::SocketAsyncResult*>(result->async_state.Get());
+        exception = ExceptionOf([&] { static_cast<system::SocketAsyncCall*>(delegate)->Invoke(record); });
+        if (call == nullptr && exception != nullptr)
+            result->object_data = call = New<MonoAsyncCall>();
     }
     else
         returned = RunBoxedCall(result, &exception);
-    call->res = returned;
-    call->msg = exception;
+    if (call != nullptr)
+    {
+        call->res = returned;
+        call->msg = exception;
+    }
     __atomic_store_n(&result->completed, true, __ATOMIC_SEQ_CST);
     // The caller's AsyncCallback, called as a delegate: every entry of a combined one runs.
-    if (auto* callback = static_cast<corlib::AsyncCallback*>(call->cb_target.Get()))
+    if (auto* callback = call != nullptr ? static_cast<corlib::AsyncCallback*>(call->cb_target.Get()) : nullptr)
         call->msg = ExceptionOf([&] { callback->Invoke(ObjectRef(result)); });
     Monitor::EnterInfinite(result);
     if (corlib::WaitHandle* handle = result->handle)
@@ -399,14 +405,20 @@ AsyncResult* ThreadPool::QueueAsyncCall(TavrecMulticastDelegate* delegate, Tavre
     if (IsNestedDelegateClass(delegate, "AsyncReadHandler", "Process", false, &s_ProcessReadHandler))
         InternalCalls::RaiseUnsupported("libtavrec/vm/ThreadPool", 767, "AsyncReadHandler",
                                         "Async Process operations are not supported by Tavrec");
-    auto call = New<MonoAsyncCall>();
-    call->cb_target = callback;
-    call->state = state;
     auto result = New<AsyncResult>();
     result->async_delegate = delegate;
-    result->object_data = call;
     result->async_state = state;
-    if (IsSocketCall(delegate))
+    const bool socketCall = IsSocketCall(delegate);
+    // A socket call without a callback has nothing for a call record to carry until its worker
+    // throws: the record is made then, so a receive makes none.
+    if (!socketCall || callback != nullptr)
+    {
+        auto call = New<MonoAsyncCall>();
+        call->cb_target = callback;
+        call->state = state;
+        result->object_data = call;
+    }
+    if (socketCall)
     {
         // Without arguments: no vector, no handle to keep it.
         if (SocketPollingThread::Prepare(result))
@@ -450,6 +462,8 @@ TavrecObjectHeader* ThreadPool::WaitAsyncResult(AsyncResult* result, void* const
         platformHandle->Wait(os::kInfiniteTimeout, true);
     }
     MonoAsyncCall* call = result->object_data;
+    if (call == nullptr)
+        return nullptr; // a socket call that threw nothing
     if (TavrecException* exception = call->msg)
         Exception::Throw(exception);
     if (ArrayOf<ObjectRef>* outArguments = call->out_args)

@@ -121,6 +121,43 @@ TEST(NetSockbuff, BytesComeOutInTheOrderTheyWentInAcrossTheWrap)
     EXPECT_EQ(ring->GetUseBufSize(), 1);
 }
 
+// Bytes a receive wrote into the ring's own array: the free span ends at the array's end or at
+// the tail; written at the head they are taken in place, and after the ring was emptied meanwhile
+// they move to the new head.
+TEST(NetSockbuff, BytesWrittenInPlaceAreStoredInOrder)
+{
+    constexpr int32_t kCapacity = 6;
+    auto ring = New<Sockbuff>(kCapacity);
+    auto out = ArrayOf<uint8_t>::New(6);
+    EXPECT_EQ(ring->GetFreeSpan(), 6);
+    ASSERT_TRUE(ring->Put(Bytes({1, 2, 3, 4}), 4));
+    ASSERT_TRUE(ring->Pop(out, 3, false));
+    EXPECT_EQ(ring->GetFreeSpan(), 2) << "up to the array's end";
+    ring->m_buff->Data()[4] = 5;
+    ring->m_buff->Data()[5] = 6;
+    ASSERT_TRUE(ring->PutWritten(4, 2));
+    EXPECT_EQ(ring->get_Head(), 0);
+    EXPECT_EQ(ring->GetFreeSpan(), 3) << "up to the tail";
+    ExpectInvariant(ring, kCapacity);
+    EXPECT_FALSE(ring->PutWritten(0, 4)) << "more than is free";
+    EXPECT_FALSE(ring->PutWritten(5, 2)) << "past the array";
+    EXPECT_FALSE(ring->PutWritten(0, -1));
+    ASSERT_TRUE(ring->Pop(out, 3, false));
+    EXPECT_EQ(Hex(out->Data(), 3), "040506");
+
+    ASSERT_TRUE(ring->Put(Bytes({7, 8}), 2));
+    const int32_t offset = ring->get_Head();
+    ring->m_buff->Data()[offset] = 9;
+    ring->Free();
+    ASSERT_TRUE(ring->PutWritten(offset, 1));
+    EXPECT_EQ(ring->GetUseBufSize(), 1);
+    ExpectInvariant(ring, kCapacity);
+    ASSERT_TRUE(ring->Pop(out, 1, false));
+    EXPECT_EQ(Hex(out->Data(), 1), "09");
+    ring->Put(Bytes({1, 2, 3, 4, 5, 6}), 6);
+    EXPECT_EQ(ring->GetFreeSpan(), 0) << "a full ring";
+}
+
 TEST(NetSendHandler, HeartbeatQueuesFourBytesAndRecordsNothing)
 {
     Ref<WexaSocket> sock = Socket();

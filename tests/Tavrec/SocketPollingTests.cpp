@@ -2,8 +2,10 @@
 // TCP connections the tests open themselves.
 
 #include "libtavrec/os/Socket.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/SocketPolling.h"
+#include "libtavrec/vm/String.h"
 #include "libtavrec/vm/ThreadPool.h"
 #include "libtavrec/vm/system/Sockets.h"
 #include "tests/Tavrec/SocketPollingTests.tav.h"
@@ -110,6 +112,11 @@ void ovrintest::socketpolling::Completion::ChainedBody(ObjectRef result)
     g_Chain->done.Add();
 }
 
+void ovrintest::socketpolling::Completion::ThrowsBody(ObjectRef)
+{
+    Exception::Throw(Exception::CreateInvalidOperation("the callback failed"));
+}
+
 namespace
 {
 using ovrintest::socketpolling::Completion;
@@ -205,6 +212,34 @@ TEST(SocketPollingConcurrency, ReceiveStartedByACompletionWaitsForBytesThatAreNo
     EXPECT_EQ(chain.text, "pong");
     g_Chain = nullptr;
     chain.handle->Release();
+}
+
+// A socket call makes its call record only when its worker throws: the callback's exception is
+// still what ending the call raises, and the pool thread goes on to complete the next call.
+TEST(SocketPollingConcurrency, ExceptionOfAReceiveCallbackIsRaisedByEndingTheCall)
+{
+    LoopbackPair pair;
+    os::Socket* handle = os::Socket::Adopt(pair.server);
+    auto buffer = ArrayOf<uint8_t>::New(4);
+    ASSERT_EQ(send(pair.client, "ping", 4, 0), 4);
+    SocketAsyncResult* failing = BeginReceive(handle, buffer, corlib::AsyncCallback::New<&Completion::Throws>());
+    std::string raised = "nothing raised";
+    try
+    {
+        EndTransfer(failing);
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        raised = String::ToUtf8(wrapper.GetException()->message);
+    }
+    EXPECT_EQ(raised, "the callback failed");
+    EXPECT_EQ(failing->total, 4);
+    SocketAsyncResult* next = BeginReceive(handle, buffer);
+    ASSERT_EQ(send(pair.client, "pong", 4, 0), 4);
+    EXPECT_NO_THROW(EndTransfer(next));
+    EXPECT_EQ(next->error, 0);
+    EXPECT_EQ(Text(buffer, next->total), "pong");
+    handle->Release();
 }
 
 TEST(SocketPollingConcurrency, SocketClosedWhileItsReceiveIsPendingEndsTheCall)

@@ -38,16 +38,23 @@ int32_t TransferBytes(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offs
 }
 }
 
-void Socket::Worker::CtorBody(Ref<SocketAsyncResult> call)
+void Socket::Worker::CompleteBody(Ref<SocketAsyncResult> call)
 {
-    result = call;
+    call->transferDone = true;
+    if (corlib::AsyncCallback* done = call->callback)
+        done->Invoke(call);
 }
 
-void Socket::Worker::Complete()
+namespace
 {
-    result->transferDone = true;
-    if (corlib::AsyncCallback* done = result->callback)
-        done->Invoke(result);
+// Made once and kept for the process (the collector scans static data): the delegate holds no
+// state of a call.
+SocketAsyncCall* WorkerCall()
+{
+    static SocketAsyncCall* const call = // managed-pointer-lint: allowed (static data is a root)
+        SocketAsyncCall::New<&Socket::Worker::Complete>();
+    return call;
+}
 }
 
 // Everything the transfer reads is set before it is queued: the polling thread may start it at once.
@@ -63,9 +70,7 @@ SocketAsyncResult* BeginTransfer(os::Socket* handle, SocketOperation operation, 
     call->operation = operation;
     call->callback = callback;
     call->AsyncState = state;
-    auto worker = New<Socket::Worker>(call);
-    SocketAsyncCall* delegate = SocketAsyncCall::New<&Socket::Worker::Complete>(worker);
-    ThreadPool::QueueAsyncCall(delegate, nullptr, nullptr, call);
+    ThreadPool::QueueAsyncCall(WorkerCall(), nullptr, nullptr, call);
     return call;
 }
 
