@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
+#include "Runtime/ObjectModel/Utilities/Hash.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
@@ -15,15 +16,31 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
-#include <unordered_map>
+#include <sparsehash/dense_hash_map>
 
 namespace
 {
 std::vector<TextMeshGenerator*> s_Generators;
 // The same generators by a hash of every key field but anchor and alignment, each bucket in creation
 // order: a request scans only its bucket and still meets the first matching generator of the list.
-std::unordered_map<uint64_t, std::vector<TextMeshGenerator*>> s_GeneratorsByKey;
+// Every GUI control is measured and drawn through this index, so it is an open-addressed table over
+// a power-of-two bucket count: the keys are already well mixed and need no further hashing.
+struct IdentityHash
+{
+    size_t operator()(uint64_t key) const { return size_t(key); }
+};
+using GeneratorIndex = google::dense_hash_map<uint64_t, std::vector<TextMeshGenerator*>, IdentityHash>;
+// The table's two marker keys; KeyHash never answers them.
+constexpr uint64_t kEmptyKey = ~0ull;
+constexpr uint64_t kDeletedKey = ~0ull - 1;
+GeneratorIndex MakeGeneratorIndex()
+{
+    GeneratorIndex index;
+    index.set_empty_key(kEmptyKey);
+    index.set_deleted_key(kDeletedKey);
+    return index;
+}
+GeneratorIndex s_GeneratorsByKey = MakeGeneratorIndex();
 PPtr<Font> s_DefaultFont;
 
 int32_t CurrentFrame()
@@ -50,12 +67,6 @@ int32_t AlignmentOf(int32_t alignment, int32_t anchor)
     return anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
 }
 
-uint64_t Mix(uint64_t h, uint64_t value)
-{
-    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
-}
-
 // Equal floats hash equally (0 and -0 included).
 uint64_t FloatBits(float value)
 {
@@ -65,17 +76,21 @@ uint64_t FloatBits(float value)
     return bits;
 }
 
+// One pass over the text's units, seeded with the other key fields packed into words.
 uint64_t KeyHash(const UTF16String& text, int32_t fontID, float wrapWidth, float tabSize, float lineSpacing,
                  bool richText, bool pixelCorrect, ColorRGBA32 color, int32_t fontSize, int32_t fontStyle)
 {
+    const uint64_t fields[3] = {
+        uint64_t(uint32_t(fontID)) << 32 | uint32_t(fontSize),
+        uint64_t(uint32_t(fontStyle)) << 32 | FloatBits(wrapWidth),
+        FloatBits(tabSize) << 32 | FloatBits(lineSpacing),
+    };
+    const uint64_t flags = uint64_t(color.r) | uint64_t(color.g) << 8 | uint64_t(color.b) << 16 |
+                           uint64_t(color.a) << 24 | uint64_t(richText) << 32 | uint64_t(pixelCorrect) << 33;
+    const uint64_t seed = MurmurHash64A(fields, sizeof(fields), flags);
     const size_t length = text.data != nullptr ? size_t(std::max(text.length, 0)) : 0;
-    uint64_t h = std::hash<std::u16string_view>()(std::u16string_view(reinterpret_cast<const char16_t*>(text.data), length));
-    h = Mix(h, uint64_t(uint32_t(fontID)) << 32 | uint32_t(fontSize));
-    h = Mix(h, uint64_t(uint32_t(fontStyle)) << 32 | FloatBits(wrapWidth));
-    h = Mix(h, FloatBits(tabSize) << 32 | FloatBits(lineSpacing));
-    h = Mix(h, uint64_t(color.r) | uint64_t(color.g) << 8 | uint64_t(color.b) << 16 | uint64_t(color.a) << 24 |
-                   uint64_t(richText) << 32 | uint64_t(pixelCorrect) << 33);
-    return h;
+    const uint64_t h = MurmurHash64A(text.data, length * sizeof(uint16_t), seed);
+    return h >= kDeletedKey ? h - 2 : h;
 }
 
 void Unindex(TextMeshGenerator* generator, uint64_t key)
