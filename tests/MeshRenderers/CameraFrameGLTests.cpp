@@ -1184,11 +1184,6 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
     DestroyBuiltinTextures();
 }
 
-bool AcceptAnySurface(int)
-{
-    return true;
-}
-
 // The same frames, lit ones too, on the ES 2.0 device (its "gles" programs and fixed-function sky), in a child
 // process whose driver gives ES 2.0, into a framebuffer of the scene's size.
 TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
@@ -1262,16 +1257,13 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
 // buffer, so a camera's frame lands there rather than in the surfaceless default framebuffer.
 TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDeviceWasMade)
 {
-    GLESTestContext context;
-    ASSERT_TRUE(context.IsCurrent()) << context.Error();
     TemporaryFolder home;
     setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
-    const TestFramebuffer target(kSceneSize, kSceneSize);
-    const unsigned framebuffer = target.Name();
-    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
     StartEngineForTests();
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
-    GfxDevice& device = *CurrentGfxDevice();
+    const HeadlessPlayerDevice player(kSceneSize);
+    ASSERT_NE(player.Device(), nullptr) << player.Error();
+    GfxDevice& device = *player.Device();
+    const unsigned framebuffer = player.Framebuffer();
     Fragmora::InitializeGlobals();
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     SetGameManagerSlot(kBuildSettingsSlot, build);
@@ -1285,8 +1277,6 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
                "sky");
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
 }
 }
 }
