@@ -817,24 +817,24 @@ const char* DiffuseCaseName(DiffuseLighting lighting)
 }
 constexpr int kLightmapSize = 4;
 
-// A 4x4 lightmap of distinct colours, as bytes.
-std::vector<uint8_t> LightmapTexels()
+// A 4x4 lightmap of distinct colours.
+RawTexels LightmapTexels()
 {
     std::vector<uint8_t> texels;
     for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
         for (int value : {40 + 13 * i, 200 - 9 * i, 60 + 7 * (i % 5) * 6, 255})
             texels.push_back(uint8_t(value));
-    return texels;
+    return {kLightmapSize, std::move(texels)};
 }
 
 // A 4x4 cookie whose alpha steps across it.
-std::vector<uint8_t> CookieTexels()
+RawTexels CookieTexels()
 {
     std::vector<uint8_t> texels;
     for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
         for (int value : {255, 255, 255, 30 + (i * 37) % 226})
             texels.push_back(uint8_t(value));
-    return texels;
+    return {kLightmapSize, std::move(texels)};
 }
 
 struct DiffuseSphere
@@ -862,7 +862,7 @@ constexpr int kSpotCookieSize = 8, kCubeCookieSize = 4, kFalloffSize = 1024;
 
 // An 8x8 spot cookie: a pattern within the circle the cone cuts, no light outside it even where
 // its texels are filtered.
-std::vector<uint8_t> SpotCookieTexels()
+RawTexels SpotCookieTexels()
 {
     std::vector<uint8_t> texels;
     for (int y = 0; y < kSpotCookieSize; ++y)
@@ -873,18 +873,18 @@ std::vector<uint8_t> SpotCookieTexels()
             for (int value : {255, 255, 255, inside ? 90 + (x * 53 + y * 29) % 166 : 0})
                 texels.push_back(uint8_t(value));
         }
-    return texels;
+    return {kSpotCookieSize, std::move(texels)};
 }
 
 // Six 4x4 faces of a cube cookie, each with its own alpha steps.
-std::vector<uint8_t> CubeCookieTexels()
+RawTexels CubeCookieTexels()
 {
     std::vector<uint8_t> texels;
     for (int face = 0; face < 6; ++face)
         for (int i = 0; i < kCubeCookieSize * kCubeCookieSize; ++i)
             for (int value : {255, 255, 255, 40 + (face * 31 + i * 23) % 216})
                 texels.push_back(uint8_t(value));
-    return texels;
+    return {kCubeCookieSize, std::move(texels)};
 }
 
 // The light's falloff over the squared distance in ranges: 1 / (1 + 25 x), faded linearly to 0
@@ -980,12 +980,22 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     }
     const bool spot = added.type == kLightSpot;
     RawDiffuseTextures textures;
-    textures.lightmap = {kLightmapSize, LightmapTexels()};
-    textures.cookie = spot ? RawTexels{kSpotCookieSize, SpotCookieTexels()} : RawTexels{kLightmapSize, CookieTexels()};
-    textures.cubeCookie = {kCubeCookieSize, CubeCookieTexels()};
+    textures.lightmap = LightmapTexels();
+    textures.cookie = spot ? SpotCookieTexels() : CookieTexels();
+    textures.cubeCookie = CubeCookieTexels();
     textures.falloff = FalloffTexels();
     const RawFrameTarget target{framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1), Projection(0.3f) * kView};
     return DrawRawDiffuseFrame(target, {object}, lights, textures, es2);
+}
+
+// An RGBA32 texture of the engine holding the texels, for the caller to apply.
+Texture2D* MakeEngineTexture(const RawTexels& square, std::vector<Object*>& owned)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    owned.push_back(texture);
+    EXPECT_TRUE(texture->InitTexture(square.size, square.size, kTexFormatRGBA32, 0, 1, 0));
+    std::memcpy(texture->GetRawImageData(), square.texels.data(), square.texels.size());
+    return texture;
 }
 
 std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
@@ -1003,11 +1013,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         owned.push_back(lightmaps);
         if (lightmapped)
         {
-            Texture2D* lightmap = CreateObjectFromCode<Texture2D>();
-            owned.push_back(lightmap);
-            EXPECT_TRUE(lightmap->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
-            const std::vector<uint8_t> texels = LightmapTexels();
-            std::memcpy(lightmap->GetRawImageData(), texels.data(), texels.size());
+            Texture2D* lightmap = MakeEngineTexture(LightmapTexels(), owned);
             lightmap->SetWrapMode(1);
             lightmap->Apply(false, false);
             lightmaps->m_Lightmaps.push_back({PPtr<Texture2D>(lightmap), {}, {}});
@@ -1023,23 +1029,15 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
         camera.SetRenderingPathSetting(kRenderPathForward);
-        Texture2D* cookie = CreateObjectFromCode<Texture2D>();
-        owned.push_back(cookie);
-        EXPECT_TRUE(cookie->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
-        const std::vector<uint8_t> cookieTexels = CookieTexels();
-        std::memcpy(cookie->GetRawImageData(), cookieTexels.data(), cookieTexels.size());
+        Texture2D* cookie = MakeEngineTexture(CookieTexels(), owned);
         cookie->Apply(false, false);
-        Texture2D* spotCookie = CreateObjectFromCode<Texture2D>();
-        owned.push_back(spotCookie);
-        EXPECT_TRUE(spotCookie->InitTexture(kSpotCookieSize, kSpotCookieSize, kTexFormatRGBA32, 0, 1, 0));
-        const std::vector<uint8_t> spotTexels = SpotCookieTexels();
-        std::memcpy(spotCookie->GetRawImageData(), spotTexels.data(), spotTexels.size());
+        Texture2D* spotCookie = MakeEngineTexture(SpotCookieTexels(), owned);
         spotCookie->Apply(false, false);
         Cubemap* cubeCookie = CreateObjectFromCode<Cubemap>();
         owned.push_back(cubeCookie);
-        EXPECT_TRUE(cubeCookie->InitTexture(kCubeCookieSize, kCubeCookieSize, kTexFormatRGBA32, 0, 6, 0));
-        const std::vector<uint8_t> cubeTexels = CubeCookieTexels();
-        std::memcpy(cubeCookie->GetRawImageData(), cubeTexels.data(), cubeTexels.size());
+        const RawTexels cubeTexels = CubeCookieTexels();
+        EXPECT_TRUE(cubeCookie->InitTexture(cubeTexels.size, cubeTexels.size, kTexFormatRGBA32, 0, 6, 0));
+        std::memcpy(cubeCookie->GetRawImageData(), cubeTexels.texels.data(), cubeTexels.texels.size());
         cubeCookie->UpdateImageDataKeepMips();
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn,
                             const glm::vec3& color, float intensity, int renderMode,
