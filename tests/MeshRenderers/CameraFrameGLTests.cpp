@@ -975,7 +975,8 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
         const RawLightKind kind = added.type == kLightDirectional ? RawLightKind::kDirectional
                                   : added.type == kLightPoint     ? RawLightKind::kPoint
                                                                   : RawLightKind::kSpot;
-        lights.addedLight = {kind, added.position, added.turn, added.range, kSpotAngle, added.cookie, kCookieSize};
+        lights.addedLight = {kind,       added.position, added.turn, added.range,
+                             kSpotAngle, added.cookie,   kCookieSize};
         lights.added = added.color * added.intensity;
     }
     const bool spot = added.type == kLightSpot;
@@ -984,7 +985,8 @@ std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting light
     textures.cookie = spot ? SpotCookieTexels() : CookieTexels();
     textures.cubeCookie = CubeCookieTexels();
     textures.falloff = FalloffTexels();
-    const RawFrameTarget target{framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1), Projection(0.3f) * kView};
+    const RawFrameTarget target{framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1),
+                                Projection(0.3f) * kView};
     return DrawRawDiffuseFrame(target, {object}, lights, textures, es2);
 }
 

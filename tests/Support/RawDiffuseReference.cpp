@@ -19,8 +19,8 @@ std::string DiffuseVertexText(bool es2)
 {
     const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out";
     return std::string(es2 ? "" : "#version 300 es\n") + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
-           " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
-           " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out + " vec3 w;\n" + out +
+           " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" +
+           out + " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out + " vec3 w;\n" + out +
            " float fog;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\nuniform float lampRange;\n"
            "uniform vec3 vertexToward;\nuniform vec3 vertexSun;\nuniform vec4 fogParams;\n"
            "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
@@ -35,10 +35,10 @@ std::string DiffuseVertexText(bool es2)
 enum LightAttenuation
 {
     kUnattenuated,
-    kThroughTheCookie,      // a directional light's 2D cookie
-    kThroughTheFalloff,     // a point light's falloff lookup
-    kThroughTheSpotCookie,  // the falloff's curve times the 2D cookie over the cone
-    kThroughTheCubeCookie,  // the falloff's curve times the cube cookie
+    kThroughTheCookie,     // a directional light's 2D cookie
+    kThroughTheFalloff,    // a point light's falloff lookup
+    kThroughTheSpotCookie, // the falloff's curve times the 2D cookie over the cone
+    kThroughTheCubeCookie, // the falloff's curve times the cube cookie
 };
 
 std::string DiffuseFragmentText(bool es2)
@@ -62,7 +62,8 @@ std::string DiffuseFragmentText(bool es2)
            " vec4 l = toLight * vec4(w, 1.0); float x = dot(l.xyz, l.xyz); float a = 1.0;"
            " if (attenuation == 1) a = texture(cookie, l.xy).a;"
            " if (attenuation == 2) a = texture(falloff, vec2(x, 0.5)).a;"
-           " if (attenuation == 3) a = Falloff(x) * texture(cookie, l.xy / l.w + 0.5).a * (l.z > 0.0 ? 1.0 : 0.0);"
+           " if (attenuation == 3)"
+           " a = Falloff(x) * texture(cookie, l.xy / l.w + 0.5).a * (l.z > 0.0 ? 1.0 : 0.0);"
            " if (attenuation == 4) a = Falloff(x) * textureCube(cubeCookie, l.xyz).a;"
            " float d = max(0.0, dot(normalize(n), to));"
            " lit = c.rgb * (sun * 2.0 * d * a + ambient + vertexLight); }"
@@ -77,7 +78,8 @@ glm::mat4 ToLight(const RawAddedLight& light, LightAttenuation& attenuation)
         attenuation = light.throughCookie ? kThroughTheCookie : kUnattenuated;
         // Across the light's direction in cookie sizes, centred on the light.
         return glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
-               glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / light.cookieSize, 1.0f / light.cookieSize, 0.0f)) *
+               glm::scale(glm::mat4(1.0f),
+                          glm::vec3(1.0f / light.cookieSize, 1.0f / light.cookieSize, 0.0f)) *
                glm::mat4_cast(glm::inverse(light.turn));
     }
     const glm::mat4 toLightSpace =
@@ -135,7 +137,8 @@ GLuint MakeFalloffTexture(GLenum unit, const std::vector<uint8_t>& row)
     if (!row.empty())
     {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, GLsizei(row.size()), 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE, row.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, GLsizei(row.size()), 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     row.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     return texture;
