@@ -1,5 +1,7 @@
 #include "tests/GfxDevice/GLESTestContext.h"
 
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "tests/Support/TestSupport.h"
 
 #include <GLES3/gl3.h>
@@ -109,6 +111,36 @@ TestFramebuffer::~TestFramebuffer()
 {
     glDeleteFramebuffers(1, &m_Framebuffer);
     glDeleteRenderbuffers(2, m_Renderbuffers);
+}
+
+namespace
+{
+bool AcceptAnySurface(int)
+{
+    return true;
+}
+}
+
+HeadlessPlayerDevice::HeadlessPlayerDevice(int size)
+{
+    if (!m_Context.IsCurrent())
+    {
+        m_Error = m_Context.Error();
+        return;
+    }
+    m_Target = std::make_unique<TestFramebuffer>(size, size);
+    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
+    if (CreateGfxDeviceForPlayer(3))
+        m_Device = CurrentGfxDevice();
+    else
+        m_Error = "the player's OpenGL ES 3.0 device was not made";
+}
+
+HeadlessPlayerDevice::~HeadlessPlayerDevice()
+{
+    if (m_Device != nullptr)
+        DestroyGfxDevice();
+    SetGfxDevicePlatformHooks({});
 }
 
 unsigned LinkTestProgram(const char* vertex, const char* fragment, std::string& error)

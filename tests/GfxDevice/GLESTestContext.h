@@ -4,7 +4,10 @@
 
 #include "Platform/Graphics/GLESPlatform.h"
 
+#include <memory>
 #include <string>
+
+class GfxDevice;
 
 namespace ovrintest
 {
@@ -46,6 +49,30 @@ public:
 private:
     unsigned m_Framebuffer = 0;
     unsigned m_Renderbuffers[2] = {};
+};
+
+// The player's OpenGL ES 3.0 device on a test context of its own, made as on a platform that
+// registers no back-buffer record (a headless context drawing into a framebuffer of its own, as the
+// benchmarks do): the framebuffer bound when the device is made is its back buffer. The engine's
+// classes are started by the caller; the device is destroyed and the hooks cleared with the object.
+class HeadlessPlayerDevice
+{
+public:
+    explicit HeadlessPlayerDevice(int size);
+    ~HeadlessPlayerDevice();
+    HeadlessPlayerDevice(const HeadlessPlayerDevice&) = delete;
+    HeadlessPlayerDevice& operator=(const HeadlessPlayerDevice&) = delete;
+
+    // Null, with the reason in Error(), when there is no device.
+    GfxDevice* Device() const { return m_Device; }
+    const std::string& Error() const { return m_Error; }
+    unsigned Framebuffer() const { return m_Target ? m_Target->Name() : 0; }
+
+private:
+    GLESTestContext m_Context;
+    std::unique_ptr<TestFramebuffer> m_Target;
+    GfxDevice* m_Device = nullptr;
+    std::string m_Error;
 };
 
 // A linked program of a vertex and fragment text, or 0 with the GL log in error.

@@ -817,43 +817,44 @@ const char* DiffuseCaseName(DiffuseLighting lighting)
 }
 constexpr int kLightmapSize = 4;
 
-// A 4x4 lightmap of distinct colours, as bytes.
-std::vector<uint8_t> LightmapTexels()
+// A 4x4 lightmap of distinct colours.
+RawTexels LightmapTexels()
 {
     std::vector<uint8_t> texels;
     for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
         for (int value : {40 + 13 * i, 200 - 9 * i, 60 + 7 * (i % 5) * 6, 255})
             texels.push_back(uint8_t(value));
-    return texels;
+    return {kLightmapSize, std::move(texels)};
 }
 
 // A 4x4 cookie whose alpha steps across it.
-std::vector<uint8_t> CookieTexels()
+RawTexels CookieTexels()
 {
     std::vector<uint8_t> texels;
     for (int i = 0; i < kLightmapSize * kLightmapSize; ++i)
         for (int value : {255, 255, 255, 30 + (i * 37) % 226})
             texels.push_back(uint8_t(value));
-    return texels;
+    return {kLightmapSize, std::move(texels)};
 }
 
 struct DiffuseSphere
 {
-    Shape shape = SphereShape();
-    std::vector<glm::vec3> normals;
-    std::vector<glm::vec2> uvs;
+    RawMesh mesh;
     glm::vec3 position{0.1f, -0.05f, 3.0f};
     DiffuseSphere()
     {
+        Shape shape = SphereShape();
         const int rings = 6, segments = 8;
         for (int r = 0; r <= rings; ++r)
             for (int s = 0; s <= segments; ++s)
-                uvs.emplace_back(float(s) / segments, float(r) / rings);
+                mesh.uvs.emplace_back(float(s) / segments, float(r) / rings);
         for (const glm::vec3& p : shape.positions)
-            normals.push_back(glm::normalize(p));
+            mesh.normals.push_back(glm::normalize(p));
         // Wound so that the outside faces the camera: "Diffuse" culls back faces.
         for (size_t i = 0; i + 2 < shape.indices.size(); i += 3)
             std::swap(shape.indices[i + 1], shape.indices[i + 2]);
+        mesh.positions = std::move(shape.positions);
+        mesh.indices = std::move(shape.indices);
     }
 };
 
@@ -861,7 +862,7 @@ constexpr int kSpotCookieSize = 8, kCubeCookieSize = 4, kFalloffSize = 1024;
 
 // An 8x8 spot cookie: a pattern within the circle the cone cuts, no light outside it even where
 // its texels are filtered.
-std::vector<uint8_t> SpotCookieTexels()
+RawTexels SpotCookieTexels()
 {
     std::vector<uint8_t> texels;
     for (int y = 0; y < kSpotCookieSize; ++y)
@@ -872,18 +873,18 @@ std::vector<uint8_t> SpotCookieTexels()
             for (int value : {255, 255, 255, inside ? 90 + (x * 53 + y * 29) % 166 : 0})
                 texels.push_back(uint8_t(value));
         }
-    return texels;
+    return {kSpotCookieSize, std::move(texels)};
 }
 
 // Six 4x4 faces of a cube cookie, each with its own alpha steps.
-std::vector<uint8_t> CubeCookieTexels()
+RawTexels CubeCookieTexels()
 {
     std::vector<uint8_t> texels;
     for (int face = 0; face < 6; ++face)
         for (int i = 0; i < kCubeCookieSize * kCubeCookieSize; ++i)
             for (int value : {255, 255, 255, 40 + (face * 31 + i * 23) % 216})
                 texels.push_back(uint8_t(value));
-    return texels;
+    return {kCubeCookieSize, std::move(texels)};
 }
 
 // The light's falloff over the squared distance in ranges: 1 / (1 + 25 x), faded linearly to 0
@@ -953,197 +954,50 @@ AddedLight AddedLightOf(DiffuseLighting lighting)
 
 std::vector<uint8_t> RawDiffuseFrame(unsigned framebuffer, DiffuseLighting lighting, bool es2 = false)
 {
-    const bool lightmapped = IsLightmapped(lighting);
-    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out",
-                      varyingIn = es2 ? "varying" : "in";
-    const std::string head = es2 ? "" : "#version 300 es\n";
-    const std::string vertex =
-        head + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
-        " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
-        " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out +
-        " vec3 w;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\n"
-        "uniform float lampRange;\nuniform vec3 vertexToward;\nuniform vec3 vertexSun;\n"
-        "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
-        " uv = uvIn * st.xy + st.zw; w = (model * p).xyz; vec3 to = lampPosition - w;"
-        " float d = max(0.0, dot(normalize(n), normalize(to)));"
-        " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange))"
-        " + vertexSun * 2.0 * max(0.0, dot(normalize(n), vertexToward)); }\n";
-    const std::string fragment =
-        head + "precision highp float;\n" + varyingIn + " vec3 n;\n" + varyingIn + " vec2 uv;\n" + varyingIn +
-        " vec3 vertexLight;\n" + varyingIn +
-        " vec3 w;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
-        "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform sampler2D falloff;\nuniform samplerCube "
-        "cubeCookie;\nuniform float kind;\nuniform mat4 toLight;\nuniform vec3 lightPosition;\n"
-        "uniform sampler2D lightmap;\n" +
-        (es2 ? "#define o gl_FragColor\n#define texture texture2D\n"
-             : "out vec4 o;\n#define textureCube texture\n") +
-        "float Falloff(float x) { float a = 1.0 / (25.0 * x + 1.0);"
-        " return x < 0.64 ? a : x > 1.0 ? 0.0 : a * (1.0 - (x - 0.64) / 0.36); }\n"
-        "void main() { " +
-        (lightmapped ? "o = vec4(c.rgb * 2.0 * texture(lightmap, uv).rgb, c.a); }\n"
-                     // kind: 0 directional, 1 directional cookie, 2 point, 3 spot, 4 point cookie.
-                     : "vec3 to = kind < 1.5 ? toward : normalize(lightPosition - w);"
-                       " vec4 l = toLight * vec4(w, 1.0); float x = dot(l.xyz, l.xyz); float a = 1.0;"
-                       " if (kind > 0.5 && kind < 1.5) a = texture(cookie, l.xy).a;"
-                       " if (kind > 1.5 && kind < 2.5) a = texture(falloff, vec2(x, 0.5)).a;"
-                       " if (kind > 2.5 && kind < 3.5) a = Falloff(x) * texture(cookie, l.xy / l.w + 0.5).a"
-                       " * (l.z > 0.0 ? 1.0 : 0.0);"
-                       " if (kind > 3.5) a = Falloff(x) * textureCube(cubeCookie, l.xyz).a;"
-                       " float d = max(0.0, dot(normalize(n), to));"
-                       " o = vec4(c.rgb * (sun * 2.0 * d * a + ambient + vertexLight), c.a); }\n");
-    std::string error;
-    const GLuint program = LinkTestProgram(vertex.c_str(), fragment.c_str(), error);
-    EXPECT_NE(program, 0u) << error;
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    const std::vector<uint8_t> texels = LightmapTexels();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kLightmapSize, kLightmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Unit 1: the case's 2D cookie (repeating); 2: the falloff lookup; 3: the cube cookie.
-    const AddedLight added = AddedLightOf(lighting);
-    const bool spot = added.type == kLightSpot;
-    const std::vector<uint8_t> cookieTexels = spot ? SpotCookieTexels() : CookieTexels();
-    const int cookieSize = spot ? kSpotCookieSize : kLightmapSize;
-    const std::vector<uint8_t> falloffTexels = FalloffTexels(), cubeTexels = CubeCookieTexels();
-    GLuint cookie = 0, falloff = 0, cube = 0;
-    auto makeTexture = [](GLuint& name, int unit, GLenum target, GLenum wrap)
-    {
-        glGenTextures(1, &name);
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(target, name);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, GLint(wrap));
-        glTexParameteri(target, GL_TEXTURE_WRAP_T, GLint(wrap));
-    };
-    makeTexture(cookie, 1, GL_TEXTURE_2D, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cookieSize, cookieSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 cookieTexels.data());
-    makeTexture(falloff, 2, GL_TEXTURE_2D, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kFalloffSize, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 falloffTexels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    makeTexture(cube, 3, GL_TEXTURE_CUBE_MAP, GL_CLAMP_TO_EDGE);
-    const size_t faceBytes = size_t(kCubeCookieSize) * kCubeCookieSize * 4;
-    for (int face = 0; face < 6; ++face)
-        glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA, kCubeCookieSize,
-                     kCubeCookieSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     cubeTexels.data() + faceBytes * size_t(face));
-    glActiveTexture(GL_TEXTURE0);
-    BeginRawFrame(framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
-    glUseProgram(program);
     const DiffuseSphere sphere;
-    const glm::mat4 model = glm::translate(glm::mat4(1.0f), sphere.position);
-    const glm::mat4 mvp = Projection(0.3f) * kView * model;
-    const glm::vec4 st = lightmapped ? kLightmapScaleOffset : glm::vec4(1, 1, 0, 0);
-    const glm::vec3 toward = kSunTurn * glm::vec3(0, 0, -1);
-    const glm::vec3 sun = kSunColor * kDiffuseSunIntensity, none(0.0f);
-    // Vertex-lit, the sun is lit per vertex as the lamp is.
-    const bool vertexLit = IsVertexLit(lighting);
-    glUniform3fv(glGetUniformLocation(program, "vertexToward"), 1, glm::value_ptr(toward));
-    glUniform3fv(glGetUniformLocation(program, "vertexSun"), 1, glm::value_ptr(vertexLit ? sun : none));
-    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
-    glUniform4fv(glGetUniformLocation(program, "st"), 1, glm::value_ptr(st));
-    glUniform4fv(glGetUniformLocation(program, "c"), 1, kDiffuseColor);
-    glUniform3fv(glGetUniformLocation(program, "toward"), 1, glm::value_ptr(toward));
-    glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(vertexLit ? none : sun));
-    glUniform3fv(glGetUniformLocation(program, "ambient"), 1, kLitAmbient);
-    glUniform1i(glGetUniformLocation(program, "lightmap"), 0);
-    glUniform1i(glGetUniformLocation(program, "cookie"), 1);
-    glUniform1i(glGetUniformLocation(program, "falloff"), 2);
-    glUniform1i(glGetUniformLocation(program, "cubeCookie"), 3);
-    glUniform1f(glGetUniformLocation(program, "kind"), 0.0f);
-    const bool moreLights = lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie;
-    const glm::vec3 lamp = moreLights || vertexLit ? kVertexLampColor * kVertexLampIntensity : none;
-    glUniform3fv(glGetUniformLocation(program, "lampPosition"), 1, glm::value_ptr(kVertexLampPosition));
-    glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(lamp));
-    glUniform1f(glGetUniformLocation(program, "lampRange"), kVertexLampRange);
-    const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
-                uv = glGetAttribLocation(program, "uvIn");
-    // Each program reads only what its case needs; an unread input has no location.
-    const std::pair<GLint, std::pair<int, const void*>> inputs[] = {{p, {3, sphere.shape.positions.data()}},
-                                                                    {n, {3, sphere.normals.data()}},
-                                                                    {uv, {2, sphere.uvs.data()}}};
-    for (const auto& [location, data] : inputs)
-        if (location >= 0)
-        {
-            glEnableVertexAttribArray(GLuint(location));
-            glVertexAttribPointer(GLuint(location), data.first, GL_FLOAT, GL_FALSE, data.first * 4,
-                                  data.second);
-        }
-    glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
-                   sphere.shape.indices.data());
+    RawDiffuseObject object{&sphere.mesh, glm::translate(glm::mat4(1.0f), sphere.position),
+                            glm::make_vec4(kDiffuseColor)};
+    object.lightmapped = IsLightmapped(lighting);
+    if (object.lightmapped)
+        object.lightmapScaleOffset = kLightmapScaleOffset;
+    RawDiffuseLights lights;
+    lights.ambient = glm::make_vec3(kLitAmbient);
+    lights.sunToward = kSunTurn * glm::vec3(0, 0, -1);
+    lights.sun = kSunColor * kDiffuseSunIntensity;
+    lights.sunPerVertex = IsVertexLit(lighting);
+    if (lighting == kDiffuseWithMoreLights || lighting == kDiffuseWithACookie || IsVertexLit(lighting))
+        lights.lamp = kVertexLampColor * kVertexLampIntensity;
+    lights.lampPosition = kVertexLampPosition;
+    lights.lampRange = kVertexLampRange;
+    const AddedLight added = AddedLightOf(lighting);
     if (added.type != -1)
     {
-        // The added light's pass: its term added over the base pass, ambient and sun left out.
-        const glm::vec3 color = added.color * added.intensity;
-        glUniform3fv(glGetUniformLocation(program, "toward"), 1,
-                     glm::value_ptr(added.turn * glm::vec3(0, 0, -1)));
-        glUniform3fv(glGetUniformLocation(program, "lightPosition"), 1, glm::value_ptr(added.position));
-        glUniform3fv(glGetUniformLocation(program, "sun"), 1, glm::value_ptr(color));
-        glUniform3fv(glGetUniformLocation(program, "ambient"), 1, glm::value_ptr(none));
-        glUniform3fv(glGetUniformLocation(program, "lamp"), 1, glm::value_ptr(none));
-        glUniform4f(glGetUniformLocation(program, "c"), kDiffuseColor[0], kDiffuseColor[1], kDiffuseColor[2],
-                    0.0f);
-        // World to light space in ranges (scale left out), then each kind's projection.
-        const glm::mat4 toLightSpace =
-            glm::inverse(glm::translate(glm::mat4(1.0f), added.position) * glm::mat4_cast(added.turn));
-        const glm::mat4 inRanges = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / added.range));
-        glm::mat4 toLight = inRanges * toLightSpace;
-        float kind = 0.0f;
-        if (added.type == kLightDirectional && added.cookie)
-        {
-            // Across the light's direction in cookie sizes, centred on the light.
-            kind = 1.0f;
-            toLight = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
-                      glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kCookieSize, 1.0f / kCookieSize, 0.0f)) *
-                      glm::mat4_cast(glm::inverse(added.turn));
-        }
-        else if (added.type == kLightPoint)
-            kind = added.cookie ? 4.0f : 2.0f;
-        else if (spot)
-        {
-            // The cone's perspective: w is twice the depth over the cone's cotangent.
-            kind = 3.0f;
-            glm::mat4 cone(1.0f);
-            cone[2][3] = 2.0f * std::tan(glm::radians(kSpotAngle) * 0.5f);
-            cone[3][3] = 0.0f;
-            toLight = cone * toLight;
-        }
-        glUniformMatrix4fv(glGetUniformLocation(program, "toLight"), 1, GL_FALSE, glm::value_ptr(toLight));
-        glUniform1f(glGetUniformLocation(program, "kind"), kind);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glDrawElements(GL_TRIANGLES, GLsizei(sphere.shape.indices.size()), GL_UNSIGNED_SHORT,
-                       sphere.shape.indices.data());
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ZERO);
-        glDepthMask(GL_TRUE);
+        const RawLightKind kind = added.type == kLightDirectional ? RawLightKind::kDirectional
+                                  : added.type == kLightPoint     ? RawLightKind::kPoint
+                                                                  : RawLightKind::kSpot;
+        lights.addedLight = {kind,       added.position, added.turn, added.range,
+                             kSpotAngle, added.cookie,   kCookieSize};
+        lights.added = added.color * added.intensity;
     }
-    for (const auto& input : inputs)
-        if (input.first >= 0)
-            glDisableVertexAttribArray(GLuint(input.first));
-    std::vector<uint8_t> frame(size_t(kSceneSize) * kSceneSize * 4);
-    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    glUseProgram(0);
-    glDeleteProgram(program);
-    for (int unit = 3; unit >= 0; --unit)
-    {
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
-    }
-    for (GLuint* name : {&texture, &cookie, &falloff, &cube})
-        glDeleteTextures(1, name);
-    return frame;
+    const bool spot = added.type == kLightSpot;
+    RawDiffuseTextures textures;
+    textures.lightmap = LightmapTexels();
+    textures.cookie = spot ? SpotCookieTexels() : CookieTexels();
+    textures.cubeCookie = CubeCookieTexels();
+    textures.falloff = FalloffTexels();
+    const RawFrameTarget target{framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1),
+                                Projection(0.3f) * kView};
+    return DrawRawDiffuseFrame(target, {object}, lights, textures, es2);
+}
+
+// An RGBA32 texture of the engine holding the texels, for the caller to apply.
+Texture2D* MakeEngineTexture(const RawTexels& square, std::vector<Object*>& owned)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    owned.push_back(texture);
+    EXPECT_TRUE(texture->InitTexture(square.size, square.size, kTexFormatRGBA32, 0, 1, 0));
+    std::memcpy(texture->GetRawImageData(), square.texels.data(), square.texels.size());
+    return texture;
 }
 
 std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
@@ -1161,11 +1015,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         owned.push_back(lightmaps);
         if (lightmapped)
         {
-            Texture2D* lightmap = CreateObjectFromCode<Texture2D>();
-            owned.push_back(lightmap);
-            EXPECT_TRUE(lightmap->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
-            const std::vector<uint8_t> texels = LightmapTexels();
-            std::memcpy(lightmap->GetRawImageData(), texels.data(), texels.size());
+            Texture2D* lightmap = MakeEngineTexture(LightmapTexels(), owned);
             lightmap->SetWrapMode(1);
             lightmap->Apply(false, false);
             lightmaps->m_Lightmaps.push_back({PPtr<Texture2D>(lightmap), {}, {}});
@@ -1181,23 +1031,15 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
         camera.SetRenderingPathSetting(kRenderPathForward);
-        Texture2D* cookie = CreateObjectFromCode<Texture2D>();
-        owned.push_back(cookie);
-        EXPECT_TRUE(cookie->InitTexture(kLightmapSize, kLightmapSize, kTexFormatRGBA32, 0, 1, 0));
-        const std::vector<uint8_t> cookieTexels = CookieTexels();
-        std::memcpy(cookie->GetRawImageData(), cookieTexels.data(), cookieTexels.size());
+        Texture2D* cookie = MakeEngineTexture(CookieTexels(), owned);
         cookie->Apply(false, false);
-        Texture2D* spotCookie = CreateObjectFromCode<Texture2D>();
-        owned.push_back(spotCookie);
-        EXPECT_TRUE(spotCookie->InitTexture(kSpotCookieSize, kSpotCookieSize, kTexFormatRGBA32, 0, 1, 0));
-        const std::vector<uint8_t> spotTexels = SpotCookieTexels();
-        std::memcpy(spotCookie->GetRawImageData(), spotTexels.data(), spotTexels.size());
+        Texture2D* spotCookie = MakeEngineTexture(SpotCookieTexels(), owned);
         spotCookie->Apply(false, false);
         Cubemap* cubeCookie = CreateObjectFromCode<Cubemap>();
         owned.push_back(cubeCookie);
-        EXPECT_TRUE(cubeCookie->InitTexture(kCubeCookieSize, kCubeCookieSize, kTexFormatRGBA32, 0, 6, 0));
-        const std::vector<uint8_t> cubeTexels = CubeCookieTexels();
-        std::memcpy(cubeCookie->GetRawImageData(), cubeTexels.data(), cubeTexels.size());
+        const RawTexels cubeTexels = CubeCookieTexels();
+        EXPECT_TRUE(cubeCookie->InitTexture(cubeTexels.size, cubeTexels.size, kTexFormatRGBA32, 0, 6, 0));
+        std::memcpy(cubeCookie->GetRawImageData(), cubeTexels.texels.data(), cubeTexels.texels.size());
         cubeCookie->UpdateImageDataKeepMips();
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn,
                             const glm::vec3& color, float intensity, int renderMode,
@@ -1239,17 +1081,17 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         owned.push_back(mesh);
         std::vector<Vector3f> positions, normals;
         std::vector<Vector2f> uvs;
-        for (const glm::vec3& v : sphere.shape.positions)
+        for (const glm::vec3& v : sphere.mesh.positions)
             positions.emplace_back(v.x, v.y, v.z);
-        for (const glm::vec3& v : sphere.normals)
+        for (const glm::vec3& v : sphere.mesh.normals)
             normals.emplace_back(v.x, v.y, v.z);
-        for (const glm::vec2& v : sphere.uvs)
+        for (const glm::vec2& v : sphere.mesh.uvs)
             uvs.emplace_back(v.x, v.y);
         mesh->SetVertices(positions.data(), uint32_t(positions.size()));
         mesh->SetNormals(normals.data(), uint32_t(normals.size()));
         mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
         mesh->SetUV(1, uvs.data(), uint32_t(uvs.size()));
-        std::vector<uint32_t> indices(sphere.shape.indices.begin(), sphere.shape.indices.end());
+        std::vector<uint32_t> indices(sphere.mesh.indices.begin(), sphere.mesh.indices.end());
         EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
         GameObject& gameObject = scene.MakeActive("Sphere");
         gameObject.FindTransform()->SetLocalPosition(
@@ -1342,11 +1184,6 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
     DestroyBuiltinTextures();
 }
 
-bool AcceptAnySurface(int)
-{
-    return true;
-}
-
 // The same frames, lit ones too, on the ES 2.0 device (its "gles" programs and fixed-function sky), in a child
 // process whose driver gives ES 2.0, into a framebuffer of the scene's size.
 TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
@@ -1420,16 +1257,13 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
 // buffer, so a camera's frame lands there rather than in the surfaceless default framebuffer.
 TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDeviceWasMade)
 {
-    GLESTestContext context;
-    ASSERT_TRUE(context.IsCurrent()) << context.Error();
     TemporaryFolder home;
     setenv("OVRIN_USER_DATA_PATH", home.Path().c_str(), 1);
-    const TestFramebuffer target(kSceneSize, kSceneSize);
-    const unsigned framebuffer = target.Name();
-    SetGfxDevicePlatformHooks({AcceptAnySurface, nullptr, nullptr, nullptr, nullptr});
     StartEngineForTests();
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
-    GfxDevice& device = *CurrentGfxDevice();
+    const HeadlessPlayerDevice player(kSceneSize);
+    ASSERT_NE(player.Device(), nullptr) << player.Error();
+    GfxDevice& device = *player.Device();
+    const unsigned framebuffer = player.Framebuffer();
     Fragmora::InitializeGlobals();
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     SetGameManagerSlot(kBuildSettingsSlot, build);
@@ -1443,8 +1277,6 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
                "sky");
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
-    DestroyGfxDevice();
-    SetGfxDevicePlatformHooks({});
 }
 }
 }

@@ -2,7 +2,6 @@
 // child mode: the draws in "apitrace dump" of the frame are the device's own count, culled objects
 // cost none and small meshes of one material merge into one dynamic batch.
 
-#include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,6 +17,7 @@
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/TestSupport.h"
@@ -41,11 +41,6 @@ void MarkTrace()
     glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, GL_DONT_CARE);
 }
 constexpr char kMark[] = "glHint(target = GL_FRAGMENT_SHADER_DERIVATIVE_HINT";
-
-bool AcceptSurface(int)
-{
-    return true;
-}
 
 std::string ColorShader()
 {
@@ -85,24 +80,10 @@ Mesh* MakeGrid(int columns)
 // The device's draw count goes to the file named by the parent.
 void DrawTheFrame(const char* countFile)
 {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ASSERT_TRUE(InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", kSize, kSize}));
-    GLESContext* context = GLESContext::Create(kGLESAPI3, nullptr);
-    ASSERT_TRUE(context != nullptr && SetCurrentGLESContext(context));
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
     ovrintest::StartEngineForTests();
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
-    GfxDevice& device = *CurrentGfxDevice();
+    const ovrintest::HeadlessPlayerDevice player(kSize);
+    ASSERT_NE(player.Device(), nullptr) << player.Error();
+    GfxDevice& device = *player.Device();
     Fragmora::InitializeGlobals();
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     build->enableDynamicBatching = true;
@@ -156,7 +137,6 @@ void DrawTheFrame(const char* countFile)
     Object::DeleteObject(build);
     for (Object* object : owned)
         Object::DeleteObject(object);
-    DestroyGfxDevice();
 }
 
 TEST(CameraFrameTrace, CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceCounts)

@@ -1,13 +1,13 @@
 // A material's pass set twice on the OpenGL ES 3.0 device, run again under
 // "apitrace trace --api egl" in a child mode, the calls counted in "apitrace dump" of the trace.
 
-#include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shaders/MaterialDrawSupport.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/TestSupport.h"
@@ -32,32 +32,13 @@ void MarkTrace()
 }
 constexpr char kMark[] = "glHint(target = GL_FRAGMENT_SHADER_DERIVATIVE_HINT";
 
-bool AcceptSurface(int)
-{
-    return true;
-}
-
 // Sets up a context, the device, a material and a mesh, then draws with the material twice.
 void DrawWithAMaterialTwice()
 {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ASSERT_TRUE(InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", kSize, kSize}));
-    GLESContext* context = GLESContext::Create(kGLESAPI3, nullptr);
-    ASSERT_TRUE(context != nullptr && SetCurrentGLESContext(context));
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    SetGfxDevicePlatformHooks({AcceptSurface, nullptr, nullptr, nullptr, nullptr});
     ovrintest::StartEngineForTests();
-    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
-    GfxDevice* device = CurrentGfxDevice();
+    const ovrintest::HeadlessPlayerDevice player(kSize);
+    ASSERT_NE(player.Device(), nullptr) << player.Error();
+    GfxDevice* device = player.Device();
     device->SetViewport(0, 0, kSize, kSize);
     Fragmora::InitializeGlobals();
     Shader* shader = CreateObjectFromCode<Shader>();
@@ -80,7 +61,6 @@ void DrawWithAMaterialTwice()
     device->DeleteVBO(mesh);
     Object::DeleteObject(material);
     Object::DeleteObject(shader);
-    DestroyGfxDevice();
 }
 
 // The dump's call lines of each application.

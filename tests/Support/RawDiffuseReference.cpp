@@ -3,9 +3,11 @@
 #include "tests/GfxDevice/GLESTestContext.h"
 
 #include <GLES3/gl3.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -17,16 +19,27 @@ std::string DiffuseVertexText(bool es2)
 {
     const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out";
     return std::string(es2 ? "" : "#version 300 es\n") + in + " vec4 p;\n" + in + " vec3 nIn;\n" + in +
-           " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" + out +
-           " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out + " vec3 w;\n" + out +
+           " vec2 uvIn;\nuniform mat4 mvp;\nuniform mat4 model;\nuniform vec4 st;\n" + out + " vec3 n;\n" +
+           out + " vec2 uv;\n" + out + " vec3 vertexLight;\n" + out + " vec3 w;\n" + out +
            " float fog;\nuniform vec3 lampPosition;\nuniform vec3 lamp;\nuniform float lampRange;\n"
-           "uniform vec4 fogParams;\n"
+           "uniform vec3 vertexToward;\nuniform vec3 vertexSun;\nuniform vec4 fogParams;\n"
            "void main() { gl_Position = mvp * p; n = (model * vec4(nIn, 0.0)).xyz;"
            " uv = uvIn * st.xy + st.zw; w = (model * p).xyz; vec3 to = lampPosition - w;"
            " float d = max(0.0, dot(normalize(n), normalize(to)));"
-           " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange));"
+           " vertexLight = lamp * 2.0 * d / (1.0 + dot(to, to) * 25.0 / (lampRange * lampRange))"
+           " + vertexSun * 2.0 * max(0.0, dot(normalize(n), vertexToward));"
            " fog = fogParams.x > 0.5 ? clamp(fogParams.z * gl_Position.z + fogParams.w, 0.0, 1.0) : 1.0; }\n";
 }
+
+// How the fragment program attenuates the light of a pass.
+enum LightAttenuation
+{
+    kUnattenuated,
+    kThroughTheCookie,     // a directional light's 2D cookie
+    kThroughTheFalloff,    // a point light's falloff lookup
+    kThroughTheSpotCookie, // the falloff's curve times the 2D cookie over the cone
+    kThroughTheCubeCookie, // the falloff's curve times the cube cookie
+};
 
 std::string DiffuseFragmentText(bool es2)
 {
@@ -34,29 +47,100 @@ std::string DiffuseFragmentText(bool es2)
     return std::string(es2 ? "" : "#version 300 es\n") + "precision highp float;\n" + in + " vec3 n;\n" + in +
            " vec2 uv;\n" + in + " vec3 vertexLight;\n" + in + " vec3 w;\n" + in +
            " float fog;\nuniform vec4 c;\nuniform vec3 toward;\nuniform vec3 sun;\n"
-           "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform float cookieOn;\nuniform mat4 toCookie;\n"
-           "uniform sampler2D lightmap;\nuniform float lightmapped;\nuniform vec3 fogColor;\n" +
-           (es2 ? "#define o gl_FragColor\n#define texture texture2D\n" : "out vec4 o;\n") +
+           "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform sampler2D falloff;\n"
+           "uniform samplerCube cubeCookie;\nuniform int attenuation;\nuniform mat4 toLight;\n"
+           "uniform vec3 lightPosition;\nuniform sampler2D lightmap;\nuniform float lightmapped;\n"
+           "uniform vec3 fogColor;\n" +
+           (es2 ? "#define o gl_FragColor\n#define texture texture2D\n"
+                : "out vec4 o;\n#define textureCube texture\n") +
+           // Over the squared distance in ranges: 1 / (1 + 25 x), faded linearly to 0 from 0.64 to 1.
+           "float Falloff(float x) { float a = 1.0 / (25.0 * x + 1.0);"
+           " return x < 0.64 ? a : x > 1.0 ? 0.0 : a * (1.0 - (x - 0.64) / 0.36); }\n"
            "void main() { vec3 lit;"
            " if (lightmapped > 0.5) lit = c.rgb * 2.0 * texture(lightmap, uv).rgb; else {"
-           " float d = max(0.0, dot(normalize(n), toward));"
-           " float a = cookieOn > 0.5 ? texture(cookie, (toCookie * vec4(w, 1.0)).xy).a : 1.0;"
+           " vec3 to = attenuation < 2 ? toward : normalize(lightPosition - w);"
+           " vec4 l = toLight * vec4(w, 1.0); float x = dot(l.xyz, l.xyz); float a = 1.0;"
+           " if (attenuation == 1) a = texture(cookie, l.xy).a;"
+           " if (attenuation == 2) a = texture(falloff, vec2(x, 0.5)).a;"
+           " if (attenuation == 3)"
+           " a = Falloff(x) * texture(cookie, l.xy / l.w + 0.5).a * (l.z > 0.0 ? 1.0 : 0.0);"
+           " if (attenuation == 4) a = Falloff(x) * textureCube(cubeCookie, l.xyz).a;"
+           " float d = max(0.0, dot(normalize(n), to));"
            " lit = c.rgb * (sun * 2.0 * d * a + ambient + vertexLight); }"
            " o = vec4(mix(fogColor, lit, fog), c.a); }\n";
 }
 
-GLuint MakeTexture(GLenum unit, int size, const std::vector<uint8_t>& texels, GLint wrap)
+// World to the added light's space, in ranges for the kinds that fade with distance.
+glm::mat4 ToLight(const RawAddedLight& light, LightAttenuation& attenuation)
+{
+    if (light.kind == RawLightKind::kDirectional)
+    {
+        attenuation = light.throughCookie ? kThroughTheCookie : kUnattenuated;
+        // Across the light's direction in cookie sizes, centred on the light.
+        return glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+               glm::scale(glm::mat4(1.0f),
+                          glm::vec3(1.0f / light.cookieSize, 1.0f / light.cookieSize, 0.0f)) *
+               glm::mat4_cast(glm::inverse(light.turn));
+    }
+    const glm::mat4 toLightSpace =
+        glm::inverse(glm::translate(glm::mat4(1.0f), light.position) * glm::mat4_cast(light.turn));
+    const glm::mat4 inRanges = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / light.range)) * toLightSpace;
+    if (light.kind == RawLightKind::kPoint)
+    {
+        attenuation = light.throughCookie ? kThroughTheCubeCookie : kThroughTheFalloff;
+        return inRanges;
+    }
+    // The cone's perspective: w is twice the depth over the cone's cotangent.
+    attenuation = kThroughTheSpotCookie;
+    glm::mat4 cone(1.0f);
+    cone[2][3] = 2.0f * std::tan(glm::radians(light.spotAngle) * 0.5f);
+    cone[3][3] = 0.0f;
+    return cone * inRanges;
+}
+
+GLuint MakeTexture(GLenum unit, GLenum target, GLint wrap)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glActiveTexture(unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    if (!texels.empty())
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glBindTexture(target, texture);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+    return texture;
+}
+
+GLuint MakeSquareTexture(GLenum unit, const RawTexels& square, GLint wrap)
+{
+    const GLuint texture = MakeTexture(unit, GL_TEXTURE_2D, wrap);
+    if (!square.texels.empty())
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, square.size, square.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     square.texels.data());
+    return texture;
+}
+
+GLuint MakeCubeTexture(GLenum unit, const RawTexels& faces)
+{
+    const GLuint texture = MakeTexture(unit, GL_TEXTURE_CUBE_MAP, GL_CLAMP_TO_EDGE);
+    const size_t faceBytes = size_t(faces.size) * size_t(faces.size) * 4;
+    if (faces.texels.size() >= faceBytes * 6)
+        for (int face = 0; face < 6; ++face)
+            glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA, faces.size, faces.size, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, faces.texels.data() + faceBytes * size_t(face));
+    return texture;
+}
+
+GLuint MakeFalloffTexture(GLenum unit, const std::vector<uint8_t>& row)
+{
+    const GLuint texture = MakeTexture(unit, GL_TEXTURE_2D, GL_CLAMP_TO_EDGE);
+    if (!row.empty())
+    {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, GLsizei(row.size()), 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     row.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
     return texture;
 }
 }
@@ -84,8 +168,10 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
     std::string error;
     const GLuint program = LinkTestProgram(DiffuseVertexText(es2).c_str(), DiffuseFragmentText(es2).c_str(), error);
     EXPECT_NE(program, 0u) << error;
-    const GLuint lightmap = MakeTexture(GL_TEXTURE0, textures.size, textures.lightmap, GL_CLAMP_TO_EDGE);
-    const GLuint cookie = MakeTexture(GL_TEXTURE1, textures.size, textures.cookie, GL_REPEAT);
+    const GLuint textureNames[] = {MakeSquareTexture(GL_TEXTURE0, textures.lightmap, GL_CLAMP_TO_EDGE),
+                                   MakeSquareTexture(GL_TEXTURE1, textures.cookie, GL_REPEAT),
+                                   MakeFalloffTexture(GL_TEXTURE2, textures.falloff),
+                                   MakeCubeTexture(GL_TEXTURE3, textures.cubeCookie)};
     glActiveTexture(GL_TEXTURE0);
     BeginRawFrame(target.framebuffer, target.width, target.height, target.clearColor);
     glUseProgram(program);
@@ -94,15 +180,20 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
     glUniform4f(uniform("fogParams"), lights.linearFog ? 1.0f : 0.0f, 0.0f, -1.0f / fogRange,
                 lights.fogEnd / fogRange);
     glUniform3fv(uniform("fogColor"), 1, glm::value_ptr(lights.fogColor));
+    const glm::vec3 none(0.0f);
     glUniform3fv(uniform("toward"), 1, glm::value_ptr(lights.sunToward));
-    glUniform3fv(uniform("sun"), 1, glm::value_ptr(lights.sun));
+    glUniform3fv(uniform("sun"), 1, glm::value_ptr(lights.sunPerVertex ? none : lights.sun));
+    glUniform3fv(uniform("vertexToward"), 1, glm::value_ptr(lights.sunToward));
+    glUniform3fv(uniform("vertexSun"), 1, glm::value_ptr(lights.sunPerVertex ? lights.sun : none));
     glUniform3fv(uniform("ambient"), 1, glm::value_ptr(lights.ambient));
     glUniform3fv(uniform("lampPosition"), 1, glm::value_ptr(lights.lampPosition));
     glUniform3fv(uniform("lamp"), 1, glm::value_ptr(lights.lamp));
     glUniform1f(uniform("lampRange"), lights.lampRange);
     glUniform1i(uniform("lightmap"), 0);
     glUniform1i(uniform("cookie"), 1);
-    glUniform1f(uniform("cookieOn"), 0.0f);
+    glUniform1i(uniform("falloff"), 2);
+    glUniform1i(uniform("cubeCookie"), 3);
+    glUniform1i(uniform("attenuation"), kUnattenuated);
     const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
                 uv = glGetAttribLocation(program, "uvIn");
     auto drawAll = [&](float alphaScale)
@@ -131,20 +222,21 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
         }
     };
     drawAll(1.0f);
-    if (lights.fill != glm::vec3(0.0f))
+    if (lights.added != none)
     {
-        // The fill light's pass: its term added over the base pass, ambient, sun and lamp left out.
-        const glm::vec3 none(0.0f);
-        glUniform3fv(uniform("toward"), 1, glm::value_ptr(lights.fillToward));
-        glUniform3fv(uniform("sun"), 1, glm::value_ptr(lights.fill));
+        // The added light's pass: its term added over the base pass, ambient, sun and lamp left out.
+        const RawAddedLight& light = lights.addedLight;
+        LightAttenuation attenuation = kUnattenuated;
+        const glm::mat4 toLight = ToLight(light, attenuation);
+        glUniform3fv(uniform("toward"), 1, glm::value_ptr(light.turn * glm::vec3(0, 0, -1)));
+        glUniform3fv(uniform("lightPosition"), 1, glm::value_ptr(light.position));
+        glUniform3fv(uniform("sun"), 1, glm::value_ptr(lights.added));
+        glUniform3fv(uniform("vertexSun"), 1, glm::value_ptr(none));
         glUniform3fv(uniform("ambient"), 1, glm::value_ptr(none));
         glUniform3fv(uniform("lamp"), 1, glm::value_ptr(none));
         glUniform3fv(uniform("fogColor"), 1, glm::value_ptr(none));
-        if (lights.fillThroughCookie)
-        {
-            glUniformMatrix4fv(uniform("toCookie"), 1, GL_FALSE, glm::value_ptr(lights.toCookie));
-            glUniform1f(uniform("cookieOn"), 1.0f);
-        }
+        glUniformMatrix4fv(uniform("toLight"), 1, GL_FALSE, glm::value_ptr(toLight));
+        glUniform1i(uniform("attenuation"), attenuation);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -161,12 +253,12 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
     // Nothing of the peer's state may reach the device's next frame.
     glUseProgram(0);
     glDeleteProgram(program);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &lightmap);
-    glDeleteTextures(1, &cookie);
+    for (int unit = 3; unit >= 0; --unit)
+    {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+    }
+    glDeleteTextures(4, textureNames);
     return frame;
 }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The raw-GL peer of frames drawn with the built-in "Diffuse" shader: the same meshes in raw GL
 // calls with the test's own GLSL and GLM matrices, lit by the lighting terms written out here
-// (the ambient light, a main directional light at twice its colour, a vertex light, an additive
-// directional light through a cookie, a lightmap at twice its value) and fogged linearly as the
+// (the ambient light, a main directional light at twice its colour, a vertex light, the sun per
+// vertex as the vertex-lit subshader lights it, an additive directional, point or spot light
+// through its falloff and cookie, a lightmap at twice its value) and fogged linearly as the
 // device's fog patch does. For GLSL ES 3.00 or 1.00 (es2) on the current context.
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -30,30 +32,60 @@ struct RawDiffuseObject
     glm::vec4 lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
 };
 
+enum class RawLightKind
+{
+    kDirectional,
+    kPoint,
+    kSpot,
+};
+
+// The light of an additive pass, placed as a light's transform places it: it shines along its
+// turn of +z, over its range (in world units, the transform's scale left out).
+struct RawAddedLight
+{
+    RawLightKind kind = RawLightKind::kDirectional;
+    glm::vec3 position{0.0f};
+    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    float range = 1.0f, spotAngle = 30.0f;
+    // Point lights fade through the falloff lookup, or (through the cube cookie) by the falloff's
+    // own curve. A directional light's cookie spans cookieSize across its direction; a spot
+    // light always draws through the 2D cookie, projected over its cone.
+    bool throughCookie = false;
+    float cookieSize = 1.0f;
+};
+
 // Colours are the light's colour times its intensity; "toward" points at a directional light.
 struct RawDiffuseLights
 {
     glm::vec3 ambient{0.0f};
     glm::vec3 sunToward{0.0f, 0.0f, 1.0f}, sun{0.0f};
+    // Vertex-lit: the sun lit per vertex, as the lamp is.
+    bool sunPerVertex = false;
     // A point light lit per vertex; none while lamp is black.
     glm::vec3 lampPosition{0.0f}, lamp{0.0f};
     float lampRange = 1.0f;
-    // A directional light of an additive pass; none while fill is black. Through the cookie, at
-    // toCookie from world space, when the textures hold one.
-    glm::vec3 fillToward{0.0f, 0.0f, 1.0f}, fill{0.0f};
-    bool fillThroughCookie = false;
-    glm::mat4 toCookie{1.0f};
+    // The light of an additive pass; none while added is black.
+    RawAddedLight addedLight;
+    glm::vec3 added{0.0f};
     // Linear fog from start to end; additive passes fade to black.
     bool linearFog = false;
     float fogStart = 0.0f, fogEnd = 1.0f;
     glm::vec3 fogColor{0.0f};
 };
 
-// Square RGBA textures, linearly filtered: the lightmap clamped, the cookie repeated. Empty: none.
-struct RawDiffuseTextures
+// RGBA texels of a square of size texels a side (a cube: six such faces); empty: none.
+struct RawTexels
 {
     int size = 0;
-    std::vector<uint8_t> lightmap, cookie;
+    std::vector<uint8_t> texels;
+};
+
+// Linearly filtered: the lightmap clamped, the 2D cookie repeated, the cube cookie clamped; the
+// falloff lookup is one clamped row of alpha texels over the squared distance in ranges.
+struct RawDiffuseTextures
+{
+    RawTexels lightmap, cookie, cubeCookie;
+    std::vector<uint8_t> falloff;
 };
 
 struct RawFrameTarget
@@ -67,7 +99,7 @@ struct RawFrameTarget
 // The raw peers' frame start: the framebuffer bound and cleared, depth-tested, nothing else on.
 void BeginRawFrame(unsigned framebuffer, int width, int height, const glm::vec4& clearColor);
 
-// Every object's base pass, then (with a fill light) every object's additive pass; the frame
+// Every object's base pass, then (with an added light) every object's additive pass; the frame
 // read back as RGBA rows from the bottom. Leaves blending off and depth writes on.
 std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std::vector<RawDiffuseObject>& objects,
                                          const RawDiffuseLights& lights, const RawDiffuseTextures& textures = {},
