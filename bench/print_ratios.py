@@ -24,6 +24,9 @@ def main(paths):
             line = "{:<64} ours {:>10.1f} ns  peer {:>10.1f} ns  ratio {:>6.2f}  ({})".format(
                 run["name"], run["ours_ns"], run["peer_ns"], run["ratio"], verdict)
             extra = [f"{key} {run[key]:.2f}" for key in ("over_plain", "destroy_over_free") if key in run]
+            # Runs that pay a periodic cost fall out of the median; say so when the totals differ.
+            if run.get("total_ratio", 0) > 1.1 * run["ratio"]:
+                extra.append("ratio of totals {:.2f}".format(run["total_ratio"]))
             if "peak_ratio" in run:
                 peakMet = round(run["peak_ratio"], 2) <= run.get("peak_goal", 0)
                 extra.append("peak memory {:.2f} (goal <= {:g}, {})".format(

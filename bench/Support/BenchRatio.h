@@ -115,4 +115,10 @@ void PairedSideBySide(benchmark::State& state, int rounds, double itemsPerRun, d
     }
     ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), itemsPerRun, goal);
     state.counters["ratio"] = MedianOf(ratios);
+    // A cost that falls in only some runs (a collection, a region cleared ahead) leaves the median
+    // but not the total: the ratio of totals goes beside it.
+    double oursTotal = 0, peerTotal = 0;
+    for (size_t i = 0; i < oursRuns.size(); ++i)
+        oursTotal += oursRuns[i], peerTotal += peerRuns[i];
+    state.counters["total_ratio"] = peerTotal > 0 ? oursTotal / peerTotal : 0;
 }
