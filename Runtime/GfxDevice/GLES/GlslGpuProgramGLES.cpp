@@ -200,7 +200,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramPara
     m_NotSupported = true;
     if (!Create(source, info.GetOrCreateChannels()))
     {
-        LogPrintf("Warning: Creation of shader '%s' failed.", ShaderName());
+        LogPrintf("Warning: Creation of shader '%s' failed.\n", ShaderName());
         return;
     }
     GpuProgramParameters& parameters = info.GetOrCreateParameters();
@@ -209,7 +209,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, GpuProgramPara
     if (static_cast<int>(parameters.GetTextureParams().Size()) <= GetGraphicsCaps().maxTextureImageUnits)
         m_NotSupported = false;
     else
-        LogPrintf("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.",
+        LogPrintf("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
                   ShaderName());
 }
 
@@ -326,7 +326,7 @@ int GlslGpuProgramGLES::GetFogVariant(int fogMode, GpuProgramParameters& paramet
     bool room = CanAddFogVarying(vertex, GetGraphicsCaps().glesMaxVaryingVectors);
     if (!PatchGLSLForFog(vertex, fragment, fogMode, room))
     {
-        LogPrintf("failed to patch fog code into shader");
+        LogPrintf("failed to patch fog code into shader\n");
         m_FogVariantFailed[fogMode] = true;
         return 0;
     }
