@@ -598,14 +598,14 @@ inline void TransformDirections(const uint8_t* source, uint32_t sourceStride, ui
         StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
 }
 
-// Tangents: xyz turned, w copied.
+// Tangents: xyz turned, w copied; each one load and one store of its 16 bytes.
 inline void TransformTangents(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
                               uint32_t destinationStride, uint32_t count, const MatrixColumns& columns)
 {
     for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
     {
-        std::memcpy(destination + 12, source + 12, 4);
-        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
+        const __m128 tangent = _mm_loadu_ps(reinterpret_cast<const float*>(source));
+        _mm_storeu_ps(reinterpret_cast<float*>(destination), WithFourthLane(columns.Apply(tangent), tangent));
     }
 }
 }
