@@ -308,6 +308,30 @@ __attribute__((target("avx"))) inline void StorePairAVX(uint8_t* a, uint8_t* b, 
     _mm_storeu_ps(reinterpret_cast<float*>(b), _mm256_extractf128_ps(value, 1));
 }
 
+// Tangents in place in batch-layout vertices (the last 16 bytes of each), two at a time with AVX:
+// xyz turned as MatrixColumns::Apply turns them, w kept by the blend.
+__attribute__((target("avx"))) inline void TransformTangentsAVX(const uint8_t* source, uint8_t* destination,
+                                                                 uint32_t stride, uint32_t count,
+                                                                 const Matrix4x4f& m)
+{
+    const float* c = m.GetPtr();
+    const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
+                 c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f);
+    const __m256 p0 = _mm256_set_m128(c0, c0), p1 = _mm256_set_m128(c1, c1), p2 = _mm256_set_m128(c2, c2),
+                 minusZero = _mm256_set1_ps(-0.0f);
+    source += stride - 16;
+    destination += stride - 16;
+    uint32_t v = 0;
+    for (; v + 2 <= count; v += 2, source += 2 * stride, destination += 2 * stride)
+        StorePairAVX(destination, destination + stride,
+                     ApplyPairAVX(p0, p1, p2, minusZero,
+                                  LoadPairAVX(reinterpret_cast<const float*>(source),
+                                              reinterpret_cast<const float*>(source + stride))));
+    if (v < count)
+        _mm_storeu_ps(reinterpret_cast<float*>(destination),
+                      ApplyAVX(c0, c1, c2, _mm_set1_ps(-0.0f), reinterpret_cast<const float*>(source)));
+}
+
 // The same with AVX where the processor has it, two vertices at a time, one in each half of the
 // registers: half the products and sums of one vertex at a time, with the shuffles, loads and
 // stores (what bounds the single path above) no more than the arithmetic. The same products and
@@ -680,7 +704,9 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
             break;
         }
         // The copies above moved the tangents, the last channel, as they were.
-        if (channelMask & 0x20u)
+        if ((channelMask & 0x20u) && path >= BatchVectorPath::kAVX)
+            Detail::TransformTangentsAVX(source, destination, stride, count, matrix);
+        else if (channelMask & 0x20u)
             Detail::TransformTangents(source + stride - 16, stride, destination + stride - 16, stride, count,
                                       MatrixColumns(matrix, false));
         return count;
