@@ -101,7 +101,8 @@ inline bool VertexDataHoldsVertices(const VertexBufferData& data, uint32_t first
 namespace DynamicBatcher
 {
 // The matrix's columns in registers, for products and sums in the order of
-// Matrix4x4f::MultiplyPoint3; a direction adds a zero translation.
+// Matrix4x4f::MultiplyPoint3; a direction adds a translation of -0, which leaves every sum as it
+// is (a +0 would turn a -0 into +0), so the bits of MultiplyVector3.
 struct MatrixColumns
 {
     __m128 c0, c1, c2, c3;
@@ -112,7 +113,7 @@ struct MatrixColumns
         c0 = _mm_and_ps(_mm_loadu_ps(c), xyz);
         c1 = _mm_and_ps(_mm_loadu_ps(c + 4), xyz);
         c2 = _mm_and_ps(_mm_loadu_ps(c + 8), xyz);
-        c3 = point ? _mm_and_ps(_mm_loadu_ps(c + 12), xyz) : _mm_setzero_ps();
+        c3 = point ? _mm_and_ps(_mm_loadu_ps(c + 12), xyz) : _mm_set1_ps(-0.0f);
     }
     MatrixColumns(const Matrix4x4f& m, bool point) : MatrixColumns(m.GetPtr(), point) {}
     // Every element of the upper 3x3 part divided by divisor (the quotients, not products with a
@@ -307,6 +308,30 @@ __attribute__((target("avx"))) inline void StorePairAVX(uint8_t* a, uint8_t* b, 
     _mm_storeu_ps(reinterpret_cast<float*>(b), _mm256_extractf128_ps(value, 1));
 }
 
+// Tangents in place in batch-layout vertices (the last 16 bytes of each), two at a time with AVX:
+// xyz turned as MatrixColumns::Apply turns them, w kept by the blend.
+__attribute__((target("avx"))) inline void TransformTangentsAVX(const uint8_t* source, uint8_t* destination,
+                                                                 uint32_t stride, uint32_t count,
+                                                                 const Matrix4x4f& m)
+{
+    const float* c = m.GetPtr();
+    const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
+                 c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f);
+    const __m256 p0 = _mm256_set_m128(c0, c0), p1 = _mm256_set_m128(c1, c1), p2 = _mm256_set_m128(c2, c2),
+                 minusZero = _mm256_set1_ps(-0.0f);
+    source += stride - 16;
+    destination += stride - 16;
+    uint32_t v = 0;
+    for (; v + 2 <= count; v += 2, source += 2 * stride, destination += 2 * stride)
+        StorePairAVX(destination, destination + stride,
+                     ApplyPairAVX(p0, p1, p2, minusZero,
+                                  LoadPairAVX(reinterpret_cast<const float*>(source),
+                                              reinterpret_cast<const float*>(source + stride))));
+    if (v < count)
+        _mm_storeu_ps(reinterpret_cast<float*>(destination),
+                      ApplyAVX(c0, c1, c2, _mm_set1_ps(-0.0f), reinterpret_cast<const float*>(source)));
+}
+
 // The same with AVX where the processor has it, two vertices at a time, one in each half of the
 // registers: half the products and sums of one vertex at a time, with the shuffles, loads and
 // stores (what bounds the single path above) no more than the arithmetic. The same products and
@@ -325,9 +350,9 @@ __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t
     const float* c = m.GetPtr();
     const __m128 c0 = _mm_setr_ps(c[0], c[1], c[2], 0.0f), c1 = _mm_setr_ps(c[4], c[5], c[6], 0.0f),
                  c2 = _mm_setr_ps(c[8], c[9], c[10], 0.0f), c3 = _mm_setr_ps(c[12], c[13], c[14], 0.0f),
-                 zero = _mm_setzero_ps();
+                 zero = _mm_set1_ps(-0.0f);
     const __m256 p0 = _mm256_set_m128(c0, c0), p1 = _mm256_set_m128(c1, c1), p2 = _mm256_set_m128(c2, c2),
-                 p3 = _mm256_set_m128(c3, c3), pZero = _mm256_setzero_ps();
+                 p3 = _mm256_set_m128(c3, c3), pZero = _mm256_set1_ps(-0.0f);
     uint32_t v = 0;
     for (; v + 2 <= count; v += 2, source += 2 * stride, destination += 2 * stride)
     {
@@ -362,7 +387,7 @@ __attribute__((target("avx"))) inline void TransformBatchLayoutAVX(const uint8_t
 // a cross-lane permute, and the other lanes keep the bytes as they are. A window holds one vertex
 // (its position in lanes 0 to 2, its normal in lanes 3 to 5), or two when they have no normals and
 // are at most 20 bytes long (two positions in eight lanes). The same products and sums in the same
-// order as one vertex at a time, so the same bits (a normal's lanes add a zero translation, as the
+// order as one vertex at a time, so the same bits (a normal's lanes add a translation of -0, as the
 // single path does).
 struct VertexWindowLayout
 {
@@ -418,6 +443,7 @@ struct WindowLanes
     static constexpr std::array<int32_t, 8> kX = Source(0), kY = Source(1), kZ = Source(2);
     static constexpr std::array<int32_t, 8> kElement = Element(), kTransformed = Mask(Transformed);
     static constexpr std::array<int32_t, 8> kPoints = Mask(Transformed & ~0x38u); // a normal in lanes 3 to 5
+    static constexpr std::array<int32_t, 8> kNormalSigns = {0, 0, 0, INT32_MIN, INT32_MIN, INT32_MIN, 0, 0};
 };
 
 // Transformed is the layout's lane mask (a constant, for the instruction that keeps the others).
@@ -451,6 +477,8 @@ struct VertexWindowAVX2
         c1 = Spread(c + 4, Lanes::kTransformed);
         c2 = Spread(c + 8, Lanes::kTransformed);
         translation = Spread(c + 12, normals ? Lanes::kPoints : Lanes::kTransformed);
+        if (normals)
+            translation = _mm256_or_ps(translation, _mm256_castsi256_ps(Load(Lanes::kNormalSigns)));
         x = Load(Lanes::kX);
         y = Load(Lanes::kY);
         z = Load(Lanes::kZ);
@@ -555,18 +583,106 @@ inline void CopyChannel(const uint8_t* source, uint32_t sourceStride, uint8_t* d
 }
 }
 
-// Writes vertices [first, first + count) of the channels in channelMask in the default layout,
-// positions transformed by the matrix and normals turned by it; a channel the data lacks is
-// written as zeros. The caller checked the range (VertexDataHoldsVertices). Vertices laid out as
-// the batch is go through the path's instructions (the processor's best by default; the path
-// must be one it has). Answers the vertices written.
+// Whether a batch part's channels (the bits of those it holds) go through the vector routines,
+// which turn normals and tangents by the matrix as it is: one stream, a tangent only with a normal,
+// and the copied words after the normal contiguous (not a colour and a second uv without the first).
+// Otherwise they are turned by the normal matrix (BatchDirectionColumns).
+inline bool BatchTakesVectorPath(uint32_t heldChannels, bool channelsInSeveralStreams)
+{
+    const bool normal = (heldChannels & 2u) != 0, colour = (heldChannels & 4u) != 0;
+    const bool uv = (heldChannels & 8u) != 0, uv2 = (heldChannels & 0x10u) != 0;
+    const bool tangent = (heldChannels & 0x20u) != 0;
+    return !channelsInSeveralStreams && (!tangent || normal) && !(colour && uv2 && !uv);
+}
+
+// The columns normals and tangents are turned by: the upper 3x3 of the matrix as it is on the
+// vector path, else divided by the length of its first column when that exceeds 1e-6.
+inline MatrixColumns BatchDirectionColumns(const Matrix4x4f& m, bool vectorPath)
+{
+    MatrixColumns columns(m, false);
+    const float scale = Magnitude(Vector3f(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0)));
+    if (!vectorPath && scale > 1e-6f)
+        columns.DivideBy(scale);
+    return columns;
+}
+
+// A batch part's channels, each a first vertex's bytes and a stride (a null source: not held).
+struct BatchChannelSources
+{
+    const uint8_t* source[kVertexChannelCount] = {};
+    uint32_t stride[kVertexChannelCount] = {};
+};
+
+namespace Detail
+{
+inline void TransformDirections(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+                                uint32_t destinationStride, uint32_t count, const MatrixColumns& columns)
+{
+    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
+        StoreThree<false>(destination, columns.Apply(LoadThree(reinterpret_cast<const float*>(source))));
+}
+
+// Tangents: xyz turned, w copied; each one load and one store of its 16 bytes.
+inline void TransformTangents(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+                              uint32_t destinationStride, uint32_t count, const MatrixColumns& columns)
+{
+    for (uint32_t v = 0; v < count; ++v, source += sourceStride, destination += destinationStride)
+    {
+        const __m128 tangent = _mm_loadu_ps(reinterpret_cast<const float*>(source));
+        _mm_storeu_ps(reinterpret_cast<float*>(destination), WithFourthLane(columns.Apply(tangent), tangent));
+    }
+}
+}
+
+// Writes count vertices of the channels in layoutMask packed in channel order (the default layout),
+// channel by channel: positions as points of the matrix, normals and tangents' xyz turned by the
+// path's columns (BatchDirectionColumns), tangents' w and the other channels copied; a channel of
+// the layout without a source written as zeros.
+inline void TransformBatchChannels(uint8_t* destination, uint32_t layoutMask, const BatchChannelSources& sources,
+                                   const Matrix4x4f& matrix, bool vectorPath, uint32_t count)
+{
+    const uint32_t stride = DefaultVertexStride(layoutMask);
+    const MatrixColumns directions = BatchDirectionColumns(matrix, vectorPath);
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        if (!(layoutMask & (1u << channel)))
+            continue;
+        const uint32_t size = kDefaultVertexChannelSize[channel];
+        uint8_t* out = destination + offset;
+        offset += size;
+        const uint8_t* source = sources.source[channel];
+        const uint32_t sourceStride = sources.stride[channel];
+        if (source == nullptr)
+        {
+            for (uint32_t v = 0; v < count; ++v)
+                std::memset(out + v * stride, 0, size);
+            continue;
+        }
+        switch (channel)
+        {
+        case 0: Detail::TransformPoints(source, sourceStride, out, stride, count, matrix, true); break;
+        case 1: Detail::TransformDirections(source, sourceStride, out, stride, count, directions); break;
+        case 2: Detail::CopyChannel<4>(source, sourceStride, out, stride, count); break;
+        case 5: Detail::TransformTangents(source, sourceStride, out, stride, count, directions); break;
+        default: Detail::CopyChannel<8>(source, sourceStride, out, stride, count); break;
+        }
+    }
+}
+
+// Writes vertices [first, first + count) of the channels in channelMask in the default layout, as
+// TransformBatchChannels does on the path the held channels take (BatchTakesVectorPath); a channel
+// the data lacks is written as zeros. The caller checked the range (VertexDataHoldsVertices).
+// Vertices laid out as the batch is, on the vector path, go through the path's instructions (the
+// processor's best by default; the path must be one it has), with the same bits. Answers the
+// vertices written.
 inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& data,
                                   uint32_t first, uint32_t count, uint32_t channelMask,
                                   BatchVectorPath path = ProcessorBatchVectorPath())
 {
     const uint32_t stride = DefaultVertexStride(channelMask);
     const bool normals = (channelMask & 2u) != 0;
-    if (Detail::IsBatchLayout(data, channelMask, stride) &&
+    if (Detail::IsBatchLayout(data, channelMask, stride) && BatchTakesVectorPath(channelMask, false) &&
         (path >= BatchVectorPath::kAVX2 || Detail::HasRoomForFour(stride, normals)))
     {
         const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
@@ -587,34 +703,30 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
                     : Detail::TransformBatchLayout<false>(source, destination, stride, count, matrix);
             break;
         }
+        // The copies above moved the tangents, the last channel, as they were.
+        if ((channelMask & 0x20u) && path >= BatchVectorPath::kAVX)
+            Detail::TransformTangentsAVX(source, destination, stride, count, matrix);
+        else if (channelMask & 0x20u)
+            Detail::TransformTangents(source + stride - 16, stride, destination + stride - 16, stride, count,
+                                      MatrixColumns(matrix, false));
         return count;
     }
-    uint32_t offset = 0;
+    BatchChannelSources sources;
+    uint32_t held = 0, streams = 0;
     for (int channel = 0; channel < kVertexChannelCount; ++channel)
     {
-        if (!(channelMask & (1u << channel)))
-            continue;
-        const uint32_t size = kDefaultVertexChannelSize[channel];
-        uint8_t* out = destination + offset;
-        offset += size;
         const ChannelInfo& info = data.channels[channel];
-        if (info.dimension == 0 || data.buffer == nullptr)
-        {
-            for (uint32_t v = 0; v < count; ++v)
-                std::memset(out + v * stride, 0, size);
+        if (!(channelMask & (1u << channel)) || info.dimension == 0 || data.buffer == nullptr)
             continue;
-        }
         const StreamInfo& stream = data.streams[info.stream & 3];
-        const uint8_t* source = data.buffer + stream.offset + first * stream.stride + info.offset;
-        switch (channel)
-        {
-        case 0: Detail::TransformPoints(source, stream.stride, out, stride, count, matrix, true); break;
-        case 1: Detail::TransformPoints(source, stream.stride, out, stride, count, matrix, false); break;
-        case 2: Detail::CopyChannel<4>(source, stream.stride, out, stride, count); break;
-        case 5: Detail::CopyChannel<16>(source, stream.stride, out, stride, count); break;
-        default: Detail::CopyChannel<8>(source, stream.stride, out, stride, count); break;
-        }
+        sources.source[channel] = data.buffer + stream.offset + first * stream.stride + info.offset;
+        sources.stride[channel] = stream.stride;
+        held |= 1u << channel;
+        streams |= 1u << (info.stream & 3);
     }
+    const bool severalStreams = (streams & (streams - 1)) != 0;
+    TransformBatchChannels(destination, channelMask, sources, matrix, BatchTakesVectorPath(held, severalStreams),
+                           count);
     return count;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
@@ -490,15 +491,24 @@ TEST(GfxDeviceStatsTest, PrimitiveCountsFollowTheTopology)
 }
 
 // The same vertices interleaved in the batch's own layout (copied whole, positions and normals
-// transformed over the copy) and with four bytes of padding after each vertex (channel by
-// channel): equal bytes, positions with the bits of Matrix4x4f::MultiplyPoint3, normals equal to
-// MultiplyVector3's.
+// transformed over the copy), with four bytes of padding after each vertex (channel by channel),
+// and split over two streams: the first two equal bytes; all three as the vertex transformer's
+// formulas give them. Positions with the bits of Matrix4x4f::MultiplyPoint3; normals and tangents'
+// xyz turned by the upper 3x3 as it is where the channels take the vector path, else by it divided
+// by the length of its first column; tangents' w and the other channels copied.
 TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
 {
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(1.5f, -2.25f, 7.0f), Quaternionf(0.1f, 0.7f, -0.3f, 0.64f), Vector3f(1.3f, 0.7f, 2.1f));
+    Matrix3x3f normalMatrix(matrix);
+    const float scale = Magnitude(Vector3f(matrix.Get(0, 0), matrix.Get(1, 0), matrix.Get(2, 0)));
+    for (int i = 0; i < 9; ++i)
+        normalMatrix.GetPtr()[i] /= scale;
     constexpr uint32_t kCount = 7;
-    for (uint32_t mask : {0x01u, 0x03u, 0x05u, 0x09u, 0x0bu, 0x0du, 0x0fu, 0x1bu, 0x2bu, 0x3du, 0x3fu})
+    // With tangents: alone with positions and with a colour (no normal: the general path), with
+    // normals, and all six; a colour and a second uv without the first (the general path).
+    for (uint32_t mask : {0x01u, 0x03u, 0x05u, 0x09u, 0x0bu, 0x0du, 0x0fu, 0x1bu, 0x2bu, 0x3du, 0x3fu, 0x21u, 0x25u,
+                          0x23u, 0x2fu, 0x15u, 0x17u})
     {
         SCOPED_TRACE(mask);
         const uint32_t stride = DefaultVertexStride(mask), paddedStride = stride + 4;
@@ -513,14 +523,19 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
             packed.channels[channel] = {0, uint8_t(offset), 0, uint8_t(channel == 2 ? 1 : size / 4)};
             offset += size;
         }
+        const bool normals = (mask & 2u) != 0, tangents = (mask & 0x20u) != 0;
         for (uint32_t v = 0; v < kCount; ++v)
             for (uint32_t b = 0; b < stride; b += 4)
             {
                 // The last four bytes of odd vertices, when not transformed, a signalling NaN: they
-                // keep their bits, never passing through arithmetic.
+                // keep their bits, never passing through arithmetic. Some normal and tangent
+                // components -0, which stay -0.
                 const float value = float(v * 13 + b) * (b % 8 == 0 ? -0.37f : 0.61f);
-                const bool signalling = v % 2 == 1 && b + 4 == stride && b >= ((mask & 2u) ? 24u : 12u);
-                const uint32_t bits = signalling ? 0x7f800001u : std::bit_cast<uint32_t>(value);
+                const bool signalling = v % 2 == 1 && b + 4 == stride && b >= (normals ? 24u : 12u);
+                const bool negativeZero = v == 2 && b >= 12;
+                const uint32_t bits = signalling     ? 0x7f800001u
+                                      : negativeZero ? 0x80000000u
+                                                     : std::bit_cast<uint32_t>(value);
                 std::memcpy(&interleaved[v * stride + b], &bits, 4);
                 std::memcpy(&padded[v * paddedStride + b], &bits, 4);
             }
@@ -544,31 +559,67 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
                 EXPECT_EQ(fast, general) << part << " vertices on path " << path;
                 EXPECT_EQ(fast[stride * part], 0xcd) << "nothing past the vertices";
             }
-        std::vector<uint8_t> fast(interleaved.size(), 0xcd), general(interleaved.size(), 0xcd);
-        ASSERT_EQ(DynamicBatcher::TransformVertices(fast.data(), matrix, packed, 1, kCount - 1, mask), kCount - 1);
-        ASSERT_EQ(DynamicBatcher::TransformVertices(general.data(), matrix, spread, 1, kCount - 1, mask), kCount - 1);
-        EXPECT_EQ(fast, general);
-        for (uint32_t v = 1; v < kCount; ++v)
+
+        // The position and normal in stream 0, the other channels in stream 1 after it.
+        VertexBufferData split = packed;
+        const uint32_t firstStride = 12 + (normals ? 12 : 0), secondStride = stride - firstStride;
+        std::vector<uint8_t> separate(interleaved.size());
+        for (uint32_t v = 0; v < kCount; ++v)
         {
-            Vector3f position, written;
-            std::memcpy(&position, &interleaved[v * stride], 12);
-            std::memcpy(&written, &fast[(v - 1) * stride], 12);
-            const Vector3f expected = matrix.MultiplyPoint3(position);
-            EXPECT_EQ(std::memcmp(&written, &expected, 12), 0) << v;
-            if (mask & 2u)
+            std::memcpy(&separate[v * firstStride], &interleaved[v * stride], firstStride);
+            std::memcpy(&separate[kCount * firstStride + v * secondStride], &interleaved[v * stride + firstStride],
+                        secondStride);
+        }
+        split.buffer = separate.data();
+        split.streams[0] = {mask & 3u, 0, 0, uint8_t(firstStride), 0};
+        split.streams[1] = {mask & ~3u, kCount * firstStride, 0, uint8_t(secondStride), 0};
+        for (int channel = 2; channel < kVertexChannelCount; ++channel)
+            if (mask & (1u << channel))
+                split.channels[channel] = {1, uint8_t(split.channels[channel].offset - firstStride), 0,
+                                           split.channels[channel].dimension};
+
+        const bool vectorPath = !(tangents && !normals) && !((mask & 0x14u) == 0x14u && !(mask & 8u));
+        const struct
+        {
+            const VertexBufferData& data;
+            bool vectorPath;
+        } layouts[] = {{packed, vectorPath}, {split, secondStride == 0 && vectorPath}};
+        for (const auto& layout : layouts)
+        {
+            SCOPED_TRACE(&layout.data == &split ? "two streams" : "one stream");
+            std::vector<uint8_t> written(interleaved.size(), 0xcd);
+            ASSERT_EQ(DynamicBatcher::TransformVertices(written.data(), matrix, layout.data, 1, kCount - 1, mask),
+                      kCount - 1);
+            EXPECT_EQ(written[stride * (kCount - 1)], 0xcd) << "nothing past the vertices";
+            const auto turn = [&](const Vector3f& d)
+            { return layout.vectorPath ? matrix.MultiplyVector3(d) : normalMatrix.MultiplyVector3(d); };
+            for (uint32_t v = 1; v < kCount; ++v)
             {
-                Vector3f normal, turned;
-                std::memcpy(&normal, &interleaved[v * stride + 12], 12);
-                std::memcpy(&turned, &fast[(v - 1) * stride + 12], 12);
-                const Vector3f expectedNormal = matrix.MultiplyVector3(normal);
-                EXPECT_TRUE(turned.x == expectedNormal.x && turned.y == expectedNormal.y &&
-                            turned.z == expectedNormal.z)
-                    << v;
+                const uint8_t* in = &interleaved[v * stride];
+                const uint8_t* out = &written[(v - 1) * stride];
+                std::vector<uint8_t> expected(in, in + stride);
+                Vector3f three;
+                std::memcpy(&three, in, 12);
+                three = matrix.MultiplyPoint3(three);
+                std::memcpy(expected.data(), &three, 12);
+                if (normals)
+                {
+                    std::memcpy(&three, in + 12, 12);
+                    three = turn(three);
+                    std::memcpy(expected.data() + 12, &three, 12);
+                }
+                if (tangents)
+                {
+                    std::memcpy(&three, in + stride - 16, 12);
+                    three = turn(three);
+                    std::memcpy(expected.data() + stride - 16, &three, 12);
+                }
+                EXPECT_EQ(std::vector<uint8_t>(out, out + stride), expected) << "vertex " << v;
             }
         }
-        EXPECT_EQ(fast[stride * (kCount - 1)], 0xcd) << "nothing past the vertices";
     }
 }
+
 // Index copies of every length across the 32-, eight-, four- and one-at-a-time steps: each index
 // moved by the offset modulo 2^16 (as stored), nothing written past the copy; a strip joined to an
 // odd and to an even count of indices by its degenerate triangles.

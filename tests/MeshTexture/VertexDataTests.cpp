@@ -2,6 +2,8 @@
 // read checks.
 
 #include "Runtime/MeshTexture/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/Image/BitmapBlitter.h"
 #include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -454,6 +456,68 @@ TEST(VertexDataBatch, BothPathsWritePackedChannelsInOrder)
             }
             if (c.mask & 0x10)
                 EXPECT_EQ(std::memcmp(vertex + offset, &source.data.MakeStrideIterator<Vector2f>(kVertexChannelUV2)[v], 8), 0);
+        }
+    }
+}
+
+// A mesh with tangents batched by the device: the bytes the vertex transformer writes, its tangents
+// turned as each vertex alone is turned (w kept), on the vector path (one stream) and the general
+// path (the skinned layout's two streams), rotated and rotated with scale.
+TEST(VertexDataBatch, TheDeviceBatchWritesWhatTheTransformerWrites)
+{
+    constexpr uint32_t kCount = 7;
+    Matrix4x4f rotated, scaled;
+    rotated.SetTRS(Vector3f(1.0f, -2.0f, 3.0f), Quaternionf(0.5f, -0.5f, 0.5f, 0.5f), Vector3f(1.0f, 1.0f, 1.0f));
+    scaled.SetTRS(Vector3f(1.0f, -2.0f, 3.0f), Quaternionf(0.5f, -0.5f, 0.5f, 0.5f), Vector3f(2.0f, 2.0f, 2.0f));
+    const struct
+    {
+        const char* name;
+        const VertexStreamMasks& layout;
+        bool severalStreams;
+        const Matrix4x4f& matrix;
+        float tangentScale; // of the matrix's scale, what the path leaves in the tangents
+    } cases[] = {{"one stream, rotated", SingleStreamLayout, false, rotated, 1.0f},
+                 {"two streams, rotated", SkinnedStreamLayout, true, rotated, 1.0f},
+                 {"one stream, scaled", SingleStreamLayout, false, scaled, 2.0f},
+                 {"two streams, scaled", SkinnedStreamLayout, true, scaled, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VertexData mesh;
+        ASSERT_TRUE(mesh.Resize(kCount, kSixChannels, c.layout, FullPrecisionChannelFormats));
+        for (uint32_t i = 0; i < mesh.GetDataSize() / 4; ++i)
+        {
+            const float value = float(i % 11) * 0.37f - 1.5f;
+            std::memcpy(mesh.GetDataPointer() + 4 * i, &value, 4);
+        }
+        const uint32_t stride = DefaultVertexStride(kSixChannels);
+        std::vector<uint8_t> transformer(size_t(stride) * kCount + 1, 0xcd), batch(transformer);
+        ASSERT_EQ(TransformVerticesForBatch(mesh.MakeStrideIterator<Vector3f>(kVertexChannelPosition),
+                                            mesh.MakeStrideIterator<Vector3f>(kVertexChannelNormal),
+                                            mesh.MakeStrideIterator<uint32_t>(kVertexChannelColor),
+                                            mesh.MakeStrideIterator<Vector2f>(kVertexChannelUV),
+                                            mesh.MakeStrideIterator<Vector2f>(kVertexChannelUV2),
+                                            mesh.MakeStrideIterator<Vector4f>(kVertexChannelTangent),
+                                            transformer.data(), c.matrix, kCount, c.severalStreams),
+                  size_t(stride) * kCount);
+        VertexBufferData data = {};
+        std::memcpy(data.channels, mesh.GetChannels(), sizeof data.channels);
+        std::memcpy(data.streams, mesh.GetStreams(), sizeof data.streams);
+        data.buffer = mesh.GetDataPointer();
+        data.dataSize = int(mesh.GetDataSize());
+        data.vertexCount = int(kCount);
+        ASSERT_EQ(DynamicBatcher::TransformVertices(batch.data(), c.matrix, data, 0, kCount, kSixChannels), kCount);
+        EXPECT_EQ(batch, transformer);
+
+        const StrideIterator<Vector4f> tangents = mesh.MakeStrideIterator<Vector4f>(kVertexChannelTangent);
+        for (uint32_t v = 0; v < kCount; ++v)
+        {
+            const Vector4f t = tangents[v];
+            const Vector3f alone = rotated.MultiplyVector3(Vector3f(t.x, t.y, t.z)) * c.tangentScale;
+            Vector4f written;
+            std::memcpy(&written, batch.data() + v * stride + stride - 16, 16);
+            EXPECT_NEAR(Magnitude(Vector3f(written.x, written.y, written.z) - alone), 0.0f, 1e-5f) << v;
+            EXPECT_EQ(std::memcmp(&written.w, &t.w, 4), 0) << v;
         }
     }
 }

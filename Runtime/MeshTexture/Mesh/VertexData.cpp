@@ -1,8 +1,8 @@
 #include "Runtime/MeshTexture/Mesh/VertexData.h"
 
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/Image/BitmapBlitter.h"
 #include "Runtime/ObjectModel/Math/BatchTransforms.h"
-#include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
@@ -408,10 +408,25 @@ size_t TransformVerticesForBatch(StrideIterator<Vector3f> position, StrideIterat
     const size_t stride = 12 + (hasNormal ? 12 : 0) + size_t(extraBytes) + (hasTangent ? 16 : 0);
     if (count == 0)
         return 0;
-    // The vector routines copy the extra words as one run after the normal.
-    const bool vectorPath = !channelsInSeveralStreams && (!hasTangent || hasNormal) && !(hasColor && hasUV2 && !hasUV);
+    DynamicBatcher::BatchChannelSources sources;
+    uint32_t held = 0;
+    auto hold = [&](int channel, const auto& iterator) {
+        if (iterator.GetPointer() == nullptr)
+            return;
+        sources.source[channel] = iterator.GetPointer();
+        sources.stride[channel] = uint32_t(iterator.GetStride());
+        held |= 1u << channel;
+    };
+    hold(kVertexChannelPosition, position);
+    hold(kVertexChannelNormal, normal);
+    hold(kVertexChannelColor, color);
+    hold(kVertexChannelUV, uv);
+    hold(kVertexChannelUV2, uv2);
+    hold(kVertexChannelTangent, tangent);
+    const bool vectorPath = DynamicBatcher::BatchTakesVectorPath(held, channelsInSeveralStreams);
     if (vectorPath)
     {
+        // The vector routines copy the extra words as one run after the normal.
         const VertexStreamGroup group = hasTangent  ? kVertexStreamPositionNormalTangent
                                         : hasNormal ? kVertexStreamPositionNormal
                                                     : kVertexStreamPosition;
@@ -423,38 +438,6 @@ size_t TransformVerticesForBatch(StrideIterator<Vector3f> position, StrideIterat
                                                     output, int(position.GetStride()), tangent.GetPointer());
         return stride * count;
     }
-    Matrix3x3f turn(matrix);
-    const float scale = Magnitude(Vector3f(matrix.Get(0, 0), matrix.Get(1, 0), matrix.Get(2, 0)));
-    if (scale > 1e-6f)
-        for (int i = 0; i < 9; ++i)
-            turn.GetPtr()[i] /= scale;
-    uint8_t* out = output;
-    for (uint32_t v = 0; v < count; ++v)
-    {
-        auto put = [&](const void* bytes, size_t size) {
-            std::memcpy(out, bytes, size);
-            out += size;
-        };
-        const Vector3f p = matrix.MultiplyPoint3(position[v]);
-        put(&p, 12);
-        if (hasNormal)
-        {
-            const Vector3f n = turn.MultiplyVector3(normal[v]);
-            put(&n, 12);
-        }
-        if (hasColor)
-            put(&color[v], 4);
-        if (hasUV)
-            put(&uv[v], 8);
-        if (hasUV2)
-            put(&uv2[v], 8);
-        if (hasTangent)
-        {
-            const Vector4f& t = tangent[v];
-            const Vector3f xyz = turn.MultiplyVector3(Vector3f(t.x, t.y, t.z));
-            const Vector4f turned(xyz, t.w);
-            put(&turned, 16);
-        }
-    }
+    DynamicBatcher::TransformBatchChannels(output, held, sources, matrix, false, count);
     return stride * count;
 }

@@ -197,9 +197,10 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Stream
 
 // Writes count vertices packed in channel order, each present channel as floats (position 12
 // bytes, then normal 12, colour 4, uv 8, uv2 8, tangent 16 when their iterators are not null);
-// positions as points of the matrix. Interleaved channels take the vector routines, which turn
-// normals and tangents by the matrix as it is; otherwise they are turned by it divided by the
-// length of its first column. Answers the bytes written.
+// positions as points of the matrix, tangents' w copied. Interleaved channels take the vector
+// routines, which turn normals and tangents by the matrix as it is; otherwise they go channel by
+// channel as the device's batching writes them (DynamicBatcher::TransformBatchChannels), turned
+// by the matrix divided by the length of its first column. Answers the bytes written.
 size_t TransformVerticesForBatch(StrideIterator<Vector3f> position, StrideIterator<Vector3f> normal,
                                  StrideIterator<uint32_t> color, StrideIterator<Vector2f> uv,
                                  StrideIterator<Vector2f> uv2, StrideIterator<Vector4f> tangent, uint8_t* output,
