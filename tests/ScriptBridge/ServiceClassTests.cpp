@@ -116,6 +116,7 @@ TEST_F(ServiceClassTest, WithoutTimeAndInputManagersTimeRestsAndKeysAreUp)
 {
     m_Input->SetKeyState(static_cast<int>(engine::KeyCode::A), 1);
     m_Input->SetKeyState(static_cast<int>(engine::KeyCode::Mouse0), 1);
+    Frame(0.01); // the held first frame
     Frame(0.25);
     SetGameManagerSlot(kTimeManagerSlot, nullptr);
     SetGameManagerSlot(kInputManagerSlot, nullptr);
