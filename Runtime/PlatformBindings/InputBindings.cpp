@@ -23,39 +23,30 @@ constexpr int kLastKeyCode = kKeyCodeCount - 1; // 569
 
 bool KeyHeld(int key)
 {
-    const InputManager* input = PeekInputManager();
-    return input != nullptr && input->GetKey(key);
+    return GetPolledInputKeys().GetKey(key);
 }
 bool KeyDown(int key)
 {
-    const InputManager* input = PeekInputManager();
-    return input != nullptr && input->GetKeyDown(key);
+    return GetPolledInputKeys().GetKeyDown(key);
 }
 bool KeyUp(int key)
 {
-    const InputManager* input = PeekInputManager();
-    return input != nullptr && input->GetKeyUp(key);
+    return GetPolledInputKeys().GetKeyUp(key);
 }
 
-// The keys QueryKey leaves to this slow path: a code outside 0..569 is the script's error; before
-// the input manager is loaded every key is at rest.
-[[gnu::noinline]] bool KeyOffTheFastPath(int32_t key)
+// A code outside 0..569 is the script's error; kept off the polls' path.
+[[gnu::noinline, noreturn]] void ThrowInvalidKeyCode()
 {
-    if (static_cast<uint32_t>(key) > static_cast<uint32_t>(kLastKeyCode))
-        ScriptingThrowOvrinException("Invalid KeyCode enum.");
-    return false;
+    ScriptingThrowOvrinException("Invalid KeyCode enum.");
 }
-// A key polled every frame is one of the manager's codes, read from a loaded manager: the
-// manager's own range test and a test of the manager, then the read. Key 0 (None) answers false by
+// A key polled every frame is one of the manager's codes: the range test, then the read of the
+// polled keys, which are all up while there is no input manager. Key 0 (None) answers false by
 // that read, as the manager never records it.
-template <bool (InputManager::*Read)(int) const> bool QueryKey(int32_t key)
+template <bool (InputKeyState::*Read)(int) const> bool QueryKey(int32_t key)
 {
     if (static_cast<uint32_t>(key) > static_cast<uint32_t>(kLastKeyCode)) [[unlikely]]
-        return KeyOffTheFastPath(key);
-    const InputManager* input = PeekInputManager();
-    if (input == nullptr) [[unlikely]]
-        return KeyOffTheFastPath(key);
-    return (input->*Read)(key);
+        ThrowInvalidKeyCode();
+    return (GetPolledInputKeys().*Read)(key);
 }
 
 // A button whose key code falls outside the key sets (below 0 or above 246) was never pressed;
@@ -72,15 +63,15 @@ namespace ovrinengine
 {
 bool Input::Calls::GetKeyIntBinding(int32_t key)
 {
-    return InputBindings::QueryKey<&InputManager::GetKey>(key);
+    return InputBindings::QueryKey<&InputKeyState::GetKey>(key);
 }
 bool Input::Calls::GetKeyUpIntBinding(int32_t key)
 {
-    return InputBindings::QueryKey<&InputManager::GetKeyUp>(key);
+    return InputBindings::QueryKey<&InputKeyState::GetKeyUp>(key);
 }
 bool Input::Calls::GetKeyDownIntBinding(int32_t key)
 {
-    return InputBindings::QueryKey<&InputManager::GetKeyDown>(key);
+    return InputBindings::QueryKey<&InputKeyState::GetKeyDown>(key);
 }
 
 float Input::Calls::GetAxisBinding(TavrecString* name)

@@ -1,5 +1,6 @@
 // The native halves of OvrinEngine.Time: the time manager's values, narrowed to floats. The
-// getters are the calls' direct bindings (TimeCalls.inl), which scripts' stubs call directly.
+// getters are the calls' direct bindings (TimeCalls.inl), which scripts' stubs call directly; they
+// read the polled readings, which are time at rest while there is no time manager.
 
 #include "Managed/Engine/Time.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
@@ -9,31 +10,32 @@ namespace ovrinengine
 {
 float Time::Calls::get_timeBinding()
 {
-    return static_cast<float>(GetTimeManager().GetCurTime());
+    return static_cast<float>(GetPolledTime().GetCurTime());
 }
 float Time::Calls::get_deltaTimeBinding()
 {
-    return GetTimeManager().GetDeltaTime();
+    return GetPolledTime().GetDeltaTime();
 }
 float Time::Calls::get_unscaledTimeBinding()
 {
-    return static_cast<float>(GetTimeManager().GetRealtime());
+    return static_cast<float>(GetPolledTime().GetRealtime());
 }
 float Time::Calls::get_unscaledDeltaTimeBinding()
 {
-    return static_cast<float>(GetTimeManager().GetUnscaledDeltaTime());
+    return static_cast<float>(GetPolledTime().GetUnscaledDeltaTime());
 }
 float Time::Calls::get_timeScaleBinding()
 {
-    return GetTimeManager().GetTimeScale();
+    return GetPolledTime().GetTimeScale();
 }
 int32_t Time::Calls::get_frameCountBinding()
 {
-    return GetTimeManager().GetFrameCount();
+    return GetPolledTime().GetFrameCount();
 }
 float Time::Calls::get_realtimeSinceStartupBinding()
 {
-    return static_cast<float>(GetTimeManager().GetRealtimeSinceStartup());
+    const TimeManager* time = PeekTimeManager();
+    return time != nullptr ? static_cast<float>(time->GetRealtimeSinceStartup()) : 0.0f;
 }
 }
 
@@ -41,10 +43,12 @@ namespace TimeBindings
 {
 using Calls = ovrinengine::Time::Calls;
 
-// The manager refuses a scale outside 0..100 (NaN too) with its logged error.
+// The manager refuses a scale outside 0..100 (NaN too) with its logged error; without a manager
+// there is no clock to scale.
 void set_timeScale(float scale)
 {
-    GetTimeManager().SetTimeScale(scale);
+    if (TimeManager* time = PeekTimeManager())
+        time->SetTimeScale(scale);
 }
 
 const ScriptBindingList s_Bindings{

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ovrintest
 {
@@ -214,6 +215,34 @@ protected:
             axis.Update(*m_Input, 1.0f / 60.0f);
     }
 };
+
+// The polled keys are the slot's manager's, and all up while the slot is empty: after the manager
+// is destroyed too, so a poll never meets a missing or dangling manager.
+TEST_F(InputManagerTest, PolledKeysFollowTheSlotAndAreUpWithoutAManager)
+{
+    const int a = KeyNameToKeyCode("a");
+    Press("a");
+    EXPECT_FALSE(GetPolledInputKeys().GetKey(a)) << "the manager is not in the slot yet";
+
+    SetGameManagerSlot(kInputManagerSlot, m_Input);
+    EXPECT_EQ(&GetPolledInputKeys(), &m_Input->GetKeyState());
+    EXPECT_TRUE(GetPolledInputKeys().GetKey(a));
+    EXPECT_TRUE(GetPolledInputKeys().GetKeyDown(a));
+    m_Input->InputEndFrame();
+    Release("a");
+    EXPECT_TRUE(GetPolledInputKeys().GetKeyUp(a));
+
+    SetGameManagerSlot(kInputManagerSlot, nullptr);
+    EXPECT_FALSE(GetPolledInputKeys().GetKeyUp(a));
+
+    Press("a");
+    SetGameManagerSlot(kInputManagerSlot, m_Input);
+    Object::DeleteObject(std::exchange(m_Input, nullptr));
+    for (int code = 0; code < kKeyCodeCount; ++code)
+        ASSERT_FALSE(GetPolledInputKeys().GetKey(code) || GetPolledInputKeys().GetKeyDown(code) ||
+                     GetPolledInputKeys().GetKeyUp(code))
+            << code;
+}
 
 TEST_F(InputManagerTest, TheEighteenDefaultAxes)
 {

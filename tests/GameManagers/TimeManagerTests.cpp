@@ -255,5 +255,37 @@ TEST_F(TimeManagerTest, SlotAccessors)
     SetGameManagerSlot(kTimeManagerSlot, m_Time);
     EXPECT_EQ(&GetTimeManager(), m_Time);
 }
+
+// The polled readings are the slot's manager's, and time at rest while the slot is empty: after
+// the manager is destroyed too, so a reader never meets a missing or dangling manager.
+TEST_F(TimeManagerTest, PolledReadingsFollowTheSlotAndRestWithoutAManager)
+{
+    auto expectAtRest = [](const char* when) {
+        const TimeReadings& time = GetPolledTime();
+        EXPECT_EQ(time.GetCurTime(), 0.0) << when;
+        EXPECT_EQ(time.GetDeltaTime(), 0.0f) << when;
+        EXPECT_EQ(time.GetRealtime(), 0.0) << when;
+        EXPECT_EQ(time.GetUnscaledDeltaTime(), 0.0) << when;
+        EXPECT_EQ(time.GetFrameCount(), 0) << when;
+        EXPECT_EQ(time.GetTimeScale(), 1.0f) << when;
+    };
+    expectAtRest("before any manager");
+
+    ManualClock clock;
+    m_Time->SetTimeScale(0.5f);
+    StartTime();
+    SetGameManagerSlot(kTimeManagerSlot, m_Time);
+    EXPECT_EQ(&GetPolledTime(), &m_Time->GetReadings());
+    EXPECT_EQ(GetPolledTime().GetDeltaTime(), 0.01f);
+    EXPECT_EQ(GetPolledTime().GetFrameCount(), 2);
+    EXPECT_EQ(GetPolledTime().GetTimeScale(), 0.5f);
+
+    SetGameManagerSlot(kTimeManagerSlot, nullptr);
+    expectAtRest("slot emptied");
+
+    SetGameManagerSlot(kTimeManagerSlot, m_Time);
+    Object::DeleteObject(std::exchange(m_Time, nullptr));
+    expectAtRest("manager destroyed");
+}
 }
 }

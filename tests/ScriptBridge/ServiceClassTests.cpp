@@ -110,6 +110,42 @@ TEST_F(ServiceClassTest, TimeReadsTheTimeManagerAndRefusesScalesOutsideZeroToHun
     engine::Time::set_timeScale(1.0f);
 }
 
+// A program without the player's managers (or a script before they load): time at rest, every key
+// and button up, and a scale with no clock to change; never a crash.
+TEST_F(ServiceClassTest, WithoutTimeAndInputManagersTimeRestsAndKeysAreUp)
+{
+    m_Input->SetKeyState(static_cast<int>(engine::KeyCode::A), 1);
+    m_Input->SetKeyState(static_cast<int>(engine::KeyCode::Mouse0), 1);
+    Frame(0.01); // the held first frame
+    Frame(0.25);
+    SetGameManagerSlot(kTimeManagerSlot, nullptr);
+    SetGameManagerSlot(kInputManagerSlot, nullptr);
+
+    EXPECT_EQ(engine::Time::get_time(), 0.0f);
+    EXPECT_EQ(engine::Time::get_deltaTime(), 0.0f);
+    EXPECT_EQ(engine::Time::get_unscaledTime(), 0.0f);
+    EXPECT_EQ(engine::Time::get_unscaledDeltaTime(), 0.0f);
+    EXPECT_EQ(engine::Time::get_frameCount(), 0);
+    EXPECT_EQ(engine::Time::get_realtimeSinceStartup(), 0.0f);
+    EXPECT_EQ(engine::Time::get_timeScale(), 1.0f);
+    engine::Time::set_timeScale(2.0f);
+    EXPECT_EQ(engine::Time::get_timeScale(), 1.0f);
+
+    EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::A));
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::KeyCode::A));
+    EXPECT_FALSE(engine::Input::GetKeyUp(engine::KeyCode::A));
+    EXPECT_FALSE(engine::Input::GetMouseButton(0));
+    EXPECT_FALSE(engine::Input::GetMouseButtonDown(0));
+    EXPECT_EQ(engine::Input::get_mousePosition().x, 0.0f);
+    // A code outside the key range is still the script's error.
+    EXPECT_EQ(ThrownBy([] { engine::Input::GetKey(static_cast<engine::KeyCode>(570)); }), "OvrinException");
+
+    SetGameManagerSlot(kTimeManagerSlot, m_Time);
+    SetGameManagerSlot(kInputManagerSlot, m_Input);
+    EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::A));
+    EXPECT_GT(engine::Time::get_time(), 0.0f);
+}
+
 TEST_F(ServiceClassTest, RandomStepsTheXorshiftStateAndKeepsItsEnds)
 {
     ScriptRandomState& state = GetScriptRandomState();

@@ -136,8 +136,8 @@ void InputManager::ProcessInput()
 
 void InputManager::InputEndFrame()
 {
-    m_KeysDownThisFrame.reset();
-    m_KeysUpThisFrame.reset();
+    m_Keys.downThisFrame.reset();
+    m_Keys.upThisFrame.reset();
     m_MouseDelta = Vector2f(0.0f, 0.0f);
     m_ScrollDelta = Vector2f(0.0f, 0.0f);
 }
@@ -146,9 +146,9 @@ void InputManager::ResetInputState()
 {
     for (InputAxis& axis : m_Axes)
         axis.ResetValue();
-    m_KeysHeld.reset();
-    m_KeysDownThisFrame.reset();
-    m_KeysUpThisFrame.reset();
+    m_Keys.held.reset();
+    m_Keys.downThisFrame.reset();
+    m_Keys.upThisFrame.reset();
     for (std::vector<float>& slot : m_JoystickValues)
         std::fill(slot.begin(), slot.end(), 0.0f);
     m_MouseDelta = Vector2f(0.0f, 0.0f);
@@ -222,15 +222,15 @@ void InputManager::SetKeyState(int code, int state)
         return;
     if (state == 1)
     {
-        if (!m_KeysHeld[code])
-            m_KeysDownThisFrame.set(code);
-        m_KeysHeld.set(code);
+        if (!m_Keys.held[code])
+            m_Keys.downThisFrame.set(code);
+        m_Keys.held.set(code);
     }
     else
     {
-        if (m_KeysHeld[code])
-            m_KeysUpThisFrame.set(code);
-        m_KeysHeld.reset(code);
+        if (m_Keys.held[code])
+            m_Keys.upThisFrame.set(code);
+        m_Keys.held.reset(code);
     }
 }
 
@@ -243,8 +243,23 @@ void InputManager::SetJoystickAxisValue(int joystick, int axis, float value)
         slot[axis] = value;
 }
 
+namespace
+{
+// Constant-initialised, so it is in place before any static initialiser could poll a key.
+constexpr InputKeyState kRestingKeys{};
+
+void FollowInputManagerSlot(GameManager* manager)
+{
+    const InputManager* input = ObjectCast<InputManager>(manager);
+    g_PolledInputKeys = input != nullptr ? &input->GetKeyState() : &kRestingKeys;
+}
+}
+
+constinit const InputKeyState* g_PolledInputKeys = &kRestingKeys;
+
 void RegisterInputManagerClass()
 {
+    SetGameManagerSlotListener(kInputManagerSlot, &FollowInputManagerSlot);
     RegisterClassCallbacks(InputManager::kClassID, &InputManager::RegisterClass, &InitializeInputManagerClass, nullptr,
                            &DestroyKeyNameTable);
 }

@@ -17,6 +17,22 @@
 
 const int kJoystickAxisCount = 20;
 
+// The key bit sets, which the key polls of every frame read.
+struct InputKeyState
+{
+    using KeyBits = std::bitset<kKeyCodeCount>;
+
+    static bool IsKeyCode(int code) { return code >= 0 && code < kKeyCodeCount; }
+    // Held, or went down this frame. Codes outside 0..569 read as never pressed.
+    bool GetKey(int code) const { return IsKeyCode(code) && (held[code] || downThisFrame[code]); }
+    bool GetKeyDown(int code) const { return IsKeyCode(code) && downThisFrame[code]; }
+    bool GetKeyUp(int code) const { return IsKeyCode(code) && upThisFrame[code]; }
+
+    KeyBits held;
+    KeyBits downThisFrame;
+    KeyBits upThisFrame;
+};
+
 class InputManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(InputManager, GlobalGameManager, 13)
@@ -42,9 +58,10 @@ public:
     float GetAxisRaw(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
     // Held, or went down this frame. Codes outside 0..569 read as never pressed.
-    bool GetKey(int code) const { return IsKeyCode(code) && (m_KeysHeld[code] || m_KeysDownThisFrame[code]); }
-    bool GetKeyDown(int code) const { return IsKeyCode(code) && m_KeysDownThisFrame[code]; }
-    bool GetKeyUp(int code) const { return IsKeyCode(code) && m_KeysUpThisFrame[code]; }
+    bool GetKey(int code) const { return m_Keys.GetKey(code); }
+    bool GetKeyDown(int code) const { return m_Keys.GetKeyDown(code); }
+    bool GetKeyUp(int code) const { return m_Keys.GetKeyUp(code); }
+    const InputKeyState& GetKeyState() const { return m_Keys; }
     // 0 for a slot or axis outside the stored range.
     float GetJoystickAxisValue(int joystick, int axis) const;
     // A type 1 axis's quantity of this frame.
@@ -73,14 +90,10 @@ public:
 
 private:
     void AddSubmitCancelAxes();
-    static bool IsKeyCode(int code) { return code >= 0 && code < kKeyCodeCount; }
-
-    using KeyBits = std::bitset<kKeyCodeCount>;
+    static bool IsKeyCode(int code) { return InputKeyState::IsKeyCode(code); }
 
     std::vector<InputAxis> m_Axes;
-    KeyBits m_KeysHeld;
-    KeyBits m_KeysDownThisFrame;
-    KeyBits m_KeysUpThisFrame;
+    InputKeyState m_Keys;
     Vector2f m_MouseDelta;
     Vector2f m_ScrollDelta;
     Vector2f m_PointerPosition;
@@ -97,6 +110,14 @@ inline InputManager& GetInputManager()
 inline InputManager* PeekInputManager()
 {
     return static_cast<InputManager*>(PeekGameManagerSlot(kInputManagerSlot));
+}
+
+// The keys of the manager in slot 1, or all keys up while the slot is empty (before the managers
+// are loaded, or in a program without them): always there, so a poll reads it with no test.
+extern const InputKeyState* g_PolledInputKeys;
+inline const InputKeyState& GetPolledInputKeys()
+{
+    return *g_PolledInputKeys;
 }
 
 void RegisterInputManagerClass();

@@ -30,8 +30,8 @@ float InverseOrOne(float delta)
 }
 
 TimeManager::TimeManager(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_FixedClock(), m_FrameClock(), m_ActiveClock(), m_InFixedStep(false),
-      m_TimeScale(1.0f), m_MaximumTimestep(1.0f / 3.0f)
+    : Super(label, mode), m_FixedClock(), m_FrameClock(), m_Readings{{}, 0.0, 0.0, 0, 1.0f}, m_InFixedStep(false),
+      m_MaximumTimestep(1.0f / 3.0f)
 {
     m_FixedClock.delta = 0.02f;
     ResetTime();
@@ -43,7 +43,7 @@ void TimeManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_FixedClock.delta, "Fixed Timestep", kTimeFieldMetaFlags);
     transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", kTimeFieldMetaFlags);
-    transfer.Transfer(m_TimeScale, "m_TimeScale", kTimeFieldMetaFlags);
+    transfer.Transfer(m_Readings.timeScale, "m_TimeScale", kTimeFieldMetaFlags);
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(TimeManager)
 
@@ -63,10 +63,10 @@ void TimeManager::CheckConsistency()
     if (!(m_MaximumTimestep >= m_FixedClock.delta))
         m_MaximumTimestep = m_FixedClock.delta;
     // The range SetTimeScale accepts; NaN would make game time NaN, a negative scale run it back.
-    if (std::isnan(m_TimeScale))
-        m_TimeScale = 1.0f;
+    if (std::isnan(m_Readings.timeScale))
+        m_Readings.timeScale = 1.0f;
     else
-        m_TimeScale = std::clamp(m_TimeScale, 0.0f, kMaximumTimeScale);
+        m_Readings.timeScale = std::clamp(m_Readings.timeScale, 0.0f, kMaximumTimeScale);
 }
 
 void TimeManager::ResetTime()
@@ -77,11 +77,11 @@ void TimeManager::ResetTime()
     m_FrameClock.smoothedDelta = m_FrameClock.smoothingWeight = 0.0f;
     m_FixedClock.current = m_FixedClock.previous = 0.0;
     m_FixedClock.inverseDelta = 1.0f / m_FixedClock.delta;
-    m_ActiveClock = m_FrameClock;
+    m_Readings.activeClock = m_FrameClock;
     m_HoldFirstFrame = m_StepAfterPause = m_FirstFixedStep = true;
-    m_FrameCount = m_SecondFrameCount = 0;
+    m_Readings.frameCount = m_SecondFrameCount = 0;
     m_GameTimeOrigin = m_StartupRealtime = GetMachTimeSeconds();
-    m_LevelLoadOffset = m_FrameRealtime = m_UnscaledDelta = 0.0;
+    m_LevelLoadOffset = m_Readings.frameRealtime = m_Readings.unscaledDelta = 0.0;
 }
 
 void TimeManager::ApplyFrameAdvance(float delta)
@@ -93,7 +93,7 @@ void TimeManager::ApplyFrameAdvance(float delta)
     clock.smoothingWeight = weight;
     float factor = 0.2f / weight;
     clock.smoothedDelta = delta * factor + (1.0f - factor) * clock.smoothedDelta;
-    m_ActiveClock = clock;
+    m_Readings.activeClock = clock;
 }
 
 void TimeManager::SetTime(double time)
@@ -106,7 +106,7 @@ void TimeManager::SetTime(double time)
 
 void TimeManager::Update()
 {
-    ++m_FrameCount;
+    ++m_Readings.frameCount;
     ++m_SecondFrameCount;
     if (m_HoldFirstFrame)
     {
@@ -116,23 +116,23 @@ void TimeManager::Update()
     if (m_StepAfterPause)
     {
         m_StepAfterPause = false;
-        SetTime(m_FrameClock.current + kStepAfterPause * m_TimeScale);
-        m_FrameClock.smoothingWeight = m_ActiveClock.smoothingWeight = 0.0f;
+        SetTime(m_FrameClock.current + kStepAfterPause * m_Readings.timeScale);
+        m_FrameClock.smoothingWeight = m_Readings.activeClock.smoothingWeight = 0.0f;
         return;
     }
 
     double now = GetMachTimeSeconds();
     double realtime = now - m_StartupRealtime;
-    m_UnscaledDelta = realtime - m_FrameRealtime;
-    m_FrameRealtime = realtime;
+    m_Readings.unscaledDelta = realtime - m_Readings.frameRealtime;
+    m_Readings.frameRealtime = realtime;
     double candidate = now - m_GameTimeOrigin;
     double elapsed = candidate - m_FrameClock.current;
 
     if (elapsed > m_MaximumTimestep)
-        SetTime(m_FrameClock.current + m_MaximumTimestep * m_TimeScale);
+        SetTime(m_FrameClock.current + m_MaximumTimestep * m_Readings.timeScale);
     else if (elapsed < static_cast<double>(kMinimumFrameStep))
-        SetTime(m_FrameClock.current + kMinimumFrameStep * m_TimeScale);
-    else if (std::fabs(m_TimeScale - 1.0f) < kUnitScaleTolerance)
+        SetTime(m_FrameClock.current + kMinimumFrameStep * m_Readings.timeScale);
+    else if (std::fabs(m_Readings.timeScale - 1.0f) < kUnitScaleTolerance)
     {
         // Real time followed exactly: the origin stays, so no drift accumulates.
         m_FrameClock.previous = m_FrameClock.current;
@@ -140,7 +140,7 @@ void TimeManager::Update()
         ApplyFrameAdvance(static_cast<float>(elapsed));
     }
     else
-        SetTime(m_FrameClock.current + static_cast<float>(elapsed) * m_TimeScale);
+        SetTime(m_FrameClock.current + static_cast<float>(elapsed) * m_Readings.timeScale);
 }
 
 bool TimeManager::StepFixedTime()
@@ -148,7 +148,7 @@ bool TimeManager::StepFixedTime()
     double next = m_FixedClock.current + m_FixedClock.delta;
     if (next > m_FrameClock.current && !m_FirstFixedStep)
     {
-        m_ActiveClock = m_FrameClock;
+        m_Readings.activeClock = m_FrameClock;
         m_InFixedStep = false;
         return false;
     }
@@ -156,7 +156,7 @@ bool TimeManager::StepFixedTime()
     // The first step after a reset runs at fixed time 0.
     if (!m_FirstFixedStep)
         m_FixedClock.current = next;
-    m_ActiveClock = m_FixedClock;
+    m_Readings.activeClock = m_FixedClock;
     m_InFixedStep = true;
     m_FirstFixedStep = false;
     return true;
@@ -165,7 +165,7 @@ bool TimeManager::StepFixedTime()
 void TimeManager::SetTimeScale(float scale)
 {
     if (scale >= 0.0f && scale <= kMaximumTimeScale)
-        m_TimeScale = scale;
+        m_Readings.timeScale = scale;
     else
         ErrorString("Time.timeScale is out of range. Needs to be between 0 and 100.");
 }
@@ -181,7 +181,22 @@ double TimeManager::GetRealtimeSinceStartup() const
     return GetMachTimeSeconds() - m_StartupRealtime;
 }
 
+namespace
+{
+// Constant-initialised, so it is in place before any static initialiser could read the clock.
+constexpr TimeReadings kTimeAtRest{{}, 0.0, 0.0, 0, 1.0f};
+
+void FollowTimeManagerSlot(GameManager* manager)
+{
+    const TimeManager* time = ObjectCast<TimeManager>(manager);
+    g_PolledTime = time != nullptr ? &time->GetReadings() : &kTimeAtRest;
+}
+}
+
+constinit const TimeReadings* g_PolledTime = &kTimeAtRest;
+
 void RegisterTimeManagerClass()
 {
+    SetGameManagerSlotListener(kTimeManagerSlot, &FollowTimeManagerSlot);
     RegisterClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr, nullptr);
 }

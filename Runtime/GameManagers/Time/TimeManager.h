@@ -19,6 +19,23 @@ struct TimeClock
     float inverseDelta;    // 1 when delta is too small to invert
 };
 
+// What the clock's readers of every frame see.
+struct TimeReadings
+{
+    double GetCurTime() const { return activeClock.current; }
+    float GetDeltaTime() const { return activeClock.delta; }
+    double GetRealtime() const { return frameRealtime; }
+    double GetUnscaledDeltaTime() const { return unscaledDelta; }
+    float GetTimeScale() const { return timeScale; }
+    int GetFrameCount() const { return frameCount; }
+
+    TimeClock activeClock;
+    double frameRealtime;
+    double unscaledDelta;
+    int frameCount;
+    float timeScale;
+};
+
 class TimeManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager, 5)
@@ -45,23 +62,24 @@ public:
     void NotifyPauseChanged() { m_StepAfterPause = true; }
 
     // What readers see.
-    double GetCurTime() const { return m_ActiveClock.current; }
-    float GetDeltaTime() const { return m_ActiveClock.delta; }
-    float GetInvDeltaTime() const { return m_ActiveClock.inverseDelta; }
-    float GetSmoothDeltaTime() const { return m_ActiveClock.smoothedDelta; }
+    double GetCurTime() const { return m_Readings.GetCurTime(); }
+    float GetDeltaTime() const { return m_Readings.GetDeltaTime(); }
+    float GetInvDeltaTime() const { return m_Readings.activeClock.inverseDelta; }
+    float GetSmoothDeltaTime() const { return m_Readings.activeClock.smoothedDelta; }
     float GetFixedDeltaTime() const { return m_FixedClock.delta; }
     double GetFixedTime() const { return m_FixedClock.current; }
-    float GetTimeScale() const { return m_TimeScale; }
+    float GetTimeScale() const { return m_Readings.GetTimeScale(); }
     float GetMaximumTimestep() const { return m_MaximumTimestep; }
-    double GetRealtime() const { return m_FrameRealtime; }
-    double GetUnscaledDeltaTime() const { return m_UnscaledDelta; }
-    int GetFrameCount() const { return m_FrameCount; }
+    double GetRealtime() const { return m_Readings.GetRealtime(); }
+    double GetUnscaledDeltaTime() const { return m_Readings.GetUnscaledDeltaTime(); }
+    int GetFrameCount() const { return m_Readings.GetFrameCount(); }
     int GetRenderFrameCount() const { return m_SecondFrameCount; }
     bool IsUsingFixedTimeStep() const { return m_InFixedStep; }
-    double GetTimeSinceLevelLoad() const { return m_ActiveClock.current + m_LevelLoadOffset; }
+    double GetTimeSinceLevelLoad() const { return m_Readings.activeClock.current + m_LevelLoadOffset; }
     // Reads the platform clock at every call.
     double GetRealtimeSinceStartup() const;
     const TimeClock& GetFrameClock() const { return m_FrameClock; }
+    const TimeReadings& GetReadings() const { return m_Readings; }
 
 private:
     // Delta, inverse and smoothing of the frame clock after its current time moved.
@@ -69,19 +87,15 @@ private:
 
     TimeClock m_FixedClock;
     TimeClock m_FrameClock;
-    TimeClock m_ActiveClock;
+    TimeReadings m_Readings; // the active clock, frame count, frame realtime and its delta, scale
     bool m_HoldFirstFrame;
     bool m_StepAfterPause;
     bool m_FirstFixedStep;
-    int m_FrameCount;
     int m_SecondFrameCount;
     double m_GameTimeOrigin;
     double m_StartupRealtime;
     double m_LevelLoadOffset;
-    double m_FrameRealtime;
-    double m_UnscaledDelta;
     bool m_InFixedStep;
-    float m_TimeScale;
     float m_MaximumTimestep;
 };
 
@@ -94,6 +108,15 @@ inline TimeManager& GetTimeManager()
 inline TimeManager* PeekTimeManager()
 {
     return static_cast<TimeManager*>(PeekGameManagerSlot(kTimeManagerSlot));
+}
+
+// The readings of the manager in slot 7, or time at rest while the slot is empty (before the
+// managers are loaded, or in a program without them): every time 0, frame 0, scale 1. Always
+// there, so a reader of every frame reads it with no test.
+extern const TimeReadings* g_PolledTime;
+inline const TimeReadings& GetPolledTime()
+{
+    return *g_PolledTime;
 }
 
 void RegisterTimeManagerClass();

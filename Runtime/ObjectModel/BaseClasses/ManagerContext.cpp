@@ -15,6 +15,7 @@ ManagerContext g_ManagerContext = {};
 namespace
 {
 bool s_WorldPlaying = true;
+GameManagerSlotListener s_SlotListeners[kManagerSlotCount] = {};
 
 const char* const kSlotClassNames[kManagerSlotCount] = {
     "PlayerSettings", "InputManager",     "TagManager",     "AudioManager",  "ScriptMapper",
@@ -110,6 +111,15 @@ int GetManagerSlotClassID(int slot)
 void SetGameManagerSlot(int slot, GameManager* manager)
 {
     g_ManagerContext.managers[slot] = manager;
+    if (GameManagerSlotListener listener = s_SlotListeners[slot])
+        listener(manager);
+}
+
+void SetGameManagerSlotListener(int slot, GameManagerSlotListener listener)
+{
+    s_SlotListeners[slot] = listener;
+    if (listener != nullptr)
+        listener(g_ManagerContext.managers[slot]);
 }
 
 bool HasGameManagerInSlot(int slot)

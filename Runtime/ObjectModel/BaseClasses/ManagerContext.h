@@ -69,6 +69,12 @@ inline GameManager* GetGameManagerBySlot(int slot)
 // The same pointer; the form for callers that may run before the managers are loaded.
 inline GameManager* PeekGameManagerSlot(int slot) { return GetGameManagerBySlot(slot); }
 void SetGameManagerSlot(int slot, GameManager* manager);
+// Told the slot's manager (null once emptied) at every write of the slot, and at once when set: a
+// manager's area keeps, for its per-frame readers, a record that is always there (the manager's
+// state, or the resting state while the slot is empty), so they read it without testing for a
+// manager. One listener a slot, set where the manager's class registers.
+using GameManagerSlotListener = void (*)(GameManager* manager);
+void SetGameManagerSlotListener(int slot, GameManagerSlotListener listener);
 bool HasGameManagerInSlot(int slot);
 ManagerContext& GetGameManagerSlots();
 
