@@ -48,6 +48,9 @@ std::string FloatsFrom(int first, int count)
 
 TEST(ScriptFieldCommands, EveryRowOfTheTableGetsItsCommandAndSkippedFieldsNone)
 {
+    // The lists are built once per class, and earlier tests may have built these: the reports
+    // below come only from a build, so the class starts again without its lists.
+    SerializationCommandCache::Destroy(*CommandCacheOf(ClassOf<Everything>()));
     LogCapture log;
     const std::string expected = "(before)\n"
                                  "flag\nbyteValue\nsbyteValue\nintValue\nfloatValue\ndoubleValue\ntext\n"
