@@ -30,6 +30,34 @@ void KeepStyle(TavrecObjectHeader* style)
     asm volatile("" : : "r"(style));
 }
 
+// The default resources of a written sample bundle, in a table of their own. At the end the
+// objects read from them are unloaded and the file is closed and forgotten: a loaded skin would
+// stay among the scriptable objects later tests search, and its bundle is deleted.
+class SampleDefaultResources
+{
+public:
+    explicit SampleDefaultResources(const std::string& bundle)
+    {
+        GetPersistentManager()->AddPathRemap(kPath, "");
+        GetPersistentManager()->AddPathRemap(kPath, JoinPath(JoinPath(bundle, "Data"), kSampleDefaultResourcesFile));
+        m_Table.InitializeResources();
+    }
+    ~SampleDefaultResources()
+    {
+        m_Table.UnloadResources();
+        GetPersistentManager()->CloseSerializedFile(kPath);
+        GetPersistentManager()->ForgetFileObjects(kPath);
+    }
+    SampleDefaultResources(const SampleDefaultResources&) = delete;
+    SampleDefaultResources& operator=(const SampleDefaultResources&) = delete;
+
+    BuiltinResourceManager& Table() { return m_Table; }
+
+private:
+    static constexpr const char* kPath = "library/ovrin default resources";
+    BuiltinResourceManager m_Table;
+};
+
 TEST(SampleWriterTest, WritingTheSampleScriptLogsNothingAndRunsNoScriptMessage)
 {
     StartBridgeForTests();
@@ -58,11 +86,8 @@ TEST(SampleWriterTest, TheDefaultSkinLoadsAsAGUISkinOverItsImages)
     TemporaryFolder bundle;
     ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
     AccessMonoManager()->AfterLoad(0);
-    GetPersistentManager()->AddPathRemap("library/ovrin default resources", "");
-    GetPersistentManager()->AddPathRemap("library/ovrin default resources",
-                                         JoinPath(JoinPath(bundle.Path(), "Data"), kSampleDefaultResourcesFile));
-    BuiltinResourceManager table;
-    table.InitializeResources();
+    SampleDefaultResources resources(bundle.Path());
+    BuiltinResourceManager& table = resources.Table();
     LogCapture log;
     auto* host = ObjectCast<MonoBehaviour>(table.GetResource(MonoBehaviour::kClassID, "GameSkin/GameSkin.guiskin"));
     ASSERT_NE(host, nullptr);
@@ -107,7 +132,6 @@ TEST(SampleWriterTest, TheDefaultSkinLoadsAsAGUISkinOverItsImages)
     EXPECT_TRUE(skin->get_settings()->get_doubleClickSelectsWord());
     EXPECT_EQ(skin->get_settings()->get_cursorFlashSpeed(), -1.0f);
     EXPECT_EQ(log.EntryCount(), 0u) << (log.Entries().empty() ? "" : log.Entries().front().message);
-    GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
 }
 
 // Every single-byte change and cut of the skin's stored form, read into a new skin host: the skin
@@ -118,11 +142,8 @@ TEST(SampleWriterTest, EveryDamagedFormOfTheDefaultSkinReadsIntoAUsableSkinOrNon
     TemporaryFolder bundle;
     ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
     AccessMonoManager()->AfterLoad(0);
-    GetPersistentManager()->AddPathRemap("library/ovrin default resources", "");
-    GetPersistentManager()->AddPathRemap("library/ovrin default resources",
-                                         JoinPath(JoinPath(bundle.Path(), "Data"), kSampleDefaultResourcesFile));
-    BuiltinResourceManager table;
-    table.InitializeResources();
+    SampleDefaultResources resources(bundle.Path());
+    BuiltinResourceManager& table = resources.Table();
     auto* host = ObjectCast<MonoBehaviour>(table.GetResource(MonoBehaviour::kClassID, "GameSkin/GameSkin.guiskin"));
     ASSERT_NE(host, nullptr);
     const std::vector<uint8_t> good = WriteObject(*host);
@@ -154,7 +175,6 @@ TEST(SampleWriterTest, EveryDamagedFormOfTheDefaultSkinReadsIntoAUsableSkinOrNon
             DestroyObjectImmediate(alive);
     });
     EXPECT_GT(usable, 0u);
-    GetPersistentManager()->CloseSerializedFile("library/ovrin default resources");
 }
 }
 }

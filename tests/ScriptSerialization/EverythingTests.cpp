@@ -5,6 +5,7 @@
 #include "tests/ScriptSerialization/ScriptSerializationTestSupport.h"
 
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@ std::string RunDecoder(const std::vector<uint8_t>& bytes)
 {
     const std::string path = testing::TempDir() + "everything.bin";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const char* source = std::getenv("OVRIN_SOURCE_DIR");
-    const std::string command =
-        "python3 " + std::string(source != nullptr ? source : ".") + "/tests/ScriptSerialization/decode_everything.py " + path;
+    const std::string command = "python3 " + SourceDir() + "/tests/ScriptSerialization/decode_everything.py " + path;
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r"))
     {
@@ -48,6 +47,9 @@ std::string FloatsFrom(int first, int count)
 
 TEST(ScriptFieldCommands, EveryRowOfTheTableGetsItsCommandAndSkippedFieldsNone)
 {
+    // The lists are built once per class, and earlier tests may have built these: the reports
+    // below come only from a build, so the class starts again without its lists.
+    SerializationCommandCache::Destroy(*CommandCacheOf(ClassOf<Everything>()));
     LogCapture log;
     const std::string expected = "(before)\n"
                                  "flag\nbyteValue\nsbyteValue\nintValue\nfloatValue\ndoubleValue\ntext\n"

@@ -4,6 +4,7 @@
 #include "tests/ScriptSerialization/ScriptSerializationTestSupport.h"
 
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,7 @@ namespace ovrintest
 TEST(ScriptFieldTypeTree, TheTestClassGivesTheGoldenTree)
 {
     const std::string dump = DumpTypeTree(DescribeScript(NewFilledEverything()));
-    const char* source = std::getenv("OVRIN_SOURCE_DIR");
-    const std::string path = std::string(source != nullptr ? source : ".") + "/tests/ScriptSerialization/Everything.typetree";
+    const std::string path = SourceDir() + "/tests/ScriptSerialization/Everything.typetree";
     // OVRIN_WRITE_GOLDEN=1 rewrites the golden tree, to be read against the rules before committing.
     if (std::getenv("OVRIN_WRITE_GOLDEN") != nullptr)
         std::ofstream(path) << dump;

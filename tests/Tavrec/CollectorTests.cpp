@@ -2,6 +2,7 @@
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
+#include "tests/Support/FreshProcess.h"
 #include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/BoxedStructClasses.h"
 #include "tests/Tavrec/ZooAssembly.h"
@@ -67,6 +68,24 @@ void CollectAndFinalize()
     gc::Collect(0);
     gc::InvokeFinalizers();
 }
+
+// The finalizer thread for the length of a test: the runtime's own, when start-up left one
+// running, is left running after it.
+class FinalizerThreadDuringTest
+{
+public:
+    FinalizerThreadDuringTest() : m_WasRunning(gc::GetFinalizerThreadId() != 0) { gc::StartFinalizerThread(); }
+    ~FinalizerThreadDuringTest()
+    {
+        if (!m_WasRunning)
+            gc::StopFinalizerThread();
+    }
+    FinalizerThreadDuringTest(const FinalizerThreadDuringTest&) = delete;
+    FinalizerThreadDuringTest& operator=(const FinalizerThreadDuringTest&) = delete;
+
+private:
+    bool m_WasRunning;
+};
 
 void Churn()
 {
@@ -290,13 +309,12 @@ TEST(Collector, WaitForPendingFinalizersWithNothingPendingReturns)
 
 TEST(Collector, FinalizerThreadRunsFinalizers)
 {
-    gc::StartFinalizerThread();
+    FinalizerThreadDuringTest finalizerThread;
     int32_t before = zoo::g_Finalized.load();
     MakeGarbage(1000);
     ClearStack();
     gc::Collect(0);
     gc::WaitForPendingFinalizers();
-    gc::StopFinalizerThread();
     EXPECT_GT(zoo::g_Finalized.load() - before, 500);
 }
 
@@ -324,7 +342,7 @@ void HoldFirstFinalizer()
 // Once the last finalizer is taken off the queue nothing is pending, yet it still runs.
 TEST(Collector, WaitForPendingFinalizersWaitsForTheFinalizerStillRunning)
 {
-    gc::StartFinalizerThread();
+    FinalizerThreadDuringTest finalizerThread;
     zoo::g_FinalizeHook = &HoldFirstFinalizer;
     MakeGarbage(200);
     ClearStack();
@@ -346,7 +364,6 @@ TEST(Collector, WaitForPendingFinalizersWaitsForTheFinalizerStillRunning)
     EXPECT_TRUE(g_FirstFinished.load());
     releaser.join();
     zoo::g_FinalizeHook = nullptr;
-    gc::StopFinalizerThread();
 }
 
 TEST(Collector, SuppressedFinalizerDoesNotRun)
@@ -355,32 +372,37 @@ TEST(Collector, SuppressedFinalizerDoesNotRun)
     EXPECT_THROW(gc::RegisterFinalizer(nullptr), TavrecExceptionWrapper);
 }
 
-// Handle numbering: each process starts with empty tables, so these run in fresh processes.
+// Handle numbering: each process starts with empty tables, and other tests of this program fill
+// them, so these run in fresh processes.
 TEST(CollectorHandles, FirstHandlesOfEachKindAndGrowth)
 {
-    TavrecObjectHeader* object = New<zoo::Animal>();
-    EXPECT_EQ(gc::GCHandle::New(object, false), 3u);
-    EXPECT_EQ(gc::GCHandle::New(object, true), 4u);
-    EXPECT_EQ(gc::GCHandle::NewWeak(object, false), 1u);
-    EXPECT_EQ(gc::GCHandle::NewWeak(object, true), 2u);
-    EXPECT_EQ(gc::GCHandle::New(object, false), 11u);
-    for (int i = 2; i < 32; ++i)
-        gc::GCHandle::New(object, false);
-    EXPECT_EQ(gc::GCHandle::New(object, false), 259u); // index 32: the table grew to 64
-    EXPECT_EQ(gc::GCHandle::New(object, false), (33u << 3) | 3u);
+    ovrintest::ExpectInAFreshProcess([] {
+        TavrecObjectHeader* object = New<zoo::Animal>();
+        EXPECT_EQ(gc::GCHandle::New(object, false), 3u);
+        EXPECT_EQ(gc::GCHandle::New(object, true), 4u);
+        EXPECT_EQ(gc::GCHandle::NewWeak(object, false), 1u);
+        EXPECT_EQ(gc::GCHandle::NewWeak(object, true), 2u);
+        EXPECT_EQ(gc::GCHandle::New(object, false), 11u);
+        for (int i = 2; i < 32; ++i)
+            gc::GCHandle::New(object, false);
+        EXPECT_EQ(gc::GCHandle::New(object, false), 259u); // index 32: the table grew to 64
+        EXPECT_EQ(gc::GCHandle::New(object, false), (33u << 3) | 3u);
+    });
 }
 
 TEST(CollectorHandles, FreedSlotIsReusedAfterTheWordsBeyondIt)
 {
-    TavrecObjectHeader* object = New<zoo::Animal>();
-    std::vector<uint32_t> handles;
-    for (int i = 0; i < 40; ++i)
-        handles.push_back(gc::GCHandle::New(object, false));
-    gc::GCHandle::Free(handles[5]);
-    EXPECT_EQ(gc::GCHandle::New(object, false) >> 3, 40u); // the search starts at the last word used
-    for (int i = 41; i < 64; ++i)
-        gc::GCHandle::New(object, false);
-    EXPECT_EQ(gc::GCHandle::New(object, false) >> 3, 5u);
+    ovrintest::ExpectInAFreshProcess([] {
+        TavrecObjectHeader* object = New<zoo::Animal>();
+        std::vector<uint32_t> handles;
+        for (int i = 0; i < 40; ++i)
+            handles.push_back(gc::GCHandle::New(object, false));
+        gc::GCHandle::Free(handles[5]);
+        EXPECT_EQ(gc::GCHandle::New(object, false) >> 3, 40u); // the search starts at the last word used
+        for (int i = 41; i < 64; ++i)
+            gc::GCHandle::New(object, false);
+        EXPECT_EQ(gc::GCHandle::New(object, false) >> 3, 5u);
+    });
 }
 
 TEST(CollectorHandles, InvalidAndFreedHandlesAreHarmless)
@@ -484,21 +506,24 @@ TEST(CollectorHeapSetting, TextGivesMegabytesOrTheDefaultWithAWarning)
     }
 }
 
-// What start-up made of this process's environment; the next test runs it in fresh processes.
+// What start-up made of this process's environment; the next test runs it with other settings.
+// Collections of earlier tests give free memory back, shrinking the heap: it runs in a fresh process.
 TEST(CollectorHeapSetting, StartedHeapFollowsTheEnvironment)
 {
-    if (gc::GetCollectorStress() != 0)
-    {
-        // Under stress the heap keeps the collector's small sizing, and allocation still collects.
-        EXPECT_EQ(gc::GetInitialHeapMB(), 0);
-        const int32_t before = gc::GetCollectionCount(0);
-        MakeGarbage(gc::GetCollectorStress() * 10);
-        EXPECT_GE(gc::GetCollectionCount(0) - before, 10);
-        return;
-    }
-    const int32_t expected = gc::ParseInitialHeapMB(std::getenv(gc::kInitialHeapVariable), nullptr);
-    EXPECT_EQ(gc::GetInitialHeapMB(), expected);
-    EXPECT_GE(gc::GetHeapSize(), int64_t{expected} << 20);
+    ovrintest::ExpectInAFreshProcess([] {
+        if (gc::GetCollectorStress() != 0)
+        {
+            // Under stress the heap keeps the collector's small sizing, and allocation still collects.
+            EXPECT_EQ(gc::GetInitialHeapMB(), 0);
+            const int32_t before = gc::GetCollectionCount(0);
+            MakeGarbage(gc::GetCollectorStress() * 10);
+            EXPECT_GE(gc::GetCollectionCount(0) - before, 10);
+            return;
+        }
+        const int32_t expected = gc::ParseInitialHeapMB(std::getenv(gc::kInitialHeapVariable), nullptr);
+        EXPECT_EQ(gc::GetInitialHeapMB(), expected);
+        EXPECT_GE(gc::GetHeapSize(), int64_t{expected} << 20);
+    });
 }
 
 TEST(CollectorHeapSetting, FreshProcessesApplyTheSettingOrWarnAndTakeTheDefault)

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 TEST(MonitorModel, ProtocolHoldsInEveryInterleaving)
 {
-    const char* source = std::getenv("OVRIN_SOURCE_DIR");
-    const std::string model = std::string(source != nullptr ? source : ".") + "/tests/Tavrec/Models/MonitorProtocol.pml";
+    const std::string model = ovrintest::SourceDir() + "/tests/Tavrec/Models/MonitorProtocol.pml";
     char directory[] = "/tmp/tavrec-monitor-model-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
     const std::string command = std::string("cd '") + directory + "' && spin -a '" + model +
