@@ -43,6 +43,13 @@ void StartScriptingRuntime(int argumentCount, char** arguments)
     s_RuntimeStarted.store(true);
 }
 
+void StopScriptingRuntime()
+{
+    if (!s_RuntimeStarted.exchange(false))
+        return;
+    tavrec::api::RuntimeShutdown();
+}
+
 bool IsScriptingRuntimeStarted()
 {
     return s_RuntimeStarted.load();

@@ -39,6 +39,10 @@ inline constexpr const char* kEngineNamespace = "OvrinEngine";
 // before it: the bindings area, linked whole, adds them from static initialisers (AddScriptBinding).
 void StartScriptingRuntime(int argumentCount = 0, char** arguments = nullptr);
 bool IsScriptingRuntimeStarted();
+// For a process that leaves after its work (a tool), once the engine's objects are destroyed: ends
+// the runtime's other threads, runs the finalizers still pending and detaches the calling thread.
+// Does nothing when the runtime has not started.
+void StopScriptingRuntime();
 // One internal call ("Namespace.Class::Method") of the engine API.
 void AddScriptBinding(const char* name, const void* function);
 

@@ -4,6 +4,12 @@
 
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/Root.h"
+#include "Platform/System/SanitizerBuild.h"
+
+#if defined(OVRIN_ADDRESS_SANITIZER)
+#include <gc/gc_mark.h>
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -446,6 +452,20 @@ TavrecObjectHeader* GetWeakLink(void** slot)
         slot);
     // A cleared slot (0) reveals as all ones.
     return revealed == reinterpret_cast<void*>(~uintptr_t{0}) ? nullptr : static_cast<TavrecObjectHeader*>(revealed);
+}
+
+void ExposeReachableHeapToLeakCheck()
+{
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    GC_gcollect();
+    GC_call_with_alloc_lock(
+        [](void*) -> void* {
+            GC_enumerate_reachable_objects_inner(
+                [](void* object, size_t bytes, void*) { __lsan_register_root_region(object, bytes); }, nullptr);
+            return nullptr;
+        },
+        nullptr);
+#endif
 }
 
 uintptr_t MakeDescriptorForObject(const uintptr_t* bitmap, int32_t bitCount)

@@ -108,7 +108,9 @@ TavrecClass* CastClassOf(TavrecClass* element)
 void SetupArrayClass(TavrecClass* klass)
 {
     TavrecClass* element = klass->elementClass;
-    klass->name = Array::MakeArrayClassName(element, klass->rank);
+    // Records made at run time have their name already; a second would lose the first.
+    if (klass->name == nullptr)
+        klass->name = Array::MakeArrayClassName(element, klass->rank);
     klass->castClass = CastClassOf(element);
     if (element->isEnum && element->rank == 0)
         klass->elementSize = element->elementSize;

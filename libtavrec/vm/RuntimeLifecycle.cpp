@@ -127,6 +127,8 @@ void Runtime::Shutdown()
     Thread::ReleaseFinishedNativeThreads();
     ReplaceCopy(s_Version, nullptr);
     ReplaceCopy(s_ConfigDir, nullptr);
+    // What the heap still reaches lives until the process ends; the exit's leak check sees it so.
+    gc::ExposeReachableHeapToLeakCheck();
 }
 
 void Runtime::ExpectAssemblies(std::initializer_list<const char*> names)

@@ -32,6 +32,15 @@ PlayerRun RunPlayer(const TemporaryFolder& bundle, const std::string& arguments)
     return run;
 }
 
+// The sample writer built beside this test executable, run as a script would, leak check and all.
+PlayerRun RunSampleWriter(const TemporaryFolder& bundle)
+{
+    const std::string writer = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "WriteSampleDataFolder").string();
+    PlayerRun run;
+    run.output = RunCommandOutput("'" + writer + "' '" + bundle.Path() + "'", &run.exitCode);
+    return run;
+}
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -45,6 +54,20 @@ TEST(PlayerExecutable, StartsFromItsDataFolderRunsFramesAndExits)
     const PlayerRun run = RunPlayer(bundle, "-frames 5");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "Initialize engine version: 4.6.3p4 (66769f7e5263)\n")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Ran 5 frames")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "Loading manager failed")) << run.output;
+}
+
+// The writer starts the script runtime; it leaves as the player does, so that its status says
+// whether it wrote the folder and nothing else.
+TEST(PlayerExecutable, TheSampleWriterExitsCleanAndThePlayerRunsItsFolder)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = RunSampleWriter(bundle);
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    EXPECT_FALSE(Contains(written.output, "LeakSanitizer")) << written.output;
+    const PlayerRun run = RunPlayer(bundle, "-frames 5");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "Ran 5 frames")) << run.output;
     EXPECT_FALSE(Contains(run.output, "Loading manager failed")) << run.output;
 }

@@ -47,10 +47,13 @@ int main(int argc, char** argv)
     InitializeEngine();
     // The sample script's fields are written from a live instance of it.
     StartScriptingRuntime(2, argv);
-    if (!WriteSampleDataFolder(argv[1], options))
-    {
+    const bool written = WriteSampleDataFolder(argv[1], options);
+    if (!written)
         std::fprintf(stderr, "could not write the sample data folder under %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    // Left the way the player leaves: the engine's objects first, then the script runtime, then
+    // the engine runtime.
+    CleanupEngine();
+    StopScriptingRuntime();
+    ReleaseEngineRuntimeAtExit();
+    return written ? 0 : 1;
 }
