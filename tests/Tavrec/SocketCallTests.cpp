@@ -12,6 +12,7 @@
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/system/Sockets.h"
+#include "tests/Tavrec/CollectorTestSupport.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -323,11 +324,7 @@ __attribute__((noinline)) void DropWrappers(os::Socket* first, os::Socket* secon
     Managed(second);
 }
 
-__attribute__((noinline)) void ClearStack()
-{
-    volatile char buffer[16384];
-    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
-}
+using ovrintest::ClearStack;
 }
 
 TEST(SocketCalls, WrappersOverTheTestsRecordsLeaveThemToTheirOwner)
