@@ -5,6 +5,7 @@
 #include "tests/Support/FreshProcess.h"
 #include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/BoxedStructClasses.h"
+#include "tests/Tavrec/CollectorTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,7 @@ __attribute__((noinline)) uint32_t MakeWeaklyHeld()
     return gc::GCHandle::NewWeak(New<zoo::Tracked>(), false);
 }
 
-// Overwrites the dead part of the stack, so stale copies of pointers do not keep objects alive.
-__attribute__((noinline)) void ClearStack()
-{
-    volatile char buffer[16384];
-    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
-}
+using ovrintest::ClearStack;
 
 void CollectAndFinalize()
 {

@@ -4,6 +4,7 @@
 // delegates bound through the target's slots (made directly or from a MethodInfo), and abstract
 // classes refused at creation.
 
+#include "tests/Tavrec/CollectorTestSupport.h"
 #include "tests/Tavrec/ContractClasses.h"
 
 #include "tests/Tavrec/ThrownBy.h"
@@ -38,11 +39,7 @@ std::string TypeName(const TavrecType* type)
     return Type::GetName(type, kTypeNameReflection);
 }
 
-__attribute__((noinline)) void ClearStack()
-{
-    volatile char buffer[16384];
-    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
-}
+using ovrintest::ClearStack;
 
 // A tile the survival test counts when finalised, numbered 1 to 8.
 Tile* KeptTile(int32_t number)

@@ -5,6 +5,7 @@
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Tavrec/CollectorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ using namespace tavrec::vm;
 
 namespace
 {
-// Overwrites the dead part of the stack, so stale copies of pointers do not keep objects alive.
-__attribute__((noinline)) void ClearStack()
-{
-    volatile char buffer[16384];
-    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
-}
+using ovrintest::ClearStack;
 
 // Collects, then reuses the freed memory: a string freed while in use comes back overwritten.
 void CollectAndChurn()

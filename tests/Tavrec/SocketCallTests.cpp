@@ -1,6 +1,7 @@
 // The socket and name-resolution internal calls over loopback servers the tests start: managed
 // SocketAddress bytes, option objects, Poll and Select lists, and the error out-argument.
 
+#include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/icalls/ImplementedCalls.h"
 #include "libtavrec/icalls/SocketAddressData.h"
 #include "libtavrec/icalls/SocketCalls.h"
@@ -11,6 +12,7 @@
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
 #include "libtavrec/vm/system/Sockets.h"
+#include "tests/Tavrec/CollectorTestSupport.h"
 #include "tests/Tavrec/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,10 +110,13 @@ struct Connection
     }
 };
 
+// A managed socket over a record the test owns (and closes): the wrapper's finaliser would close
+// and free the record under its owner once a collection finds the wrapper dead, so it gives it up.
 system::Socket* Managed(os::Socket* socket)
 {
     auto managed = New<system::Socket>();
     managed->socket = socket;
+    gc::SuppressFinalizer(managed);
     return managed;
 }
 
@@ -308,6 +313,31 @@ TEST(SocketCalls, SelectReturnsTheReadyListsInTheirOrder)
     SocketCalls::Select_internal(&sockets, 0, &error);
     EXPECT_EQ(error, 10014);
     EXPECT_EQ(sockets, tooManyNulls);
+}
+
+namespace
+{
+// Out of line, so no copy of the wrappers stays in the test's frame.
+__attribute__((noinline)) void DropWrappers(os::Socket* first, os::Socket* second)
+{
+    Managed(first);
+    Managed(second);
+}
+
+using ovrintest::ClearStack;
+}
+
+TEST(SocketCalls, WrappersOverTheTestsRecordsLeaveThemToTheirOwner)
+{
+    Connection connection;
+    DropWrappers(connection.server, connection.client);
+    ClearStack();
+    gc::Collect(gc::GetMaxGeneration());
+    gc::InvokeFinalizers();
+    int32_t error = -1;
+    EXPECT_EQ(system::Send_internal(connection.client, Bytes("k"), 0, 1, 0, &error), 1);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(SocketCalls::Poll_internal(connection.server, 0, -1, &error));
 }
 
 TEST(SocketCalls, OptionObjects)
