@@ -202,7 +202,7 @@ test)
     run_tests build/plain none RelWithDebInfo "" "${quick[@]}"
     run_lint
     # Brief runs (fewer seconds on a machine of few cores, so the whole test stays within CI's time).
-    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 10))}
+    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 6))}
     run_fuzz build/asan
     echo "tests: $passed passed, $failed failed"
     [[ ${#failures[@]} -eq 0 ]] || { echo "failing builds: ${failures[*]}" >&2; exit 1; }
