@@ -601,7 +601,7 @@ ES3Target& HeadlessTarget()
     return target;
 }
 
-void BM_CameraFrame1000Renderers_ES3VsHandLoop(benchmark::State& state)
+void ES3Frames(benchmark::State& state, bool lit)
 {
     StartEngine();
     ES3Target& target = HeadlessTarget();
@@ -610,22 +610,19 @@ void BM_CameraFrame1000Renderers_ES3VsHandLoop(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 3.0 device");
         return;
     }
-    FrameScene scene(*target.device, false);
+    FrameScene scene(*target.device, lit);
     CompareFrames(state, scene, &target);
+}
+
+void BM_CameraFrame1000Renderers_ES3VsHandLoop(benchmark::State& state)
+{
+    ES3Frames(state, false);
 }
 BENCHMARK(BM_CameraFrame1000Renderers_ES3VsHandLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_CameraFrame1000LitRenderers_ES3VsHandLoop(benchmark::State& state)
 {
-    StartEngine();
-    ES3Target& target = HeadlessTarget();
-    if (target.device == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES 3.0 device");
-        return;
-    }
-    FrameScene scene(*target.device, true);
-    CompareFrames(state, scene, &target);
+    ES3Frames(state, true);
 }
 BENCHMARK(BM_CameraFrame1000LitRenderers_ES3VsHandLoop)->Unit(benchmark::kMicrosecond);
 

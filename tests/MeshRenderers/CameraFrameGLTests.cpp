@@ -565,6 +565,23 @@ std::vector<uint8_t> ReadThroughClient()
 }
 
 // The lit frames' render settings: no fog, the lit ambient colour; owned by the frame.
+// A light on an active object of its own, reaching every layer.
+Light& AddSceneLight(TestScene& scene, int type, const glm::vec3& position, const glm::quat& turn,
+                     const glm::vec3& color, float intensity, int renderMode, float range)
+{
+    GameObject& object = scene.MakeActive("Light");
+    object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+    object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+    Light& light = scene.AddComponent<Light>(object);
+    light.SetType(type);
+    light.m_Color = ColorRGBAf(color.x, color.y, color.z, 1.0f);
+    light.SetIntensity(intensity);
+    light.SetRange(range);
+    light.SetRenderMode(renderMode);
+    light.SetCullingMask(~0u);
+    return light;
+}
+
 void InstallLitRenderSettings(std::vector<Object*>& owned)
 {
     RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
@@ -599,16 +616,7 @@ std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::v
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn, const glm::vec3& color,
                             float intensity, int renderMode)
         {
-            GameObject& object = scene.MakeActive("Light");
-            object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
-            object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
-            Light& light = scene.AddComponent<Light>(object);
-            light.SetType(type);
-            light.m_Color = ColorRGBAf(color.x, color.y, color.z, 1.0f);
-            light.SetIntensity(intensity);
-            light.SetRange(kLampRange);
-            light.SetRenderMode(renderMode);
-            light.SetCullingMask(~0u);
+            Light& light = AddSceneLight(scene, type, position, turn, color, intensity, renderMode, kLampRange);
             light.RefreshDerivedState();
             light.RefreshTransformCache();
         };
@@ -1045,17 +1053,8 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
                             const glm::vec3& color, float intensity, int renderMode,
                             Texture* lightCookie = nullptr, float range = kVertexLampRange)
         {
-            GameObject& object = scene.MakeActive("Light");
-            object.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
-            object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
-            Light& light = scene.AddComponent<Light>(object);
-            light.SetType(type);
-            light.m_Color = ColorRGBAf(color.x, color.y, color.z, 1.0f);
-            light.SetIntensity(intensity);
-            light.SetRange(range);
+            Light& light = AddSceneLight(scene, type, position, turn, color, intensity, renderMode, range);
             light.SetSpotAngle(kSpotAngle);
-            light.SetRenderMode(renderMode);
-            light.SetCullingMask(~0u);
             light.SetCookie(PPtr<Texture>(lightCookie));
             light.m_CookieSize = kCookieSize;
             light.RefreshDerivedState();
