@@ -10,7 +10,6 @@
 #include "Platform/Application/Screen.h"
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/Graphics/PNGFile.h"
-#include "Platform/System/SanitizerBuild.h"
 #include "Platform/System/SystemFolders.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
@@ -74,14 +73,6 @@ bool ShouldEnd()
 
 }
 
-// The script runtime's collector cannot run under AddressSanitizer: the test build's player runs
-// its levels without scripts.
-#if OVRIN_ADDRESS_SANITIZER
-constexpr bool kBuiltWithAddressSanitizer = true;
-#else
-constexpr bool kBuiltWithAddressSanitizer = false;
-#endif
-
 int main(int argc, char** argv)
 {
     std::string error;
@@ -99,8 +90,7 @@ int main(int argc, char** argv)
     // Writes to closed sockets return errors instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
-    if (!kBuiltWithAddressSanitizer)
-        StartScriptingRuntime(argc, argv);
+    StartScriptingRuntime(argc, argv);
     InstallShellHooks();
     InstallPlatformScriptHooks();
     GetShellHooks().willExitOnQuit = WriteLastFrame;

@@ -18,6 +18,15 @@
 #endif
 #endif
 
+// A body typed with its own receiver class called as void* (a managed method's thunk, an update
+// call): the same call on this ABI, which clang's function-type sanitizer reports as a mismatch.
+// GCC has neither the check nor the attribute.
+#if defined(__clang__)
+#define OVRIN_SAME_ABI_CALL __attribute__((no_sanitize("function")))
+#else
+#define OVRIN_SAME_ABI_CALL
+#endif
+
 #if defined(OVRIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif

@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
@@ -35,6 +36,9 @@ namespace
 {
     LogPrintf("   %s\n", message);
     std::fflush(stdout);
+    // What start-up made goes as at a quit: the engine's objects, then the script runtime.
+    CleanupEngine();
+    StopScriptingRuntime();
     std::exit(1);
 }
 

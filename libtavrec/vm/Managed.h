@@ -304,7 +304,7 @@ struct Delegate<Self, R(P...)> : TavrecMulticastDelegate
     // is called as void*: the same call on this ABI, left out of the sanitizer's function-type check.
     // The call reads only the delegate (its entry, receiver and method, resolved by Bind); a null
     // receiver alone looks at the method, for a static body.
-    TAVREC_SAME_ABI_CALL R InvokeList(P... arguments)
+    OVRIN_SAME_ABI_CALL R InvokeList(P... arguments)
     {
         if (prev != nullptr) [[unlikely]]
             InvokeEarlierEntries(arguments...);

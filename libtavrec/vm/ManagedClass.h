@@ -25,6 +25,7 @@
 // A member's thunk, invoker and signature are compiled where its registrar is defined, not in
 // every file that includes the class.
 
+#include "Platform/System/SanitizerBuild.h"
 #include "libtavrec/vm/Invoker.h"
 #include "libtavrec/vm/NativeInvoke.h"
 #include "libtavrec/vm/Runtime.h"
@@ -35,13 +36,6 @@
 #include <string>
 #include <vector>
 
-// A body typed with its own receiver class called as void*: the same call on this ABI, which clang's
-// function-type sanitizer reports as a mismatch. GCC has neither the check nor the attribute.
-#if defined(__clang__)
-#define TAVREC_SAME_ABI_CALL __attribute__((no_sanitize("function")))
-#else
-#define TAVREC_SAME_ABI_CALL
-#endif
 
 // Preprocessor helpers: a for-each over up to a few hundred arguments.
 #define TAVREC_STR2(x) #x
@@ -330,7 +324,7 @@ struct VirtualCall<Slot, R (C::*)(P...)>
 
     // The body found takes its own class as receiver and is called with it as void*, the same call on
     // this ABI: the sanitizer's function-type check, which compares the two types, is left out here.
-    TAVREC_SAME_ABI_CALL static R Call(C* receiver, P... arguments)
+    OVRIN_SAME_ABI_CALL static R Call(C* receiver, P... arguments)
     {
         if constexpr (!kIsInterface<C> && !std::is_base_of_v<TavrecObjectHeader, C>)
             return (receiver->*Slot)(arguments...); // a value type's own slot: structs are sealed

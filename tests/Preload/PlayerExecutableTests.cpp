@@ -59,7 +59,9 @@ TEST(PlayerExecutable, StartsFromItsDataFolderRunsFramesAndExits)
 }
 
 // The writer starts the script runtime; it leaves as the player does, so that its status says
-// whether it wrote the folder and nothing else.
+// whether it wrote the folder and nothing else. The player runs the level's script every frame and
+// stops the script runtime on its way out, in this build under the address, leak and undefined-
+// behaviour checks.
 TEST(PlayerExecutable, TheSampleWriterExitsCleanAndThePlayerRunsItsFolder)
 {
     TemporaryFolder bundle;
@@ -69,7 +71,10 @@ TEST(PlayerExecutable, TheSampleWriterExitsCleanAndThePlayerRunsItsFolder)
     const PlayerRun run = RunPlayer(bundle, "-frames 5");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "Ran 5 frames")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Mover: start at frame 0")) << run.output;
     EXPECT_FALSE(Contains(run.output, "Loading manager failed")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "runtime error")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "LeakSanitizer")) << run.output;
 }
 
 TEST(PlayerExecutable, StartUpFailuresPrintTheirMessageAndExitWithOne)

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 
+#include "Platform/System/SanitizerBuild.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
@@ -174,8 +175,8 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
 }
 
 // Inlined into the pass: a call per member on top of the member's own doubles a pass over script
-// behaviours.
-[[gnu::always_inline]] inline void BehaviourUpdateArray::CallWithHandler(size_t index)
+// behaviours. The function may be a script method's body typed with its own receiver.
+[[gnu::always_inline]] OVRIN_SAME_ABI_CALL inline void BehaviourUpdateArray::CallWithHandler(size_t index)
 {
     // What the call and its handler need is read before the call, which may leave, replace the
     // entry or grow the array. Only those words: a copy of the whole entry went through the stack

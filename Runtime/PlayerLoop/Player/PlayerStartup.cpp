@@ -28,6 +28,7 @@
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/ObjectModel/Utilities/VersionNumber.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/RegisterAllClasses.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
@@ -345,7 +346,9 @@ void PlayerShutdown()
     std::string failure;
     if (!PlayerPrefsSave(&failure))
         ErrorString(("Saving the player preferences failed: " + failure).c_str());
+    // The engine's objects go first: their wrappers are the script runtime's to finalise.
     CleanupEngine();
+    StopScriptingRuntime();
     DestroyPersistentManager();
 }
 
