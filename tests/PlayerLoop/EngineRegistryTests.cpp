@@ -15,6 +15,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/UICanvas/UIModule.h"
+#include "tests/Support/FreshProcess.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -233,13 +234,7 @@ TEST(EngineRegistry, StartUpLeavesTheClassesModulesAndLogOfTheFixture)
 {
     // Start-up is once per process and earlier tests of this program may have run it: the check
     // runs in a fresh run of this program that runs this test alone.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            CheckStartUpAgainstTheFixture();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "");
+    ovrintest::ExpectInAFreshProcess(&CheckStartUpAgainstTheFixture);
 }
 }
 }
