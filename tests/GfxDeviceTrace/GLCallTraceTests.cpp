@@ -71,14 +71,9 @@ int Count(const std::string& text, const std::string& call)
 std::string TraceChild(const TemporaryFolder& folder, const char* test, const char* mode, const char* name,
                        const std::string& environment = "")
 {
-    std::string trace = folder.File(std::string(name) + ".trace");
-    std::string command = environment + " OVRIN_TRACE_CHILD=" + std::string(mode) + " OVRIN_USER_DATA_PATH=" + folder.Path() +
-                          " apitrace trace --api egl -o " + trace + " /proc/" + std::to_string(getpid()) +
-                          "/exe --gtest_filter=" + test;
-    std::string output = RunCommandOutput(command);
-    std::string dump = RunCommandOutput("apitrace dump " + trace);
-    EXPECT_NE(Count(dump, "eglMakeCurrent"), 0) << "nothing was traced:\n" << output << dump;
-    return dump;
+    const TracedChild run = TraceTestInAChild(folder, test, mode, name, environment);
+    EXPECT_NE(Count(run.dump, "eglMakeCurrent"), 0) << "nothing was traced:\n" << run.output << run.dump;
+    return run.dump;
 }
 
 const char* ChildMode()

@@ -147,17 +147,14 @@ TEST(CameraFrameTrace, CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceC
         return;
     }
     ovrintest::TemporaryFolder folder;
-    const std::string trace = folder.File("frame.trace"), counts = folder.File("counts.txt");
-    const std::string output = ovrintest::RunCommandOutput(
-        "OVRIN_TRACE_CHILD=" + counts + " OVRIN_USER_DATA_PATH=" + folder.Path() +
-        " apitrace trace --api egl -o " + trace + " /proc/" + std::to_string(getpid()) +
-        "/exe --gtest_filter=CameraFrameTrace.CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceCounts "
-        "2>&1");
-    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    const std::string counts = folder.File("counts.txt");
+    const ovrintest::TracedChild run = ovrintest::TraceTestInAChild(
+        folder, "CameraFrameTrace.CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceCounts", counts, "frame");
+    ASSERT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     int deviceDraws = -1, batches = -1, batchedObjects = -1;
     std::ifstream(counts) >> deviceDraws >> batches >> batchedObjects;
 
-    std::istringstream lines(ovrintest::RunCommandOutput("apitrace dump " + trace));
+    std::istringstream lines(run.dump);
     int marks = 0, glDraws = 0;
     std::string frame;
     for (std::string line; std::getline(lines, line);)
@@ -171,7 +168,7 @@ TEST(CameraFrameTrace, CulledObjectsCostNoDrawAndBatchableDrawsMergeAsTheDeviceC
                        line.find("glDrawArrays") != std::string::npos;
         }
     }
-    ASSERT_EQ(marks, 2) << output;
+    ASSERT_EQ(marks, 2) << run.output;
     // The four quads in view as one batch, the two grids one by one; the three culled quads nowhere.
     EXPECT_EQ(glDraws, 3) << frame;
     EXPECT_EQ(deviceDraws, glDraws) << frame;

@@ -106,15 +106,11 @@ TEST(MaterialTrace, AMaterialAppliedAgainMakesNoStateCallAndStateReachesGLInOrde
         return;
     }
     ovrintest::TemporaryFolder folder;
-    const std::string trace = folder.File("material.trace");
-    const std::string output = ovrintest::RunCommandOutput(
-        "OVRIN_TRACE_CHILD=1 OVRIN_USER_DATA_PATH=" + folder.Path() + " apitrace trace --api egl -o " +
-        trace + " /proc/" + std::to_string(getpid()) +
-        "/exe --gtest_filter=MaterialTrace.AMaterialAppliedAgainMakesNoStateCallAndStateReachesGLInOrder "
-        "2>&1");
-    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    const Dump dump = SplitAtMarks(ovrintest::RunCommandOutput("apitrace dump " + trace));
-    ASSERT_FALSE(dump.first.empty()) << "nothing was traced:\n" << output;
+    const ovrintest::TracedChild run = ovrintest::TraceTestInAChild(
+        folder, "MaterialTrace.AMaterialAppliedAgainMakesNoStateCallAndStateReachesGLInOrder", "1", "material");
+    ASSERT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    const Dump dump = SplitAtMarks(run.dump);
+    ASSERT_FALSE(dump.first.empty()) << "nothing was traced:\n" << run.output;
 
     // The second time only the draw and its object's matrix, which every draw sends.
     std::string second;

@@ -138,4 +138,16 @@ std::string KeepGLDriverLoaded()
         return std::string("LD_PRELOAD=") + kDriver + " ";
     return "ASAN_OPTIONS=detect_leaks=0 ";
 }
+
+TracedChild TraceTestInAChild(const TemporaryFolder& folder, const std::string& test, const std::string& childMode,
+                              const std::string& traceName, const std::string& environment)
+{
+    const std::string trace = folder.File(traceName + ".trace");
+    TracedChild run;
+    run.output = RunCommandOutput(environment + " OVRIN_TRACE_CHILD=" + childMode + " OVRIN_USER_DATA_PATH=" +
+                                  folder.Path() + " apitrace trace --api egl -o " + trace + " /proc/" +
+                                  std::to_string(getpid()) + "/exe --gtest_filter=" + test);
+    run.dump = RunCommandOutput("apitrace dump " + trace);
+    return run;
+}
 }

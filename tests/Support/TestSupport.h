@@ -89,4 +89,16 @@ std::string RunCommandOutput(const std::string& command, int* exitStatus = nullp
 // they stay reachable from its globals. Where the driver is not found, the child's leak check is
 // off instead.
 std::string KeepGLDriverLoaded();
+
+// This test program run again under apitrace on one test (its full name), with OVRIN_TRACE_CHILD
+// set to childMode, the child's cue to draw instead of checking, and environment words before it.
+// The trace goes to traceName + ".trace" in the folder; answers the child's output and the
+// trace's "apitrace dump".
+struct TracedChild
+{
+    std::string output;
+    std::string dump;
+};
+TracedChild TraceTestInAChild(const TemporaryFolder& folder, const std::string& test, const std::string& childMode,
+                              const std::string& traceName, const std::string& environment = "");
 }
