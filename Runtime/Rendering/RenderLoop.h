@@ -8,15 +8,18 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <cstdint>
 #include <vector>
 
+class BaseRenderer;
 class Camera;
 class Material;
 class Shader;
 struct CameraCullResults;
+struct TransformInfo;
 struct VisibleNode;
 
 // The last opaque queue: 2501 starts the transparent list (alpha test, 2450, is opaque).
@@ -76,13 +79,27 @@ struct ForwardPassKey
 };
 ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque);
 
-// What the forward loop keeps of an entry for its draws.
+// What the forward loop keeps of an entry for its draws. Besides the object's own values it holds
+// what the draws read of the entry, its node and its renderer, gathered in list order: the draws
+// go in sorted order and then touch this one record per object.
 struct ForwardObjectData
 {
     float invScale;
     float lodFade;
     int32_t lightBlockOffset; // -1: none
     int32_t subShaderIndex;
+    BaseRenderer* renderer;
+    const TransformInfo* transform;
+    Material* material;
+    Shader* shader;
+    Vector4f lightmapScaleOffset; // (1, 1, 0, 0) for statically batched renderers
+    uint32_t propertyBlockHash;
+    int16_t queue;
+    uint16_t subsetIndex;
+    uint16_t lightmapIndex;
+    uint8_t rendererType;
+    bool staticallyBatched;
+    bool hasCustomProperties;
 };
 
 // The forward loop's working arrays, kept by the camera's loop between frames so that a frame
