@@ -208,6 +208,71 @@ bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, 
            (lightMode == Fragmora::kLightModeForwardAdd && allowAddPasses);
 }
 
+namespace
+{
+// The subshader an entry's shader draws with in the forward loop and its qualifying passes (pass
+// index and light mode shifted by 8, in pass order), for objects without and with additional
+// per-pixel lights.
+struct ForwardPassPlan
+{
+    const Shader* shader = nullptr;
+    int requestedSubShader = -1;
+    bool lightmapped = false;
+    int subShader = -1; // -1: the entry draws nothing
+    bool vertexLit = false;
+    bool noAddPass = false;
+    std::vector<uint32_t> passes[2];
+
+    bool Matches(const Shader* entryShader, int entrySubShader, bool entryLightmapped) const
+    {
+        return shader != nullptr && entryShader == shader && entrySubShader == requestedSubShader &&
+               entryLightmapped == lightmapped;
+    }
+
+    void Choose(const Shader* entryShader, int entrySubShader, bool entryLightmapped, uint32_t allowedOptions,
+                bool useRGBMVertexLightmaps)
+    {
+        shader = entryShader;
+        requestedSubShader = entrySubShader;
+        lightmapped = entryLightmapped;
+        subShader = -1;
+        vertexLit = false;
+        passes[0].clear();
+        passes[1].clear();
+        Fragmora::Shader* parsed = entryShader->GetShaderLabShader();
+        if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+            return;
+        int chosen = entrySubShader;
+        if (chosen == -1)
+        {
+            chosen = parsed->GetRenderPathSubShader(Fragmora::kPathForward);
+            if (chosen == -1)
+            {
+                vertexLit = true;
+                chosen = parsed->GetRenderPathSubShader(lightmapped ? Fragmora::kPathVertexLitLightmapped
+                                                                    : Fragmora::kPathVertexLit);
+            }
+        }
+        if (chosen < 0 || chosen >= parsed->GetSubShaderCount())
+            return;
+        subShader = chosen;
+        const Fragmora::SubShader& sub = parsed->GetSubShader(chosen);
+        bool hasAddPass = false;
+        for (int p = 0; p < sub.GetPassCount() && !hasAddPass; ++p)
+            hasAddPass = sub.GetPass(p)->GetLightMode() == Fragmora::kLightModeForwardAdd;
+        noAddPass = !vertexLit && !hasAddPass;
+        for (int allowAddPasses = 0; allowAddPasses < 2; ++allowAddPasses)
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+            {
+                const Fragmora::Pass& pass = *sub.GetPass(p);
+                if (ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
+                                            lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses != 0))
+                    passes[allowAddPasses].push_back(uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8));
+            }
+    }
+};
+}
+
 bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b)
 {
     const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
@@ -326,6 +391,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     objects.reserve(entries.Size());
     passes.reserve(entries.Size());
     lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
+    ForwardPassPlan plan;
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
@@ -339,6 +405,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         object.subShaderIndex = -1;
         object.renderer = entry.node->renderer;
         object.transform = &entry.node->transform;
+        object.transformType = entry.node->transform.transformType;
         object.material = entry.material;
         object.shader = entry.shader;
         object.staticallyBatched = entry.staticBatchIndex != 0;
@@ -350,25 +417,13 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         object.lightmapIndex = entry.lightmapIndex;
         object.rendererType = renderer.GetRendererType();
         object.hasCustomProperties = renderer.GetCustomProperties() != nullptr;
-        Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
-        if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+        // Entries come in runs of one shader: the subshader and its qualifying passes are chosen
+        // once per run (for objects with and without additional per-pixel lights).
+        if (!plan.Matches(entry.shader, entry.subShaderIndex, lightmapped))
+            plan.Choose(entry.shader, entry.subShaderIndex, lightmapped, allowedOptions, useRGBMVertexLightmaps);
+        if (plan.subShader < 0)
             continue;
-        int subShader = entry.subShaderIndex;
-        bool vertexLit = false;
-        if (subShader == -1)
-        {
-            subShader = parsed->GetRenderPathSubShader(Fragmora::kPathForward);
-            if (subShader == -1)
-            {
-                vertexLit = true;
-                subShader = parsed->GetRenderPathSubShader(lightmapped ? Fragmora::kPathVertexLitLightmapped
-                                                                       : Fragmora::kPathVertexLit);
-            }
-        }
-        if (subShader < 0 || subShader >= parsed->GetSubShaderCount())
-            continue;
-        object.subShaderIndex = subShader;
-        const Fragmora::SubShader& sub = parsed->GetSubShader(subShader);
+        object.subShaderIndex = plan.subShader;
 
         // The node's slice of the camera's per-object light lists.
         request.indices = nullptr;
@@ -384,32 +439,17 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             }
         }
         request.objectLightmapped = lightmapped;
-        request.vertexLitOnly = vertexLit;
-        bool hasAddPass = false;
-        for (int p = 0; p < sub.GetPassCount() && !hasAddPass; ++p)
-            hasAddPass = sub.GetPass(p)->GetLightMode() == Fragmora::kLightModeForwardAdd;
-        request.noAddPass = !vertexLit && !hasAddPass;
+        request.vertexLitOnly = plan.vertexLit;
+        request.noAddPass = plan.noAddPass;
         const size_t blockOffset = FindForwardLightsForObject(lightBlocks, activeLights, *entry.node, request);
         object.lightBlockOffset = int32_t(blockOffset);
         const bool allowAddPasses = ForwardLightsAt(lightBlocks, blockOffset).addLightCount != 0;
-        int qualifying = 0;
-        for (int p = 0; p < sub.GetPassCount() && qualifying < 2; ++p)
-        {
-            const Fragmora::Pass& pass = *sub.GetPass(p);
-            qualifying +=
-                ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
-                                        lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses);
-        }
-        const uint32_t multi = qualifying > 1 ? kPassMultiFlag : 0;
+        const std::vector<uint32_t>& qualifying = plan.passes[allowAddPasses ? 1 : 0];
+        const uint32_t multi = qualifying.size() > 1 ? kPassMultiFlag : 0;
         uint32_t first = kPassFirstFlag;
-        for (int p = 0; p < sub.GetPassCount(); ++p)
+        for (const uint32_t pass : qualifying)
         {
-            const Fragmora::Pass& pass = *sub.GetPass(p);
-            if (!ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
-                                         lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses))
-                continue;
-            const RenderPassEntry passEntry = {int32_t(i),
-                                               multi | first | uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8)};
+            const RenderPassEntry passEntry = {int32_t(i), multi | first | pass};
             WriteForwardPassKey(passes.emplace_back(), entry, passEntry, isOpaque);
             first = 0;
         }
@@ -453,7 +493,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
 
         PassStateKey key;
         key.rendererType = data.rendererType;
-        key.transformType = transform.transformType;
+        key.transformType = data.transformType;
         key.invScale = data.invScale;
         key.lodFade = data.lodFade;
         key.material = data.material;
@@ -500,7 +540,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 if (const VertexChannelAssigns* own =
                         data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex))
                 {
-                    SetDeviceWorldMatrixAndType(transform.worldMatrix, transform.transformType);
+                    SetDeviceWorldMatrixAndType(transform.worldMatrix, data.transformType);
                     renderer.Render(data.subsetIndex, *own);
                 }
                 if (local)
@@ -537,7 +577,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             channels = data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex);
         }
         if (channels != nullptr)
-            batcher.Add(renderer, data.subsetIndex, channels, transform.worldMatrix, transform.transformType);
+            batcher.Add(renderer, data.subsetIndex, channels, transform.worldMatrix, data.transformType);
     }
     batcher.Flush();
     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);

@@ -44,6 +44,19 @@ RenderLoop::RenderLoop(Camera& camera)
     m_WorldToCamera.SetIdentity();
 }
 
+RenderLoop::~RenderLoop() = default;
+
+std::unique_ptr<CameraCullResults> RenderLoop::TakeCullResults()
+{
+    return std::move(m_KeptCullResults);
+}
+
+void RenderLoop::KeepCullResults(std::unique_ptr<CameraCullResults> results)
+{
+    if (m_KeptCullResults == nullptr)
+        m_KeptCullResults = std::move(results);
+}
+
 void RenderLoop::PrepareFrame(bool skipQueueCallbacks, bool hasReplacementShader)
 {
     m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class BaseRenderer;
@@ -94,6 +95,7 @@ struct ForwardObjectData
     Shader* shader;
     Vector4f lightmapScaleOffset; // (1, 1, 0, 0) for statically batched renderers
     uint32_t propertyBlockHash;
+    int32_t transformType;
     int16_t queue;
     uint16_t subsetIndex;
     uint16_t lightmapIndex;
@@ -115,6 +117,9 @@ class RenderLoop
 {
 public:
     explicit RenderLoop(Camera& camera);
+    ~RenderLoop();
+    RenderLoop(const RenderLoop&) = delete;
+    RenderLoop& operator=(const RenderLoop&) = delete;
 
     Camera& GetCamera() const { return m_Camera; }
     const CameraCullResults* GetCullResults() const { return m_CullResults; }
@@ -131,6 +136,11 @@ public:
     // Fills the two lists from the cull results (the first half of Render).
     void BuildEntries(const CameraCullResults& results);
     ForwardLoopScratch& GetForwardScratch() { return m_ForwardScratch; }
+    // The cull results kept between the camera's frames (null when none are kept, also while a
+    // cull and render of the camera holds them).
+    std::unique_ptr<CameraCullResults> TakeCullResults();
+    // Keeps results for the next frame unless some are kept already (those of an outer render).
+    void KeepCullResults(std::unique_ptr<CameraCullResults> results);
 
 private:
     Camera& m_Camera;
@@ -146,6 +156,7 @@ private:
     RenderObjectList m_OpaqueObjects;
     RenderObjectList m_TransparentObjects;
     ForwardLoopScratch m_ForwardScratch;
+    std::unique_ptr<CameraCullResults> m_KeptCullResults;
     // The stand-ins for the missing loops and filters say so once per camera.
     bool m_WarnedPath = false;
     bool m_WarnedFilters = false;
