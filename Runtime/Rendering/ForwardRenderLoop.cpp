@@ -405,7 +405,6 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         object.subShaderIndex = -1;
         object.renderer = entry.node->renderer;
         object.transform = &entry.node->transform;
-        object.transformType = entry.node->transform.transformType;
         object.material = entry.material;
         object.shader = entry.shader;
         object.staticallyBatched = entry.staticBatchIndex != 0;
@@ -493,7 +492,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
 
         PassStateKey key;
         key.rendererType = data.rendererType;
-        key.transformType = data.transformType;
+        key.transformType = transform.transformType;
         key.invScale = data.invScale;
         key.lodFade = data.lodFade;
         key.material = data.material;
@@ -540,7 +539,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 if (const VertexChannelAssigns* own =
                         data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex))
                 {
-                    SetDeviceWorldMatrixAndType(transform.worldMatrix, data.transformType);
+                    SetDeviceWorldMatrixAndType(transform.worldMatrix, transform.transformType);
                     renderer.Render(data.subsetIndex, *own);
                 }
                 if (local)
@@ -577,7 +576,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             channels = data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex);
         }
         if (channels != nullptr)
-            batcher.Add(renderer, data.subsetIndex, channels, transform.worldMatrix, data.transformType);
+            batcher.Add(renderer, data.subsetIndex, channels, transform.worldMatrix, transform.transformType);
     }
     batcher.Flush();
     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);

@@ -95,7 +95,6 @@ struct ForwardObjectData
     Shader* shader;
     Vector4f lightmapScaleOffset; // (1, 1, 0, 0) for statically batched renderers
     uint32_t propertyBlockHash;
-    int32_t transformType;
     int16_t queue;
     uint16_t subsetIndex;
     uint16_t lightmapIndex;
