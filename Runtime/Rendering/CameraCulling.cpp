@@ -12,8 +12,8 @@
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/LightmapSettings.h"
-#include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -429,8 +429,9 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
         for (int32_t index : results.visibleIndices[list])
         {
             const int32_t handle = list == kCullListCoveredScene ? index
-                                   : list == kCullListScene     ? index + parameters.renderers[kCullListCoveredScene].count
-                                                                : -1;
+                                   : list == kCullListScene
+                                       ? index + parameters.renderers[kCullListCoveredScene].count
+                                       : -1;
             const size_t record = at++;
             if (handle >= 0 && scene->GetNode(handle).removalPending)
                 continue;

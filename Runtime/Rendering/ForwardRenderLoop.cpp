@@ -266,7 +266,8 @@ struct ForwardPassPlan
             {
                 const Fragmora::Pass& pass = *sub.GetPass(p);
                 if (ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
-                                            lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses != 0))
+                                            lightmapped, useRGBMVertexLightmaps, vertexLit,
+                                            allowAddPasses != 0))
                     passes[allowAddPasses].push_back(uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8));
             }
     }
@@ -419,7 +420,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         // Entries come in runs of one shader: the subshader and its qualifying passes are chosen
         // once per run (for objects with and without additional per-pixel lights).
         if (!plan.Matches(entry.shader, entry.subShaderIndex, lightmapped))
-            plan.Choose(entry.shader, entry.subShaderIndex, lightmapped, allowedOptions, useRGBMVertexLightmaps);
+            plan.Choose(entry.shader, entry.subShaderIndex, lightmapped, allowedOptions,
+                        useRGBMVertexLightmaps);
         if (plan.subShader < 0)
             continue;
         object.subShaderIndex = plan.subShader;
