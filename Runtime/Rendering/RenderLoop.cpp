@@ -53,8 +53,11 @@ std::unique_ptr<CameraCullResults> RenderLoop::TakeCullResults()
 
 void RenderLoop::KeepCullResults(std::unique_ptr<CameraCullResults> results)
 {
-    if (m_KeptCullResults == nullptr)
-        m_KeptCullResults = std::move(results);
+    if (m_KeptCullResults != nullptr || results == nullptr)
+        return;
+    // Only the arrays are worth keeping; the occlusion kit's buffers go now, as with a destroyed record.
+    results->occlusion.reset();
+    m_KeptCullResults = std::move(results);
 }
 
 void RenderLoop::PrepareFrame(bool skipQueueCallbacks, bool hasReplacementShader)
