@@ -40,11 +40,12 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
         Flush();
         m_Channels = channels;
         m_RendererType = type;
+        // Batched vertices are transformed on the CPU: only position-bearing passes whose texture
+        // coordinates the device does not generate from object space can join. A run is one applied
+        // pass, so the device's answer holds for the whole run.
+        m_RunBatchable = (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace();
     }
-    // Batched vertices are transformed on the CPU: only position-bearing passes whose texture
-    // coordinates the device does not generate from object space can join.
-    const bool batchable =
-        (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace() && renderer.CanBatchDynamically();
+    const bool batchable = m_RunBatchable && renderer.CanBatchDynamically();
     if (!batchable)
     {
         SetDeviceWorldMatrixAndType(worldMatrix, transformType);

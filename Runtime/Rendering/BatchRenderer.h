@@ -36,4 +36,5 @@ private:
     DynamicArray<BatchInstance> m_Instances;
     const VertexChannelAssigns* m_Channels = nullptr;
     uint8_t m_RendererType = 0;
+    bool m_RunBatchable = false;
 };

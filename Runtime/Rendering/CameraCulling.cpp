@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/Shader.h"
@@ -106,6 +107,44 @@ void FillVisibleNode(VisibleNode& record)
 }
 }
 
+void CameraCullResults::Clear()
+{
+    for (std::vector<int32_t>& visible : visibleIndices)
+        visible.clear();
+    occlusion.reset();
+    nodes.clear();
+    parameters = SceneCullingParameters();
+    lodMasks.clear();
+    lodFades.clear();
+    terrainNodes.clear();
+    terrainBounds.clear();
+    replacementShader = PPtr<Shader>();
+    replacementTagID = 0;
+    hasReplacementTag = false;
+    culled = false;
+    shadowCullData = ShadowCullData();
+    ClearKeepingStorage(activeLights);
+    lightIndices.clear();
+    lightIndexStarts.clear();
+    willRenderIDs.clear();
+}
+
+CameraCullResultsLease::CameraCullResultsLease(Camera& camera)
+    : m_CameraID(camera.GetInstanceID()), m_Results(camera.GetRenderLoop().TakeCullResults())
+{
+    if (m_Results == nullptr)
+        m_Results = std::make_unique<CameraCullResults>();
+    else
+        m_Results->Clear();
+}
+
+CameraCullResultsLease::~CameraCullResultsLease()
+{
+    // Scripts run during the cull and the render may have destroyed the camera.
+    if (Camera* camera = ResolveInstanceIDAs<Camera>(m_CameraID))
+        camera->GetRenderLoop().KeepCullResults(std::move(m_Results));
+}
+
 uint8_t CullFlagsForCamera(const Camera& camera)
 {
     return uint8_t(kCullLightsAndShadows | (camera.GetUseOcclusionCulling() ? kCullWithOcclusion : 0));
@@ -167,7 +206,7 @@ void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& r
 
 void CullLightsForResults(const Camera& camera, CameraCullResults& results)
 {
-    results.activeLights = ActiveLights();
+    ClearKeepingStorage(results.activeLights);
     results.lightIndices.clear();
     results.lightIndexStarts.clear();
     PrepareLightCullData(camera, results.parameters, results.shadowCullData);
@@ -342,14 +381,11 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
         CullSceneWithOcclusion(parameters, results);
     else
         CullSceneFrustumOnly(parameters, results);
-    std::vector<int32_t> willRender;
-    // The scene handle of each record's node (-1 for the other lists), so that renderers a callback
-    // takes out of the scene can be dropped after.
-    std::vector<int32_t> handles;
+    std::vector<int32_t>& willRender = results.willRenderIDs;
+    willRender.clear();
     size_t visibleCount = 0;
     for (const std::vector<int32_t>& visible : results.visibleIndices)
         visibleCount += visible.size();
-    handles.reserve(visibleCount);
     results.nodes.clear();
     results.nodes.reserve(visibleCount);
     for (int list = 0; list < kCullListCount; ++list)
@@ -361,12 +397,7 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
             if (node.needsWillRenderCallback)
                 if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
                     willRender.push_back(renderer->GetInstanceID());
-            VisibleNode record;
-            record.renderer = node.renderer;
-            results.nodes.push_back(record);
-            handles.push_back(list == kCullListCoveredScene ? index
-                              : list == kCullListScene     ? index + parameters.renderers[kCullListCoveredScene].count
-                                                           : -1);
+            results.nodes.emplace_back().renderer = node.renderer;
         }
     }
     RendererScene* scene = GetRendererScenePtr();
@@ -385,15 +416,29 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
         scene->EndCallbacks();
     }
     // While callbacks ran the scene deferred removals (no node moved): a renderer taken out, or
-    // destroyed, then is marked, and its record goes.
-    size_t kept = 0;
-    for (size_t i = 0; i < results.nodes.size(); ++i)
+    // destroyed, then is marked, and its record goes. The records follow the visible lists, so a
+    // record's scene handle is found by walking them again; without deferred removals none is marked.
+    if (scene == nullptr || scene->GetPendingRemovalCount() == 0)
     {
-        if (handles[i] >= 0 && scene != nullptr && scene->GetNode(handles[i]).removalPending)
-            continue;
-        results.nodes[kept] = results.nodes[i];
-        FillVisibleNode(results.nodes[kept]);
-        ++kept;
+        for (VisibleNode& record : results.nodes)
+            FillVisibleNode(record);
+        return;
     }
+    size_t at = 0, kept = 0;
+    for (int list = 0; list < kCullListCount; ++list)
+        for (int32_t index : results.visibleIndices[list])
+        {
+            const int32_t handle = list == kCullListCoveredScene ? index
+                                   : list == kCullListScene
+                                       ? index + parameters.renderers[kCullListCoveredScene].count
+                                       : -1;
+            const size_t record = at++;
+            if (handle >= 0 && scene->GetNode(handle).removalPending)
+                continue;
+            if (kept != record)
+                results.nodes[kept] = results.nodes[record];
+            FillVisibleNode(results.nodes[kept]);
+            ++kept;
+        }
     results.nodes.resize(kept);
 }

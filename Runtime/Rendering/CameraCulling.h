@@ -123,6 +123,30 @@ struct CameraCullResults
     ActiveLights activeLights;
     std::vector<int32_t> lightIndices;
     std::vector<int32_t> lightIndexStarts;
+    // Culling's own scratch: the renderers that asked for "OnWillRenderObject", by instance ID.
+    std::vector<int32_t> willRenderIDs;
+
+    // Back to the state of a fresh record, every array keeping its storage (a new field is reset
+    // here too).
+    void Clear();
+};
+
+// A camera's cull results for one cull and render: its render loop keeps them between frames so
+// that their arrays are not allocated again every frame. A nested render of the same camera (from
+// a script) finds none kept and takes fresh ones; results whose camera is gone are freed.
+class CameraCullResultsLease
+{
+public:
+    explicit CameraCullResultsLease(Camera& camera);
+    ~CameraCullResultsLease();
+    CameraCullResultsLease(const CameraCullResultsLease&) = delete;
+    CameraCullResultsLease& operator=(const CameraCullResultsLease&) = delete;
+
+    CameraCullResults& Get() { return *m_Results; }
+
+private:
+    int32_t m_CameraID;
+    std::unique_ptr<CameraCullResults> m_Results;
 };
 
 // Culls the lights for the visible nodes of results (CameraCull does it when asked for lights).

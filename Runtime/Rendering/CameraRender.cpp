@@ -293,7 +293,8 @@ void Camera::RenderFromScript(int flags, Shader* replacementShader, const std::s
     request.hasReplacementTag = replacementShader != nullptr && !replacementTag.empty();
     request.replacementTagID =
         request.hasReplacementTag ? Fragmora::GetShaderTagID(replacementTag.c_str()) : 0;
-    CameraCullResults results;
+    CameraCullResultsLease lease(*this);
+    CameraCullResults& results = lease.Get();
     CameraCull(*this, request, results);
     const bool beganFrame = !device->IsInsideFrame();
     if (beganFrame)

@@ -208,6 +208,72 @@ bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, 
            (lightMode == Fragmora::kLightModeForwardAdd && allowAddPasses);
 }
 
+namespace
+{
+// The subshader an entry's shader draws with in the forward loop and its qualifying passes (pass
+// index and light mode shifted by 8, in pass order), for objects without and with additional
+// per-pixel lights.
+struct ForwardPassPlan
+{
+    const Shader* shader = nullptr;
+    int requestedSubShader = -1;
+    bool lightmapped = false;
+    int subShader = -1; // -1: the entry draws nothing
+    bool vertexLit = false;
+    bool noAddPass = false;
+    std::vector<uint32_t> passes[2];
+
+    bool Matches(const Shader* entryShader, int entrySubShader, bool entryLightmapped) const
+    {
+        return shader != nullptr && entryShader == shader && entrySubShader == requestedSubShader &&
+               entryLightmapped == lightmapped;
+    }
+
+    void Choose(const Shader* entryShader, int entrySubShader, bool entryLightmapped, uint32_t allowedOptions,
+                bool useRGBMVertexLightmaps)
+    {
+        shader = entryShader;
+        requestedSubShader = entrySubShader;
+        lightmapped = entryLightmapped;
+        subShader = -1;
+        vertexLit = false;
+        passes[0].clear();
+        passes[1].clear();
+        Fragmora::Shader* parsed = entryShader->GetShaderLabShader();
+        if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+            return;
+        int chosen = entrySubShader;
+        if (chosen == -1)
+        {
+            chosen = parsed->GetRenderPathSubShader(Fragmora::kPathForward);
+            if (chosen == -1)
+            {
+                vertexLit = true;
+                chosen = parsed->GetRenderPathSubShader(lightmapped ? Fragmora::kPathVertexLitLightmapped
+                                                                    : Fragmora::kPathVertexLit);
+            }
+        }
+        if (chosen < 0 || chosen >= parsed->GetSubShaderCount())
+            return;
+        subShader = chosen;
+        const Fragmora::SubShader& sub = parsed->GetSubShader(chosen);
+        bool hasAddPass = false;
+        for (int p = 0; p < sub.GetPassCount() && !hasAddPass; ++p)
+            hasAddPass = sub.GetPass(p)->GetLightMode() == Fragmora::kLightModeForwardAdd;
+        noAddPass = !vertexLit && !hasAddPass;
+        for (int allowAddPasses = 0; allowAddPasses < 2; ++allowAddPasses)
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+            {
+                const Fragmora::Pass& pass = *sub.GetPass(p);
+                if (ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
+                                            lightmapped, useRGBMVertexLightmaps, vertexLit,
+                                            allowAddPasses != 0))
+                    passes[allowAddPasses].push_back(uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8));
+            }
+    }
+};
+}
+
 bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b)
 {
     const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
@@ -311,6 +377,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         request.ambient[2] = ambient.b;
         request.ambient[3] = ambient.a;
     }
+    size_t ambientOnlyBlocks[2] = {SIZE_MAX, SIZE_MAX};
+    request.ambientOnlyBlocks = ambientOnlyBlocks;
     static const ActiveLights s_NoLights;
     const ActiveLights& activeLights = results != nullptr ? results->activeLights : s_NoLights;
 
@@ -324,30 +392,39 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     objects.reserve(entries.Size());
     passes.reserve(entries.Size());
     lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
+    ForwardPassPlan plan;
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
-        const bool lightmapped = entry.node->renderer->IsLightmapped();
-        objects.push_back({entry.node->transform.invScale, entry.node->lodFade, -1, -1});
-        Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
-        if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+        const BaseRenderer& renderer = *entry.node->renderer;
+        // The entry keeps the renderer's lightmap index byte.
+        const bool lightmapped = entry.lightmapIndex < BaseRenderer::kLightmappedWithoutTexture;
+        ForwardObjectData& object = objects.emplace_back();
+        object.invScale = entry.node->transform.invScale;
+        object.lodFade = entry.node->lodFade;
+        object.lightBlockOffset = -1;
+        object.subShaderIndex = -1;
+        object.renderer = entry.node->renderer;
+        object.transform = &entry.node->transform;
+        object.material = entry.material;
+        object.shader = entry.shader;
+        object.staticallyBatched = entry.staticBatchIndex != 0;
+        object.lightmapScaleOffset =
+            object.staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        object.propertyBlockHash = renderer.GetPropertyBlockHash();
+        object.queue = entry.queue;
+        object.subsetIndex = entry.subsetIndex;
+        object.lightmapIndex = entry.lightmapIndex;
+        object.rendererType = renderer.GetRendererType();
+        object.hasCustomProperties = renderer.GetCustomProperties() != nullptr;
+        // Entries come in runs of one shader: the subshader and its qualifying passes are chosen
+        // once per run (for objects with and without additional per-pixel lights).
+        if (!plan.Matches(entry.shader, entry.subShaderIndex, lightmapped))
+            plan.Choose(entry.shader, entry.subShaderIndex, lightmapped, allowedOptions,
+                        useRGBMVertexLightmaps);
+        if (plan.subShader < 0)
             continue;
-        int subShader = entry.subShaderIndex;
-        bool vertexLit = false;
-        if (subShader == -1)
-        {
-            subShader = parsed->GetRenderPathSubShader(Fragmora::kPathForward);
-            if (subShader == -1)
-            {
-                vertexLit = true;
-                subShader = parsed->GetRenderPathSubShader(lightmapped ? Fragmora::kPathVertexLitLightmapped
-                                                                       : Fragmora::kPathVertexLit);
-            }
-        }
-        if (subShader < 0 || subShader >= parsed->GetSubShaderCount())
-            continue;
-        objects.back().subShaderIndex = subShader;
-        const Fragmora::SubShader& sub = parsed->GetSubShader(subShader);
+        object.subShaderIndex = plan.subShader;
 
         // The node's slice of the camera's per-object light lists.
         request.indices = nullptr;
@@ -363,32 +440,17 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             }
         }
         request.objectLightmapped = lightmapped;
-        request.vertexLitOnly = vertexLit;
-        bool hasAddPass = false;
-        for (int p = 0; p < sub.GetPassCount() && !hasAddPass; ++p)
-            hasAddPass = sub.GetPass(p)->GetLightMode() == Fragmora::kLightModeForwardAdd;
-        request.noAddPass = !vertexLit && !hasAddPass;
+        request.vertexLitOnly = plan.vertexLit;
+        request.noAddPass = plan.noAddPass;
         const size_t blockOffset = FindForwardLightsForObject(lightBlocks, activeLights, *entry.node, request);
-        objects.back().lightBlockOffset = int32_t(blockOffset);
+        object.lightBlockOffset = int32_t(blockOffset);
         const bool allowAddPasses = ForwardLightsAt(lightBlocks, blockOffset).addLightCount != 0;
-        int qualifying = 0;
-        for (int p = 0; p < sub.GetPassCount() && qualifying < 2; ++p)
-        {
-            const Fragmora::Pass& pass = *sub.GetPass(p);
-            qualifying +=
-                ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
-                                        lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses);
-        }
-        const uint32_t multi = qualifying > 1 ? kPassMultiFlag : 0;
+        const std::vector<uint32_t>& qualifying = plan.passes[allowAddPasses ? 1 : 0];
+        const uint32_t multi = qualifying.size() > 1 ? kPassMultiFlag : 0;
         uint32_t first = kPassFirstFlag;
-        for (int p = 0; p < sub.GetPassCount(); ++p)
+        for (const uint32_t pass : qualifying)
         {
-            const Fragmora::Pass& pass = *sub.GetPass(p);
-            if (!ShouldRenderForwardPass(allowedOptions, pass.GetRequiredOptions(), pass.GetLightMode(),
-                                         lightmapped, useRGBMVertexLightmaps, vertexLit, allowAddPasses))
-                continue;
-            const RenderPassEntry passEntry = {int32_t(i),
-                                               multi | first | uint32_t(p) | (uint32_t(pass.GetLightMode()) << 8)};
+            const RenderPassEntry passEntry = {int32_t(i), multi | first | pass};
             WriteForwardPassKey(passes.emplace_back(), entry, passEntry, isOpaque);
             first = 0;
         }
@@ -414,48 +476,44 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     int lastQueue = loop.GetQueueStart();
     for (const ForwardPassKey& passEntry : passes)
     {
-        const RenderObjectEntry& entry = entries[uint32_t(passEntry.objectIndex)];
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
-        if (entry.queue > lastQueue)
+        if (data.queue > lastQueue)
         {
             batcher.Flush();
             if (!loop.SkipsQueueCallbacks() && results != nullptr)
             {
-                InvokeRenderables(invokedUpTo, entry.queue, *results);
-                invokedUpTo = entry.queue + 1;
+                InvokeRenderables(invokedUpTo, data.queue, *results);
+                invokedUpTo = data.queue + 1;
             }
-            lastQueue = entry.queue;
+            lastQueue = data.queue;
         }
-        BaseRenderer& renderer = *entry.node->renderer;
+        BaseRenderer& renderer = *data.renderer;
+        const TransformInfo& transform = *data.transform;
         const int lightMode = LightModeOf(passEntry.passData);
         const int passIndex = PassIndexOf(passEntry.passData);
-        // Asked once: the key and the batch-break rule both need it.
-        const bool staticallyBatched = renderer.GetStaticBatchIndex() != 0;
-        const Vector4f lightmapScaleOffset =
-            staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
 
         PassStateKey key;
-        key.rendererType = renderer.GetRendererType();
-        key.transformType = entry.node->transform.transformType;
+        key.rendererType = data.rendererType;
+        key.transformType = transform.transformType;
         key.invScale = data.invScale;
         key.lodFade = data.lodFade;
-        key.material = entry.material;
-        key.shader = entry.shader;
+        key.material = data.material;
+        key.shader = data.shader;
         key.subShaderIndex = data.subShaderIndex;
         key.lightMode = lightMode;
         key.passIndex = passIndex;
         const ForwardLightsBlock* block =
             data.lightBlockOffset >= 0 ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset)) : nullptr;
         key.lightBlock = block;
-        key.lightmapIndex = entry.lightmapIndex;
-        key.lightmapScaleOffset = lightmapScaleOffset;
-        key.propertyBlockHash = renderer.GetPropertyBlockHash();
+        key.lightmapIndex = data.lightmapIndex;
+        key.lightmapScaleOffset = data.lightmapScaleOffset;
+        key.propertyBlockHash = data.propertyBlockHash;
         bool stateChanged = true;
         if (lightMode != Fragmora::kLightModeForwardAdd && key.Equals(previous))
         {
             stateChanged = false;
             // An object drawing several passes may not merge with itself.
-            if (!staticallyBatched && (passEntry.passData & kPassMultiFlag) != 0)
+            if (!data.staticallyBatched && (passEntry.passData & kPassMultiFlag) != 0)
                 batcher.Flush();
         }
         else
@@ -467,7 +525,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         if (settings != nullptr)
             settings->ApplyToShaders();
         ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);
-        renderer.ApplyCustomProperties(*entry.material, entry.shader, data.subShaderIndex);
+        if (data.hasCustomProperties)
+            renderer.ApplyCustomProperties(*data.material, data.shader, data.subShaderIndex);
         if (lightMode == Fragmora::kLightModeForwardAdd)
         {
             // One draw per additional per-pixel light, each within the light's screen rectangle.
@@ -480,11 +539,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 if (local)
                     SetScissorFromViewportRect(light.screenRect, targetPixels, false, *device);
                 if (const VertexChannelAssigns* own =
-                        entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex))
+                        data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex))
                 {
-                    SetDeviceWorldMatrixAndType(entry.node->transform.worldMatrix,
-                                                entry.node->transform.transformType);
-                    renderer.Render(entry.subsetIndex, *own);
+                    SetDeviceWorldMatrixAndType(transform.worldMatrix, transform.transformType);
+                    renderer.Render(data.subsetIndex, *own);
                 }
                 if (local)
                     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);
@@ -500,7 +558,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             case Fragmora::kLightModeVertex:
             case Fragmora::kLightModeVertexLM:
             case Fragmora::kLightModeVertexLMRGBM:
-                ApplyLightmapState(lightmaps, entry.lightmapIndex, lightmapScaleOffset, true);
+                ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, true);
                 if (block != nullptr)
                     SetupVertexLights(block->vertexLightCount, block->VertexLights());
                 else
@@ -509,19 +567,18 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             case Fragmora::kLightModeForwardBase:
                 if (block != nullptr)
                     SetupForwardBaseLights(*block);
-                ApplyLightmapState(lightmaps, entry.lightmapIndex, lightmapScaleOffset, false);
+                ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
                 break;
             default:
                 device->DisableLights(0);
                 SetSHConstants(s_NoHarmonics);
-                ApplyLightmapState(lightmaps, entry.lightmapIndex, lightmapScaleOffset, false);
+                ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
                 break;
             }
-            channels = entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex);
+            channels = data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex);
         }
         if (channels != nullptr)
-            batcher.Add(renderer, entry.subsetIndex, channels, entry.node->transform.worldMatrix,
-                        entry.node->transform.transformType);
+            batcher.Add(renderer, data.subsetIndex, channels, transform.worldMatrix, transform.transformType);
     }
     batcher.Flush();
     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);

@@ -71,6 +71,15 @@ struct ActiveLights
     int32_t numOffscreenPointLights = 0;
 };
 
+// Empties lights as a fresh record, keeping the records' storage.
+inline void ClearKeepingStorage(ActiveLights& lights)
+{
+    std::vector<ActiveLight> records = std::move(lights.records);
+    records.clear();
+    lights = ActiveLights();
+    lights.records = std::move(records);
+}
+
 // Fills lights (which the caller passes empty) from the light manager's list.
 void CullLights(const SceneCullingParameters& parameters, const ShadowCullData& shadow, ActiveLights& lights);
 // The importance that picks the main directional light: intensity times luminance, times 16 with

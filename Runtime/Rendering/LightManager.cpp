@@ -209,11 +209,19 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
     const size_t offset = buffer.size();
     if (request.count == 0 && probeLit == nullptr)
     {
-        // No light reaches the object: ambient light alone (none for vertex-lit passes).
+        // No light reaches the object: ambient light alone (none for vertex-lit passes), the same
+        // for every such object of the loop.
+        size_t* shared = request.ambientOnlyBlocks != nullptr
+                             ? &request.ambientOnlyBlocks[request.vertexLitOnly ? 1 : 0]
+                             : nullptr;
+        if (shared != nullptr && *shared != SIZE_MAX)
+            return *shared;
         ForwardLightsBlock& block = AppendEmptyBlock(buffer, offset);
         if (!request.vertexLitOnly)
             for (int channel = 0; channel < 3; ++channel)
                 block.sh[channel] = request.ambient[channel] * 3.5449078f;
+        if (shared != nullptr)
+            *shared = offset;
         return offset;
     }
     // The directional and on-screen lights lead the object's list; vertex-lit objects take all.

@@ -93,6 +93,9 @@ struct ForwardLightsRequest
     float ambient[4] = {0, 0, 0, 0};
     // The scene's light probes when they hold cells (looked up once per loop), or null.
     const LightProbes* lightProbes = nullptr;
+    // Where the loop keeps the offsets of its ambient-only blocks (lit, vertex-lit; SIZE_MAX until
+    // appended), or null: every object no light reaches shares its kind's block instead of a copy.
+    size_t* ambientOnlyBlocks = nullptr;
 };
 
 // Appends the object's block to buffer; answers its byte offset.

@@ -44,6 +44,22 @@ RenderLoop::RenderLoop(Camera& camera)
     m_WorldToCamera.SetIdentity();
 }
 
+RenderLoop::~RenderLoop() = default;
+
+std::unique_ptr<CameraCullResults> RenderLoop::TakeCullResults()
+{
+    return std::move(m_KeptCullResults);
+}
+
+void RenderLoop::KeepCullResults(std::unique_ptr<CameraCullResults> results)
+{
+    if (m_KeptCullResults != nullptr || results == nullptr)
+        return;
+    // Only the arrays are worth keeping; the occlusion kit's buffers go now, as with a destroyed record.
+    results->occlusion.reset();
+    m_KeptCullResults = std::move(results);
+}
+
 void RenderLoop::PrepareFrame(bool skipQueueCallbacks, bool hasReplacementShader)
 {
     m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();
@@ -61,8 +77,10 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
 {
     Shader* replacement = results.replacementShader.Resolve();
     PrepareFrame(m_SkipQueueCallbacks, replacement != nullptr);
-    // Renderers come in runs of one material: its shader is resolved once per run (nothing here
-    // runs code that could change it).
+    // Renderers come in runs of one material: the material and its shader are resolved once per run
+    // (once resolved, nothing here runs code that could destroy or change them).
+    int32_t lastReferenceID = 0;
+    Material* lastReferenced = nullptr;
     const Material* lastMaterial = nullptr;
     Shader* lastShader = nullptr;
     for (const VisibleNode& node : results.nodes)
@@ -81,7 +99,13 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
         const int materialCount = renderer->GetMaterialCount();
         for (int slot = 0; slot < materialCount; ++slot)
         {
-            Material* material = renderer->GetMaterial(slot).Resolve();
+            const PPtr<Material> reference = renderer->GetMaterial(slot);
+            if (reference.GetInstanceID() != lastReferenceID || lastReferenceID == 0)
+            {
+                lastReferenceID = reference.GetInstanceID();
+                lastReferenced = reference.Resolve();
+            }
+            Material* material = lastReferenced;
             if (material == nullptr)
                 material = Material::GetDefaultDiffuseMaterial();
             if (material == nullptr)

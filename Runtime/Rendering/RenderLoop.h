@@ -8,15 +8,19 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class BaseRenderer;
 class Camera;
 class Material;
 class Shader;
 struct CameraCullResults;
+struct TransformInfo;
 struct VisibleNode;
 
 // The last opaque queue: 2501 starts the transparent list (alpha test, 2450, is opaque).
@@ -76,13 +80,27 @@ struct ForwardPassKey
 };
 ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque);
 
-// What the forward loop keeps of an entry for its draws.
+// What the forward loop keeps of an entry for its draws. Besides the object's own values it holds
+// what the draws read of the entry, its node and its renderer, gathered in list order: the draws
+// go in sorted order and then touch this one record per object.
 struct ForwardObjectData
 {
     float invScale;
     float lodFade;
     int32_t lightBlockOffset; // -1: none
     int32_t subShaderIndex;
+    BaseRenderer* renderer;
+    const TransformInfo* transform;
+    Material* material;
+    Shader* shader;
+    Vector4f lightmapScaleOffset; // (1, 1, 0, 0) for statically batched renderers
+    uint32_t propertyBlockHash;
+    int16_t queue;
+    uint16_t subsetIndex;
+    uint16_t lightmapIndex;
+    uint8_t rendererType;
+    bool staticallyBatched;
+    bool hasCustomProperties;
 };
 
 // The forward loop's working arrays, kept by the camera's loop between frames so that a frame
@@ -98,6 +116,9 @@ class RenderLoop
 {
 public:
     explicit RenderLoop(Camera& camera);
+    ~RenderLoop();
+    RenderLoop(const RenderLoop&) = delete;
+    RenderLoop& operator=(const RenderLoop&) = delete;
 
     Camera& GetCamera() const { return m_Camera; }
     const CameraCullResults* GetCullResults() const { return m_CullResults; }
@@ -114,6 +135,11 @@ public:
     // Fills the two lists from the cull results (the first half of Render).
     void BuildEntries(const CameraCullResults& results);
     ForwardLoopScratch& GetForwardScratch() { return m_ForwardScratch; }
+    // The cull results kept between the camera's frames (null when none are kept, also while a
+    // cull and render of the camera holds them).
+    std::unique_ptr<CameraCullResults> TakeCullResults();
+    // Keeps results for the next frame unless some are kept already (those of an outer render).
+    void KeepCullResults(std::unique_ptr<CameraCullResults> results);
 
 private:
     Camera& m_Camera;
@@ -129,6 +155,7 @@ private:
     RenderObjectList m_OpaqueObjects;
     RenderObjectList m_TransparentObjects;
     ForwardLoopScratch m_ForwardScratch;
+    std::unique_ptr<CameraCullResults> m_KeptCullResults;
     // The stand-ins for the missing loops and filters say so once per camera.
     bool m_WarnedPath = false;
     bool m_WarnedFilters = false;

@@ -127,7 +127,8 @@ void RenderManager::RenderCameraList(CameraList& cameras, bool onScreen)
             camera->RenderStereo(2);
         else if (camera != nullptr)
         {
-            CameraCullResults results;
+            CameraCullResultsLease lease(*camera);
+            CameraCullResults& results = lease.Get();
             if (camera->GetEnabled())
             {
                 CameraCull(*camera, CullFlagsForCamera(*camera), results);

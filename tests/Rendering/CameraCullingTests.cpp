@@ -2,6 +2,7 @@
 // cases (re-entry, layers, distances, LOD); occlusion data, portals and the scene settings.
 
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
@@ -509,4 +510,40 @@ TEST_F(CullingTest, OcclusionAndSettingsClassesSaveAndLoadBackEqual)
     Pipeline& pipelineCopy = m_Scene->MakeDetached<Pipeline>();
     ovrintest::ReadObject(pipelineCopy, ovrintest::WriteObject(pipeline));
     EXPECT_EQ(ovrintest::WriteObject(pipelineCopy), ovrintest::WriteObject(pipeline));
+}
+
+TEST_F(CullingTest, ACamerasResultsAreKeptBetweenFramesAndANestedCullTakesItsOwn)
+{
+    Camera& camera = MakeCamera(Vector3f(0.0f, 0.0f, 0.0f), kIdentityRotation);
+    TestRenderer& near = MakeRenderer("near", Vector3f(0.0f, 0.0f, 5.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    const CameraCullResults* first = nullptr;
+    {
+        CameraCullResultsLease outer(camera);
+        first = &outer.Get();
+        CameraCull(camera, CullFlagsForCamera(camera), outer.Get());
+        ASSERT_EQ(VisibleIDs(outer.Get()), std::set<int32_t>{near.GetInstanceID()});
+        {
+            // A script's render of the same camera while the frame holds its results.
+            CameraCullResultsLease nested(camera);
+            EXPECT_NE(&nested.Get(), first);
+            CameraCull(camera, CullFlagsForCamera(camera), nested.Get());
+            EXPECT_EQ(VisibleIDs(nested.Get()), VisibleIDs(outer.Get()));
+        }
+        EXPECT_TRUE(outer.Get().culled) << "the nested cull left the frame's results alone";
+        EXPECT_EQ(VisibleIDs(outer.Get()), std::set<int32_t>{near.GetInstanceID()});
+    }
+    {
+        // The next frame takes kept results (the nested ones were kept first), emptied.
+        CameraCullResultsLease next(camera);
+        EXPECT_FALSE(next.Get().culled);
+        EXPECT_TRUE(next.Get().nodes.empty());
+        EXPECT_TRUE(next.Get().activeLights.records.empty());
+        CameraCull(camera, CullFlagsForCamera(camera), next.Get());
+        EXPECT_EQ(VisibleIDs(next.Get()), std::set<int32_t>{near.GetInstanceID()});
+    }
+    // A camera destroyed while its results are held: they are freed with the lease.
+    CameraCullResultsLease held(camera);
+    CameraCull(camera, CullFlagsForCamera(camera), held.Get());
+    DestroyObjectImmediate(&camera);
+    EXPECT_TRUE(held.Get().culled);
 }
