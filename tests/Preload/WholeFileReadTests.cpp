@@ -1,0 +1,98 @@
+// A whole file of game objects with transforms, larger than one block of the file reader, read on
+// the loading path and integrated: objects that start a block or lie across two are read like the
+// rest, so every object comes back as written and nothing is reported.
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "tests/Preload/PreloadTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/ContentFileSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+// Game object i at local ID 2i + 1, its transform at 2i + 2, child of node (i - 1) / 3. Names of
+// 1 to 40 characters move every later object by amounts that are not multiples of 4, so objects
+// meet the block edges at every alignment.
+constexpr int kNodes = 600;
+std::string NameOf(int i)
+{
+    return "node " + std::to_string(i) + std::string(size_t(i * 7 % 36), 'x');
+}
+int ParentOf(int i)
+{
+    return i == 0 ? -1 : (i - 1) / 3;
+}
+Vector3f LocalPositionOf(int i)
+{
+    return Vector3f(float(i), float(i % 11), -float(i % 5));
+}
+
+TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
+{
+    StartEngineForPreloadTests();
+    EnsurePersistentManagerForTests();
+    TemporaryFolder folder;
+    const std::string path = folder.File("nodes.assets");
+    {
+        ContentFileSet files;
+        files.AddFile("nodes.assets", path);
+        std::vector<Transform*> transforms;
+        std::vector<GameObject*> gameObjects;
+        for (int i = 0; i < kNodes; ++i)
+        {
+            GameObject* gameObject = CreateActiveGameObjectWithComponents(NameOf(i), "Transform", nullptr);
+            Transform* transform = gameObject->QueryComponent<Transform>();
+            if (ParentOf(i) >= 0)
+                transform->SetParent(transforms[size_t(ParentOf(i))]);
+            transform->SetLocalPosition(LocalPositionOf(i));
+            files.Place(*gameObject, "nodes.assets", 2 * i + 1);
+            files.Place(*transform, "nodes.assets", 2 * i + 2);
+            gameObjects.push_back(gameObject);
+            transforms.push_back(transform);
+        }
+        ASSERT_TRUE(files.WriteAll(folder.Path()));
+        DestroyObjectImmediate(gameObjects[0]);
+    }
+    PersistentManager& manager = *GetPersistentManager();
+    LogCapture log;
+    manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
+    manager.IntegrateAllQueuedObjects();
+    EXPECT_TRUE(log.Entries().empty()) << log.ConsoleText();
+
+    const auto find = [&](int32_t localID) { return Object::FindByInstanceIDUnlocked(manager.InstanceIDFromPathAndLocalID(path, localID)); };
+    for (int i = 0; i < kNodes; ++i)
+    {
+        SCOPED_TRACE("node " + std::to_string(i));
+        auto* gameObject = dynamic_cast<GameObject*>(find(2 * i + 1));
+        auto* transform = dynamic_cast<Transform*>(find(2 * i + 2));
+        ASSERT_NE(gameObject, nullptr);
+        ASSERT_NE(transform, nullptr);
+        EXPECT_EQ(gameObject->GetName(), NameOf(i));
+        EXPECT_EQ(gameObject->QueryComponent<Transform>(), transform);
+        EXPECT_EQ(transform->GetLocalPosition(), LocalPositionOf(i));
+        const int32_t parentID = ParentOf(i) < 0 ? 0 : manager.InstanceIDFromPathAndLocalID(path, 2 * ParentOf(i) + 2);
+        EXPECT_EQ(transform->GetParentInstanceID(), parentID);
+        const int firstChild = 3 * i + 1;
+        const int children = firstChild >= kNodes ? 0 : std::min(3, kNodes - firstChild);
+        ASSERT_EQ(transform->GetChildrenCount(), children);
+        for (int c = 0; c < children; ++c)
+            EXPECT_EQ(transform->GetChild(c)->GetInstanceID(),
+                      manager.InstanceIDFromPathAndLocalID(path, 2 * (firstChild + c) + 2));
+    }
+    DestroyObjectImmediate(find(1));
+    manager.CloseSerializedFile(path);
+    manager.ForgetFileObjects(path);
+}
+}
+}
