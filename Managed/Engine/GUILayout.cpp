@@ -232,13 +232,8 @@ Rect GUILayoutUtility::DoGetRectBody(Ref<GUIContent> content, Ref<GUIStyle> styl
     const EventType type = CurrentType();
     if (type == EventType::Layout)
     {
-        if (style->get_isHeightDependantOnWidth())
-            current->topLevel->Add(New<GUIWordWrapSizer>(style, content, options));
-        else
-        {
-            const Vector2 size = style->CalcSize(content);
-            current->topLevel->Add(current->topLevel->TakeEntry(size.x, size.x, size.y, size.y, style, options));
-        }
+        Ref<GUILayoutGroup> top = current->topLevel;
+        top->Add(top->TakeMeasuredEntry(content, style, options));
         return kDummyRect;
     }
     if (type == EventType::Used)

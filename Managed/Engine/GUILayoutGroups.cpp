@@ -7,11 +7,14 @@
 #include "Managed/Engine/GUIStyle.h"
 #include "Managed/Engine/ManagedFloat.h"
 #include "Managed/Engine/RectOffset.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ovrinengine
 {
@@ -316,6 +319,72 @@ Ref<GUILayoutEntry> GUILayoutGroup::TakeEntry(float minWidth, float maxWidth, fl
     // The constructor sets every field but the rectangle, which a new entry has empty.
     e->rect.Set(0, 0, 0, 0);
     e->CtorBody(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    return e;
+}
+namespace
+{
+bool SameText(TavrecString* a, TavrecString* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->length != b->length)
+        return false;
+    return std::memcmp(a->chars, b->chars, sizeof(char16_t) * size_t(a->length)) == 0;
+}
+
+// What a measure of text in a style is a function of: the style's record and what its measured fields
+// hold, everything outside the record a measure reads (fonts, the text cache, the default and
+// built-in fonts), and the text. An image's size has no change signal, so content with an image is
+// measured every pass. Any entry holding a key that matches holds the right size, whatever it was
+// used for since.
+struct MeasureKey
+{
+    const ::GUIStyle* record = nullptr;
+    int64_t version = 0;
+    int64_t generation = 0;
+
+    static MeasureKey Of(GUIContent* content, GUIStyle* style)
+    {
+        MeasureKey key;
+        const ::GUIStyle* record = RecordOf(style);
+        if (record == nullptr || content == nullptr || content->m_Image.Get() != nullptr)
+            return key;
+        key.record = record;
+        key.version = static_cast<int64_t>(record->GetMeasureVersion());
+        key.generation = static_cast<int64_t>(GetGUIMeasureGeneration());
+        return key;
+    }
+    bool KeptBy(GUILayoutEntry* e, GUIContent* content) const
+    {
+        return record != nullptr && e->m_MeasuredStyle.Get() == record && e->m_MeasuredVersion == version &&
+               e->m_MeasuredGeneration == generation && SameText(e->m_MeasuredText.Get(), content->m_Text.Get());
+    }
+};
+}
+
+Ref<GUILayoutEntry> GUILayoutGroup::TakeMeasuredEntry(Ref<GUIContent> content, Ref<GUIStyle> style,
+                                                      ArrayRef<Ref<GUILayoutOption>> options)
+{
+    const int32_t spare = m_SpareEntries.Get() != nullptr ? m_SpareEntries->Count() : 0;
+    const MeasureKey key = MeasureKey::Of(content.Get(), style.Get());
+    if (spare != 0 && key.KeptBy(m_SpareEntries->Get(spare - 1).Get(), content.Get()))
+    {
+        // The kept size is what CalcSize would answer; the constructor still applies the style's
+        // stretch settings and the options as they are now.
+        const Vector2 size = m_SpareEntries->Get(spare - 1)->m_MeasuredSize;
+        return TakeEntry(size.x, size.x, size.y, size.y, style, options);
+    }
+    if (style->get_isHeightDependantOnWidth())
+        return New<GUIWordWrapSizer>(style, content, options);
+    const Vector2 size = style->CalcSize(content);
+    Ref<GUILayoutEntry> e = TakeEntry(size.x, size.x, size.y, size.y, style, options);
+    // Taken again after the measure, which may have added glyphs to a font.
+    const MeasureKey measured = MeasureKey::Of(content.Get(), style.Get());
+    e->m_MeasuredStyle = const_cast<::GUIStyle*>(measured.record);
+    e->m_MeasuredVersion = measured.version;
+    e->m_MeasuredGeneration = measured.generation;
+    e->m_MeasuredText = measured.record != nullptr ? content->m_Text : nullptr;
+    e->m_MeasuredSize = size;
     return e;
 }
 Ref<GUILayoutGroup> GUILayoutGroup::TakeGroup(TavrecClass* klass)

@@ -32,6 +32,8 @@ PPtr<Texture2D> s_ClipTexture;
 PPtr<Material> s_TextureClipMaterial;
 PPtr<Material> s_TextClipMaterial;
 PPtr<Font> s_DefaultFont;
+Font* s_DefaultFontFound = nullptr;
+uint64_t s_DefaultFontFoundAt = 0;
 bool s_DefaultFontFailureLogged = false;
 
 void FillClipTexturePixel(uint8_t* pixel, int x, int y, int width, int height)
@@ -174,10 +176,20 @@ void DrawGUITextClipped(const GUIStyle& style, const Rectf& rect, TextMeshGenera
 
 Font* GetBuiltinDefaultFont()
 {
-    if (Font* font = s_DefaultFont.Resolve())
-        return font;
-    Font* font = LookUpBuiltinFont();
-    s_DefaultFont = font;
+    // Every measure and draw of text in a style without a font asks for it: the font found last is
+    // alive while no font was destroyed since (a destroyed font bumps the count), so it is answered
+    // without resolving its ID again.
+    if (s_DefaultFontFound != nullptr && Font::GetLayoutChangeCount() == s_DefaultFontFoundAt)
+        return s_DefaultFontFound;
+    Font* font = s_DefaultFont.Resolve();
+    if (font == nullptr)
+    {
+        font = LookUpBuiltinFont();
+        s_DefaultFont = font;
+    }
+    s_DefaultFontFound = font;
+    // Taken after the look-up, which may have read the font.
+    s_DefaultFontFoundAt = Font::GetLayoutChangeCount();
     if (font == nullptr)
     {
         // Said once until the font loads.

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/Text/Font.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,59 @@ struct GUIStyleState
         TRANSFER(m_Background);
         TRANSFER(m_TextColor);
     }
+};
+
+// The fields of a style that a measure of content in it reads.
+struct GUIStyleMeasuredFields
+{
+    RectOffset padding;
+    float fixedWidth = 0;
+    float fixedHeight = 0;
+    int32_t fontID = 0;
+    int32_t fontSize = 0;
+    int32_t fontStyle = 0;
+    int32_t alignment = 0;
+    int32_t imagePosition = 0;
+    bool wordWrap = false;
+    bool richText = false;
+
+    bool operator==(const GUIStyleMeasuredFields&) const = default;
+};
+
+// A number for what a style's measured fields hold: it changes whenever they do, whoever wrote them
+// (a binding, a read into the record, native code), because it is checked against a copy of them
+// when asked. Numbers are unique across records and never reused, so a record made where a freed
+// one was, or assigned from another, never matches what was kept for the old one.
+class GUIStyleMeasureStamp
+{
+public:
+    GUIStyleMeasureStamp() : m_Version(Next()) {}
+    GUIStyleMeasureStamp(const GUIStyleMeasureStamp&) : m_Version(Next()) {}
+    GUIStyleMeasureStamp& operator=(const GUIStyleMeasureStamp&)
+    {
+        m_Version = Next();
+        return *this;
+    }
+
+    uint64_t Get(const GUIStyleMeasuredFields& now)
+    {
+        if (!(now == m_Fields))
+        {
+            m_Fields = now;
+            m_Version = Next();
+        }
+        return m_Version;
+    }
+
+private:
+    static uint64_t Next()
+    {
+        static std::atomic<uint64_t> s_Count{0};
+        return ++s_Count;
+    }
+
+    GUIStyleMeasuredFields m_Fields;
+    uint64_t m_Version;
 };
 
 struct GUIStyle
@@ -93,8 +147,20 @@ struct GUIStyle
         kTextOnly,
     };
 
+    // Not stored: see GUIStyleMeasureStamp.
+    mutable GUIStyleMeasureStamp m_MeasureStamp;
+
     // A copy of every member (the name shared by value).
     void Assign(const GUIStyle& other) { *this = other; }
+
+    GUIStyleMeasuredFields MeasuredFields() const
+    {
+        return {m_Padding, m_FixedWidth, m_FixedHeight, m_Font.GetInstanceID(), m_FontSize, m_FontStyle, m_Alignment,
+                m_ImagePosition, m_WordWrap, m_RichText};
+    }
+    // Equal numbers from one record mean equal measures of the same content, as long as the fonts
+    // and images stay as they were (GetGUIMeasureGeneration).
+    uint64_t GetMeasureVersion() const { return m_MeasureStamp.Get(MeasuredFields()); }
 
     static const char* GetTypeString() { return "GUIStyle"; }
     template <class TransferFunction>

@@ -1,6 +1,8 @@
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Text/DynamicFontTexture.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,8 @@ namespace
 {
 GUIDrawingHooks s_DrawingHooks;
 PPtr<Font> s_DefaultGUIFont;
+// Changes of the default font and of the hooks, for GetGUIMeasureGeneration.
+uint64_t s_MeasureSettingChanges = 0;
 
 float SnapToPixel(float v)
 {
@@ -166,6 +170,7 @@ void DrawContent(const GUIStyle& style, const GUIState& state, const Rectf& rect
 void SetGUIDrawingHooks(const GUIDrawingHooks& hooks)
 {
     s_DrawingHooks = hooks;
+    ++s_MeasureSettingChanges;
 }
 
 const GUIDrawingHooks& GetGUIDrawingHooks()
@@ -175,7 +180,18 @@ const GUIDrawingHooks& GetGUIDrawingHooks()
 
 void SetDefaultGUIFont(Font* font)
 {
-    s_DefaultGUIFont = PPtr<Font>(font);
+    const PPtr<Font> next(font);
+    if (next.GetInstanceID() != s_DefaultGUIFont.GetInstanceID())
+        ++s_MeasureSettingChanges;
+    s_DefaultGUIFont = next;
+}
+
+uint64_t GetGUIMeasureGeneration()
+{
+    // Each part only grows, so their sum moves whenever one of them does.
+    const DynamicFontTextureHooks& fontHooks = GetDynamicFontTextureHooks();
+    const uint64_t builtin = fontHooks.builtinResourcesGeneration != nullptr ? fontHooks.builtinResourcesGeneration() : 0;
+    return s_MeasureSettingChanges + Font::GetLayoutChangeCount() + TextMeshGenerator::GetFlushCount() + builtin;
 }
 
 Font* GetGUIStyleFont(const GUIStyle& style)

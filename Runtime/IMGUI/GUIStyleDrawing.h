@@ -70,6 +70,12 @@ float GetGUIStyleLineHeight(const GUIStyle& style);
 Vector2f GetGUIStyleCursorPixelPosition(const GUIStyle& style, const GUIState& state, const Rectf& position,
                                         const GUIContent& content, int32_t cursorIndex);
 
+// A count that moves whenever a measure of content in a style may change for a reason outside the
+// style's own fields (GUIStyle::GetMeasureVersion): any font's layout, a flush of the text cache (a
+// glyph texture rebuild), the default GUI font, the built-in resources (the built-in font) or the
+// drawing hooks. Images are not covered: a measure of content with an image is not kept.
+uint64_t GetGUIMeasureGeneration();
+
 // The style's font, else the default GUI font; null when neither resolves.
 Font* GetGUIStyleFont(const GUIStyle& style);
 // Null: the default GUI font becomes empty (the built-in font's lookup is the skin's).

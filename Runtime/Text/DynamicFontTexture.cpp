@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -79,7 +80,7 @@ struct ResolvedFaceSource
 
     ResolvedFaceSource(Font& font, const std::vector<std::string>& names, const Font& sizing)
     {
-        for (const PPtr<Font>& reference : font.GetFallbackFonts())
+        for (const PPtr<Font>& reference : std::as_const(font).GetFallbackFonts())
         {
             Font* fallback = reference.Resolve();
             fallbackMaps.push_back(fallback != nullptr ? fallback->GetFaceMap() : nullptr);

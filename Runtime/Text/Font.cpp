@@ -105,6 +105,8 @@ Font::Font(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 
 Font::~Font()
 {
+    // Text measured with it falls back to other fonts from now on.
+    ++s_LayoutChangeCount;
     // Also for a font without faces: the texture's upload state of the font goes with it.
     if (s_DynamicFontServices.destroyFontFaceMap != nullptr)
         s_DynamicFontServices.destroyFontFaceMap(*this);
@@ -113,6 +115,7 @@ Font::~Font()
 void Font::Reset()
 {
     Super::Reset();
+    MarkLayoutChanged();
     m_Kerning = 1.0f;
     m_LineSpacing = 0.1f;
     m_AsciiStartOffset = 0;
@@ -123,6 +126,8 @@ template <class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsReading())
+        MarkLayoutChanged();
     transfer.SetVersion(4);
     TRANSFER(m_AsciiStartOffset);
     TRANSFER(m_Kerning);
@@ -199,6 +204,7 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Font)
 void Font::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
+    MarkLayoutChanged();
     if (m_PixelScale < 0.0f)
     {
         // Old assets store the pixel scale negated, relative to the texture's width.
@@ -428,6 +434,8 @@ void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, i
     record.style = style;
     record.lastUsedFrame = CurrentFrame();
     record.flipped = flipped;
+    // Not a layout change: every text laid out so far had its glyphs, and a dynamic texture adds a
+    // record for each glyph a text asks for, so counting this would make every text stale.
     if (!m_CharacterRects.PushBack(record))
         return;
     AddCharacterToLookup(m_CharacterRects.Size() - 1);
@@ -446,6 +454,7 @@ void Font::AddCharacterToLookup(uint32_t position)
 
 void Font::RebuildCharacterTables()
 {
+    MarkLayoutChanged();
     std::fill(m_CharacterTable.begin(), m_CharacterTable.end(), kNoRecord);
     m_CharacterCache.clear();
     m_CacheCount = 0;

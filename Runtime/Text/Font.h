@@ -17,6 +17,7 @@
 #include "Runtime/Text/GlyphPacking.h"
 #include "Runtime/Text/RichText.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -152,43 +153,62 @@ public:
     bool RequestCharactersInTexture(std::span<const uint16_t> characters, int32_t size, int32_t style,
                                     std::span<const FormatChange> changes = {});
 
+    // A count that every change text layout could see in any font bumps (a setter, a mutable look at
+    // the glyph records, kerning or fallbacks, a read, a destroyed font): what was measured while it
+    // stayed the same is still right. A font's own version is the count at its last change.
+    static uint64_t GetLayoutChangeCount() { return s_LayoutChangeCount.load(std::memory_order_relaxed); }
+    uint64_t GetLayoutVersion() const { return m_LayoutVersion; }
+    void MarkLayoutChanged() { m_LayoutVersion = ++s_LayoutChangeCount; }
+
     // Fields, read and written by the dynamic texture, the face lookup, the bindings and tests.
     float GetKerning() const { return m_Kerning; }
-    void SetKerning(float kerning) { m_Kerning = kerning; }
+    void SetKerning(float kerning) { m_Kerning = kerning; MarkLayoutChanged(); }
     float GetLineSpacingField() const { return m_LineSpacing; }
-    void SetLineSpacing(float spacing) { m_LineSpacing = spacing; }
+    void SetLineSpacing(float spacing) { m_LineSpacing = spacing; MarkLayoutChanged(); }
     int32_t GetCharacterSpacing() const { return m_CharacterSpacing; }
-    void SetCharacterSpacing(int32_t spacing) { m_CharacterSpacing = spacing; }
+    void SetCharacterSpacing(int32_t spacing) { m_CharacterSpacing = spacing; MarkLayoutChanged(); }
     int32_t GetCharacterPadding() const { return m_CharacterPadding; }
-    void SetCharacterPadding(int32_t padding) { m_CharacterPadding = padding; }
+    void SetCharacterPadding(int32_t padding) { m_CharacterPadding = padding; MarkLayoutChanged(); }
     int32_t GetAsciiStartOffset() const { return m_AsciiStartOffset; }
-    void SetAsciiStartOffset(int32_t offset) { m_AsciiStartOffset = offset; }
+    void SetAsciiStartOffset(int32_t offset) { m_AsciiStartOffset = offset; MarkLayoutChanged(); }
     int32_t GetFontSize() const { return m_FontSize; }
-    void SetFontSize(int32_t size) { m_FontSize = size; }
+    void SetFontSize(int32_t size) { m_FontSize = size; MarkLayoutChanged(); }
     int32_t GetConvertCase() const { return m_ConvertCase; }
-    void SetConvertCase(int32_t convertCase) { m_ConvertCase = convertCase; }
+    void SetConvertCase(int32_t convertCase) { m_ConvertCase = convertCase; MarkLayoutChanged(); }
     PPtr<Material> GetMaterial() const { return m_DefaultMaterial; }
-    void SetMaterial(PPtr<Material> material) { m_DefaultMaterial = material; }
+    void SetMaterial(PPtr<Material> material) { m_DefaultMaterial = material; MarkLayoutChanged(); }
     PPtr<Texture> GetTexture() const { return m_Texture; }
-    void SetTexture(PPtr<Texture> texture) { m_Texture = texture; }
+    void SetTexture(PPtr<Texture> texture) { m_Texture = texture; MarkLayoutChanged(); }
     float GetPixelScale() const { return m_PixelScale; }
-    void SetPixelScale(float scale) { m_PixelScale = scale; }
+    void SetPixelScale(float scale) { m_PixelScale = scale; MarkLayoutChanged(); }
     uint32_t GetDefaultStyle() const { return m_DefaultStyle; }
-    void SetDefaultStyle(uint32_t style) { m_DefaultStyle = style; }
+    void SetDefaultStyle(uint32_t style) { m_DefaultStyle = style; MarkLayoutChanged(); }
     float GetAscent() const { return m_Ascent; }
-    void SetAscent(float ascent) { m_Ascent = ascent; }
+    void SetAscent(float ascent) { m_Ascent = ascent; MarkLayoutChanged(); }
     int32_t GetFontRenderingMode() const { return m_FontRenderingMode; }
-    void SetFontRenderingMode(int32_t mode) { m_FontRenderingMode = mode; }
+    void SetFontRenderingMode(int32_t mode) { m_FontRenderingMode = mode; MarkLayoutChanged(); }
 
-    DynamicArray<CharacterInfo>& GetCharacterRects() { return m_CharacterRects; }
+    DynamicArray<CharacterInfo>& GetCharacterRects()
+    {
+        MarkLayoutChanged();
+        return m_CharacterRects;
+    }
     const DynamicArray<CharacterInfo>& GetCharacterRects() const { return m_CharacterRects; }
-    KerningTable& GetKerningValues() { return m_KerningValues; }
+    KerningTable& GetKerningValues()
+    {
+        MarkLayoutChanged();
+        return m_KerningValues;
+    }
     const KerningTable& GetKerningValues() const { return m_KerningValues; }
     DynamicArray<char>& GetFontData() { return m_FontData; }
     const DynamicArray<char>& GetFontData() const { return m_FontData; }
     std::vector<std::string>& GetFontNames() { return m_FontNames; }
     const std::vector<std::string>& GetFontNames() const { return m_FontNames; }
-    DynamicArray<PPtr<Font>>& GetFallbackFonts() { return m_FallbackFonts; }
+    DynamicArray<PPtr<Font>>& GetFallbackFonts()
+    {
+        MarkLayoutChanged();
+        return m_FallbackFonts;
+    }
     const DynamicArray<PPtr<Font>>& GetFallbackFonts() const { return m_FallbackFonts; }
     GlyphPacking& GetPacking() { return m_Packing; }
     // The face lookup's slot: null until faces were opened.
@@ -234,6 +254,8 @@ private:
     void AddCharacterToLookup(uint32_t position);
     static bool IsDirectKey(uint32_t index, int32_t size, int32_t style) { return index < kDirectTableSize && size == 0 && style == 0; }
 
+    static inline std::atomic<uint64_t> s_LayoutChangeCount{0};
+    uint64_t m_LayoutVersion = ++s_LayoutChangeCount;
     KerningTable m_KerningValues;
     float m_Kerning = 1.0f;
     float m_LineSpacing = 0.1f;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -249,7 +250,7 @@ void TextFormatter::ApplyFormatChanges()
 
 float TextFormatter::KerningBefore(uint16_t character) const
 {
-    const KerningTable& kerning = m_Font.GetKerningValues();
+    const KerningTable& kerning = std::as_const(m_Font).GetKerningValues();
     if (kerning.size() == 0 || m_PreviousGlyph == -1)
         return 0.0f;
     const std::pair<int32_t, int32_t> key{KerningByte(uint16_t(m_PreviousGlyph)), KerningByte(character)};

@@ -42,6 +42,7 @@ GeneratorIndex MakeGeneratorIndex()
 }
 GeneratorIndex s_GeneratorsByKey = MakeGeneratorIndex();
 PPtr<Font> s_DefaultFont;
+uint64_t s_FlushCount = 0;
 
 int32_t CurrentFrame()
 {
@@ -163,8 +164,10 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
     {
         for (TextMeshGenerator* generator : *candidates)
         {
+            // One laid out before the font last changed is left to age out.
             if (generator->Matches(text, fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
-                                   pixelCorrect, color, fontSize, fontStyle))
+                                   pixelCorrect, color, fontSize, fontStyle) &&
+                generator->m_FontLayoutVersion == font->GetLayoutVersion())
             {
                 generator->m_LastUsedFrame = CurrentFrame();
                 return generator;
@@ -191,6 +194,8 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
                                               pixelCorrect, color, fontSize, fontStyle)
                                     : key;
     generator->Generate();
+    // After laying out, which may have added the font's glyphs.
+    generator->m_FontLayoutVersion = font->GetLayoutVersion();
     s_Generators.push_back(generator);
     s_GeneratorsByKey[generator->m_Key].push_back(generator);
     return generator;
@@ -331,12 +336,18 @@ void TextMeshGenerator::GarbageCollect()
 
 void TextMeshGenerator::Flush()
 {
+    ++s_FlushCount;
     // Deleting a mesh may run callbacks that ask for generators: empty the list first.
     std::vector<TextMeshGenerator*> generators;
     generators.swap(s_Generators);
     s_GeneratorsByKey.clear();
     for (TextMeshGenerator* generator : generators)
         delete generator;
+}
+
+uint64_t TextMeshGenerator::GetFlushCount()
+{
+    return s_FlushCount;
 }
 
 size_t TextMeshGenerator::GetGeneratorCount()

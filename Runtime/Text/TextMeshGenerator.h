@@ -45,6 +45,8 @@ public:
     static void GarbageCollect();
     // Deletes every generator; callers must ask Get again.
     static void Flush();
+    // How many times Flush ran: what was measured with earlier generators may have changed.
+    static uint64_t GetFlushCount();
     static size_t GetGeneratorCount();
 
     Mesh* GetMesh() const { return m_Mesh; }
@@ -82,4 +84,5 @@ private:
     DynamicArray<Vector2f> m_CursorPositions;
     int32_t m_LastUsedFrame = 0;
     uint64_t m_Key = 0; // the hash of the cache's index
+    uint64_t m_FontLayoutVersion = 0; // the font's version it was laid out with: an older one is stale
 };

@@ -9,6 +9,12 @@
 #include "Managed/Engine/RectOffset.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "libtavrec/api/RuntimeApi.h"
@@ -17,6 +23,10 @@
 #include "tests/ScriptBridge/GUIScripts.tav.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
+#include "tests/Text/LayoutTestFont.h"
+
+#include <functional>
+#include <string>
 
 namespace ovrintest
 {
@@ -26,6 +36,7 @@ namespace engine = ovrinengine;
 using tavrec::vm::ArrayOf;
 using tavrec::vm::ArrayRef;
 using tavrec::vm::New;
+using tavrec::vm::operator""_managed;
 using tavrec::vm::Ref;
 
 // A style that neither stretches nor has margins unless given.
@@ -423,6 +434,98 @@ TEST_F(GUILayoutTest, BehavioursAndWindowsKeepSeparateCachesAndAWindowsGoesWithT
     EXPECT_FALSE(engine::GUILayoutUtility::storedWindows->ContainsKey(1));
     bridgetest::GUIWindowScript::declare = true;
     bridgetest::GUIWindowScript::skin = nullptr;
+}
+
+// Layout passes keep each control's measure while nothing it depends on changed: every kind of
+// change, made from outside the layout, shows in the next frame's rectangle, which is always what a
+// fresh measure of the content answers.
+TEST_F(GUILayoutTest, AKeptMeasureFollowsEveryChangeOfWhatItMeasures)
+{
+    Font* font = layouttest::NewHandWorkedFont();
+    Texture2D* texture = CreateBuiltinTexture2D(8, 8, kTexFormatRGBA32, false, [](uint8_t* texel, int, int, int, int) {
+        texel[0] = texel[1] = texel[2] = texel[3] = 255;
+    });
+    ASSERT_NE(texture, nullptr);
+    auto image = ManagedAs<engine::Texture>(ObjectToScriptingWrapper(texture));
+    // Not stretched, so the rectangle is the measure.
+    auto first = New<engine::GUIStyle>();
+    first->set_stretchWidth(false);
+    first->m_Ptr->m_Font = PPtr<Font>(font);
+    auto second = New<engine::GUIStyle>();
+    second->set_stretchWidth(false);
+    second->get_padding()->set_left(30);
+    bridgetest::GUIMeasuredScript::style = first;
+    bridgetest::GUIMeasuredScript::text = u"AB"_managed;
+    AddScript(MakeGameObject("M"), Script("GUIMeasuredScript"));
+
+    auto frame = [this] { return Dispatch(kGUIEventRepaint); };
+    auto fresh = [] {
+        auto content = New<engine::GUIContent>(bridgetest::GUIMeasuredScript::text.Get());
+        content->set_image(bridgetest::GUIMeasuredScript::image);
+        const engine::Vector2 size = bridgetest::GUIMeasuredScript::style->CalcSize(content);
+        return "0,0," + std::to_string(int(size.x)) + "," + std::to_string(int(size.y));
+    };
+    std::string last = frame();
+    ASSERT_EQ(last, fresh());
+    ASSERT_EQ(frame(), last) << "a frame without changes";
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        bool changesSize;
+    };
+    const GUIDrawingHooks savedHooks = GetGUIDrawingHooks();
+    const Change changes[] = {
+        {"a padding through its wrapper", [&] { first->get_padding()->set_right(9); }, true},
+        {"the font's line spacing", [&] { font->SetLineSpacing(20.0f); }, true},
+        {"a glyph record of the font", [&] {
+             font->GetCharacterRects()[0].width = 17;
+             font->RebuildCharacterTables();
+         }, true},
+        {"a padding written natively", [&] { first->m_Ptr->m_Padding.m_Top = 5; }, true},
+        {"a fixed width written natively", [&] { first->m_Ptr->m_FixedWidth = 70; }, true},
+        {"the fixed width again", [&] { first->m_Ptr->m_FixedWidth = 0; }, true},
+        {"the record assigned from another", [&] { first->m_Ptr->Assign(*second->m_Ptr); }, true},
+        {"the record's font written natively", [&] { first->m_Ptr->m_Font = PPtr<Font>(font); }, true},
+        {"a state's text colour", [&] { first->get_normal()->set_textColor(engine::Color{1, 0, 0, 1}); }, false},
+        {"another style (a skin swapped)", [&] { bridgetest::GUIMeasuredScript::style = second; }, true},
+        {"the first style again", [&] { bridgetest::GUIMeasuredScript::style = first; }, true},
+        {"the content's text", [&] { bridgetest::GUIMeasuredScript::text = u"ABBA W"_managed; }, true},
+        {"an image", [&] { bridgetest::GUIMeasuredScript::image = image; }, true},
+        {"the image's size", [&] { texture->Resize(24, 40, kTexFormatRGBA32, false); }, true},
+        {"no image", [&] { bridgetest::GUIMeasuredScript::image = nullptr; }, true},
+        {"the drawing hooks", [&] {
+             GUIDrawingHooks hooks = savedHooks;
+             hooks.getTextGenerator = [](const GUITextRequest&, Vector2f& size) -> const void* {
+                 size = Vector2f(11, 3);
+                 return nullptr;
+             };
+             SetGUIDrawingHooks(hooks);
+         }, true},
+        {"the hooks back", [&] { SetGUIDrawingHooks(savedHooks); }, true},
+        {"the font destroyed", [&] { ::Object::DeleteObject(font); }, true},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.make();
+        const std::string now = frame();
+        EXPECT_EQ(now, fresh());
+        EXPECT_EQ(now != last, change.changesSize) << last << " then " << now;
+        last = now;
+    }
+
+    // The built-in resources loading again moves the measure generation, whatever the fonts do.
+    const uint64_t generation = GetGUIMeasureGeneration();
+    GetBuiltinResourceManager().InitializeResources();
+    EXPECT_NE(GetGUIMeasureGeneration(), generation);
+    EXPECT_EQ(frame(), fresh());
+
+    bridgetest::GUIMeasuredScript::style = nullptr;
+    bridgetest::GUIMeasuredScript::text = nullptr;
+    bridgetest::GUIMeasuredScript::image = nullptr;
+    DestroyObjectImmediate(texture);
 }
 }
 }

@@ -71,6 +71,16 @@ std::string Describe(ovrinengine::Rect r)
 }
 }
 
+void GUIMeasuredScript::OnGUI()
+{
+    auto content = tavrec::vm::New<ovrinengine::GUIContent>(text);
+    if (image.Get() != nullptr)
+        content->set_image(image);
+    const ovrinengine::Rect r = ovrinengine::GUILayoutUtility::GetRect(content, style, nullptr);
+    if (ovrinengine::Event::get_current()->get_type() == ovrinengine::EventType::Repaint)
+        BridgeEvents().push_back(Describe(r));
+}
+
 void GUILayoutScript::OnGUI()
 {
     using ovrinengine::GUILayout;
