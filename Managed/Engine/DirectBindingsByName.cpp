@@ -1,4 +1,4 @@
-// The stand-ins of the direct bindings, for a program without the bindings units that define
+// The fallbacks of the direct bindings, for a program without the bindings units that define
 // them: weak, so a unit in the program replaces its own at link time. Each calls by name through
 // its call's slot, so there the name decides as for any call: a fake bound by name is reached, and
 // a name bound to nothing raises NotSupportedException naming it (InternalCall.h). Compiled on its

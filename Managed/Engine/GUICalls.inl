@@ -2,7 +2,7 @@
 struct Calls
 {
     // Drawn every frame: the bindings unit defines these as the calls' bindings, which the stubs
-    // call directly; without that unit, their stand-ins in DirectBindingsByName.cpp (InternalCall.h).
+    // call directly; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
     static void INTERNAL_CALL_DoLabelBinding(Rect*, GUIContent*, intptr_t);
     static bool INTERNAL_CALL_DoButtonBinding(Rect*, GUIContent*, intptr_t);
 

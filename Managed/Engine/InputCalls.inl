@@ -2,7 +2,7 @@
 struct Calls
 {
     // Polled every frame: the bindings unit defines these as the calls' bindings, which the stubs
-    // call directly; without that unit, their stand-ins in DirectBindingsByName.cpp (InternalCall.h).
+    // call directly; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
     static bool GetKeyIntBinding(int32_t);
     static bool GetKeyUpIntBinding(int32_t);
     static bool GetKeyDownIntBinding(int32_t);

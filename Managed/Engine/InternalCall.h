@@ -21,7 +21,7 @@
 // linker decides once which function it is. A program with the bindings unit gets the unit's, and
 // the name keeps it (InternalCalls::AddCalledDirectly): binding another function to it, before or
 // after, is refused and reported, as no call would reach that function. A program without the unit
-// gets the weak stand-in of DirectBindingsByName.cpp, which calls through the slot, so there the
+// gets the weak fallback of DirectBindingsByName.cpp, which calls through the slot, so there the
 // name decides as for every other call: a fake bound by name is reached, no binding raises
 // NotSupportedException.
 
@@ -49,7 +49,7 @@ struct DeclaredInternalCall
 {
     const char* signature;
     InternalCallProbe probe;
-    // The binding the stub calls directly (its bindings unit's, or the stand-in that calls by
+    // The binding the stub calls directly (its bindings unit's, or the fallback that calls by
     // name where the unit is not in the program); null for a call without one.
     const void* direct;
 };
@@ -167,7 +167,7 @@ struct InternalCall<Signature, Result(Parameters...), direct>
         else
             return ThroughSlot(arguments...);
     }
-    // The call by name, as the stand-in of an absent direct binding makes it.
+    // The call by name, as the fallback of an absent direct binding makes it.
     [[gnu::always_inline]] static Result ThroughSlot(typename detail::BindingParameter<Parameters>::Type... arguments)
     {
         return s_Slot.load(std::memory_order_relaxed)(arguments...);

@@ -2,7 +2,7 @@
 struct Calls
 {
     // Read every frame: the bindings unit defines these as the calls' bindings, which the stubs
-    // call directly; without that unit, their stand-ins in DirectBindingsByName.cpp (InternalCall.h).
+    // call directly; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
     static float get_timeBinding();
     static float get_deltaTimeBinding();
     static float get_unscaledTimeBinding();

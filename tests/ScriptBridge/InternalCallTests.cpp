@@ -2,7 +2,7 @@
 // other types do not compile; every declaration a stub uses has a binding; one without raises
 // System.NotSupportedException naming it. A call with a direct binding calls it directly: where
 // the program has it, its name keeps it and a fake is refused; where the program has only its weak
-// stand-in, the name decides through the slot.
+// fallback, the name decides through the slot.
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
@@ -16,12 +16,12 @@
 #include <vector>
 
 // Direct bindings no unit defines, as in a program without the bindings unit: only their weak
-// stand-ins, which call by name (as Managed/Engine/DirectBindingsByName.cpp's do). One name is
+// fallbacks, which call by name (as Managed/Engine/DirectBindingsByName.cpp's do). One name is
 // bound to nothing, one to a fake. (Weak, so not in an unnamed namespace.)
 namespace internalcalltest
 {
 int32_t NeverDefinedBinding(int32_t);
-int32_t StandInBinding(int32_t);
+int32_t FallbackBinding(int32_t);
 }
 
 namespace
@@ -61,14 +61,14 @@ using UnboundDirect = ovrinengine::InternalCall<"OvrinEngine.Unbound::MissingDir
                                                &internalcalltest::NeverDefinedBinding>;
 constexpr const char* kUnboundDirect = "OvrinEngine.Unbound::MissingDirect(System.Int32)";
 using FakedByName = ovrinengine::InternalCall<"OvrinEngine.DirectTest::FakedByName(System.Int32)", int32_t(int32_t),
-                                             &internalcalltest::StandInBinding>;
+                                             &internalcalltest::FallbackBinding>;
 }
 
 [[gnu::weak]] int32_t internalcalltest::NeverDefinedBinding(int32_t value)
 {
     return UnboundDirect::ThroughSlot(value);
 }
-[[gnu::weak]] int32_t internalcalltest::StandInBinding(int32_t value)
+[[gnu::weak]] int32_t internalcalltest::FallbackBinding(int32_t value)
 {
     return FakedByName::ThroughSlot(value);
 }
@@ -76,7 +76,7 @@ using FakedByName = ovrinengine::InternalCall<"OvrinEngine.DirectTest::FakedByNa
 namespace
 {
 // A call whose direct binding is in the program and bound to its name, and a fake that name
-// refuses; a fake bound by name to a call that has only its stand-in.
+// refuses; a fake bound by name to a call that has only its fallback.
 int32_t g_DirectCalls = 0;
 int32_t g_FakeCalls = 0;
 int32_t Doubled(int32_t value)
@@ -151,7 +151,7 @@ TEST_F(InternalCallTest, EveryDirectBindingIsTheFunctionItsNameIsBoundTo)
         EXPECT_TRUE(direct.count(polled)) << polled;
 }
 
-TEST_F(InternalCallTest, ADirectBindingKeepsItsNameAndAStandInCallsByName)
+TEST_F(InternalCallTest, ADirectBindingKeepsItsNameAndAFallbackCallsByName)
 {
     using tavrec::vm::InternalCalls;
     g_DirectCalls = g_FakeCalls = 0;

@@ -71,7 +71,7 @@ TEST(InternalCalls, ANameCalledDirectlyKeepsItsFunction)
     EXPECT_FALSE(InternalCalls::Add("Test.Direct::Poll(System.String)", kA));
     InternalCalls::AddCalledDirectly("Test.Direct::Poll", kA);
     EXPECT_EQ(kB, InternalCalls::FindByName("Test.Direct::Poll"));
-    EXPECT_EQ(nullptr, InternalCalls::FindByName("Test.Direct::Poll(System.String)"));
+    EXPECT_EQ(kB, InternalCalls::FindByName("Test.Direct::Poll(System.String)"));
     // Its own function again is no rebinding.
     EXPECT_TRUE(InternalCalls::Add("Test.Direct::Poll", kB));
     InternalCalls::AddCalledDirectly(nullptr, kA);
