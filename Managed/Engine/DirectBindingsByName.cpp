@@ -1,8 +1,9 @@
 // The fallbacks of the direct bindings, for a program without the bindings units that define
 // them: weak, so a unit in the program replaces its own at link time. Each calls by name through
 // its call's slot, so there the name decides as for any call: a fake bound by name is reached, and
-// a name bound to nothing raises NotSupportedException naming it (InternalCall.h). Compiled on its
-// own, never batched with code that calls them.
+// a name bound to nothing raises NotSupportedException naming it (InternalCall.h). A new direct
+// binding gets its fallback here: without one, a program without its unit does not link. Compiled
+// on its own, never batched with code that calls them.
 
 #include "Managed/Engine/GUI.h"
 #include "Managed/Engine/Input.h"
