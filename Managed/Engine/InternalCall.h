@@ -172,6 +172,7 @@ struct InternalCall<Signature, Result(Parameters...), direct>
     {
         return s_Slot.load(std::memory_order_relaxed)(arguments...);
     }
+    // Whether a binding is this call's direct one, which its list binds for good (ScriptBindingList.h).
     static constexpr bool IsDirectBinding([[maybe_unused]] Function function)
     {
         if constexpr (kHasDirect)
