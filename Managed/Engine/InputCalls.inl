@@ -1,19 +1,19 @@
 // The internal calls of OvrinEngine.Input (InternalCall.h); value results come back by value.
 struct Calls
 {
-    // Polled every frame: the bindings unit defines these as the calls' bindings, which the
-    // stubs call directly (InternalCall.h); weak, so a program without that unit still links.
-    [[gnu::weak]] static bool GetKeyIntBinding(int32_t);
-    [[gnu::weak]] static bool GetKeyUpIntBinding(int32_t);
-    [[gnu::weak]] static bool GetKeyDownIntBinding(int32_t);
-    [[gnu::weak]] static float GetAxisBinding(TavrecString*);
-    [[gnu::weak]] static float GetAxisRawBinding(TavrecString*);
-    [[gnu::weak]] static bool GetButtonDownBinding(TavrecString*);
-    [[gnu::weak]] static bool GetMouseButtonBinding(int32_t);
-    [[gnu::weak]] static bool GetMouseButtonDownBinding(int32_t);
-    [[gnu::weak]] static bool GetMouseButtonUpBinding(int32_t);
-    [[gnu::weak]] static Vector3 get_mousePositionBinding();
-    [[gnu::weak]] static int32_t get_touchCountBinding();
+    // Polled every frame: the bindings unit defines these as the calls' bindings, which the stubs
+    // call directly; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
+    static bool GetKeyIntBinding(int32_t);
+    static bool GetKeyUpIntBinding(int32_t);
+    static bool GetKeyDownIntBinding(int32_t);
+    static float GetAxisBinding(TavrecString*);
+    static float GetAxisRawBinding(TavrecString*);
+    static bool GetButtonDownBinding(TavrecString*);
+    static bool GetMouseButtonBinding(int32_t);
+    static bool GetMouseButtonDownBinding(int32_t);
+    static bool GetMouseButtonUpBinding(int32_t);
+    static Vector3 get_mousePositionBinding();
+    static int32_t get_touchCountBinding();
 
     using GetKeyInt = InternalCall<"OvrinEngine.Input::GetKeyInt(System.Int32)", bool(int32_t), &GetKeyIntBinding>;
     using GetKeyUpInt =

@@ -9,23 +9,29 @@
 //   Object::Calls::Destroy::Call(target, delay);                         // the stub
 //   ScriptBindingList{Bind<Object::Calls::Destroy>(&ObjectBindings::Destroy)}; // the binding
 //
-// A call scripts make every frame (a clock, a key, a control) also names the function its bindings
-// unit defines and registers as its binding, declared weak beside it in the calls file:
+// A call scripts make every frame (a clock, a key, a control) also names its direct binding, the
+// function its bindings unit defines and binds by name, declared beside it in the calls file:
 //
-//   [[gnu::weak]] static float get_deltaTimeBinding();
+//   static float get_deltaTimeBinding();
 //   using get_deltaTime = InternalCall<"OvrinEngine.Time::get_deltaTime()", float(), &get_deltaTimeBinding>;
 //   float Time::Calls::get_deltaTimeBinding() { ... }                    // in the bindings unit
 //   ScriptBindingList{Bind<Time::Calls::get_deltaTime>(&Time::Calls::get_deltaTimeBinding)};
 //
-// Its stub then calls that function directly whenever the name is bound to it (see Call below).
+// Its stub calls that function directly, as a C++ caller would, with nothing tested per call: the
+// linker decides once which function it is. A program with the bindings unit gets the unit's, and
+// the name keeps it (InternalCalls::AddCalledDirectly): binding another function to it, before or
+// after, is refused and reported, as no call would reach that function. A program without the unit
+// gets the weak fallback of DirectBindingsByName.cpp, which calls through the slot, so there the
+// name decides as for every other call: a fake bound by name is reached, no binding raises
+// NotSupportedException.
 
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
 
 #include <atomic>
 #include <cstdint>
-#include <type_traits>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace ovrinengine
@@ -43,8 +49,8 @@ struct DeclaredInternalCall
 {
     const char* signature;
     InternalCallProbe probe;
-    // The binding the stub calls directly when the name is bound to it: null for a call without
-    // one, and for one whose bindings unit is not in the program.
+    // The binding the stub calls directly (its bindings unit's, or the fallback that calls by
+    // name where the unit is not in the program); null for a call without one.
     const void* direct;
 };
 
@@ -152,32 +158,36 @@ struct InternalCall<Signature, Result(Parameters...), direct>
     // The registered function, looked up at the first call: the slot starts as a resolver of the
     // same type, so every call, the first included, is one load and one indirect call. A
     // signature nobody registered raises System.NotSupportedException naming it (and is looked up
-    // again at the next call). A call with a direct binding notes at that lookup whether the name
-    // is bound to it, and from then on calls it directly, as a C++ caller would (the slot's
-    // indirect call costs a cycle more): the name still decides, so one bound to another
-    // function (a test's fake) reaches that through the slot, and one whose direct binding is not
-    // in the program stays unbound.
+    // again at the next call). A call with a direct binding calls it instead (see the top).
     [[gnu::always_inline]] static Result Call(Parameters... arguments)
     {
+        (void)&s_Declaration;
         if constexpr (kHasDirect)
-        {
-            if (s_CallsDirect.load(std::memory_order_relaxed)) [[likely]]
-                return direct(arguments...);
-        }
+            return direct(arguments...);
+        else
+            return ThroughSlot(arguments...);
+    }
+    // The call by name, as the fallback of an absent direct binding makes it.
+    [[gnu::always_inline]] static Result ThroughSlot(typename detail::BindingParameter<Parameters>::Type... arguments)
+    {
         return s_Slot.load(std::memory_order_relaxed)(arguments...);
+    }
+    // Whether a binding is this call's direct one, which its list binds for good (ScriptBindingList.h).
+    static constexpr bool IsDirectBinding([[maybe_unused]] Function function)
+    {
+        if constexpr (kHasDirect)
+            return function == direct;
+        else
+            return false;
     }
 
 private:
-    // Threads resolving at once store the same function and flag, so neither needs an order of
-    // its own (a thread that still reads the flag clear calls through the slot, as rightly).
+    // Threads resolving at once store the same function, so the slot needs no order of its own.
     [[gnu::noinline]] static Result ResolveAndCall(typename detail::BindingParameter<Parameters>::Type... arguments)
     {
-        (void)&s_Declaration;
         const auto function =
             reinterpret_cast<Function>(const_cast<void*>(tavrec::vm::InternalCalls::Resolve(signature)));
         s_Slot.store(function, std::memory_order_relaxed);
-        if constexpr (kHasDirect)
-            s_CallsDirect.store(function == direct, std::memory_order_relaxed);
         return function(arguments...);
     }
     static void Probe([[maybe_unused]] TavrecObjectHeader* bad)
@@ -191,9 +201,6 @@ private:
         std::apply([](auto&... argument) { (detail::ReleaseProbeArgument(argument), ...); }, arguments);
     }
     static inline std::atomic<Function> s_Slot{&ResolveAndCall};
-    // Whether the slot holds the direct binding: a byte tested, one fused instruction with its
-    // branch, where comparing the slot takes a load and a compare.
-    static inline std::atomic<bool> s_CallsDirect{false};
     static const void* DirectAddress()
     {
         if constexpr (kHasDirect)

@@ -55,9 +55,12 @@ bool IsScriptingRuntimeStarted()
     return s_RuntimeStarted.load();
 }
 
-void AddScriptBinding(const char* name, const void* function)
+void AddScriptBinding(const char* name, const void* function, bool calledDirectly)
 {
-    tavrec::api::AddInternalCall(name, function);
+    if (calledDirectly)
+        tavrec::api::AddInternalCallCalledDirectly(name, function);
+    else
+        tavrec::api::AddInternalCall(name, function);
 }
 
 static ScriptingObjectWrapperLayout* Layout(ScriptingObject* wrapper)

@@ -43,8 +43,9 @@ bool IsScriptingRuntimeStarted();
 // the runtime's other threads, runs the finalizers still pending and detaches the calling thread.
 // Does nothing when the runtime has not started.
 void StopScriptingRuntime();
-// One internal call ("Namespace.Class::Method") of the engine API.
-void AddScriptBinding(const char* name, const void* function);
+// One internal call ("Namespace.Class::Method") of the engine API; calledDirectly when it is the
+// direct binding its stubs call (Managed/Engine/InternalCall.h), which the name then keeps.
+void AddScriptBinding(const char* name, const void* function, bool calledDirectly = false);
 
 // Opaque engine view and the runtime's object: the same address.
 inline ScriptingObject* ToScriptingObject(TavrecObjectHeader* object)

@@ -9,6 +9,6 @@ ScriptBindingList::ScriptBindingList(std::initializer_list<ScriptBinding> bindin
     for (const ScriptBinding& binding : bindings)
     {
         const std::string signature(binding.signature);
-        AddScriptBinding(signature.substr(0, signature.find('(')).c_str(), binding.function);
+        AddScriptBinding(signature.substr(0, signature.find('(')).c_str(), binding.function, binding.calledDirectly);
     }
 }

@@ -14,11 +14,13 @@ struct ScriptBinding
 {
     const char* signature;
     const void* function;
+    // The call's direct binding, which its stubs call without the table: the name keeps it.
+    bool calledDirectly;
 };
 
 template <class Call> ScriptBinding Bind(typename Call::Function function)
 {
-    return {Call::signature, reinterpret_cast<const void*>(function)};
+    return {Call::signature, reinterpret_cast<const void*>(function), Call::IsDirectBinding(function)};
 }
 
 class ScriptBindingList

@@ -63,6 +63,11 @@ void AddInternalCall(const char* name, const void* function)
     InternalCalls::Add(name, function);
 }
 
+void AddInternalCallCalledDirectly(const char* name, const void* function)
+{
+    InternalCalls::AddCalledDirectly(name, function);
+}
+
 void Free(void* memory)
 {
     std::free(memory);

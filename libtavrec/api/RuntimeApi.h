@@ -24,6 +24,8 @@ void SetRuntimeStringSetting(const char* configDirectory);
 void SetMainArguments(int32_t count, char** vector);
 void SetRuntimePointerSetting(void* pointer);
 void AddInternalCall(const char* name, const void* function);
+// The function the call's stubs call directly (InternalCalls::AddCalledDirectly).
+void AddInternalCallCalledDirectly(const char* name, const void* function);
 void Free(void* memory);
 const TavrecImage* CorlibImage();
 

@@ -5,6 +5,7 @@
 #include "libtavrec/icalls/NotBuiltCalls.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -25,14 +26,66 @@ Table& TheTable()
     return *table;
 }
 
+// The names (cut before "(") whose stubs call their function directly, with that function.
+Table& CalledDirectly()
+{
+    static auto* names = new Table();
+    return *names;
+}
+
+std::string_view ShortName(std::string_view name)
+{
+    return name.substr(0, name.find('('));
+}
+
+void ReportRefused(std::string_view name, const char* what)
+{
+    std::fprintf(stderr, "internal call %.*s is called directly by its stubs: %s\n", int(name.size()),
+                 name.data(), what);
+}
+
 std::atomic<InternalCalls::NotSupportedRaiser> g_NotSupportedRaiser{nullptr};
 }
 
-void InternalCalls::Add(const char* name, const void* function)
+bool InternalCalls::Add(const char* name, const void* function)
+{
+    if (name == nullptr)
+        return true;
+    const Table& direct = CalledDirectly();
+    if (auto claimed = direct.find(ShortName(name)); claimed != direct.end() && claimed->second != function)
+    {
+        ReportRefused(name, "binding another function to it is refused");
+        return false;
+    }
+    TheTable().insert_or_assign(std::string(name), function);
+    return true;
+}
+
+void InternalCalls::AddCalledDirectly(const char* name, const void* function)
 {
     if (name == nullptr)
         return;
-    TheTable().insert_or_assign(std::string(name), function);
+    const std::string shortName(ShortName(name));
+    auto [claimed, added] = CalledDirectly().try_emplace(shortName, function);
+    if (!added && claimed->second != function)
+    {
+        ReportRefused(name, "a second direct function for it is refused");
+        return;
+    }
+    // What was bound under the short name, or under a whole name that FindByName would find first,
+    // is what a test or an earlier registration meant the call to reach; it no longer can.
+    Table& table = TheTable();
+    const std::string wholeNames = shortName + "(";
+    auto report = [&](Table::iterator entry) {
+        if (entry->second != function)
+            ReportRefused(entry->first, "the function bound to it before is replaced");
+        return table.erase(entry);
+    };
+    if (auto entry = table.find(shortName); entry != table.end())
+        report(entry);
+    for (auto entry = table.lower_bound(wholeNames); entry != table.end() && entry->first.starts_with(wholeNames);)
+        entry = report(entry);
+    table.insert_or_assign(std::string(name), function);
 }
 
 const void* InternalCalls::FindByName(const char* name)

@@ -2,6 +2,8 @@
 // The process-wide table from internal-call names to native functions. Engine bindings register
 // in short form ("Class::method"), the class library with full signatures; compiled code asks
 // with the full signature once per call site. Written only during start-up, then read unlocked.
+// A call whose stubs call its function directly (a call scripts make every frame) is bound with
+// AddCalledDirectly: no other function can then be bound to its name, as no call would reach it.
 
 #include <cstddef>
 #include <string>
@@ -12,7 +14,12 @@ class InternalCalls
 {
 public:
     // Stores a copy of the name; a name already present gets the new function; a null name is ignored.
-    static void Add(const char* name, const void* function);
+    // A name called directly (its whole name or the name cut before its first "(") keeps its
+    // function: another is refused, reported on stderr naming the call, and false returned.
+    static bool Add(const char* name, const void* function);
+    // Binds a name to the function its stubs call directly, for good: a function bound before under
+    // the name, or under a whole name that would shadow it, is replaced and reported on stderr.
+    static void AddCalledDirectly(const char* name, const void* function);
     // The function of the whole name, else of the name cut before its first "("; null when neither
     // (and for a null name).
     static const void* FindByName(const char* name);

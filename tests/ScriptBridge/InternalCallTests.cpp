@@ -1,7 +1,8 @@
 // The engine API's internal calls: each declared once with its C++ type, so stubs and bindings of
 // other types do not compile; every declaration a stub uses has a binding; one without raises
-// System.NotSupportedException naming it. A call with a direct binding reaches it directly while
-// its name is bound to it, and whatever else the name is bound to through the slot.
+// System.NotSupportedException naming it. A call with a direct binding calls it directly: where
+// the program has it, its name keeps it and a fake is refused; where the program has only its weak
+// fallback, the name decides through the slot.
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
@@ -14,11 +15,13 @@
 #include <string>
 #include <vector>
 
-// A direct binding no unit defines, as in a program without the bindings unit: the call is unbound.
-// (Weak and undefined, so not in an unnamed namespace.)
+// Direct bindings no unit defines, as in a program without the bindings unit: only their weak
+// fallbacks, which call by name (as Managed/Engine/DirectBindingsByName.cpp's do). One name is
+// bound to nothing, one to a fake. (Weak, so not in an unnamed namespace.)
 namespace internalcalltest
 {
-[[gnu::weak]] int32_t NeverDefinedBinding(int32_t);
+int32_t NeverDefinedBinding(int32_t);
+int32_t FallbackBinding(int32_t);
 }
 
 namespace
@@ -57,8 +60,23 @@ constexpr const char* kUnbound = "OvrinEngine.Unbound::Missing(System.Int32)";
 using UnboundDirect = ovrinengine::InternalCall<"OvrinEngine.Unbound::MissingDirect(System.Int32)", int32_t(int32_t),
                                                &internalcalltest::NeverDefinedBinding>;
 constexpr const char* kUnboundDirect = "OvrinEngine.Unbound::MissingDirect(System.Int32)";
+using FakedByName = ovrinengine::InternalCall<"OvrinEngine.DirectTest::FakedByName(System.Int32)", int32_t(int32_t),
+                                             &internalcalltest::FallbackBinding>;
+}
 
-// Two calls with the same direct binding: one bound to it by name, one bound to a fake.
+[[gnu::weak]] int32_t internalcalltest::NeverDefinedBinding(int32_t value)
+{
+    return UnboundDirect::ThroughSlot(value);
+}
+[[gnu::weak]] int32_t internalcalltest::FallbackBinding(int32_t value)
+{
+    return FakedByName::ThroughSlot(value);
+}
+
+namespace
+{
+// A call whose direct binding is in the program and bound to its name, and a fake that name
+// refuses; a fake bound by name to a call that has only its fallback.
 int32_t g_DirectCalls = 0;
 int32_t g_FakeCalls = 0;
 int32_t Doubled(int32_t value)
@@ -73,9 +91,7 @@ int32_t FakeTripled(int32_t value)
 }
 using BoundToDirect =
     ovrinengine::InternalCall<"OvrinEngine.DirectTest::Bound(System.Int32)", int32_t(int32_t), &Doubled>;
-using BoundToFake =
-    ovrinengine::InternalCall<"OvrinEngine.DirectTest::Faked(System.Int32)", int32_t(int32_t), &Doubled>;
-const ScriptBindingList s_DirectTestBindings{Bind<BoundToDirect>(&Doubled), Bind<BoundToFake>(&FakeTripled)};
+const ScriptBindingList s_DirectTestBindings{Bind<BoundToDirect>(&Doubled), Bind<FakedByName>(&FakeTripled)};
 
 class InternalCallTest : public ovrintest::BridgeTest
 {
@@ -124,7 +140,8 @@ TEST_F(InternalCallTest, EveryDirectBindingIsTheFunctionItsNameIsBoundTo)
     std::set<std::string> direct;
     for (const ovrinengine::DeclaredInternalCall& declared : ovrinengine::DeclaredInternalCalls())
     {
-        if (declared.direct == nullptr || std::string(declared.signature) == BoundToFake::signature)
+        const std::string signature(declared.signature);
+        if (declared.direct == nullptr || signature == FakedByName::signature || signature == kUnboundDirect)
             continue;
         direct.insert(declared.signature);
         EXPECT_EQ(tavrec::vm::InternalCalls::FindByName(declared.signature), declared.direct) << declared.signature;
@@ -134,13 +151,19 @@ TEST_F(InternalCallTest, EveryDirectBindingIsTheFunctionItsNameIsBoundTo)
         EXPECT_TRUE(direct.count(polled)) << polled;
 }
 
-TEST_F(InternalCallTest, ANameBoundToTheDirectBindingCallsItAndOneBoundElsewhereCallsThat)
+TEST_F(InternalCallTest, ADirectBindingKeepsItsNameAndAFallbackCallsByName)
 {
+    using tavrec::vm::InternalCalls;
     g_DirectCalls = g_FakeCalls = 0;
+    // Under the short name the bindings use and under the whole signature, which lookups try first.
+    EXPECT_FALSE(InternalCalls::Add("OvrinEngine.DirectTest::Bound", reinterpret_cast<const void*>(&FakeTripled)));
+    EXPECT_FALSE(InternalCalls::Add(BoundToDirect::signature, reinterpret_cast<const void*>(&FakeTripled)));
+    EXPECT_TRUE(InternalCalls::Add("OvrinEngine.DirectTest::Bound", reinterpret_cast<const void*>(&Doubled)));
+    EXPECT_EQ(InternalCalls::FindByName(BoundToDirect::signature), reinterpret_cast<const void*>(&Doubled));
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         EXPECT_EQ(BoundToDirect::Call(5), 10);
-        EXPECT_EQ(BoundToFake::Call(5), 15);
+        EXPECT_EQ(FakedByName::Call(5), 15);
     }
     EXPECT_EQ(g_DirectCalls, 2);
     EXPECT_EQ(g_FakeCalls, 2);

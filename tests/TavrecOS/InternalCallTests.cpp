@@ -54,6 +54,30 @@ TEST(InternalCalls, RegisteringANameAgainKeepsOneEntryWithTheLastFunction)
     EXPECT_EQ(kB, InternalCalls::FindByName("Test.Twice::Call()"));
 }
 
+// A name its stubs call directly keeps that function: what was bound under it before, under the
+// short name or a whole signature that lookups would find first, goes; what comes after is refused.
+TEST(InternalCalls, ANameCalledDirectlyKeepsItsFunction)
+{
+    InternalCalls::Add("Test.Direct::Poll", kA);
+    InternalCalls::Add("Test.Direct::Poll(System.Int32)", kA);
+    InternalCalls::Add("Test.Direct::PollOther(System.Int32)", kA);
+    const size_t count = InternalCalls::Count();
+    InternalCalls::AddCalledDirectly("Test.Direct::Poll", kB);
+    EXPECT_EQ(count - 1, InternalCalls::Count());
+    EXPECT_EQ(kB, InternalCalls::FindByName("Test.Direct::Poll(System.Int32)"));
+    EXPECT_EQ(kA, InternalCalls::FindByName("Test.Direct::PollOther(System.Int32)"));
+
+    EXPECT_FALSE(InternalCalls::Add("Test.Direct::Poll", kA));
+    EXPECT_FALSE(InternalCalls::Add("Test.Direct::Poll(System.String)", kA));
+    InternalCalls::AddCalledDirectly("Test.Direct::Poll", kA);
+    EXPECT_EQ(kB, InternalCalls::FindByName("Test.Direct::Poll"));
+    EXPECT_EQ(kB, InternalCalls::FindByName("Test.Direct::Poll(System.String)"));
+    // Its own function again is no rebinding.
+    EXPECT_TRUE(InternalCalls::Add("Test.Direct::Poll", kB));
+    InternalCalls::AddCalledDirectly(nullptr, kA);
+    EXPECT_EQ(kB, InternalCalls::FindByName("Test.Direct::Poll"));
+}
+
 TEST(InternalCalls, MissingNamesGiveNullAndResolveRaisesNamingThem)
 {
     EXPECT_EQ(nullptr, InternalCalls::FindByName("Test.Missing::Call"));
