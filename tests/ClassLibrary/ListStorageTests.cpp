@@ -7,6 +7,7 @@
 #include "tests/ClassLibrary/CollectionInstances.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/FieldValues.h"
@@ -187,12 +188,11 @@ TEST_F(ListStorage, StorageCarvedByAnotherThreadIsNotHandedBackByTheGrowingThrea
 {
     IntList* list = NumberedList(4);
     ArrayOf<int32_t>* old = StorageOf(list);
-    std::thread grower(
-        [list]
-        {
-            gc::ThreadRegistration registration;
-            list->Add(40);
-        });
+    gc::Root<IntList> held(list);
+    std::thread grower([&held] {
+        gc::ThreadRegistration registration;
+        held->Add(40);
+    });
     grower.join();
     EXPECT_NE(StorageOf(list), old) << "the storage lies in the other thread's region";
     EXPECT_EQ(WrongSlots(list, 5), "");
