@@ -65,7 +65,7 @@ void SetResults(const void* source, int32_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>, "results are copied as bytes");
     if (_items == nullptr || _items->Length() < count)
-        _items = ArrayOf<T>::New(count);
+        ReplaceItems(ArrayOf<T>::New(count));
     if (count > 0)
         std::memcpy(_items->Data(), source, size_t(count) * sizeof(T));
     _size = count;
@@ -75,7 +75,7 @@ void SetResults(const void* source, int32_t count)
 void SetInitialCapacity(int32_t capacity)
 {
     if (_size == 0 && capacity > (_items != nullptr ? _items->Length() : 0))
-        _items = ArrayOf<T>::New(capacity);
+        ReplaceItems(ArrayOf<T>::New(capacity));
 }
 void Clear()
 {
@@ -91,12 +91,24 @@ void CheckIndex(int32_t index) const
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size)) [[unlikely]]
         ThrowArgumentOutOfRange();
 }
-// Storage for at least count items (twice the capacity, 4 at first), the items copied over.
+// Storage for at least count items (twice the capacity, 4 at first): the list's own storage
+// lengthened in place where its memory allows, else a new array with the items copied over.
 [[gnu::noinline]] void Grow(int32_t count)
 {
     int32_t capacity = _items != nullptr ? _items->Length() : 0;
     int32_t grown = capacity == 0 ? 4 : capacity * 2;
     const int32_t length = grown < count ? count : grown;
-    ArrayOf<T>* items = _size > 0 ? ArrayOf<T>::NewGrownCopy(length, _items.Get(), _size) : ArrayOf<T>::New(length);
+    if (capacity != 0 && tavrec::vm::Array::GrowPrivateInPlace(_items.Get(), length))
+        return;
+    ReplaceItems(_size > 0 ? ArrayOf<T>::NewGrownCopy(length, _items.Get(), _size) : ArrayOf<T>::New(length));
+}
+// The storage is the list's own (Array::MarkPrivate) until a reference to it leaves this code, so
+// the array it replaces is given back for reuse at once rather than left for a collection.
+void ReplaceItems(ArrayOf<T>* items)
+{
+    ArrayOf<T>* replaced = _items.Get();
+    tavrec::vm::Array::MarkPrivate(items);
     _items = items;
+    if (replaced != nullptr)
+        tavrec::vm::Array::ReleasePrivate(replaced);
 }

@@ -144,6 +144,8 @@ void SetVerticesInternal(Managed* self, TavrecObjectHeader* vertices)
     }
     ManagedVertexList& list = *static_cast<ManagedVertexList*>(vertices);
     ManagedVertices* items = list._items.Get();
+    if (items != nullptr)
+        tavrec::vm::Array::MarkShared(items); // native code reads the list's storage
     const int32_t length = items != nullptr ? items->Length() : 0;
     renderer.SetVertices(NativeVertices(items), std::clamp(list.Count(), 0, length));
 }

@@ -278,8 +278,11 @@ using GlibcIntVector = std::vector<int32_t, GlibcAllocator<int32_t>>;
 
 // A new list grown by adding kItemsPerRun values, against a new vector grown by push_back (both
 // start empty, so each run includes the growth and, for the vector, the release). The vector grows
-// as the list does (4 at first, then twice the capacity), so both make the same allocations and
-// copies; left to itself it would start at 1 and allocate twice more.
+// as the list does (4 at first, then twice the capacity), so both ask for the same capacities;
+// left to itself it would start at 1 and allocate twice more. The list's storage is its own, so
+// it may lengthen in place or hand back what it grew out of (Array::GrowPrivateInPlace,
+// ReleasePrivate), where the vector copies into a block malloc gives it; the run still pays for
+// the fresh memory the list keeps, where the vector's freed blocks come back hot.
 [[gnu::noinline]] corlib::List<int32_t>* AddToNewList()
 {
     auto list = New<corlib::List<int32_t>>();

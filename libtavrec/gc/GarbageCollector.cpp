@@ -120,15 +120,28 @@ inline void BeforeManagedAllocation()
         StressAllocation();
 }
 
-// A thread's two current regions, pointer-free (0) and scanned (1). The block is uncollectable
-// and so scanned: thread_local storage is not, and a region the collector could not see from here
-// would be freed while vectors are still carved from it.
+// A pointer-free vector handed back for reuse (RecycleVectorPointerFree).
+struct RecycledVector
+{
+    char* vector;
+    const void* shape;
+    size_t size;
+};
+// Enough for the arrays a few lists grow out of at once; a full table forgets its oldest.
+constexpr int32_t kRecycledVectorSlots = 16;
+
+// A thread's two current regions, pointer-free (0) and scanned (1), and the vectors handed back
+// from the pointer-free one. The block is uncollectable and so scanned: thread_local storage is
+// not, and a region the collector could not see from here would be freed while vectors are still
+// carved from it (or kept for reuse).
 struct ThreadRegions
 {
     char* base[2];
     char* next[2];
     char* end[2];
     char* cleared; // the pointer-free region is zero from next[0] up to here
+    int32_t recycledCount;
+    RecycledVector recycled[kRecycledVectorSlots]; // oldest first
 };
 constexpr size_t kRegionAlignment = 16; // the collector's granule: what its own objects get
 // Off until Initialize finds that the collector recognises interior addresses.
@@ -147,6 +160,40 @@ void* AllocateVectorDirect(size_t size, int scanned)
     return scanned ? GC_malloc(size) : GC_malloc_atomic(size);
 }
 
+// Takes entry `at` out of the table, the later ones moving down.
+void RemoveRecycledVector(ThreadRegions* regions, int32_t at)
+{
+    RecycledVector* entries = regions->recycled;
+    std::memmove(entries + at, entries + at + 1, sizeof(RecycledVector) * static_cast<size_t>(regions->recycledCount - at - 1));
+    entries[--regions->recycledCount] = {};
+}
+
+// Forgets the kept vectors (their region is about to be left), addressable again for its next use.
+void DropRecycledVectors(ThreadRegions* regions)
+{
+    for (int32_t i = 0; i < regions->recycledCount; ++i)
+        MarkAddressable(regions->recycled[i].vector, regions->recycled[i].size);
+    std::memset(regions->recycled, 0, sizeof regions->recycled);
+    regions->recycledCount = 0;
+}
+
+// The latest kept vector of the shape and size (the likeliest still in the cache), taken out of
+// the table; null when there is none.
+[[gnu::noinline]] void* TakeRecycledVector(ThreadRegions* regions, size_t size, const void* shape)
+{
+    for (int32_t i = regions->recycledCount - 1; i >= 0; --i)
+    {
+        const RecycledVector& entry = regions->recycled[i];
+        if (entry.size != size || entry.shape != shape)
+            continue;
+        char* vector = entry.vector;
+        RemoveRecycledVector(regions, i);
+        MarkAddressable(vector, size);
+        return vector;
+    }
+    return nullptr;
+}
+
 // The thread's regions with a new current one of the kind; null when the collector has no memory.
 [[gnu::noinline]] ThreadRegions* TakeNewRegion(int scanned)
 {
@@ -162,6 +209,8 @@ void* AllocateVectorDirect(size_t size, int scanned)
     char* region = static_cast<char*>(AllocateVectorDirect(kRegionBytes, scanned));
     if (region == nullptr)
         return nullptr;
+    if (!scanned)
+        DropRecycledVectors(regions);
     regions->base[scanned] = region;
     regions->next[scanned] = region;
     regions->end[scanned] = region + kRegionBytes;
@@ -202,7 +251,7 @@ inline bool ClearPointerFreeVector(ThreadRegions* regions, char* vectorEnd, bool
 
 // Zeroed says whether the memory is zeroed: a scanned vector always is (the collector clears its
 // scanned blocks), a pointer-free one when it came from a region and its caller did not fill it.
-inline void* AllocateVector(size_t size, int scanned, bool filledByCaller, bool& zeroed)
+inline void* AllocateVector(size_t size, const void* shape, int scanned, bool filledByCaller, bool& zeroed)
 {
     BeforeManagedAllocation();
     size = (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
@@ -211,6 +260,14 @@ inline void* AllocateVector(size_t size, int scanned, bool filledByCaller, bool&
         s_StressInterval.load(std::memory_order_relaxed) != 0)
         return AllocateVectorDirect(size, scanned);
     ThreadRegions* regions = t_Regions;
+    if (!scanned && regions != nullptr && regions->recycledCount != 0)
+    {
+        if (void* vector = TakeRecycledVector(regions, size, shape))
+        {
+            zeroed = false;
+            return vector;
+        }
+    }
     if (regions == nullptr || size > static_cast<size_t>(regions->end[scanned] - regions->next[scanned])) [[unlikely]]
     {
         regions = TakeNewRegion(scanned);
@@ -372,12 +429,44 @@ void* AllocateTyped(size_t size, const void* classRecord)
 void* AllocateVectorScanned(size_t size)
 {
     bool zeroed = true;
-    return AllocateVector(size, 1, false, zeroed);
+    return AllocateVector(size, nullptr, 1, false, zeroed);
 }
 
-void* AllocateVectorPointerFree(size_t size, bool filledByCaller, bool& zeroed)
+void* AllocateVectorPointerFree(size_t size, const void* shape, bool filledByCaller, bool& zeroed)
 {
-    return AllocateVector(size, 0, filledByCaller, zeroed);
+    return AllocateVector(size, shape, 0, filledByCaller, zeroed);
+}
+
+void RecycleVectorPointerFree(void* vector, size_t size, const void* shape)
+{
+    size = (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
+    ThreadRegions* regions = t_Regions;
+    char* bytes = static_cast<char*>(vector);
+    if (regions == nullptr || s_StressInterval.load(std::memory_order_relaxed) != 0 || size > kRegionVectorMaxBytes ||
+        bytes < regions->base[0] || bytes + size > regions->next[0])
+        return;
+    if (regions->recycledCount == kRecycledVectorSlots)
+    {
+        MarkAddressable(regions->recycled[0].vector, regions->recycled[0].size);
+        RemoveRecycledVector(regions, 0);
+    }
+    regions->recycled[regions->recycledCount++] = {bytes, shape, size};
+    MarkUnaddressable(bytes, size);
+}
+
+bool ExtendVectorPointerFree(void* vector, size_t size, size_t newSize)
+{
+    size = (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
+    newSize = (newSize + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
+    ThreadRegions* regions = t_Regions;
+    char* bytes = static_cast<char*>(vector);
+    if (regions == nullptr || s_StressInterval.load(std::memory_order_relaxed) != 0 || newSize > kRegionVectorMaxBytes ||
+        newSize < size || bytes < regions->base[0] || bytes + size != regions->next[0] ||
+        newSize > static_cast<size_t>(regions->end[0] - bytes))
+        return false;
+    regions->next[0] = bytes + newSize;
+    ClearPointerFreeVector(regions, bytes + newSize, false);
+    return true;
 }
 
 bool UsesThreadRegions()
@@ -389,8 +478,10 @@ void ReleaseThreadRegions()
 {
     ThreadRegions* regions = t_Regions;
     t_Regions = nullptr;
-    if (regions != nullptr)
-        GC_free(regions);
+    if (regions == nullptr)
+        return;
+    DropRecycledVectors(regions);
+    GC_free(regions);
 }
 
 bool RegisterThread(void* fallbackStackBase)

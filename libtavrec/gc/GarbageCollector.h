@@ -71,14 +71,33 @@ void* AllocateTyped(size_t size, const void* classRecord);
 // alive, a scanned region is traced whole, and a region is freed once nothing points into it and
 // its thread has moved on, so a vector that outlives its neighbours keeps their space until it
 // dies too. A scanned vector comes zeroed. A pointer-free region is cleared ahead of the vectors
-// carved from it, in large steps, and never reused within, so a pointer-free vector from a region
-// comes zeroed too, unless filledByCaller says the caller writes all its data (then it is left as
-// the memory was); one too large for a region is not cleared. Zeroed says which, for the caller
-// to clear what it does not write.
+// carved from it, in large steps, so a pointer-free vector from a region comes zeroed too, unless
+// filledByCaller says the caller writes all its data (then it is left as the memory was); one too
+// large for a region is not cleared. Zeroed says which, for the caller to clear what it does not
+// write.
+//
+// A pointer-free region is reused within only for vectors nothing refers to any more, which their
+// sole holder hands back (RecycleVectorPointerFree) or lengthens in place
+// (ExtendVectorPointerFree) while they lie in the thread's current region. A vector handed back
+// goes to the next vector of the same shape (the caller's key: the array class) and rounded size,
+// while its memory is still in the cache where a fresh one streams memory in; it comes uncleared
+// (zeroed false). As shape and size match, a stale reference to the old vector still finds its
+// element type and a length that fits the same bytes: a racing reader sees other values, never
+// other memory. The collector never learns of either: the bytes stay part of the region, which
+// the kept vectors' words in the thread's scanned record hold alive; they are dropped when the
+// thread takes its next pointer-free region, so no region outlives its use for their sake.
 constexpr size_t kRegionBytes = size_t{64} << 10;
 constexpr size_t kRegionVectorMaxBytes = size_t{8} << 10;
 void* AllocateVectorScanned(size_t size);
-void* AllocateVectorPointerFree(size_t size, bool filledByCaller, bool& zeroed);
+void* AllocateVectorPointerFree(size_t size, const void* shape, bool filledByCaller, bool& zeroed);
+// Does nothing for a vector outside the calling thread's current pointer-free region (another
+// thread's, a direct allocation, one made under collector stress) or with stress on.
+void RecycleVectorPointerFree(void* vector, size_t size, const void* shape);
+// Grows in place a pointer-free vector that nothing else refers to, when it is the last one carved
+// from the calling thread's current region and the region has room for newSize bytes (at most
+// kRegionVectorMaxBytes): the bytes past its old size come zeroed. False, and nothing changed,
+// otherwise (and under collector stress).
+bool ExtendVectorPointerFree(void* vector, size_t size, size_t newSize);
 // Whether vectors come from thread regions (the collector recognises addresses inside its
 // blocks, and collector stress is off).
 bool UsesThreadRegions();

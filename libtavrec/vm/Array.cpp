@@ -68,6 +68,27 @@ TavrecArray* AllocateFilledByCaller(TavrecClass* arrayClass, int32_t length)
     return AllocateVector(arrayClass, length, written);
 }
 
+void ReleasePrivate(TavrecArray* array)
+{
+    if (array->privateStorage == 0 || array->klass->hasReferences || array->bounds != nullptr)
+        return;
+    array->privateStorage = 0;
+    const size_t size = size_t{array->klass->elementSize} * static_cast<size_t>(array->maxLength) + kArrayDataOffset;
+    gc::RecycleVectorPointerFree(array, size, array->klass);
+}
+
+bool GrowPrivateInPlace(TavrecArray* array, int32_t length)
+{
+    if (array->privateStorage == 0 || array->klass->hasReferences || array->bounds != nullptr || length < array->maxLength)
+        return false;
+    const size_t elementSize = array->klass->elementSize;
+    const size_t size = elementSize * static_cast<size_t>(array->maxLength) + kArrayDataOffset;
+    if (!gc::ExtendVectorPointerFree(array, size, elementSize * static_cast<size_t>(length) + kArrayDataOffset))
+        return false;
+    array->maxLength = length;
+    return true;
+}
+
 TavrecArray* AllocateOfElementClass(TavrecClass* elementClass, int32_t length)
 {
     return AllocateOfArrayClass(GetArrayClass(elementClass, 1, false), length);

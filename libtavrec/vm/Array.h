@@ -20,6 +20,32 @@ TavrecArray* AllocateRank2(TavrecClass* arrayClass, int32_t length0, int32_t len
 // lengths: one per dimension; lowerBounds: one per dimension or null.
 TavrecArray* AllocateMultiDimensional(TavrecClass* arrayClass, const int32_t* lengths, const int32_t* lowerBounds);
 
+// A collection's own storage (a list's items) is private while no reference to it has left the
+// collection's code: the collection marks what it allocates for itself, and whatever hands such a
+// reference on marks it shared first (reflection's field reads, serialisation's array access,
+// native code that keeps it or gives it out, a clone of the holder). Every array starts shared.
+inline void MarkPrivate(TavrecArray* array) { array->privateStorage = 1; }
+inline void MarkShared(TavrecArray* array)
+{
+    if (array->privateStorage != 0) // read first: a shared array's header is not written again
+        array->privateStorage = 0;
+}
+// The same for a reference of any kind: arrays are marked, other objects left alone.
+inline void MarkSharedIfArray(TavrecObjectHeader* object)
+{
+    if (object != nullptr && object->klass->rank != 0)
+        MarkShared(static_cast<TavrecArray*>(object));
+}
+// The private storage its holder has just replaced, which nothing refers to any more: a
+// pointer-free vector is handed back to the thread for reuse by its next vector of the same class
+// and size (gc::RecycleVectorPointerFree); any other array is left to the collector, as is one
+// that is not private.
+void ReleasePrivate(TavrecArray* array);
+// Lengthens private pointer-free storage in place, its new elements zeroed, when its memory can
+// grow (gc::ExtendVectorPointerFree): no reference outside its holder sees the length change, and
+// the bytes a stale one could reach stay the array's. False when the holder must replace it.
+bool GrowPrivateInPlace(TavrecArray* array, int32_t length);
+
 // No bounds check: callers check the index against maxLength first.
 inline void* GetElementAddress(TavrecArray* array, size_t elementSize, size_t index)
 {

@@ -2,6 +2,7 @@
 
 #include "libtavrec/vm/FieldValues.h"
 
+#include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Object.h"
@@ -92,7 +93,12 @@ void CopyValue(const TavrecType* type, void* destination, const void* source, bo
     {
         const void* reference = source;
         if (sourceIsAddress)
+        {
             reference = source != nullptr ? *static_cast<const void* const*>(source) : nullptr;
+            // A field read hands the reference out: a collection's storage is no longer its own.
+            if (kind == kTypeSzArray || kind == kTypeArray || kind == kTypeObject || kind == kTypeClass)
+                Array::MarkSharedIfArray(static_cast<TavrecObjectHeader*>(const_cast<void*>(reference)));
+        }
         *static_cast<const void**>(destination) = reference;
     }
 }
@@ -204,6 +210,8 @@ TavrecObjectHeader* GetValueBoxed(const TavrecField* field, TavrecObjectHeader* 
     }
     else
         value = reinterpret_cast<const char*>(object) + field->offset;
+    if (!valueClass->isValueType) // as CopyValue: the reference read leaves the holder's code
+        Array::MarkSharedIfArray(*static_cast<TavrecObjectHeader* const*>(value));
     return Object::BoxValue(valueClass, value);
 }
 }

@@ -3,9 +3,11 @@
 #include "libtavrec/vm/Object.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Runtime.h"
+#include "libtavrec/vm/Type.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +92,7 @@ TavrecObjectHeader* AllocateWriting(size_t size, TavrecClass* klass, size_t writ
         // unless the caller writes all of it).
         const size_t writtenEnd = writtenOffset + writtenBytes;
         bool zeroed = false;
-        void* memory = placement == Placement::Vector ? gc::AllocateVectorPointerFree(size, writtenEnd >= size, zeroed)
+        void* memory = placement == Placement::Vector ? gc::AllocateVectorPointerFree(size, klass, writtenEnd >= size, zeroed)
                                                       : gc::AllocatePointerFree(size);
         TavrecObjectHeader* object = StoreClass(memory, klass);
         if (zeroed)
@@ -144,11 +146,28 @@ TavrecObjectHeader* New(TavrecClass* klass)
     return Allocate(klass);
 }
 
+namespace
+{
+// A clone holds its original's references: storage private to the original is shared by the two.
+void MarkFieldArraysShared(TavrecObjectHeader* object)
+{
+    for (const TavrecClass* klass = object->klass; klass != nullptr; klass = klass->parent)
+        for (uint16_t i = 0; i < klass->fieldCount; ++i)
+        {
+            const TavrecField* field = klass->fields[i];
+            if ((field->type->attributes & kFieldAttrStatic) == 0 && Type::IsReference(field->type))
+                Array::MarkSharedIfArray(*reinterpret_cast<TavrecObjectHeader**>(reinterpret_cast<char*>(object) + field->offset));
+        }
+}
+}
+
 TavrecObjectHeader* Clone(TavrecObjectHeader* object)
 {
     TavrecClass* klass = object->klass;
     TavrecObjectHeader* clone = AllocateScanned(klass->instanceSize, klass);
     std::memcpy(UnboxedData(clone), UnboxedData(object), klass->instanceSize - kObjectHeaderSize);
+    if (klass->hasReferences)
+        MarkFieldArraysShared(object);
     if (klass->hasFinalizer)
         gc::RegisterFinalizer(clone);
     return clone;

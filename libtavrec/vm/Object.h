@@ -42,7 +42,9 @@ struct TavrecArray : TavrecObjectHeader
 {
     TavrecArrayBounds* bounds; // null for a vector (one dimension, lower bound 0)
     int32_t maxLength;         // elements over all dimensions
-    int32_t padding;           // keeps the elements 8-byte aligned
+    // 1 while the array is a collection's own storage that no reference outside the collection's
+    // code reaches (Array::MarkPrivate), else 0. Also keeps the elements 8-byte aligned.
+    int32_t privateStorage;
 };
 
 struct TavrecDelegate : TavrecObjectHeader

@@ -3,6 +3,7 @@
 #include "libtavrec/vm/ReachableObjects.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Type.h"
@@ -200,8 +201,11 @@ void Report(TavrecReachableSearch* search)
     for (size_t i = search->reportStart; i < search->visited.Size(); ++i)
     {
         auto* object = reinterpret_cast<TavrecObjectHeader*>(search->visited[i]);
-        if (search->filter != nullptr && !Class::HasParent(ClassOfMarked(object), search->filter))
+        const TavrecClass* klass = ClassOfMarked(object);
+        if (search->filter != nullptr && !Class::HasParent(klass, search->filter))
             continue;
+        if (klass->rank != 0) // handed to the callback: a collection's storage is no longer its own
+            Array::MarkShared(static_cast<TavrecArray*>(object));
         batch[count++] = object;
         if (count == kBatchSize)
         {

@@ -66,6 +66,25 @@ TEST(ScriptFieldLists, AListKeepsItsArrayForTheSameCountAndGetsANewOneOtherwise)
     EXPECT_EQ(WriteScript(holder).size(), StreamOfList({4, 5, 6}).size());
 }
 
+// Serialisation hands a List's array out: storage the List made for itself is shared from then
+// on, so the List's growth neither lengthens it in place nor hands it back for reuse.
+TEST(ScriptFieldLists, AListsOwnStorageIsSharedOnceSerialisationReadsIt)
+{
+    auto holder = New<Holder>();
+    holder->values = New<List<int32_t>>();
+    for (int32_t i = 0; i < 4; ++i)
+        holder->values->Add(i + 1);
+    ArrayOf<int32_t>* items = holder->values->_items.Get();
+    EXPECT_EQ(items->privateStorage, 1) << "grown by the List itself";
+    EXPECT_EQ(WriteScript(holder).size(), StreamOfList({1, 2, 3, 4}).size());
+    EXPECT_EQ(items->privateStorage, 0);
+    holder->values->Add(5);
+    EXPECT_NE(holder->values->_items.Get(), items);
+    EXPECT_EQ(items->Length(), 4);
+    EXPECT_NE(ArrayOf<int32_t>::New(4).Get(), items);
+    EXPECT_EQ(std::vector<int32_t>(items->Data(), items->Data() + 4), (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
 TEST(ScriptFieldLists, StringElementsAndFieldsEndAtTheirFirstZeroAndNullWritesEmpty)
 {
     auto holder = New<Holder>();

@@ -738,3 +738,97 @@ TEST(CollectorRegionsConcurrency, EachThreadCarvesItsOwnVectors)
         gc::GCHandle::Free(handles[size_t(t)]);
     }
 }
+
+namespace
+{
+// A private vector, as a collection makes its own storage.
+template <class E>
+ArrayOf<E>* PrivateVector(int32_t length)
+{
+    ArrayOf<E>* vector = ArrayOf<E>::New(length);
+    Array::MarkPrivate(vector);
+    return vector;
+}
+}
+
+// Vectors handed back go to later vectors of their class and rounded size alone, each to one of
+// them, and come with a plain header and zeroed elements (but for those a filling caller writes);
+// a full table forgets its oldest. Under collector stress nothing is handed back.
+TEST(CollectorRegions, VectorsHandedBackGoOnlyToVectorsOfTheirClassAndSize)
+{
+    gc::ReleaseThreadRegions(); // a fresh region holds all the case carves
+    ArrayOf<int32_t>* six = PrivateVector<int32_t>(6); // 56 bytes: a 64-byte block, as for 7 and 8 elements
+    std::memset(six->Data(), 0x5a, 6 * sizeof(int32_t));
+    Array::ReleasePrivate(six);
+    EXPECT_NE(static_cast<TavrecArray*>(ArrayOf<float>::New(6).Get()), static_cast<TavrecArray*>(six)) << "another class";
+    EXPECT_NE(ArrayOf<int32_t>::New(9).Get(), six) << "another size";
+    ArrayOf<int32_t>* seven = ArrayOf<int32_t>::New(7);
+    EXPECT_EQ(seven == six, gc::UsesThreadRegions()) << "the same class and block";
+    EXPECT_EQ(seven->Length(), 7);
+    EXPECT_EQ(seven->monitor, nullptr);
+    EXPECT_EQ(seven->bounds, nullptr);
+    EXPECT_EQ(seven->privateStorage, 0);
+    EXPECT_EQ(std::count(seven->Data(), seven->Data() + 7, 0), 7);
+    Array::ReleasePrivate(seven); // not private: left alone
+    EXPECT_NE(ArrayOf<int32_t>::New(7).Get(), seven);
+
+    ArrayOf<uint8_t>* filled = PrivateVector<uint8_t>(100);
+    Array::ReleasePrivate(filled);
+    ArrayOf<uint8_t>* refilled = ArrayOf<uint8_t>::NewFilledByCaller(100);
+    EXPECT_EQ(refilled == filled, gc::UsesThreadRegions());
+    EXPECT_EQ(refilled->Length(), 100);
+    EXPECT_EQ(refilled->monitor, nullptr);
+    EXPECT_EQ(refilled->privateStorage, 0);
+
+    // Forty handed back, forty taken: never one block twice, and the table keeps the latest. Both
+    // stay held, so that under stress the collector reuses none of them either.
+    ArrayOf<TavrecObjectHeader*>* released = ArrayOf<TavrecObjectHeader*>::New(40);
+    ArrayOf<TavrecObjectHeader*>* taken = ArrayOf<TavrecObjectHeader*>::New(40);
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        ArrayOf<int32_t>* vector = PrivateVector<int32_t>(21);
+        std::fill(vector->Data(), vector->Data() + 21, i + 1);
+        released->Data()[i] = vector;
+    }
+    for (int32_t i = 0; i < 40; ++i)
+        Array::ReleasePrivate(static_cast<TavrecArray*>(released->Data()[i]));
+    std::set<uintptr_t> releasedAddresses, takenAddresses;
+    int reused = 0, dirty = 0;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        releasedAddresses.insert(reinterpret_cast<uintptr_t>(released->Data()[i]));
+        ArrayOf<int32_t>* vector = ArrayOf<int32_t>::New(21);
+        taken->Data()[i] = vector;
+        takenAddresses.insert(reinterpret_cast<uintptr_t>(vector));
+        dirty += std::count(vector->Data(), vector->Data() + 21, 0) != 21;
+    }
+    for (uintptr_t address : takenAddresses)
+        reused += int(releasedAddresses.count(address));
+    EXPECT_EQ(takenAddresses.size(), 40u);
+    EXPECT_EQ(dirty, 0);
+    EXPECT_EQ(reused, gc::UsesThreadRegions() ? 16 : 0);
+}
+
+// A private vector grows in place only while it is the last vector carved from its thread's
+// current region and within the region's largest vector, its new bytes zeroed.
+TEST(CollectorRegions, AVectorGrowsInPlaceOnlyAsTheLastOneCarved)
+{
+    gc::ReleaseThreadRegions();
+    ArrayOf<int32_t>* vector = PrivateVector<int32_t>(4);
+    vector->Data()[3] = 7;
+    const bool last = Array::GrowPrivateInPlace(vector, 40);
+    EXPECT_EQ(last, gc::UsesThreadRegions());
+    if (last)
+    {
+        EXPECT_EQ(vector->Length(), 40);
+        EXPECT_EQ(vector->Data()[3], 7);
+        EXPECT_EQ(std::count(vector->Data() + 4, vector->Data() + 40, 0), 36);
+        EXPECT_FALSE(Array::GrowPrivateInPlace(vector, int32_t(gc::kRegionVectorMaxBytes / sizeof(int32_t))))
+            << "past the largest vector of a region";
+    }
+    ArrayOf<int32_t>::New(1);
+    EXPECT_FALSE(Array::GrowPrivateInPlace(vector, 80)) << "another vector was carved behind it";
+    ArrayOf<int32_t>* shared = ArrayOf<int32_t>::New(4);
+    EXPECT_FALSE(Array::GrowPrivateInPlace(shared, 8)) << "not private";
+    EXPECT_EQ(shared->Length(), 4);
+}

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
+#include "libtavrec/vm/Array.h"
 
 #include <cstring>
 
@@ -54,6 +55,7 @@ ScriptingArrayRef ScriptArrayFieldAccessor::Get() const
     TavrecArray* array = SlotAt<TavrecArray*>(m_Holder, m_HolderIsObject, api::FieldOffset(m_ArrayField));
     if (array == nullptr)
         return {nullptr, -1};
+    vm::Array::MarkShared(array); // handed out: a List's storage is no longer the List's own
     int32_t count = int32_t(api::ArrayLength(array));
     if (m_SizeField != nullptr)
     {
