@@ -109,8 +109,9 @@ BINDING = re.compile(r'^(.+?):(\d+):(\d+): note: "([\w-]+)" binds here$')
 
 def build_flags():
     """Per source, the definitions and include paths its build compiles it with (the first
-    build/*/compile_commands.json that lists it)."""
-    flags = {}
+    build/*/compile_commands.json that lists it), and per source that build compiles in a unity
+    batch, the batch (which has the same flags)."""
+    flags, batches = {}, {}
     for database in sorted(glob.glob(os.path.join(ROOT, "build", "*", "compile_commands.json"))):
         try:
             with open(database, encoding="utf-8") as text:
@@ -128,9 +129,15 @@ def build_flags():
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
                     kept.append(word)
             kept = checked_includes(kept, entry["directory"])
-            for source in batched_sources(path) or [path]:
-                flags.setdefault(source, kept)
-    return flags
+            sources = batched_sources(path)
+            if sources:
+                flags.setdefault(path, kept)
+            for source in sources or [path]:
+                if source not in flags:
+                    flags[source] = kept
+                    if sources:
+                        batches[source] = path
+    return flags, batches
 
 
 def checked_includes(words, directory):
@@ -220,14 +227,27 @@ def precompiled_gtest(paths, flags, folder, pool):
     return {path: ["-include-pch", variants[variant]] for path, variant in users.items() if variant in built}
 
 
-def lint(paths, flags, jobs):
-    """Reports (file, line, rule) over all files, value types judged across all of them."""
+def lint(paths, flags, jobs, batches=None):
+    """Reports (file, line, rule) over all files, value types judged across all of them. A file
+    of a unity batch (batches: file to batch) is parsed with the rest of its batch, once for them
+    all (the project's headers are most of each file's parse), and reported at its own file and
+    line; a batch that does not parse falls back to its files, one by one."""
+    batches = batches or {}
+    units = sorted({batches.get(path, path) for path in paths})
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         query = os.path.join(folder, "managed_pointers.query")
         with open(query, "w", encoding="utf-8") as text:
             text.write(QUERY)
         gtest = precompiled_gtest(paths, flags, folder, pool)
-        results = list(pool.map(lambda path: run_query(path, query, flags.get(path, []) + gtest.get(path, [])), paths))
+
+        def parse(path):
+            return run_query(path, query, flags.get(path, []) + gtest.get(path, []))
+
+        results = dict(zip(units, pool.map(parse, units)))
+        broken = {unit for unit, (_, unit_errors) in results.items() if unit_errors and unit not in paths}
+        fallback = [path for path in paths if batches.get(path) in broken]
+        results = [result for unit, result in results.items() if unit not in broken]
+        results += pool.map(parse, fallback)
     errors = [error for _, file_errors in results for error in file_errors]
     matches = [match for file_matches, _ in results for match in file_matches]
 
@@ -310,7 +330,8 @@ def print_reports(reports):
 
 def self_test(jobs):
     """Every marked line of the mistakes file is reported with its rule, nothing else is, and the
-    file of safe forms gives no report."""
+    file of safe forms gives no report: each file on its own, both in one unity batch, and in a
+    batch that does not parse (the mistakes twice over), which falls back to its files."""
     mistakes = os.path.join(LINT_DIR, "ManagedPointerMistakes.cpp")
     clean = os.path.join(LINT_DIR, "ManagedPointerClean.cpp")
     expected = set()
@@ -319,16 +340,26 @@ def self_test(jobs):
             marker = re.search(r"// lint: ([\w-]+)", line)
             if marker:
                 expected.add((mistakes, row, marker.group(1)))
-    reports, errors = lint([mistakes, clean], build_flags(), jobs)
-    failed = bool(errors)
-    for error in errors:
-        print(error)
-    for file, row, rule in sorted(expected - set(reports)):
-        print(f"self-test: not reported: {os.path.relpath(file, ROOT)}:{row}: {rule}")
-        failed = True
-    for file, row, rule in sorted(set(reports) - expected):
-        print(f"self-test: reported wrongly: {os.path.relpath(file, ROOT)}:{row}: {rule}")
-        failed = True
+    flags, _ = build_flags()
+    failed = False
+    with tempfile.TemporaryDirectory() as folder:
+        forms = {"alone": {}}
+        for form, sources in (("in a batch", [mistakes, clean]), ("in a broken batch", [mistakes, clean, mistakes])):
+            batch = os.path.join(folder, f"unity_{len(forms)}_cxx.cxx")
+            with open(batch, "w", encoding="utf-8") as text:
+                text.writelines(f'#include "{source}"\n' for source in sources)
+            forms[form] = {mistakes: batch, clean: batch}
+        for form, batches in forms.items():
+            reports, errors = lint([mistakes, clean], flags, jobs, batches)
+            for error in errors:
+                print(f"self-test ({form}): {error}")
+                failed = True
+            for file, row, rule in sorted(expected - set(reports)):
+                print(f"self-test ({form}): not reported: {os.path.relpath(file, ROOT)}:{row}: {rule}")
+                failed = True
+            for file, row, rule in sorted(set(reports) - expected):
+                print(f"self-test ({form}): reported wrongly: {os.path.relpath(file, ROOT)}:{row}: {rule}")
+                failed = True
     print(f"managed-pointer lint self-test: {'failed' if failed else 'passed'} ({len(expected)} mistakes)")
     return 1 if failed else 0
 
@@ -349,11 +380,14 @@ def main(arguments):
             return 2
         else:
             paths.append(os.path.abspath(argument))
-    flags = {path: words + extra for path, words in build_flags().items()}
+    flags, batches = build_flags()
+    flags = {path: words + extra for path, words in flags.items()}
+    # The given files are parsed on their own; the tree's, in their builds' batches.
+    batches = {} if paths else batches
     paths = paths or tree_sources(flags)
     # A file no build lists (a header, a generated file) gets the folders given here.
     flags.update({path: extra for path in paths if path not in flags})
-    reports, errors = lint(paths, flags, jobs)
+    reports, errors = lint(paths, flags, jobs, batches)
     for error in errors:
         print(error)
     print_reports(reports)
