@@ -35,7 +35,8 @@ that include them. The tree's sources that a build compiles in unity batches are
 batches (a batch that does not parse falls back to its sources); the files given on the command
 line are parsed one by one. A source that does not parse fails the run, a missing header
 included; a file no build lists (a benchmark, when no build of them is configured) is parsed with
-every include folder of the builds and, if it still does not parse, named as not linted.
+every include folder of the builds and, if a file of the tree's, named as not linted when it still
+does not parse.
 
   managed_pointers.py                      lints every source of the tree that can see a managed class
   managed_pointers.py [-I FOLDER]... FILE...  lints the given files (headers too), with more include folders
@@ -168,10 +169,17 @@ def checked_includes(words, directory):
 
 
 def include_words(flags):
-    """The include options of the checked flags, as (option, folder) pairs."""
-    return [(flags[index], flags[index + 1]) if flags[index] == "-isystem" else (flags[index],)
-            for index in range(len(flags)) if flags[index] == "-isystem" or flags[index].startswith("-I")
-            if index == 0 or flags[index - 1] != "-isystem"]
+    """The include options of checked flags: ("-I<folder>",) or ("-isystem", folder) each."""
+    words = []
+    index = 0
+    while index < len(flags):
+        if flags[index] == "-isystem":
+            words.append((flags[index], flags[index + 1]))
+            index += 1
+        elif flags[index].startswith("-I"):
+            words.append((flags[index],))
+        index += 1
+    return words
 
 
 def include_folders(flags):
@@ -414,14 +422,15 @@ def main(arguments):
     flags, batches, folders = build_flags()
     flags = {path: words + extra for path, words in flags.items()}
     # The given files are parsed on their own; the tree's, in their builds' batches.
-    batches = {} if paths else batches
+    given = bool(paths)
+    batches = {} if given else batches
     paths = paths or tree_sources(flags)
     # A file no build lists (a header, a benchmark) gets the folders given here, then every folder
-    # of the builds (its generated headers are there); if it still does not parse, it is named as
-    # not linted rather than failing the run, as no build says how it compiles.
+    # of the builds (its generated headers are there). A file of the tree's that still does not
+    # parse is named as not linted rather than failing the run, as no build says how it compiles.
     unlisted = {path for path in paths if path not in flags}
     flags.update({path: extra + folders for path in unlisted})
-    reports, errors, unparsed = lint(paths, flags, jobs, batches, unlisted)
+    reports, errors, unparsed = lint(paths, flags, jobs, batches, set() if given else unlisted)
     for error in errors:
         print(error)
     for path in unparsed:
