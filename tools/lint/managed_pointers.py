@@ -31,7 +31,12 @@ Sources are parsed with the definitions and include paths of build/*/compile_com
 writes them at configure time; a unity batch lends its flags to the sources it includes) when a
 build lists them, headers there included; include folders inside the tree, system ones too, are
 checked like the tree, so headers generated into a build folder are linted through the sources
-that include them. A source that does not parse fails the run.
+that include them. The tree's sources that a build compiles in unity batches are parsed in those
+batches (a batch that does not parse falls back to its sources); the files given on the command
+line are parsed one by one. A source that does not parse fails the run, a missing header
+included; a file no build lists (a benchmark, when no build of them is configured) is parsed with
+every include folder of the builds and, if a file of the tree's, named as not linted when it still
+does not parse.
 
   managed_pointers.py                      lints every source of the tree that can see a managed class
   managed_pointers.py [-I FOLDER]... FILE...  lints the given files (headers too), with more include folders
@@ -109,8 +114,10 @@ BINDING = re.compile(r'^(.+?):(\d+):(\d+): note: "([\w-]+)" binds here$')
 
 def build_flags():
     """Per source, the definitions and include paths its build compiles it with (the first
-    build/*/compile_commands.json that lists it)."""
-    flags = {}
+    build/*/compile_commands.json that lists it), per source that build compiles in a unity batch
+    the batch (which has the same flags), and every include folder of the builds, for files no
+    build lists (benchmarks, when no build of them is configured)."""
+    flags, batches, folders = {}, {}, []
     for database in sorted(glob.glob(os.path.join(ROOT, "build", "*", "compile_commands.json"))):
         try:
             with open(database, encoding="utf-8") as text:
@@ -128,9 +135,16 @@ def build_flags():
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
                     kept.append(word)
             kept = checked_includes(kept, entry["directory"])
-            for source in batched_sources(path) or [path]:
-                flags.setdefault(source, kept)
-    return flags
+            folders += [word for word in include_words(kept) if word not in folders]
+            sources = batched_sources(path)
+            if sources:
+                flags.setdefault(path, kept)
+            for source in sources or [path]:
+                if source not in flags:
+                    flags[source] = kept
+                    if sources:
+                        batches[source] = path
+    return flags, batches, [word for pair in folders for word in pair]
 
 
 def checked_includes(words, directory):
@@ -154,6 +168,20 @@ def checked_includes(words, directory):
     return checked
 
 
+def include_words(flags):
+    """The include options of checked flags: ("-I<folder>",) or ("-isystem", folder) each."""
+    words = []
+    index = 0
+    while index < len(flags):
+        if flags[index] == "-isystem":
+            words.append((flags[index], flags[index + 1]))
+            index += 1
+        elif flags[index].startswith("-I"):
+            words.append((flags[index],))
+        index += 1
+    return words
+
+
 def include_folders(flags):
     return [word[2:] for word in flags if word.startswith("-I")]
 
@@ -173,14 +201,17 @@ def batched_sources(path):
 
 
 HEADER = re.compile(r"\.(h|hh|hpp|hxx|inl)$")
+PARSE_ERROR = re.compile(r": (fatal )?error: ")
 
 
 def run_query(path, query_file, flags):
     """The matches of one file: a list of {binding: location}, and the errors if it did not parse."""
-    language = ["-x", "c++-header"] if HEADER.search(path) else []
-    process = subprocess.run([CLANG_QUERY, "-f", query_file, path, "--"] + COMPILE_ARGS + flags + language,
+    # Given after "--", -x would make clang-query drop every flag there (it parses without them).
+    language = ["--extra-arg-before=-xc++-header"] if HEADER.search(path) else []
+    process = subprocess.run([CLANG_QUERY, "-f", query_file] + language + [path, "--"] + COMPILE_ARGS + flags,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    errors = [line for line in process.stderr.splitlines() + process.stdout.splitlines() if ": error: " in line]
+    # clang-query exits 0 on a file that did not parse; a fatal error (a missing header) ends the parse.
+    errors = [line for line in process.stderr.splitlines() + process.stdout.splitlines() if PARSE_ERROR.search(line)]
     if process.returncode != 0 and not errors:
         errors = [f"{path}: {CLANG_QUERY} failed: {process.stderr.strip()}"]
     matches = []
@@ -220,16 +251,31 @@ def precompiled_gtest(paths, flags, folder, pool):
     return {path: ["-include-pch", variants[variant]] for path, variant in users.items() if variant in built}
 
 
-def lint(paths, flags, jobs):
-    """Reports (file, line, rule) over all files, value types judged across all of them."""
+def lint(paths, flags, jobs, batches=None, unlisted=()):
+    """Reports (file, line, rule) over all files, value types judged across all of them, the
+    errors of files that did not parse, and the unlisted files (that no build lists) that did not
+    parse. A file of a unity batch (batches: file to batch) is parsed with the rest of its batch,
+    once for them all (the project's headers are most of each file's parse), and reported at its
+    own file and line; a batch that does not parse falls back to its files, one by one."""
+    batches = batches or {}
+    units = sorted({batches.get(path, path) for path in paths})
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         query = os.path.join(folder, "managed_pointers.query")
         with open(query, "w", encoding="utf-8") as text:
             text.write(QUERY)
         gtest = precompiled_gtest(paths, flags, folder, pool)
-        results = list(pool.map(lambda path: run_query(path, query, flags.get(path, []) + gtest.get(path, [])), paths))
-    errors = [error for _, file_errors in results for error in file_errors]
-    matches = [match for file_matches, _ in results for match in file_matches]
+
+        def parse(path):
+            return run_query(path, query, flags.get(path, []) + gtest.get(path, []))
+
+        results = dict(zip(units, pool.map(parse, units)))
+        broken = {unit for unit, (_, unit_errors) in results.items() if unit_errors and unit not in paths}
+        fallback = [path for path in paths if batches.get(path) in broken]
+        results = {unit: result for unit, result in results.items() if unit not in broken}
+        results.update(zip(fallback, pool.map(parse, fallback)))
+    unparsed = sorted(unit for unit, (_, unit_errors) in results.items() if unit_errors and unit in unlisted)
+    errors = [error for unit, (_, unit_errors) in results.items() if unit not in unparsed for error in unit_errors]
+    matches = [match for file_matches, _ in results.values() for match in file_matches]
 
     # Value types, and whatever they embed in turn (in any file).
     value_types = {m["value-type"] for m in matches if "value-type" in m}
@@ -255,7 +301,7 @@ def lint(paths, flags, jobs):
             if rule in m and not (rule == "native-struct" and m.get("owner") in value_types):
                 file, row, _ = m[rule]
                 reports.add((file, row, rule))
-    return sorted(report for report in reports if not is_allowed(report)), errors
+    return sorted(report for report in reports if not is_allowed(report)), errors, unparsed
 
 
 def is_allowed(report):
@@ -310,7 +356,9 @@ def print_reports(reports):
 
 def self_test(jobs):
     """Every marked line of the mistakes file is reported with its rule, nothing else is, and the
-    file of safe forms gives no report."""
+    file of safe forms gives no report: each file on its own, both in one unity batch, and in a
+    batch that does not parse (the mistakes twice over), which falls back to its files, and
+    included by a header; and a file whose header is missing fails."""
     mistakes = os.path.join(LINT_DIR, "ManagedPointerMistakes.cpp")
     clean = os.path.join(LINT_DIR, "ManagedPointerClean.cpp")
     expected = set()
@@ -319,16 +367,38 @@ def self_test(jobs):
             marker = re.search(r"// lint: ([\w-]+)", line)
             if marker:
                 expected.add((mistakes, row, marker.group(1)))
-    reports, errors = lint([mistakes, clean], build_flags(), jobs)
-    failed = bool(errors)
-    for error in errors:
-        print(error)
-    for file, row, rule in sorted(expected - set(reports)):
-        print(f"self-test: not reported: {os.path.relpath(file, ROOT)}:{row}: {rule}")
-        failed = True
-    for file, row, rule in sorted(set(reports) - expected):
-        print(f"self-test: reported wrongly: {os.path.relpath(file, ROOT)}:{row}: {rule}")
-        failed = True
+    flags, _, _ = build_flags()
+    failed = False
+    with tempfile.TemporaryDirectory() as folder:
+        forms = {"alone": ([mistakes, clean], {})}
+        for form, sources in (("in a batch", [mistakes, clean]), ("in a broken batch", [mistakes, clean, mistakes])):
+            batch = os.path.join(folder, f"unity_{len(forms)}_cxx.cxx")
+            with open(batch, "w", encoding="utf-8") as text:
+                text.writelines(f'#include "{source}"\n' for source in sources)
+            forms[form] = ([mistakes, clean], {mistakes: batch, clean: batch})
+        # A header given on the command line is parsed as one, with the flags.
+        header = os.path.join(folder, "ManagedPointerMistakes.h")
+        with open(header, "w", encoding="utf-8") as text:
+            text.write(f'#include "{mistakes}"\n')
+        forms["through a header"] = ([header, clean], {})
+        for form, (paths, batches) in forms.items():
+            reports, errors, _ = lint(paths, flags, jobs, batches)
+            for error in errors:
+                print(f"self-test ({form}): {error}")
+                failed = True
+            for file, row, rule in sorted(expected - set(reports)):
+                print(f"self-test ({form}): not reported: {os.path.relpath(file, ROOT)}:{row}: {rule}")
+                failed = True
+            for file, row, rule in sorted(set(reports) - expected):
+                print(f"self-test ({form}): reported wrongly: {os.path.relpath(file, ROOT)}:{row}: {rule}")
+                failed = True
+        # A missing header ends the parse without a failing exit: the file must still fail the run.
+        truncated = os.path.join(folder, "MissingHeader.cpp")
+        with open(truncated, "w", encoding="utf-8") as text:
+            text.write('#include "tools/lint/NoSuchHeader.h"\n')
+        if not lint([truncated], flags, jobs)[1]:
+            print("self-test: a file with a missing header parsed without an error")
+            failed = True
     print(f"managed-pointer lint self-test: {'failed' if failed else 'passed'} ({len(expected)} mistakes)")
     return 1 if failed else 0
 
@@ -349,15 +419,26 @@ def main(arguments):
             return 2
         else:
             paths.append(os.path.abspath(argument))
-    flags = {path: words + extra for path, words in build_flags().items()}
+    flags, batches, folders = build_flags()
+    flags = {path: words + extra for path, words in flags.items()}
+    # The given files are parsed on their own; the tree's, in their builds' batches.
+    given = bool(paths)
+    batches = {} if given else batches
     paths = paths or tree_sources(flags)
-    # A file no build lists (a header, a generated file) gets the folders given here.
-    flags.update({path: extra for path in paths if path not in flags})
-    reports, errors = lint(paths, flags, jobs)
+    # A file no build lists (a header, a benchmark) gets the folders given here, then every folder
+    # of the builds (its generated headers are there). A file of the tree's that still does not
+    # parse is named as not linted rather than failing the run, as no build says how it compiles.
+    unlisted = {path for path in paths if path not in flags}
+    flags.update({path: extra + folders for path in unlisted})
+    reports, errors, unparsed = lint(paths, flags, jobs, batches, set() if given else unlisted)
     for error in errors:
         print(error)
+    for path in unparsed:
+        print(f"managed-pointer lint: not linted (no build lists it, and it does not parse without one): "
+              f"{os.path.relpath(path, ROOT)}", file=sys.stderr)
     print_reports(reports)
-    print(f"managed-pointer lint: {len(paths)} files, {len(reports)} reports, {len(errors)} errors")
+    print(f"managed-pointer lint: {len(paths)} files, {len(reports)} reports, {len(errors)} errors"
+          + (f", {len(unparsed)} not linted" if unparsed else ""))
     return 1 if reports or errors else 0
 
 
