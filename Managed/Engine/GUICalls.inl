@@ -3,8 +3,8 @@ struct Calls
 {
     // Drawn every frame: the bindings unit defines these as the calls' bindings, which the stubs
     // call directly; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
-    static void INTERNAL_CALL_DoLabelBinding(Rect*, GUIContent*, intptr_t);
-    static bool INTERNAL_CALL_DoButtonBinding(Rect*, GUIContent*, intptr_t);
+    [[gnu::hot]] static void INTERNAL_CALL_DoLabelBinding(Rect*, GUIContent*, intptr_t);
+    [[gnu::hot]] static bool INTERNAL_CALL_DoButtonBinding(Rect*, GUIContent*, intptr_t);
 
     using INTERNAL_set_color = InternalCall<"OvrinEngine.GUI::INTERNAL_set_color(OvrinEngine.Color&)", void(Color*)>;
     using INTERNAL_set_backgroundColor =

@@ -3,17 +3,17 @@ struct Calls
 {
     // Polled every frame: the bindings unit defines these as the calls' bindings, which the stubs
     // call directly; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
-    static bool GetKeyIntBinding(int32_t);
-    static bool GetKeyUpIntBinding(int32_t);
-    static bool GetKeyDownIntBinding(int32_t);
-    static float GetAxisBinding(TavrecString*);
-    static float GetAxisRawBinding(TavrecString*);
-    static bool GetButtonDownBinding(TavrecString*);
-    static bool GetMouseButtonBinding(int32_t);
-    static bool GetMouseButtonDownBinding(int32_t);
-    static bool GetMouseButtonUpBinding(int32_t);
-    static Vector3 get_mousePositionBinding();
-    static int32_t get_touchCountBinding();
+    [[gnu::hot]] static bool GetKeyIntBinding(int32_t);
+    [[gnu::hot]] static bool GetKeyUpIntBinding(int32_t);
+    [[gnu::hot]] static bool GetKeyDownIntBinding(int32_t);
+    [[gnu::hot]] static float GetAxisBinding(TavrecString*);
+    [[gnu::hot]] static float GetAxisRawBinding(TavrecString*);
+    [[gnu::hot]] static bool GetButtonDownBinding(TavrecString*);
+    [[gnu::hot]] static bool GetMouseButtonBinding(int32_t);
+    [[gnu::hot]] static bool GetMouseButtonDownBinding(int32_t);
+    [[gnu::hot]] static bool GetMouseButtonUpBinding(int32_t);
+    [[gnu::hot]] static Vector3 get_mousePositionBinding();
+    [[gnu::hot]] static int32_t get_touchCountBinding();
 
     using GetKeyInt = InternalCall<"OvrinEngine.Input::GetKeyInt(System.Int32)", bool(int32_t), &GetKeyIntBinding>;
     using GetKeyUpInt =

@@ -12,10 +12,14 @@
 // A call scripts make every frame (a clock, a key, a control) also names its direct binding, the
 // function its bindings unit defines and binds by name, declared beside it in the calls file:
 //
-//   static float get_deltaTimeBinding();
+//   [[gnu::hot]] static float get_deltaTimeBinding();
 //   using get_deltaTime = InternalCall<"OvrinEngine.Time::get_deltaTime()", float(), &get_deltaTimeBinding>;
 //   float Time::Calls::get_deltaTimeBinding() { ... }                    // in the bindings unit
 //   ScriptBindingList{Bind<Time::Calls::get_deltaTime>(&Time::Calls::get_deltaTimeBinding)};
+//
+// Marked hot, these bindings are placed together with the program's other hot code rather than
+// wherever their unit falls: a caller's loop and a callee at the same offset within their 4 KB
+// pages can alias in the branch predictor (measured: a polled clock cost a quarter more).
 //
 // Its stub calls that function directly, as a C++ caller would, with nothing tested per call: the
 // linker decides once which function it is. A program with the bindings unit gets the unit's, and

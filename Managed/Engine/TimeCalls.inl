@@ -3,13 +3,13 @@ struct Calls
 {
     // Read every frame: the bindings unit defines these as the calls' bindings, which the stubs
     // call directly; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
-    static float get_timeBinding();
-    static float get_deltaTimeBinding();
-    static float get_unscaledTimeBinding();
-    static float get_unscaledDeltaTimeBinding();
-    static float get_timeScaleBinding();
-    static int32_t get_frameCountBinding();
-    static float get_realtimeSinceStartupBinding();
+    [[gnu::hot]] static float get_timeBinding();
+    [[gnu::hot]] static float get_deltaTimeBinding();
+    [[gnu::hot]] static float get_unscaledTimeBinding();
+    [[gnu::hot]] static float get_unscaledDeltaTimeBinding();
+    [[gnu::hot]] static float get_timeScaleBinding();
+    [[gnu::hot]] static int32_t get_frameCountBinding();
+    [[gnu::hot]] static float get_realtimeSinceStartupBinding();
 
     using get_time = InternalCall<"OvrinEngine.Time::get_time()", float(), &get_timeBinding>;
     using get_deltaTime = InternalCall<"OvrinEngine.Time::get_deltaTime()", float(), &get_deltaTimeBinding>;
