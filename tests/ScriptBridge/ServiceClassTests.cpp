@@ -31,6 +31,7 @@
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/ServiceScripts.tav.h"
+#include "tests/Support/FreshProcess.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
@@ -631,56 +632,58 @@ TEST_F(ServiceClassTest, TheKeyboardOpensReadsHidesAndReleasesItsRecordOnce)
 
 TEST_F(ServiceClassTest, PreferencesKeepTheirKindAndSurviveARestart)
 {
-    TemporaryFolder folder;
-    setenv("OVRIN_USER_DATA_PATH", folder.Path().c_str(), 1);
-    const std::string path = GetStandardUserDefaults().Path();
-    unsetenv("OVRIN_USER_DATA_PATH");
-    if (path != folder.File("Library/Preferences/defaults"))
-        GTEST_SKIP() << "the preference store was opened before this test (run it alone, as ctest does)";
+    // The preference store is opened once per process: in a fresh one, it is this test's.
+    ovrintest::ExpectInAFreshProcess([] {
+        TemporaryFolder folder;
+        setenv("OVRIN_USER_DATA_PATH", folder.Path().c_str(), 1);
+        const std::string path = GetStandardUserDefaults().Path();
+        unsetenv("OVRIN_USER_DATA_PATH");
+        ASSERT_EQ(path, folder.File("Library/Preferences/defaults"));
 
-    using engine::PlayerPrefs;
-    PlayerPrefs::SetInt(ManagedString::New("count"), 7);
-    PlayerPrefs::SetFloat(ManagedString::New("volume"), 0.25f);
-    PlayerPrefs::SetString(ManagedString::New("account"), ManagedString::New("player@example"));
-    PlayerPrefs::SetString(ManagedString::New("a@b"), ManagedString::New("at"));
-    PlayerPrefs::SetString(ManagedString::New("a_b"), ManagedString::New("underscore"));
+        using engine::PlayerPrefs;
+        PlayerPrefs::SetInt(ManagedString::New("count"), 7);
+        PlayerPrefs::SetFloat(ManagedString::New("volume"), 0.25f);
+        PlayerPrefs::SetString(ManagedString::New("account"), ManagedString::New("player@example"));
+        PlayerPrefs::SetString(ManagedString::New("a@b"), ManagedString::New("at"));
+        PlayerPrefs::SetString(ManagedString::New("a_b"), ManagedString::New("underscore"));
 
-    // Each kind reads back only as itself; anything else gives the default.
-    EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("count")), 7);
-    EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("volume"), 9), 9);
-    EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("account")), 0);
-    EXPECT_EQ(PlayerPrefs::GetFloat(ManagedString::New("volume")), 0.25f);
-    EXPECT_EQ(PlayerPrefs::GetFloat(ManagedString::New("count"), 1.5f), 1.5f);
-    EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("account"))), "player@example");
-    EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("count"), ManagedString::New("d"))), "d");
-    EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("a@b"))), "at");
-    EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("a_b"))), "underscore");
-    // Never null: a missing key without a default, or with a null one, reads as the empty string.
-    EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("missing"))), "");
-    EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("missing"), nullptr)), "");
-    EXPECT_NE(PlayerPrefs::GetString(ManagedString::New("missing"), nullptr).Get(), nullptr);
+        // Each kind reads back only as itself; anything else gives the default.
+        EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("count")), 7);
+        EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("volume"), 9), 9);
+        EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("account")), 0);
+        EXPECT_EQ(PlayerPrefs::GetFloat(ManagedString::New("volume")), 0.25f);
+        EXPECT_EQ(PlayerPrefs::GetFloat(ManagedString::New("count"), 1.5f), 1.5f);
+        EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("account"))), "player@example");
+        EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("count"), ManagedString::New("d"))), "d");
+        EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("a@b"))), "at");
+        EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("a_b"))), "underscore");
+        // Never null: a missing key without a default, or with a null one, reads as the empty string.
+        EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("missing"))), "");
+        EXPECT_EQ(Utf8(PlayerPrefs::GetString(ManagedString::New("missing"), nullptr)), "");
+        EXPECT_NE(PlayerPrefs::GetString(ManagedString::New("missing"), nullptr).Get(), nullptr);
 
-    EXPECT_TRUE(PlayerPrefs::HasKey(ManagedString::New("count")));
-    PlayerPrefs::DeleteKey(ManagedString::New("count"));
-    EXPECT_FALSE(PlayerPrefs::HasKey(ManagedString::New("count")));
-    EXPECT_EQ(ThrownBy([] { PlayerPrefs::DeleteKey(ManagedString::New("never stored")); }), "nothing");
-    // A null key is the empty key.
-    PlayerPrefs::SetInt(nullptr, 5);
-    EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("")), 5);
+        EXPECT_TRUE(PlayerPrefs::HasKey(ManagedString::New("count")));
+        PlayerPrefs::DeleteKey(ManagedString::New("count"));
+        EXPECT_FALSE(PlayerPrefs::HasKey(ManagedString::New("count")));
+        EXPECT_EQ(ThrownBy([] { PlayerPrefs::DeleteKey(ManagedString::New("never stored")); }), "nothing");
+        // A null key is the empty key.
+        PlayerPrefs::SetInt(nullptr, 5);
+        EXPECT_EQ(PlayerPrefs::GetInt(ManagedString::New("")), 5);
 
-    // A restart: the saved file read by a store of its own.
-    ASSERT_TRUE(PlayerPrefsSave());
-    UserDefaults restarted(path);
-    float volume = 0.0f;
-    EXPECT_TRUE(restarted.GetFloat("volume", volume));
-    EXPECT_EQ(volume, 0.25f);
-    std::string account;
-    EXPECT_TRUE(restarted.GetText("account", account));
-    EXPECT_EQ(account, "player@example");
-    EXPECT_FALSE(restarted.HasKey("count"));
-    std::string at;
-    EXPECT_TRUE(restarted.GetText("a%40b", at));
-    EXPECT_EQ(at, "at");
+        // A restart: the saved file read by a store of its own.
+        ASSERT_TRUE(PlayerPrefsSave());
+        UserDefaults restarted(path);
+        float volume = 0.0f;
+        EXPECT_TRUE(restarted.GetFloat("volume", volume));
+        EXPECT_EQ(volume, 0.25f);
+        std::string account;
+        EXPECT_TRUE(restarted.GetText("account", account));
+        EXPECT_EQ(account, "player@example");
+        EXPECT_FALSE(restarted.HasKey("count"));
+        std::string at;
+        EXPECT_TRUE(restarted.GetText("a%40b", at));
+        EXPECT_EQ(at, "at");
+    });
 }
 
 TEST_F(ServiceClassTest, TheQualityLevelIsTheOneInUseAndGizmosDoNothing)
