@@ -814,7 +814,8 @@ void GUIScrollGroup::SetVerticalBody(float y, float height)
     clientHeight = clientSize;
 }
 
-void GUIWordWrapSizer::CtorBody(Ref<GUIStyle> _style, Ref<GUIContent> _content, ArrayRef<Ref<GUILayoutOption>> options)
+// The style is the base entry's, set by the base constructor.
+void GUIWordWrapSizer::CtorBody(Ref<GUIStyle>, Ref<GUIContent> _content, ArrayRef<Ref<GUILayoutOption>> options)
 {
     content = New<GUIContent>(_content);
     ApplyOptions(options);

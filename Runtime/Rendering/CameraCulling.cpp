@@ -1,7 +1,5 @@
 #include "Runtime/Rendering/CameraCulling.h"
 
-#include "Runtime/Rendering/LightmapSettings.h"
-
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

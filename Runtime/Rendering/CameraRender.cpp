@@ -303,7 +303,7 @@ void Camera::RenderFromScript(int flags, Shader* replacementShader, const std::s
     if (Camera* alive = ResolveInstanceIDAs<Camera>(cameraID); alive != nullptr && device->IsValidState())
         CameraRender(*alive, results,
                      flags | kRenderFlagFromScript |
-                         (replacementShader != nullptr ? kRenderFlagNoMessages : 0));
+                         (replacementShader != nullptr ? int(kRenderFlagNoMessages) : 0));
     if (restore)
     {
         manager->SetCurrentCamera(ResolveInstanceIDAs<Camera>(savedCamera));

@@ -393,7 +393,9 @@ TEST_F(PersistentManagerTest, RemapperDenseTableAnswersAsTheLookupUntilTablesMov
         {
             const int32_t answered = table.Find(0, local);
             if (answered != 0)
+            {
                 EXPECT_EQ(answered, remapper.GetOrGenerateInstanceID({2, local})) << local;
+            }
             EXPECT_EQ(table.Find(1, local), 0) << "another file's reference, " << local;
         }
         EXPECT_EQ(table.Find(0, 1), remapper.GetOrGenerateInstanceID({2, 1}));

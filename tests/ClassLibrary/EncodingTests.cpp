@@ -60,7 +60,9 @@ TEST(Encodings, NamedCharsetsDecodeAndEncodeThroughTheSystemsConverters)
         Ref<Encoding> encoding = Encoding::GetEncoding(String::New(row.name));
         EXPECT_EQ(Decoded(encoding, row.bytes), row.text) << row.name;
         if (row.roundTrips)
+        {
             EXPECT_EQ(Text(encoding->GetBytes(String::New(row.text.c_str())).Get()), row.bytes) << row.name;
+        }
     }
     EXPECT_EQ(Text(Encoding::GetEncoding(String::New("iso-8859-1"))->GetBytes(String::New("\xe2\x82\xac!")).Get()), "?!")
         << "what the charset lacks encodes as '?'";

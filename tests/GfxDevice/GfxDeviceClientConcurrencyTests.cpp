@@ -754,7 +754,9 @@ TEST(GfxDeviceClientConcurrency, EveryRingSizeCarriesAnUploadOfThreeTimesItsSize
             GfxDeviceClient client(threaded, c.asked, nullptr);
             client.AttachExistingDevice(&device);
             if (threaded)
+            {
                 EXPECT_EQ(client.GetMainQueue().CurrentSize(), c.ring);
+            }
             device.log.clear();
             // The block passes in chunks while the render thread drains them; a sub-rectangle
             // of half the ring passes as one item.

@@ -335,7 +335,9 @@ void ExpectAnswers(std::span<const Answer> answers)
             });
             std::string second = outcome([&](TavrecObjectHeader* instance) { MessageCoder::DecodeFromStream(streamed, instance, layout, lengthDelimited); });
             if (!lengthDelimited)
+            {
                 EXPECT_EQ(first, a.values) << a.className << " " << a.bytes;
+            }
             EXPECT_EQ(first, second) << a.className << " " << a.bytes << (lengthDelimited ? " after its length" : "");
             EXPECT_EQ(inPlace->get_Position(), streamed->get_Position()) << a.className << " " << a.bytes;
         }

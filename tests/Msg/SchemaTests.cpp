@@ -131,7 +131,9 @@ TEST(MsgSchema, NamesTheMessageIdsAndTheirClasses)
     {
         byId[id.id] = id.name;
         if (id.layout != nullptr)
+        {
             EXPECT_EQ(std::string("Msg.") + (id.name + 3), id.layout->name);
+        }
     }
     EXPECT_EQ(byId.size(), 209u);
     EXPECT_EQ(byId.count(43), 0u);

@@ -78,7 +78,9 @@ TEST_F(ConstantStringTests, TextsGivenWithALengthEndAtTheirFirstNul)
         EXPECT_STREQ(fromLength.c_str(), test.name);
         EXPECT_EQ(fromLength.IsHeapOwned(), fromText.IsHeapOwned());
         if (!fromText.IsHeapOwned())
+        {
             EXPECT_EQ(fromLength.c_str(), fromText.c_str()) << "the table's entry";
+        }
     }
     ConstantString fromNothing;
     fromNothing.Create(nullptr, 0, kMemBaseObject);

@@ -107,7 +107,9 @@ TEST_F(CanvasScriptTest, ArrayVerticesTakeTheSmallerCountAndNeverANegativeOne)
         EXPECT_EQ(native.GetVertexCount(), c.expected) << c.length << " " << c.size;
         EXPECT_EQ(log.HasMessageContaining(kTooMany), c.warns) << c.size;
         if (c.expected == 0)
+        {
             EXPECT_EQ(native.GetVertices(), nullptr) << "nothing allocated";
+        }
     }
     renderer->SetVertices(Ref<ArrayOf<ovrinengine::UIVertex>>(nullptr), 4);
     EXPECT_EQ(native.GetVertexCount(), 0) << "a null array has length 0";

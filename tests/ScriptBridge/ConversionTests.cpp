@@ -62,7 +62,9 @@ TEST_F(ConversionTest, WrappersBecomeTheirObjectOnlyWhenItLivesAndIsOfTheClass)
             ThrownBy([&] { ScriptingWrapperToOrThrow<Transform>(row.wrapper); }, &message);
         EXPECT_EQ(thrown, row.expected != nullptr ? "nothing" : "NullReferenceException") << row.name;
         if (row.expected == nullptr)
+        {
             EXPECT_EQ(message, "") << row.name;
+        }
     }
     // A stored object not loaded yet: the converter loads it by the wrapper's instance ID.
     TemporaryFolder folder;

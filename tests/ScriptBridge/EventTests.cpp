@@ -422,7 +422,9 @@ TEST_F(ArgumentEventTest, TypedCallsCheckCountThenEachArgument)
         std::string message;
         EXPECT_EQ(ThrownBy([&] { intCall->Invoke(arguments); }, &message), row.thrown) << row.thrown;
         if (row.message != nullptr)
+        {
             EXPECT_EQ(message, row.message);
+        }
     }
     EXPECT_EQ(ThrownBy([&] { intCall->Invoke(nullptr); }), "NullReferenceException");
     EXPECT_TRUE(TakeEvents().empty());

@@ -104,7 +104,9 @@ TEST_F(MonoBehaviourScriptTest, RepeatRatesOtherThanZeroMustExceedATenThousandth
         std::string message;
         EXPECT_EQ(ThrownBy([&] { script->InvokeRepeating(tick, 0.0f, row.rate); }, &message), row.thrown) << row.rate;
         if (std::string(row.thrown) != "nothing")
+        {
             EXPECT_EQ(message, "Invoke repeat rate has to be larger than 0.00001F)");
+        }
     }
     // Only the rate-0 call was scheduled: one call, never repeated.
     EXPECT_EQ(Count(Frame(0.1), "rates.Tick"), 1u);

@@ -105,7 +105,9 @@ TEST_F(RenderPathTest, OnGUIRunsAfterStartAndItsExceptionIsLoggedOnceWithTheBeha
     ASSERT_EQ(log.CountMessagesContaining("OnGUI failed"), 1u);
     for (const CapturedLogEntry& entry : log.Entries())
         if (entry.message.find("OnGUI failed") != std::string::npos)
+        {
             EXPECT_EQ(entry.instanceID, scripted.GetInstanceID());
+        }
     EXPECT_TRUE(scripted.GetEnabled());
 }
 

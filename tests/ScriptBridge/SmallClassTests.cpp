@@ -49,7 +49,9 @@ TEST_F(SmallClassTest, TrackedReferencesAreEqualWhenTheyReferToTheSameRecord)
         EXPECT_EQ(engine::TrackedReference::op_Equality(x, y), row.equal) << row.name;
         EXPECT_EQ(engine::TrackedReference::op_Inequality(x, y), !row.equal) << row.name;
         if (x.Get() != nullptr)
+        {
             EXPECT_EQ(x->Equals(y.Get()), row.equal) << row.name;
+        }
     }
     // An argument of another class compares as null: equal only to a reference without a record.
     EXPECT_TRUE(Tracked(0)->Equals(tavrec::vm::String::New("text")));
@@ -111,7 +113,9 @@ TEST_F(SmallClassTest, FormatReplacesItemsAndFormatsNumbers)
         const char* name = row.format != nullptr ? row.format : "(null)";
         EXPECT_EQ(thrown, row.thrown) << name;
         if (row.expected != nullptr)
+        {
             EXPECT_EQ(text, row.expected) << name;
+        }
     }
     // A null argument stands as nothing.
     std::string thrown;

@@ -118,7 +118,9 @@ TEST(AsyncCallConcurrency, NullableArgumentsKeepTheirValueOrItsAbsence)
         EXPECT_EQ(target->seenGiven, c.seenGiven);
         EXPECT_EQ(referenceOut.hasValue, c.referenceAfter.hasValue);
         if (c.referenceAfter.hasValue)
+        {
             EXPECT_EQ(referenceOut.value, c.referenceAfter.value);
+        }
     }
     // A Nullable result comes back the same way.
     NextCall* next = NextCall::New<&Exchanger::Next>(target);

@@ -587,7 +587,9 @@ TEST(CollectorRegions, VectorsDeepInARegionKeepWhatTheyHold)
 {
     ArrayOf<zoo::Animal*>* animals = MakeAnimalsBehindFillers();
     if (gc::UsesThreadRegions())
+    {
         EXPECT_GT(reinterpret_cast<char*>(animals) - static_cast<char*>(GC_base(animals)), 8192) << "past the first block";
+    }
     CollectAndFinalize();
     Churn();
     for (int32_t i = 0; i < animals->Length(); ++i)
@@ -687,7 +689,9 @@ TEST(CollectorRegions, PointerFreeVectorsInReusedRegionsComeZeroed)
     EXPECT_EQ(wrongHeaders, 0);
     EXPECT_EQ(wrongElements, 0);
     if (gc::UsesThreadRegions())
+    {
         EXPECT_GT(inDirtyBlocks, 0) << "no vector was carved from reused memory: the case shows nothing";
+    }
 }
 
 TEST(CollectorRegionsConcurrency, EachThreadCarvesItsOwnVectors)
