@@ -215,13 +215,15 @@ namespace
 // per-pixel lights.
 struct ForwardPassPlan
 {
+    explicit ForwardPassPlan(std::vector<uint32_t> (&keptPasses)[2]) : passes(keptPasses) {}
+
     const Shader* shader = nullptr;
     int requestedSubShader = -1;
     bool lightmapped = false;
     int subShader = -1; // -1: the entry draws nothing
     bool vertexLit = false;
     bool noAddPass = false;
-    std::vector<uint32_t> passes[2];
+    std::vector<uint32_t> (&passes)[2]; // the loop's kept arrays
 
     bool Matches(const Shader* entryShader, int entrySubShader, bool entryLightmapped) const
     {
@@ -392,7 +394,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     objects.reserve(entries.Size());
     passes.reserve(entries.Size());
     lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
-    ForwardPassPlan plan;
+    ForwardPassPlan plan(scratch.runPasses);
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];

@@ -110,6 +110,8 @@ struct ForwardLoopScratch
     std::vector<ForwardObjectData> objects;
     std::vector<ForwardPassKey> passes;
     std::vector<uint8_t> lightBlocks;
+    // A shader run's qualifying passes, without and with additional per-pixel lights.
+    std::vector<uint32_t> runPasses[2];
 };
 
 class RenderLoop

@@ -212,6 +212,16 @@ struct PlainObject
     Mesh* mesh;
 };
 
+// The hand loops' draw: the object's one sub-mesh from its shared buffer.
+inline void DrawFirstSubMesh(Mesh& mesh, const VertexChannelAssigns& channels)
+{
+    if (VBO* vbo = mesh.GetSharedVBO(channels.sourceMask))
+    {
+        const SubMesh& part = mesh.GetSubMesh(0);
+        vbo->DrawVBO(channels, part.firstByte, part.indexCount, part.topology, part.firstVertex, part.vertexCount);
+    }
+}
+
 // A visible object of the lit hand loop and its squared distance from the camera.
 struct NearFirst
 {
@@ -405,12 +415,7 @@ struct FrameScene
                     channels = passes[m]->SetPass(0);
                 target.SetWorldMatrix(object.world.GetPtr());
                 if (channels != nullptr)
-                    if (VBO* vbo = object.mesh->GetSharedVBO(channels->sourceMask))
-                    {
-                        const SubMesh& part = object.mesh->GetSubMesh(0);
-                        vbo->DrawVBO(*channels, part.firstByte, part.indexCount, part.topology,
-                                     part.firstVertex, part.vertexCount);
-                    }
+                    DrawFirstSubMesh(*object.mesh, *channels);
             }
         }
     }
@@ -534,12 +539,7 @@ struct FrameScene
                 }
                 target.SetWorldMatrix(object.world.GetPtr());
                 if (channels != nullptr)
-                    if (VBO* vbo = object.mesh->GetSharedVBO(channels->sourceMask))
-                    {
-                        const SubMesh& part = object.mesh->GetSubMesh(0);
-                        vbo->DrawVBO(*channels, part.firstByte, part.indexCount, part.topology,
-                                     part.firstVertex, part.vertexCount);
-                    }
+                    DrawFirstSubMesh(*object.mesh, *channels);
             }
         }
     }

@@ -280,6 +280,20 @@ public:
             (m_Enabled[i] ? glEnable : glDisable)(kCapabilities[i]);
         glColorMask(m_ColorMask[0], m_ColorMask[1], m_ColorMask[2], m_ColorMask[3]);
     }
+    // What every raw draw starts from: nothing enabled, every colour written, a black frame, the
+    // program with its one input read from client memory.
+    void StartFrame(GLuint program) const
+    {
+        for (GLenum capability : kCapabilities)
+            glDisable(capability);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(m_Location);
+    }
     RawGLStateKeeper(const RawGLStateKeeper&) = delete;
     RawGLStateKeeper& operator=(const RawGLStateKeeper&) = delete;
 
@@ -311,15 +325,7 @@ std::vector<uint8_t> RawQuadsFrame(const RawQuad* quads, int count)
     {
         RawGLStateKeeper keeper(location);
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        for (GLenum capability : RawGLStateKeeper::kCapabilities)
-            glDisable(capability);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(program);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(location);
+        keeper.StartFrame(program);
         for (int i = 0; i < count; ++i)
         {
             const RawQuad& q = quads[i];
@@ -363,18 +369,10 @@ std::vector<uint8_t> RawImageFrame(const std::vector<uint8_t>& rgba)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSceneSize, kSceneSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        for (GLenum capability : RawGLStateKeeper::kCapabilities)
-            glDisable(capability);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        keeper.StartFrame(program);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "t"), 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(location);
         const float corners[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 12, corners);
@@ -412,19 +410,11 @@ std::vector<uint8_t> RawTexturedQuadsFrame(const RawTexturedQuad* quads, int cou
     std::vector<GLuint> textures;
     {
         RawGLStateKeeper keeper(location);
-        for (GLenum capability : RawGLStateKeeper::kCapabilities)
-            glDisable(capability);
         glViewport(0, 0, frame.width, frame.height);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        keeper.StartFrame(program);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "s"), 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(location);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         for (int i = 0; i < count; ++i)
