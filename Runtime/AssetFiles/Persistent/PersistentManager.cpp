@@ -649,7 +649,7 @@ void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count
 {
     {
         RecursiveLockHold integration(m_IntegrationMutex);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && !m_ActivationQueue.Empty(); ++i)
             if (m_ActivationQueue.Contains(instanceIDs[i]))
                 instanceIDs[i] = 0;
     }

@@ -365,6 +365,9 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     if (!CountFitsInBytes(objectCount, reader.BytesLeft(), recordSize))
         return false;
     m_Objects.reserve(size_t(objectCount));
+    // A table written by us lists each path ID once, rising from 0 or more: it is usable as read.
+    bool risingFromZero = true;
+    int32_t previousPathID = -1;
     for (int32_t i = 0; i < objectCount; ++i)
     {
         // One bounds check per record: path ID (the low half of 64 bits with long IDs), byte start,
@@ -387,9 +390,12 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         if (int32_t(entry.byteStart) < 0 || int32_t(entry.byteSize) < 0 ||
             uint64_t(entry.byteStart) + entry.byteSize > objectDataBound)
             return false;
+        risingFromZero = risingFromZero && entry.pathID > previousPathID;
+        previousPathID = entry.pathID;
         m_Objects.push_back(entry);
     }
-    KeepObjectTableUsable();
+    if (!risingFromZero)
+        KeepObjectTableUsable();
 
     if (typeTreeCount == 0 && !m_Objects.empty() && (m_Options & kTransferHideLoadedObjects) == 0 &&
         !IsAcceptedEngineVersion(m_EngineVersion))
@@ -514,10 +520,18 @@ void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
 {
     // Most entries are loadable: one allocation instead of one per doubling.
     pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    // A file holds few classes, mostly in runs: the registry is asked again only when the class changes.
+    int32_t askedClassID = -1;
+    bool producible = false;
     for (const SerializedObjectEntry& entry : m_Objects)
     {
-        const ClassRecord* record = Object::FindClassRecord(entry.classID);
-        if (entry.isDestroyed == 0 && record != nullptr && record->factory != nullptr)
+        if (entry.classID != askedClassID)
+        {
+            const ClassRecord* record = Object::FindClassRecord(entry.classID);
+            askedClassID = entry.classID;
+            producible = record != nullptr && record->factory != nullptr;
+        }
+        if (entry.isDestroyed == 0 && producible)
             pathIDs.push_back(entry.pathID);
     }
 }
