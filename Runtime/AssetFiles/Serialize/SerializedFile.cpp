@@ -24,6 +24,20 @@ uint32_t ReadBigEndian32(const uint8_t* bytes)
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
 }
 
+// A value at bytes stored in the byte order kBigEndian.
+template <bool kBigEndian, class T>
+T DecodeInOrder(const uint8_t* bytes)
+{
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+    uint8_t copy[sizeof(T)];
+    std::memcpy(copy, bytes, sizeof(T));
+    if constexpr (kBigEndian)
+        std::reverse(copy, copy + sizeof(T));
+    T value;
+    std::memcpy(&value, copy, sizeof(T));
+    return value;
+}
+
 // Reads the metadata block in the file's byte order; every read is bounded by the block's end and a
 // number that would pass it fails the whole parse.
 class MetadataReader
@@ -54,22 +68,13 @@ public:
         m_Position += size;
         return taken;
     }
-    // Low 32 bits of the 64-bit value at bytes: its first four bytes in a little-endian file, its
-    // second four in a big-endian one.
-    uint32_t DecodeLow32Of64(const uint8_t* bytes) const { return Decode<uint32_t>(bytes + (m_BigEndian ? 4 : 0)); }
     // A value at bytes in the file's byte order.
     template <class T>
     T Decode(const uint8_t* bytes) const
     {
-        static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-        uint8_t copy[sizeof(T)];
-        std::memcpy(copy, bytes, sizeof(T));
-        if (m_BigEndian)
-            std::reverse(copy, copy + sizeof(T));
-        T value;
-        std::memcpy(&value, copy, sizeof(T));
-        return value;
+        return m_BigEndian ? DecodeInOrder<true, T>(bytes) : DecodeInOrder<false, T>(bytes);
     }
+    bool IsBigEndian() const { return m_BigEndian; }
 
     // Up to the zero byte or the end of the block; the position moves past the terminator.
     void ReadString(std::string& text) { text.assign(TakeString()); }
@@ -190,6 +195,41 @@ bool IsAcceptedEngineVersion(const std::string& version)
 int32_t CurrentTypeID(int32_t id)
 {
     return id == kObsoleteTypeID ? kCurrentTypeID : id;
+}
+
+// Appends the object table's count records of recordSize bytes each at records, stored in the byte
+// order kBigEndian: path ID (the low half of 64 bits with long IDs), byte start, byte size, type ID,
+// class ID, destroyed mark. False at the first whose byte range leaves the object data. Answers in
+// risingFromZero whether the path IDs rise from 0 or more, each once: a table written by us, usable
+// as read. The byte order is fixed for the loop: the table is the metadata's bulk.
+template <bool kBigEndian>
+bool DecodeObjectRecords(const uint8_t* records, size_t count, size_t recordSize, uint32_t dataOffset,
+                         uint64_t objectDataBound, std::vector<SerializedObjectEntry>& objects, bool& risingFromZero)
+{
+    // A long ID's low half is its first four bytes in a little-endian file, its second four in a big-endian one.
+    const size_t pathOffset = kBigEndian && recordSize == kLongIDObjectRecordSize ? 4 : 0;
+    const uint8_t* const fieldsOf = records + recordSize - kObjectRecordSize + 4;
+    int32_t previousPathID = -1;
+    risingFromZero = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = records + i * recordSize;
+        const uint8_t* fields = fieldsOf + i * recordSize;
+        SerializedObjectEntry entry;
+        entry.pathID = int32_t(DecodeInOrder<kBigEndian, uint32_t>(record + pathOffset));
+        entry.byteStart = DecodeInOrder<kBigEndian, uint32_t>(fields) + dataOffset;
+        entry.byteSize = DecodeInOrder<kBigEndian, uint32_t>(fields + 4);
+        entry.typeID = CurrentTypeID(DecodeInOrder<kBigEndian, int32_t>(fields + 8));
+        entry.classID = int16_t(CurrentTypeID(DecodeInOrder<kBigEndian, int16_t>(fields + 12)));
+        entry.isDestroyed = DecodeInOrder<kBigEndian, uint16_t>(fields + 14);
+        if (int32_t(entry.byteStart) < 0 || int32_t(entry.byteSize) < 0 ||
+            uint64_t(entry.byteStart) + entry.byteSize > objectDataBound)
+            return false;
+        risingFromZero = risingFromZero && entry.pathID > previousPathID;
+        previousPathID = entry.pathID;
+        objects.push_back(entry);
+    }
+    return true;
 }
 }
 
@@ -365,35 +405,16 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     if (!CountFitsInBytes(objectCount, reader.BytesLeft(), recordSize))
         return false;
     m_Objects.reserve(size_t(objectCount));
-    // A table written by us lists each path ID once, rising from 0 or more: it is usable as read.
+    const uint8_t* records = reader.Take(size_t(objectCount) * recordSize);
     bool risingFromZero = true;
-    int32_t previousPathID = -1;
-    for (int32_t i = 0; i < objectCount; ++i)
-    {
-        // One bounds check per record: path ID (the low half of 64 bits with long IDs), byte start,
-        // byte size, type ID, class ID, destroyed mark.
-        const uint8_t* record = reader.Take(recordSize);
-        if (record == nullptr)
-            return false;
-        const uint8_t* fields = record + recordSize - kObjectRecordSize + 4;
-        SerializedObjectEntry entry;
-        const uint32_t pathID = longIDs != 0 ? reader.DecodeLow32Of64(record) : reader.Decode<uint32_t>(record);
-        entry.byteStart = reader.Decode<uint32_t>(fields);
-        entry.byteSize = reader.Decode<uint32_t>(fields + 4);
-        entry.typeID = reader.Decode<int32_t>(fields + 8);
-        entry.classID = reader.Decode<int16_t>(fields + 12);
-        entry.isDestroyed = reader.Decode<uint16_t>(fields + 14);
-        entry.pathID = int32_t(pathID);
-        entry.byteStart += dataOffset;
-        entry.typeID = CurrentTypeID(entry.typeID);
-        entry.classID = int16_t(CurrentTypeID(entry.classID));
-        if (int32_t(entry.byteStart) < 0 || int32_t(entry.byteSize) < 0 ||
-            uint64_t(entry.byteStart) + entry.byteSize > objectDataBound)
-            return false;
-        risingFromZero = risingFromZero && entry.pathID > previousPathID;
-        previousPathID = entry.pathID;
-        m_Objects.push_back(entry);
-    }
+    const bool decoded =
+        records != nullptr &&
+        (reader.IsBigEndian() ? DecodeObjectRecords<true>(records, size_t(objectCount), recordSize, dataOffset,
+                                                          objectDataBound, m_Objects, risingFromZero)
+                              : DecodeObjectRecords<false>(records, size_t(objectCount), recordSize, dataOffset,
+                                                           objectDataBound, m_Objects, risingFromZero));
+    if (!decoded)
+        return false;
     if (!risingFromZero)
         KeepObjectTableUsable();
 
