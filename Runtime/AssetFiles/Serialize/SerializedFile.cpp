@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Utilities/StableSortShort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -484,22 +485,30 @@ void SerializedFile::KeepObjectTableUsable()
             m_Cacher->GetSourceName().c_str(), int(listed - m_Objects.size()));
 }
 
-std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const
+const SerializedObjectEntry* SerializedFile::GuessObject(int32_t pathID) const
 {
     // Path IDs are unique and mostly 1, 2, 3, ...: an entry usually stands as far from the first
     // as its ID is, and a whole-file read then walks the table instead of searching it each time.
-    if (!m_Objects.empty())
-    {
-        const int64_t guess = int64_t(pathID) - m_Objects.front().pathID;
-        if (guess >= 0 && guess < int64_t(m_Objects.size()) && m_Objects[size_t(guess)].pathID == pathID)
-            return m_Objects.begin() + guess;
-    }
+    if (m_Objects.empty())
+        return nullptr;
+    const int64_t guess = int64_t(pathID) - m_Objects.front().pathID;
+    return guess >= 0 && guess < int64_t(m_Objects.size()) && m_Objects[size_t(guess)].pathID == pathID
+               ? &m_Objects[size_t(guess)]
+               : nullptr;
+}
+
+std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const
+{
+    if (const SerializedObjectEntry* guessed = GuessObject(pathID))
+        return m_Objects.begin() + (guessed - m_Objects.data());
     return std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                             [](const SerializedObjectEntry& entry, int32_t id) { return entry.pathID < id; });
 }
 
 const SerializedObjectEntry* SerializedFile::FindObject(int32_t pathID) const
 {
+    if (const SerializedObjectEntry* guessed = GuessObject(pathID))
+        return guessed;
     auto found = LowerBound(pathID);
     return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
 }
@@ -541,18 +550,17 @@ void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
 {
     // Most entries are loadable: one allocation instead of one per doubling.
     pathIDs.reserve(pathIDs.size() + m_Objects.size());
-    // A file holds few classes, mostly in runs: the registry is asked again only when the class changes.
-    int32_t askedClassID = -1;
-    bool producible = false;
+    // The registry is asked once per class, not once per record: a table holds many of each.
+    std::array<bool, kClassCount> producible;
+    for (int classID = 0; classID < kClassCount; ++classID)
+    {
+        const ClassRecord* record = Object::FindClassRecord(classID);
+        producible[size_t(classID)] = record != nullptr && record->factory != nullptr;
+    }
     for (const SerializedObjectEntry& entry : m_Objects)
     {
-        if (entry.classID != askedClassID)
-        {
-            const ClassRecord* record = Object::FindClassRecord(entry.classID);
-            askedClassID = entry.classID;
-            producible = record != nullptr && record->factory != nullptr;
-        }
-        if (entry.isDestroyed == 0 && producible)
+        if (entry.isDestroyed == 0 && entry.classID >= 0 && entry.classID < kClassCount &&
+            producible[size_t(entry.classID)])
             pathIDs.push_back(entry.pathID);
     }
 }
