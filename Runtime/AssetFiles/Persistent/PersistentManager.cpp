@@ -649,7 +649,7 @@ void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count
 {
     {
         RecursiveLockHold integration(m_IntegrationMutex);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && !m_ActivationQueue.Empty(); ++i)
             if (m_ActivationQueue.Contains(instanceIDs[i]))
                 instanceIDs[i] = 0;
     }
@@ -714,8 +714,10 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     // The range covers every local ID of the file, not only the listed ones: an object that is
     // not listed still gets start + 2 x its local ID, which must not be handed out again later.
     int32_t largest = std::max<int32_t>(file->GetHighestPathID(), 0);
-    for (int32_t local : locals)
-        largest = std::max(largest, local);
+    // The file's own list is taken from its table, whose last ID is the highest.
+    if (count != -1)
+        for (int32_t local : locals)
+            largest = std::max(largest, local);
     // A corrupt path ID must neither wrap the IDs around nor use up what later identities need:
     // such a file's identities are mapped one by one instead.
     const int64_t rangeEnd = int64_t(m_Remapper.GetHighestInstanceID()) + 2 + 2 * int64_t(largest);

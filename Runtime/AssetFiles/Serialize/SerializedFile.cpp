@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Utilities/StableSortShort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -22,6 +23,20 @@ constexpr size_t kLongIDObjectRecordSize = 24;
 uint32_t ReadBigEndian32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+// A value at bytes stored in the byte order kBigEndian.
+template <bool kBigEndian, class T>
+T DecodeInOrder(const uint8_t* bytes)
+{
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+    uint8_t copy[sizeof(T)];
+    std::memcpy(copy, bytes, sizeof(T));
+    if constexpr (kBigEndian)
+        std::reverse(copy, copy + sizeof(T));
+    T value;
+    std::memcpy(&value, copy, sizeof(T));
+    return value;
 }
 
 // Reads the metadata block in the file's byte order; every read is bounded by the block's end and a
@@ -54,22 +69,13 @@ public:
         m_Position += size;
         return taken;
     }
-    // Low 32 bits of the 64-bit value at bytes: its first four bytes in a little-endian file, its
-    // second four in a big-endian one.
-    uint32_t DecodeLow32Of64(const uint8_t* bytes) const { return Decode<uint32_t>(bytes + (m_BigEndian ? 4 : 0)); }
     // A value at bytes in the file's byte order.
     template <class T>
     T Decode(const uint8_t* bytes) const
     {
-        static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-        uint8_t copy[sizeof(T)];
-        std::memcpy(copy, bytes, sizeof(T));
-        if (m_BigEndian)
-            std::reverse(copy, copy + sizeof(T));
-        T value;
-        std::memcpy(&value, copy, sizeof(T));
-        return value;
+        return m_BigEndian ? DecodeInOrder<true, T>(bytes) : DecodeInOrder<false, T>(bytes);
     }
+    bool IsBigEndian() const { return m_BigEndian; }
 
     // Up to the zero byte or the end of the block; the position moves past the terminator.
     void ReadString(std::string& text) { text.assign(TakeString()); }
@@ -190,6 +196,41 @@ bool IsAcceptedEngineVersion(const std::string& version)
 int32_t CurrentTypeID(int32_t id)
 {
     return id == kObsoleteTypeID ? kCurrentTypeID : id;
+}
+
+// Appends the object table's count records of recordSize bytes each at records, stored in the byte
+// order kBigEndian: path ID (the low half of 64 bits with long IDs), byte start, byte size, type ID,
+// class ID, destroyed mark. False at the first whose byte range leaves the object data. Answers in
+// risingFromZero whether the path IDs rise from 0 or more, each once: a table written by us, usable
+// as read. The byte order is fixed for the loop: the table is the metadata's bulk.
+template <bool kBigEndian>
+bool DecodeObjectRecords(const uint8_t* records, size_t count, size_t recordSize, uint32_t dataOffset,
+                         uint64_t objectDataBound, std::vector<SerializedObjectEntry>& objects, bool& risingFromZero)
+{
+    // A long ID's low half is its first four bytes in a little-endian file, its second four in a big-endian one.
+    const size_t pathOffset = kBigEndian && recordSize == kLongIDObjectRecordSize ? 4 : 0;
+    const uint8_t* const fieldsOf = records + recordSize - kObjectRecordSize + 4;
+    int32_t previousPathID = -1;
+    risingFromZero = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = records + i * recordSize;
+        const uint8_t* fields = fieldsOf + i * recordSize;
+        SerializedObjectEntry entry;
+        entry.pathID = int32_t(DecodeInOrder<kBigEndian, uint32_t>(record + pathOffset));
+        entry.byteStart = DecodeInOrder<kBigEndian, uint32_t>(fields) + dataOffset;
+        entry.byteSize = DecodeInOrder<kBigEndian, uint32_t>(fields + 4);
+        entry.typeID = CurrentTypeID(DecodeInOrder<kBigEndian, int32_t>(fields + 8));
+        entry.classID = int16_t(CurrentTypeID(DecodeInOrder<kBigEndian, int16_t>(fields + 12)));
+        entry.isDestroyed = DecodeInOrder<kBigEndian, uint16_t>(fields + 14);
+        if (int32_t(entry.byteStart) < 0 || int32_t(entry.byteSize) < 0 ||
+            uint64_t(entry.byteStart) + entry.byteSize > objectDataBound)
+            return false;
+        risingFromZero = risingFromZero && entry.pathID > previousPathID;
+        previousPathID = entry.pathID;
+        objects.push_back(entry);
+    }
+    return true;
 }
 }
 
@@ -365,31 +406,18 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
     if (!CountFitsInBytes(objectCount, reader.BytesLeft(), recordSize))
         return false;
     m_Objects.reserve(size_t(objectCount));
-    for (int32_t i = 0; i < objectCount; ++i)
-    {
-        // One bounds check per record: path ID (the low half of 64 bits with long IDs), byte start,
-        // byte size, type ID, class ID, destroyed mark.
-        const uint8_t* record = reader.Take(recordSize);
-        if (record == nullptr)
-            return false;
-        const uint8_t* fields = record + recordSize - kObjectRecordSize + 4;
-        SerializedObjectEntry entry;
-        const uint32_t pathID = longIDs != 0 ? reader.DecodeLow32Of64(record) : reader.Decode<uint32_t>(record);
-        entry.byteStart = reader.Decode<uint32_t>(fields);
-        entry.byteSize = reader.Decode<uint32_t>(fields + 4);
-        entry.typeID = reader.Decode<int32_t>(fields + 8);
-        entry.classID = reader.Decode<int16_t>(fields + 12);
-        entry.isDestroyed = reader.Decode<uint16_t>(fields + 14);
-        entry.pathID = int32_t(pathID);
-        entry.byteStart += dataOffset;
-        entry.typeID = CurrentTypeID(entry.typeID);
-        entry.classID = int16_t(CurrentTypeID(entry.classID));
-        if (int32_t(entry.byteStart) < 0 || int32_t(entry.byteSize) < 0 ||
-            uint64_t(entry.byteStart) + entry.byteSize > objectDataBound)
-            return false;
-        m_Objects.push_back(entry);
-    }
-    KeepObjectTableUsable();
+    const uint8_t* records = reader.Take(size_t(objectCount) * recordSize);
+    bool risingFromZero = true;
+    const bool decoded =
+        records != nullptr &&
+        (reader.IsBigEndian() ? DecodeObjectRecords<true>(records, size_t(objectCount), recordSize, dataOffset,
+                                                          objectDataBound, m_Objects, risingFromZero)
+                              : DecodeObjectRecords<false>(records, size_t(objectCount), recordSize, dataOffset,
+                                                           objectDataBound, m_Objects, risingFromZero));
+    if (!decoded)
+        return false;
+    if (!risingFromZero)
+        KeepObjectTableUsable();
 
     if (typeTreeCount == 0 && !m_Objects.empty() && (m_Options & kTransferHideLoadedObjects) == 0 &&
         !IsAcceptedEngineVersion(m_EngineVersion))
@@ -457,22 +485,30 @@ void SerializedFile::KeepObjectTableUsable()
             m_Cacher->GetSourceName().c_str(), int(listed - m_Objects.size()));
 }
 
-std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const
+const SerializedObjectEntry* SerializedFile::GuessObject(int32_t pathID) const
 {
     // Path IDs are unique and mostly 1, 2, 3, ...: an entry usually stands as far from the first
     // as its ID is, and a whole-file read then walks the table instead of searching it each time.
-    if (!m_Objects.empty())
-    {
-        const int64_t guess = int64_t(pathID) - m_Objects.front().pathID;
-        if (guess >= 0 && guess < int64_t(m_Objects.size()) && m_Objects[size_t(guess)].pathID == pathID)
-            return m_Objects.begin() + guess;
-    }
+    if (m_Objects.empty())
+        return nullptr;
+    const int64_t guess = int64_t(pathID) - m_Objects.front().pathID;
+    return guess >= 0 && guess < int64_t(m_Objects.size()) && m_Objects[size_t(guess)].pathID == pathID
+               ? &m_Objects[size_t(guess)]
+               : nullptr;
+}
+
+std::vector<SerializedObjectEntry>::const_iterator SerializedFile::LowerBound(int32_t pathID) const
+{
+    if (const SerializedObjectEntry* guessed = GuessObject(pathID))
+        return m_Objects.begin() + (guessed - m_Objects.data());
     return std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                             [](const SerializedObjectEntry& entry, int32_t id) { return entry.pathID < id; });
 }
 
 const SerializedObjectEntry* SerializedFile::FindObject(int32_t pathID) const
 {
+    if (const SerializedObjectEntry* guessed = GuessObject(pathID))
+        return guessed;
     auto found = LowerBound(pathID);
     return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
 }
@@ -514,10 +550,17 @@ void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
 {
     // Most entries are loadable: one allocation instead of one per doubling.
     pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    // The registry is asked once per class, not once per record: a table holds many of each.
+    std::array<bool, kClassCount> producible;
+    for (int classID = 0; classID < kClassCount; ++classID)
+    {
+        const ClassRecord* record = Object::FindClassRecord(classID);
+        producible[size_t(classID)] = record != nullptr && record->factory != nullptr;
+    }
     for (const SerializedObjectEntry& entry : m_Objects)
     {
-        const ClassRecord* record = Object::FindClassRecord(entry.classID);
-        if (entry.isDestroyed == 0 && record != nullptr && record->factory != nullptr)
+        if (entry.isDestroyed == 0 && entry.classID >= 0 && entry.classID < kClassCount &&
+            producible[size_t(entry.classID)])
             pathIDs.push_back(entry.pathID);
     }
 }

@@ -163,6 +163,8 @@ private:
     // Sorts the object table and drops the entries no object can be read for.
     void KeepObjectTableUsable();
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
+    // The entry of pathID where a table of IDs rising by one would hold it; null when it is not there.
+    const SerializedObjectEntry* GuessObject(int32_t pathID) const;
     const TypeTreeNode* FindStoredTypeTree(int32_t pathID) const;
     const SerializedObjectEntry* FindObject(int32_t pathID) const;
     // A null className stands for the class ID's registered name.

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -17,7 +18,8 @@ struct ConstantString::HeapHeader
 };
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
-// The chunk's live strings, and one more while the pool still carves from it.
+// The chunk's live strings, plus kPoolHold less the strings carved so far while the pool still
+// carves from it: the pool counts what it carves and settles the count once, as it leaves.
 struct ConstantStringPool::ChunkHeader
 {
     std::atomic<uint32_t> holders;
@@ -28,6 +30,10 @@ namespace
 {
 // The characters follow the header 8-aligned, so bit 0 of their address is free for the flag.
 const size_t kHeaderSize = 8;
+// More than a chunk's strings could ever be (each takes at least 16 bytes): the count never reaches
+// 0 while the pool holds the chunk, however many of its strings have gone.
+const uint32_t kPoolHold = 1u << 30;
+static_assert(ConstantStringPool::kChunkBytes / 16 < kPoolHold);
 
 CommonStringTable* g_CommonStringTable = nullptr;
 
@@ -74,9 +80,8 @@ void ConstantString::Create(const char* text, size_t length, int32_t label, Cons
         block = static_cast<char*>(AllocLabelled(kHeaderSize + length + 1, label, 16, __FILE__, __LINE__));
     if (block == nullptr)
         return; // exhausted and reported: the name stays null
-    HeapHeader* header = new (block) HeapHeader{};
-    header->count.store(1);
-    header->label = labelMark;
+    // No other thread sees the header yet: set, not stored atomically.
+    new (block) HeapHeader{1, labelMark};
     memcpy(block + kHeaderSize, text, length);
     block[kHeaderSize + length] = '\0';
     m_Word = reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
@@ -150,14 +155,13 @@ char* ConstantStringPool::Take(size_t length)
         void* memory = AllocLabelled(kChunkBytes, m_Label, 16, __FILE__, __LINE__);
         if (memory == nullptr)
             return nullptr;
-        m_Chunk = new (memory) ChunkHeader{};
-        m_Chunk->holders.store(1);
-        m_Chunk->label = m_Label;
+        m_Chunk = new (memory) ChunkHeader{kPoolHold, m_Label};
         m_Used = kHeaderSize;
+        m_Carved = 0;
     }
     char* block = reinterpret_cast<char*>(m_Chunk) + m_Used;
     m_Used += bytes;
-    m_Chunk->holders.fetch_add(1);
+    ++m_Carved;
     return block;
 }
 
@@ -165,18 +169,18 @@ void ConstantStringPool::LeaveChunk()
 {
     if (m_Chunk == nullptr)
         return;
-    DropHolder(m_Chunk);
+    DropHolders(m_Chunk, kPoolHold - m_Carved);
     m_Chunk = nullptr;
 }
 
 void ConstantStringPool::ReleaseInChunk(char* block, int32_t offsetMark)
 {
-    DropHolder(reinterpret_cast<ChunkHeader*>(block + offsetMark));
+    DropHolders(reinterpret_cast<ChunkHeader*>(block + offsetMark), 1);
 }
 
-void ConstantStringPool::DropHolder(ChunkHeader* chunk)
+void ConstantStringPool::DropHolders(ChunkHeader* chunk, uint32_t count)
 {
-    if (chunk->holders.fetch_sub(1) == 1)
+    if (chunk->holders.fetch_sub(count) == count)
     {
         const int32_t label = chunk->label;
         chunk->~ChunkHeader();
@@ -187,6 +191,7 @@ void ConstantStringPool::DropHolder(ChunkHeader* chunk)
 struct CommonStringTable::Storage
 {
     DynamicArray<char*> entries{kMemDynamicArray};
+    size_t longest = 0; // of the entries: most names are longer and need no search
 };
 
 CommonStringTable::CommonStringTable() : m_Storage(OVRIN_NEW(Storage, kMemStaticString)()) {}
@@ -207,7 +212,7 @@ const char* CommonStringTable::Find(const char* text) const
 
 const char* CommonStringTable::Find(const char* text, size_t length) const
 {
-    if (m_Storage == nullptr)
+    if (m_Storage == nullptr || length > m_Storage->longest)
         return nullptr;
     // Most names differ from every entry in the first byte: that test spares the call.
     const char first = length != 0 ? text[0] : '\0';
@@ -236,6 +241,7 @@ bool CommonStringTable::Add(const char* text)
         FreeLabelled(copy, kMemStaticString);
         return false;
     }
+    m_Storage->longest = std::max(m_Storage->longest, length);
     return true;
 }
 

@@ -81,11 +81,12 @@ private:
     void LeaveChunk();
     // A pooled string's release: its chunk goes when it held the chunk's last string.
     static void ReleaseInChunk(char* block, int32_t offsetMark);
-    static void DropHolder(ChunkHeader* chunk);
+    static void DropHolders(ChunkHeader* chunk, uint32_t count);
 
     const int32_t m_Label;
     ChunkHeader* m_Chunk = nullptr;
     size_t m_Used = 0;
+    uint32_t m_Carved = 0; // strings carved from m_Chunk
 };
 
 // The process-wide table of strings that names share without allocating: "" and "TextMesh".
