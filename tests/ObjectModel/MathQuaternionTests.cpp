@@ -227,3 +227,23 @@ TEST(MathQuaternion, AngleBetweenRotations)
         EXPECT_NEAR(QuaternionAngle(p, q), std::min(expected, 2 * kPI - expected), 1e-3f);
     }
 }
+
+// A unit quaternion comes back bit for bit (a loaded transform whose rotation changes is repaired),
+// and every other one as its division by its length.
+TEST(MathQuaternion, NormalizeSafeKeepsUnitRotationsExactly)
+{
+    const auto sameBits = [](const Quaternionf& a, const Quaternionf& b)
+    { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const Quaternionf unit[] = {Quaternionf::identity, {-0.0f, 0.0f, -0.0f, -1.0f}, {0, 1, 0, 0}, {0.6f, 0, 0, 0.8f}};
+    for (const Quaternionf& q : unit)
+        if (SqrMagnitude(q) == 1.0f)
+            EXPECT_TRUE(sameBits(NormalizeSafe(q), q));
+    RandomValues random(5);
+    for (int i = 0; i < 50; ++i)
+    {
+        const Quaternionf q = random.NextRotation() * (i % 2 == 0 ? 3.0f : 1.0f);
+        const float length = std::sqrt(Dot(q, q));
+        EXPECT_TRUE(sameBits(NormalizeSafe(q), q / length));
+    }
+    EXPECT_TRUE(sameBits(NormalizeSafe(Quaternionf(1e-6f, 0, 0, 0)), Quaternionf::identity));
+}

@@ -1219,7 +1219,8 @@ void Transform::InvalidateHierarchy()
 // Recursion serves every real hierarchy; past this depth the walk is iterative and remembers what
 // it visited, so a loop in damaged child lists ends and a very deep chain cannot exhaust the stack.
 constexpr int kDeepInvalidationDepth = 1024;
-constexpr uint32_t kInvalidationPrefetchDistance = 4;
+// How many entries ahead a walk of a child list fetches the child it will visit.
+constexpr uint32_t kChildPrefetchDistance = 4;
 
 void Transform::NoteHierarchyEdit()
 {
@@ -1298,13 +1299,13 @@ void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
             }
     };
     CloseChildHoles();
-    for (uint32_t i = 0; i < kInvalidationPrefetchDistance; ++i)
+    for (uint32_t i = 0; i < kChildPrefetchDistance; ++i)
         prefetchChild(i);
     // A child that names another parent (damaged data before its repair) is not of this subtree.
     bool leftChildren = false;
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
-        prefetchChild(uint32_t(i) + kInvalidationPrefetchDistance);
+        prefetchChild(uint32_t(i) + kChildPrefetchDistance);
         Transform* child = GetChild(i);
         if (child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
         {
@@ -1571,8 +1572,29 @@ bool Transform::RecordSlotsOfSoundChildList(bool onlyLive)
     // With onlyLive, entries and parent links are resolved here when their objects are live, and
     // the check stops at one whose resolution might load (which may run anything).
     const uint32_t count = m_Children.Size();
+    // The children of a freshly loaded parent are cold, and each is judged by two of its lines: the
+    // header (its class) and its parent link. They are fetched a few entries ahead, through the map
+    // for an entry not resolved yet; only addresses are formed, so an entry naming an object of
+    // another class, or none, costs a wasted fetch at most.
+    const uintptr_t fatherOffset = reinterpret_cast<uintptr_t>(&m_Father) - reinterpret_cast<uintptr_t>(this);
+    // Inlined: a call to a function that only fetches counts as pure, and gcc drops it.
+    const auto prefetchEntry = [this, count, fatherOffset](uint32_t index) __attribute__((always_inline))
+    {
+        if (index >= count)
+            return;
+        const LazyRef<Transform>& entry = m_Children[index];
+        const Object* object = entry.IsResolved() ? entry.GetIfResolved()
+                                                  : Object::FindByInstanceIDUnlocked(entry.GetInstanceID());
+        if (object == nullptr)
+            return;
+        __builtin_prefetch(object);
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(object) + fatherOffset), 1);
+    };
+    for (uint32_t i = 0; i < kChildPrefetchDistance; ++i)
+        prefetchEntry(i);
     for (uint32_t i = 0; i < count; ++i)
     {
+        prefetchEntry(i + kChildPrefetchDistance);
         Transform* child = m_Children[i].GetIfResolved();
         Transform* father = nullptr;
         if (onlyLive)

@@ -68,7 +68,12 @@ inline Quaternionf Normalize(const Quaternionf& q) { return q / Magnitude(q); }
 // q normalised, or the identity when its length is under 1e-5.
 inline Quaternionf NormalizeSafe(const Quaternionf& q)
 {
-    float length = Magnitude(q);
+    const float squared = SqrMagnitude(q);
+    // A unit length would divide by exactly 1 and give q itself: most stored rotations (the
+    // identity and the axis-aligned ones) skip the root and the divisions.
+    if (squared == 1.0f)
+        return q;
+    const float length = std::sqrt(squared);
     return length < 1e-5f ? Quaternionf::identity : q / length;
 }
 inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
