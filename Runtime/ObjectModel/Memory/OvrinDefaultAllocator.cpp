@@ -239,9 +239,9 @@ inline void* OvrinDefaultAllocator<LLAllocator>::ReleaseUnregisteredBlockUnderLo
 template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     // Most requests: a small block at the default alignment (every object, most arrays) from a slot
-    // of an open run whose granule lies in a recent leaf, the lock free. The raw size is then known
-    // without the overflow checks, and the padding is a constant. That path makes no call, so it
-    // saves no registers; the rest (waiting too) starts afresh.
+    // of an open run whose granule lies in a recent leaf, the lock free. The raw size is then one
+    // add and a mask, without the overflow checks, and the padding a constant. The rest (waiting
+    // too) starts afresh; other alignments try the same path with their computed raw size.
     if (m_KeepReleasedBlocks && alignment == kKeptClassBytes && size <= kLargestDefaultKeptSize && m_Lock.TryLock())
     {
         const size_t rawSize = (size + AllocationHeader::Overhead(kKeptClassBytes) + kKeptClassBytes - 1) /
