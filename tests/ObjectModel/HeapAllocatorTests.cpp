@@ -320,6 +320,43 @@ TEST(DefaultAllocatorTests, KeptBlocksServeTheirSizeClassAndAreReleasedOnce)
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
 }
 
+// The sizes at the edge of the kept ones, at the default alignment (which takes its raw size and
+// padding without the general computation) and at a wider one: each block holds its whole request
+// with its size and ownership answered; a block of a kept raw size stays held when released, one
+// byte more goes back to the heap below.
+TEST(DefaultAllocatorTests, TheLargestKeptRequestAndTheOneBeyondIt)
+{
+    const size_t largestAtDefault = DefaultAllocator::kLargestKeptBlock - AllocationHeader::Overhead(16);
+    const size_t largestAt32 = DefaultAllocator::kLargestKeptBlock - AllocationHeader::Overhead(32);
+    struct Row
+    {
+        size_t size;
+        size_t alignment;
+        bool kept;
+    };
+    for (const Row& row : {Row{1, 16, true}, Row{largestAtDefault, 16, true}, Row{largestAtDefault + 1, 16, false},
+                           Row{largestAt32, 32, true}, Row{largestAt32 + 1, 32, false}})
+    {
+        DefaultAllocator allocator("TEST_KEPT_EDGE", true);
+        void* pointer = allocator.Allocate(row.size, row.alignment);
+        ASSERT_NE(pointer, nullptr) << row.size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer) % row.alignment, 0u) << row.size;
+        EXPECT_EQ(allocator.GetPtrSize(pointer), row.size);
+        EXPECT_TRUE(allocator.Contains(pointer));
+        EXPECT_TRUE(allocator.Contains(static_cast<char*>(pointer) + 15));
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), row.size);
+        std::memset(pointer, 0xEF, row.size);
+        const size_t reserved = allocator.GetReservedMemorySize();
+        EXPECT_TRUE(allocator.TryDeallocate(pointer));
+        EXPECT_FALSE(allocator.Contains(pointer));
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+        if (row.kept)
+            EXPECT_EQ(allocator.GetReservedMemorySize(), reserved) << row.size;
+        else
+            EXPECT_LT(allocator.GetReservedMemorySize(), reserved) << row.size;
+    }
+}
+
 // Kept blocks come from runs of their size class: a class spreads over as many runs as its live
 // blocks need, an emptied run goes back unless it is its class's last or one of the few empty ones
 // kept, and a block moved to another class by a reallocation keeps its content.

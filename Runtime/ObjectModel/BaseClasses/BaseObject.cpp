@@ -334,7 +334,8 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, 
     if (instanceID != 0)
     {
         object->m_InstanceID = instanceID;
-        object->CacheClassID();
+        // A record's factory makes exactly the record's class: its ID without the virtual call.
+        object->m_CachedClassID = static_cast<uint32_t>(record->classID) & 0xFFF;
         if (mode == kCreateObjectDefault)
         {
             RecursiveLockHold lock(s_ObjectMutex);

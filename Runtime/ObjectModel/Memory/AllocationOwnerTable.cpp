@@ -75,6 +75,13 @@ AllocationOwnerTable::Leaf* AllocationOwnerTable::NewLeaf()
         Leaf* spare = m_SpareLeaves;
         m_SpareLeaves = reinterpret_cast<Leaf*>(uintptr_t(spare->bits[0]));
         spare->bits[0] = 0;
+        // A stream of blocks (a file being read) takes spares one after another, each emptied long
+        // before and cold: the next one's lines are fetched now, for its link and its first bits.
+        if (m_SpareLeaves != nullptr)
+        {
+            __builtin_prefetch(m_SpareLeaves, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(m_SpareLeaves + 1) - 1, 1);
+        }
         return spare;
     }
     if (m_UnusedSlabLeaves == 0)

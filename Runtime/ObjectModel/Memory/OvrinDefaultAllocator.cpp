@@ -238,12 +238,23 @@ inline void* OvrinDefaultAllocator<LLAllocator>::ReleaseUnregisteredBlockUnderLo
 
 template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
+    // Most requests: a small block at the default alignment (every object, most arrays) from a slot
+    // of an open run whose granule lies in a recent leaf, the lock free. The raw size is then one
+    // add and a mask, without the overflow checks, and the padding a constant. The rest (waiting
+    // too) starts afresh; other alignments try the same path with their computed raw size.
+    if (m_KeepReleasedBlocks && alignment == kKeptClassBytes && size <= kLargestDefaultKeptSize && m_Lock.TryLock())
+    {
+        const size_t rawSize = (size + AllocationHeader::Overhead(kKeptClassBytes) + kKeptClassBytes - 1) /
+                               kKeptClassBytes * kKeptClassBytes;
+        void* pointer = TakeKeptBlockUnderLock(size, kKeptClassBytes, rawSize);
+        m_Lock.Unlock();
+        if (pointer != nullptr)
+            return pointer;
+    }
     size_t rawSize = 0;
     if (!RawSizeFor(size, alignment, &rawSize))
         return nullptr;
-    // Most requests: a slot of an open run whose granule lies in a recent leaf, the lock free. That
-    // path makes no call, so it saves no registers; the rest (waiting too) starts afresh.
-    if (m_KeepReleasedBlocks && IsKeptSize(rawSize) && m_Lock.TryLock())
+    if (m_KeepReleasedBlocks && IsKeptSize(rawSize) && alignment != kKeptClassBytes && m_Lock.TryLock())
     {
         void* pointer = TakeKeptBlockUnderLock(size, alignment, rawSize);
         m_Lock.Unlock();

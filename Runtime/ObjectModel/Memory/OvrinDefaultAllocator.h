@@ -43,6 +43,8 @@ private:
     struct Run;
     static const size_t kKeptClassBytes = 16;
     static const size_t kKeptClassCount = kLargestKeptBlock / kKeptClassBytes;
+    // The largest request at the default alignment whose raw block is of a kept size.
+    static const size_t kLargestDefaultKeptSize = kLargestKeptBlock - (kKeptClassBytes + sizeof(size_t) - 1);
 
     // The raw size to ask the level below for: rounded to a size class when blocks are kept, so
     // any block of the class serves any request of it. False on overflow.
