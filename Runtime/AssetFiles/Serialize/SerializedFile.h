@@ -157,11 +157,11 @@ public:
 private:
     bool ReadHeaderAndMetadata();
     bool ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound);
-    // Binary search of the table as stored (sorted by path ID in well-formed files).
     // Records why the file was refused: it is shorter than its header says. Answers false.
     bool RefuseShortFile(uint64_t length, uint64_t needed);
     // Sorts the object table and drops the entries no object can be read for.
     void KeepObjectTableUsable();
+    // The first entry of the table, sorted by path ID, at or after pathID.
     std::vector<SerializedObjectEntry>::const_iterator LowerBound(int32_t pathID) const;
     // The entry of pathID where a table of IDs rising by one would hold it; null when it is not there.
     const SerializedObjectEntry* GuessObject(int32_t pathID) const;
