@@ -1773,7 +1773,7 @@ bool Transform::LocalValuesRead(uint32_t options)
     // Asked once: the answer cannot change within the read. Values read onto a transform of a
     // hierarchy (a copy of serialized state) move its subtree; an object a load made for the read,
     // not registered yet (the loading thread reads no other), is in no hierarchy yet.
-    const bool mayBeInHierarchy = IsMainThread() && (options & kTransferObjectNotRegistered) == 0;
+    const bool mayBeInHierarchy = (options & kTransferObjectNotRegistered) == 0 && IsMainThread();
     RecomputeScaleKind();
     if (mayBeInHierarchy)
         MarkWorldPositionStale();
