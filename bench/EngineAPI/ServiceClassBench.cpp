@@ -13,6 +13,7 @@
 #include "libtavrec/vm/String.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "bench/Support/ScriptingStart.h"
 
 #include <cstdlib>
@@ -31,11 +32,8 @@ void StartServices()
     if (s_Made)
         return;
     s_Made = true;
-    static const std::string folder = [] {
-        char path[] = "/tmp/ovrin-service-bench-XXXXXX";
-        return std::string(mkdtemp(path) != nullptr ? path : "/tmp");
-    }();
-    setenv("OVRIN_USER_DATA_PATH", folder.c_str(), 1);
+    static const TemporaryFolder s_Folder("/tmp/ovrin-service-bench-");
+    setenv("OVRIN_USER_DATA_PATH", !s_Folder.Path().empty() ? s_Folder.Path().c_str() : "/tmp", 1);
     SetGameManagerSlot(kInputManagerSlot, CreateObjectFromCode<InputManager>());
     SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
     GetInputManager().SetKeyState(97, 1);

@@ -18,16 +18,11 @@
 // its end; without one, every input is only parsed.
 static const std::string& Folder()
 {
-    static const std::string folder = []
-    {
-        char pattern[] = "/dev/shm/ovrin-fuzz-cache-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            return std::string(pattern);
-        char fallback[] = "/tmp/ovrin-fuzz-cache-XXXXXX";
-        return std::string(mkdtemp(fallback) != nullptr ? fallback : "");
-    }();
-    static const RemovedAtExit s_Removal{folder};
-    return folder;
+    static const TemporaryFolder s_InMemory("/dev/shm/ovrin-fuzz-cache-");
+    if (!s_InMemory.Path().empty())
+        return s_InMemory.Path();
+    static const TemporaryFolder s_OnDisk("/tmp/ovrin-fuzz-cache-");
+    return s_OnDisk.Path();
 }
 
 // Written plainly: the engine's safe replacement syncs to the disk, far too slow for a fuzz input.

@@ -17,6 +17,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/GfxDevice/VertexDataInput.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/TestPropertySheet.h"
 
@@ -223,9 +224,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Mesa takes the ES version at the process's first context.
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    char home[] = "/tmp/ovrin-fuzz-gles2-XXXXXX";
-    if (mkdtemp(home) != nullptr)
-        setenv("OVRIN_USER_DATA_PATH", home, 1);
+    static const TemporaryFolder s_Home("/tmp/ovrin-fuzz-gles2-");
+    if (!s_Home.Path().empty())
+        setenv("OVRIN_USER_DATA_PATH", s_Home.Path().c_str(), 1);
     SetPrintfHook(Quiet);
     if (!InitializeGLESPlatform(kGLESPlatformHeadless, GLESWindowConfig{"", 0, 0}))
         std::abort();

@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/RemovedAtExit.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
 #include <algorithm>
@@ -52,8 +53,8 @@ const StartedPlayer& StartPlayerOnce()
     static const StartedPlayer started = []
     {
         SetPrintfHook(DiscardConsoleOutput);
-        char pattern[] = "/tmp/ovrin-fuzz-player-XXXXXX";
-        const std::string bundle = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        static const TemporaryFolder s_Folder("/tmp/ovrin-fuzz-player-");
+        const std::string bundle = !s_Folder.Path().empty() ? s_Folder.Path() : "/tmp";
         InitEngineRuntimeOnce();
         InitializeEngine();
         if (!WriteSampleDataFolder(bundle) || !PlayerInitEngineNoGraphics(JoinPath(bundle, "Data"), bundle) ||
