@@ -29,67 +29,69 @@ uint64_t s_WorldPositionEpoch = 1;
 // kept, the transform is alive, awaits its wake with the marks of its read and names that parent:
 // a parent's load repair judges its children from their records without visiting them (cold after
 // the read). One table for the process, its slots taken by instance ID (IDs step by 2) round a
-// window that holds the recent reads of a large level; each slot holds its transform's ID beside
-// the parent's, so a record overwritten by a later read in its slot is only missing, and a
-// missing one only sends the repair the long way.
+// window that holds the recent reads of a large level. A slot holds the rest of its transform's ID
+// beside the parent's distance from it, so a record overwritten by a later read in its slot is
+// only missing, and a missing one (or a parent too far to note) only sends the repair the long way.
 class LoadRecords
 {
 public:
     static int32_t ParentOf(int32_t instanceID)
     {
-        const uint64_t record = Read(instanceID);
-        return int32_t(record >> 32) == instanceID ? int32_t(uint32_t(record)) : 0;
+        const std::atomic<uint32_t>* slot = Slot(instanceID, false);
+        const uint32_t record = slot != nullptr ? slot->load(std::memory_order_relaxed) : 0;
+        if (record == 0 || record >> kDistanceBits != TagOf(instanceID))
+            return 0;
+        // The distance's sign bit extended.
+        const int32_t distance = int32_t(record << (32 - kDistanceBits)) >> (32 - kDistanceBits);
+        return int32_t(int64_t(instanceID) - 2 * int64_t(distance));
     }
     static void Keep(int32_t instanceID, int32_t parentID)
     {
-        if (parentID <= 0)
+        // In steps of 2: IDs of one load share their parity.
+        const int64_t apart = int64_t(instanceID) - int64_t(parentID);
+        constexpr int64_t kFarthest = int64_t(1) << (kDistanceBits - 1);
+        if (parentID <= 0 || apart == 0 || (apart & 1) != 0 || apart / 2 >= kFarthest || apart / 2 < -kFarthest)
         {
             Forget(instanceID);
             return;
         }
-        std::atomic<uint64_t>* slot = Slot(instanceID, true);
+        std::atomic<uint32_t>* slot = Slot(instanceID, true);
         if (slot == nullptr)
             return;
-        slot->store(Pack(instanceID, parentID), std::memory_order_relaxed);
-        // A file's objects are read in ID order: the slots of the next reads are fetched ahead, so
-        // that a store into a cold line does not hold up the read's own stores.
-        const uint32_t ahead = ((uint32_t(instanceID) >> 1) + kSlotsFetchedAhead) & (kSlotCount - 1);
-        __builtin_prefetch(&s_Slots.load(std::memory_order_relaxed)[ahead], 1);
+        const uint32_t distance = uint32_t(int32_t(apart / 2)) & ((1u << kDistanceBits) - 1);
+        slot->store(TagOf(instanceID) << kDistanceBits | distance, std::memory_order_relaxed);
     }
     // Another transform's record in the slot stays; losing one (a race with a read into the slot)
     // costs only time.
     static void Forget(int32_t instanceID)
     {
-        std::atomic<uint64_t>* slot = Slot(instanceID, false);
-        if (slot != nullptr && int32_t(slot->load(std::memory_order_relaxed) >> 32) == instanceID)
+        std::atomic<uint32_t>* slot = Slot(instanceID, false);
+        if (slot != nullptr && slot->load(std::memory_order_relaxed) >> kDistanceBits == TagOf(instanceID))
             slot->store(0, std::memory_order_relaxed);
     }
 
 private:
-    static constexpr uint32_t kSlotCount = 1u << 18;
-    static constexpr uint32_t kSlotsFetchedAhead = 16; // two lines
+    static constexpr uint32_t kSlotBits = 18;
+    static constexpr uint32_t kSlotCount = 1u << kSlotBits;
+    // The tag: the ID's bits above the slot's (12 of a positive ID) and its parity.
+    static constexpr uint32_t kDistanceBits = 32 - (30 - kSlotBits + 1);
 
-    static uint64_t Pack(int32_t instanceID, int32_t parentID)
+    static uint32_t TagOf(int32_t instanceID)
     {
-        return (uint64_t(uint32_t(instanceID)) << 32) | uint32_t(parentID);
-    }
-    static uint64_t Read(int32_t instanceID)
-    {
-        const std::atomic<uint64_t>* slot = Slot(instanceID, false);
-        return slot != nullptr ? slot->load(std::memory_order_relaxed) : 0;
+        return (uint32_t(instanceID) >> (kSlotBits + 1)) << 1 | (uint32_t(instanceID) & 1);
     }
     // The loading thread makes the table and the main thread reads it; a record itself is handed
     // over with its object (the queue's lock), so its loads and stores need no order of their own.
-    static std::atomic<uint64_t>* Slot(int32_t instanceID, bool make)
+    static std::atomic<uint32_t>* Slot(int32_t instanceID, bool make)
     {
         if (instanceID <= 0)
             return nullptr;
-        std::atomic<uint64_t>* slots = s_Slots.load(std::memory_order_acquire);
+        std::atomic<uint32_t>* slots = s_Slots.load(std::memory_order_acquire);
         if (slots == nullptr)
         {
             if (!make)
                 return nullptr;
-            std::atomic<uint64_t>* made = new std::atomic<uint64_t>[kSlotCount]();
+            std::atomic<uint32_t>* made = new std::atomic<uint32_t>[kSlotCount]();
             if (s_Slots.compare_exchange_strong(slots, made, std::memory_order_acq_rel))
                 slots = made;
             else
@@ -98,10 +100,10 @@ private:
         return &slots[(uint32_t(instanceID) >> 1) & (kSlotCount - 1)];
     }
 
-    static std::atomic<std::atomic<uint64_t>*> s_Slots;
+    static std::atomic<std::atomic<uint32_t>*> s_Slots;
 };
 
-std::atomic<std::atomic<uint64_t>*> LoadRecords::s_Slots{nullptr};
+std::atomic<std::atomic<uint32_t>*> LoadRecords::s_Slots{nullptr};
 }
 
 namespace
@@ -197,11 +199,9 @@ Transform::~Transform()
     EndLoadRecord();
 }
 
-void Transform::EndLoadRecord() const
+void Transform::ForgetLoadRecord(int32_t instanceID)
 {
-    // Records are kept only with the wait for a load's wake.
-    if (m_AwaitsLoadWake)
-        LoadRecords::Forget(GetInstanceID());
+    LoadRecords::Forget(instanceID);
 }
 
 void Transform::CacheMade() const

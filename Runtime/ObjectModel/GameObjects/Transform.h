@@ -250,8 +250,13 @@ private:
     // What a read does once the parent link is in, with LocalValuesRead's answer and the options.
     void LinksRead(bool mayBeInHierarchy, uint32_t options);
     // This transform's load record (see LoadRecords in the source) no longer describes it: its parent
-    // link, its marks or its life changed. Cheap for a transform that does not await a load's wake.
-    void EndLoadRecord() const;
+    // link, its marks or its life changed. Records are kept only with the wait for a load's wake.
+    void EndLoadRecord() const
+    {
+        if (m_AwaitsLoadWake)
+            ForgetLoadRecord(GetInstanceID());
+    }
+    static void ForgetLoadRecord(int32_t instanceID);
     // The load repair of the children list from the children's load records, touching no child:
     // true when each entry is a live child of this transform listed once (see CheckConsistency).
     bool JudgeChildrenFromLoadRecords();
