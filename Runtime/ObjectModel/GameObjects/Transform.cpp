@@ -1704,8 +1704,8 @@ void Transform::RemoveBadChildEntries()
 
 bool Transform::JudgeChildrenFromLoadRecords()
 {
-    // Each entry names, by ID, a transform whose record names this one, and each an ID above the one
-    // before (so none is listed twice). A record shows the transform alive with the parent link it
+    // Each entry names, by ID, a transform whose record names this one, and no ID twice (they rise
+    // along the list, or a short list's sorted IDs differ). A record shows the transform alive with the parent link it
     // was read with (see LoadRecords), and an ID names one live object at a time: when the map
     // holds an object for the ID, it is that transform. Every entry then resolves to a child of this
     // one without a load and the pass below would keep all of them, log nothing and only record
@@ -1714,13 +1714,28 @@ bool Transform::JudgeChildrenFromLoadRecords()
     const int32_t instanceID = GetInstanceID();
     if (count == 0 || instanceID <= 0)
         return false;
+    constexpr uint32_t kSortedAtMost = 32;
+    int32_t sorted[kSortedAtMost];
+    bool rising = true;
     int32_t previous = 0;
-    for (const LazyRef<Transform>& entry : m_Children)
+    for (uint32_t i = 0; i < count; ++i)
     {
+        const LazyRef<Transform>& entry = m_Children[i];
         const int32_t childID = entry.IsResolved() ? 0 : entry.GetInstanceID();
-        if (childID <= previous || LoadRecords::ParentOf(childID) != instanceID)
+        if (childID <= 0 || LoadRecords::ParentOf(childID) != instanceID)
             return false;
+        rising = rising && childID > previous;
+        if (!rising && count > kSortedAtMost)
+            return false;
+        if (count <= kSortedAtMost)
+            sorted[i] = childID;
         previous = childID;
+    }
+    if (!rising)
+    {
+        std::sort(sorted, sorted + count);
+        if (std::adjacent_find(sorted, sorted + count) != sorted + count)
+            return false;
     }
     // Not yet registered (read after this load's objects went to the map), its resolution would load.
     for (const LazyRef<Transform>& entry : m_Children)
