@@ -150,8 +150,7 @@ private:
 };
 }
 
-// Disabled: in this fixture only the first renderer reaches the camera's visible nodes; the cause
-// (the fixture's scene registration or culling) is not found yet.
+// Queues up to 2500 sort as opaque, later ones as transparent; a renderer behind the camera is culled.
 TEST_F(RenderLoopTest, QueuesUpTo2500AreOpaqueAndCulledObjectsCostNoDraw)
 {
     Camera& camera = MakeCamera();
@@ -175,7 +174,7 @@ TEST_F(RenderLoopTest, QueuesUpTo2500AreOpaqueAndCulledObjectsCostNoDraw)
     EXPECT_FALSE(camera.IsRendering());
 }
 
-// Disabled for the same reason as the test above.
+// Four small meshes sharing one material become one batch; with dynamic batching off, four draws.
 TEST_F(RenderLoopTest, SmallMeshesOfOneMaterialMergeIntoOneDrawUnlessBatchingIsOff)
 {
     Camera& camera = MakeCamera();

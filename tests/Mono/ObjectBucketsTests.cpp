@@ -96,6 +96,49 @@ TEST_F(ObjectBucketsTest, EveryAddedObjectLandsInItsClassBucketInAddingOrder)
     }
 }
 
+TEST_F(ObjectBucketsTest, AddAllSortsLikeAddAndSkipsEntriesWithoutAnObject)
+{
+    // The array's storage becomes the game objects' bucket while that is empty; otherwise every
+    // entry is copied. Either way each bucket holds its entries in the array's order.
+    std::vector<Object*> objects = {Make<TransformWakeProbe>(), Make<AssetWakeProbe>(), Make<GameObjectWakeProbe>(),
+                                    Make<ManagerWakeProbe>(),   Make<TransformWakeProbe>(), Make<ScriptWakeProbe>(),
+                                    Make<GameObjectWakeProbe>()};
+    for (const bool gameObjectBucketHeld : {false, true})
+    {
+        ObjectBuckets buckets;
+        std::vector<int32_t> expected[kObjectBucketCount];
+        Object* held = Make<GameObjectWakeProbe>();
+        if (gameObjectBucketHeld)
+        {
+            buckets.Add(*held);
+            expected[kGameObjectBucket].push_back(held->GetInstanceID());
+        }
+        DynamicArray<ObjectBucketEntry> entries(kMemDefault);
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            Object& object = *objects[i];
+            entries.PushBack({&object, object.GetInstanceID(), object.GetClassID()});
+            expected[ObjectBuckets::BucketOfClass(object.GetClassID())].push_back(object.GetInstanceID());
+            if (i % 3 == 1)
+                entries.PushBack({nullptr, 1000 + int32_t(i), -1}); // a read that produced nothing
+        }
+        const ObjectBucketEntry* storage = entries.Data();
+        buckets.AddAll(std::move(entries));
+        for (int bucket = 0; bucket < kObjectBucketCount; ++bucket)
+        {
+            std::vector<int32_t> ids;
+            for (const ObjectBucketEntry& entry : buckets.GetBucket(bucket))
+            {
+                ids.push_back(entry.instanceID);
+                EXPECT_EQ(entry.object->GetInstanceID(), entry.instanceID);
+                EXPECT_EQ(entry.object->GetClassID(), entry.classID);
+            }
+            EXPECT_EQ(ids, expected[bucket]) << "bucket " << bucket << ", held " << gameObjectBucketHeld;
+        }
+        EXPECT_EQ(buckets.GetBucket(kGameObjectBucket).Data() == storage, !gameObjectBucketHeld);
+    }
+}
+
 TEST_F(ObjectBucketsTest, AwakeInOrderWakesManagersFirstAndScriptsLast)
 {
     // Added in reverse of the expected order; the game object and the transform share a bucket

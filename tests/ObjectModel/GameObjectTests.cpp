@@ -278,6 +278,66 @@ TEST_F(GameObjectTest, LoadRepairDropsForeignAndUnloadableEntriesAndFixesBrokenB
         loaded.EraseComponentEntry(0);
 }
 
+// As a load leaves them: the list and the components' back references hold instance IDs. The
+// repair answers as it does for resolved references, whichever game object a back reference names.
+TEST_F(GameObjectTest, LoadRepairOfStoredReferencesJudgesEachBackReference)
+{
+    enum BackReference
+    {
+        kOwn,
+        kOtherGameObject,
+        kNone
+    };
+    struct Case
+    {
+        BackReference probeBackReference;
+        const char* message; // null: nothing is logged
+        int probesKept;
+    };
+    const Case cases[] = {
+        {kOwn, nullptr, 1},
+        {kOtherGameObject, "Failed to load component (SilentProbe)! Removing it!", 0},
+        {kNone, "Component (SilentProbe) has a broken GameObject reference. Fixing!", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.probeBackReference));
+        GameObject& written = scene.MakeGameObject("written", false);
+        SilentProbe& probe = scene.MakeDetached<SilentProbe>();
+        Transform& transform = scene.MakeDetached<Transform>();
+        written.AddComponentToList(probe);
+        written.AddComponentToList(transform);
+        GameObject& loaded = scene.MakeGameObject("loaded", false);
+        ReadObject(loaded, WriteObject(written));
+        const int32_t probeOwner[] = {loaded.GetInstanceID(), written.GetInstanceID(), 0};
+        probe.SetGameObjectInstanceID(probeOwner[c.probeBackReference]);
+        transform.SetGameObjectInstanceID(loaded.GetInstanceID());
+        LogCapture log;
+
+        loaded.CheckConsistency();
+
+        if (c.message == nullptr)
+            EXPECT_TRUE(log.Entries().empty());
+        else
+            EXPECT_EQ(Count(c.message, log), 1);
+        ASSERT_EQ(loaded.GetComponentCount(), 1 + c.probesKept);
+        EXPECT_EQ(loaded.GetComponentAtIndex(0), &transform);
+        EXPECT_EQ(transform.GetGameObjectPtr(), &loaded);
+        if (c.probesKept == 1)
+        {
+            EXPECT_EQ(loaded.GetComponentAtIndex(1), &probe);
+            EXPECT_EQ(probe.GetGameObjectPtr(), &loaded);
+        }
+        else
+            EXPECT_EQ(probe.GetHideFlags(), 13u);
+        // Each component is destroyed once, with the scene: neither game object lists it then.
+        while (written.GetComponentCount() > 0)
+            written.EraseComponentEntry(0);
+        while (loaded.GetComponentCount() > 0)
+            loaded.EraseComponentEntry(0);
+    }
+}
+
 // Damaged data may list one component twice: the second entry goes, the component stays.
 TEST_F(GameObjectTest, LoadRepairDropsASecondEntryOfTheSameComponent)
 {

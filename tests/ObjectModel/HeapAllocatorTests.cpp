@@ -320,6 +320,62 @@ TEST(DefaultAllocatorTests, KeptBlocksServeTheirSizeClassAndAreReleasedOnce)
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
 }
 
+// A kept block takes its request and 16 bytes of its run, rounded to 16 (a wider alignment adds
+// what its padding may need): blocks made in turn from a fresh run lie that far apart, whole and
+// apart, with their sizes and the bookkeeping counted, and go back to the run they came from.
+TEST(DefaultAllocatorTests, KeptBlocksArePackedAtTheirRequestAndSixteenBytes)
+{
+    struct Row
+    {
+        size_t size;
+        size_t alignment;
+        size_t slotBytes;
+    };
+    for (const Row& row : {Row{0, 16, 32}, Row{1, 16, 32}, Row{128, 16, 144}, Row{264, 16, 288}, Row{1001, 16, 1024},
+                           Row{100, 32, 144}, Row{100, 64, 176}})
+    {
+        SCOPED_TRACE(testing::Message() << row.size << "/" << row.alignment);
+        DefaultAllocator allocator("TEST_PACKED", true);
+        unsigned char* blocks[4] = {};
+        for (int i = 0; i < 4; ++i)
+        {
+            blocks[i] = static_cast<unsigned char*>(allocator.Allocate(row.size, row.alignment));
+            ASSERT_NE(blocks[i], nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % row.alignment, 0u);
+            EXPECT_EQ(allocator.GetPtrSize(blocks[i]), row.size);
+            EXPECT_TRUE(allocator.Contains(blocks[i]));
+            std::memset(blocks[i], 0x40 + i, row.size);
+        }
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 4 * row.size);
+        const size_t bookkeeping = allocator.GetBookkeepingMemorySize();
+        // At the default alignment every slot starts its block at the same offset.
+        if (row.alignment == 16)
+        {
+            for (int i = 1; i < 4; ++i)
+                EXPECT_EQ(size_t(blocks[i] - blocks[i - 1]), row.slotBytes);
+        }
+        else
+        {
+            EXPECT_LE(size_t(blocks[3] - blocks[0]), 3 * row.slotBytes + row.alignment - 16);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            if (row.size != 0)
+            {
+                EXPECT_EQ(blocks[i][0], 0x40 + i);
+                EXPECT_EQ(blocks[i][row.size - 1], 0x40 + i);
+            }
+            EXPECT_TRUE(allocator.TryDeallocate(blocks[i]));
+        }
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+        // Each block's bookkeeping was its slot beyond its request (the owner table's stays).
+        EXPECT_EQ(bookkeeping - allocator.GetBookkeepingMemorySize(), 4 * (row.slotBytes - row.size));
+        // The last one released serves the next request of its size.
+        EXPECT_EQ(allocator.Allocate(row.size, row.alignment), blocks[3]);
+        allocator.Deallocate(blocks[3]);
+    }
+}
+
 // The sizes at the edge of the kept ones, at the default alignment (which takes its raw size and
 // padding without the general computation) and at a wider one: each block holds its whole request
 // with its size and ownership answered; a block of a kept raw size stays held when released, one

@@ -236,8 +236,10 @@ TEST(MathQuaternion, NormalizeSafeKeepsUnitRotationsExactly)
     { return std::memcmp(&a, &b, sizeof a) == 0; };
     const Quaternionf unit[] = {Quaternionf::identity, {-0.0f, 0.0f, -0.0f, -1.0f}, {0, 1, 0, 0}, {0.6f, 0, 0, 0.8f}};
     for (const Quaternionf& q : unit)
-        if (SqrMagnitude(q) == 1.0f)
-            EXPECT_TRUE(sameBits(NormalizeSafe(q), q));
+    {
+        ASSERT_EQ(SqrMagnitude(q), 1.0f) << "each of these has a length of exactly 1 in single precision";
+        EXPECT_TRUE(sameBits(NormalizeSafe(q), q));
+    }
     RandomValues random(5);
     for (int i = 0; i < 50; ++i)
     {

@@ -5,41 +5,55 @@
 // empties, so a position stays valid for as long as its entry is queued. The owner locks.
 
 #include "Runtime/AssetFiles/Persistent/InstanceIDIndex.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
+#include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <new>
 
-class Object;
-
-struct ActivationEntry
-{
-    int32_t instanceID;
-    bool completed;  // the loading thread has read and prepared the object
-    bool taken;      // left the queue: a hole
-    int16_t classID; // the object's, taken while it was at hand: sorting entries need not visit it
-    Object* object;  // null when the read produced none
-};
+// An entry in the layout of the buckets a batch is integrated from, so that the queue's array
+// becomes a bucket without a copy of each entry. The object is null when the read produced none
+// and once the entry is taken; the class ID is the object's, taken while it was at hand (sorting
+// entries need not visit it), or tells a state below 0.
+using ActivationEntry = ObjectBucketEntry;
 
 class ActivationQueue
 {
 public:
+    static constexpr int32_t kBeingRead = -1; // until the loading thread has read and prepared the object
+    static constexpr int32_t kTaken = -2;     // left the queue: a hole
+
+    static bool IsCompleted(const ActivationEntry& entry) { return entry.classID >= 0; }
+    static bool IsTaken(const ActivationEntry& entry) { return entry.classID == kTaken; }
+    // classID is the object's, 0 when there is none.
+    static void Complete(ActivationEntry& entry, Object* object, int32_t classID)
+    {
+        entry.object = object;
+        entry.classID = classID;
+    }
+
     bool Empty() const { return m_Live == 0; }
     size_t Size() const { return m_Live; }
     // Room for count more entries without regrowth.
-    void Reserve(size_t count) { m_Entries.reserve(m_Entries.size() + count); }
+    void Reserve(size_t count)
+    {
+        m_Entries.Reserve(uint32_t(std::min<size_t>(m_Entries.Size() + count, DynamicArray<ActivationEntry>::kMaxCapacity)));
+    }
     // Appends an uncompleted entry without an object for an ID that is not queued; answers its position.
     size_t Append(int32_t instanceID)
     {
-        m_Index.Set(instanceID, uint32_t(m_Entries.size()));
-        m_Entries.push_back({instanceID, false, false, 0, nullptr});
+        if (!m_Entries.PushBack({nullptr, instanceID, kBeingRead}))
+            throw std::bad_alloc();
+        m_Index.Set(instanceID, uint32_t(m_Entries.Size() - 1));
         ++m_Live;
         ++m_Appended;
-        return m_Entries.size() - 1;
+        return m_Entries.Size() - 1;
     }
     // Entries appended since the queue was made: unchanged, nothing was queued meanwhile.
     uint64_t AppendCount() const { return m_Appended; }
-    ActivationEntry& At(size_t position) { return m_Entries[position]; }
+    ActivationEntry& At(size_t position) { return m_Entries[uint32_t(position)]; }
     // Null when the ID is not queued.
     ActivationEntry* Find(int32_t instanceID)
     {
@@ -48,47 +62,51 @@ public:
     }
     bool Contains(int32_t instanceID) const { return m_Index.Contains(instanceID); }
     // The oldest queued entry; the queue must not be empty.
-    ActivationEntry& Front() { return m_Entries[m_Head]; }
+    ActivationEntry& Front() { return m_Entries[uint32_t(m_Head)]; }
     // Takes the queued entry out, wherever it stands.
     void Remove(ActivationEntry& entry)
     {
         m_Index.Erase(entry.instanceID);
-        entry.taken = true;
+        entry.object = nullptr;
+        entry.classID = kTaken;
         if (--m_Live == 0)
         {
-            m_Entries.clear();
+            m_Entries.Clear();
             m_Head = 0;
             return;
         }
-        while (m_Entries[m_Head].taken)
+        while (IsTaken(m_Entries[uint32_t(m_Head)]))
             ++m_Head;
     }
     void Clear()
     {
-        m_Entries.clear();
+        m_Entries.Clear();
         m_Index.Clear();
         m_Head = 0;
         m_Live = 0;
     }
-    // Clear, with the entries' room given back: after a whole batch has been taken out, what
-    // integrates it next (the instance-ID map's growth) need not stand beside it.
-    void ClearAndRelease()
+    // Empties the queue and hands over its array, holes (taken entries) and entries without an
+    // object included, whose object is null: the batch is integrated from it, and nothing else
+    // stands beside it meanwhile.
+    DynamicArray<ActivationEntry> TakeAll()
     {
+        DynamicArray<ActivationEntry> entries(std::move(m_Entries));
         Clear();
-        std::vector<ActivationEntry>().swap(m_Entries);
+        return entries;
     }
     // Every queued entry, oldest first. The entry tells the object's ID and class, so a walk that
     // only sorts the objects never waits for their memory.
     template <class Visit>
     void ForEach(Visit visit) const
     {
-        for (size_t position = m_Head; position < m_Entries.size(); ++position)
-            if (!m_Entries[position].taken)
+        for (uint32_t position = uint32_t(m_Head); position < m_Entries.Size(); ++position)
+            if (!IsTaken(m_Entries[position]))
                 visit(m_Entries[position]);
     }
 
 private:
-    std::vector<ActivationEntry> m_Entries;
+    // Freed by whichever thread integrates the batch: not from the loading thread's temporary stack.
+    DynamicArray<ActivationEntry> m_Entries{kMemDefault};
     size_t m_Head = 0; // the first entry that is not a hole
     size_t m_Live = 0;
     uint64_t m_Appended = 0;

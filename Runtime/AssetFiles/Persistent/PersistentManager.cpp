@@ -638,11 +638,7 @@ void PersistentManager::CompleteActivationEntry(size_t position, Object* object)
 {
     // The main thread looks at entries under the integration mutex; it never removes one that is
     // not completed, so the position stays valid until here.
-    ActivationEntry& entry = m_ActivationQueue.At(position);
-    static_assert(kClassCount <= INT16_MAX);
-    entry.classID = object != nullptr ? int16_t(object->GetClassID()) : int16_t(0);
-    entry.object = object;
-    entry.completed = true;
+    ActivationQueue::Complete(m_ActivationQueue.At(position), object, object != nullptr ? object->GetClassID() : 0);
 }
 
 void PersistentManager::FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count)
@@ -797,7 +793,7 @@ Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID, bool& sti
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    if (!queued->completed)
+    if (!ActivationQueue::IsCompleted(*queued))
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         stillBeingRead = true;
@@ -890,7 +886,7 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
     for (;;)
     {
         ActivationEntry& front = m_ActivationQueue.Front();
-        if (!front.completed)
+        if (!ActivationQueue::IsCompleted(front))
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             m_IntegrationMutex.Unlock();
@@ -914,12 +910,7 @@ void PersistentManager::IntegrateQueuedObjects(double budgetSeconds)
 void PersistentManager::ExtractQueuedObjectsIntoBuckets(ObjectBuckets& buckets)
 {
     RecursiveLockHold integration(m_IntegrationMutex);
-    buckets.ReserveAllButFirst(uint32_t(m_ActivationQueue.Size()));
-    m_ActivationQueue.ForEach([&buckets](const ActivationEntry& entry) {
-        if (entry.object != nullptr)
-            buckets.Add(*entry.object, entry.instanceID, entry.classID);
-    });
-    m_ActivationQueue.ClearAndRelease();
+    buckets.AddAll(m_ActivationQueue.TakeAll());
     WakeWaiterIfQueueEmpty();
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <utility>
 
@@ -387,6 +389,17 @@ void InstanceIDMap::ReserveLogFor(size_t count)
     catch (const std::bad_alloc&)
     {
     }
+}
+
+size_t InstanceIDMap::PlainInsertsAhead(size_t wanted) const
+{
+    const size_t longest = m_AheadExact ? 2 * m_Ahead.bucket_count() : kEditBatch;
+    const size_t logged = m_Log.size();
+    size_t plain = std::min({wanted, longest > logged ? longest - logged : 0, m_Log.capacity() - logged});
+    // An insert beside deleted buckets leaves the counts inexact: LogEdit decides it.
+    if (m_AheadExact)
+        plain = m_Ahead.HasDeleted() ? 0 : std::min(plain, m_Ahead.InsertsWithoutRehash());
+    return plain;
 }
 
 inline void InstanceIDMap::LogEdit(int32_t instanceID, EditKind kind)

@@ -111,6 +111,13 @@ public:
     size_t size() const { return m_Used - m_Deleted; }
     size_t bucket_count() const { return m_BucketCount; }
     bool HasDeleted() const { return m_Deleted != 0; }
+    // How many inserts in a row NextRehashFor(1) answers 0 before.
+    size_t InsertsWithoutRehash() const
+    {
+        if (m_ConsiderShrink || m_BucketCount < kFewestBuckets || m_Used >= m_GrowThreshold)
+            return 0;
+        return m_GrowThreshold - m_Used;
+    }
     // The bucket count of the next rehash that making room for `added` more entries needs (a
     // pending shrink first, then growth), or 0 when none; after one, Rehashed and ask again.
     size_t NextRehashFor(size_t added)
@@ -129,6 +136,7 @@ public:
         else
             ++m_Used;
     }
+    void CountInserts(size_t count) { m_Used += count; }
     void CountErase()
     {
         ++m_Deleted;
@@ -365,6 +373,16 @@ private:
     // Room in the log for count more edits at once while the counts ahead are exact (the log then
     // waits for up to twice the buckets); without it the pushes decide, as when memory is short.
     void ReserveLogFor(size_t count);
+    // How many of wanted edits in a row, inserts or refused ones, LogEdit would only append: the
+    // log has room, is not due to be applied, and the counts ahead need no rehash.
+    size_t PlainInsertsAhead(size_t wanted) const;
+    // After inserts that LogEdit's checks were spared: their counts.
+    void CountPlainInserts(size_t count)
+    {
+        m_LiveCount += count;
+        if (m_AheadExact)
+            m_Ahead.CountInserts(count);
+    }
 
     enum class EditKind : uint8_t
     {
@@ -407,18 +425,49 @@ size_t InstanceIDMap::InsertEach(size_t count, EntryAt entryAt)
     uint32_t pageKey = 0;
     Chunk** chunk = nullptr;
     Page* page = nullptr;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count;)
     {
-        const InstanceIDBucket entry = entryAt(i);
-        if (IsReservedInstanceIDKey(entry.instanceID))
-            continue;
-        if (page == nullptr || PageKey(entry.instanceID) != pageKey)
+        const size_t plainEnd = i + PlainInsertsAhead(count - i);
+        if (plainEnd == i)
         {
-            page = &PageOf(entry.instanceID, chunk);
-            pageKey = PageKey(entry.instanceID);
+            const InstanceIDBucket entry = entryAt(i++);
+            if (IsReservedInstanceIDKey(entry.instanceID))
+                continue;
+            if (page == nullptr || PageKey(entry.instanceID) != pageKey)
+            {
+                page = &PageOf(entry.instanceID, chunk);
+                pageKey = PageKey(entry.instanceID);
+            }
+            // An insert that throws may free the page: the run ends there.
+            added += InsertIntoPage(entry.instanceID, entry.object, *chunk, *page) ? 1 : 0;
+            continue;
         }
-        // An insert that throws may free the page: the run ends there.
-        added += InsertIntoPage(entry.instanceID, entry.object, *chunk, *page) ? 1 : 0;
+        // The edits InsertIntoPage would make, with the log's room taken and no check due: nothing
+        // here throws but a page's allocation, before which the inserts so far are counted.
+        size_t inserted = 0;
+        for (; i < plainEnd; ++i)
+        {
+            const InstanceIDBucket entry = entryAt(i);
+            if (IsReservedInstanceIDKey(entry.instanceID))
+                continue;
+            if (page == nullptr || PageKey(entry.instanceID) != pageKey)
+            {
+                CountPlainInserts(inserted);
+                added += inserted;
+                inserted = 0;
+                page = &PageOf(entry.instanceID, chunk);
+                pageKey = PageKey(entry.instanceID);
+            }
+            Object*& slot = page->entries[DirectIndex(entry.instanceID) & (kPageEntries - 1)];
+            m_Log.push_back({entry.instanceID, slot != nullptr ? EditKind::kRefusedInsert : EditKind::kInsert});
+            if (slot != nullptr)
+                continue;
+            slot = entry.object;
+            ++page->live;
+            ++inserted;
+        }
+        CountPlainInserts(inserted);
+        added += inserted;
     }
     return added;
 }

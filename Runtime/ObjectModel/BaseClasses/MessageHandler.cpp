@@ -10,7 +10,6 @@
 
 namespace
 {
-MessageRegistry* s_Registry = nullptr;
 
 // The registry's errors carry fixed line numbers and no file: they are part of its console output.
 const int kConflictingParameterLine = 56;
@@ -71,10 +70,7 @@ MessageRegistry::MessageRegistry(const std::vector<MessageIdentifier*>& identifi
     NumberMessages(identifiers);
 }
 
-MessageRegistry* MessageRegistry::Get()
-{
-    return s_Registry;
-}
+MessageRegistry* MessageRegistry::s_Registry = nullptr;
 
 void MessageRegistry::Create()
 {
@@ -269,14 +265,6 @@ bool MessageRegistry::DecideSupported(int classID, int messageID) const
 const MessageHandlers* MessageRegistry::FindHandlers(int classID) const
 {
     return classID >= 0 && classID < m_ClassCount ? &m_ClassHandlers[classID] : nullptr;
-}
-
-bool MessageRegistry::IsSupported(int classID, int messageID) const
-{
-    if (classID < 0 || classID >= m_ClassCount || !IsNumbered(messageID))
-        return false;
-    size_t bit = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
-    return bit < m_SupportedBitCount && (m_SupportedWords[bit / 32] & (1u << (bit % 32))) != 0;
 }
 
 void MessageRegistry::HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const

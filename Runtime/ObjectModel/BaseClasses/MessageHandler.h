@@ -42,7 +42,7 @@ public:
     explicit MessageRegistry(const std::vector<MessageIdentifier*>& identifiers);
 
     // The engine's registry, numbered from the registration list; null before Create and after Destroy.
-    static MessageRegistry* Get();
+    static MessageRegistry* Get() { return s_Registry; }
     static void Create();  // replaces an existing registry
     static void Destroy(); // the registry with its pending table
     // Frees the registration list at shutdown.
@@ -62,7 +62,13 @@ public:
     void Build();
 
     // The supported bit; false for IDs outside the registry.
-    bool IsSupported(int classID, int messageID) const;
+    bool IsSupported(int classID, int messageID) const
+    {
+        if (classID < 0 || classID >= m_ClassCount || !IsNumbered(messageID))
+            return false;
+        const size_t bit = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
+        return bit < m_SupportedBitCount && (m_SupportedWords[bit / 32] & (1u << (bit % 32))) != 0;
+    }
     // Dispatch to one receiver; callers test IsSupported first.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
     // 1 for a handler of the class's own; through the default handler, for kMessageToScripts
@@ -90,6 +96,8 @@ private:
     bool DecideSupported(int classID, int messageID) const;
     const MessageHandlers* FindHandlers(int classID) const;
     bool IsNumbered(int messageID) const { return messageID >= 0 && messageID < m_MessageCount; }
+
+    static MessageRegistry* s_Registry;
 
     std::vector<uint32_t> m_SupportedWords;
     size_t m_SupportedBitCount = 0;

@@ -103,18 +103,43 @@ void ObjectBuckets::Add(Object& object)
     Add(object, object.GetInstanceID(), classID);
 }
 
+inline ObjectBucket ObjectBuckets::CachedBucketOfClass(int classID)
+{
+    if (classID < 0 || classID >= kClassCount)
+        return BucketOfClass(classID);
+    if (m_BucketOfClass[classID] < 0)
+        m_BucketOfClass[classID] = int8_t(BucketOfClass(classID));
+    return ObjectBucket(m_BucketOfClass[classID]);
+}
+
 void ObjectBuckets::Add(Object& object, int32_t instanceID, int classID)
 {
-    ObjectBucket bucket;
-    if (classID >= 0 && classID < kClassCount)
+    m_Buckets[CachedBucketOfClass(classID)].PushBack({&object, instanceID, classID});
+}
+
+void ObjectBuckets::AddAll(DynamicArray<ObjectBucketEntry>&& entries)
+{
+    DynamicArray<ObjectBucketEntry>& adopting = m_Buckets[kGameObjectBucket];
+    const bool adopt = adopting.Empty() && entries.OwnsStorage();
+    for (int bucket = kManagerBucket + 1; bucket < kObjectBucketCount; ++bucket)
+        if (!adopt || bucket != kGameObjectBucket)
+            m_Buckets[bucket].Reserve(entries.Size());
+    // The adopted bucket's entries move towards the front of the array, never past one not yet seen.
+    uint32_t kept = 0;
+    for (const ObjectBucketEntry& entry : entries)
     {
-        if (m_BucketOfClass[classID] < 0)
-            m_BucketOfClass[classID] = int8_t(BucketOfClass(classID));
-        bucket = ObjectBucket(m_BucketOfClass[classID]);
+        if (entry.object == nullptr)
+            continue;
+        const ObjectBucket bucket = CachedBucketOfClass(entry.classID);
+        if (adopt && bucket == kGameObjectBucket)
+            entries[kept++] = entry;
+        else
+            m_Buckets[bucket].PushBack(entry);
     }
-    else
-        bucket = BucketOfClass(classID);
-    m_Buckets[bucket].PushBack({&object, instanceID, classID});
+    if (!adopt)
+        return entries.ClearAndRelease();
+    entries.Resize(kept);
+    adopting = std::move(entries);
 }
 
 void ObjectBuckets::ReserveAllButFirst(uint32_t count)

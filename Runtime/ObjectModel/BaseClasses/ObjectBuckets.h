@@ -50,6 +50,10 @@ public:
     void Add(Object& object);
     // The same with the object's instance ID and class ID known: the object is not visited.
     void Add(Object& object, int32_t instanceID, int classID);
+    // Adds each entry with an object, in order, as Add does; entries without one are skipped. The
+    // array becomes the game objects' bucket when that is empty, its other entries moved out: a
+    // batch is mostly game objects and their components, which then stay where they were written.
+    void AddAll(DynamicArray<ObjectBucketEntry>&& entries);
     // Room for count entries in each bucket but the managers'.
     void ReserveAllButFirst(uint32_t count);
     // Under the object mutex, enters every object in the instance-ID map under its entry's ID,
@@ -68,6 +72,8 @@ public:
     uint32_t GetTotalCount() const;
 
 private:
+    ObjectBucket CachedBucketOfClass(int classID);
+
     DynamicArray<ObjectBucketEntry> m_Buckets[kObjectBucketCount];
     // BucketOfClass of each class ID below kClassCount once asked, -1 before: a batch holds few classes.
     int8_t m_BucketOfClass[kClassCount];

@@ -472,8 +472,52 @@ bool GameObject::ListsComponentBefore(const Component& component, uint32_t index
     return false;
 }
 
+// As a loaded game object nearly always is: every entry names a live component, listed once,
+// whose back reference names this game object. The passes below would then only resolve the
+// entries and take each class ID from its component, which this does; it leaves the rest to them
+// as soon as one entry is otherwise, having changed nothing they would not (the entries it
+// resolved name live components, as their first pass finds and resolves them too).
+bool GameObject::ComponentsNeedNoRepair()
+{
+    for (uint32_t i = 0; i < m_Components.Size(); ++i)
+    {
+        LazyRef<Component>& reference = m_Components[i].second;
+        Component* component;
+        if (reference.IsResolved())
+        {
+            // A resolved entry still needs a registered object to pass as available.
+            component = reference.GetIfResolved();
+            if (component == nullptr || Object::FindByInstanceIDUnlocked(component->GetInstanceID()) == nullptr)
+                return false;
+        }
+        else
+        {
+            component = ObjectCast<Component>(Object::FindByInstanceIDUnlocked(reference.GetInstanceID()));
+            if (component == nullptr)
+                return false;
+            reference.Set(component);
+        }
+        if (!component->IsAttachedTo(*this) || ListsComponentBefore(*component, i))
+            return false;
+        m_Components[i].first = component->GetClassID();
+    }
+    return true;
+}
+
 void GameObject::CheckConsistency()
 {
+    if (ComponentsNeedNoRepair())
+    {
+        // One transform, first, leaves the unique-transform rule nothing to do. The class IDs are
+        // the components' own now.
+        uint32_t transforms = 0;
+        for (const ComponentPair& entry : m_Components)
+            transforms += IsTransformClass(entry.first) ? 1 : 0;
+        if (transforms != 1 || !IsTransformClass(m_Components[0].first))
+            EnsureUniqueTransform(false, false);
+        return;
+    }
+
     // Entries whose object is neither loaded nor loadable.
     for (uint32_t i = 0; i < m_Components.Size();)
     {

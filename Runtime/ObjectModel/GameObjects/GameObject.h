@@ -123,6 +123,8 @@ private:
     void ActivateAwakeRecursivelyInternal(int mode, ObjectBuckets& queue);
     // Whether an entry before index names the component (those entries are resolved).
     bool ListsComponentBefore(const Component& component, uint32_t index) const;
+    // Whether the load repair's component passes would find nothing to repair or log (see the .cpp).
+    bool ComponentsNeedNoRepair();
 
     DynamicArray<ComponentPair> m_Components;
     // The list's first storage: every game object has its transform, and most no more, so the

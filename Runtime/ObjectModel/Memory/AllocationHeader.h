@@ -1,8 +1,9 @@
 #pragma once
 // The header in front of every block of the general and pooled heaps. A request for size bytes at
 // alignment A takes a raw block of size + A + 7 bytes; the padding P is the smallest that makes
-// raw + P + 8 a multiple of A. The word at raw + P holds size * 2, bit 0 set when P is not 0, and
-// then the word at raw + P - 8 holds P. The caller receives raw + P + 8.
+// raw + P + 8 a multiple of A. The word at raw + P holds size * 4, bit 0 set when P is not 0 (and
+// then the word at raw + P - 8 holds P), bit 1 set for a block its allocator carved from a run of
+// its own. The caller receives raw + P + 8.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,23 +43,28 @@ inline size_t* HeaderOf(const void* pointer)
 }
 
 // Writes the header into raw (whose padding for the alignment is given) and answers the caller pointer.
-inline void* WriteAt(void* raw, size_t padding, size_t size)
+inline void* WriteAt(void* raw, size_t padding, size_t size, bool inRun = false)
 {
     char* header = static_cast<char*>(raw) + padding;
-    *reinterpret_cast<size_t*>(header) = (size << 1) | (padding != 0 ? 1 : 0);
+    *reinterpret_cast<size_t*>(header) = (size << 2) | (inRun ? 2 : 0) | (padding != 0 ? 1 : 0);
     if (padding != 0)
         *reinterpret_cast<size_t*>(header - kHeaderSize) = padding;
     return header + kHeaderSize;
 }
 
-inline void* Write(void* raw, size_t size, size_t alignment)
+inline void* Write(void* raw, size_t size, size_t alignment, bool inRun = false)
 {
-    return WriteAt(raw, PaddingFor(raw, alignment), size);
+    return WriteAt(raw, PaddingFor(raw, alignment), size, inRun);
 }
 
 inline size_t GetSize(const void* pointer)
 {
-    return *HeaderOf(pointer) >> 1;
+    return *HeaderOf(pointer) >> 2;
+}
+
+inline bool IsInRun(const void* pointer)
+{
+    return (*HeaderOf(pointer) & 2) != 0;
 }
 
 inline size_t GetPadding(const void* pointer)

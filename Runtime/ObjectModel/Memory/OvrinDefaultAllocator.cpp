@@ -5,11 +5,14 @@
 
 #include <cstring>
 
-// A run: this header, then slots of one size class. A slot starts with a prefix in the level
-// below's form, its first word the raw size marked as a run's, the second the run; the raw block
-// follows. Released raw blocks are linked through their first word.
+// A run: this header, then slots of one size class. A slot starts with a word naming its run; the
+// raw block follows, 8 bytes past a 16-byte boundary, so that a block at the default alignment
+// puts its header there without padding: a slot is its request and 16 bytes, rounded to 16.
+// Released raw blocks are linked through their first word.
 template <class LLAllocator> struct OvrinDefaultAllocator<LLAllocator>::Run
 {
+    static const size_t kRunWordBytes = sizeof(Run*);
+
     Run* previous;
     Run* next;
     void* released;
@@ -17,24 +20,19 @@ template <class LLAllocator> struct OvrinDefaultAllocator<LLAllocator>::Run
     char* end;
     uint32_t live;
     uint16_t sizeClass;
-    uint16_t slotBytes; // prefix and raw block, kept for the take of every slot
+    uint16_t slotBytes; // run word and raw block, kept for the take of every slot
 
     size_t SlotBytes() const { return slotBytes; }
     bool IsFull() const { return released == nullptr && unused + SlotBytes() > end; }
     // The raw block handed out next: the last one released, else the first unused slot's.
-    void* NextSlot() const { return released != nullptr ? released : unused + LLAllocator::kPrefixSize; }
+    void* NextSlot() const { return released != nullptr ? released : unused + kRunWordBytes; }
+    // The run word of a slot's raw block.
+    static Run*& Of(void* raw) { return *reinterpret_cast<Run**>(static_cast<char*>(raw) - kRunWordBytes); }
 };
 
 namespace
 {
-// Sizes from the level below never reach the top bit.
-constexpr size_t kRunSlotMark = size_t(1) << (sizeof(size_t) * 8 - 1);
 constexpr size_t kRunHeaderBytes = 48;
-
-size_t& PrefixWord(void* raw, size_t prefixSize, int word)
-{
-    return reinterpret_cast<size_t*>(static_cast<char*>(raw) - prefixSize)[word];
-}
 
 // A run hands out its unused slots in address order, and a stream of objects made in turn (a file
 // being read) finds each new slot cold: the next slot's first lines are fetched while this block is
@@ -59,8 +57,9 @@ void PrefetchSlot(const char* slot, const char* runEnd)
 template <class LLAllocator> OvrinDefaultAllocator<LLAllocator>::~OvrinDefaultAllocator()
 {
     static_assert(sizeof(Run) <= kRunHeaderBytes && kRunHeaderBytes % kKeptClassBytes == 0);
-    static_assert(LLAllocator::kPrefixSize + kLargestKeptBlock <= UINT16_MAX);
-    static_assert(LLAllocator::kPrefixSize >= 2 * sizeof(size_t) && LLAllocator::kPrefixSize % 16 == 0);
+    static_assert(kLargestKeptBlock <= UINT16_MAX);
+    // Runs, and so their slots, start 16-byte aligned.
+    static_assert(LLAllocator::kPrefixSize % 16 == 0 && Run::kRunWordBytes + AllocationHeader::kHeaderSize == 16);
     // Runs that still hold live blocks stay, as live blocks of the level below do.
     for (Run* run : m_OpenRuns)
     {
@@ -92,7 +91,7 @@ typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAlloca
     if (memory == nullptr)
         return nullptr;
     char* start = static_cast<char*>(memory);
-    const auto slotBytes = uint16_t(LLAllocator::kPrefixSize + (sizeClass + 1) * kKeptClassBytes);
+    const auto slotBytes = uint16_t((sizeClass + 1) * kKeptClassBytes);
     Run* run = new (memory) Run{nullptr, nullptr, nullptr, start + kRunHeaderBytes, start + kRunBytes, 0,
                                 uint16_t(sizeClass), slotBytes};
     m_OpenRuns[sizeClass] = run;
@@ -117,9 +116,7 @@ inline void OvrinDefaultAllocator<LLAllocator>::TakeNextSlotUnderLock(Run* run, 
     else
     {
         run->unused += run->SlotBytes();
-        PrefixWord(raw, LLAllocator::kPrefixSize, 0) =
-            (run->SlotBytes() - LLAllocator::kPrefixSize) | kRunSlotMark;
-        PrefixWord(raw, LLAllocator::kPrefixSize, 1) = reinterpret_cast<uintptr_t>(run);
+        Run::Of(raw) = run;
         PrefetchSlot(run->unused, run->end);
     }
     ++run->live;
@@ -145,29 +142,26 @@ inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t siz
 
 template <class LLAllocator>
 inline void* OvrinDefaultAllocator<LLAllocator>::TakeKeptBlockUnderLock(size_t size, size_t alignment,
-                                                                        size_t rawSize)
+                                                                        size_t slotBytes)
 {
-    Run* run = m_OpenRuns[KeptClassOf(rawSize)];
+    Run* run = m_OpenRuns[KeptClassOf(slotBytes)];
     if (run == nullptr)
         return nullptr;
     void* raw = run->NextSlot();
-    // The level below gives 16-byte aligned blocks and runs cut them in multiples of 16: at the
-    // default alignment the padding is known.
-    const size_t padding = alignment == kKeptClassBytes ? kKeptClassBytes - AllocationHeader::kHeaderSize
-                                                        : AllocationHeader::PaddingFor(raw, alignment);
+    const size_t padding = alignment == kKeptClassBytes ? 0 : AllocationHeader::PaddingFor(raw, alignment);
     const void* pointer = static_cast<char*>(raw) + padding + AllocationHeader::kHeaderSize;
     if (!m_Owners.InsertIntoRecentLeaf(pointer))
         return nullptr;
     // Nothing below can fail.
     TakeNextSlotUnderLock(run, raw);
-    CountBlockUnderLock(size, rawSize - size, 0);
-    return AllocationHeader::WriteAt(raw, padding, size);
+    CountBlockUnderLock(size, slotBytes - size, 0);
+    return AllocationHeader::WriteAt(raw, padding, size, true);
 }
 
 template <class LLAllocator>
 inline typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::ReturnRunSlotUnderLock(void* raw)
 {
-    Run* run = reinterpret_cast<Run*>(PrefixWord(raw, LLAllocator::kPrefixSize, 1));
+    Run* run = Run::Of(raw);
     if (run->IsFull())
     {
         run->next = m_OpenRuns[run->sizeClass];
@@ -225,28 +219,28 @@ inline void* OvrinDefaultAllocator<LLAllocator>::ReleaseUnregisteredBlockUnderLo
 {
     void* raw = AllocationHeader::GetRaw(pointer);
     const size_t size = AllocationHeader::GetSize(pointer);
-    const size_t prefix = LLAllocator::GetSize(raw);
-    if ((prefix & kRunSlotMark) != 0)
+    if (AllocationHeader::IsInRun(pointer))
     {
+        // Read before the release links the block through its first word, the header's.
+        const size_t slotBytes = Run::Of(raw)->SlotBytes();
         Run* emptied = ReturnRunSlotUnderLock(raw);
-        UncountBlockUnderLock(size, (prefix & ~kRunSlotMark) - size, emptied != nullptr ? kRunBytes : 0);
+        UncountBlockUnderLock(size, slotBytes - size, emptied != nullptr ? kRunBytes : 0);
         return emptied;
     }
-    UncountBlockUnderLock(size, prefix - size, prefix);
+    const size_t rawSize = LLAllocator::GetSize(raw);
+    UncountBlockUnderLock(size, rawSize - size, rawSize);
     return raw;
 }
 
 template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     // Most requests: a small block at the default alignment (every object, most arrays) from a slot
-    // of an open run whose granule lies in a recent leaf, the lock free. The raw size is then one
-    // add and a mask, without the overflow checks, and the padding a constant. The rest (waiting
-    // too) starts afresh; other alignments try the same path with their computed raw size.
+    // of an open run whose granule lies in a recent leaf, the lock free. The slot size is then one
+    // add and a mask, without the overflow checks, and the padding none. The rest (waiting too)
+    // starts afresh; other alignments try the same path once their raw size shows them kept.
     if (m_KeepReleasedBlocks && alignment == kKeptClassBytes && size <= kLargestDefaultKeptSize && m_Lock.TryLock())
     {
-        const size_t rawSize = (size + AllocationHeader::Overhead(kKeptClassBytes) + kKeptClassBytes - 1) /
-                               kKeptClassBytes * kKeptClassBytes;
-        void* pointer = TakeKeptBlockUnderLock(size, kKeptClassBytes, rawSize);
+        void* pointer = TakeKeptBlockUnderLock(size, kKeptClassBytes, SlotBytesFor(size, kKeptClassBytes));
         m_Lock.Unlock();
         if (pointer != nullptr)
             return pointer;
@@ -256,7 +250,7 @@ template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(
         return nullptr;
     if (m_KeepReleasedBlocks && IsKeptSize(rawSize) && alignment != kKeptClassBytes && m_Lock.TryLock())
     {
-        void* pointer = TakeKeptBlockUnderLock(size, alignment, rawSize);
+        void* pointer = TakeKeptBlockUnderLock(size, alignment, SlotBytesFor(size, alignment));
         m_Lock.Unlock();
         if (pointer != nullptr)
             return pointer;
@@ -270,14 +264,15 @@ void* OvrinDefaultAllocator<LLAllocator>::AllocateAnyWay(size_t size, size_t ali
     if (m_KeepReleasedBlocks && IsKeptSize(rawSize))
     {
         void* emptiedRun = nullptr;
+        const size_t slotBytes = SlotBytesFor(size, alignment);
         {
             SpinLockHold lock(m_Lock);
             size_t newRunBytes = 0;
-            void* raw = TakeRunSlotUnderLock(KeptClassOf(rawSize), &newRunBytes);
+            void* raw = TakeRunSlotUnderLock(KeptClassOf(slotBytes), &newRunBytes);
             if (raw == nullptr)
                 return nullptr;
-            void* pointer = AllocationHeader::Write(raw, size, alignment);
-            if (RegisterBlockUnderLock(pointer, size, rawSize - size, newRunBytes))
+            void* pointer = AllocationHeader::Write(raw, size, alignment, true);
+            if (RegisterBlockUnderLock(pointer, size, slotBytes - size, newRunBytes))
                 return pointer;
             emptiedRun = ReturnRunSlotUnderLock(raw);
             // A run made for this block and given back at once was never counted.
@@ -353,7 +348,7 @@ void* OvrinDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
         return nullptr;
     void* oldRaw = AllocationHeader::GetRaw(pointer);
     const size_t oldSize = AllocationHeader::GetSize(pointer);
-    if ((LLAllocator::GetSize(oldRaw) & kRunSlotMark) != 0)
+    if (AllocationHeader::IsInRun(pointer))
     {
         // A run's block cannot grow in place: it moves, and the old one goes back to its run.
         void* moved = Allocate(size, alignment);

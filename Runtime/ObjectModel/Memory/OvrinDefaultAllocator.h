@@ -50,7 +50,13 @@ private:
     // any block of the class serves any request of it. False on overflow.
     bool RawSizeFor(size_t size, size_t alignment, size_t* rawSize) const;
     static bool IsKeptSize(size_t rawSize) { return rawSize <= kLargestKeptBlock; }
-    static size_t KeptClassOf(size_t rawSize) { return rawSize / kKeptClassBytes - 1; }
+    // The slot a kept request takes in a run (see Run): never above the raw size. A block of no
+    // bytes still ends inside its slot.
+    static size_t SlotBytesFor(size_t size, size_t alignment)
+    {
+        return ((size != 0 ? size : 1) + alignment + kKeptClassBytes - 1) / kKeptClassBytes * kKeptClassBytes;
+    }
+    static size_t KeptClassOf(size_t slotBytes) { return slotBytes / kKeptClassBytes - 1; }
     // Under the lock: accounting (overhead is the raw size beyond the request, reserved what the
     // level below newly gave) and the granule bit of a block. False when the table could not grow.
     bool RegisterBlockUnderLock(const void* pointer, size_t size, size_t overhead, size_t reserved);
@@ -62,10 +68,10 @@ private:
     // Under the lock, for a live block the table no longer records: the block is uncounted, and
     // what goes back to the level below (its raw block, or its run once empty) is answered.
     void* ReleaseUnregisteredBlockUnderLock(const void* pointer);
-    // Under the lock: the block of a kept raw size from its class's first open run, registered
+    // Under the lock: the block of a kept request from its slot size's first open run, registered
     // and counted, when no run need be opened and the table need not grow; else null, and
     // nothing changed.
-    void* TakeKeptBlockUnderLock(size_t size, size_t alignment, size_t rawSize);
+    void* TakeKeptBlockUnderLock(size_t size, size_t alignment, size_t slotBytes);
     // Under the lock: a raw block of the class from a run, null when no run could be had;
     // *newRunBytes is what a new run took from the level below.
     void* TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes);
