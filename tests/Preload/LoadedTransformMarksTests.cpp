@@ -173,5 +173,118 @@ TEST_F(LoadedTransformMarksTest, EachWakeUpMarksWhatItMustAndOlderTransformsBelo
         }
     }
 }
+
+// A parent's load repair judges its children from what their reads recorded, without visiting
+// them, only while that still holds: whatever runs between the registration and the parent's
+// wake-up (here: before it) may change a child's link, marks or life, and the repair and the marks
+// then come out as a visit of each child gives them.
+TEST(LoadedChildList, TheRepairAndTheMarksHoldWhateverRanBeforeTheParentWoke)
+{
+    StartEngineForPreloadTests();
+    EnsurePersistentManagerForTests();
+    constexpr int kChildren = 4; // locals 2 to 5 below the parent, local 1
+    struct Case
+    {
+        const char* name;
+        std::vector<int> listed; // the parent's stored entries, by local ID
+        std::function<void(Transform* const* transforms)> before;
+        std::function<void(Transform* const* transforms)> afterParentWoke;
+        size_t otherParent, repeated;
+        std::vector<int> kept; // the parent's children in the end
+    };
+    const auto nothing = [](Transform* const*) {};
+    const std::vector<Case> cases = {
+        {"sound, in ID order", {2, 3, 4, 5}, nothing, nothing, 0, 0, {2, 3, 4, 5}},
+        {"sound, out of ID order", {4, 2, 5, 3}, nothing, nothing, 0, 0, {4, 2, 5, 3}},
+        {"a child listed twice", {2, 3, 2, 4, 5}, nothing, nothing, 0, 1, {2, 3, 4, 5}},
+        {"a child's link set to a sibling", {2, 3, 4, 5}, [](Transform* const* t) { t[3]->SetParentInternal(t[2]); },
+         nothing, 1, 0, {2, 4, 5}},
+        {"a child's matrix made", {2, 3, 4, 5},
+         [](Transform* const* t)
+         {
+             Matrix4x4f world;
+             t[4]->GetLocalToWorldMatrix(world);
+         },
+         [](Transform* const* t) { EXPECT_FALSE(t[4]->IsCacheValid()) << "the parent's wake-up walks it"; }, 0, 0,
+         {2, 3, 4, 5}},
+        {"a child's changed mark cleared", {2, 3, 4, 5}, [](Transform* const* t) { t[5]->SetHasChanged(false); },
+         [](Transform* const* t) { EXPECT_TRUE(t[5]->GetHasChanged()) << "the parent's wake-up walks it"; }, 0, 0,
+         {2, 3, 4, 5}},
+    };
+    PersistentManager& manager = *GetPersistentManager();
+    TemporaryFolder folder;
+    const std::string path = folder.File("c.assets");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        {
+            ContentFileSet files;
+            files.AddFile("c.assets", path);
+            Transform* written[kChildren + 2] = {};
+            for (int local = 1; local <= kChildren + 1; ++local)
+                written[local] = CreateObjectFromCode<Transform>();
+            for (int local = 2; local <= kChildren + 1; ++local)
+                written[local]->SetParentInternal(written[1]);
+            for (int local : test.listed)
+                written[1]->GetChildrenInternal().PushBack(LazyRef<Transform>(written[local]));
+            for (int local = 1; local <= kChildren + 1; ++local)
+                files.Place(*written[local], "c.assets", local);
+            ASSERT_TRUE(files.WriteAll(folder.Path()));
+            for (int local = 1; local <= kChildren + 1; ++local)
+                Object::DeleteObject(written[local]);
+        }
+        const auto idOf = [&](int local) { return manager.InstanceIDFromPathAndLocalID(path, local); };
+        for (int local = 1; local <= kChildren + 1; ++local)
+            idOf(local);
+        LogCapture log;
+        manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
+        ObjectBuckets buckets;
+        manager.Lock();
+        manager.ExtractQueuedObjectsIntoBuckets(buckets);
+        manager.Unlock();
+        buckets.RegisterAllInstanceIDs();
+        Transform* transforms[kChildren + 2] = {};
+        for (int local = 1; local <= kChildren + 1; ++local)
+        {
+            transforms[local] = dynamic_cast<Transform*>(Object::FindByInstanceIDUnlocked(idOf(local)));
+            ASSERT_NE(transforms[local], nullptr) << local;
+        }
+        test.before(transforms);
+        WakeLoadedObject(*transforms[1], kAfterLoadReadOnLoadingThread);
+        test.afterParentWoke(transforms);
+        for (int local = 2; local <= kChildren + 1; ++local)
+            WakeLoadedObject(*transforms[local], kAfterLoadReadOnLoadingThread);
+
+        EXPECT_EQ(log.CountMessagesContaining("CheckConsistency: Transform child has another parent"), test.otherParent)
+            << log.ConsoleText();
+        EXPECT_EQ(log.CountMessagesContaining("CheckConsistency: Transform child is linked multiple times"),
+                  test.repeated)
+            << log.ConsoleText();
+        EXPECT_EQ(log.CountMessagesContaining("can't be loaded"), 0u) << log.ConsoleText();
+        Transform& parent = *transforms[1];
+        ASSERT_EQ(parent.GetChildrenCount(), int(test.kept.size()));
+        for (size_t i = 0; i < test.kept.size(); ++i)
+        {
+            Transform* child = transforms[test.kept[i]];
+            EXPECT_EQ(parent.GetChild(int(i)), child) << i;
+            EXPECT_EQ(parent.FindChildSlot(child), int(i)) << i;
+            EXPECT_EQ(child->GetParent(), &parent) << i;
+        }
+        for (int local = 1; local <= kChildren + 1; ++local)
+            EXPECT_TRUE(transforms[local]->GetHasChanged()) << local;
+        // Removed one by one in list order, each leaves the others where they are.
+        for (size_t i = 0; i < test.kept.size(); ++i)
+        {
+            parent.RemoveChildNoNotify(transforms[test.kept[i]]);
+            ASSERT_EQ(parent.GetChildrenCount(), int(test.kept.size() - i - 1));
+            if (i + 1 < test.kept.size())
+                EXPECT_EQ(parent.FindChildSlot(transforms[test.kept.back()]), int(test.kept.size() - i - 2));
+        }
+        for (int local = 1; local <= kChildren + 1; ++local)
+            Object::DestroyByInstanceID(idOf(local));
+        manager.CloseSerializedFile(path);
+        manager.ForgetFileObjects(path);
+    }
+}
 }
 }

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -21,6 +22,88 @@ uint64_t s_HierarchyEdits = 1;
 uint64_t s_PlacementEdits = 1;
 // Raised by edits that mark every cached world position stale at once; 0 is no cache's stamp.
 uint64_t s_WorldPositionEpoch = 1;
+
+// A load record: for a transform a load read as a new object, its parent's instance ID as read, kept
+// from the read (on the loading thread) until the transform wakes, its parent link is set, its
+// cache is made, its changed mark is cleared or it is destroyed, whichever comes first. While it is
+// kept, the transform is alive, awaits its wake with the marks of its read and names that parent:
+// a parent's load repair judges its children from their records without visiting them (cold after
+// the read). One table for the process, its slots taken by instance ID (IDs step by 2) round a
+// window that holds the recent reads of a large level. A slot holds the rest of its transform's ID
+// beside the parent's distance from it, so a record overwritten by a later read in its slot is
+// only missing, and a missing one (or a parent too far to note) only sends the repair the long way.
+class LoadRecords
+{
+public:
+    static int32_t ParentOf(int32_t instanceID)
+    {
+        const std::atomic<uint32_t>* slot = Slot(instanceID, false);
+        const uint32_t record = slot != nullptr ? slot->load(std::memory_order_relaxed) : 0;
+        if (record == 0 || record >> kDistanceBits != TagOf(instanceID))
+            return 0;
+        // The distance's sign bit extended.
+        const int32_t distance = int32_t(record << (32 - kDistanceBits)) >> (32 - kDistanceBits);
+        return int32_t(int64_t(instanceID) - 2 * int64_t(distance));
+    }
+    static void Keep(int32_t instanceID, int32_t parentID)
+    {
+        // In steps of 2: IDs of one load share their parity.
+        const int64_t apart = int64_t(instanceID) - int64_t(parentID);
+        constexpr int64_t kFarthest = int64_t(1) << (kDistanceBits - 1);
+        if (parentID <= 0 || apart == 0 || (apart & 1) != 0 || apart / 2 >= kFarthest || apart / 2 < -kFarthest)
+        {
+            Forget(instanceID);
+            return;
+        }
+        std::atomic<uint32_t>* slot = Slot(instanceID, true);
+        if (slot == nullptr)
+            return;
+        const uint32_t distance = uint32_t(int32_t(apart / 2)) & ((1u << kDistanceBits) - 1);
+        slot->store(TagOf(instanceID) << kDistanceBits | distance, std::memory_order_relaxed);
+    }
+    // Another transform's record in the slot stays; losing one (a race with a read into the slot)
+    // costs only time.
+    static void Forget(int32_t instanceID)
+    {
+        std::atomic<uint32_t>* slot = Slot(instanceID, false);
+        if (slot != nullptr && slot->load(std::memory_order_relaxed) >> kDistanceBits == TagOf(instanceID))
+            slot->store(0, std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr uint32_t kSlotBits = 18;
+    static constexpr uint32_t kSlotCount = 1u << kSlotBits;
+    // The tag: the ID's bits above the slot's (12 of a positive ID) and its parity.
+    static constexpr uint32_t kDistanceBits = 32 - (30 - kSlotBits + 1);
+
+    static uint32_t TagOf(int32_t instanceID)
+    {
+        return (uint32_t(instanceID) >> (kSlotBits + 1)) << 1 | (uint32_t(instanceID) & 1);
+    }
+    // The loading thread makes the table and the main thread reads it; a record itself is handed
+    // over with its object (the queue's lock), so its loads and stores need no order of their own.
+    static std::atomic<uint32_t>* Slot(int32_t instanceID, bool make)
+    {
+        if (instanceID <= 0)
+            return nullptr;
+        std::atomic<uint32_t>* slots = s_Slots.load(std::memory_order_acquire);
+        if (slots == nullptr)
+        {
+            if (!make)
+                return nullptr;
+            std::atomic<uint32_t>* made = new std::atomic<uint32_t>[kSlotCount]();
+            if (s_Slots.compare_exchange_strong(slots, made, std::memory_order_acq_rel))
+                slots = made;
+            else
+                delete[] made;
+        }
+        return &slots[(uint32_t(instanceID) >> 1) & (kSlotCount - 1)];
+    }
+
+    static std::atomic<std::atomic<uint32_t>*> s_Slots;
+};
+
+std::atomic<std::atomic<uint32_t>*> LoadRecords::s_Slots{nullptr};
 }
 
 namespace
@@ -111,6 +194,23 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     m_CachedLocalToWorld.SetIdentity();
 }
 
+Transform::~Transform()
+{
+    EndLoadRecord();
+}
+
+void Transform::ForgetLoadRecord(int32_t instanceID)
+{
+    LoadRecords::Forget(instanceID);
+}
+
+void Transform::CacheMade() const
+{
+    m_CacheValid = true;
+    m_InvalidatedAtEdit = 0;
+    EndLoadRecord();
+}
+
 void Transform::Reset()
 {
     Super::Reset();
@@ -136,6 +236,7 @@ void Transform::AfterLoad(int mode)
     // with its parent's, and its values and links are the read ones until its repair (which ends
     // the wait). An older child, one whose cache was made meanwhile, has its subtree walked.
     const bool awaitedWake = m_AwaitsLoadWake;
+    EndLoadRecord();
     m_AwaitsLoadWake = false;
     if (m_InvalidatedAtEdit != s_HierarchyEdits)
     {
@@ -506,8 +607,7 @@ TransformScaleKind Transform::ComputeLocalToWorldUncached(Matrix4x4f& matrix) co
     }
     m_CachedLocalToWorld = matrix;
     m_CachedWorldScaleKind = CombineScaleKind(kinds, oddNegative);
-    m_CacheValid = true;
-    m_InvalidatedAtEdit = 0;
+    CacheMade();
     return TransformScaleKind(m_CachedWorldScaleKind);
 }
 
@@ -548,8 +648,7 @@ TransformScaleKind Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
             entry->m_CachedLocalToWorld = local;
             entry->m_CachedWorldScaleKind = CombineWithParent(0, entry->m_ScaleKind);
         }
-        entry->m_CacheValid = true;
-        entry->m_InvalidatedAtEdit = 0;
+        entry->CacheMade();
         parent = entry;
     }
     matrix = m_CachedLocalToWorld;
@@ -706,6 +805,14 @@ void Transform::RecordChildSlot(uint32_t index, Transform* child) const
         child->m_SlotInParent = index;
     }
     ++m_ChildSlotsKnown;
+    // The last child of a list judged from load records took its slot: all stand where the load
+    // repair would have recorded them.
+    if (m_ChildSlotsAwaitWakes && m_ChildSlotsKnown == m_Children.Size())
+    {
+        m_ChildSlotsAwaitWakes = false;
+        m_SlotsRecordedCount = m_ChildSlotsKnown;
+        m_RemovedSinceRecorded = 0;
+    }
 }
 
 int Transform::ShiftedChildSlot(const Transform* child) const
@@ -790,6 +897,7 @@ void Transform::RemoveChildNoNotify(Transform* child)
     if (slot >= int(m_Children.Size()))
         return;
     NoteLinkEdit(child);
+    m_ChildSlotsAwaitWakes = false;
     if (m_SlotsRecordedCount != 0)
         ++m_RemovedSinceRecorded;
     if (uint32_t(slot) + 1 == m_Children.Size())
@@ -894,6 +1002,7 @@ bool Transform::SetParent(Transform* newParent, int options)
     {
         newParent->m_Children.PushBack(LazyRef<Transform>(this));
         newParent->m_SlotsRecordedCount = 0;
+        newParent->m_ChildSlotsAwaitWakes = false;
         newParent->RecordChildSlot(newParent->m_Children.Size() - 1, this);
     }
     m_Father.Set(newParent);
@@ -978,6 +1087,7 @@ void Transform::UnlinkFromHierarchy()
         Transform* child = m_Children[i].Get();
         if (child != nullptr && child->GetParent() == this)
         {
+            child->EndLoadRecord();
             child->m_Father.Set(nullptr);
             // Its cached world matrix was made under this transform.
             child->InvalidateHierarchy();
@@ -1234,7 +1344,10 @@ void Transform::NoteLinkEdit(Transform* child)
     ++s_HierarchyEdits;
     ++s_PlacementEdits;
     if (child != nullptr)
+    {
+        child->EndLoadRecord();
         child->MarkWorldPositionStale();
+    }
 }
 
 void Transform::MarkWorldPositionStale()
@@ -1303,8 +1416,22 @@ void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
         prefetchChild(i);
     // A child that names another parent (damaged data before its repair) is not of this subtree.
     bool leftChildren = false;
+    // Children judged from their records and unchanged since: one whose record still stands awaits
+    // its wake with its read's marks, names this parent and is live. It is left to its wake-up,
+    // even a leaf, as a visit here would fetch it cold.
+    const bool leaveRecordedChildren = leaveAwaitingChildren && m_ChildSlotsAwaitWakes;
+    const int32_t instanceID = GetInstanceID();
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
+        if (leaveRecordedChildren)
+        {
+            const LazyRef<Transform>& entry = m_Children[uint32_t(i)];
+            if (!entry.IsResolved() && LoadRecords::ParentOf(entry.GetInstanceID()) == instanceID)
+            {
+                leftChildren = true;
+                continue;
+            }
+        }
         prefetchChild(uint32_t(i) + kChildPrefetchDistance);
         Transform* child = GetChild(i);
         if (child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID())
@@ -1410,6 +1537,7 @@ bool Transform::BreakParentCycle()
                           level->GetInstanceID());
         parent->RemoveChildNoNotify(level);
         NoteHierarchyEdit();
+        level->EndLoadRecord();
         level->m_Father.Set(nullptr);
         return true;
     }
@@ -1430,6 +1558,8 @@ void Transform::CheckConsistency()
     // A repair (or whatever a resolution loaded) may change what caches made below gave: the
     // wake-up then walks the whole subtree.
     const uint64_t editsAtStart = s_HierarchyEdits;
+    // Waking: its parent's repair, if later, visits it.
+    EndLoadRecord();
     // A loop through this transform's parents is broken before anything is woken: relinking the
     // component wakes it, and a wake-up walks the children, which would go round the loop for ever.
     BreakParentCycle();
@@ -1455,12 +1585,16 @@ void Transform::CheckConsistency()
             NoteHierarchyEdit();
             father->m_Children.PushBack(LazyRef<Transform>(this));
             father->m_SlotsRecordedCount = 0;
+            father->m_ChildSlotsAwaitWakes = false;
             father->RecordChildSlot(father->m_Children.Size() - 1, this);
         }
     }
     RemoveBadChildEntries();
     if (s_HierarchyEdits != editsAtStart)
+    {
+        EndLoadRecord();
         m_AwaitsLoadWake = false;
+    }
 }
 
 // A child whose own link names no parent or another one goes: the child's view wins, so the parent
@@ -1470,6 +1604,8 @@ void Transform::CheckConsistency()
 void Transform::RemoveBadChildEntries()
 {
     CloseChildHoles();
+    if (JudgeChildrenFromLoadRecords())
+        return;
     // Up to the first child that stays, each entry is resolved and judged on its own.
     while (m_Children.Size() != 0)
     {
@@ -1551,6 +1687,7 @@ void Transform::RemoveBadChildEntries()
     m_ChildSlotsKnown = uint32_t(m_Children.Size());
     m_SlotsRecordedCount = uint32_t(m_Children.Size());
     m_RemovedSinceRecorded = 0;
+    m_ChildSlotsAwaitWakes = false;
     const int32_t instanceID = GetInstanceID();
     for (const Judged& entry : judged)
     {
@@ -1563,6 +1700,52 @@ void Transform::RemoveBadChildEntries()
                               "extraneous links from parent",
                               entry.childID);
     }
+}
+
+bool Transform::JudgeChildrenFromLoadRecords()
+{
+    // Each entry names, by ID, a transform whose record names this one, and no ID twice (they rise
+    // along the list, or a short list's sorted IDs differ). A record shows the transform alive with the parent link it
+    // was read with (see LoadRecords), and an ID names one live object at a time: when the map
+    // holds an object for the ID, it is that transform. Every entry then resolves to a child of this
+    // one without a load and the pass below would keep all of them, log nothing and only record
+    // their slots, which each child does at its own wake-up (FindChildSlot from its repair).
+    const uint32_t count = m_Children.Size();
+    const int32_t instanceID = GetInstanceID();
+    if (count == 0 || instanceID <= 0)
+        return false;
+    constexpr uint32_t kSortedAtMost = 32;
+    int32_t sorted[kSortedAtMost];
+    bool rising = true;
+    int32_t previous = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const LazyRef<Transform>& entry = m_Children[i];
+        const int32_t childID = entry.IsResolved() ? 0 : entry.GetInstanceID();
+        if (childID <= 0 || LoadRecords::ParentOf(childID) != instanceID)
+            return false;
+        rising = rising && childID > previous;
+        if (!rising && count > kSortedAtMost)
+            return false;
+        if (count <= kSortedAtMost)
+            sorted[i] = childID;
+        previous = childID;
+    }
+    if (!rising)
+    {
+        std::sort(sorted, sorted + count);
+        if (std::adjacent_find(sorted, sorted + count) != sorted + count)
+            return false;
+    }
+    // Not yet registered (read after this load's objects went to the map), its resolution would load.
+    for (const LazyRef<Transform>& entry : m_Children)
+        if (Object::FindByInstanceIDUnlocked(entry.GetInstanceID()) == nullptr)
+            return false;
+    m_ChildSlotsKnown = 0;
+    m_SlotsRecordedCount = 0;
+    m_RemovedSinceRecorded = 0;
+    m_ChildSlotsAwaitWakes = true;
+    return true;
 }
 
 bool Transform::RecordSlotsOfSoundChildList(bool onlyLive)
@@ -1616,6 +1799,7 @@ bool Transform::RecordSlotsOfSoundChildList(bool onlyLive)
     m_ChildSlotsKnown = count;
     m_SlotsRecordedCount = count;
     m_RemovedSinceRecorded = 0;
+    m_ChildSlotsAwaitWakes = false;
     return true;
 }
 
@@ -1755,11 +1939,12 @@ void Transform::Transfer(TransferFunction& transfer)
         ChildrenChangedFrom(0);
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
     if constexpr (TransferFunction::IsReading())
-        LinksRead(mayBeInHierarchy);
+        LinksRead(mayBeInHierarchy, transfer.GetOptions());
     else if (storeBack)
     {
         m_WorldPositionStamp = 0;
         m_ParentChainCheckedAtEdit = 0;
+        EndLoadRecord();
         if (IsMainThread())
         {
             m_AwaitsLoadWake = false;
@@ -1782,13 +1967,17 @@ bool Transform::LocalValuesRead(uint32_t options)
     return mayBeInHierarchy;
 }
 
-void Transform::LinksRead(bool mayBeInHierarchy)
+void Transform::LinksRead(bool mayBeInHierarchy, uint32_t options)
 {
     m_WorldPositionStamp = 0;
     m_ParentChainCheckedAtEdit = 0;
     // A load's new objects join a hierarchy through the load repair's edits, marked as an
-    // invalidation walk would leave them.
+    // invalidation walk would leave them. Only one made for this read keeps a record: no one else
+    // can reach it before it is registered, which comes after the read.
+    EndLoadRecord();
     m_AwaitsLoadWake = !mayBeInHierarchy;
+    if (!mayBeInHierarchy && (options & kTransferObjectNotRegistered) != 0)
+        LoadRecords::Keep(GetInstanceID(), m_Father.GetInstanceID());
     if (mayBeInHierarchy)
         NoteHierarchyEdit();
     else
@@ -1823,7 +2012,7 @@ bool Transform::ReadStoredForm(Object& object, StoredFormReader& reader)
         transform.m_Children[i].SetInstanceID(reader.InstanceIDOf(children + size_t(i) * sizeof(StoredReference)));
     transform.ChildrenChangedFrom(0);
     transform.m_Father.SetInstanceID(reader.InstanceIDOf(father));
-    transform.LinksRead(mayBeInHierarchy);
+    transform.LinksRead(mayBeInHierarchy, reader.GetOptions());
     return true;
 }
 

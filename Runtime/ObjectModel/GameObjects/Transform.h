@@ -74,7 +74,7 @@ public:
 
     // Zero position and scale: the identity values come from Reset.
     Transform(MemoryLabel label, ObjectCreationMode mode);
-    ~Transform() override = default;
+    ~Transform() override;
 
     // Identity values, then notifies with 11 when attached.
     void Reset() override;
@@ -160,6 +160,7 @@ public:
     {
         CloseChildHoles();
         NoteHierarchyEdit();
+        m_ChildSlotsAwaitWakes = false;
         return m_Children;
     }
     // Entries from index on were replaced, removed or moved outside the functions below.
@@ -167,6 +168,7 @@ public:
     {
         m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index);
         m_SlotsRecordedCount = 0;
+        m_ChildSlotsAwaitWakes = false;
     }
     void SetParentInternal(Transform* parent)
     {
@@ -221,7 +223,10 @@ public:
     void SetHasChanged(bool changed)
     {
         if (!changed)
+        {
             NoteHierarchyEdit();
+            EndLoadRecord();
+        }
         m_HasChanged = changed;
     }
     uint8_t GetPendingChanges() const { return m_PendingChanges; }
@@ -242,8 +247,19 @@ private:
     // What a read under the transfer options does once the local values are in: answers whether
     // the transform may be in a hierarchy.
     bool LocalValuesRead(uint32_t options);
-    // What a read does once the parent link is in, with LocalValuesRead's answer.
-    void LinksRead(bool mayBeInHierarchy);
+    // What a read does once the parent link is in, with LocalValuesRead's answer and the options.
+    void LinksRead(bool mayBeInHierarchy, uint32_t options);
+    // This transform's load record (see LoadRecords in the source) no longer describes it: its parent
+    // link, its marks or its life changed. Records are kept only with the wait for a load's wake.
+    void EndLoadRecord() const
+    {
+        if (m_AwaitsLoadWake)
+            ForgetLoadRecord(GetInstanceID());
+    }
+    static void ForgetLoadRecord(int32_t instanceID);
+    // The load repair of the children list from the children's load records, touching no child:
+    // true when each entry is a live child of this transform listed once (see CheckConsistency).
+    bool JudgeChildrenFromLoadRecords();
     // With leaveAwaitingChildren (a load's wake-up), a child that still awaits its own wake-up
     // with the marks of its read is left to it, with its subtree.
     void InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren = false);
@@ -253,6 +269,8 @@ private:
     static void NoteHierarchyEdit();
     // The link of child (may be null) to its parent changed: its subtree's world positions are stale.
     static void NoteLinkEdit(Transform* child);
+    // The cache was made from the current values and links.
+    void CacheMade() const;
     // This transform's cached world position and those below it are stale. The walk stops at a
     // transform already stale: a cached transform's ancestors are always cached (see GetPosition).
     void MarkWorldPositionStale();
@@ -307,6 +325,10 @@ private:
     // (cache invalid, changed) and no repair of its values or links since: a parent's wake-up
     // leaves its subtree to its own wake-up (see AfterLoad).
     bool m_AwaitsLoadWake = false;
+    // The children list was judged from its children's load records, their slots not recorded yet:
+    // each child records its own at its wake-up, extending m_ChildSlotsKnown, and the list counts as
+    // recorded by the load repair (m_SlotsRecordedCount) once all are. Any edit of the list clears it.
+    mutable bool m_ChildSlotsAwaitWakes = false;
     // Entries removed from amid the list are first left as holes (see RemoveChildNoNotify), closed
     // before anything but the removal itself reads the list: m_ChildHoles counts them.
     mutable TransformList m_Children;
@@ -321,8 +343,8 @@ private:
     // When the load repair recorded every child (no repeats), and since then entries were only
     // removed through RemoveChildNoNotify: the recorded slots still rise along the list and each
     // child stands at most m_RemovedSinceRecorded before its recorded slot. 0 when not so.
-    uint32_t m_SlotsRecordedCount = 0;
-    uint32_t m_RemovedSinceRecorded = 0;
+    mutable uint32_t m_SlotsRecordedCount = 0;
+    mutable uint32_t m_RemovedSinceRecorded = 0;
     // The hierarchy edit count when an invalidation walk last reached this transform, 0 once its
     // cache is made again: while it is current, the walk's marks stand on the whole subtree below.
     mutable uint64_t m_InvalidatedAtEdit = 0;
