@@ -39,7 +39,8 @@ public:
     // Room for count more entries without regrowth.
     void Reserve(size_t count)
     {
-        m_Entries.Reserve(uint32_t(std::min<size_t>(m_Entries.Size() + count, DynamicArray<ActivationEntry>::kMaxCapacity)));
+        const size_t wanted = std::min<size_t>(m_Entries.Size() + count, DynamicArray<ActivationEntry>::kMaxCapacity);
+        m_Entries.Reserve(uint32_t(wanted));
     }
     // Appends an uncompleted entry without an object for an ID that is not queued; answers its position.
     size_t Append(int32_t instanceID)

@@ -792,6 +792,14 @@ int Transform::KnownChildSlot(const Transform* child) const
     return -1;
 }
 
+void Transform::AppendChildEntry(Transform* child)
+{
+    m_Children.PushBack(LazyRef<Transform>(child));
+    m_SlotsRecordedCount = 0;
+    m_ChildSlotsAwaitWakes = false;
+    RecordChildSlot(m_Children.Size() - 1, child);
+}
+
 void Transform::RecordChildSlot(uint32_t index, Transform* child) const
 {
     if (child == nullptr || index != m_ChildSlotsKnown || m_Children[index].GetIfResolved() != child)
@@ -1000,10 +1008,7 @@ bool Transform::SetParent(Transform* newParent, int options)
     NoteLinkEdit(this);
     if (newParent != nullptr)
     {
-        newParent->m_Children.PushBack(LazyRef<Transform>(this));
-        newParent->m_SlotsRecordedCount = 0;
-        newParent->m_ChildSlotsAwaitWakes = false;
-        newParent->RecordChildSlot(newParent->m_Children.Size() - 1, this);
+        newParent->AppendChildEntry(this);
     }
     m_Father.Set(newParent);
 
@@ -1583,10 +1588,7 @@ void Transform::CheckConsistency()
         if (father->FindChildSlot(this) == father->GetChildrenCount())
         {
             NoteHierarchyEdit();
-            father->m_Children.PushBack(LazyRef<Transform>(this));
-            father->m_SlotsRecordedCount = 0;
-            father->m_ChildSlotsAwaitWakes = false;
-            father->RecordChildSlot(father->m_Children.Size() - 1, this);
+            father->AppendChildEntry(this);
         }
     }
     RemoveBadChildEntries();
@@ -1705,9 +1707,9 @@ void Transform::RemoveBadChildEntries()
 bool Transform::JudgeChildrenFromLoadRecords()
 {
     // Each entry names, by ID, a transform whose record names this one, and no ID twice (they rise
-    // along the list, or a short list's sorted IDs differ). A record shows the transform alive with the parent link it
-    // was read with (see LoadRecords), and an ID names one live object at a time: when the map
-    // holds an object for the ID, it is that transform. Every entry then resolves to a child of this
+    // along the list, or a short list's sorted IDs differ). A record shows the transform alive with
+    // the parent link it was read with (see LoadRecords), and an ID names one live object at a time:
+    // when the map holds an object for the ID, it is that transform. Every entry then resolves to a child of this
     // one without a load and the pass below would keep all of them, log nothing and only record
     // their slots, which each child does at its own wake-up (FindChildSlot from its repair).
     const uint32_t count = m_Children.Size();

@@ -304,6 +304,8 @@ private:
             RemoveChildHoles();
     }
     void RemoveChildHoles() const;
+    // Appends child's entry and records its slot; the list's earlier record of slots no longer holds.
+    void AppendChildEntry(Transform* child);
     // Takes entry index, resolved to child (may be null), into the known slots when it is next.
     void RecordChildSlot(uint32_t index, Transform* child) const;
     // The load repair of the children list (see CheckConsistency).
