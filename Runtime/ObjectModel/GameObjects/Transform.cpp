@@ -272,8 +272,9 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
 Transform::~Transform()
 {
     EndLoadRecord();
-    // Its children may hold its acceptance, which vouches for it being alive.
-    if (m_Children.Size() != 0)
+    // Its children may hold its acceptance, which vouches for it being alive. (A transform the
+    // loading thread drops, unregistered, accepted nothing.)
+    if (m_Children.Size() != 0 && IsMainThread())
         LoadRecords::EndAcceptances();
 }
 
