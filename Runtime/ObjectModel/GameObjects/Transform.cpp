@@ -44,12 +44,7 @@ class LoadRecords
 public:
     static int32_t ParentOf(int32_t instanceID)
     {
-        const uint32_t distanceField = OwnField(instanceID);
-        if (distanceField == 0 || IsAcceptance(distanceField))
-            return 0;
-        // The distance's sign bit extended.
-        const int32_t distance = int32_t(distanceField << (32 - kDistanceBits)) >> (32 - kDistanceBits);
-        return int32_t(int64_t(instanceID) - 2 * int64_t(distance));
+        return ParentIn(instanceID, OwnField(instanceID));
     }
     static void Keep(int32_t instanceID, int32_t parentID)
     {
@@ -76,12 +71,12 @@ public:
         if (slot != nullptr && slot->load(std::memory_order_relaxed) >> kDistanceBits == TagOf(instanceID))
             slot->store(0, std::memory_order_relaxed);
     }
-    // True when the transform's record still stands and names parentID, or was accepted (by the
-    // parent it named, which it still names).
+    // True when the transform's record still stands and names parentID, or was accepted by a
+    // parent: it then awaits its wake as well, and belongs to that parent's subtree alone.
     static bool StandsBelow(int32_t instanceID, int32_t parentID)
     {
         const uint32_t distanceField = OwnField(instanceID);
-        return distanceField != 0 && (IsAcceptance(distanceField) || ParentOf(instanceID) == parentID);
+        return distanceField != 0 && (IsAcceptance(distanceField) || ParentIn(instanceID, distanceField) == parentID);
     }
     // The stamp of acceptances at the hierarchy edit count edits: the current one while no edit
     // happened since it was issued (main thread).
@@ -108,11 +103,12 @@ public:
     // at the hierarchy edit count edits (main thread).
     static bool TakeAcceptance(int32_t instanceID, uint64_t edits)
     {
-        const uint32_t distanceField = OwnField(instanceID);
-        if (distanceField == 0)
+        std::atomic<uint32_t>* slot = Slot(instanceID, false);
+        const uint32_t record = slot != nullptr ? slot->load(std::memory_order_relaxed) : 0;
+        if (record == 0 || record >> kDistanceBits != TagOf(instanceID))
             return false;
-        Forget(instanceID);
-        return s_StampEdits == edits && distanceField == (kAcceptanceBits | s_Stamp);
+        slot->store(0, std::memory_order_relaxed);
+        return s_StampEdits == edits && (record & kDistanceMask) == (kAcceptanceBits | s_Stamp);
     }
     // No acceptance given so far holds any more.
     static void EndAcceptances() { s_StampEdits = 0; }
@@ -128,6 +124,15 @@ private:
     static constexpr uint32_t kStampMask = (1u << (kDistanceBits - 2)) - 1;
 
     static bool IsAcceptance(uint32_t distanceField) { return (distanceField >> (kDistanceBits - 2)) == 2; }
+    // The parent a record's distance field names, 0 for none.
+    static int32_t ParentIn(int32_t instanceID, uint32_t distanceField)
+    {
+        if (distanceField == 0 || IsAcceptance(distanceField))
+            return 0;
+        // The distance's sign bit extended.
+        const int32_t distance = int32_t(distanceField << (32 - kDistanceBits)) >> (32 - kDistanceBits);
+        return int32_t(int64_t(instanceID) - 2 * int64_t(distance));
+    }
     // The distance field of the transform's own record, 0 when it has none.
     static uint32_t OwnField(int32_t instanceID)
     {
@@ -1542,8 +1547,9 @@ void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
     // A child that names another parent (damaged data before its repair) is not of this subtree.
     bool leftChildren = false;
     // Children judged from their records and unchanged since: one whose record still stands awaits
-    // its wake with its read's marks, names this parent and is live. It is left to its wake-up,
-    // even a leaf, as a visit here would fetch it cold.
+    // its wake with its read's marks and is live, and names this parent or, its record accepted,
+    // the parent that accepted it (another one leaves it out of this subtree anyway). It is left to
+    // its wake-up, even a leaf, as a visit here would fetch it cold.
     const bool leaveRecordedChildren = leaveAwaitingChildren && m_ChildSlotsAwaitWakes;
     const int32_t instanceID = GetInstanceID();
     for (int i = 0; i < GetChildrenCount(); ++i)
