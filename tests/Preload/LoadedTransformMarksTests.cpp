@@ -191,6 +191,8 @@ TEST(LoadedChildList, TheRepairAndTheMarksHoldWhateverRanBeforeTheParentWoke)
         std::function<void(Transform* const* transforms)> afterParentWoke;
         size_t otherParent, repeated;
         std::vector<int> kept; // the parent's children in the end
+        size_t loops = 0;
+        std::function<void(Transform* const* transforms)> atEnd = nullptr;
     };
     const auto nothing = [](Transform* const*) {};
     const std::vector<Case> cases = {
@@ -210,6 +212,33 @@ TEST(LoadedChildList, TheRepairAndTheMarksHoldWhateverRanBeforeTheParentWoke)
         {"a child's changed mark cleared", {2, 3, 4, 5}, [](Transform* const* t) { t[5]->SetHasChanged(false); },
          [](Transform* const* t) { EXPECT_TRUE(t[5]->GetHasChanged()) << "the parent's wake-up walks it"; }, 0, 0,
          {2, 3, 4, 5}},
+        // What the parent's acceptance vouches for at its children's wakes stops holding.
+        {"a hierarchy edit between the parent's wake and its children's", {2, 3, 4, 5}, nothing,
+         [](Transform* const* t) { t[1]->SetParentInternal(nullptr); }, 0, 0, {2, 3, 4, 5}},
+        {"the parent's list edited before its children woke", {2, 3, 4, 5}, nothing,
+         [](Transform* const* t)
+         {
+             t[1]->GetChildrenInternal().Erase(1);
+             t[1]->ChildrenChangedFrom(1);
+         }, 0, 0, {2, 4, 5, 3}},
+        {"the parent linked below its child before its children woke", {2, 3, 4, 5}, nothing,
+         [](Transform* const* t) { t[1]->SetParentInternal(t[2]); }, 0, 0, {2, 3, 4, 5}, 1},
+        {"a child moved below a sibling before its wake", {2, 3, 4, 5}, nothing,
+         [](Transform* const* t) { EXPECT_TRUE(t[3]->SetParent(t[2])); }, 0, 0, {2, 4, 5}, 0,
+         [](Transform* const* t)
+         {
+             EXPECT_EQ(t[3]->GetParent(), t[2]);
+             ASSERT_EQ(t[2]->GetChildrenCount(), 1);
+             EXPECT_EQ(t[2]->GetChild(0), t[3]);
+         }},
+        {"the parent destroyed before its children woke", {2, 3, 4, 5}, nothing,
+         [](Transform* const* t) { Object::DeleteObject(t[1]); }, 0, 0, {}, 0,
+         [](Transform* const* t)
+         {
+             ASSERT_EQ(t[1], nullptr) << "not loaded again";
+             for (int local = 2; local <= kChildren + 1; ++local)
+                 EXPECT_EQ(t[local]->GetParent(), nullptr) << local;
+         }},
     };
     PersistentManager& manager = *GetPersistentManager();
     TemporaryFolder folder;
@@ -254,31 +283,41 @@ TEST(LoadedChildList, TheRepairAndTheMarksHoldWhateverRanBeforeTheParentWoke)
         test.afterParentWoke(transforms);
         for (int local = 2; local <= kChildren + 1; ++local)
             WakeLoadedObject(*transforms[local], kAfterLoadReadOnLoadingThread);
+        transforms[1] = dynamic_cast<Transform*>(Object::FindByInstanceIDUnlocked(idOf(1)));
+        if (test.atEnd)
+            test.atEnd(transforms);
 
+        EXPECT_EQ(log.CountMessagesContaining("CheckConsistency: Transform parent chain loops back"), test.loops)
+            << log.ConsoleText();
         EXPECT_EQ(log.CountMessagesContaining("CheckConsistency: Transform child has another parent"), test.otherParent)
             << log.ConsoleText();
         EXPECT_EQ(log.CountMessagesContaining("CheckConsistency: Transform child is linked multiple times"),
                   test.repeated)
             << log.ConsoleText();
         EXPECT_EQ(log.CountMessagesContaining("can't be loaded"), 0u) << log.ConsoleText();
-        Transform& parent = *transforms[1];
-        ASSERT_EQ(parent.GetChildrenCount(), int(test.kept.size()));
-        for (size_t i = 0; i < test.kept.size(); ++i)
+        // A parent destroyed is checked by its case alone.
+        if (transforms[1] != nullptr)
         {
-            Transform* child = transforms[test.kept[i]];
-            EXPECT_EQ(parent.GetChild(int(i)), child) << i;
-            EXPECT_EQ(parent.FindChildSlot(child), int(i)) << i;
-            EXPECT_EQ(child->GetParent(), &parent) << i;
-        }
-        for (int local = 1; local <= kChildren + 1; ++local)
-            EXPECT_TRUE(transforms[local]->GetHasChanged()) << local;
-        // Removed one by one in list order, each leaves the others where they are.
-        for (size_t i = 0; i < test.kept.size(); ++i)
-        {
-            parent.RemoveChildNoNotify(transforms[test.kept[i]]);
-            ASSERT_EQ(parent.GetChildrenCount(), int(test.kept.size() - i - 1));
-            if (i + 1 < test.kept.size())
-                EXPECT_EQ(parent.FindChildSlot(transforms[test.kept.back()]), int(test.kept.size() - i - 2));
+            Transform& parent = *transforms[1];
+            EXPECT_EQ(parent.GetParent(), nullptr);
+            ASSERT_EQ(parent.GetChildrenCount(), int(test.kept.size()));
+            for (size_t i = 0; i < test.kept.size(); ++i)
+            {
+                Transform* child = transforms[test.kept[i]];
+                EXPECT_EQ(parent.GetChild(int(i)), child) << i;
+                EXPECT_EQ(parent.FindChildSlot(child), int(i)) << i;
+                EXPECT_EQ(child->GetParent(), &parent) << i;
+            }
+            for (int local = 1; local <= kChildren + 1; ++local)
+                EXPECT_TRUE(transforms[local]->GetHasChanged()) << local;
+            // Removed one by one in list order, each leaves the others where they are.
+            for (size_t i = 0; i < test.kept.size(); ++i)
+            {
+                parent.RemoveChildNoNotify(transforms[test.kept[i]]);
+                ASSERT_EQ(parent.GetChildrenCount(), int(test.kept.size() - i - 1));
+                if (i + 1 < test.kept.size())
+                    EXPECT_EQ(parent.FindChildSlot(transforms[test.kept.back()]), int(test.kept.size() - i - 2));
+            }
         }
         for (int local = 1; local <= kChildren + 1; ++local)
             Object::DestroyByInstanceID(idOf(local));

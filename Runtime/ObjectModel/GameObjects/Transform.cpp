@@ -32,25 +32,27 @@ uint64_t s_WorldPositionEpoch = 1;
 // window that holds the recent reads of a large level. A slot holds the rest of its transform's ID
 // beside the parent's distance from it, so a record overwritten by a later read in its slot is
 // only missing, and a missing one (or a parent too far to note) only sends the repair the long way.
+//
+// A parent that accepted its list from the records, its own parent chain sound, marks them
+// accepted: the record then holds an acceptance stamp in place of the distance. The stamp is current
+// while no hierarchy edit happened since it was issued and no transform with children was
+// destroyed: the parent is then alive, its chain sound and its list unchanged, and the child's wake
+// answers from its own record without its parent (cold by then). Stamps are never reused while a
+// record holds them: when they run out, every accepted record is dropped first.
 class LoadRecords
 {
 public:
     static int32_t ParentOf(int32_t instanceID)
     {
-        const std::atomic<uint32_t>* slot = Slot(instanceID, false);
-        const uint32_t record = slot != nullptr ? slot->load(std::memory_order_relaxed) : 0;
-        if (record == 0 || record >> kDistanceBits != TagOf(instanceID))
-            return 0;
-        // The distance's sign bit extended.
-        const int32_t distance = int32_t(record << (32 - kDistanceBits)) >> (32 - kDistanceBits);
-        return int32_t(int64_t(instanceID) - 2 * int64_t(distance));
+        return ParentIn(instanceID, OwnField(instanceID));
     }
     static void Keep(int32_t instanceID, int32_t parentID)
     {
-        // In steps of 2: IDs of one load share their parity.
+        // In steps of 2: IDs of one load share their parity. A parent read later than its child
+        // (the rarer order) has half the reach: the rest of the negative range holds stamps.
         const int64_t apart = int64_t(instanceID) - int64_t(parentID);
         constexpr int64_t kFarthest = int64_t(1) << (kDistanceBits - 1);
-        if (parentID <= 0 || apart == 0 || (apart & 1) != 0 || apart / 2 >= kFarthest || apart / 2 < -kFarthest)
+        if (parentID <= 0 || apart == 0 || (apart & 1) != 0 || apart / 2 >= kFarthest || apart / 2 < -kFarthest / 2)
         {
             Forget(instanceID);
             return;
@@ -58,7 +60,7 @@ public:
         std::atomic<uint32_t>* slot = Slot(instanceID, true);
         if (slot == nullptr)
             return;
-        const uint32_t distance = uint32_t(int32_t(apart / 2)) & ((1u << kDistanceBits) - 1);
+        const uint32_t distance = uint32_t(int32_t(apart / 2)) & kDistanceMask;
         slot->store(TagOf(instanceID) << kDistanceBits | distance, std::memory_order_relaxed);
     }
     // Another transform's record in the slot stays; losing one (a race with a read into the slot)
@@ -69,13 +71,86 @@ public:
         if (slot != nullptr && slot->load(std::memory_order_relaxed) >> kDistanceBits == TagOf(instanceID))
             slot->store(0, std::memory_order_relaxed);
     }
+    // True when the transform's record still stands and names parentID, or was accepted by a
+    // parent: it then awaits its wake as well, and belongs to that parent's subtree alone.
+    static bool StandsBelow(int32_t instanceID, int32_t parentID)
+    {
+        const uint32_t distanceField = OwnField(instanceID);
+        return distanceField != 0 && (IsAcceptance(distanceField) || ParentIn(instanceID, distanceField) == parentID);
+    }
+    // The stamp of acceptances at the hierarchy edit count edits: the current one while no edit
+    // happened since it was issued (main thread).
+    static uint32_t StampFor(uint64_t edits)
+    {
+        if (s_StampEdits == edits)
+            return s_Stamp;
+        if (s_Stamp == kStampMask)
+        {
+            DropAcceptances();
+            s_Stamp = 0;
+        }
+        ++s_Stamp;
+        s_StampEdits = edits;
+        return s_Stamp;
+    }
+    // Marks the record of a child its parent accepted, which stands and names that parent.
+    static void Accept(int32_t instanceID, uint32_t stamp)
+    {
+        if (std::atomic<uint32_t>* slot = Slot(instanceID, false))
+            slot->store(TagOf(instanceID) << kDistanceBits | kAcceptanceBits | stamp, std::memory_order_relaxed);
+    }
+    // Forgets the transform's record; true when its parent accepted it under a stamp still current
+    // at the hierarchy edit count edits (main thread).
+    static bool TakeAcceptance(int32_t instanceID, uint64_t edits)
+    {
+        std::atomic<uint32_t>* slot = Slot(instanceID, false);
+        const uint32_t record = slot != nullptr ? slot->load(std::memory_order_relaxed) : 0;
+        if (record == 0 || record >> kDistanceBits != TagOf(instanceID))
+            return false;
+        slot->store(0, std::memory_order_relaxed);
+        return s_StampEdits == edits && (record & kDistanceMask) == (kAcceptanceBits | s_Stamp);
+    }
+    // No acceptance given so far holds any more.
+    static void EndAcceptances() { s_StampEdits = 0; }
 
 private:
     static constexpr uint32_t kSlotBits = 18;
     static constexpr uint32_t kSlotCount = 1u << kSlotBits;
     // The tag: the ID's bits above the slot's (12 of a positive ID) and its parity.
     static constexpr uint32_t kDistanceBits = 32 - (30 - kSlotBits + 1);
+    static constexpr uint32_t kDistanceMask = (1u << kDistanceBits) - 1;
+    // A distance field whose top two bits are 10 (a distance Keep never stores) holds a stamp.
+    static constexpr uint32_t kAcceptanceBits = 1u << (kDistanceBits - 1);
+    static constexpr uint32_t kStampMask = (1u << (kDistanceBits - 2)) - 1;
 
+    static bool IsAcceptance(uint32_t distanceField) { return (distanceField >> (kDistanceBits - 2)) == 2; }
+    // The parent a record's distance field names, 0 for none.
+    static int32_t ParentIn(int32_t instanceID, uint32_t distanceField)
+    {
+        if (distanceField == 0 || IsAcceptance(distanceField))
+            return 0;
+        // The distance's sign bit extended.
+        const int32_t distance = int32_t(distanceField << (32 - kDistanceBits)) >> (32 - kDistanceBits);
+        return int32_t(int64_t(instanceID) - 2 * int64_t(distance));
+    }
+    // The distance field of the transform's own record, 0 when it has none.
+    static uint32_t OwnField(int32_t instanceID)
+    {
+        const std::atomic<uint32_t>* slot = Slot(instanceID, false);
+        const uint32_t record = slot != nullptr ? slot->load(std::memory_order_relaxed) : 0;
+        return record >> kDistanceBits == TagOf(instanceID) ? record & kDistanceMask : 0;
+    }
+    // Forgets every accepted record, so that a stamp issued again meets none that held it before.
+    // A read storing a record meanwhile may lose it, which costs only time.
+    static void DropAcceptances()
+    {
+        std::atomic<uint32_t>* slots = s_Slots.load(std::memory_order_acquire);
+        if (slots == nullptr)
+            return;
+        for (uint32_t i = 0; i < kSlotCount; ++i)
+            if (IsAcceptance(slots[i].load(std::memory_order_relaxed) & kDistanceMask))
+                slots[i].store(0, std::memory_order_relaxed);
+    }
     static uint32_t TagOf(int32_t instanceID)
     {
         return (uint32_t(instanceID) >> (kSlotBits + 1)) << 1 | (uint32_t(instanceID) & 1);
@@ -101,9 +176,14 @@ private:
     }
 
     static std::atomic<std::atomic<uint32_t>*> s_Slots;
+    // Main thread: the last stamp issued (from 1) and the edit count it was issued at (0: none holds).
+    static uint32_t s_Stamp;
+    static uint64_t s_StampEdits;
 };
 
 std::atomic<std::atomic<uint32_t>*> LoadRecords::s_Slots{nullptr};
+uint32_t LoadRecords::s_Stamp = 0;
+uint64_t LoadRecords::s_StampEdits = 0;
 }
 
 namespace
@@ -197,6 +277,10 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
 Transform::~Transform()
 {
     EndLoadRecord();
+    // Its children may hold its acceptance, which vouches for it being alive. (A transform the
+    // loading thread drops, unregistered, accepted nothing.)
+    if (m_Children.Size() != 0 && IsMainThread())
+        LoadRecords::EndAcceptances();
 }
 
 void Transform::ForgetLoadRecord(int32_t instanceID)
@@ -771,6 +855,28 @@ TransformScaleKind Transform::GetPositionRotationAndScaleKind(Vector3f& position
 
 // Hierarchy
 
+namespace
+{
+// What Get gives, when the reference resolves without a load (it is resolved or null, or its
+// object is live); false when resolving it might load, which may run anything.
+bool ResolvesWithoutLoad(LazyRef<Transform>& reference, Transform*& object)
+{
+    if (reference.IsResolved())
+    {
+        object = reference.GetIfResolved();
+        return true;
+    }
+    Object* live = Object::FindByInstanceIDUnlocked(reference.GetInstanceID());
+    if (live == nullptr)
+        return false;
+    // As Get: the pointer is kept only for an object of the class.
+    object = ObjectCast<Transform>(live);
+    if (object != nullptr)
+        reference.Set(object);
+    return true;
+}
+}
+
 int Transform::KnownChildSlot(const Transform* child) const
 {
     if (child == nullptr || child->m_SlotParent == nullptr)
@@ -823,6 +929,23 @@ void Transform::RecordChildSlot(uint32_t index, Transform* child) const
     }
 }
 
+void Transform::RecordAcceptedChildSlots() const
+{
+    // In one pass, so that later edits of a wide list find their children from the recorded slots.
+    // Each entry was a live child when the list was accepted; one that might load now (it was
+    // destroyed since) ends the pass, and the scan resolves it in its turn.
+    while (m_ChildSlotsAwaitWakes && m_ChildSlotsKnown < m_Children.Size())
+    {
+        const uint32_t index = m_ChildSlotsKnown;
+        Transform* child = nullptr;
+        if (!ResolvesWithoutLoad(m_Children[index], child))
+            return;
+        RecordChildSlot(index, child);
+        if (m_ChildSlotsKnown == index)
+            return;
+    }
+}
+
 int Transform::ShiftedChildSlot(const Transform* child) const
 {
     if (m_SlotsRecordedCount == 0 || child == nullptr || child->m_SlotParent != this ||
@@ -852,6 +975,8 @@ int Transform::ShiftedChildSlot(const Transform* child) const
 int Transform::FindChildSlot(const Transform* child) const
 {
     CloseChildHoles();
+    if (m_ChildSlotsAwaitWakes)
+        RecordAcceptedChildSlots();
     const int known = KnownChildSlot(child);
     if (known >= 0)
         return known;
@@ -1422,8 +1547,9 @@ void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
     // A child that names another parent (damaged data before its repair) is not of this subtree.
     bool leftChildren = false;
     // Children judged from their records and unchanged since: one whose record still stands awaits
-    // its wake with its read's marks, names this parent and is live. It is left to its wake-up,
-    // even a leaf, as a visit here would fetch it cold.
+    // its wake with its read's marks and is live, and names this parent or, its record accepted,
+    // the parent that accepted it (another one leaves it out of this subtree anyway). It is left to
+    // its wake-up, even a leaf, as a visit here would fetch it cold.
     const bool leaveRecordedChildren = leaveAwaitingChildren && m_ChildSlotsAwaitWakes;
     const int32_t instanceID = GetInstanceID();
     for (int i = 0; i < GetChildrenCount(); ++i)
@@ -1431,7 +1557,7 @@ void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
         if (leaveRecordedChildren)
         {
             const LazyRef<Transform>& entry = m_Children[uint32_t(i)];
-            if (!entry.IsResolved() && LoadRecords::ParentOf(entry.GetInstanceID()) == instanceID)
+            if (!entry.IsResolved() && LoadRecords::StandsBelow(entry.GetInstanceID(), instanceID))
             {
                 leftChildren = true;
                 continue;
@@ -1479,28 +1605,6 @@ void Transform::InvalidateDeepSubtree()
 }
 
 // Load repair
-
-namespace
-{
-// What Get gives, when the reference resolves without a load (it is resolved or null, or its
-// object is live); false when resolving it might load, which may run anything.
-bool ResolvesWithoutLoad(LazyRef<Transform>& reference, Transform*& object)
-{
-    if (reference.IsResolved())
-    {
-        object = reference.GetIfResolved();
-        return true;
-    }
-    Object* live = Object::FindByInstanceIDUnlocked(reference.GetInstanceID());
-    if (live == nullptr)
-        return false;
-    // As Get: the pointer is kept only for an object of the class.
-    object = ObjectCast<Transform>(live);
-    if (object != nullptr)
-        reference.Set(object);
-    return true;
-}
-}
 
 bool Transform::BreakParentCycle()
 {
@@ -1563,11 +1667,16 @@ void Transform::CheckConsistency()
     // A repair (or whatever a resolution loaded) may change what caches made below gave: the
     // wake-up then walks the whole subtree.
     const uint64_t editsAtStart = s_HierarchyEdits;
-    // Waking: its parent's repair, if later, visits it.
-    EndLoadRecord();
+    // Waking: its parent's repair, if later, visits it. A parent that accepted this transform from
+    // its record, with no edit since, is alive, has a sound parent chain and lists it: the link to
+    // it, the one the record holds, needs neither the walk nor the lookup below (nor its resolution).
+    const bool acceptedByParent = m_AwaitsLoadWake && LoadRecords::TakeAcceptance(GetInstanceID(), s_HierarchyEdits);
     // A loop through this transform's parents is broken before anything is woken: relinking the
     // component wakes it, and a wake-up walks the children, which would go round the loop for ever.
-    BreakParentCycle();
+    if (acceptedByParent)
+        m_ParentChainCheckedAtEdit = s_HierarchyEdits;
+    else
+        BreakParentCycle();
     Super::CheckConsistency();
     const Quaternionf storedRotation = m_LocalRotation;
     const Vector3f storedPosition = m_LocalPosition, storedScale = m_LocalScale;
@@ -1583,7 +1692,8 @@ void Transform::CheckConsistency()
         std::memcmp(&storedScale, &m_LocalScale, sizeof storedScale) != 0)
         NoteHierarchyEdit();
 
-    if (Transform* father = GetParent())
+    const bool listedByParent = acceptedByParent && s_HierarchyEdits == editsAtStart;
+    if (Transform* father = listedByParent ? nullptr : GetParent())
     {
         if (father->FindChildSlot(this) == father->GetChildrenCount())
         {
@@ -1711,7 +1821,7 @@ bool Transform::JudgeChildrenFromLoadRecords()
     // the parent link it was read with (see LoadRecords), and an ID names one live object at a time:
     // when the map holds an object for the ID, it is that transform. Every entry then resolves to a child of this
     // one without a load and the pass below would keep all of them, log nothing and only record
-    // their slots, which each child does at its own wake-up (FindChildSlot from its repair).
+    // their slots, which the first search of the list does for all (FindChildSlot).
     const uint32_t count = m_Children.Size();
     const int32_t instanceID = GetInstanceID();
     if (count == 0 || instanceID <= 0)
@@ -1743,6 +1853,14 @@ bool Transform::JudgeChildrenFromLoadRecords()
     for (const LazyRef<Transform>& entry : m_Children)
         if (Object::FindByInstanceIDUnlocked(entry.GetInstanceID()) == nullptr)
             return false;
+    // With this transform's own chain sound now, each child's chain is, through the link its record
+    // holds: the children's wakes answer from their records (see LoadRecords).
+    if (m_ParentChainCheckedAtEdit == s_HierarchyEdits)
+    {
+        const uint32_t stamp = LoadRecords::StampFor(s_HierarchyEdits);
+        for (const LazyRef<Transform>& entry : m_Children)
+            LoadRecords::Accept(entry.GetInstanceID(), stamp);
+    }
     m_ChildSlotsKnown = 0;
     m_SlotsRecordedCount = 0;
     m_RemovedSinceRecorded = 0;

@@ -196,7 +196,8 @@ public:
     void GetChildIDs(InstanceIDList& ids) const;
     Transform* FindLiveChild(int32_t instanceID) const;
     // The index of the first entry naming child, or the count when there is none. Entries are
-    // resolved in order up to the match, as a scan from the start would.
+    // resolved in order up to the match, as a scan from the start would (and those of a list judged
+    // from load records all at once, as far as they resolve without a load).
     int FindChildSlot(const Transform* child) const;
     // True when other is this transform or one of its ancestors.
     bool IsChildOf(const Transform& other) const;
@@ -308,6 +309,8 @@ private:
     void AppendChildEntry(Transform* child);
     // Takes entry index, resolved to child (may be null), into the known slots when it is next.
     void RecordChildSlot(uint32_t index, Transform* child) const;
+    // Records the slots of a list judged from load records, as far as its entries resolve without a load.
+    void RecordAcceptedChildSlots() const;
     // The load repair of the children list (see CheckConsistency).
     void RemoveBadChildEntries();
     // True (and the slots recorded) when every entry is a resolved child of this listed once.
@@ -328,8 +331,9 @@ private:
     // leaves its subtree to its own wake-up (see AfterLoad).
     bool m_AwaitsLoadWake = false;
     // The children list was judged from its children's load records, their slots not recorded yet:
-    // each child records its own at its wake-up, extending m_ChildSlotsKnown, and the list counts as
-    // recorded by the load repair (m_SlotsRecordedCount) once all are. Any edit of the list clears it.
+    // the first search of the list records them all in one pass, extending m_ChildSlotsKnown, and the
+    // list counts as recorded by the load repair (m_SlotsRecordedCount) once all are. Any edit of the
+    // list clears it.
     mutable bool m_ChildSlotsAwaitWakes = false;
     // Entries removed from amid the list are first left as holes (see RemoveChildNoNotify), closed
     // before anything but the removal itself reads the list: m_ChildHoles counts them.
