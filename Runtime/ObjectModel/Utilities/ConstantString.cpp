@@ -97,12 +97,7 @@ void ConstantString::Assign(const ConstantString& other)
         Header()->count.fetch_add(1);
 }
 
-void ConstantString::InitEmpty()
-{
-    Release();
-    CommonStringTable* table = GetCommonStringTable();
-    m_Word = reinterpret_cast<uintptr_t>(table != nullptr ? table->EmptyString() : "");
-}
+alignas(8) const char ConstantString::kEmptyText[1] = "";
 
 void ConstantString::Release()
 {
@@ -201,7 +196,8 @@ CommonStringTable::~CommonStringTable()
     if (m_Storage == nullptr)
         return;
     for (char* entry : m_Storage->entries)
-        FreeLabelled(entry, kMemStaticString);
+        if (entry != ConstantString::kEmptyText)
+            FreeLabelled(entry, kMemStaticString);
     OVRIN_DELETE(m_Storage, kMemStaticString);
 }
 
@@ -258,7 +254,9 @@ void CommonStringTable::StaticInitialize()
     if (memory == nullptr)
         return;
     g_CommonStringTable = new (memory) CommonStringTable();
-    g_CommonStringTable->Add("");
+    // "" first, as the static text InitEmpty stores without asking the table.
+    if (Storage* storage = g_CommonStringTable->m_Storage)
+        storage->entries.PushBack(const_cast<char*>(ConstantString::kEmptyText));
     g_CommonStringTable->Add("TextMesh");
 }
 
