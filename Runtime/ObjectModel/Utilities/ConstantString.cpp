@@ -144,20 +144,24 @@ char* ConstantStringPool::Take(size_t length)
     const size_t bytes = (kHeaderSize + length + 1 + 7) & ~size_t(7);
     if (bytes > kChunkBytes - kHeaderSize)
         return nullptr;
-    if (m_Chunk == nullptr || m_Used + bytes > kChunkBytes)
-    {
-        LeaveChunk();
-        void* memory = AllocLabelled(kChunkBytes, m_Label, 16, __FILE__, __LINE__);
-        if (memory == nullptr)
-            return nullptr;
-        m_Chunk = new (memory) ChunkHeader{kPoolHold, m_Label};
-        m_Used = kHeaderSize;
-        m_Carved = 0;
-    }
+    if ((m_Chunk == nullptr || m_Used + bytes > kChunkBytes) && !OpenChunk())
+        return nullptr;
     char* block = reinterpret_cast<char*>(m_Chunk) + m_Used;
     m_Used += bytes;
     ++m_Carved;
     return block;
+}
+
+bool ConstantStringPool::OpenChunk()
+{
+    LeaveChunk();
+    void* memory = AllocLabelled(kChunkBytes, m_Label, 16, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return false;
+    m_Chunk = new (memory) ChunkHeader{kPoolHold, m_Label};
+    m_Used = kHeaderSize;
+    m_Carved = 0;
+    return true;
 }
 
 void ConstantStringPool::LeaveChunk()

@@ -87,6 +87,8 @@ private:
     // Room for a string's header and length + 1 characters; null when the string does not fit a
     // chunk or no chunk could be had (the caller allocates the string alone).
     char* Take(size_t length);
+    // Leaves the chunk for a fresh one; out of line, so that Take's common case inlines into Create.
+    [[gnu::noinline]] bool OpenChunk();
     // Lets go of the pool's own hold on its chunk.
     void LeaveChunk();
     // A pooled string's release: its chunk goes when it held the chunk's last string.
