@@ -109,13 +109,6 @@ int VisitLiveObjectsOfClass(int classID, Visit visit)
 }
 }
 
-Object::Object(MemoryLabel label, ObjectCreationMode /*mode*/)
-    : m_InstanceID(0), m_MemoryLabel(static_cast<uint32_t>(label) % 0x2000), m_IsBlock(0), m_TemporaryFlag(0),
-      m_HideFlags(0), m_IsPersistent(0), m_CachedClassID(0), m_EventList(nullptr), m_ScriptHandle(0),
-      m_ScriptObject(nullptr)
-{
-}
-
 Object::~Object()
 {
     SetCachedScriptObject(nullptr);

@@ -237,6 +237,14 @@ private:
     ScriptingObject* m_ScriptObject;
 };
 
+// Inline, as every constructor's first step: a load makes objects by the hundred thousand.
+inline Object::Object(MemoryLabel label, ObjectCreationMode /*mode*/)
+    : m_InstanceID(0), m_MemoryLabel(static_cast<uint32_t>(label) % 0x2000), m_IsBlock(0), m_TemporaryFlag(0),
+      m_HideFlags(0), m_IsPersistent(0), m_CachedClassID(0), m_EventList(nullptr), m_ScriptHandle(0),
+      m_ScriptObject(nullptr)
+{
+}
+
 // Inline: finds are the engine's most frequent call into the map, mostly from loops.
 inline Object* Object::FindByInstanceIDUnlocked(int instanceID)
 {

@@ -6,10 +6,6 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Component)
 
-Component::Component(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
-{
-}
-
 GameObject* Component::GetGameObjectPtr() const
 {
     return m_GameObject.Get();

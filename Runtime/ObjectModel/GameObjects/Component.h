@@ -21,7 +21,7 @@ class Component : public EditorExtension
     OVRIN_DECLARE_OBJECT_CLASS(Component, EditorExtension, 2)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    Component(MemoryLabel label, ObjectCreationMode mode);
+    Component(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     ~Component() override = default;
 
     // Resolves the game-object reference; derived classes run this first.

@@ -97,12 +97,7 @@ void ConstantString::Assign(const ConstantString& other)
         Header()->count.fetch_add(1);
 }
 
-void ConstantString::InitEmpty()
-{
-    Release();
-    CommonStringTable* table = GetCommonStringTable();
-    m_Word = reinterpret_cast<uintptr_t>(table != nullptr ? table->EmptyString() : "");
-}
+alignas(8) const char ConstantString::kEmptyText[1] = "";
 
 void ConstantString::Release()
 {
@@ -149,20 +144,24 @@ char* ConstantStringPool::Take(size_t length)
     const size_t bytes = (kHeaderSize + length + 1 + 7) & ~size_t(7);
     if (bytes > kChunkBytes - kHeaderSize)
         return nullptr;
-    if (m_Chunk == nullptr || m_Used + bytes > kChunkBytes)
-    {
-        LeaveChunk();
-        void* memory = AllocLabelled(kChunkBytes, m_Label, 16, __FILE__, __LINE__);
-        if (memory == nullptr)
-            return nullptr;
-        m_Chunk = new (memory) ChunkHeader{kPoolHold, m_Label};
-        m_Used = kHeaderSize;
-        m_Carved = 0;
-    }
+    if ((m_Chunk == nullptr || m_Used + bytes > kChunkBytes) && !OpenChunk())
+        return nullptr;
     char* block = reinterpret_cast<char*>(m_Chunk) + m_Used;
     m_Used += bytes;
     ++m_Carved;
     return block;
+}
+
+bool ConstantStringPool::OpenChunk()
+{
+    LeaveChunk();
+    void* memory = AllocLabelled(kChunkBytes, m_Label, 16, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return false;
+    m_Chunk = new (memory) ChunkHeader{kPoolHold, m_Label};
+    m_Used = kHeaderSize;
+    m_Carved = 0;
+    return true;
 }
 
 void ConstantStringPool::LeaveChunk()
@@ -201,7 +200,8 @@ CommonStringTable::~CommonStringTable()
     if (m_Storage == nullptr)
         return;
     for (char* entry : m_Storage->entries)
-        FreeLabelled(entry, kMemStaticString);
+        if (entry != ConstantString::kEmptyText)
+            FreeLabelled(entry, kMemStaticString);
     OVRIN_DELETE(m_Storage, kMemStaticString);
 }
 
@@ -258,7 +258,9 @@ void CommonStringTable::StaticInitialize()
     if (memory == nullptr)
         return;
     g_CommonStringTable = new (memory) CommonStringTable();
-    g_CommonStringTable->Add("");
+    // "" first, as the static text InitEmpty stores without asking the table.
+    if (Storage* storage = g_CommonStringTable->m_Storage)
+        storage->entries.PushBack(const_cast<char*>(ConstantString::kEmptyText));
     g_CommonStringTable->Add("TextMesh");
 }
 

@@ -34,8 +34,14 @@ public:
     void Assign(const ConstantString& other);
     // Assign from the ConstantString that is the first field of record.
     void CopyFromRecord(const void* record) { Assign(*static_cast<const ConstantString*>(record)); }
-    // The table's empty string.
-    void InitEmpty();
+    // The table's empty string. Inline: every game object made starts with it, and a fresh string
+    // holds no block to let go of.
+    void InitEmpty()
+    {
+        if (IsHeapOwned())
+            Release();
+        m_Word = reinterpret_cast<uintptr_t>(kEmptyText);
+    }
     // Lets go of the text; the last holder of a heap block frees it. The word becomes null.
     void Release();
 
@@ -49,7 +55,11 @@ public:
 
 private:
     friend class ConstantStringPool;
+    friend class CommonStringTable;
     struct HeapHeader;
+    // The common table's "" entry: static, so that its address is known without the table; aligned
+    // so that bit 0, the heap flag, stays clear.
+    alignas(8) static const char kEmptyText[1];
     HeapHeader* Header() const;
 
     uintptr_t m_Word = 0;
@@ -77,6 +87,8 @@ private:
     // Room for a string's header and length + 1 characters; null when the string does not fit a
     // chunk or no chunk could be had (the caller allocates the string alone).
     char* Take(size_t length);
+    // Leaves the chunk for a fresh one; out of line, so that Take's common case inlines into Create.
+    [[gnu::noinline]] bool OpenChunk();
     // Lets go of the pool's own hold on its chunk.
     void LeaveChunk();
     // A pooled string's release: its chunk goes when it held the chunk's last string.
