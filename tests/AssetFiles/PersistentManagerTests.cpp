@@ -336,12 +336,18 @@ TEST_F(PersistentManagerTest, RemapperAskedForAFileAtOnceAnswersAsOneByOne)
         Remapper oneByOne;
         test.before(oneByOne);
         std::vector<int32_t> expected;
+        size_t expectedMade = 0;
         for (int32_t local : locals)
+        {
+            const int32_t highestBefore = oneByOne.GetHighestInstanceID();
             expected.push_back(oneByOne.GetOrGenerateInstanceID({test.fileIndex, local}));
+            expectedMade += oneByOne.GetHighestInstanceID() != highestBefore;
+        }
         Remapper atOnce;
         test.before(atOnce);
         std::vector<int32_t> ids(locals.size(), -5);
-        atOnce.GetOrGenerateInstanceIDs(test.fileIndex, locals.data(), ids.data(), locals.size());
+        EXPECT_EQ(atOnce.GetOrGenerateInstanceIDs(test.fileIndex, locals.data(), ids.data(), locals.size()),
+                  expectedMade);
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(atOnce.GetHighestInstanceID(), oneByOne.GetHighestInstanceID());
         for (size_t i = 0; i < locals.size(); ++i)

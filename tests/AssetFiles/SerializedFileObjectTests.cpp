@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace serializetest;
 
 namespace
@@ -146,6 +148,63 @@ TEST_F(SerializedFileObjectTest, LoadableObjectsHaveAFactoryAndAreNotDestroyed)
     std::vector<int32_t> loadable;
     file.CollectLoadableObjects(loadable);
     EXPECT_EQ(loadable, (std::vector<int32_t>{1, 2}));
+}
+
+// A file opened for a whole read lists its loadable objects as its table is decoded: the list handed
+// over answers what collecting them from the table does, in either byte order, after a record is
+// marked destroyed, for a table the reader had to sort, and once it was taken already.
+TEST_F(SerializedFileObjectTest, LoadableObjectsListedAtOpenAnswerAsCollected)
+{
+    const auto unsorted = [] {
+        SerializedFileLayout layout;
+        layout.keepObjectOrder = true;
+        SerializedFileWriter writer(std::move(layout));
+        writer.AddObjectBytes(2, SerializeProbe::kClassID, std::vector<uint8_t>(4));
+        writer.AddObjectBytes(1, SerializeProbe::kClassID, std::vector<uint8_t>(4));
+        writer.AddObjectBytes(-3, SerializeProbe::kClassID, std::vector<uint8_t>(4));
+        return writer.Build();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<uint8_t>()> bytes;
+        std::function<void(SerializedFile&)> afterOpen;
+        std::vector<int32_t> expected;
+    };
+    SerializedFileLayout bigEndian;
+    bigEndian.bigEndian = true;
+    bigEndian.longIDs = true;
+    const auto nothing = [](SerializedFile&) {};
+    const std::vector<Case> cases = {
+        {"as decoded", [&] { return ProbeFile(); }, nothing, {1, 2}},
+        {"big-endian with long IDs", [&] { return ProbeFile(bigEndian); }, nothing, {1, 2}},
+        {"one marked destroyed", [&] { return ProbeFile(); }, [](SerializedFile& file) { file.MarkObjectDestroyed(2); }, {1}},
+        {"an absent one marked destroyed", [&] { return ProbeFile(); },
+         [](SerializedFile& file) { file.MarkObjectDestroyed(9); }, {1, 2}},
+        {"taken before", [&] { return ProbeFile(); },
+         [](SerializedFile& file) {
+             std::vector<int32_t> first;
+             file.TakeLoadableObjects(first);
+         },
+         {1, 2}},
+        {"a table sorted on reading", unsorted, nothing, {1, 2}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ovrintest::LogCapture log;
+        std::vector<uint8_t> bytes = test.bytes();
+        SerializedFile file;
+        file.ListLoadableObjectsAtOpen();
+        ASSERT_TRUE(Open(file, bytes));
+        test.afterOpen(file);
+        std::vector<int32_t> taken = {7};
+        file.TakeLoadableObjects(taken);
+        EXPECT_EQ(taken, test.expected);
+        std::vector<int32_t> collected;
+        file.CollectLoadableObjects(collected);
+        EXPECT_EQ(collected, test.expected);
+    }
 }
 
 TEST_F(SerializedFileObjectTest, HiddenLoadsAndBigEndianFiles)

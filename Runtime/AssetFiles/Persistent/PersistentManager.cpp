@@ -201,7 +201,7 @@ std::string PersistentManager::ResolveActualPath(const std::string& path) const
     return found != m_PathRemaps.end() ? found->second : ToAbsolutePath(path);
 }
 
-SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
+SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex, bool forWholeRead)
 {
     if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size())
         return nullptr;
@@ -226,6 +226,8 @@ SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex)
         }
     }
     opened.file = std::make_unique<SerializedFile>();
+    if (forWholeRead)
+        opened.file->ListLoadableObjectsAtOpen();
     // Every object of a refused file asks again: its refusal is said once, until the file is closed.
     const bool refusedBefore = m_RefusedFiles.count(fileIndex) != 0;
     if (!opened.file->InitFromFile(actualPath, images, kSerializedFileBlockSize, size_t(m_CacheBlockCount),
@@ -689,7 +691,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
 {
     MutexLock lock(m_Mutex);
     const int32_t fileIndex = PathToFileIndex(path, true);
-    SerializedFile* file = GetStreamSlot(fileIndex);
+    SerializedFile* file = GetStreamSlot(fileIndex, count == -1);
     if (file == nullptr)
         return true;
     // A level loaded and dropped again and again made and freed both lists each time.
@@ -698,7 +700,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
     std::vector<int32_t>& locals = localsLease.Get();
     if (count == -1)
     {
-        file->CollectLoadableObjects(locals);
+        file->TakeLoadableObjects(locals);
         if (progress != nullptr)
             progress->total += float(locals.size());
     }
@@ -727,8 +729,10 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         RecursiveLockHold integration(m_IntegrationMutex);
         m_ActivationQueue.Reserve(locals.size());
     }
-    m_Remapper.GetOrGenerateInstanceIDs(fileIndex, locals.data(), ids.data(), locals.size());
-    if (!preallocate)
+    const size_t made = m_Remapper.GetOrGenerateInstanceIDs(fileIndex, locals.data(), ids.data(), locals.size());
+    // An identity made now has an ID above any handed out before: no object is queued or loaded
+    // under it, as none is under a range's.
+    if (!preallocate && made != ids.size())
         FilterQueuedAndLoadedIDs(ids.data(), int(ids.size()));
     if (instanceIDsOut != nullptr && count > 0)
         std::copy(ids.begin(), ids.end(), instanceIDsOut);

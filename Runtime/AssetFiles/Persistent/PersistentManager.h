@@ -55,8 +55,9 @@ public:
     std::string ResolveActualPath(const std::string& path) const;
 
     // Files. The file of an index, opened on demand; null when it cannot be opened (tried anew next time,
-    // without repeating why until the file is closed).
-    SerializedFile* GetStreamSlot(int32_t fileIndex);
+    // without repeating why until the file is closed). A file opened for a whole read lists its
+    // loadable objects as its table is decoded (see SerializedFile::TakeLoadableObjects).
+    SerializedFile* GetStreamSlot(int32_t fileIndex, bool forWholeRead = false);
     SerializedFile* GetSerializedFileOfPath(const std::string& path);
     // Opens a file whose bytes lie in memory blocks; the path must not have an open file. The owner
     // (may be empty) is held while the file is open: it keeps the blocks alive.

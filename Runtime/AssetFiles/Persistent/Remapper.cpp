@@ -223,26 +223,83 @@ int32_t Remapper::GenerateIntoDenseSlot(const FileObjectKey& key, FileIdentities
     return m_HighestInstanceID;
 }
 
-void Remapper::GetOrGenerateInstanceIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, size_t count)
+size_t Remapper::GetOrGenerateInstanceIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs,
+                                          size_t count)
 {
-    // The open range's arithmetic comes first for its file: that file takes the general way.
-    FileIdentities* identities = fileIndex != m_RangeFileIndex ? FileOf(fileIndex, false) : nullptr;
-    for (size_t i = 0; i < count; ++i)
+    size_t made = 0;
+    for (size_t i = 0; i < count;)
     {
-        const FileObjectKey key{fileIndex, localIDs[i]};
-        if (identities != nullptr && key.localID >= 0 && size_t(key.localID) < identities->byLocalID.size())
-        {
-            int32_t& slot = identities->byLocalID[size_t(key.localID)];
-            if (slot != 0 || HasInstanceIDsLeft())
-            {
-                instanceIDs[i] = slot != 0 ? slot : GenerateIntoDenseSlot(key, *identities, slot);
-                continue;
-            }
-        }
-        instanceIDs[i] = GetOrGenerateInstanceID(key);
-        // A key past the table may have grown the file tables.
-        identities = fileIndex != m_RangeFileIndex ? FileOf(fileIndex, false) : nullptr;
+        // The open range's arithmetic comes first for its file: that file takes the general way.
+        FileIdentities* identities = fileIndex != m_RangeFileIndex ? FileOf(fileIndex, false) : nullptr;
+        if (identities != nullptr)
+            i = MapDenseRun(fileIndex, *identities, localIDs, instanceIDs, i, count, made);
+        if (i == count)
+            break;
+        // A key past the table, or none left to make: this one may grow the file tables.
+        const int32_t highestBefore = m_HighestInstanceID;
+        instanceIDs[i] = GetOrGenerateInstanceID({fileIndex, localIDs[i]});
+        made += m_HighestInstanceID != highestBefore;
+        ++i;
     }
+    return made;
+}
+
+size_t Remapper::MapDenseRun(int32_t fileIndex, FileIdentities& identities, const int32_t* localIDs,
+                             int32_t* instanceIDs, size_t first, size_t count, size_t& made)
+{
+    // New IDs rise by one step each, so their reverse keys fill consecutive slots: each page is
+    // looked up once, and its counts are settled when the run leaves it.
+    int32_t* const table = identities.byLocalID.data();
+    const size_t tableSize = identities.byLocalID.size();
+    ReversePage* page = nullptr;
+    size_t pageIndex = 0;
+    size_t pageTop = 0;
+    size_t pageMade = 0;
+    const auto settlePage = [&]
+    {
+        if (page == nullptr)
+            return;
+        page->live += pageMade;
+        page->top = std::max(page->top, pageTop);
+        made += pageMade;
+        identities.denseCount += pageMade;
+    };
+    // The highest ID is kept in a register meanwhile: the stores through the tables could alias it.
+    int32_t highest = m_HighestInstanceID;
+    size_t i = first;
+    for (; i < count; ++i)
+    {
+        const int32_t local = localIDs[i];
+        if (local < 0 || size_t(local) >= tableSize)
+            break;
+        int32_t& slot = table[size_t(local)];
+        if (slot != 0)
+        {
+            instanceIDs[i] = slot;
+            continue;
+        }
+        if (highest > INT32_MAX - kInstanceIDStep)
+            break;
+        highest += kInstanceIDStep;
+        slot = instanceIDs[i] = highest;
+        const size_t index = size_t(highest) / kInstanceIDStep;
+        if (page == nullptr || index >> kPageShift != pageIndex)
+        {
+            settlePage();
+            pageIndex = index >> kPageShift;
+            page = pageIndex < m_ReversePages.size() ? m_ReversePages[pageIndex].get() : nullptr;
+            if (page == nullptr)
+                page = &MakeReversePage(pageIndex);
+            pageMade = 0;
+        }
+        const size_t pageSlot = index & (kPageSlots - 1);
+        page->keys[pageSlot] = {fileIndex, local};
+        pageTop = pageSlot + 1;
+        ++pageMade;
+    }
+    m_HighestInstanceID = highest;
+    settlePage();
+    return i;
 }
 
 bool Remapper::InstanceIDToFileObject(int32_t instanceID, FileObjectKey& key) const

@@ -46,8 +46,9 @@ public:
     // or without one), current until the tables next move.
     LocalReferenceTable DenseTableOf(int32_t fileIndex) const;
     // What GetOrGenerateInstanceID answers for each of the file's local IDs, in order (new identities
-    // are made in that order), with the file's table looked up once rather than per ID.
-    void GetOrGenerateInstanceIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, size_t count);
+    // are made in that order), with the file's table looked up once rather than per ID. Answers how
+    // many identities were made now: their IDs are above every ID handed out before.
+    size_t GetOrGenerateInstanceIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, size_t count);
     // Sizes the file's table for local IDs up to largestLocalID at once, as count keys about to be
     // added would grow it step by step; a table larger than their growth could reach is not made.
     void ReserveLocalIDs(int32_t fileIndex, int32_t largestLocalID, size_t count);
@@ -138,6 +139,10 @@ private:
         auto found = m_Forward.find(Pack(key));
         return found != m_Forward.end() ? found->second : 0;
     }
+    // GetOrGenerateInstanceIDs from first on, as far as the keys lie in the file's dense table and
+    // IDs are left; answers where it stopped and adds the identities made to made.
+    size_t MapDenseRun(int32_t fileIndex, FileIdentities& identities, const int32_t* localIDs, int32_t* instanceIDs,
+                       size_t first, size_t count, size_t& made);
     // A new identity's instance ID, the next one up.
     int32_t GenerateInstanceID(const FileObjectKey& key);
     bool HasInstanceIDsLeft() const { return m_HighestInstanceID <= INT32_MAX - kInstanceIDStep; }

@@ -202,10 +202,13 @@ int32_t CurrentTypeID(int32_t id)
 // order kBigEndian: path ID (the low half of 64 bits with long IDs), byte start, byte size, type ID,
 // class ID, destroyed mark. False at the first whose byte range leaves the object data. Answers in
 // risingFromZero whether the path IDs rise from 0 or more, each once: a table written by us, usable
-// as read. The byte order is fixed for the loop: the table is the metadata's bulk.
+// as read. With producible given, appends to loadable the path ID of each record that is not
+// destroyed and whose class is producible. The byte order is fixed for the loop: the table is the
+// metadata's bulk.
 template <bool kBigEndian>
 bool DecodeObjectRecords(const uint8_t* records, size_t count, size_t recordSize, uint32_t dataOffset,
-                         uint64_t objectDataBound, std::vector<SerializedObjectEntry>& objects, bool& risingFromZero)
+                         uint64_t objectDataBound, std::vector<SerializedObjectEntry>& objects, bool& risingFromZero,
+                         const bool* producible, std::vector<int32_t>& loadable)
 {
     // A long ID's low half is its first four bytes in a little-endian file, its second four in a big-endian one.
     const size_t pathOffset = kBigEndian && recordSize == kLongIDObjectRecordSize ? 4 : 0;
@@ -229,6 +232,9 @@ bool DecodeObjectRecords(const uint8_t* records, size_t count, size_t recordSize
         risingFromZero = risingFromZero && entry.pathID > previousPathID;
         previousPathID = entry.pathID;
         objects.push_back(entry);
+        if (producible != nullptr && entry.isDestroyed == 0 && entry.classID >= 0 && entry.classID < kClassCount &&
+            producible[entry.classID])
+            loadable.push_back(entry.pathID);
     }
     return true;
 }
@@ -407,13 +413,21 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         return false;
     m_Objects.reserve(size_t(objectCount));
     const uint8_t* records = reader.Take(size_t(objectCount) * recordSize);
+    if (m_ListsLoadable && records != nullptr)
+    {
+        m_ProducibleAtDecode = ProducibleClasses();
+        m_LoadableAtDecode.reserve(size_t(objectCount));
+        m_LoadableListed = true;
+    }
+    const bool* producible = m_LoadableListed ? m_ProducibleAtDecode.data() : nullptr;
     bool risingFromZero = true;
     const bool decoded =
         records != nullptr &&
-        (reader.IsBigEndian() ? DecodeObjectRecords<true>(records, size_t(objectCount), recordSize, dataOffset,
-                                                          objectDataBound, m_Objects, risingFromZero)
-                              : DecodeObjectRecords<false>(records, size_t(objectCount), recordSize, dataOffset,
-                                                           objectDataBound, m_Objects, risingFromZero));
+        (reader.IsBigEndian()
+             ? DecodeObjectRecords<true>(records, size_t(objectCount), recordSize, dataOffset, objectDataBound,
+                                         m_Objects, risingFromZero, producible, m_LoadableAtDecode)
+             : DecodeObjectRecords<false>(records, size_t(objectCount), recordSize, dataOffset, objectDataBound,
+                                          m_Objects, risingFromZero, producible, m_LoadableAtDecode));
     if (!decoded)
         return false;
     if (!risingFromZero)
@@ -466,6 +480,8 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
 
 void SerializedFile::KeepObjectTableUsable()
 {
+    // The list holds the records as read, before any is dropped or moved.
+    DropLoadableList();
     // Lookups search the table by path ID; one written by us is sorted, with each ID once.
     auto byPathID = [](const SerializedObjectEntry& a, const SerializedObjectEntry& b) { return a.pathID < b.pathID; };
     // Damaged small files are the common case: their tables are sorted without a buffer.
@@ -533,6 +549,7 @@ int32_t SerializedFile::GetHighestPathID() const
 bool SerializedFile::MarkObjectDestroyed(int32_t pathID)
 {
     m_Modified = true;
+    DropLoadableList();
     auto found = m_Objects.begin() + (LowerBound(pathID) - m_Objects.cbegin());
     if (found != m_Objects.end() && found->pathID == pathID)
     {
@@ -546,17 +563,40 @@ bool SerializedFile::MarkObjectDestroyed(int32_t pathID)
     return false;
 }
 
-void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
+SerializedFile::ClassFlags SerializedFile::ProducibleClasses()
 {
-    // Most entries are loadable: one allocation instead of one per doubling.
-    pathIDs.reserve(pathIDs.size() + m_Objects.size());
-    // The registry is asked once per class, not once per record: a table holds many of each.
-    std::array<bool, kClassCount> producible;
+    ClassFlags producible;
     for (int classID = 0; classID < kClassCount; ++classID)
     {
         const ClassRecord* record = Object::FindClassRecord(classID);
         producible[size_t(classID)] = record != nullptr && record->factory != nullptr;
     }
+    return producible;
+}
+
+void SerializedFile::DropLoadableList()
+{
+    m_LoadableListed = false;
+    m_LoadableAtDecode = std::vector<int32_t>();
+}
+
+void SerializedFile::TakeLoadableObjects(std::vector<int32_t>& pathIDs)
+{
+    pathIDs.clear();
+    // A class registered or dropped since the decode changes which records are loadable.
+    if (m_LoadableListed && ProducibleClasses() == m_ProducibleAtDecode)
+        pathIDs.swap(m_LoadableAtDecode);
+    else
+        CollectLoadableObjects(pathIDs);
+    DropLoadableList();
+}
+
+void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
+{
+    // Most entries are loadable: one allocation instead of one per doubling.
+    pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    // The registry is asked once per class, not once per record: a table holds many of each.
+    const ClassFlags producible = ProducibleClasses();
     for (const SerializedObjectEntry& entry : m_Objects)
     {
         if (entry.isDestroyed == 0 && entry.classID >= 0 && entry.classID < kClassCount &&

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Utilities/ConstantString.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -103,6 +104,13 @@ public:
 
     // Every record that is not destroyed and whose class can be produced, in table order.
     void CollectLoadableObjects(std::vector<int32_t>& pathIDs) const;
+    // Asked before opening: the table's decode lists the loadable records as it goes, for a file
+    // about to be read whole. The list is held until taken.
+    void ListLoadableObjectsAtOpen() { m_ListsLoadable = true; }
+    // CollectLoadableObjects into pathIDs, replacing what it held: the list made while the table
+    // was decoded is handed over when nothing has changed its answer since, sparing a second pass
+    // over the table.
+    void TakeLoadableObjects(std::vector<int32_t>& pathIDs);
 
     // Reads the object stored under pathID into object, producing it first (from the record's class,
     // with the instance ID and creation mode) when object is null. Runs the object's read transfer,
@@ -155,6 +163,12 @@ public:
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 
 private:
+    using ClassFlags = std::array<bool, kClassCount>;
+    // Whether each class can be produced (its registry record has a factory).
+    static ClassFlags ProducibleClasses();
+    // The loadable list made with the table no longer answers.
+    void DropLoadableList();
+
     bool ReadHeaderAndMetadata();
     bool ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound);
     // Records why the file was refused: it is shorter than its header says. Answers false.
@@ -184,6 +198,12 @@ private:
 
     uint32_t m_StartOffset = 0;
     std::vector<SerializedObjectEntry> m_Objects;
+    // The loadable records' path IDs listed at the table's decode, and the classes then producible;
+    // held while m_LoadableListed.
+    std::vector<int32_t> m_LoadableAtDecode;
+    ClassFlags m_ProducibleAtDecode = {};
+    bool m_ListsLoadable = false;
+    bool m_LoadableListed = false;
     // The stream length and the length the header needs when the file is cut short; 0 otherwise.
     uint64_t m_ShortFileLength = 0;
     uint64_t m_ShortFileNeeded = 0;
