@@ -357,8 +357,9 @@ template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(
 {
     // Most requests: a small block at the default alignment (every object, most arrays) from a slot
     // of an open run, the lock free; its ownership is a bit in the run's header, which the take
-    // reads and writes anyway. The slot size is then one add and a mask, without the overflow checks, and the padding none. The rest (waiting too)
-    // starts afresh; other alignments try the same path once their raw size shows them kept.
+    // reads and writes anyway. The slot size is then one add and a mask, without the overflow
+    // checks, and the padding none. The rest (waiting too) starts afresh; other alignments try the
+    // same path once their raw size shows them kept.
     if (m_KeepReleasedBlocks && alignment == kKeptClassBytes && size <= kLargestDefaultKeptSize && m_Lock.TryLock())
     {
         void* pointer = TakeKeptBlockUnderLock(size, kKeptClassBytes, SlotBytesFor(size, kKeptClassBytes));
