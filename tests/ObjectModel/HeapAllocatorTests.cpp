@@ -413,6 +413,72 @@ TEST(DefaultAllocatorTests, TheLargestKeptRequestAndTheOneBeyondIt)
     }
 }
 
+// A run answers for the addresses it spans: only a live block's granule is owned. The bytes before
+// a block, a released slot and the slots not yet handed out are not, and releasing any of them
+// changes nothing; a block outside runs is still answered for by the table.
+TEST(DefaultAllocatorTests, ARunOwnsOnlyTheGranulesOfItsLiveBlocks)
+{
+    DefaultAllocator allocator("TEST_RUN_OWNERSHIP", true);
+    auto* first = static_cast<char*>(allocator.Allocate(100, 16));
+    auto* second = static_cast<char*>(allocator.Allocate(100, 16));
+    auto* third = static_cast<char*>(allocator.Allocate(100, 16));
+    auto* aligned = static_cast<char*>(allocator.Allocate(100, 64));
+    auto* large = static_cast<char*>(allocator.Allocate(4000, 16));
+    ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr && aligned != nullptr && large != nullptr);
+    ASSERT_EQ(second - first, 128);
+    ASSERT_EQ(third - second, 128);
+    allocator.Deallocate(second);
+    const size_t allocated = allocator.GetAllocatedMemorySize();
+    const size_t reserved = allocator.GetReservedMemorySize();
+    for (char* address : {first - 16, first - 1, first + 16, second, second + 15, third + 128, third + 256,
+                          aligned - 16, aligned + 16, large - 16, large + 16})
+    {
+        EXPECT_FALSE(allocator.Contains(address)) << address - first;
+        EXPECT_FALSE(allocator.TryDeallocate(address)) << address - first;
+    }
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), allocated);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), reserved);
+    for (char* live : {first, first + 15, third, aligned, aligned + 15, large, large + 15})
+        EXPECT_TRUE(allocator.Contains(live)) << live - first;
+    // The released slot serves the next request of its class, owned again.
+    EXPECT_EQ(allocator.Allocate(100, 16), second);
+    EXPECT_TRUE(allocator.Contains(second));
+    for (char* pointer : {first, second, third, aligned, large})
+        EXPECT_TRUE(allocator.TryDeallocate(pointer));
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+}
+
+// Many runs of several classes, opened and given back in turn, keep the run directory exact as it
+// grows and as its entries move on removal: every live block stays owned, every released one not.
+TEST(DefaultAllocatorTests, ManyRunsOpenedAndGivenBackKeepOwnership)
+{
+    const size_t run = DefaultAllocator::kRunBytes;
+    DefaultAllocator allocator("TEST_MANY_RUNS", true);
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < 600 * run / 512; ++i)
+    {
+        void* pointer = allocator.Allocate(i % 3 == 0 ? 496 : i % 3 == 1 ? 240 : 1000, 16);
+        ASSERT_NE(pointer, nullptr);
+        blocks.push_back(pointer);
+    }
+    // Release every block of whole stretches, emptying runs here and there, then check all.
+    std::vector<bool> released(blocks.size(), false);
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        if ((i / 200) % 3 == 1)
+        {
+            ASSERT_TRUE(allocator.TryDeallocate(blocks[i])) << i;
+            released[i] = true;
+        }
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_EQ(allocator.Contains(blocks[i]), !released[i]) << i;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_EQ(allocator.TryDeallocate(blocks[i]), !released[i]) << i;
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_LE(allocator.GetReservedMemorySize(), (3 + DefaultAllocator::kKeptEmptyRuns) * run);
+}
+
 // Kept blocks come from runs of their size class: a class spreads over as many runs as its live
 // blocks need, an emptied run goes back unless it is its class's last or one of the few empty ones
 // kept, and a block moved to another class by a reallocation keeps its content.

@@ -5,13 +5,15 @@
 
 #include <cstring>
 
-// A run: this header, then slots of one size class. A slot starts with a word naming its run; the
-// raw block follows, 8 bytes past a 16-byte boundary, so that a block at the default alignment
-// puts its header there without padding: a slot is its request and 16 bytes, rounded to 16.
-// Released raw blocks are linked through their first word.
+// A run: this header, then slots of one size class. A slot's raw block starts 8 bytes past its
+// 16-byte boundary, so that a block at the default alignment puts its header there without
+// padding: a slot is its request and 16 bytes, rounded to 16. Released raw blocks are linked
+// through their first word. The live bits mark the granules of the run that start a live caller
+// pointer, as the owner table does for other blocks.
 template <class LLAllocator> struct OvrinDefaultAllocator<LLAllocator>::Run
 {
-    static const size_t kRunWordBytes = sizeof(Run*);
+    static const size_t kSlotLeadBytes = 8;
+    static const size_t kGranuleCount = kRunBytes / kKeptClassBytes;
 
     Run* previous;
     Run* next;
@@ -20,19 +22,48 @@ template <class LLAllocator> struct OvrinDefaultAllocator<LLAllocator>::Run
     char* end;
     uint32_t live;
     uint16_t sizeClass;
-    uint16_t slotBytes; // run word and raw block, kept for the take of every slot
+    uint16_t slotBytes; // lead and raw block, kept for the take of every slot
+    uint64_t liveGranules[kGranuleCount / 64];
 
     size_t SlotBytes() const { return slotBytes; }
     bool IsFull() const { return released == nullptr && unused + SlotBytes() > end; }
     // The raw block handed out next: the last one released, else the first unused slot's.
-    void* NextSlot() const { return released != nullptr ? released : unused + kRunWordBytes; }
-    // The run word of a slot's raw block.
-    static Run*& Of(void* raw) { return *reinterpret_cast<Run**>(static_cast<char*>(raw) - kRunWordBytes); }
+    void* NextSlot() const { return released != nullptr ? released : unused + kSlotLeadBytes; }
+
+    // Any address of the run; its granule's bit.
+    size_t GranuleOf(const void* pointer) const
+    {
+        return size_t(static_cast<const char*>(pointer) - reinterpret_cast<const char*>(this)) / kKeptClassBytes;
+    }
+    static uint64_t BitOf(size_t granule) { return uint64_t(1) << (granule % 64); }
+    bool IsLive(const void* pointer) const
+    {
+        const size_t granule = GranuleOf(pointer);
+        return (liveGranules[granule / 64] & BitOf(granule)) != 0;
+    }
+    void MarkLive(const void* pointer)
+    {
+        const size_t granule = GranuleOf(pointer);
+        liveGranules[granule / 64] |= BitOf(granule);
+    }
+    void MarkReleased(const void* pointer)
+    {
+        const size_t granule = GranuleOf(pointer);
+        liveGranules[granule / 64] &= ~BitOf(granule);
+    }
 };
 
 namespace
 {
-constexpr size_t kRunHeaderBytes = 48;
+constexpr size_t kRunHeaderBytes = 304;
+// The run directory holds at most half its capacity, and no fewer entries than this.
+constexpr size_t kLeastRunWindows = 64;
+
+size_t RunWindowHome(uintptr_t window, size_t capacity)
+{
+    // Runs made in turn lie in neighbouring windows: a multiplicative hash spreads them.
+    return size_t((window * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+}
 
 // A run hands out its unused slots in address order, and a stream of objects made in turn (a file
 // being read) finds each new slot cold: the next slot's first lines are fetched while this block is
@@ -59,7 +90,7 @@ template <class LLAllocator> OvrinDefaultAllocator<LLAllocator>::~OvrinDefaultAl
     static_assert(sizeof(Run) <= kRunHeaderBytes && kRunHeaderBytes % kKeptClassBytes == 0);
     static_assert(kLargestKeptBlock <= UINT16_MAX);
     // Runs, and so their slots, start 16-byte aligned.
-    static_assert(LLAllocator::kPrefixSize % 16 == 0 && Run::kRunWordBytes + AllocationHeader::kHeaderSize == 16);
+    static_assert(LLAllocator::kPrefixSize % 16 == 0 && Run::kSlotLeadBytes + AllocationHeader::kHeaderSize == 16);
     // Runs that still hold live blocks stay, as live blocks of the level below do.
     for (Run* run : m_OpenRuns)
     {
@@ -71,6 +102,93 @@ template <class LLAllocator> OvrinDefaultAllocator<LLAllocator>::~OvrinDefaultAl
             run = next;
         }
     }
+    LowLevelFree(m_RunWindows);
+}
+
+template <class LLAllocator>
+inline typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::RunStartingInWindow(
+    uintptr_t window) const
+{
+    if (m_RunWindowCapacity == 0)
+        return nullptr;
+    for (size_t slot = RunWindowHome(window, m_RunWindowCapacity);; slot = (slot + 1) & (m_RunWindowCapacity - 1))
+    {
+        const RunWindow& entry = m_RunWindows[slot];
+        if (entry.run == nullptr || entry.window == window)
+            return entry.run;
+    }
+}
+
+template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::RecordRunWindowUnderLock(Run* run)
+{
+    if (2 * (m_RunWindowCount + 1) > m_RunWindowCapacity)
+    {
+        const size_t capacity = m_RunWindowCapacity != 0 ? 2 * m_RunWindowCapacity : kLeastRunWindows;
+        auto* windows = static_cast<RunWindow*>(LowLevelCalloc(capacity, sizeof(RunWindow)));
+        if (windows == nullptr)
+            return false;
+        RunWindow* old = m_RunWindows;
+        const size_t oldCapacity = m_RunWindowCapacity;
+        m_RunWindows = windows;
+        m_RunWindowCapacity = capacity;
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].run != nullptr)
+                PlaceRunWindow(old[i]);
+        LowLevelFree(old);
+        ChangeBookkeepingUnderLock(capacity * sizeof(RunWindow), oldCapacity * sizeof(RunWindow));
+    }
+    PlaceRunWindow({reinterpret_cast<uintptr_t>(run) / kRunBytes, run});
+    ++m_RunWindowCount;
+    return true;
+}
+
+template <class LLAllocator> void OvrinDefaultAllocator<LLAllocator>::PlaceRunWindow(const RunWindow& entry)
+{
+    size_t slot = RunWindowHome(entry.window, m_RunWindowCapacity);
+    while (m_RunWindows[slot].run != nullptr)
+        slot = (slot + 1) & (m_RunWindowCapacity - 1);
+    m_RunWindows[slot] = entry;
+}
+
+template <class LLAllocator> void OvrinDefaultAllocator<LLAllocator>::ForgetRunWindowUnderLock(const Run* run)
+{
+    const size_t mask = m_RunWindowCapacity - 1;
+    const uintptr_t window = reinterpret_cast<uintptr_t>(run) / kRunBytes;
+    size_t hole = RunWindowHome(window, m_RunWindowCapacity);
+    while (m_RunWindows[hole].run != run)
+        hole = (hole + 1) & mask;
+    // Entries after the hole that may not stand before their home move back into it, so that no
+    // lookup meets an empty slot before its entry.
+    for (size_t slot = (hole + 1) & mask; m_RunWindows[slot].run != nullptr; slot = (slot + 1) & mask)
+    {
+        const size_t home = RunWindowHome(m_RunWindows[slot].window, m_RunWindowCapacity);
+        const bool homeAfterHole = hole <= slot ? (hole < home && home <= slot) : (hole < home || home <= slot);
+        if (homeAfterHole)
+            continue;
+        m_RunWindows[hole] = m_RunWindows[slot];
+        hole = slot;
+    }
+    m_RunWindows[hole] = RunWindow{};
+    --m_RunWindowCount;
+}
+
+template <class LLAllocator>
+inline typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::RunHoldingUnderLock(
+    const void* pointer)
+{
+    // Runs are kRunBytes long, so at most one starts in each window of that size, and a pointer in
+    // one started in the pointer's window or the one before. A run's header is read only once the
+    // directory names it; addresses before its first slot are refused by its live bits.
+    const auto address = reinterpret_cast<uintptr_t>(pointer);
+    const uintptr_t window = address / kRunBytes;
+    for (uintptr_t candidate : {window, window - 1})
+    {
+        Run* run = RunStartingInWindow(candidate);
+        if (run != nullptr && reinterpret_cast<uintptr_t>(run) <= address &&
+            static_cast<const char*>(pointer) < run->end)
+            return run;
+    }
+    return nullptr;
 }
 
 template <class LLAllocator> void OvrinDefaultAllocator<LLAllocator>::UnlinkRun(Run* run)
@@ -93,7 +211,13 @@ typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAlloca
     char* start = static_cast<char*>(memory);
     const auto slotBytes = uint16_t((sizeClass + 1) * kKeptClassBytes);
     Run* run = new (memory) Run{nullptr, nullptr, nullptr, start + kRunHeaderBytes, start + kRunBytes, 0,
-                                uint16_t(sizeClass), slotBytes};
+                                uint16_t(sizeClass), slotBytes, {}};
+    if (!RecordRunWindowUnderLock(run))
+    {
+        LLAllocator::Free(memory);
+        return nullptr;
+    }
+    CountBlockUnderLock(0, 0, kRunBytes);
     m_OpenRuns[sizeClass] = run;
     ++m_RunCount[sizeClass];
     // Empty until the take that follows, which counts it as no longer empty.
@@ -116,28 +240,11 @@ inline void OvrinDefaultAllocator<LLAllocator>::TakeNextSlotUnderLock(Run* run, 
     else
     {
         run->unused += run->SlotBytes();
-        Run::Of(raw) = run;
         PrefetchSlot(run->unused, run->end);
     }
     ++run->live;
     if (run->IsFull())
         UnlinkRun(run);
-}
-
-template <class LLAllocator>
-inline void* OvrinDefaultAllocator<LLAllocator>::TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes)
-{
-    Run* run = m_OpenRuns[sizeClass];
-    if (run == nullptr)
-    {
-        run = OpenRunUnderLock(sizeClass);
-        if (run == nullptr)
-            return nullptr;
-        *newRunBytes = kRunBytes;
-    }
-    void* raw = run->NextSlot();
-    TakeNextSlotUnderLock(run, raw);
-    return raw;
 }
 
 template <class LLAllocator>
@@ -149,19 +256,16 @@ inline void* OvrinDefaultAllocator<LLAllocator>::TakeKeptBlockUnderLock(size_t s
         return nullptr;
     void* raw = run->NextSlot();
     const size_t padding = alignment == kKeptClassBytes ? 0 : AllocationHeader::PaddingFor(raw, alignment);
-    const void* pointer = static_cast<char*>(raw) + padding + AllocationHeader::kHeaderSize;
-    if (!m_Owners.InsertIntoRecentLeaf(pointer))
-        return nullptr;
-    // Nothing below can fail.
+    run->MarkLive(static_cast<char*>(raw) + padding + AllocationHeader::kHeaderSize);
     TakeNextSlotUnderLock(run, raw);
     CountBlockUnderLock(size, slotBytes - size, 0);
     return AllocationHeader::WriteAt(raw, padding, size, true);
 }
 
 template <class LLAllocator>
-inline typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<LLAllocator>::ReturnRunSlotUnderLock(void* raw)
+inline typename OvrinDefaultAllocator<LLAllocator>::Run*
+OvrinDefaultAllocator<LLAllocator>::ReturnRunSlotUnderLock(Run* run, void* raw)
 {
-    Run* run = Run::Of(raw);
     if (run->IsFull())
     {
         run->next = m_OpenRuns[run->sizeClass];
@@ -180,6 +284,7 @@ inline typename OvrinDefaultAllocator<LLAllocator>::Run* OvrinDefaultAllocator<L
     }
     UnlinkRun(run);
     --m_RunCount[run->sizeClass];
+    ForgetRunWindowUnderLock(run);
     return run;
 }
 
@@ -215,29 +320,46 @@ bool OvrinDefaultAllocator<LLAllocator>::RegisterBlock(const void* pointer, size
 }
 
 template <class LLAllocator>
-inline void* OvrinDefaultAllocator<LLAllocator>::ReleaseUnregisteredBlockUnderLock(const void* pointer)
+inline bool OvrinDefaultAllocator<LLAllocator>::ReleaseUnderLock(const void* pointer, Run** emptiedRun,
+                                                                  void** rawBlock)
 {
+    // The header is read only once the run's bits or the table say the block is a live one of ours.
+    if (Run* run = RunHoldingUnderLock(pointer))
+    {
+        if (!run->IsLive(pointer))
+            return false;
+        run->MarkReleased(pointer);
+        // Read before the release links the block through its first word, the header's.
+        const size_t size = AllocationHeader::GetSize(pointer);
+        *emptiedRun = ReturnRunSlotUnderLock(run, AllocationHeader::GetRaw(pointer));
+        UncountBlockUnderLock(size, run->SlotBytes() - size, *emptiedRun != nullptr ? kRunBytes : 0);
+        return true;
+    }
+    if (!m_Owners.Remove(pointer))
+        return false;
     void* raw = AllocationHeader::GetRaw(pointer);
     const size_t size = AllocationHeader::GetSize(pointer);
-    if (AllocationHeader::IsInRun(pointer))
-    {
-        // Read before the release links the block through its first word, the header's.
-        const size_t slotBytes = Run::Of(raw)->SlotBytes();
-        Run* emptied = ReturnRunSlotUnderLock(raw);
-        UncountBlockUnderLock(size, slotBytes - size, emptied != nullptr ? kRunBytes : 0);
-        return emptied;
-    }
     const size_t rawSize = LLAllocator::GetSize(raw);
     UncountBlockUnderLock(size, rawSize - size, rawSize);
-    return raw;
+    *rawBlock = raw;
+    return true;
+}
+
+template <class LLAllocator> void OvrinDefaultAllocator<LLAllocator>::GiveBack(Run* emptiedRun, void* rawBlock)
+{
+    if (emptiedRun != nullptr)
+        LLAllocator::Free(emptiedRun);
+    if (rawBlock != nullptr)
+        LLAllocator::Free(rawBlock);
 }
 
 template <class LLAllocator> void* OvrinDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     // Most requests: a small block at the default alignment (every object, most arrays) from a slot
-    // of an open run whose granule lies in a recent leaf, the lock free. The slot size is then one
-    // add and a mask, without the overflow checks, and the padding none. The rest (waiting too)
-    // starts afresh; other alignments try the same path once their raw size shows them kept.
+    // of an open run, the lock free; its ownership is a bit in the run's header, which the take
+    // reads and writes anyway. The slot size is then one add and a mask, without the overflow
+    // checks, and the padding none. The rest (waiting too) starts afresh; other alignments try the
+    // same path once their raw size shows them kept.
     if (m_KeepReleasedBlocks && alignment == kKeptClassBytes && size <= kLargestDefaultKeptSize && m_Lock.TryLock())
     {
         void* pointer = TakeKeptBlockUnderLock(size, kKeptClassBytes, SlotBytesFor(size, kKeptClassBytes));
@@ -263,26 +385,12 @@ void* OvrinDefaultAllocator<LLAllocator>::AllocateAnyWay(size_t size, size_t ali
 {
     if (m_KeepReleasedBlocks && IsKeptSize(rawSize))
     {
-        void* emptiedRun = nullptr;
         const size_t slotBytes = SlotBytesFor(size, alignment);
-        {
-            SpinLockHold lock(m_Lock);
-            size_t newRunBytes = 0;
-            void* raw = TakeRunSlotUnderLock(KeptClassOf(slotBytes), &newRunBytes);
-            if (raw == nullptr)
-                return nullptr;
-            void* pointer = AllocationHeader::Write(raw, size, alignment, true);
-            if (RegisterBlockUnderLock(pointer, size, slotBytes - size, newRunBytes))
-                return pointer;
-            emptiedRun = ReturnRunSlotUnderLock(raw);
-            // A run made for this block and given back at once was never counted.
-            if (emptiedRun == nullptr && newRunBytes != 0)
-                CountBlockUnderLock(0, 0, newRunBytes);
-            else if (emptiedRun != nullptr && newRunBytes == 0)
-                UncountBlockUnderLock(0, 0, kRunBytes);
-        }
-        LLAllocator::Free(emptiedRun);
-        return nullptr;
+        const size_t sizeClass = KeptClassOf(slotBytes);
+        SpinLockHold lock(m_Lock);
+        if (m_OpenRuns[sizeClass] == nullptr && OpenRunUnderLock(sizeClass) == nullptr)
+            return nullptr;
+        return TakeKeptBlockUnderLock(size, alignment, slotBytes);
     }
     void* raw = LLAllocator::Malloc(rawSize);
     if (raw == nullptr)
@@ -300,37 +408,29 @@ template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::TryDealloc
 {
     if (pointer == nullptr)
         return false;
-    // Most releases: the granule's leaf is a recent one that keeps other blocks, the lock free. As
-    // for Allocate, the rest starts afresh.
+    // Most releases find the lock free; as for Allocate, the rest waits apart.
     if (!m_Lock.TryLock())
         return TryDeallocateAnyWay(pointer);
-    using Removal = AllocationOwnerTable::Removal;
-    const Removal removal = m_Owners.RemoveFromRecentLeaf(pointer);
-    void* rawToFree = removal == Removal::kRemoved ? ReleaseUnregisteredBlockUnderLock(pointer) : nullptr;
+    Run* emptiedRun = nullptr;
+    void* rawBlock = nullptr;
+    const bool released = ReleaseUnderLock(pointer, &emptiedRun, &rawBlock);
     m_Lock.Unlock();
-    if (removal == Removal::kUndecided)
-        return TryDeallocateAnyWay(pointer);
-    if (removal == Removal::kNotRecorded)
-        return false;
     // A kept block's release mostly leaves its run in place: nothing goes back.
-    if (rawToFree != nullptr)
-        LLAllocator::Free(rawToFree);
-    return true;
+    GiveBack(emptiedRun, rawBlock);
+    return released;
 }
 
 template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::TryDeallocateAnyWay(void* pointer)
 {
-    void* rawToFree = nullptr;
+    Run* emptiedRun = nullptr;
+    void* rawBlock = nullptr;
+    bool released = false;
     {
         SpinLockHold lock(m_Lock);
-        // The header is read only once the table says the block was ours; removal keeps the tables.
-        if (!m_Owners.Remove(pointer))
-            return false;
-        rawToFree = ReleaseUnregisteredBlockUnderLock(pointer);
+        released = ReleaseUnderLock(pointer, &emptiedRun, &rawBlock);
     }
-    if (rawToFree != nullptr)
-        LLAllocator::Free(rawToFree);
-    return true;
+    GiveBack(emptiedRun, rawBlock);
+    return released;
 }
 
 template <class LLAllocator> void OvrinDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
@@ -381,6 +481,8 @@ void* OvrinDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 template <class LLAllocator> bool OvrinDefaultAllocator<LLAllocator>::Contains(const void* pointer)
 {
     SpinLockHold lock(m_Lock);
+    if (const Run* run = RunHoldingUnderLock(pointer))
+        return run->IsLive(pointer);
     return m_Owners.Contains(pointer);
 }
 

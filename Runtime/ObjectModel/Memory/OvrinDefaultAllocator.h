@@ -1,7 +1,7 @@
 #pragma once
 // The general heap: blocks from the low-level source behind an alignment header, ownership
-// answered by a granule table. Serves "ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX" and
-// "ALLOC_PROFILER".
+// answered by a granule table (kept blocks: by their run's own granule bits). Serves
+// "ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX" and "ALLOC_PROFILER".
 
 #include "Runtime/ObjectModel/Memory/AllocationOwnerTable.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
@@ -17,6 +17,9 @@ public:
     // unless it is its class's only run or fewer than kKeptEmptyRuns empty runs are kept (the next
     // round then skips carving them afresh); runs count as reserved. The runs keep these blocks
     // apart from the level below's other blocks, so they never fragment its free memory.
+    // A run records which of its granules start a live block, so the owner table holds none of its
+    // blocks: a pointer's run is found from its address in a directory of the runs, before any of
+    // the run's memory is read.
     explicit OvrinDefaultAllocator(const char* name, bool keepReleasedBlocks = false)
         : BaseAllocator(name), m_KeepReleasedBlocks(keepReleasedBlocks)
     {
@@ -58,32 +61,51 @@ private:
     }
     static size_t KeptClassOf(size_t slotBytes) { return slotBytes / kKeptClassBytes - 1; }
     // Under the lock: accounting (overhead is the raw size beyond the request, reserved what the
-    // level below newly gave) and the granule bit of a block. False when the table could not grow.
+    // level below newly gave) and the granule bit of a block outside runs. False when the table
+    // could not grow.
     bool RegisterBlockUnderLock(const void* pointer, size_t size, size_t overhead, size_t reserved);
     bool RegisterBlock(const void* pointer, size_t size, size_t overhead);
     // Every case of Allocate, with the raw size RawSizeFor gave.
     [[gnu::noinline]] void* AllocateAnyWay(size_t size, size_t alignment, size_t rawSize);
     // Every case of TryDeallocate.
     [[gnu::noinline]] bool TryDeallocateAnyWay(void* pointer);
-    // Under the lock, for a live block the table no longer records: the block is uncounted, and
-    // what goes back to the level below (its raw block, or its run once empty) is answered.
-    void* ReleaseUnregisteredBlockUnderLock(const void* pointer);
-    // Under the lock: the block of a kept request from its slot size's first open run, registered
-    // and counted, when no run need be opened and the table need not grow; else null, and
-    // nothing changed.
+    // Under the lock: releases the pointer's block when it is a live one of ours, uncounted, and
+    // answers what then goes back to the level below (its run once empty, or its raw block).
+    bool ReleaseUnderLock(const void* pointer, Run** emptiedRun, void** rawBlock);
+    // What a release answered, given back outside the lock.
+    static void GiveBack(Run* emptiedRun, void* rawBlock);
+    // Under the lock: the run whose memory spans the pointer, or null when the pointer lies in none
+    // of ours (the owner table then answers for it).
+    Run* RunHoldingUnderLock(const void* pointer);
+    // The run directory: for each window of kRunBytes (the address over kRunBytes) in which a run
+    // starts, that run, in a table of linear probing from the system heap.
+    struct RunWindow
+    {
+        uintptr_t window;
+        Run* run; // null in an empty slot
+    };
+    Run* RunStartingInWindow(uintptr_t window) const;
+    // Under the lock; false when the directory could not grow.
+    bool RecordRunWindowUnderLock(Run* run);
+    void ForgetRunWindowUnderLock(const Run* run);
+    void PlaceRunWindow(const RunWindow& entry);
+    // Under the lock: the block of a kept request from its slot size's first open run, marked
+    // live and counted; null, and nothing changed, when the class has no open run.
     void* TakeKeptBlockUnderLock(size_t size, size_t alignment, size_t slotBytes);
-    // Under the lock: a raw block of the class from a run, null when no run could be had;
-    // *newRunBytes is what a new run took from the level below.
-    void* TakeRunSlotUnderLock(size_t sizeClass, size_t* newRunBytes);
     // Under the lock: takes raw, the run's next slot (see Run::NextSlot).
     void TakeNextSlotUnderLock(Run* run, void* raw);
-    // Under the lock: a new run of the class, first of its open runs; null when none could be had.
+    // Under the lock: a new run of the class, recorded and counted, first of its open runs; null
+    // when none could be had.
     [[gnu::noinline]] Run* OpenRunUnderLock(size_t sizeClass);
-    // Under the lock: the run when the release emptied it and it goes back, else null.
-    Run* ReturnRunSlotUnderLock(void* raw);
+    // Under the lock: the run when the release of raw, a slot of it, emptied it and it goes back,
+    // no longer recorded; else null.
+    Run* ReturnRunSlotUnderLock(Run* run, void* raw);
     void UnlinkRun(Run* run);
 
-    AllocationOwnerTable m_Owners;
+    AllocationOwnerTable m_Owners; // blocks outside runs
+    RunWindow* m_RunWindows = nullptr;
+    size_t m_RunWindowCapacity = 0; // a power of two
+    size_t m_RunWindowCount = 0;
     SpinLock m_Lock;
     const bool m_KeepReleasedBlocks;
     Run* m_OpenRuns[kKeptClassCount] = {}; // runs with a free slot
