@@ -295,6 +295,10 @@ public:
         const Page& page = chunk->pages[(index >> kPageShift) & (kPagesPerChunk - 1)];
         return page.entries != nullptr ? page.entries[index & (kPageEntries - 1)] : nullptr;
     }
+    // Whether the map holds an object for each ID idAt(i) gives for i below count: a page is found
+    // once for the IDs that follow in it, as the IDs of a file's objects do.
+    template <class IDAt>
+    bool HoldsEach(size_t count, IDAt idAt) const;
     // Adds (instanceID, object) unless the ID is present; answers whether it was added.
     bool Insert(int32_t instanceID, Object* object);
     // Insert of each pair that entryAt(i) gives for i below count, in turn, the map ending as those
@@ -416,6 +420,30 @@ private:
     SpareBlocks<Chunk*, kSpares> m_SpareChunks;  // every page unmade
     Chunk* m_Directory[kDirectorySlots] = {}; // -1 and -2 never hold an entry
 };
+
+template <class IDAt>
+bool InstanceIDMap::HoldsEach(size_t count, IDAt idAt) const
+{
+    uint32_t pageKey = 0;
+    Object* const* entries = nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t instanceID = idAt(i);
+        if (entries == nullptr || PageKey(instanceID) != pageKey)
+        {
+            const Chunk* chunk = m_Directory[DirectorySlot(instanceID)];
+            if (chunk == nullptr)
+                return false;
+            entries = chunk->pages[(DirectIndex(instanceID) >> kPageShift) & (kPagesPerChunk - 1)].entries;
+            if (entries == nullptr)
+                return false;
+            pageKey = PageKey(instanceID);
+        }
+        if (entries[DirectIndex(instanceID) & (kPageEntries - 1)] == nullptr)
+            return false;
+    }
+    return true;
+}
 
 template <class EntryAt>
 size_t InstanceIDMap::InsertEach(size_t count, EntryAt entryAt)

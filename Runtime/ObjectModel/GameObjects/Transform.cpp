@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -42,9 +43,13 @@ uint64_t s_WorldPositionEpoch = 1;
 class LoadRecords
 {
 public:
-    static int32_t ParentOf(int32_t instanceID)
+    // For a run of lookups: the table once, null while no record was kept. Once made it stays.
+    static std::atomic<uint32_t>* Table() { return s_Slots.load(std::memory_order_acquire); }
+    // The parent the record of the transform with a positive ID names, 0 for none.
+    static int32_t ParentOf(const std::atomic<uint32_t>* table, int32_t instanceID)
     {
-        return ParentIn(instanceID, OwnField(instanceID));
+        const uint32_t record = table[SlotIndex(instanceID)].load(std::memory_order_relaxed);
+        return record >> kDistanceBits == TagOf(instanceID) ? ParentIn(instanceID, record & kDistanceMask) : 0;
     }
     static void Keep(int32_t instanceID, int32_t parentID)
     {
@@ -94,10 +99,10 @@ public:
         return s_Stamp;
     }
     // Marks the record of a child its parent accepted, which stands and names that parent.
-    static void Accept(int32_t instanceID, uint32_t stamp)
+    static void Accept(std::atomic<uint32_t>* table, int32_t instanceID, uint32_t stamp)
     {
-        if (std::atomic<uint32_t>* slot = Slot(instanceID, false))
-            slot->store(TagOf(instanceID) << kDistanceBits | kAcceptanceBits | stamp, std::memory_order_relaxed);
+        table[SlotIndex(instanceID)].store(TagOf(instanceID) << kDistanceBits | kAcceptanceBits | stamp,
+                                           std::memory_order_relaxed);
     }
     // Forgets the transform's record; true when its parent accepted it under a stamp still current
     // at the hierarchy edit count edits (main thread).
@@ -166,13 +171,20 @@ private:
         {
             if (!make)
                 return nullptr;
-            std::atomic<uint32_t>* made = new std::atomic<uint32_t>[kSlotCount]();
-            if (s_Slots.compare_exchange_strong(slots, made, std::memory_order_acq_rel))
-                slots = made;
-            else
-                delete[] made;
+            slots = MakeTable();
         }
-        return &slots[(uint32_t(instanceID) >> 1) & (kSlotCount - 1)];
+        return &slots[SlotIndex(instanceID)];
+    }
+    static uint32_t SlotIndex(int32_t instanceID) { return (uint32_t(instanceID) >> 1) & (kSlotCount - 1); }
+    // Apart from Slot, which the wake and the children's judging inline.
+    static std::atomic<uint32_t>* MakeTable()
+    {
+        std::atomic<uint32_t>* slots = nullptr;
+        std::atomic<uint32_t>* made = new std::atomic<uint32_t>[kSlotCount]();
+        if (s_Slots.compare_exchange_strong(slots, made, std::memory_order_acq_rel))
+            return made;
+        delete[] made;
+        return slots;
     }
 
     static std::atomic<std::atomic<uint32_t>*> s_Slots;
@@ -320,7 +332,9 @@ void Transform::AfterLoad(int mode)
     // with its parent's, and its values and links are the read ones until its repair (which ends
     // the wait). An older child, one whose cache was made meanwhile, has its subtree walked.
     const bool awaitedWake = m_AwaitsLoadWake;
-    EndLoadRecord();
+    // A load's wake-up repairs the transform first (WakeLoadedObject), which took its record.
+    if (mode != kAfterLoadReadOnLoadingThread)
+        EndLoadRecord();
     m_AwaitsLoadWake = false;
     if (m_InvalidatedAtEdit != s_HierarchyEdits)
     {
@@ -1716,6 +1730,13 @@ void Transform::CheckConsistency()
 void Transform::RemoveBadChildEntries()
 {
     CloseChildHoles();
+    // Most transforms have no children: the record of an empty sound list.
+    if (m_Children.Size() == 0)
+    {
+        ChildrenChangedFrom(0);
+        m_RemovedSinceRecorded = 0;
+        return;
+    }
     if (JudgeChildrenFromLoadRecords())
         return;
     // Up to the first child that stays, each entry is resolved and judged on its own.
@@ -1824,7 +1845,8 @@ bool Transform::JudgeChildrenFromLoadRecords()
     // their slots, which the first search of the list does for all (FindChildSlot).
     const uint32_t count = m_Children.Size();
     const int32_t instanceID = GetInstanceID();
-    if (count == 0 || instanceID <= 0)
+    std::atomic<uint32_t>* records = LoadRecords::Table();
+    if (count == 0 || instanceID <= 0 || records == nullptr || g_InstanceIDMap == nullptr)
         return false;
     constexpr uint32_t kSortedAtMost = 32;
     int32_t sorted[kSortedAtMost];
@@ -1834,7 +1856,7 @@ bool Transform::JudgeChildrenFromLoadRecords()
     {
         const LazyRef<Transform>& entry = m_Children[i];
         const int32_t childID = entry.IsResolved() ? 0 : entry.GetInstanceID();
-        if (childID <= 0 || LoadRecords::ParentOf(childID) != instanceID)
+        if (childID <= 0 || LoadRecords::ParentOf(records, childID) != instanceID)
             return false;
         rising = rising && childID > previous;
         if (!rising && count > kSortedAtMost)
@@ -1850,16 +1872,15 @@ bool Transform::JudgeChildrenFromLoadRecords()
             return false;
     }
     // Not yet registered (read after this load's objects went to the map), its resolution would load.
-    for (const LazyRef<Transform>& entry : m_Children)
-        if (Object::FindByInstanceIDUnlocked(entry.GetInstanceID()) == nullptr)
-            return false;
+    if (!g_InstanceIDMap->HoldsEach(count, [this](size_t i) { return m_Children[uint32_t(i)].GetInstanceID(); }))
+        return false;
     // With this transform's own chain sound now, each child's chain is, through the link its record
     // holds: the children's wakes answer from their records (see LoadRecords).
     if (m_ParentChainCheckedAtEdit == s_HierarchyEdits)
     {
         const uint32_t stamp = LoadRecords::StampFor(s_HierarchyEdits);
         for (const LazyRef<Transform>& entry : m_Children)
-            LoadRecords::Accept(entry.GetInstanceID(), stamp);
+            LoadRecords::Accept(records, entry.GetInstanceID(), stamp);
     }
     m_ChildSlotsKnown = 0;
     m_SlotsRecordedCount = 0;
