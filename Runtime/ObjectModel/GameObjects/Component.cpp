@@ -11,18 +11,6 @@ GameObject* Component::GetGameObjectPtr() const
     return m_GameObject.Get();
 }
 
-bool Component::IsAttachedTo(GameObject& gameObject)
-{
-    if (m_GameObject.IsResolved())
-        return m_GameObject.GetIfResolved() == &gameObject;
-    // Resolving finds the object the map holds under the ID first.
-    const int32_t instanceID = gameObject.GetInstanceID();
-    if (m_GameObject.GetInstanceID() != instanceID || Object::FindByInstanceIDUnlocked(instanceID) != &gameObject)
-        return false;
-    m_GameObject.Set(&gameObject);
-    return true;
-}
-
 int32_t Component::GetGameObjectInstanceID() const
 {
     return m_GameObject.GetInstanceID();

@@ -48,7 +48,8 @@ public:
     // Whether the game-object reference is known without a lookup to name gameObject: resolved to
     // it, or holding its ID while the map holds it under that ID (then resolved to it, as
     // GetGameObjectPtr would). False, and nothing changed, whenever only a lookup could tell.
-    bool IsAttachedTo(GameObject& gameObject);
+    // Defined in GameObject.h.
+    inline bool IsAttachedTo(GameObject& gameObject);
     GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
     int32_t GetGameObjectInstanceID() const;
     // Only the game object's list edits and load repairs set the link.

@@ -473,12 +473,15 @@ bool GameObject::ListsComponentBefore(const Component& component, uint32_t index
 }
 
 // As a loaded game object nearly always is: every entry names a live component, listed once,
-// whose back reference names this game object. The passes below would then only resolve the
-// entries and take each class ID from its component, which this does; it leaves the rest to them
-// as soon as one entry is otherwise, having changed nothing they would not (the entries it
-// resolved name live components, as their first pass finds and resolves them too).
-bool GameObject::ComponentsNeedNoRepair()
+// whose back reference names this game object, and one transform comes first. The passes below
+// would then only resolve the entries and take each class ID from its component, which this does;
+// it leaves the rest to them as soon as one entry is otherwise, having changed nothing they would
+// not (the entries it resolved name live components, as their first pass finds and resolves them
+// too). The class ID is the component's cached one: a component passes the derived-class test only
+// by it, and for a live object it is its class's.
+bool GameObject::ComponentsNeedNoRepair(bool& oneTransformFirst)
 {
+    uint32_t transforms = 0;
     for (uint32_t i = 0; i < m_Components.Size(); ++i)
     {
         LazyRef<Component>& reference = m_Components[i].second;
@@ -487,7 +490,8 @@ bool GameObject::ComponentsNeedNoRepair()
         {
             // A resolved entry still needs a registered object to pass as available.
             component = reference.GetIfResolved();
-            if (component == nullptr || Object::FindByInstanceIDUnlocked(component->GetInstanceID()) == nullptr)
+            if (component == nullptr || Object::FindByInstanceIDUnlocked(component->GetInstanceID()) == nullptr ||
+                !component->IsDerivedFrom<Component>())
                 return false;
         }
         else
@@ -499,25 +503,29 @@ bool GameObject::ComponentsNeedNoRepair()
         }
         if (!component->IsAttachedTo(*this) || ListsComponentBefore(*component, i))
             return false;
-        m_Components[i].first = component->GetClassID();
+        const int classID = component->GetCachedClassID();
+        m_Components[i].first = classID;
+        transforms += IsTransformClass(classID) ? 1 : 0;
     }
+    oneTransformFirst = transforms == 1 && IsTransformClass(m_Components[0].first);
     return true;
 }
 
 void GameObject::CheckConsistency()
 {
-    if (ComponentsNeedNoRepair())
+    bool oneTransformFirst = false;
+    if (ComponentsNeedNoRepair(oneTransformFirst))
     {
-        // One transform, first, leaves the unique-transform rule nothing to do. The class IDs are
-        // the components' own now.
-        uint32_t transforms = 0;
-        for (const ComponentPair& entry : m_Components)
-            transforms += IsTransformClass(entry.first) ? 1 : 0;
-        if (transforms != 1 || !IsTransformClass(m_Components[0].first))
+        // One transform, first, leaves the unique-transform rule nothing to do.
+        if (!oneTransformFirst)
             EnsureUniqueTransform(false, false);
         return;
     }
+    RepairComponents();
+}
 
+void GameObject::RepairComponents()
+{
     // Entries whose object is neither loaded nor loadable.
     for (uint32_t i = 0; i < m_Components.Size();)
     {

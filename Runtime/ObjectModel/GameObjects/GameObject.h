@@ -123,8 +123,11 @@ private:
     void ActivateAwakeRecursivelyInternal(int mode, ObjectBuckets& queue);
     // Whether an entry before index names the component (those entries are resolved).
     bool ListsComponentBefore(const Component& component, uint32_t index) const;
-    // Whether the load repair's component passes would find nothing to repair or log (see the .cpp).
-    bool ComponentsNeedNoRepair();
+    // Whether the load repair's component passes would find nothing to repair or log (see the .cpp);
+    // then also whether the list holds one transform, at index 0.
+    bool ComponentsNeedNoRepair(bool& oneTransformFirst);
+    // The load repair's component passes, out of line: their frame stays off the usual load's path.
+    [[gnu::noinline]] void RepairComponents();
 
     DynamicArray<ComponentPair> m_Components;
     // The list's first storage: every game object has its transform, and most no more, so the
@@ -150,6 +153,19 @@ struct GameObjectLists
 
 // Null before class initialisation and after clean-up.
 GameObjectLists* GetGameObjectLists();
+
+// Here, where GameObject is complete: the load repair asks it of every component.
+inline bool Component::IsAttachedTo(GameObject& gameObject)
+{
+    if (m_GameObject.IsResolved())
+        return m_GameObject.GetIfResolved() == &gameObject;
+    // Resolving finds the object the map holds under the ID first.
+    const int32_t instanceID = gameObject.GetInstanceID();
+    if (m_GameObject.GetInstanceID() != instanceID || Object::FindByInstanceIDUnlocked(instanceID) != &gameObject)
+        return false;
+    m_GameObject.Set(&gameObject);
+    return true;
+}
 
 // Sends to one engine object when its class handles the message.
 void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
