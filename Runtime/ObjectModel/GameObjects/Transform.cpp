@@ -916,7 +916,7 @@ void Transform::AppendChildEntry(Transform* child)
 {
     m_Children.PushBack(LazyRef<Transform>(child));
     m_SlotsRecordedCount = 0;
-    m_ChildSlotsAwaitWakes = false;
+    m_ChildSlotsPending = false;
     RecordChildSlot(m_Children.Size() - 1, child);
 }
 
@@ -935,9 +935,9 @@ void Transform::RecordChildSlot(uint32_t index, Transform* child) const
     ++m_ChildSlotsKnown;
     // The last child of a list judged from load records took its slot: all stand where the load
     // repair would have recorded them.
-    if (m_ChildSlotsAwaitWakes && m_ChildSlotsKnown == m_Children.Size())
+    if (m_ChildSlotsPending && m_ChildSlotsKnown == m_Children.Size())
     {
-        m_ChildSlotsAwaitWakes = false;
+        m_ChildSlotsPending = false;
         m_SlotsRecordedCount = m_ChildSlotsKnown;
         m_RemovedSinceRecorded = 0;
     }
@@ -948,7 +948,7 @@ void Transform::RecordAcceptedChildSlots() const
     // In one pass, so that later edits of a wide list find their children from the recorded slots.
     // Each entry was a live child when the list was accepted; one that might load now (it was
     // destroyed since) ends the pass, and the scan resolves it in its turn.
-    while (m_ChildSlotsAwaitWakes && m_ChildSlotsKnown < m_Children.Size())
+    while (m_ChildSlotsPending && m_ChildSlotsKnown < m_Children.Size())
     {
         const uint32_t index = m_ChildSlotsKnown;
         Transform* child = nullptr;
@@ -989,7 +989,7 @@ int Transform::ShiftedChildSlot(const Transform* child) const
 int Transform::FindChildSlot(const Transform* child) const
 {
     CloseChildHoles();
-    if (m_ChildSlotsAwaitWakes)
+    if (m_ChildSlotsPending)
         RecordAcceptedChildSlots();
     const int known = KnownChildSlot(child);
     if (known >= 0)
@@ -1044,7 +1044,7 @@ void Transform::RemoveChildNoNotify(Transform* child)
     if (slot >= int(m_Children.Size()))
         return;
     NoteLinkEdit(child);
-    m_ChildSlotsAwaitWakes = false;
+    m_ChildSlotsPending = false;
     if (m_SlotsRecordedCount != 0)
         ++m_RemovedSinceRecorded;
     if (uint32_t(slot) + 1 == m_Children.Size())
@@ -1564,7 +1564,7 @@ void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
     // its wake with its read's marks and is live, and names this parent or, its record accepted,
     // the parent that accepted it (another one leaves it out of this subtree anyway). It is left to
     // its wake-up, even a leaf, as a visit here would fetch it cold.
-    const bool leaveRecordedChildren = leaveAwaitingChildren && m_ChildSlotsAwaitWakes;
+    const bool leaveRecordedChildren = leaveAwaitingChildren && m_ChildSlotsPending;
     const int32_t instanceID = GetInstanceID();
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
@@ -1820,7 +1820,7 @@ void Transform::RemoveBadChildEntries()
     m_ChildSlotsKnown = uint32_t(m_Children.Size());
     m_SlotsRecordedCount = uint32_t(m_Children.Size());
     m_RemovedSinceRecorded = 0;
-    m_ChildSlotsAwaitWakes = false;
+    m_ChildSlotsPending = false;
     const int32_t instanceID = GetInstanceID();
     for (const Judged& entry : judged)
     {
@@ -1840,9 +1840,9 @@ bool Transform::JudgeChildrenFromLoadRecords()
     // Each entry names, by ID, a transform whose record names this one, and no ID twice (they rise
     // along the list, or a short list's sorted IDs differ). A record shows the transform alive with
     // the parent link it was read with (see LoadRecords), and an ID names one live object at a time:
-    // when the map holds an object for the ID, it is that transform. Every entry then resolves to a child of this
-    // one without a load and the pass below would keep all of them, log nothing and only record
-    // their slots, which the first search of the list does for all (FindChildSlot).
+    // when the map holds an object for the ID, it is that transform. Every entry then resolves to a
+    // child of this one without a load and the pass below would keep all of them, log nothing and
+    // only record their slots, which the first search of the list does for all (FindChildSlot).
     const uint32_t count = m_Children.Size();
     const int32_t instanceID = GetInstanceID();
     std::atomic<uint32_t>* records = LoadRecords::Table();
@@ -1885,7 +1885,7 @@ bool Transform::JudgeChildrenFromLoadRecords()
     m_ChildSlotsKnown = 0;
     m_SlotsRecordedCount = 0;
     m_RemovedSinceRecorded = 0;
-    m_ChildSlotsAwaitWakes = true;
+    m_ChildSlotsPending = true;
     return true;
 }
 
@@ -1940,7 +1940,7 @@ bool Transform::RecordSlotsOfSoundChildList(bool onlyLive)
     m_ChildSlotsKnown = count;
     m_SlotsRecordedCount = count;
     m_RemovedSinceRecorded = 0;
-    m_ChildSlotsAwaitWakes = false;
+    m_ChildSlotsPending = false;
     return true;
 }
 

@@ -160,7 +160,7 @@ public:
     {
         CloseChildHoles();
         NoteHierarchyEdit();
-        m_ChildSlotsAwaitWakes = false;
+        m_ChildSlotsPending = false;
         return m_Children;
     }
     // Entries from index on were replaced, removed or moved outside the functions below.
@@ -168,7 +168,7 @@ public:
     {
         m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index);
         m_SlotsRecordedCount = 0;
-        m_ChildSlotsAwaitWakes = false;
+        m_ChildSlotsPending = false;
     }
     void SetParentInternal(Transform* parent)
     {
@@ -334,7 +334,7 @@ private:
     // the first search of the list records them all in one pass, extending m_ChildSlotsKnown, and the
     // list counts as recorded by the load repair (m_SlotsRecordedCount) once all are. Any edit of the
     // list clears it.
-    mutable bool m_ChildSlotsAwaitWakes = false;
+    mutable bool m_ChildSlotsPending = false;
     // Entries removed from amid the list are first left as holes (see RemoveChildNoNotify), closed
     // before anything but the removal itself reads the list: m_ChildHoles counts them.
     mutable TransformList m_Children;

@@ -26,17 +26,6 @@ public:
             return true;
         return InsertSlow(reinterpret_cast<uintptr_t>(pointer));
     }
-    // Insert's common case alone, for callers that must know before changing anything else: the
-    // block lands in a leaf found lately and its bit is set. False, and nothing changed, otherwise.
-    bool InsertIntoRecentLeaf(const void* pointer)
-    {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-        Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
-        if (leaf == nullptr)
-            return false;
-        SetGranule(*leaf, address);
-        return true;
-    }
     // Answers whether the pointer's granule held a recorded start. Never shrinks the tables.
     bool Remove(const void* pointer)
     {
@@ -44,28 +33,6 @@ public:
         if (removal == Removal::kUndecided)
             return RemoveSlow(reinterpret_cast<uintptr_t>(pointer));
         return removal == Removal::kRemoved;
-    }
-    enum class Removal
-    {
-        kRemoved,
-        kNotRecorded,
-        // Nothing changed: the full Remove decides.
-        kUndecided,
-    };
-    // Remove's common case alone: the pointer's leaf is a recent one that keeps other blocks.
-    Removal RemoveFromRecentLeaf(const void* pointer)
-    {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-        Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
-        if (leaf == nullptr || leaf->count == 1)
-            return Removal::kUndecided;
-        const size_t granule = GranuleInLeaf(address);
-        const uint64_t bit = uint64_t(1) << (granule % 64);
-        if ((leaf->bits[granule / 64] & bit) == 0)
-            return Removal::kNotRecorded;
-        leaf->bits[granule / 64] &= ~bit;
-        --leaf->count;
-        return Removal::kRemoved;
     }
     // Whether the pointer's granule holds a recorded start.
     bool Contains(const void* pointer)
@@ -93,6 +60,40 @@ private:
         uint32_t count;
     };
     struct LeafSlab;
+
+    // Insert's common case: the block lands in a leaf found lately and its bit is set. False, and
+    // nothing changed, otherwise.
+    bool InsertIntoRecentLeaf(const void* pointer)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
+        if (leaf == nullptr)
+            return false;
+        SetGranule(*leaf, address);
+        return true;
+    }
+    enum class Removal
+    {
+        kRemoved,
+        kNotRecorded,
+        // Nothing changed: the full Remove decides.
+        kUndecided,
+    };
+    // Remove's common case: the pointer's leaf is a recent one that keeps other blocks.
+    Removal RemoveFromRecentLeaf(const void* pointer)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        Leaf* leaf = FindRecentLeaf(address >> kLeafKeyShift);
+        if (leaf == nullptr || leaf->count == 1)
+            return Removal::kUndecided;
+        const size_t granule = GranuleInLeaf(address);
+        const uint64_t bit = uint64_t(1) << (granule % 64);
+        if ((leaf->bits[granule / 64] & bit) == 0)
+            return Removal::kNotRecorded;
+        leaf->bits[granule / 64] &= ~bit;
+        --leaf->count;
+        return Removal::kRemoved;
+    }
 
     // A recent leaf for the key (only keys of covered addresses are ever kept), or null. Two ways
     // per set, the newer first: a stream of blocks in one leaf keeps the compares predictable.
