@@ -78,7 +78,7 @@ LightChoiceScratch& ThreadScratch()
 
 Renderer* ProbeLitRenderer(const VisibleNode& node, const LightProbes* probes)
 {
-    if (probes == nullptr || probes->tetrahedra.empty() || node.renderer == nullptr ||
+    if (probes == nullptr || !probes->HasCells() || node.renderer == nullptr ||
         node.renderer->GetRendererType() == kRendererTypeIntermediateMesh)
         return nullptr;
     Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
