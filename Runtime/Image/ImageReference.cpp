@@ -194,6 +194,13 @@ void ImageReference::BlitImage(const ImageReference& source, int mode)
     BlitBitmapImage(BitmapOf(*this), BitmapOf(source), mode);
 }
 
+void ImageReference::BlitImageAsGLSamples(const ImageReference& source)
+{
+    if (IsEmpty() || source.IsEmpty())
+        return;
+    BlitBitmapImageAsGLSamples(BitmapOf(*this), BitmapOf(source));
+}
+
 void ImageReference::FlipImageY()
 {
     if (!IsEmpty())

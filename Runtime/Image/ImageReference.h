@@ -53,6 +53,9 @@ public:
     // Copies the source into this image, converting the pixel format. Mode 0 fills the
     // overlapping bottom-left corner; modes 1 and 2 scale a source of another size (BlitBitmapImage).
     void BlitImage(const ImageReference& source, int mode = kImageBlitModeNone);
+    // The unscaled conversion of a GL upload done on the CPU: wider channels repeat their bits, as GL
+    // samples the narrower native layout (BlitBitmapImageAsGLSamples).
+    void BlitImageAsGLSamples(const ImageReference& source);
     // Reverses the order of the rows in place.
     void FlipImageY();
     // Sets the channels clearMode names (kClearColor, kClearAlpha) to the colour; float images
