@@ -61,6 +61,21 @@ TEST(ImageReferenceTest, ImageSizesOfEveryKind)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.bytes)
             << c.width << "x" << c.height << " format " << c.format;
     EXPECT_EQ(CalculateMipChainSize(4, 4, kTexFormatRGBA32, 3), 64u + 16u + 4u);
+    // An empty image's chain holds nothing, whatever its level count; so does a count of 0.
+    struct ChainCase
+    {
+        int width, height, format, levels;
+        size_t bytes;
+    };
+    const ChainCase chains[] = {
+        {0, 0, kTexFormatRGBA32, 1, 0},  {0, 0, kTexFormatRGBA32, 5, 0}, {0, 8, kTexFormatRGBA32, 4, 0},
+        {8, 0, kTexFormatDXT1, 4, 0},    {-4, 4, kTexFormatRGB24, 3, 0}, {4, 4, kTexFormatRGBA32, 0, 0},
+        {1, 1, kTexFormatRGBA32, 3, 12}, {4, 1, kTexFormatRGB24, 3, 12 + 6 + 3},
+    };
+    for (const ChainCase& c : chains)
+        EXPECT_EQ(CalculateMipChainSize(c.width, c.height, c.format, c.levels), c.bytes)
+            << c.width << "x" << c.height << " format " << c.format << ", " << c.levels << " levels";
+    EXPECT_EQ(CalculateImageSizeWithMips(0, 0, kTexFormatRGBA32), 0u);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(5, kTexFormatRGB565), 10u);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(5, kTexFormatDXT5), 32u) << "a row of blocks";
 }
