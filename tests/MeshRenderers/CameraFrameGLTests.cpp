@@ -585,15 +585,49 @@ Light& AddSceneLight(TestScene& scene, int type, const glm::vec3& position, cons
     return light;
 }
 
-void InstallLitRenderSettings(std::vector<Object*>& owned)
+void InstallLitRenderSettings(std::vector<Object*>& owned, const float (&ambient)[4] = kLitAmbient)
 {
     RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
     owned.push_back(settings);
     settings->Reset();
     settings->m_Fog = false;
-    settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
+    settings->m_AmbientLight = ColorRGBAf(ambient[0], ambient[1], ambient[2], ambient[3]);
     SetGameManagerSlot(kRenderSettingsSlot, settings);
     settings->ApplyFog();
+}
+
+// A forward camera at the origin clearing to black.
+void AddForwardCamera(TestScene& scene)
+{
+    Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera.SetRenderingPathSetting(kRenderPathForward);
+}
+
+// An active object at the position drawing the shape (with its normals, when given) in the material.
+MeshRenderer& AddMeshObject(TestScene& scene, std::vector<Object*>& owned, const Shape& shape,
+                            const std::vector<glm::vec3>& normals, const glm::vec3& position, Material* material)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    owned.push_back(mesh);
+    std::vector<Vector3f> positions, meshNormals;
+    for (const glm::vec3& p : shape.positions)
+        positions.emplace_back(p.x, p.y, p.z);
+    for (const glm::vec3& n : normals)
+        meshNormals.emplace_back(n.x, n.y, n.z);
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    if (!meshNormals.empty())
+        mesh->SetNormals(meshNormals.data(), uint32_t(meshNormals.size()));
+    std::vector<uint32_t> indices(shape.indices.begin(), shape.indices.end());
+    EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+    GameObject& gameObject = scene.MakeActive("Object");
+    gameObject.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+    scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+    return renderer;
 }
 
 std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::vector<uint8_t> (*read)())
@@ -611,11 +645,7 @@ std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::v
         material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kLitColor[0], kLitColor[1], kLitColor[2], kLitColor[3]));
         owned.push_back(material);
         owned.push_back(shader);
-        GameObject& cameraObject = scene.MakeActive("Camera");
-        Camera& camera = scene.AddComponent<Camera>(cameraObject);
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetRenderingPathSetting(kRenderPathForward);
+        AddForwardCamera(scene);
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn, const glm::vec3& color,
                             float intensity, int renderMode)
         {
@@ -628,25 +658,7 @@ std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::v
             addLight(kLightPoint, kLampPosition, glm::quat(1, 0, 0, 0), kLampColor, kLampIntensity,
                      kLightRenderImportant);
         for (const LitObject& object : LitObjects())
-        {
-            Mesh* mesh = CreateObjectFromCode<Mesh>();
-            owned.push_back(mesh);
-            std::vector<Vector3f> positions, normals;
-            for (const glm::vec3& p : object.shape.positions)
-                positions.emplace_back(p.x, p.y, p.z);
-            for (const glm::vec3& n : object.normals)
-                normals.emplace_back(n.x, n.y, n.z);
-            mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-            mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-            std::vector<uint32_t> indices(object.shape.indices.begin(), object.shape.indices.end());
-            EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
-            GameObject& gameObject = scene.MakeActive("Object");
-            gameObject.FindTransform()->SetLocalPosition(Vector3f(object.position.x, object.position.y, object.position.z));
-            scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
-            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
-            renderer.SetMaterialCount(1);
-            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-        }
+            AddMeshObject(scene, owned, object.shape, object.normals, object.position, material);
         UpdateAllRenderers();
         RenderManagerInstance().RenderCameras();
         device.FinishRendering();
@@ -816,13 +828,8 @@ std::vector<uint8_t> DrawLightChoiceFrame(GfxDevice& device, const std::vector<C
     std::vector<uint8_t> frame;
     {
         TestScene scene;
-        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
-        owned.push_back(settings);
-        settings->Reset();
-        settings->m_Fog = false;
-        settings->m_AmbientLight = ColorRGBAf(0, 0, 0, 1);
-        SetGameManagerSlot(kRenderSettingsSlot, settings);
-        settings->ApplyFog();
+        const float noAmbient[4] = {0, 0, 0, 1};
+        InstallLitRenderSettings(owned, noAmbient);
         Shader* shader = CreateObjectFromCode<Shader>();
         EXPECT_TRUE(shader->SetScript(LightChoiceShader()));
         Material* material = Material::CreateMaterialForShader(shader, 0);
@@ -831,11 +838,7 @@ std::vector<uint8_t> DrawLightChoiceFrame(GfxDevice& device, const std::vector<C
         Texture2D* cookie = CreateBuiltinTexture2D(4, 4, kTexFormatRGBA32, false,
                                                    [](uint8_t* texel, int, int, int, int) { std::fill(texel, texel + 4, 255); });
         owned.push_back(cookie);
-        GameObject& cameraObject = scene.MakeActive("Camera");
-        Camera& camera = scene.AddComponent<Camera>(cameraObject);
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetRenderingPathSetting(kRenderPathForward);
+        AddForwardCamera(scene);
         Light* last = nullptr;
         for (const ChoiceLight& spec : lights)
         {
@@ -848,22 +851,7 @@ std::vector<uint8_t> DrawLightChoiceFrame(GfxDevice& device, const std::vector<C
             light.RefreshTransformCache();
             last = &light;
         }
-        Mesh* mesh = CreateObjectFromCode<Mesh>();
-        owned.push_back(mesh);
-        const Shape sphere = SphereShape();
-        std::vector<Vector3f> positions;
-        for (const glm::vec3& p : sphere.positions)
-            positions.emplace_back(p.x, p.y, p.z);
-        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-        std::vector<uint32_t> indices(sphere.indices.begin(), sphere.indices.end());
-        EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
-        GameObject& gameObject = scene.MakeActive("Sphere");
-        gameObject.FindTransform()->SetLocalPosition(
-            Vector3f(kChoiceSpherePosition.x, kChoiceSpherePosition.y, kChoiceSpherePosition.z));
-        scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        MeshRenderer& renderer = AddMeshObject(scene, owned, SphereShape(), {}, kChoiceSpherePosition, material);
         UpdateAllRenderers();
         RenderManagerInstance().RenderCameras();
         device.FinishRendering();
@@ -872,7 +860,7 @@ std::vector<uint8_t> DrawLightChoiceFrame(GfxDevice& device, const std::vector<C
         {
             VisibleNode node;
             node.transform.worldAABB = renderer.GetWorldAABB();
-            node.transform.localAABB = mesh->GetBounds();
+            node.transform.localAABB = renderer.GetSharedMeshPPtr().Resolve()->GetBounds();
             node.transform.invScale = 1.0f;
             std::fill(lastLightSH, lastLightSH + 27, 0.0f);
             AddLightToSH(node, *last, lastLightSH, 1.0f);
@@ -1199,11 +1187,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         owned.push_back(material);
         material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1],
                                                                       kDiffuseColor[2], kDiffuseColor[3]));
-        GameObject& cameraObject = scene.MakeActive("Camera");
-        Camera& camera = scene.AddComponent<Camera>(cameraObject);
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetRenderingPathSetting(kRenderPathForward);
+        AddForwardCamera(scene);
         Texture2D* cookie = MakeEngineTexture(CookieTexels(), owned);
         cookie->Apply(false, false);
         Texture2D* spotCookie = MakeEngineTexture(SpotCookieTexels(), owned);
