@@ -179,6 +179,8 @@ TEST(ImageBlitTest, ConversionsKeepTopBitsWhenNarrowingAndLeaveLowBitsZeroWhenWi
         {"RGB565 red to RGBA32", {kTexFormatRGB565, {0x00, 0xF8}}, kTexFormatRGBA32, {0xF8, 0, 0, 0xFF}},
         {"ARGB4444 0xf00f to BGRA32 repeats alpha only (dedicated)", {kTexFormatARGB4444, {0x0F, 0xF0}},
          kTexFormatBGRA32, {0xF0, 0, 0, 0xFF}},
+        {"an ARGB4444 red of 0xf becomes 0xf0 in BGRA32", {kTexFormatARGB4444, {0x00, 0x0F}}, kTexFormatBGRA32,
+         {0, 0, 0xF0, 0}},
         {"ARGB4444 white to RGBA32 (generic)", {kTexFormatARGB4444, {0xFF, 0xFF}}, kTexFormatRGBA32, {0xF0, 0xF0, 0xF0, 0xF0}},
         {"RGBA4444 0x000f to RGBA32 (generic): alpha 0xf0", {kTexFormatRGBA4444, {0x0F, 0x00}}, kTexFormatRGBA32,
          {0, 0, 0, 0xF0}},
