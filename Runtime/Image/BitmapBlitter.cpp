@@ -82,49 +82,72 @@ uint32_t ShiftLeft(uint32_t value, uint32_t shift)
     return shift >= 32 ? 0 : value << shift;
 }
 
-uint32_t LowBits(uint32_t count)
-{
-    return count >= 32 ? ~0u : (1u << count) - 1;
-}
-
-// One channel's move from a source field onto a destination field. A narrower destination keeps
-// the source's top bits; a wider one repeats the source bits down from its top bit, so that a
-// full field stays full (5-bit 31 gives 255) and every value lands where GL's normalisation puts
-// it (5-bit 13 gives 107, not 104).
+// One channel's move: mask & ((pixel >> right) << left), the source's top bit onto the destination's. A
+// narrower destination keeps the source's top bits; a wider one leaves its extra low bits 0, unless
+// repeatBits asks for the source bits to repeat down the destination field (GL's normalisation of a
+// narrower channel, and the alpha of the dedicated pairs).
 struct ChannelShift
 {
-    uint32_t sourceLow = 0, sourceBits = 0;
-    uint32_t destinationLow = 0, destinationBits = 0;
+    uint32_t leftShift = 0;
+    uint32_t rightShift = 0;
+    uint32_t mask = 0;
+    uint32_t field = 0;      // the destination mask, where repeats land
+    uint32_t fieldBits = 0;  // its width
+    uint32_t repeatBits = 0; // the source field's width when its bits repeat, else 0
 
     uint32_t Apply(uint32_t pixel) const
     {
-        if (sourceBits == 0 || destinationBits == 0)
-            return 0;
-        const uint32_t field = ShiftRight(pixel, sourceLow) & LowBits(sourceBits);
-        if (destinationBits <= sourceBits)
-            return ShiftLeft(field >> (sourceBits - destinationBits), destinationLow);
-        uint32_t value = 0;
-        int shift = static_cast<int>(destinationBits) - static_cast<int>(sourceBits);
-        for (; shift >= 0; shift -= static_cast<int>(sourceBits))
-            value |= field << shift;
-        if (shift > -static_cast<int>(sourceBits))
-            value |= field >> -shift;
-        return ShiftLeft(value, destinationLow);
+        uint32_t value = mask & ShiftLeft(ShiftRight(pixel, rightShift), leftShift);
+        // Each pass doubles the repeated run below the aligned source bits.
+        for (uint32_t shift = repeatBits; shift != 0 && shift < fieldBits; shift *= 2)
+            value |= (value >> shift) & field;
+        return value;
     }
 };
 
-// The move between two masks (contiguous bit runs); nothing when either is empty.
-ChannelShift MoveChannel(uint32_t destinationMask, uint32_t sourceMask)
+// Top-bit alignment of a source mask onto a destination mask; nothing when either is empty. With repeat,
+// a wider destination repeats the source bits.
+ChannelShift AlignTopBits(uint32_t destinationMask, uint32_t sourceMask, bool repeat = false)
 {
     ChannelShift shift;
     if (destinationMask == 0 || sourceMask == 0)
         return shift;
-    shift.sourceLow = static_cast<uint32_t>(LowestBit(sourceMask));
-    shift.sourceBits = static_cast<uint32_t>(TopBit(sourceMask) - LowestBit(sourceMask) + 1);
-    shift.destinationLow = static_cast<uint32_t>(LowestBit(destinationMask));
-    shift.destinationBits = static_cast<uint32_t>(TopBit(destinationMask) - LowestBit(destinationMask) + 1);
+    const int d = TopBit(destinationMask) - TopBit(sourceMask);
+    shift.leftShift = d > 0 ? static_cast<uint32_t>(d) : 0;
+    shift.rightShift = d <= 0 ? static_cast<uint32_t>(-d) : 0;
+    shift.mask = destinationMask & ShiftLeft(ShiftRight(sourceMask, shift.rightShift), shift.leftShift);
+    shift.field = destinationMask;
+    shift.fieldBits = static_cast<uint32_t>(TopBit(destinationMask) - LowestBit(destinationMask) + 1);
+    if (repeat)
+        shift.repeatBits = static_cast<uint32_t>(TopBit(sourceMask) - LowestBit(sourceMask) + 1);
     return shift;
 }
+
+// The six layouts with dedicated converters; their pairs follow the channel rule but widen alpha by
+// repeating its bits.
+bool IsKnownLayout(const PixelFormatDescriptor& format)
+{
+    static const PixelFormatDescriptor kKnownLayouts[] = {
+        BuildColorPixelFormat(8, 0xE0, 0x1C, 0x03, 0, kFormatInteger),                          // RGB332
+        BuildColorPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0, kFormatInteger),                   // RGB565
+        BuildColorPixelFormat(24, 0xFF0000, 0xFF00, 0xFF, 0, kFormatInteger),                   // RGB888
+        BuildColorPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000, kFormatInteger),              // ARGB1555
+        BuildColorPixelFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000, kFormatInteger),              // ARGB4444
+        BuildColorPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, kFormatInteger),          // ARGB8888
+    };
+    for (const PixelFormatDescriptor& layout : kKnownLayouts)
+        if (PixelFormatsEqual(format, layout))
+            return true;
+    return false;
+}
+
+// How a conversion widens: by the channel rule (extra low bits 0), or repeating every channel's bits as GL
+// samples a narrower native layout.
+enum class Widening
+{
+    kZeroLowBits,
+    kAsGLSamples,
+};
 
 // Integer conversion set up once per blit: each output pixel is the OR of its channel moves.
 struct PixelBlitter
@@ -134,7 +157,8 @@ struct PixelBlitter
     bool greyDestination = false;
     int sourceBytes = 0, destinationBytes = 0;
 
-    void Setup(const PixelFormatDescriptor& destination, const PixelFormatDescriptor& source)
+    void Setup(const PixelFormatDescriptor& destination, const PixelFormatDescriptor& source,
+               Widening widening = Widening::kZeroLowBits)
     {
         sourceBytes = source.BytesPerPixel();
         destinationBytes = destination.BytesPerPixel();
@@ -143,20 +167,23 @@ struct PixelBlitter
         const uint32_t sourceRed = greySource ? source.blueMask : source.redMask;
         const uint32_t sourceGreen = greySource ? source.blueMask : source.greenMask;
         const uint32_t sourceBlue = source.blueMask;
-        alpha = MoveChannel(destination.alphaMask, source.alphaMask);
+        const bool repeatColour = widening == Widening::kAsGLSamples;
+        const bool repeatAlpha =
+            repeatColour || (!PixelFormatsEqual(destination, source) && IsKnownLayout(destination) && IsKnownLayout(source));
+        alpha = AlignTopBits(destination.alphaMask, source.alphaMask, repeatAlpha);
         constantAlpha = source.alphaMask == 0 ? destination.alphaMask : 0;
         if (!greyDestination)
         {
-            red = MoveChannel(destination.redMask, sourceRed);
-            green = MoveChannel(destination.greenMask, sourceGreen);
-            blue = MoveChannel(destination.blueMask, sourceBlue);
+            red = AlignTopBits(destination.redMask, sourceRed, repeatColour);
+            green = AlignTopBits(destination.greenMask, sourceGreen, repeatColour);
+            blue = AlignTopBits(destination.blueMask, sourceBlue, repeatColour);
             return;
         }
         // Grey: colour channels to 8-bit working values, their luminance onto the grey mask.
-        red = MoveChannel(0xFF, sourceRed);
-        green = MoveChannel(0xFF, sourceGreen);
-        blue = MoveChannel(0xFF, sourceBlue);
-        grey = MoveChannel(destination.blueMask, 0xFF);
+        red = AlignTopBits(0xFF, sourceRed, repeatColour);
+        green = AlignTopBits(0xFF, sourceGreen, repeatColour);
+        blue = AlignTopBits(0xFF, sourceBlue, repeatColour);
+        grey = AlignTopBits(destination.blueMask, 0xFF);
     }
 
     uint32_t Convert(uint32_t pixel) const
@@ -1037,6 +1064,23 @@ void BlitBitmapImage(const BitmapImage& destination, const BitmapImage& source, 
             WritePixel(out + k * destinationBytes, destinationBytes, blitter.Convert(ReadPixel(in + j * sourceBytes, sourceBytes)));
         }
     }
+}
+
+void BlitBitmapImageAsGLSamples(const BitmapImage& destination, const BitmapImage& source)
+{
+    const int sourceBytes = source.format.BytesPerPixel(), destinationBytes = destination.format.BytesPerPixel();
+    if (destination.width <= 0 || destination.height <= 0 || destination.data == nullptr || source.width <= 0 ||
+        source.height <= 0 || source.data == nullptr || PixelFormatsEqual(destination.format, source.format) ||
+        !destination.format.Has(kFormatInteger) || !source.format.Has(kFormatInteger) || sourceBytes < 1 ||
+        sourceBytes > 4 || destinationBytes < 1 || destinationBytes > 4)
+    {
+        BlitBitmapImage(destination, source, kImageBlitModeNone);
+        return;
+    }
+    PixelBlitter blitter;
+    blitter.Setup(destination.format, source.format, Widening::kAsGLSamples);
+    ConvertRows(destination, source, std::min(destination.width, source.width),
+                std::min(destination.height, source.height), blitter);
 }
 
 void BlitBitmapImageAt(const BitmapImage& destination, int x, int y, const BitmapImage& source)

@@ -1,8 +1,8 @@
 #pragma once
 // The blitter under image references: pixel memory described by a format descriptor (bits per
-// pixel, channel masks), converted channel by channel: a narrower channel keeps its top bits, a
-// wider one repeats the source bits (so full stays full). Integer layouts convert here; float and
-// half channels through bytes.
+// pixel, channel masks), converted channel by channel, each channel's top bit onto the destination
+// channel's: a narrower channel keeps its top bits, a wider one leaves its extra low bits 0 (RGB565
+// white is 0xf8, 0xfc, 0xf8). Integer layouts convert here; float and half channels through bytes.
 
 #include <cstdint>
 
@@ -89,6 +89,10 @@ bool IntersectRects(IntRect& out, const IntRect& a, const IntRect& b);
 // source is scaled onto the whole destination; bilinear between two different integer formats
 // samples points. Sizes from 32768 up are refused with an error when scaling.
 void BlitBitmapImage(const BitmapImage& destination, const BitmapImage& source, int mode);
+// The unscaled conversion of an upload that gives GL, converted on the CPU, what GL samples from the
+// narrower native layout: a wider channel repeats its source bits (5-bit 31 gives 255, 13 gives 107).
+// Equal formats copy, and non-integer ones convert, as BlitBitmapImage does.
+void BlitBitmapImageAsGLSamples(const BitmapImage& destination, const BitmapImage& source);
 // Copies or converts the source into the destination with its first pixel at (x, y); the part
 // outside the destination is left out.
 void BlitBitmapImageAt(const BitmapImage& destination, int x, int y, const BitmapImage& source);

@@ -123,6 +123,9 @@ size_t GetRowBytesFromWidthAndFormat(int width, int format)
 
 size_t CalculateMipChainSize(int width, int height, int format, int levelCount)
 {
+    // An empty image has no levels: its later levels would otherwise count as 1 x 1.
+    if (width <= 0 || height <= 0)
+        return 0;
     size_t total = 0;
     for (int level = 0; level < levelCount; ++level)
         total += CalculateImageSize(std::max(1, width >> level), std::max(1, height >> level), format);
@@ -192,6 +195,13 @@ void ImageReference::BlitImage(const ImageReference& source, int mode)
     if (IsEmpty() || source.IsEmpty())
         return;
     BlitBitmapImage(BitmapOf(*this), BitmapOf(source), mode);
+}
+
+void ImageReference::BlitImageAsGLSamples(const ImageReference& source)
+{
+    if (IsEmpty() || source.IsEmpty())
+        return;
+    BlitBitmapImageAsGLSamples(BitmapOf(*this), BitmapOf(source));
 }
 
 void ImageReference::FlipImageY()

@@ -18,7 +18,7 @@ size_t CalculateImageSize(int width, int height, int format);
 // Bytes of one row of pixels, or of one row of blocks for the block formats.
 size_t GetRowBytesFromWidthAndFormat(int width, int format);
 // Bytes of levels 0 to count - 1 of a w x h image (each level halves, at least 1); also the
-// offset of level `count` in a chain.
+// offset of level `count` in a chain. 0 for a side below 1 or a count below 1.
 size_t CalculateMipChainSize(int width, int height, int format, int levelCount);
 // Levels of a full chain down to 1 x 1 x 1: 1 + floor(log2(largest side)); 1 below size 1.
 int CalculateMipMapCount3D(int width, int height, int depth);
@@ -53,6 +53,9 @@ public:
     // Copies the source into this image, converting the pixel format. Mode 0 fills the
     // overlapping bottom-left corner; modes 1 and 2 scale a source of another size (BlitBitmapImage).
     void BlitImage(const ImageReference& source, int mode = kImageBlitModeNone);
+    // The unscaled conversion of a GL upload done on the CPU: wider channels repeat their bits, as GL
+    // samples the narrower native layout (BlitBitmapImageAsGLSamples).
+    void BlitImageAsGLSamples(const ImageReference& source);
     // Reverses the order of the rows in place.
     void FlipImageY();
     // Sets the channels clearMode names (kClearColor, kClearAlpha) to the colour; float images

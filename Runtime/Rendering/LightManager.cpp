@@ -78,7 +78,7 @@ LightChoiceScratch& ThreadScratch()
 
 Renderer* ProbeLitRenderer(const VisibleNode& node, const LightProbes* probes)
 {
-    if (probes == nullptr || probes->tetrahedra.empty() || node.renderer == nullptr ||
+    if (probes == nullptr || !probes->HasCells() || node.renderer == nullptr ||
         node.renderer->GetRendererType() == kRendererTypeIntermediateMesh)
         return nullptr;
     Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
@@ -270,7 +270,9 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
         const ActiveLight& record = lights.records[size_t(index)];
         const int mode = record.renderMode;
         const bool realtimeOnLightmapped = request.objectLightmapped && record.lightmapMode == 0;
-        if (index == 0 && block.mainLight != nullptr && !realtimeOnLightmapped)
+        // The first record chosen as main before the loop is drawn there; had another light become main,
+        // the first (a cookie sun) is ranked like the rest.
+        if (index == 0 && block.mainLight == &record && !realtimeOnLightmapped)
             continue;
         if (block.mainLight == nullptr && record.lightType == kLightDirectional &&
             mode != kLightRenderNotImportant && !record.hasCookie && !realtimeOnLightmapped)
@@ -318,6 +320,8 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
                     vertex.insert(vertex.begin(), &faded);
                     if (int(vertex.size()) > kMaxVertexLights)
                     {
+                        // Pushed out of the vertex lights: into the harmonics, as every weaker light.
+                        AddLightToSH(node, *vertex.back()->light, block.sh, 1.0f);
                         vertex.pop_back();
                         fellOff = true;
                     }

@@ -1,9 +1,11 @@
 #include "Runtime/Rendering/LightProbes.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +47,79 @@ LightProbes* GetLightProbes()
 {
     LightmapSettings* settings = LightmapSettingsInstance();
     return settings != nullptr ? settings->m_LightProbes.Resolve() : nullptr;
+}
+
+double SolveLightProbeCubic(double A, double B, double C)
+{
+    const double a3 = A / 3.0;
+    const double p3 = B / 3.0 - a3 * a3;
+    const double q2 = a3 * a3 * a3 - a3 * B / 2.0 + C / 2.0;
+    const double d = p3 * p3 * p3 + q2 * q2;
+    if (d >= 0.0)
+    {
+        // One real root u - p3/u with u³ = √d - q2, or equally its conjugate with u³ = -√d - q2. For q2 > 0
+        // the first is 0 or a difference of near-equal terms (0/0 when p3 = 0), so the conjugate is taken:
+        // the same root, from the cube root of larger magnitude.
+        const double x = q2 > 0.0 ? -std::sqrt(d) - q2 : std::sqrt(d) - q2;
+        const double u = x > 0.0 ? std::pow(x, 1.0 / 3.0) : -std::pow(-x, 1.0 / 3.0);
+        return u == 0.0 ? -a3 : u - p3 / u - a3; // u = 0 only at a triple root
+    }
+    // Three real roots; the largest. Rounding may carry the cosine's argument just past ±1.
+    const double r = std::sqrt(-(p3 * p3 * p3));
+    const double phi = std::acos(std::clamp(-q2 / r, -1.0, 1.0));
+    const double cube = std::pow(r, 1.0 / 3.0);
+    return (cube - p3 / cube) * std::cos(phi / 3.0) - a3;
+}
+
+namespace
+{
+bool AllFinite(const float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+template <class T> bool AllFinite(const std::vector<T>& elements)
+{
+    static_assert(sizeof(T) % sizeof(float) == 0, "records of floats only");
+    return AllFinite(reinterpret_cast<const float*>(elements.data()), elements.size() * (sizeof(T) / sizeof(float)));
+}
+} // namespace
+
+std::string LightProbes::FindDamage() const
+{
+    const size_t probes = bakedPositions.size();
+    if (bakedCoefficients.size() != probes || hullRays.size() != probes)
+        return FormatLogMessage("%zu positions, %zu coefficient sets and %zu hull rays", probes,
+                                bakedCoefficients.size(), hullRays.size());
+    if (!AllFinite(bakedPositions) || !AllFinite(bakedCoefficients) || !AllFinite(hullRays))
+        return "a probe holds a number that is not finite";
+    const size_t cells = tetrahedra.size();
+    for (size_t c = 0; c < cells; ++c)
+    {
+        const Tetrahedron& t = tetrahedra[c];
+        for (int i = 0; i < (t.IsOuter() ? 3 : 4); ++i)
+            if (t.indices[i] < 0 || size_t(t.indices[i]) >= probes)
+                return FormatLogMessage("cell %zu names probe %d of %zu", c, t.indices[i], probes);
+        for (int i = 0; i < 4; ++i)
+            if (t.neighbors[i] < 0 || size_t(t.neighbors[i]) >= cells)
+                return FormatLogMessage("cell %zu names neighbour %d of %zu cells", c, t.neighbors[i], cells);
+        if (!AllFinite(&t.matrix.e[0][0], 12))
+            return FormatLogMessage("cell %zu holds a number that is not finite", c);
+    }
+    return {};
+}
+
+void LightProbes::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    const std::string damage = FindDamage();
+    m_Refused = !damage.empty();
+    if (m_Refused)
+        ErrorStringObjectFormat(GetInstanceID(), "The light probes '%s' are damaged (%s) and light nothing",
+                                GetName(), damage.c_str());
 }
 
 bool LightProbes::IsUsableCell(int cell) const
@@ -90,28 +165,7 @@ void LightProbes::ComputeCellWeights(int cell, const Vector3f& p, float weights[
     const float C = m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3];
     float t0;
     if (t.indices[3] == -1)
-    {
-        // t³ + A t² + B t + C = 0, in double precision.
-        const double a3 = double(A) / 3.0;
-        const double p3 = double(B) / 3.0 - a3 * a3;
-        const double q2 = a3 * a3 * a3 - a3 * double(B) / 2.0 + double(C) / 2.0;
-        const double d = p3 * p3 * p3 + q2 * q2;
-        double root;
-        if (d >= 0.0)
-        {
-            const double x = std::sqrt(d) - q2;
-            const double u = x > 0.0 ? std::pow(x, 1.0 / 3.0) : -std::pow(-x, 1.0 / 3.0);
-            root = u - p3 / u - a3;
-        }
-        else
-        {
-            const double r = std::sqrt(-(p3 * p3 * p3));
-            const double phi = std::acos(-q2 / r);
-            const double cube = std::pow(r, 1.0 / 3.0);
-            root = (cube - p3 / cube) * std::cos(phi / 3.0) - a3;
-        }
-        t0 = float(root);
-    }
+        t0 = float(SolveLightProbeCubic(A, B, C));
     else if (std::fabs(A) >= 1e-5f)
     {
         const float disc = B * B - 4.0f * A * C;
@@ -189,7 +243,7 @@ void LightProbes::GetInterpolatedProbe(const Vector3f& position, Renderer* rende
     for (int j = 0; j < LightProbeCoefficients::kCount; ++j)
         coefficients[j] = 0.0f;
     const int count = int(tetrahedra.size());
-    if (count == 0)
+    if (!HasCells())
     {
         cell = -1;
         weights[0] = weights[1] = weights[2] = weights[3] = 0.0f;
@@ -203,7 +257,13 @@ void LightProbes::GetInterpolatedProbe(const Vector3f& position, Renderer* rende
         return;
     if (renderer != nullptr)
         renderer->LastLightProbeCell() = cell;
+    if (!AllFinite(weights, 4))
+        return;
     AccumulateCoefficients(cell, weights, coefficients);
+    // Finite weights far outside the cloud can still overflow a product: such lighting is none at all.
+    if (!AllFinite(coefficients, LightProbeCoefficients::kCount))
+        for (int j = 0; j < LightProbeCoefficients::kCount; ++j)
+            coefficients[j] = 0.0f;
 }
 
 void RegisterClassCallbacks_LightProbes()

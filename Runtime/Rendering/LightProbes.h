@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Renderer;
@@ -59,9 +60,15 @@ class LightProbes : public NamedObject
 public:
     using Super::Super;
 
+    // Checks what was read: a set whose counts disagree, whose cells name probes or cells it does not
+    // hold, or whose numbers are not finite is refused with one error and lights nothing.
+    void AfterLoad(int mode) override;
+    // Whether the set has cells to walk: none when it is empty or was refused on load.
+    bool HasCells() const { return !m_Refused && !tetrahedra.empty(); }
+
     // The blended coefficients at position; cell is the walk's start (-1: the renderer's remembered cell,
     // else cell 0) and receives the cell found, which the renderer also remembers. Coefficients stay 0 when
-    // there are no cells.
+    // there are no cells, and whenever the blend is not finite (a degenerate cell, a point far away).
     void GetInterpolatedProbe(const Vector3f& position, Renderer* renderer, float coefficients[27], int& cell,
                               float weights[4], float& extrusion) const;
     // The walk toward the cell holding position; it ends on the last cell tested, with that cell's weights.
@@ -77,7 +84,14 @@ public:
 private:
     // A cell or probe index the arrays do not hold: such a file reads as having no usable cell there.
     bool IsUsableCell(int cell) const;
+    // What makes the arrays unusable, or empty when nothing does.
+    std::string FindDamage() const;
+
+    bool m_Refused = false;
 };
+
+// The extrusion t of a cubic outer cell: the largest real root of t³ + A·t² + B·t + C, in closed form.
+double SolveLightProbeCubic(double A, double B, double C);
 
 // The light probes the loaded level's lightmap settings name, or null.
 LightProbes* GetLightProbes();

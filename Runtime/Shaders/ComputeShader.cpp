@@ -100,15 +100,10 @@ std::string ComputeShader::CheckLimits() const
 {
     if (constantBuffers.size() > static_cast<size_t>(kMaxComputeBindings))
         return std::to_string(constantBuffers.size()) + " constant buffers";
-    uint64_t total = 0;
+    // The sizes come from the file and nothing there backs them with bytes: each is bounded on its own.
     for (const ComputeShaderCB& buffer : constantBuffers)
-    {
-        if (buffer.byteSize < 0)
+        if (buffer.byteSize < 0 || buffer.byteSize > kMaxComputeConstantBufferBytes)
             return "a constant buffer of " + std::to_string(buffer.byteSize) + " bytes";
-        total += static_cast<uint64_t>(buffer.byteSize);
-    }
-    if (total > static_cast<uint64_t>(INT32_MAX))
-        return "constant buffers of " + std::to_string(total) + " bytes in all";
     for (const ComputeShaderKernel& kernel : kernels)
         for (size_t count : {kernel.cbs.size(), kernel.textures.size(), kernel.builtinSamplers.size(),
                              kernel.inBuffers.size(), kernel.outBuffers.size()})
@@ -123,10 +118,10 @@ void ComputeShader::CreateDeviceData()
     const std::string problem = CheckLimits();
     if (!problem.empty())
     {
-        // The tables hold 16 of each kind and the block one int's worth: kept as data only.
-        ErrorStringObjectFormat(GetInstanceID(), "Compute shader '%s' has %s (at most %d of each, sizes not negative "
-                                "and their sum within 2 GB): no device data is made",
-                                GetName(), problem.c_str(), kMaxComputeBindings);
+        // The tables hold 16 of each kind: kept as data only.
+        ErrorStringObjectFormat(GetInstanceID(), "Compute shader '%s' has %s (at most %d of each, constant buffers of 0 "
+                                "to %d bytes): no device data is made",
+                                GetName(), problem.c_str(), kMaxComputeBindings, kMaxComputeConstantBufferBytes);
         return;
     }
     GfxDevice* device = ComputeDevice();

@@ -69,6 +69,9 @@ struct ComputeShaderCB
 
 // Fixed-size tables: a shader's constant buffers and each kind of a kernel's resources.
 inline constexpr int kMaxComputeBindings = 16;
+// The largest constant buffer a device binds (GL's uniform block, 4,096 vectors of 16 bytes): a stored size
+// past it is refused before its CPU block is allocated.
+inline constexpr int kMaxComputeConstantBufferBytes = 65536;
 
 // A kernel's device program and where each of its resources binds (-1: a constant buffer it does
 // not use); the bound objects start at 0.

@@ -507,6 +507,22 @@ bool Material::HasProperty(int32_t id)
 
 void Material::CopyPropertiesFromMaterial(Material& other)
 {
+    const Shader* ours = GetShader();
+    const Shader* theirs = other.GetShader();
+    if (ours != theirs)
+    {
+        // Another shader's material: ours keeps what its own shader declares and takes from the other only
+        // the properties both shaders declare (the other's sheet would bring the other shader's set).
+        other.GetProperties(); // its saved maps gain its shader's declared defaults
+        const Fragmora::Shader* ourForm = ours != nullptr ? ours->GetShaderLabShader() : nullptr;
+        const Fragmora::Shader* theirForm = theirs != nullptr ? theirs->GetShaderLabShader() : nullptr;
+        if (ourForm != nullptr && theirForm != nullptr)
+            m_SavedProperties.TakeSharedFrom(other.m_SavedProperties, *ourForm->GetDefaultProperties(),
+                                             *theirForm->GetDefaultProperties());
+        m_StateDirty = true;
+        BuildProperties();
+        return;
+    }
     m_SavedProperties = other.m_SavedProperties;
     Fragmora::PropertySheet* source = other.GetProperties();
     if (m_PropertySheet != nullptr)

@@ -92,6 +92,8 @@ public:
     Vector2f GetTextureScale(int32_t id);
     bool HasProperty(int32_t id);
 
+    // The other's values: with the same shader its saved properties and sheet; with another shader, only
+    // the properties both shaders declare, over this material's own values.
     void CopyPropertiesFromMaterial(Material& other);
     void SetShaderKeywords(const std::vector<std::string>& names);
     void EnableKeyword(const std::string& name);

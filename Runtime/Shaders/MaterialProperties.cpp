@@ -201,6 +201,19 @@ void OvrinPropertySheet::AddMissingFrom(const OvrinPropertySheet& other)
     m_TexEnvs.insert(other.m_TexEnvs.begin(), other.m_TexEnvs.end());
 }
 
+void OvrinPropertySheet::TakeSharedFrom(const OvrinPropertySheet& other, const Fragmora::PropertySheet& ours,
+                                        const Fragmora::PropertySheet& theirs)
+{
+    auto take = [&](auto& mine, const auto& given) {
+        for (const auto& [id, value] : given)
+            if (ours.HasProperty(id) && theirs.HasProperty(id))
+                mine.insert_or_assign(id, value);
+    };
+    take(m_Floats, other.m_Floats);
+    take(m_Colors, other.m_Colors);
+    take(m_TexEnvs, other.m_TexEnvs);
+}
+
 std::vector<std::pair<int32_t, OvrinTexEnv>> OvrinPropertySheet::SortedTexEnvs() const
 {
     return SortedByName(m_TexEnvs);

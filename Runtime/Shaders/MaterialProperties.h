@@ -52,6 +52,9 @@ public:
     bool AddMissingFromSheet(const Fragmora::PropertySheet& sheet);
     // The other form's entries whose ids this form lacks.
     void AddMissingFrom(const OvrinPropertySheet& other);
+    // The other form's entries for the properties both sheets hold, over this form's own.
+    void TakeSharedFrom(const OvrinPropertySheet& other, const Fragmora::PropertySheet& ours,
+                        const Fragmora::PropertySheet& theirs);
     OvrinTexEnv& GetOrAddTexEnv(int32_t id) { return m_TexEnvs[id]; }
     ColorRGBAf& GetOrAddColor(int32_t id) { return m_Colors.try_emplace(id, 0.0f, 0.0f, 0.0f, 0.0f).first->second; }
 

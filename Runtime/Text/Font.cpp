@@ -75,12 +75,28 @@ const DynamicFontServices& GetDynamicFontServices()
     return s_DynamicFontServices;
 }
 
+void KerningTable::PrepareLookup()
+{
+    if (m_InPairOrder || !m_ByPair.empty())
+        return;
+    m_ByPair = m_Entries;
+    std::stable_sort(m_ByPair.begin(), m_ByPair.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+}
+
 float KerningTable::Find(uint16_t first, uint16_t second) const
 {
     const key_type pair{first, second};
-    const auto found = std::lower_bound(m_Entries.begin(), m_Entries.end(), pair,
+    if (!m_InPairOrder && m_ByPair.empty())
+    {
+        const auto found = std::find_if(m_Entries.begin(), m_Entries.end(),
+                                        [&](const Entry& entry) { return entry.first == pair; });
+        return found != m_Entries.end() ? found->second : 0.0f;
+    }
+    const std::vector<Entry>& sorted = m_InPairOrder ? m_Entries : m_ByPair;
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), pair,
                                         [](const Entry& entry, const key_type& key) { return entry.first < key; });
-    return found != m_Entries.end() && found->first == pair ? found->second : 0.0f;
+    return found != sorted.end() && found->first == pair ? found->second : 0.0f;
 }
 
 template <class TransferFunction>
@@ -221,6 +237,7 @@ void Font::AfterLoad(int mode)
         m_LineSpacing /= scale;
     }
     RebuildCharacterTables();
+    m_KerningValues.PrepareLookup();
     if (IsDynamic())
     {
         if (m_FontNames.empty())

@@ -51,9 +51,11 @@ constexpr size_t MinimumEncodedSize<CharacterInfo>()
     return kStoredCharacterInfoSize;
 }
 
-// Pair kerning, in stored order: text layout finds a pair by binary search, so the stored entries
-// are sorted as it compares them; reading neither checks nor restores the order. Stored as a
-// "map" of ((UInt16 first, UInt16 second), float).
+// Pair kerning, in stored order, matched by whole characters. Stored files order their entries by
+// the characters' low bytes, which is not the order of the pairs: when the stored order is not pair
+// order, lookups use a copy sorted by pair (made by PrepareLookup), or search every entry until it
+// is made. Reading neither checks nor changes the stored order. Stored as a "map" of
+// ((UInt16 first, UInt16 second), float).
 class KerningTable
 {
 public:
@@ -61,19 +63,48 @@ public:
     using mapped_type = float;
     using Entry = std::pair<key_type, mapped_type>;
 
-    void clear() { m_Entries.clear(); }
+    void clear()
+    {
+        m_Entries.clear();
+        m_ByPair.clear();
+        m_InPairOrder = true;
+    }
     // Appends: the stored order is kept.
-    void emplace(key_type pair, float value) { m_Entries.emplace_back(pair, value); }
+    void emplace(key_type pair, float value)
+    {
+        m_InPairOrder = m_InPairOrder && (m_Entries.empty() || m_Entries.back().first < pair);
+        m_Entries.emplace_back(pair, value);
+        m_ByPair.clear();
+    }
     size_t size() const { return m_Entries.size(); }
     std::vector<Entry>::const_iterator begin() const { return m_Entries.begin(); }
     std::vector<Entry>::const_iterator end() const { return m_Entries.end(); }
-    std::vector<Entry>::iterator begin() { return m_Entries.begin(); }
-    std::vector<Entry>::iterator end() { return m_Entries.end(); }
-    // The value of the pair by binary search, 0 when absent.
+    // Entries handed out for change are no longer taken to be in pair order.
+    std::vector<Entry>::iterator begin()
+    {
+        Unsorted();
+        return m_Entries.begin();
+    }
+    std::vector<Entry>::iterator end()
+    {
+        Unsorted();
+        return m_Entries.end();
+    }
+    // Sorts the copy for lookups when the stored order is not pair order; after a load.
+    void PrepareLookup();
+    // The value of the pair of whole characters, 0 when absent; the first stored entry of a pair wins.
     float Find(uint16_t first, uint16_t second) const;
 
 private:
+    void Unsorted()
+    {
+        m_InPairOrder = false;
+        m_ByPair.clear();
+    }
+
     std::vector<Entry> m_Entries;
+    std::vector<Entry> m_ByPair; // the entries in pair order, when the stored order is not
+    bool m_InPairOrder = true;
 };
 
 // The FreeType faces a dynamic font opened, keyed by family and style. The face lookup defines it

@@ -13,12 +13,6 @@ constexpr uint16_t kTab = 9;
 constexpr uint16_t kLineBreak = 10;
 constexpr uint16_t kSpace = 32;
 
-// Kerning pairs are ordered and matched by the low byte of each code taken as signed.
-int32_t KerningByte(uint16_t code)
-{
-    return int32_t(int8_t(uint8_t(code & 0xFF)));
-}
-
 bool IsFinite(float value)
 {
     return std::isfinite(value);
@@ -253,16 +247,8 @@ float TextFormatter::KerningBefore(uint16_t character) const
     const KerningTable& kerning = std::as_const(m_Font).GetKerningValues();
     if (kerning.size() == 0 || m_PreviousGlyph == -1)
         return 0.0f;
-    const std::pair<int32_t, int32_t> key{KerningByte(uint16_t(m_PreviousGlyph)), KerningByte(character)};
-    const auto found = std::lower_bound(kerning.begin(), kerning.end(), key,
-                                        [](const KerningTable::Entry& entry, const std::pair<int32_t, int32_t>& k) {
-                                            return std::make_pair(KerningByte(entry.first.first),
-                                                                  KerningByte(entry.first.second)) < k;
-                                        });
-    if (found == kerning.end() ||
-        std::make_pair(KerningByte(found->first.first), KerningByte(found->first.second)) != key)
-        return 0.0f;
-    float k = found->second;
+    // Whole characters: matching their low bytes alone would kern CJK pairs that share them with Latin ones.
+    float k = kerning.Find(uint16_t(m_PreviousGlyph), character);
     if (m_SizeInEffect != 0 && m_Font.GetFontSize() != 0)
         k = Round(k * float(m_SizeInEffect) / float(m_Font.GetFontSize()));
     return k;

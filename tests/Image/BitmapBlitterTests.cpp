@@ -208,7 +208,105 @@ std::vector<uint8_t> Convert(int to, int from, const std::vector<uint8_t>& sourc
     return out;
 }
 
-TEST(BitmapConvertTest, EveryPairOfSharedFormatsConvertsAsPixmanDoes)
+// The channel rule, written out: a channel's top bit lands on the destination channel's top bit,
+// mask = destination mask & ((source mask >> right) << left); bits the destination has beyond the
+// source stay 0.
+struct RuleShift
+{
+    int left = 0, right = 0;
+    uint32_t mask = 0;
+};
+
+RuleShift RuleFor(uint32_t fromMask, uint32_t toMask)
+{
+    RuleShift shift;
+    if (fromMask == 0 || toMask == 0)
+        return shift;
+    const int d = (31 - __builtin_clz(toMask)) - (31 - __builtin_clz(fromMask));
+    shift.left = d > 0 ? d : 0;
+    shift.right = d <= 0 ? -d : 0;
+    shift.mask = toMask & ((fromMask >> shift.right) << shift.left);
+    return shift;
+}
+
+uint32_t RuleChannel(uint32_t pixel, uint32_t fromMask, uint32_t toMask)
+{
+    const RuleShift shift = RuleFor(fromMask, toMask);
+    return shift.mask & ((pixel >> shift.right) << shift.left);
+}
+
+// A widening that repeats the source's bit string down the destination channel, as GL normalises
+// a narrower channel (and the dedicated pairs widen alpha); narrowing keeps the top bits.
+uint32_t RepeatedChannel(uint32_t pixel, uint32_t fromMask, uint32_t toMask)
+{
+    if (toMask == 0 || fromMask == 0)
+        return 0;
+    const int fromLow = __builtin_ctz(fromMask), toLow = __builtin_ctz(toMask);
+    const int fromBits = __builtin_popcount(fromMask), toBits = __builtin_popcount(toMask);
+    std::string bits;
+    const uint32_t field = (pixel & fromMask) >> fromLow;
+    for (int i = fromBits - 1; i >= 0; --i)
+        bits += (field >> i & 1) ? '1' : '0';
+    std::string repeated;
+    while (static_cast<int>(repeated.size()) < toBits)
+        repeated += bits;
+    return static_cast<uint32_t>(std::stoul(repeated.substr(0, static_cast<size_t>(toBits)), nullptr, 2)) << toLow;
+}
+
+// The texture formats of the six layouts with dedicated converters: ARGB4444, RGB565, RGB888 (BGR24)
+// and ARGB8888 (BGRA32). Between two of them alpha widens by repeating its bits.
+bool IsDedicatedLayout(int format)
+{
+    return format == kTexFormatARGB4444 || format == kTexFormatRGB565 || format == kBGR24 || format == kTexFormatBGRA32;
+}
+
+enum class Widen
+{
+    kRule,
+    kAsGLSamples,
+};
+
+// The converted pixel: alpha full when the source has none, dropped when the destination has none;
+// grey destinations here (Alpha8, an empty grey mask) keep alpha alone.
+uint32_t ExpectedPixel(uint32_t in, int from, int to, Widen widen)
+{
+    const PixelFormatDescriptor f = BuildPixelFormatDescriptor(from), t = BuildPixelFormatDescriptor(to);
+    const bool repeatAlpha = widen == Widen::kAsGLSamples || (from != to && IsDedicatedLayout(from) && IsDedicatedLayout(to));
+    auto colour = widen == Widen::kAsGLSamples ? RepeatedChannel : RuleChannel;
+    uint32_t expected = f.alphaMask == 0 ? t.alphaMask
+                                         : (repeatAlpha ? RepeatedChannel : RuleChannel)(in, f.alphaMask, t.alphaMask);
+    if (!t.Has(kFormatGrey))
+    {
+        const bool fromGrey = f.Has(kFormatGrey);
+        expected |= colour(in, fromGrey ? f.blueMask : f.redMask, t.redMask) |
+                    colour(in, fromGrey ? f.blueMask : f.greenMask, t.greenMask) | colour(in, f.blueMask, t.blueMask);
+    }
+    return expected;
+}
+
+// The bits of a destination pixel the rule can set: pixman repeats a widened channel's bits below
+// them, and agrees above.
+uint32_t BitsTheRuleSets(int from, int to)
+{
+    const PixelFormatDescriptor f = BuildPixelFormatDescriptor(from), t = BuildPixelFormatDescriptor(to);
+    const bool fromGrey = f.Has(kFormatGrey);
+    uint32_t bits = f.alphaMask == 0 || (from != to && IsDedicatedLayout(from) && IsDedicatedLayout(to))
+                        ? t.alphaMask
+                        : RuleFor(f.alphaMask, t.alphaMask).mask;
+    if (!t.Has(kFormatGrey))
+        bits |= RuleFor(fromGrey ? f.blueMask : f.redMask, t.redMask).mask |
+                RuleFor(fromGrey ? f.blueMask : f.greenMask, t.greenMask).mask | RuleFor(f.blueMask, t.blueMask).mask;
+    return bits;
+}
+
+uint32_t ReadWord(const uint8_t* pixel, int bytes)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, pixel, static_cast<size_t>(bytes));
+    return value;
+}
+
+TEST(BitmapConvertTest, EveryPairOfSharedFormatsConvertsAsPixmanDoesAboveTheZeroLowBits)
 {
     // A short row converts pixel by pixel; 256 rows of 256 (as many pixels as 16-bit values)
     // through the blitter's table of every source value or its byte moves.
@@ -231,53 +329,94 @@ TEST(BitmapConvertTest, EveryPairOfSharedFormatsConvertsAsPixmanDoes)
                 pixman_image_unref(dst);
                 std::vector<uint8_t> expected(static_cast<size_t>(width * rows * toBytes));
                 std::memcpy(expected.data(), out.data(), expected.size());
+                const uint32_t kept = from.format == to.format ? ~0u : BitsTheRuleSets(from.format, to.format);
+                for (size_t i = 0; i < expected.size(); i += static_cast<size_t>(toBytes))
+                    for (int b = 0; b < toBytes; ++b)
+                        expected[i + static_cast<size_t>(b)] &= static_cast<uint8_t>(kept >> (8 * b));
                 EXPECT_EQ(Convert(to.format, from.format, source, width, rows), expected)
                     << from.format << " to " << to.format << ", " << rows << " rows";
             }
 }
 
-// The channel model: each channel read by its mask and moved to the destination's width, keeping
-// the top bits when narrowing and repeating the bit string when widening; alpha is full when the
-// source has none; grey destinations here (Alpha8) keep alpha alone.
-uint32_t ModelChannel(uint32_t pixel, uint32_t fromMask, uint32_t toMask)
+// Every 16-bit value as a source pixel (in the low bytes; wider pixels carry a scramble of it above),
+// 256 x 256 of them.
+std::vector<uint8_t> EverySixteenBitValue(int format)
 {
-    if (toMask == 0 || fromMask == 0)
-        return 0;
-    const int fromLow = __builtin_ctz(fromMask), toLow = __builtin_ctz(toMask);
-    const int fromBits = __builtin_popcount(fromMask), toBits = __builtin_popcount(toMask);
-    std::string bits;
-    const uint32_t field = (pixel & fromMask) >> fromLow;
-    for (int i = fromBits - 1; i >= 0; --i)
-        bits += (field >> i & 1) ? '1' : '0';
-    std::string repeated;
-    while (static_cast<int>(repeated.size()) < toBits)
-        repeated += bits;
-    return static_cast<uint32_t>(std::stoul(repeated.substr(0, static_cast<size_t>(toBits)), nullptr, 2)) << toLow;
+    const int bytes = BuildPixelFormatDescriptor(format).BytesPerPixel();
+    std::vector<uint8_t> pixels(size_t(65536) * static_cast<size_t>(bytes));
+    for (uint32_t v = 0; v < 65536; ++v)
+    {
+        const uint32_t word = v | ((v * 0x9E3779B1u) >> 16) << 16;
+        std::memcpy(pixels.data() + v * static_cast<size_t>(bytes), &word, static_cast<size_t>(bytes));
+    }
+    return pixels;
 }
 
-TEST(BitmapConvertTest, EveryPairOfFormatsFollowsTheChannelModel)
+// All 72 ordered pairs of the integer formats, each over every 16-bit source value, through every
+// integer path: the table of every value, pixel by pixel, byte moves, and point-sampled scaling.
+TEST(BitmapConvertTest, EveryPairOfIntegerFormatsFollowsTheChannelRuleForEverySixteenBitValue)
 {
+    int pairs = 0;
     for (int from : kIntegerFormats)
         for (int to : kIntegerFormats)
         {
-            const PixelFormatDescriptor f = BuildPixelFormatDescriptor(from), t = BuildPixelFormatDescriptor(to);
-            const int fromBytes = f.BytesPerPixel(), toBytes = t.BytesPerPixel();
-            const std::vector<uint8_t> source = RandomBytes(static_cast<size_t>(kPixelsPerRow * fromBytes), 11u * from + to);
-            const std::vector<uint8_t> converted = Convert(to, from, source);
-            for (int i = 0; i < kPixelsPerRow; ++i)
+            if (from == to)
+                continue;
+            ++pairs;
+            SCOPED_TRACE(testing::Message() << from << " to " << to);
+            const int fromBytes = BuildPixelFormatDescriptor(from).BytesPerPixel();
+            const int toBytes = BuildPixelFormatDescriptor(to).BytesPerPixel();
+            const std::vector<uint8_t> source = EverySixteenBitValue(from);
+            auto expectedAt = [&](size_t i) { return ExpectedPixel(ReadWord(&source[i * size_t(fromBytes)], fromBytes), from, to, Widen::kRule); };
+
+            const std::vector<uint8_t> whole = Convert(to, from, source, 256, 256);
+            std::vector<uint8_t> rows;
+            for (int y = 0; y < 256; ++y)
             {
-                uint32_t in = 0, out = 0;
-                std::memcpy(&in, source.data() + i * fromBytes, static_cast<size_t>(fromBytes));
-                std::memcpy(&out, converted.data() + i * toBytes, static_cast<size_t>(toBytes));
-                const bool toGrey = t.Has(kFormatGrey), fromGrey = f.Has(kFormatGrey);
-                uint32_t expected = f.alphaMask == 0 ? t.alphaMask : ModelChannel(in, f.alphaMask, t.alphaMask);
-                if (!toGrey)
-                    expected |= ModelChannel(in, fromGrey ? f.blueMask : f.redMask, t.redMask) |
-                                ModelChannel(in, fromGrey ? f.blueMask : f.greenMask, t.greenMask) |
-                                ModelChannel(in, f.blueMask, t.blueMask);
-                ASSERT_EQ(out, expected) << from << " to " << to << ", pixel " << i;
+                const std::vector<uint8_t> row(source.begin() + y * 256 * fromBytes, source.begin() + (y + 1) * 256 * fromBytes);
+                const std::vector<uint8_t> converted = Convert(to, from, row, 256, 1);
+                rows.insert(rows.end(), converted.begin(), converted.end());
             }
+            for (size_t i = 0; i < 65536; ++i)
+            {
+                ASSERT_EQ(ReadWord(&whole[i * size_t(toBytes)], toBytes), expectedAt(i)) << "whole image, value " << i;
+                ASSERT_EQ(ReadWord(&rows[i * size_t(toBytes)], toBytes), expectedAt(i)) << "row by row, value " << i;
+            }
+            // Point sampling 256 to 128 takes the odd pixels of the odd rows.
+            std::vector<uint8_t> in = source, scaled;
+            const BitmapImage destination = Bitmap(128, 128, to, scaled);
+            BlitBitmapImage(destination, Bitmap(256, 256, from, in), kImageBlitModePoint);
+            for (size_t y = 0; y < 128; ++y)
+                for (size_t x = 0; x < 128; ++x)
+                    ASSERT_EQ(ReadWord(&scaled[(y * 128 + x) * size_t(toBytes)], toBytes), expectedAt((2 * y + 1) * 256 + 2 * x + 1))
+                        << "point sampled at " << x << ", " << y;
         }
+    EXPECT_EQ(72, pairs);
+}
+
+// What the ES 2.0 upload converts on the CPU is widened as GL samples the native layout: every
+// channel repeats its bits, for every 16-bit value of the 4-bit and 5-6-5 layouts.
+TEST(BitmapConvertTest, TheGLSamplingConversionRepeatsTheBitsOfEveryWidenedChannel)
+{
+    for (int from : {kTexFormatARGB4444, kTexFormatRGBA4444, kTexFormatRGB565})
+        for (int to : {kTexFormatRGBA32, kTexFormatBGRA32, kTexFormatRGB24})
+        {
+            SCOPED_TRACE(testing::Message() << from << " to " << to);
+            const int toBytes = BuildPixelFormatDescriptor(to).BytesPerPixel();
+            std::vector<uint8_t> in = EverySixteenBitValue(from), out;
+            const BitmapImage destination = Bitmap(256, 256, to, out);
+            BlitBitmapImageAsGLSamples(destination, Bitmap(256, 256, from, in));
+            for (uint32_t v = 0; v < 65536; ++v)
+                ASSERT_EQ(ReadWord(&out[v * size_t(toBytes)], toBytes), ExpectedPixel(v, from, to, Widen::kAsGLSamples))
+                    << "value " << v;
+        }
+    // 5-bit 13 and 6-bit 45, as GL normalises them: 13 * 255 / 31 = 106.9, 45 * 255 / 63 = 182.1.
+    std::vector<uint8_t> in = {0xAD, 0x6D}, out;
+    BlitBitmapImageAsGLSamples(Bitmap(1, 1, kTexFormatRGBA32, out), Bitmap(1, 1, kTexFormatRGB565, in));
+    EXPECT_EQ(out, (std::vector<uint8_t>{107, 182, 107, 0xFF}));
+    // The shared blitter is not changed by it: the same pixel widens with zero low bits.
+    BlitBitmapImage(Bitmap(1, 1, kTexFormatRGBA32, out), Bitmap(1, 1, kTexFormatRGB565, in), kImageBlitModeNone);
+    EXPECT_EQ(out, (std::vector<uint8_t>{104, 180, 104, 0xFF}));
 }
 
 // Rows of single bytes through Alpha8 make sampled positions visible as the source's values.

@@ -61,6 +61,21 @@ TEST(ImageReferenceTest, ImageSizesOfEveryKind)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.bytes)
             << c.width << "x" << c.height << " format " << c.format;
     EXPECT_EQ(CalculateMipChainSize(4, 4, kTexFormatRGBA32, 3), 64u + 16u + 4u);
+    // An empty image's chain holds nothing, whatever its level count; so does a count of 0.
+    struct ChainCase
+    {
+        int width, height, format, levels;
+        size_t bytes;
+    };
+    const ChainCase chains[] = {
+        {0, 0, kTexFormatRGBA32, 1, 0},  {0, 0, kTexFormatRGBA32, 5, 0}, {0, 8, kTexFormatRGBA32, 4, 0},
+        {8, 0, kTexFormatDXT1, 4, 0},    {-4, 4, kTexFormatRGB24, 3, 0}, {4, 4, kTexFormatRGBA32, 0, 0},
+        {1, 1, kTexFormatRGBA32, 3, 12}, {4, 1, kTexFormatRGB24, 3, 12 + 6 + 3},
+    };
+    for (const ChainCase& c : chains)
+        EXPECT_EQ(CalculateMipChainSize(c.width, c.height, c.format, c.levels), c.bytes)
+            << c.width << "x" << c.height << " format " << c.format << ", " << c.levels << " levels";
+    EXPECT_EQ(CalculateImageSizeWithMips(0, 0, kTexFormatRGBA32), 0u);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(5, kTexFormatRGB565), 10u);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(5, kTexFormatDXT5), 32u) << "a row of blocks";
 }
@@ -148,7 +163,7 @@ std::vector<uint8_t> Blit(const Pixel& from, int to)
     return out;
 }
 
-TEST(ImageBlitTest, ConversionsKeepTopBitsWhenNarrowingAndRepeatThemWhenWidening)
+TEST(ImageBlitTest, ConversionsKeepTopBitsWhenNarrowingAndLeaveLowBitsZeroWhenWidening)
 {
     struct Case
     {
@@ -158,13 +173,17 @@ TEST(ImageBlitTest, ConversionsKeepTopBitsWhenNarrowingAndRepeatThemWhenWidening
         std::vector<uint8_t> expected;
     };
     const Case cases[] = {
-        {"RGB565 white to BGRA32 stays white", {kTexFormatRGB565, {0xFF, 0xFF}}, kTexFormatBGRA32, {0xFF, 0xFF, 0xFF, 0xFF}},
-        // 5-bit 13 and 6-bit 45, as GL normalises them: 13 * 255 / 31 = 106.9, 45 * 255 / 63 = 182.1.
-        {"RGB565 mid values to RGBA32 repeat their bits", {kTexFormatRGB565, {0xAD, 0x6D}}, kTexFormatRGBA32, {107, 182, 107, 0xFF}},
-        {"RGB565 red to RGBA32", {kTexFormatRGB565, {0x00, 0xF8}}, kTexFormatRGBA32, {0xFF, 0, 0, 0xFF}},
-        {"ARGB4444 to BGRA32 repeats every channel", {kTexFormatARGB4444, {0x0F, 0xF0}}, kTexFormatBGRA32, {0xFF, 0, 0, 0xFF}},
-        {"ARGB4444 white to RGBA32 is white", {kTexFormatARGB4444, {0xFF, 0xFF}}, kTexFormatRGBA32, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"RGBA4444 alpha to RGBA32 repeats too", {kTexFormatRGBA4444, {0x0A, 0x00}}, kTexFormatRGBA32, {0, 0, 0, 0xAA}},
+        {"RGB565 white to BGRA32 is 0xfff8fcf8", {kTexFormatRGB565, {0xFF, 0xFF}}, kTexFormatBGRA32, {0xF8, 0xFC, 0xF8, 0xFF}},
+        // 5-bit 13 and 6-bit 45 moved onto the top bits: 13 << 3, 45 << 2.
+        {"RGB565 mid values to RGBA32", {kTexFormatRGB565, {0xAD, 0x6D}}, kTexFormatRGBA32, {104, 180, 104, 0xFF}},
+        {"RGB565 red to RGBA32", {kTexFormatRGB565, {0x00, 0xF8}}, kTexFormatRGBA32, {0xF8, 0, 0, 0xFF}},
+        {"ARGB4444 0xf00f to BGRA32 repeats alpha only (dedicated)", {kTexFormatARGB4444, {0x0F, 0xF0}},
+         kTexFormatBGRA32, {0xF0, 0, 0, 0xFF}},
+        {"an ARGB4444 red of 0xf becomes 0xf0 in BGRA32", {kTexFormatARGB4444, {0x00, 0x0F}}, kTexFormatBGRA32,
+         {0, 0, 0xF0, 0}},
+        {"ARGB4444 white to RGBA32 (generic)", {kTexFormatARGB4444, {0xFF, 0xFF}}, kTexFormatRGBA32, {0xF0, 0xF0, 0xF0, 0xF0}},
+        {"RGBA4444 0x000f to RGBA32 (generic): alpha 0xf0", {kTexFormatRGBA4444, {0x0F, 0x00}}, kTexFormatRGBA32,
+         {0, 0, 0, 0xF0}},
         {"RGB24 to RGBA32 gains opaque alpha", {kTexFormatRGB24, {10, 20, 30}}, kTexFormatRGBA32, {10, 20, 30, 255}},
         {"RGBA32 to RGB24 drops alpha", {kTexFormatRGBA32, {10, 20, 30, 40}}, kTexFormatRGB24, {10, 20, 30}},
         {"Alpha8 to RGBA32", {kTexFormatAlpha8, {0x7F}}, kTexFormatRGBA32, {0, 0, 0, 0x7F}},

@@ -20,6 +20,9 @@
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Rendering/LightManager.h"
+#include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -582,15 +585,49 @@ Light& AddSceneLight(TestScene& scene, int type, const glm::vec3& position, cons
     return light;
 }
 
-void InstallLitRenderSettings(std::vector<Object*>& owned)
+void InstallLitRenderSettings(std::vector<Object*>& owned, const float (&ambient)[4] = kLitAmbient)
 {
     RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
     owned.push_back(settings);
     settings->Reset();
     settings->m_Fog = false;
-    settings->m_AmbientLight = ColorRGBAf(kLitAmbient[0], kLitAmbient[1], kLitAmbient[2], kLitAmbient[3]);
+    settings->m_AmbientLight = ColorRGBAf(ambient[0], ambient[1], ambient[2], ambient[3]);
     SetGameManagerSlot(kRenderSettingsSlot, settings);
     settings->ApplyFog();
+}
+
+// A forward camera at the origin clearing to black.
+void AddForwardCamera(TestScene& scene)
+{
+    Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera.SetRenderingPathSetting(kRenderPathForward);
+}
+
+// An active object at the position drawing the shape (with its normals, when given) in the material.
+MeshRenderer& AddMeshObject(TestScene& scene, std::vector<Object*>& owned, const Shape& shape,
+                            const std::vector<glm::vec3>& normals, const glm::vec3& position, Material* material)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    owned.push_back(mesh);
+    std::vector<Vector3f> positions, meshNormals;
+    for (const glm::vec3& p : shape.positions)
+        positions.emplace_back(p.x, p.y, p.z);
+    for (const glm::vec3& n : normals)
+        meshNormals.emplace_back(n.x, n.y, n.z);
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    if (!meshNormals.empty())
+        mesh->SetNormals(meshNormals.data(), uint32_t(meshNormals.size()));
+    std::vector<uint32_t> indices(shape.indices.begin(), shape.indices.end());
+    EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+    GameObject& gameObject = scene.MakeActive("Object");
+    gameObject.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+    scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+    return renderer;
 }
 
 std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::vector<uint8_t> (*read)())
@@ -608,11 +645,7 @@ std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::v
         material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kLitColor[0], kLitColor[1], kLitColor[2], kLitColor[3]));
         owned.push_back(material);
         owned.push_back(shader);
-        GameObject& cameraObject = scene.MakeActive("Camera");
-        Camera& camera = scene.AddComponent<Camera>(cameraObject);
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetRenderingPathSetting(kRenderPathForward);
+        AddForwardCamera(scene);
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn, const glm::vec3& color,
                             float intensity, int renderMode)
         {
@@ -625,25 +658,7 @@ std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::v
             addLight(kLightPoint, kLampPosition, glm::quat(1, 0, 0, 0), kLampColor, kLampIntensity,
                      kLightRenderImportant);
         for (const LitObject& object : LitObjects())
-        {
-            Mesh* mesh = CreateObjectFromCode<Mesh>();
-            owned.push_back(mesh);
-            std::vector<Vector3f> positions, normals;
-            for (const glm::vec3& p : object.shape.positions)
-                positions.emplace_back(p.x, p.y, p.z);
-            for (const glm::vec3& n : object.normals)
-                normals.emplace_back(n.x, n.y, n.z);
-            mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-            mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-            std::vector<uint32_t> indices(object.shape.indices.begin(), object.shape.indices.end());
-            EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
-            GameObject& gameObject = scene.MakeActive("Object");
-            gameObject.FindTransform()->SetLocalPosition(Vector3f(object.position.x, object.position.y, object.position.z));
-            scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
-            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
-            renderer.SetMaterialCount(1);
-            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-        }
+            AddMeshObject(scene, owned, object.shape, object.normals, object.position, material);
         UpdateAllRenderers();
         RenderManagerInstance().RenderCameras();
         device.FinishRendering();
@@ -761,6 +776,144 @@ TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterial
         }
         EXPECT_EQ(throughClient, expected);
     }
+}
+
+// The light choice in pixels: one sphere in a flat shader whose base pass shows a quarter of the main
+// light's colour plus the harmonics' constant term, and whose additive pass adds a quarter of each
+// per-pixel light's colour; no ambient light.
+std::string LightChoiceShader()
+{
+    const std::string vertex = "in highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                               "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n";
+    auto program = [&](bool additive) {
+        const std::string fragment =
+            std::string("uniform highp vec4 _LightColor0;\nuniform highp vec4 ovrin_SHAr;\nuniform highp vec4 "
+                        "ovrin_SHAg;\nuniform highp vec4 ovrin_SHAb;\nout lowp vec4 o;\nvoid main () { o = ") +
+            (additive ? "vec4(_LightColor0.rgb * 0.25, 0.0); }\n"
+                      : "vec4(_LightColor0.rgb * 0.25 + vec3(ovrin_SHAr.w, ovrin_SHAg.w, ovrin_SHAb.w), 1.0); }\n");
+        return "Program \"vp\" { SubProgram \"gles3 \" { Bind \"vertex\" Vertex \"!!GLES3#version 300 es\n"
+               "#ifdef VERTEX\n" + vertex + "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n\" } } ";
+    };
+    return "Shader \"Test/LightChoice\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off " +
+           program(false) + "} Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZWrite Off Blend One One " +
+           program(true) + "} } Fallback Off }";
+}
+
+struct ChoiceLight
+{
+    int type;
+    glm::vec3 color;
+    float intensity;
+    int renderMode;
+    bool cookie;
+};
+
+const glm::vec3 kChoiceSpherePosition(0.0f, 0.0f, 4.0f);
+const glm::vec3 kChoiceLampPosition(0.3f, 0.8f, 2.5f);
+
+int s_ChoicePixelLights = 0;
+
+// The frame of the sphere under the lights, with the quality's pixel light count; the sphere's
+// harmonics of the light given last, as the forward choice would add them, in sh when asked.
+std::vector<uint8_t> DrawLightChoiceFrame(GfxDevice& device, const std::vector<ChoiceLight>& lights, int pixelLights,
+                                          float* lastLightSH = nullptr)
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    RenderingHooks& hooks = GetRenderingHooks();
+    const RenderingHooks saved = hooks;
+    s_ChoicePixelLights = pixelLights;
+    hooks.qualityPixelLightCount = [] { return s_ChoicePixelLights; };
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        const float noAmbient[4] = {0, 0, 0, 1};
+        InstallLitRenderSettings(owned, noAmbient);
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(LightChoiceShader()));
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        owned.push_back(material);
+        owned.push_back(shader);
+        Texture2D* cookie = CreateBuiltinTexture2D(4, 4, kTexFormatRGBA32, false,
+                                                   [](uint8_t* texel, int, int, int, int) { std::fill(texel, texel + 4, 255); });
+        owned.push_back(cookie);
+        AddForwardCamera(scene);
+        Light* last = nullptr;
+        for (const ChoiceLight& spec : lights)
+        {
+            const glm::vec3 position = spec.type == kLightDirectional ? glm::vec3(0.0f) : kChoiceLampPosition;
+            Light& light = AddSceneLight(scene, spec.type, position, kSunTurn, spec.color, spec.intensity,
+                                         spec.renderMode, 10.0f);
+            if (spec.cookie)
+                light.SetCookie(PPtr<Texture>(cookie));
+            light.RefreshDerivedState();
+            light.RefreshTransformCache();
+            last = &light;
+        }
+        MeshRenderer& renderer = AddMeshObject(scene, owned, SphereShape(), {}, kChoiceSpherePosition, material);
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        frame = ReadBoundFrame();
+        if (lastLightSH != nullptr && last != nullptr)
+        {
+            VisibleNode node;
+            node.transform.worldAABB = renderer.GetWorldAABB();
+            node.transform.localAABB = renderer.GetSharedMeshPPtr().Resolve()->GetBounds();
+            node.transform.invScale = 1.0f;
+            std::fill(lastLightSH, lastLightSH + 27, 0.0f);
+            AddLightToSH(node, *last, lastLightSH, 1.0f);
+        }
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    hooks = saved;
+    return frame;
+}
+
+// A cookie sun, the brightest directional light and so the first record, while a dimmer important
+// directional light is the main light: the sun still lights the sphere, per pixel. The frame is the
+// main light's frame plus the sun's own (drawn alone, as the main light, in the same quarter).
+TEST_F(CameraFrameGL, ACookieSunBesideADimmerImportantMainLightStillLightsTheObject)
+{
+    const ChoiceLight sun{kLightDirectional, glm::vec3(1.0f, 0.8f, 0.6f), 1.0f, kLightRenderAuto, true};
+    const ChoiceLight dim{kLightDirectional, glm::vec3(0.4f, 0.6f, 1.0f), 0.2f, kLightRenderImportant, false};
+    ChoiceLight plainSun = sun;
+    plainSun.cookie = false;
+    const std::vector<uint8_t> both = DrawLightChoiceFrame(*m_Device, {sun, dim}, 1);
+    const std::vector<uint8_t> mainOnly = DrawLightChoiceFrame(*m_Device, {dim}, 1);
+    const std::vector<uint8_t> sunOnly = DrawLightChoiceFrame(*m_Device, {plainSun}, 1);
+    const Pixel centre = At(both, kSceneSize / 2, kSceneSize / 2);
+    const Pixel main = At(mainOnly, kSceneSize / 2, kSceneSize / 2), alone = At(sunOnly, kSceneSize / 2, kSceneSize / 2);
+    EXPECT_GT(alone[0], 40) << "the sun alone lights the sphere";
+    ExpectNear(centre, {main[0] + alone[0], main[1] + alone[1], main[2] + alone[2], 255}, "main light and sun");
+    ExpectNear(At(both, 0, 0), {0, 0, 0, 255}, "background");
+}
+
+// Six lamps, two pixel lights: the second one's cross-fade also makes it the first vertex light and
+// pushes the fourth out, into the harmonics. The sphere is brighter than under the five strongest by
+// the harmonics' constant term of that sixth lamp.
+TEST_F(CameraFrameGL, AVertexLightPushedOutByTheCrossFadeLightsTheObjectThroughTheHarmonics)
+{
+    std::vector<ChoiceLight> lamps;
+    for (float intensity : {0.9f, 0.6f, 0.5f, 0.45f, 0.4f, 0.35f})
+        lamps.push_back({kLightPoint, glm::vec3(1.0f, 0.9f, 0.8f), intensity, kLightRenderAuto, false});
+    float sh[27];
+    const std::vector<uint8_t> six = DrawLightChoiceFrame(*m_Device, lamps, 2, sh);
+    lamps.pop_back();
+    const std::vector<uint8_t> five = DrawLightChoiceFrame(*m_Device, lamps, 2);
+    const Pixel withSixth = At(six, kSceneSize / 2, kSceneSize / 2), without = At(five, kSceneSize / 2, kSceneSize / 2);
+    Pixel expected = without;
+    for (int c = 0; c < 3; ++c)
+    {
+        // The constant term of the SH vectors: k0 L0 - k3 L6.
+        const float constant = 0.282095f * sh[c] - 0.078848f * sh[18 + c];
+        expected[size_t(c)] = std::min(255, without[size_t(c)] + int(std::lround(constant * 255.0f)));
+    }
+    EXPECT_GT(expected[0] - without[0], 10) << "the sixth lamp's share is visible";
+    ExpectNear(withSixth, expected, "five lamps and the sixth in the harmonics");
 }
 
 // The built-in "Diffuse" shader, found by its name and its legacy name, on a sphere: lit by the
@@ -1034,11 +1187,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         owned.push_back(material);
         material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1],
                                                                       kDiffuseColor[2], kDiffuseColor[3]));
-        GameObject& cameraObject = scene.MakeActive("Camera");
-        Camera& camera = scene.AddComponent<Camera>(cameraObject);
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetRenderingPathSetting(kRenderPathForward);
+        AddForwardCamera(scene);
         Texture2D* cookie = MakeEngineTexture(CookieTexels(), owned);
         cookie->Apply(false, false);
         Texture2D* spotCookie = MakeEngineTexture(SpotCookieTexels(), owned);

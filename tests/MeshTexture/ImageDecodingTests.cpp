@@ -380,6 +380,12 @@ TEST_F(ImageDecodingTest, WrittenPNGsAreCleanAndReadBackEqual)
     ASSERT_TRUE(EncodeImageAsPNG(ImageReference(1, 1, 3, kTexFormatBGR24, const_cast<uint8_t*>(bgr)), png));
     Write(Path("bgr.png"), png);
     EXPECT_EQ(Run("convert " + Path("bgr.png") + " rgb:-"), (Bytes{0x33, 0x22, 0x11}));
+    // RGB565 widens with zero low bits: red and blue 29 and green 58 are written as 232 (29 << 3 and
+    // 58 << 2), not with their bits repeated (239, 235).
+    const uint8_t rgb565[2] = {0x5D, 0xEF};
+    ASSERT_TRUE(EncodeImageAsPNG(ImageReference(1, 1, 2, kTexFormatRGB565, const_cast<uint8_t*>(rgb565)), png));
+    Write(Path("rgb565.png"), png);
+    EXPECT_EQ(Run("convert " + Path("rgb565.png") + " rgb:-"), (Bytes{232, 232, 232}));
 
     EXPECT_FALSE(EncodeImageAsPNG(ImageReference(), png));
     EXPECT_TRUE(png.empty());

@@ -305,4 +305,100 @@ TEST_F(LightManagerTest, TheLastAutomaticPixelLightFadesAndIsAlsoTheFirstVertexL
     const Vector4f& first = m_Device.GetBuiltinParamValues().vectors[kShaderVecLightColor0];
     EXPECT_NEAR(first.x, 0.6f * 2.0f * (1.0f - block.addLightFade), 1e-5f);
 }
+
+// Where each light of a set goes; every light lands somewhere (none is lost).
+enum LightPass : int
+{
+    kMain = 1,
+    kPixel = 2,
+    kVertex = 4,
+    kHarmonics = 8,
+};
+
+struct LightSpec
+{
+    int type;
+    float intensity;
+    int renderMode;
+    bool cookie;
+    int expected; // LightPass bits
+};
+
+struct LightSetCase
+{
+    const char* what;
+    bool hasMainLight;
+    int pixelLightCount;
+    std::vector<LightSpec> lights; // in record order
+};
+
+TEST_F(LightManagerTest, EachLightOfASetTakesThePassItsRankGivesAndNoneIsLost)
+{
+    const int D = kLightDirectional, P = kLightPoint;
+    const int A = kLightRenderAuto, I = kLightRenderImportant, N = kLightRenderNotImportant;
+    const LightSetCase cases[] = {
+        {"a cookie sun first, a dimmer important directional main, room for a pixel light",
+         true, 1, {{D, 1.0f, A, true, kPixel}, {D, 0.5f, I, false, kMain}}},
+        {"the same without room: the cookie sun goes into the harmonics",
+         true, 0, {{D, 1.0f, A, true, kHarmonics}, {D, 0.5f, I, false, kMain}}},
+        {"a cookie sun alone is ranked like the rest", true, 1, {{D, 1.0f, A, true, kPixel}}},
+        {"a plain sun first is the main light; an important directional after it is per-pixel",
+         true, 1, {{D, 1.0f, A, false, kMain}, {D, 0.5f, I, false, kPixel}}},
+        {"the cross-fade pushes the fourth vertex light into the harmonics",
+         false, 2,
+         {{P, 0.9f, A, false, kPixel},
+          {P, 0.6f, A, false, kPixel | kVertex},
+          {P, 0.5f, A, false, kVertex},
+          {P, 0.4f, A, false, kVertex},
+          {P, 0.3f, A, false, kVertex},
+          {P, 0.2f, A, false, kHarmonics}}},
+        {"five automatic lights after an important one: four vertex lights, the fifth in the harmonics",
+         false, 0,
+         {{P, 0.2f, I, false, kPixel},
+          {P, 0.9f, A, false, kVertex},
+          {P, 0.8f, A, false, kVertex},
+          {P, 0.7f, A, false, kVertex},
+          {P, 0.6f, A, false, kVertex},
+          {P, 0.5f, A, false, kHarmonics}}},
+        {"important lights past the pixel light count stay per-pixel",
+         false, 1, {{P, 0.5f, I, false, kPixel}, {P, 0.4f, I, false, kPixel}, {P, 0.9f, A, false, kVertex}}},
+        {"a not-important light never takes a pixel place", false, 4, {{P, 0.9f, N, false, kVertex}}},
+        {"pixel places exactly filled: no cross-fade", false, 2, {{P, 0.9f, A, false, kPixel}, {P, 0.6f, A, false, kPixel}}},
+        {"an automatic directional past the pixel places goes into the harmonics",
+         true, 0, {{D, 1.0f, A, false, kMain}, {D, 0.4f, A, false, kHarmonics}}},
+    };
+    for (const LightSetCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Lights = ActiveLights();
+        m_Lights.hasMainLight = c.hasMainLight;
+        std::vector<Light*> lights;
+        for (const LightSpec& spec : c.lights)
+        {
+            // Points above the object, so that each has a direction; all at the same distance.
+            lights.push_back(&AddLight(spec.type, spec.intensity, Vector3f(0, 2, 0), spec.renderMode));
+            m_Lights.records.back().hasCookie = spec.cookie;
+        }
+        const ForwardLightsBlock& block = Choose(c.pixelLightCount);
+        float expectedSH[27] = {};
+        for (size_t i = 0; i < lights.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "light " << i);
+            int got = 0;
+            if (block.mainLight != nullptr && block.mainLight->light == lights[i])
+                got |= kMain;
+            for (int j = 0; j < block.addLightCount; ++j)
+                got |= block.Lights()[j]->light == lights[i] ? kPixel : 0;
+            for (int j = 0; j < block.vertexLightCount; ++j)
+                got |= block.VertexLights()[j]->light == lights[i] ? kVertex : 0;
+            const int expected = c.lights[i].expected;
+            if ((expected & kHarmonics) != 0)
+                AddLightToSH(m_Node, *lights[i], expectedSH, 1.0f);
+            EXPECT_EQ(got, expected & ~kHarmonics);
+        }
+        // The harmonics hold exactly the lights expected there (ambient is 0).
+        for (int k = 0; k < 27; ++k)
+            EXPECT_NEAR(block.sh[k], expectedSH[k], 1e-5f) << "coefficient " << k;
+    }
+}
 }

@@ -2,6 +2,8 @@
 // (the walk through their cells, inner and outer weights, the blended coefficients, and what they add
 // to a probe-lit object's harmonics in the forward choice).
 
+#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Texture2D.h"
@@ -24,6 +26,11 @@
 #include "tests/Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -342,5 +349,203 @@ TEST_F(LightingDataTest, AProbeLitObjectAddsTheBlendedProbesToItsHarmonics)
             const float fromAmbient = k < 3 ? ambient[k] * 3.5449078f : 0.0f;
             EXPECT_NEAR(block.sh[k], fromAmbient + c.blended, 1e-5f) << "coefficient " << k;
         }
+    }
+}
+
+namespace
+{
+long double CubicAt(long double A, long double B, long double C, long double t)
+{
+    return ((t + A) * t + B) * t + C;
+}
+
+// The largest real root of t³ + A t² + B t + C found directly: bisection right of the derivative's
+// last zero, where the cubic only rises.
+double LargestCubicRootDirectly(double A, double B, double C)
+{
+    const long double disc = (long double)A * A - 3.0L * B; // of 3t² + 2At + B, over 4
+    long double lo = disc > 0 ? (-A + std::sqrt(disc)) / 3.0L : -A / 3.0L;
+    long double hi = 1.0L + std::max({std::fabs(A), std::fabs(B), std::fabs(C)}); // past every root
+    if (CubicAt(A, B, C, lo) > 0) // the only root lies left of the rising part
+    {
+        hi = lo;
+        lo = -1.0L - std::max({std::fabs(A), std::fabs(B), std::fabs(C)});
+    }
+    for (int i = 0; i < 200; ++i)
+    {
+        const long double mid = (lo + hi) / 2;
+        (CubicAt(A, B, C, mid) > 0 ? hi : lo) = mid;
+    }
+    return double((lo + hi) / 2);
+}
+} // namespace
+
+TEST(LightProbeCubic, TheClosedFormGivesTheRootADirectSolveFinds)
+{
+    struct Case
+    {
+        const char* what;
+        double A, B, C;
+    };
+    const Case cases[] = {
+        {"one real root", 0, 1, 1},
+        {"one real root, negative", 1, 2, -5},
+        {"a triple root", 3, 3, 1},
+        {"a triple root at 0", 0, 0, 0},
+        {"three real roots (D < 0)", -6, 11, -6},
+        {"three real roots around 0", 0, -1, 0},
+        {"three real roots, large", -300, 29900, -990000},
+        {"u = 0: (t + 1)³ + 1", 3, 3, 2},
+        {"u near 0 from above", 3, 3 + 1e-6, 2},
+        {"u near 0 from below", 3, 3 - 1e-6, 2},
+        {"u = 0 with Q2 below 0", -3, 3, -2},
+        {"a steep cubic", 0, 0, 1e6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const double root = SolveLightProbeCubic(c.A, c.B, c.C);
+        const double expected = LargestCubicRootDirectly(c.A, c.B, c.C);
+        ASSERT_TRUE(std::isfinite(root));
+        EXPECT_NEAR(expected, root, 1e-6 * std::max(1.0, std::fabs(expected)));
+    }
+    EXPECT_EQ(-2.0, SolveLightProbeCubic(3, 3, 2));
+}
+
+TEST_F(LightingDataTest, ACubicOuterCellWhoseRootHasUZeroBlendsItsFace)
+{
+    LightProbes& probes = MakeUnitProbes();
+    Tetrahedron& outer = probes.tetrahedra[1];
+    outer.indices[3] = -1;
+    // Rows giving A = 3, B = 3, C = 2 everywhere: t = -2, the face moved to x + y + z = -1.
+    outer.matrix = Matrix3x4f();
+    outer.matrix.e[0][3] = 3, outer.matrix.e[1][3] = 3, outer.matrix.e[2][3] = 2;
+    float weights[4], extrusion = 0.0f;
+    const Vector3f p(2.0f, -0.25f, -0.25f);
+    probes.ComputeCellWeights(1, p, weights, extrusion);
+    EXPECT_EQ(-2.0f, extrusion);
+    // The corners (-1,0,0), (0,0,-1), (0,-1,0) seen along x: p's (y, z) = (-0.25, -0.25).
+    EXPECT_NEAR(0.5f, weights[0], 1e-6f);
+    EXPECT_NEAR(0.25f, weights[1], 1e-6f);
+    EXPECT_NEAR(0.25f, weights[2], 1e-6f);
+    EXPECT_EQ(0.0f, weights[3]);
+
+    float coefficients[27];
+    int cell = 1;
+    probes.GetInterpolatedProbe(p, nullptr, coefficients, cell, weights, extrusion);
+    EXPECT_EQ(1, cell);
+    for (float value : coefficients)
+        EXPECT_NEAR(0.5f * 1 + 0.25f * 3 + 0.25f * 2, value, 1e-5f);
+}
+
+// However a set or a position degenerates, what reaches the renderer is finite.
+TEST_F(LightingDataTest, NoProbeSetHandsOnANonFiniteCoefficient)
+{
+    LightProbes& cubic = MakeUnitProbes();
+    cubic.tetrahedra[1].indices[3] = -1;
+    cubic.tetrahedra[1].matrix = Matrix3x4f();
+    cubic.tetrahedra[1].matrix.e[0][3] = 3, cubic.tetrahedra[1].matrix.e[1][3] = 3,
+    cubic.tetrahedra[1].matrix.e[2][3] = 2;
+    // Rays toward the origin with t = 1: the moved face collapses to a point (0 / 0 weights).
+    LightProbes& collapsing = MakeUnitProbes();
+    collapsing.hullRays = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 0}};
+    collapsing.tetrahedra[1].matrix = Matrix3x4f();
+    collapsing.tetrahedra[1].matrix.e[1][3] = 1, collapsing.tetrahedra[1].matrix.e[2][3] = -1;
+    LightProbes& bright = MakeUnitProbes();
+    for (LightProbeCoefficients& probe : bright.bakedCoefficients)
+        std::fill(std::begin(probe.sh), std::end(probe.sh), 3e38f);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3f points[] = {{0.6f, 0.6f, 0.6f}, {0.1f, 0.2f, 0.3f}, {2.0f, -0.25f, -0.25f},
+                               {1e30f, 1e30f, 1e30f}, {-1e30f, 5, 5}, {inf, 0, 0}, {nan, nan, nan}};
+    for (LightProbes* probes : {&cubic, &collapsing, &bright})
+        for (const Vector3f& point : points)
+            for (int start : {-1, 0, 1})
+            {
+                SCOPED_TRACE(testing::Message() << "set " << probes->GetInstanceID() << " point " << point.x << ","
+                                                << point.y << "," << point.z << " from " << start);
+                float coefficients[27], weights[4], extrusion = 0.0f;
+                int cell = start;
+                probes->GetInterpolatedProbe(point, nullptr, coefficients, cell, weights, extrusion);
+                for (float value : coefficients)
+                    ASSERT_TRUE(std::isfinite(value));
+            }
+}
+
+// A set read from bytes is checked as it loads: a bad probe or cell index, counts that disagree or a
+// number that is not finite refuse the whole set with one error naming it, and it lights nothing.
+TEST_F(LightingDataTest, ADamagedProbeSetIsRefusedOnLoadWithOneErrorNamingIt)
+{
+    // Eight probes (the unit tetrahedron's four, twice), the inner and the outer cell.
+    LightProbes& source = MakeUnitProbes();
+    for (int i = 0; i < 4; ++i)
+    {
+        source.bakedPositions.push_back(source.bakedPositions[size_t(i)]);
+        source.bakedCoefficients.push_back(source.bakedCoefficients[size_t(i)]);
+        source.hullRays.push_back(source.hullRays[size_t(i)]);
+    }
+    struct Case
+    {
+        const char* what;
+        void (*damage)(LightProbes&);
+        const char* reason; // empty: the set is sound
+    };
+    const Case cases[] = {
+        {"sound", [](LightProbes&) {}, ""},
+        {"probe 8 of 8", [](LightProbes& p) { p.tetrahedra[0].indices[2] = 8; }, "cell 0 names probe 8 of 8"},
+        {"probe -7", [](LightProbes& p) { p.tetrahedra[1].indices[1] = -7; }, "cell 1 names probe -7 of 8"},
+        {"probe 10^6", [](LightProbes& p) { p.tetrahedra[0].indices[3] = 1000000; }, "names probe 1000000"},
+        {"probe INT_MIN", [](LightProbes& p) { p.tetrahedra[0].indices[0] = INT_MIN; }, "names probe -2147483648"},
+        {"probe INT_MAX", [](LightProbes& p) { p.tetrahedra[1].indices[0] = INT_MAX; }, "names probe 2147483647"},
+        {"neighbour past the cells", [](LightProbes& p) { p.tetrahedra[1].neighbors[3] = 2; },
+         "cell 1 names neighbour 2 of 2 cells"},
+        {"neighbour INT_MIN", [](LightProbes& p) { p.tetrahedra[0].neighbors[0] = INT_MIN; }, "names neighbour"},
+        {"fewer hull rays", [](LightProbes& p) { p.hullRays.pop_back(); },
+         "8 positions, 8 coefficient sets and 7 hull rays"},
+        {"more coefficient sets", [](LightProbes& p) { p.bakedCoefficients.emplace_back(); },
+         "8 positions, 9 coefficient sets and 8 hull rays"},
+        {"a NaN coefficient",
+         [](LightProbes& p) { p.bakedCoefficients[3].sh[5] = std::numeric_limits<float>::quiet_NaN(); },
+         "not finite"},
+        {"an infinite matrix entry",
+         [](LightProbes& p) { p.tetrahedra[0].matrix.e[2][1] = std::numeric_limits<float>::infinity(); },
+         "cell 0 holds a number that is not finite"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LightProbes& damaged = Make<LightProbes>();
+        damaged.bakedPositions = source.bakedPositions;
+        damaged.bakedCoefficients = source.bakedCoefficients;
+        damaged.tetrahedra = source.tetrahedra;
+        damaged.hullRays = source.hullRays;
+        c.damage(damaged);
+        damaged.SetName("Level probes");
+        std::vector<uint8_t> bytes;
+        WriteObjectToBuffer(damaged, bytes, kTransferObjectCopy);
+
+        LightProbes& loaded = Make<LightProbes>();
+        ovrintest::LogCapture log;
+        ReadObjectFromBuffer(loaded, bytes, kTransferObjectCopy);
+        loaded.AfterLoad(0);
+        float coefficients[27], weights[4], extrusion = 0.0f;
+        int cell = -1;
+        loaded.GetInterpolatedProbe(Vector3f(0.1f, 0.2f, 0.3f), nullptr, coefficients, cell, weights, extrusion);
+        if (*c.reason == '\0')
+        {
+            EXPECT_EQ(0u, log.EntryCount());
+            EXPECT_TRUE(loaded.HasCells());
+            EXPECT_EQ(0, cell);
+            EXPECT_NEAR(0.1f * 1 + 0.2f * 2 + 0.3f * 3 + 0.4f * 4, coefficients[0], 1e-5f);
+            continue;
+        }
+        ASSERT_EQ(1u, log.EntryCount());
+        const ovrintest::CapturedLogEntry entry = log.Entries()[0];
+        EXPECT_NE(std::string::npos, entry.message.find("'Level probes'")) << entry.message;
+        EXPECT_NE(std::string::npos, entry.message.find(c.reason)) << entry.message;
+        EXPECT_EQ(loaded.GetInstanceID(), entry.instanceID);
+        EXPECT_FALSE(loaded.HasCells());
+        EXPECT_EQ(-1, cell);
+        for (float value : coefficients)
+            EXPECT_EQ(0.0f, value);
     }
 }

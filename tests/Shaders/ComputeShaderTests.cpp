@@ -119,6 +119,8 @@ TEST_F(ComputeShaderTest, DataPastTheTablesLimitsIsKeptWithoutDeviceData)
         {"a negative size", [](ComputeShader& s) { s.constantBuffers = {Buffer("CB", 16), Buffer("CBN", -16)}; }},
         {"an overflowing total",
          [](ComputeShader& s) { s.constantBuffers = {Buffer("CB", INT32_MAX), Buffer("CB2", INT32_MAX)}; }},
+        {"a buffer past 64 KiB", [](ComputeShader& s) { s.constantBuffers = {Buffer("CB", 65537)}; }},
+        {"1.7 GB in one buffer", [](ComputeShader& s) { s.constantBuffers = {Buffer("CB", 1700000000)}; }},
         {"17 textures of a kernel",
          [](ComputeShader& s) {
              ComputeShaderKernel kernel;
@@ -152,8 +154,11 @@ TEST_F(ComputeShaderTest, DataPastTheTablesLimitsIsKeptWithoutDeviceData)
         EXPECT_EQ(m_Shader->constantBuffers.size(), buffers);
     }
 
-    // Sixteen of each is within the tables; nothing at all asks for zero buffers.
+    // Sixteen of each is within the tables, 64 KiB within a buffer; nothing at all asks for zero buffers.
     m_Shader->kernels.clear();
+    m_Shader->constantBuffers.assign(1, Buffer("CB", 65536));
+    m_Shader->AfterLoad(0);
+    EXPECT_EQ(m_Shader->GetConstantData().size(), 65536u);
     m_Shader->constantBuffers.assign(16, Buffer("CB", 16));
     m_Shader->AfterLoad(0);
     EXPECT_EQ(m_Shader->GetConstantData().size(), 256u);
@@ -162,6 +167,30 @@ TEST_F(ComputeShaderTest, DataPastTheTablesLimitsIsKeptWithoutDeviceData)
     m_Shader->AfterLoad(0);
     EXPECT_EQ(m_Device.log.back(), "CreateComputeConstantBuffers 0");
     EXPECT_TRUE(m_Shader->GetConstantData().empty());
+}
+
+// A fuzzer's 20 bytes: an empty name, no kernels, one constant buffer with an empty name and a stored
+// size of 1.7 GB, and the end. The size is refused before its block is allocated.
+TEST_F(ComputeShaderTest, TwentyBytesClaimingA17GBConstantBufferAllocateNothing)
+{
+    const uint8_t bytes[20] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x55, 0x54, 0x65};
+    ovrintest::LogCapture capture;
+    {
+        MemoryCacheReader cacher(bytes, sizeof bytes);
+        BinaryReadTransfer transfer(0);
+        transfer.GetCachedReader().InitRead(cacher, 0, sizeof bytes);
+        m_Shader->VirtualTransfer(transfer);
+    }
+    ASSERT_EQ(m_Shader->constantBuffers.size(), 1u);
+    EXPECT_EQ(m_Shader->constantBuffers[0].byteSize, 0x65545500);
+    m_Device.log.clear();
+    m_Shader->AfterLoad(0);
+    EXPECT_EQ(capture.CountMessagesContaining("a constant buffer of 1700025600 bytes"), 1u);
+    EXPECT_TRUE(m_Shader->GetConstantData().empty());
+    EXPECT_EQ(m_Shader->GetKernelTableCount(), 0);
+    EXPECT_EQ(std::count_if(m_Device.log.begin(), m_Device.log.end(),
+                            [](const std::string& call) { return call.rfind("Create", 0) == 0; }),
+              0);
 }
 
 TEST_F(ComputeShaderTest, TheSerializedFormReadsBackEqual)

@@ -293,3 +293,46 @@ TEST_F(MaterialTest, ANullMaterialInstantiatesTheDefaultDiffuseMaterial)
     EXPECT_NE(again->GetInstanceID(), destroyedID);
 }
 }
+
+namespace
+{
+// A second shader sharing _Color and _MainTex with the lit one and declaring _Glow and _Fade of its own.
+constexpr char kGlowText[] =
+    "Shader \"Material/Glow\" { Properties { _Color (\"c\", Color) = (0, 0, 1, 1) _Glow (\"g\", Float) = 3 _Fade "
+    "(\"f\", Range (0, 1)) = 0.75 _MainTex (\"tex\", 2D) = \"white\" { } } SubShader { Pass { } } }";
+}
+
+TEST_F(MaterialTest, CopyingFromAnotherShadersMaterialTakesOnlyTheSharedPropertiesAndKeepsItsOwn)
+{
+    Shader* glow = CreateObjectFromCode<Shader>();
+    glow->SetScript(kGlowText);
+    ASSERT_TRUE(glow->IsSupported());
+    Material* source = Make();
+    source->SetColor(PropertyID("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+    source->SetFloat(PropertyID("_Cutoff"), 0.125f); // the lit shader's alone
+    source->SetTextureOffset(PropertyID("_MainTex"), Vector2f(0.5f, 0.25f));
+    Material* copy = Material::CreateMaterialForShader(glow, 0);
+    m_Materials.push_back(copy);
+    copy->SetFloat(PropertyID("_Glow"), 5);
+
+    copy->CopyPropertiesFromMaterial(*source);
+    EXPECT_EQ(copy->GetShader(), glow) << "the shader stays";
+    // Shared: the source's values. The copy's own: its values, never 0. The source's own: not taken.
+    EXPECT_EQ(copy->GetColor(PropertyID("_Color")).g, 0.5f);
+    EXPECT_EQ(copy->GetTextureOffset(PropertyID("_MainTex")).x, 0.5f);
+    EXPECT_EQ(copy->GetFloat(PropertyID("_Glow")), 5.0f);
+    EXPECT_EQ(copy->GetFloat(PropertyID("_Fade")), 0.75f);
+    EXPECT_FALSE(copy->HasProperty(PropertyID("_Cutoff")));
+    EXPECT_EQ(copy->GetSavedProperties().m_Floats.count(PropertyID("_Cutoff")), 0u);
+    EXPECT_EQ(copy->GetSavedProperties().m_Floats.count(PropertyID("_ZT")), 0u);
+    // The source is unchanged.
+    EXPECT_EQ(source->GetFloat(PropertyID("_Cutoff")), 0.125f);
+    EXPECT_FALSE(source->HasProperty(PropertyID("_Glow")));
+
+    // With the same shader the copy takes the whole of the other's values.
+    Material* twin = Make();
+    twin->CopyPropertiesFromMaterial(*source);
+    EXPECT_EQ(twin->GetFloat(PropertyID("_Cutoff")), 0.125f);
+    EXPECT_EQ(twin->GetColor(PropertyID("_Color")).b, 0.75f);
+    Object::DeleteObject(glow);
+}

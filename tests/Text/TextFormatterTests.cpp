@@ -2,7 +2,11 @@
 #include "Runtime/Text/TextFormatter.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Text/FontFaceTestSupport.h"
 #include "tests/Text/LayoutTestFont.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 
@@ -123,6 +127,78 @@ TEST_F(TextFormatterTest, KerningAppliesAcrossASpace)
     EXPECT_EQ(Cursor(2), Vector2f(10, 0));
     ExpectCorner(Corner(2, 0), 9, -8, "V0 after kerning");
     EXPECT_EQ(Cursor(3), Vector2f(14, 0));
+}
+
+namespace
+{
+// FreeType's kerning of the pair on the face, in pixels at the size (unscaled units scaled here, so
+// that no hinting rounds it); 0 for a character the face lacks.
+float FreeTypeKerning(FT_Face face, char16_t first, char16_t second, int size)
+{
+    FT_Vector kerning{};
+    FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second), FT_KERNING_UNSCALED,
+                   &kerning);
+    return float(kerning.x) * float(size) / float(face->units_per_EM);
+}
+} // namespace
+
+// A font holding the kerning FreeType gives Liberation Sans, stored as the files order it (by the
+// characters' low bytes as signed bytes): every ordered pair of Latin and CJK characters kerns by
+// what FreeType says for those whole characters. U+4E41 and U+4E56 share their low bytes with A and
+// V, U+4E54 with T; U+4E41 U+4E54 kerns by an entry of its own.
+TEST_F(TextFormatterTest, KerningMatchesWholeCharactersAsFreeTypeKernsTheFace)
+{
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, facetest::kLiberationSansPath, 0, &face), 0);
+    ASSERT_TRUE(FT_HAS_KERNING(face));
+    constexpr int kSize = 40;
+    const std::u16string characters = u"AVTLoY.,\u4E41\u4E56\u4E54";
+    Font* kerned = CreateObjectFromCode<Font>();
+    kerned->SetFontSize(kSize);
+    kerned->SetLineSpacing(48.0f);
+    kerned->SetAscent(32.0f);
+    for (char16_t c : characters)
+        AddGlyph(*kerned, c, 30, Rectf(0, 32, 20, -32), Rectf(0, 0, 0.1f, 0.1f));
+    kerned->RebuildCharacterTables();
+    std::vector<KerningTable::Entry> entries;
+    for (char16_t a : characters)
+        for (char16_t b : characters)
+            if (const float k = FreeTypeKerning(face, a, b, kSize); k != 0.0f)
+                entries.push_back({{a, b}, k});
+    const KerningTable::key_type own{0x4E41, 0x4E54};
+    entries.push_back({own, -5.0f});
+    ASSERT_GT(entries.size(), 4u) << "the face kerns some of the Latin pairs";
+    auto lowByte = [](uint16_t c) { return int(int8_t(uint8_t(c & 0xFF))); };
+    std::stable_sort(entries.begin(), entries.end(), [&](const KerningTable::Entry& x, const KerningTable::Entry& y) {
+        return std::make_pair(lowByte(x.first.first), lowByte(x.first.second)) <
+               std::make_pair(lowByte(y.first.first), lowByte(y.first.second));
+    });
+    for (const KerningTable::Entry& entry : entries)
+        kerned->GetKerningValues().emplace(entry.first, entry.second);
+    std::swap(font, kerned);
+    for (bool prepared : {false, true})
+    {
+        SCOPED_TRACE(prepared ? "after the load's sorted copy" : "searched in stored order");
+        if (prepared)
+            font->GetKerningValues().PrepareLookup();
+        for (char16_t a : characters)
+            for (char16_t b : characters)
+            {
+                SCOPED_TRACE(testing::Message() << std::hex << "U+" << int(a) << " U+" << int(b));
+                const float expected = KerningTable::key_type{a, b} == own ? -5.0f : FreeTypeKerning(face, a, b, kSize);
+                ASSERT_TRUE(Run(std::u16string{a, b}));
+                // The second glyph's quad starts at the first's advance plus the kerning.
+                EXPECT_NEAR(Corner(1, 0).x - 30.0f, expected, 1e-4f);
+            }
+    }
+    EXPECT_NE(FreeTypeKerning(face, 'A', 'V', kSize), 0.0f);
+    EXPECT_EQ(FreeTypeKerning(face, 0x4E41, 0x4E56, kSize), 0.0f);
+    std::swap(font, kerned);
+    Object::DeleteObject(kerned);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 TEST_F(TextFormatterTest, GlyphWiderThanTheWrapWidthLeavesAnEmptyLineBefore)

@@ -124,8 +124,9 @@ struct LevelUploader
             scratch.resize(CalculateImageSize(w, h, upload));
         ImageReference destination(w, h, static_cast<int>(GetRowBytesFromWidthAndFormat(w, upload)), upload,
                                    scratch.data());
-        destination.BlitImage(ImageReference(w, h, static_cast<int>(GetRowBytesFromWidthAndFormat(w, source)), source,
-                                             const_cast<uint8_t*>(level)));
+        // Widened as GL would sample the format it stands in for (ARGB4444 going up as RGBA32).
+        destination.BlitImageAsGLSamples(ImageReference(
+            w, h, static_cast<int>(GetRowBytesFromWidthAndFormat(w, source)), source, const_cast<uint8_t*>(level)));
         return scratch.data();
     }
 
