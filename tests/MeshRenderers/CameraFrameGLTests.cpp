@@ -840,12 +840,12 @@ std::vector<uint8_t> DrawLightChoiceFrame(GfxDevice& device, const std::vector<C
         owned.push_back(cookie);
         AddForwardCamera(scene);
         Light* last = nullptr;
-        for (const ChoiceLight& spec : lights)
+        for (const ChoiceLight& wanted : lights)
         {
-            const glm::vec3 position = spec.type == kLightDirectional ? glm::vec3(0.0f) : kChoiceLampPosition;
-            Light& light = AddSceneLight(scene, spec.type, position, kSunTurn, spec.color, spec.intensity,
-                                         spec.renderMode, 10.0f);
-            if (spec.cookie)
+            const glm::vec3 position = wanted.type == kLightDirectional ? glm::vec3(0.0f) : kChoiceLampPosition;
+            Light& light = AddSceneLight(scene, wanted.type, position, kSunTurn, wanted.color, wanted.intensity,
+                                         wanted.renderMode, 10.0f);
+            if (wanted.cookie)
                 light.SetCookie(PPtr<Texture>(cookie));
             light.RefreshDerivedState();
             light.RefreshTransformCache();

@@ -373,11 +373,11 @@ TEST_F(LightManagerTest, EachLightOfASetTakesThePassItsRankGivesAndNoneIsLost)
         m_Lights = ActiveLights();
         m_Lights.hasMainLight = c.hasMainLight;
         std::vector<Light*> lights;
-        for (const LightSpec& spec : c.lights)
+        for (const LightSpec& wanted : c.lights)
         {
             // Points above the object, so that each has a direction; all at the same distance.
-            lights.push_back(&AddLight(spec.type, spec.intensity, Vector3f(0, 2, 0), spec.renderMode));
-            m_Lights.records.back().hasCookie = spec.cookie;
+            lights.push_back(&AddLight(wanted.type, wanted.intensity, Vector3f(0, 2, 0), wanted.renderMode));
+            m_Lights.records.back().hasCookie = wanted.cookie;
         }
         const ForwardLightsBlock& block = Choose(c.pixelLightCount);
         float expectedSH[27] = {};
