@@ -106,6 +106,23 @@ run_fuzz() # <dir>
     phase_done "$1 fuzz"
 }
 
+# The optimised fuzz build, configured but not compiled (seconds, where building it would cost as
+# much again as the ASan build): the ASan build has linked every fuzz target from the same
+# configuration, and the flavours differ only in flags and in which libraries they define. Every
+# fuzz target refuses a name that is no library in its flavour (LINK_LIBRARIES_ONLY_TARGETS), so
+# this fails on a target that would not link there, or on a target only one flavour makes.
+run_fuzz_configure()
+{
+    if CC=clang CXX=clang++ configure build/fuzz-configure fuzz RelWithDebInfo &&
+        cmp build/asan/fuzz-targets.txt build/fuzz-configure/fuzz-targets.txt; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures+=("fuzz build configuration")
+    fi
+    phase_done "fuzz build configuration"
+}
+
 # The managed-pointer lint: first on its own files of mistakes and safe forms, then on the tree.
 run_lint()
 {
@@ -196,6 +213,7 @@ test)
     # they run tests, not benchmarks. Every build compiles an area's library files in batches
     # (unity builds; test and fuzz files stay single), which takes less than half the time.
     CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz -DCMAKE_UNITY_BUILD=ON
+    run_fuzz_configure
     quick=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
            -DCMAKE_UNITY_BUILD=ON)
     run_tests build/tsan thread RelWithDebInfo "" "${quick[@]}"

@@ -25,19 +25,30 @@ namespace engine = ovrinengine;
 std::string s_Headers;
 std::string s_Body;
 
-void StartStandInRequests()
+// The stand-in behind the hooks for one benchmark; whatever hooks were installed before come back
+// after it, so a benchmark of the shell's real requests runs after this one in any order.
+class StandInRequests
 {
-    if (!StartScriptingForBench({"OvrinEngine.dll"}))
-        return;
-    WebRequestHooks& hooks = GetWebRequestHooks();
-    hooks.isDownloadDone = [](ScriptWebRequest*) { return true; };
-    hooks.isTransferFinished = [](ScriptWebRequest*) { return true; };
-    hooks.responseHeaders = [](ScriptWebRequest*) { return s_Headers; };
-    hooks.data = [](ScriptWebRequest*) { return reinterpret_cast<const uint8_t*>(s_Body.data()); };
-    hooks.size = [](ScriptWebRequest*) { return static_cast<int32_t>(s_Body.size()); };
-    hooks.requestKind = [](ScriptWebRequest*) { return 1; };
-    hooks.accessPolicy = [](ScriptWebRequest*) { return 1; };
-}
+public:
+    StandInRequests() : m_Saved(GetWebRequestHooks())
+    {
+        StartScriptingForBench({"OvrinEngine.dll"});
+        WebRequestHooks& hooks = GetWebRequestHooks();
+        hooks.isDownloadDone = [](ScriptWebRequest*) { return true; };
+        hooks.isTransferFinished = [](ScriptWebRequest*) { return true; };
+        hooks.responseHeaders = [](ScriptWebRequest*) { return s_Headers; };
+        hooks.data = [](ScriptWebRequest*) { return reinterpret_cast<const uint8_t*>(s_Body.data()); };
+        hooks.size = [](ScriptWebRequest*) { return static_cast<int32_t>(s_Body.size()); };
+        hooks.requestKind = [](ScriptWebRequest*) { return 1; };
+        hooks.accessPolicy = [](ScriptWebRequest*) { return 1; };
+    }
+    ~StandInRequests() { GetWebRequestHooks() = m_Saved; }
+    StandInRequests(const StandInRequests&) = delete;
+    StandInRequests& operator=(const StandInRequests&) = delete;
+
+private:
+    const WebRequestHooks m_Saved;
+};
 
 // Mostly ASCII text with a two-byte and a three-byte letter in every line, as a page of mixed text.
 std::string Utf8Text(size_t bytes)
@@ -52,7 +63,7 @@ std::string Utf8Text(size_t bytes)
 
 void BM_WWWText10MB_VsIconv(benchmark::State& state)
 {
-    StartStandInRequests();
+    const StandInRequests standIn;
     s_Headers = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
     s_Body = Utf8Text(10 << 20);
     static int s_Request = 0;
@@ -117,7 +128,7 @@ std::string HeaderBlock(int lines)
 // No goal: the managed dictionary and strings against std::map and std::string.
 void BM_ParseHTTPHeaderString50Lines_VsSplit(benchmark::State& state)
 {
-    StartStandInRequests();
+    const StandInRequests standIn;
     const std::string block = HeaderBlock(50);
     tavrec::vm::Ref<TavrecString> managed = ScriptingStringNew(block.c_str());
     SideBySide(

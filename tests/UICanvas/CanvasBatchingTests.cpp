@@ -340,3 +340,44 @@ TEST(CanvasBatchDepths, EqualTheRuleOverEveryEarlierEntry)
     }
 }
 }
+
+namespace
+{
+using CanvasBatchRecordTest = CanvasBatchingTest;
+
+void ExpectListsInStep(const CanvasBatchMeshMap& map, const char* when)
+{
+    for (const auto& [index, record] : map)
+    {
+        EXPECT_EQ(record.subMeshSkip.size(), record.GetSubMeshCount()) << when << ", record " << index;
+        EXPECT_EQ(record.subMeshProperties.size(), record.GetSubMeshCount()) << when << ", record " << index;
+    }
+}
+
+// A record that a smaller build leaves unused, and every record once cleared, keeps no skip flag
+// of an earlier build: each list holds one entry per sub-mesh.
+TEST_F(CanvasBatchRecordTest, ListsOfUnusedAndClearedRecordsStayInStep)
+{
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 10, 10);
+    const std::vector<UIVertex> many(40000, quad[0]);
+    CanvasRenderEntry nested;
+    InitRenderEntry(nested);
+    nested.isNestedCanvas = 1;
+    nested.canvasRect = Rectf(0, 0, 10, 10);
+    nested.orderIndex = 1;
+    const std::vector<CanvasRenderEntry> large = {Entry(1, many, Rectf(0, 0, 1, 1), 0), nested,
+                                                  Entry(2, many, Rectf(0, 0, 1, 1), 2), nested};
+    CanvasBatchBuilder::Rebuild(large.data(), int32_t(large.size()), 1.0f, map);
+    ASSERT_EQ(map.size(), 2u);
+    ExpectListsInStep(map, "after the large build");
+
+    const std::vector<CanvasRenderEntry> small = {Entry(1, quad, Rectf(0, 0, 10, 10), 0)};
+    CanvasBatchBuilder::Rebuild(small.data(), 1, 1.0f, map);
+    EXPECT_EQ(map[1].GetSubMeshCount(), 0u);
+    ExpectListsInStep(map, "after the small build");
+
+    CanvasBatchBuilder::Rebuild(large.data(), int32_t(large.size()), 1.0f, map);
+    CanvasBatchBuilder::ClearBatchMeshes(map);
+    ExpectListsInStep(map, "after clearing");
+}
+}
