@@ -2,8 +2,7 @@
 // received stream. After every chunk is appended and read, the bytes left in the ring must be
 // exactly those a plain reference splitter has not cut into frames yet, and a framing error must
 // come with the chunk in which the splitter meets a length outside 2 to 51,200. (No handler is
-// registered: the sanitizer build's function-type check refuses the runtime's delegate calls;
-// the tests check what handlers receive.)
+// registered, so that the bytes left can be compared: ClientAnswers delivers to the game's.)
 
 #include "Game/Net/WexaSocket.tav.h"
 #include "libtavrec/gc/Root.h"
