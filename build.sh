@@ -6,7 +6,8 @@
 #                  signs in from the sample level (25 s by default)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
 #                  concurrency suites, a plain optimised build for what cannot run under a
-#                  sanitizer, the lint of managed references, and a short run of every fuzz target)
+#                  sanitizer, the lint of managed references, a short run of every fuzz target, and
+#                  the optimised fuzz build configured to see that every target would link there)
 # ./build.sh fuzz  builds the fuzz targets optimised and runs each for OVRIN_FUZZ_SECONDS (480)
 # ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
 #                  ratio of ours against its peer
