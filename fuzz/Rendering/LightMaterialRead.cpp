@@ -11,12 +11,11 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "fuzz/Support/FuzzCull.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -55,11 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadPiece(light, data, size, 0);
     light.IsValidToRender();
     light.GetShadowResolution();
-    RendererScene& scene = GetRendererScene();
-    scene.BeginCameraRender();
-    CameraCullResults results;
-    CameraCull(*objects.camera, kCullLightsAndShadows, results);
-    scene.EndCameraRender();
+    fuzzscene::Cull(*objects.camera, kCullLightsAndShadows);
 
     Material* material = CreateObjectFromCode<Material>();
     ReadPiece(*material, data, size, 0);
