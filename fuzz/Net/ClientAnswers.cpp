@@ -3,7 +3,8 @@
 // registered handler (the sign-in's, which reads the gate's server list and the login answer and
 // moves the connection manager to the chosen server). No input may crash, and after a framing
 // error nothing of the input is delivered. The bodies of every other message class are the
-// message targets' (Msg).
+// message targets' (Msg). Slower per input than the frame reader's: every frame allocates its
+// body and a stream for the handler, and a server list moves the manager to another server.
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
