@@ -1,8 +1,8 @@
 // The socket client end to end: the input's first byte picks the chunk size, the rest arrives as
 // received chunks; the frame reader cuts them and the socket delivers every frame to the game's
 // registered handler (the sign-in's, which reads the gate's server list and the login answer and
-// moves the connection manager to the chosen server). No input may crash, and after a framing
-// error nothing of the input is delivered. The bodies of every other message class are the
+// moves the connection manager to the chosen server). No input may crash; a framing error ends
+// the input, as it ends the connection. The bodies of every other message class are the
 // message targets' (Msg). Slower per input than the frame reader's: every frame allocates its
 // body and a stream for the handler, and a server list moves the manager to another server.
 
