@@ -559,6 +559,22 @@ TEST_F(NetClient, AGateThatSendsNoServerListIsGivenUpAndRetriedWithBackOff)
     EXPECT_EQ(State(), SockState::e_connect);
 }
 
+TEST_F(NetClient, AReconnectAfterAConnectionResetBeforeItsFirstFrameWaitsTheBackOff)
+{
+    manager->reconnectDelay = 0.2f;
+    manager->reconnectDelayMax = 0.2f;
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    server.Close("GATE", "rst");
+    ASSERT_TRUE(FramesUntilState(SockState::e_free));
+    EXPECT_TRUE(LogLines::Contains("lost server"));
+    // The screens ask for a reconnect: the connection that was reset had brought nothing.
+    const double asked = NetworkMgr::Now();
+    manager->SetReconnect();
+    ASSERT_TRUE(FramesUntilState(SockState::e_connect));
+    EXPECT_GE(NetworkMgr::Now() - asked, 0.2);
+    EXPECT_EQ(CountLines("connection failed: connecting again after 0.2 s, then backing off"), 1);
+}
+
 TEST_F(NetClient, TenMegabytesOfGarbageEndInOneReconnectAndOverflowNothing)
 {
     ConnectTo(ServerType::Server_Gate, kServerListId);
