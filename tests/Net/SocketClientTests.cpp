@@ -546,7 +546,8 @@ TEST_F(NetClient, AGateThatSendsNoServerListIsGivenUpAndRetriedWithBackOff)
     }));
     EXPECT_GE(NetworkMgr::Now() - started, 0.35);
     EXPECT_GE(CountLines("gate server sent no server list: reconnecting"), 2);
-    EXPECT_EQ(server.Requests("GATE", 0), std::vector<int>(server.Requests("GATE", 0).size(), kServerListId));
+    const std::vector<int> ids = server.Requests("GATE", 0);
+    EXPECT_EQ(ids, std::vector<int>(ids.size(), kServerListId));
     // An answer ends the watch: the connection then stays for longer than the time-out.
     server.Send("GATE", AnswerFrame(kServerListId, ""));
     ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return LogLines::Contains("connection back after"); }));
