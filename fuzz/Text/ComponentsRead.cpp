@@ -1,9 +1,10 @@
 // A text mesh, a GUI text and a GUI texture read from arbitrary bytes as a downloaded bundle's
 // file brings them, woken, then laid out and drawn: the text mesh's mesh rebuilt, the two GUI
 // elements placed in a camera rectangle from the input and drawn on the null device, with the
-// font they read or a real one. No input may crash. Slow per input by nature (a few thousand a
-// second): each input lays its texts out and rasterises their glyphs anew, as the laid-out texts
-// are dropped after it so that inputs do not pile them up.
+// font they read or a real one. No input may crash. Slow per input by nature (hundreds to a few
+// thousand a second): each input lays its texts out and rasterises their glyphs anew at the sizes
+// it reads, large ones included, as the laid-out texts are dropped after it so that inputs do not
+// pile them up.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
