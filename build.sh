@@ -112,15 +112,18 @@ run_fuzz() # <dir>
 # configuration, and the flavours differ only in flags and in which libraries they define. Every
 # fuzz target refuses a name that is no library in its flavour (LINK_LIBRARIES_ONLY_TARGETS), so
 # this fails on a target that would not link there, or on a target only one flavour makes.
+# The tree is removed after the check: its compile commands name generated headers it never made,
+# which the managed-pointer lint would try to read.
 run_fuzz_configure()
 {
-    if CC=clang CXX=clang++ configure build/fuzz-configure fuzz RelWithDebInfo &&
-        cmp build/asan/fuzz-targets.txt build/fuzz-configure/fuzz-targets.txt; then
+    local dir=build/fuzz-configure
+    if CC=clang CXX=clang++ configure "$dir" fuzz RelWithDebInfo && cmp build/asan/fuzz-targets.txt "$dir/fuzz-targets.txt"; then
         passed=$((passed + 1))
     else
         failed=$((failed + 1))
         failures+=("fuzz build configuration")
     fi
+    rm -rf "$dir"
     phase_done "fuzz build configuration"
 }
 
