@@ -6,7 +6,8 @@
 #                  signs in from the sample level (25 s by default)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
 #                  concurrency suites, a plain optimised build for what cannot run under a
-#                  sanitizer, the lint of managed references, and a short run of every fuzz target)
+#                  sanitizer, the lint of managed references, a short run of every fuzz target, and
+#                  the optimised fuzz build configured to see that every target would link there)
 # ./build.sh fuzz  builds the fuzz targets optimised and runs each for OVRIN_FUZZ_SECONDS (480)
 # ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
 #                  ratio of ours against its peer
@@ -106,6 +107,26 @@ run_fuzz() # <dir>
     phase_done "$1 fuzz"
 }
 
+# The optimised fuzz build, configured but not compiled (seconds, where building it would cost as
+# much again as the ASan build): the ASan build has linked every fuzz target from the same
+# configuration, and the flavours differ only in flags and in which libraries they define. Every
+# fuzz target refuses a name that is no library in its flavour (LINK_LIBRARIES_ONLY_TARGETS), so
+# this fails on a target that would not link there, or on a target only one flavour makes.
+# The tree is removed after the check: its compile commands name generated headers it never made,
+# which the managed-pointer lint would try to read.
+run_fuzz_configure()
+{
+    local dir=build/fuzz-configure
+    if CC=clang CXX=clang++ configure "$dir" fuzz RelWithDebInfo && cmp build/asan/fuzz-targets.txt "$dir/fuzz-targets.txt"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures+=("fuzz build configuration")
+    fi
+    rm -rf "$dir"
+    phase_done "fuzz build configuration"
+}
+
 # The managed-pointer lint: first on its own files of mistakes and safe forms, then on the tree.
 run_lint()
 {
@@ -196,6 +217,7 @@ test)
     # they run tests, not benchmarks. Every build compiles an area's library files in batches
     # (unity builds; test and fuzz files stay single), which takes less than half the time.
     CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz -DCMAKE_UNITY_BUILD=ON
+    run_fuzz_configure
     quick=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
            -DCMAKE_UNITY_BUILD=ON)
     run_tests build/tsan thread RelWithDebInfo "" "${quick[@]}"

@@ -254,6 +254,9 @@ function(ovrin_add_fuzz_area area)
         # Like test files, a fuzz target keeps its helpers at file scope: never batched.
         set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+        # A name that is no target in this flavour fails the configure, not the link (as a stray
+        # -l<name> would): the test build's check configures the fuzz flavour to see that.
+        set_property(TARGET ${target} PROPERTY LINK_LIBRARIES_ONLY_TARGETS ON)
         # Dropping sections nothing reaches drops their coverage counters with them (each counter
         # section goes with its code's section), and libFuzzer clears and scans every linked counter
         # around each input, reached or not.

@@ -9,8 +9,10 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/PlayerPrefs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -131,6 +133,8 @@ bool NetworkMgr::SetServer(StringRef ip, int32_t port, ServerType type)
 void NetworkMgr::Reconnect(ServerType type)
 {
     Log("Reconnect");
+    // Asked for, the reconnect judges no connection: one that failed was counted already.
+    m_awaitingFrame = false;
     m_bReconnect = true;
     _curConnType = type;
     Ref<pelloran::wexa::WexaSocket> socket = sock;
@@ -190,6 +194,41 @@ bool NetworkMgr::EditorConnected()
     else
         sender->SEND_CG_REQ_MSGID(kServerListId);
     return true;
+}
+
+float NetworkMgr::RetryDelay(int32_t failures)
+{
+    if (failures <= 0)
+        return 0.0f;
+    const double longest = std::max(double(reconnectDelayMax), 0.0);
+    double delay = std::max(double(reconnectDelay), 0.0);
+    for (int32_t i = 1; i < failures && delay < longest; ++i)
+        delay *= 2;
+    return float(std::min(delay, longest));
+}
+
+void NetworkMgr::ReconnectAfterFault(StringRef reason)
+{
+    Log(reason.Get() != nullptr ? String::ToUtf8(reason.Get()) : std::string());
+    m_awaitingFrame = false;
+    NoteFailedConnection(Now());
+    StoreShared(_online.Get(), false);
+    Reconnect(_curConnType);
+}
+
+void NetworkMgr::NoteFailedConnection(double now)
+{
+    // A storm of failures is logged when it starts and, with its count, when it ends.
+    if (m_failures < std::numeric_limits<int32_t>::max())
+        m_failures = m_failures + 1;
+    const float delay = RetryDelay(m_failures);
+    m_retryAt = now + double(delay);
+    if (m_failures == 1)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "connection failed: connecting again after %g s, then backing off", delay);
+        Log(text);
+    }
 }
 
 ServerType NetworkMgr::get_curConnType()
@@ -263,20 +302,40 @@ void NetworkMgr::Update()
         }
         break;
     case SockState::e_tryconnect:
+        // The connection made before ended (refused, reset, timed out) before its first frame.
+        if (m_awaitingFrame)
+        {
+            m_awaitingFrame = false;
+            NoteFailedConnection(now);
+        }
+        if (now < m_retryAt)
+            break;
         Log("e_tryconnect");
+        m_awaitingFrame = true;
         Connect();
         break;
     case SockState::e_connect:
         socket->Proc();
-        // A game server that sends nothing for several heartbeats is taken as lost (a half-open
-        // connection or a hung server), and the connection is rebuilt.
-        if (_curConnType == ServerType::Server_Game && GetConState() == SockState::e_connect &&
-            now - socket->get_LastFrameTime() > double(heartbeatInterval) * silentHeartbeats)
+        if (GetConState() != SockState::e_connect)
+            break;
+        if (m_awaitingFrame && socket->get_FramesSinceConnect() > 0)
         {
-            Log("game server silent: reconnecting");
-            StoreShared(_online.Get(), false);
-            Reconnect(ServerType::Server_Game);
+            // The first good frame ends the back-off.
+            m_awaitingFrame = false;
+            if (m_failures > 0)
+                Log("connection back after " + std::to_string(m_failures) +
+                    (m_failures == 1 ? " failed connection" : " failed connections"));
+            m_failures = 0;
+            m_retryAt = 0;
         }
+        // A game server that sends nothing for several heartbeats is taken as lost (a half-open
+        // connection or a hung server), and a gate that sends no server list as stuck.
+        if (_curConnType == ServerType::Server_Game &&
+            now - socket->get_LastFrameTime() > double(heartbeatInterval) * silentHeartbeats)
+            ReconnectAfterFault(String::New("game server silent: reconnecting"));
+        else if (_curConnType == ServerType::Server_Gate && m_awaitingFrame &&
+                 now - socket->get_LastFrameTime() > double(serverListTimeout))
+            ReconnectAfterFault(String::New("gate server sent no server list: reconnecting"));
         break;
     case SockState::e_free:
         if (m_bReconnect)

@@ -191,6 +191,7 @@ bool WexaSocket::Connect()
     StoreShared(bShutdown, false);
     SetState(SockState::e_connecting);
     m_connectStarted = NetworkMgr::Now();
+    m_framesSinceConnect = 0;
     try
     {
         auto socket = New<Socket>(tavrec::vm::system::AddressFamily::InterNetwork, tavrec::vm::system::SocketType::Stream,
@@ -445,6 +446,7 @@ bool WexaSocket::ReadFrames(Ref<Socket> expected)
         if (length > 2)
             _recvBuf->Pop(body, length - 2, false);
         StoreShared(m_lastFrameTime, NetworkMgr::Now());
+        ++m_framesSinceConnect;
         ProcPacket(id, body);
     }
     return true;
@@ -453,13 +455,14 @@ bool WexaSocket::ReadFrames(Ref<Socket> expected)
 void WexaSocket::FramingError(int32_t length)
 {
     // The stream is out of step: nothing after this point can be trusted, so the connection is
-    // rebuilt (the received bytes go with it).
-    Log("framing error: frame length " + std::to_string(length));
+    // rebuilt (the received bytes go with it), after the back-off of a failed connection.
+    const std::string reason = "framing error: frame length " + std::to_string(length);
     if (Ref<NetworkMgr> manager = NetworkMgr::get_instance(); manager.Get() != nullptr)
     {
-        manager->Reconnect(manager->get_curConnType());
+        manager->ReconnectAfterFault(String::New(reason.c_str()));
         return;
     }
+    Log(reason);
     CloseSocket(false);
     SetState(SockState::e_disconnect);
 }
@@ -604,6 +607,11 @@ double WexaSocket::get_ConnectStarted()
 double WexaSocket::get_LastFrameTime()
 {
     return LoadShared(m_lastFrameTime);
+}
+
+int32_t WexaSocket::get_FramesSinceConnect()
+{
+    return m_framesSinceConnect;
 }
 
 Ref<Socket> WexaSocket::LockedSocket()

@@ -249,12 +249,14 @@ AABB BoxOrZero(const MinMaxAABB& box)
 
 namespace
 {
+// Every per-sub-mesh list goes together: a record's lists always hold one entry per sub-mesh.
 void ReleaseRecordArrays(CanvasBatchMesh& record)
 {
     record.subMeshMaterials.clear();
     for (PropertyOverrideBlock* block : record.subMeshProperties)
         delete block;
     record.subMeshProperties.clear();
+    record.subMeshSkip.clear();
 }
 
 void DeleteRecordMesh(CanvasBatchMesh& record)
@@ -281,6 +283,8 @@ void CanvasBatchBuilder::ClearBatchMeshes(CanvasBatchMeshMap& map)
         DeleteRecordMesh(record);
         ReleaseRecordArrays(record);
         std::vector<int32_t>().swap(record.subMeshMaterials);
+        std::vector<PropertyOverrideBlock*>().swap(record.subMeshProperties);
+        std::vector<uint8_t>().swap(record.subMeshSkip);
     }
 }
 

@@ -74,7 +74,7 @@ void Rebuild(const CanvasRenderEntry* entries, int32_t count, float canvasAlpha,
 // colour or group alpha alone changed; false when the entry has no place (rebuild instead).
 bool Retint(const CanvasRenderEntry& entry, const CanvasEntryPlacement& placement, float canvasAlpha,
             CanvasBatchMeshMap& map);
-// Deletes every record's mesh and property blocks and its material list; keys and skip flags stay.
+// Deletes every record's mesh, property blocks and per-sub-mesh lists; the keys stay.
 void ClearBatchMeshes(CanvasBatchMeshMap& map);
 // The mesh's bounds, or a zero box without a mesh.
 AABB GetBatchMeshBounds(const CanvasBatchMesh& record);

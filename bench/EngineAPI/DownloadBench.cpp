@@ -99,8 +99,9 @@ private:
 // No goal: what the script's request adds (its stub, the managed copy of the bytes) shows in the ratio.
 void BM_WWWDownload100MB_VsBackend(benchmark::State& state)
 {
-    if (StartScriptingForBench({"OvrinEngine.dll"}))
-        InstallWebRequestScriptHooks();
+    // The shell's own requests, whatever another benchmark installed before this one.
+    StartScriptingForBench({"OvrinEngine.dll"});
+    InstallWebRequestScriptHooks();
     static BodyServer s_Server(std::string(100 << 20, 'x'));
     const std::string url = s_Server.URL();
     SideBySide(

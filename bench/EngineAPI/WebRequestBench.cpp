@@ -11,6 +11,7 @@
 
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ScriptingStart.h"
+#include "tests/Support/FinishedWebRequests.h"
 
 #include <iconv.h>
 
@@ -22,22 +23,25 @@ namespace
 {
 namespace engine = ovrinengine;
 
-std::string s_Headers;
-std::string s_Body;
+using ovrintest::FinishedWebRequest;
 
-void StartStandInRequests()
+// The stand-in behind the hooks for one benchmark; whatever hooks were installed before come back
+// after it, so a benchmark of the shell's real requests runs after this one in any order.
+class StandInRequests
 {
-    if (!StartScriptingForBench({"OvrinEngine.dll"}))
-        return;
-    WebRequestHooks& hooks = GetWebRequestHooks();
-    hooks.isDownloadDone = [](ScriptWebRequest*) { return true; };
-    hooks.isTransferFinished = [](ScriptWebRequest*) { return true; };
-    hooks.responseHeaders = [](ScriptWebRequest*) { return s_Headers; };
-    hooks.data = [](ScriptWebRequest*) { return reinterpret_cast<const uint8_t*>(s_Body.data()); };
-    hooks.size = [](ScriptWebRequest*) { return static_cast<int32_t>(s_Body.size()); };
-    hooks.requestKind = [](ScriptWebRequest*) { return 1; };
-    hooks.accessPolicy = [](ScriptWebRequest*) { return 1; };
-}
+public:
+    StandInRequests() : m_Saved(GetWebRequestHooks())
+    {
+        StartScriptingForBench({"OvrinEngine.dll"});
+        FinishedWebRequest::Install(GetWebRequestHooks());
+    }
+    ~StandInRequests() { GetWebRequestHooks() = m_Saved; }
+    StandInRequests(const StandInRequests&) = delete;
+    StandInRequests& operator=(const StandInRequests&) = delete;
+
+private:
+    const WebRequestHooks m_Saved;
+};
 
 // Mostly ASCII text with a two-byte and a three-byte letter in every line, as a page of mixed text.
 std::string Utf8Text(size_t bytes)
@@ -52,19 +56,20 @@ std::string Utf8Text(size_t bytes)
 
 void BM_WWWText10MB_VsIconv(benchmark::State& state)
 {
-    StartStandInRequests();
-    s_Headers = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
-    s_Body = Utf8Text(10 << 20);
+    const StandInRequests standIn;
+    FinishedWebRequest::Headers() = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
+    std::string& body = FinishedWebRequest::Body();
+    body = Utf8Text(10 << 20);
     static int s_Request = 0;
     auto request = tavrec::vm::New<engine::WWW>();
     request->m_Ptr = &s_Request;
     iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
-    std::u16string units(s_Body.size(), u'\0');
+    std::u16string units(body.size(), u'\0');
     SideBySide(
         state, 1, 1.0, [&request] { benchmark::DoNotOptimize(request->get_text().Get()); },
         [&] {
-            char* in = s_Body.data();
-            size_t inLeft = s_Body.size();
+            char* in = body.data();
+            size_t inLeft = body.size();
             char* out = reinterpret_cast<char*>(units.data());
             size_t outLeft = units.size() * sizeof(char16_t);
             iconv(converter, &in, &inLeft, &out, &outLeft);
@@ -117,7 +122,7 @@ std::string HeaderBlock(int lines)
 // No goal: the managed dictionary and strings against std::map and std::string.
 void BM_ParseHTTPHeaderString50Lines_VsSplit(benchmark::State& state)
 {
-    StartStandInRequests();
+    const StandInRequests standIn;
     const std::string block = HeaderBlock(50);
     tavrec::vm::Ref<TavrecString> managed = ScriptingStringNew(block.c_str());
     SideBySide(

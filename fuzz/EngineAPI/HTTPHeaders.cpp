@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "tests/Support/FinishedWebRequests.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
@@ -25,24 +26,14 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
-// The stand-in request's answers: a finished download of the input's header text and body.
-std::string s_Headers;
-std::string s_Body;
-
+// The stand-in request answers with a finished download of the input's header text and body.
 void Start()
 {
     SetPrintfHook(DiscardConsoleOutput);
     InitEngineRuntimeOnce();
     InitializeEngine();
     StartScriptingRuntime();
-    WebRequestHooks& hooks = GetWebRequestHooks();
-    hooks.isDownloadDone = [](ScriptWebRequest*) { return true; };
-    hooks.isTransferFinished = [](ScriptWebRequest*) { return true; };
-    hooks.responseHeaders = [](ScriptWebRequest*) { return s_Headers; };
-    hooks.data = [](ScriptWebRequest*) { return reinterpret_cast<const uint8_t*>(s_Body.data()); };
-    hooks.size = [](ScriptWebRequest*) { return static_cast<int32_t>(s_Body.size()); };
-    hooks.requestKind = [](ScriptWebRequest*) { return 1; };
-    hooks.accessPolicy = [](ScriptWebRequest*) { return 1; };
+    ovrintest::FinishedWebRequest::Install(GetWebRequestHooks());
 }
 }
 
@@ -51,14 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool s_Started = (Start(), true);
     (void)s_Started;
     const size_t headerLength = std::min<size_t>(fuzzinput::Take<uint16_t>(data, size), size);
-    s_Headers.assign(reinterpret_cast<const char*>(data), headerLength);
-    s_Body.assign(reinterpret_cast<const char*>(data) + headerLength, size - headerLength);
+    std::string& headers = ovrintest::FinishedWebRequest::Headers();
+    headers.assign(reinterpret_cast<const char*>(data), headerLength);
+    ovrintest::FinishedWebRequest::Body().assign(reinterpret_cast<const char*>(data) + headerLength, size - headerLength);
     auto request = tavrec::vm::New<ovrinengine::WWW>();
     static int s_Request = 0;
     request->m_Ptr = &s_Request; // never released: the stand-in has no release
     try
     {
-        ovrinengine::WWW::ParseHTTPHeaderString(ScriptingStringNew(s_Headers.c_str()));
+        ovrinengine::WWW::ParseHTTPHeaderString(ScriptingStringNew(headers.c_str()));
         // The text as get_text decodes it, each encoding's own body called directly: a managed
         // virtual call trips the sanitizer's function-type check (the runtime's slot thunks).
         tavrec::vm::Ref<tavrec::vm::corlib::Encoding> encoding = request->GetTextEncoder();

@@ -2,10 +2,10 @@
 // received stream. After every chunk is appended and read, the bytes left in the ring must be
 // exactly those a plain reference splitter has not cut into frames yet, and a framing error must
 // come with the chunk in which the splitter meets a length outside 2 to 51,200. (No handler is
-// registered: the sanitizer build's function-type check refuses the runtime's delegate calls;
-// the tests check what handlers receive.)
+// registered, so that the bytes left can be compared: ClientAnswers delivers to the game's.)
 
 #include "Game/Net/WexaSocket.tav.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Runtime.h"
 
 #include <algorithm>
@@ -48,17 +48,19 @@ size_t ConsumedByFrames(const std::string& stream, size_t available, bool& bad)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace tavrec::vm;
-    static bool started = [] {
+    // One socket for the process, emptied before each input: a new one clears two 8 MiB rings,
+    // which took nearly all of each input's time.
+    static tavrec::gc::Root<pelloran::wexa::WexaSocket> s_Socket = [] {
         Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
         Runtime::ExpectAssemblies({"GameNet"});
-        return true;
+        return New<pelloran::wexa::WexaSocket>().Get();
     }();
-    (void)started;
     if (size < 1)
         return 0;
     const size_t chunk = size_t(data[0] % 64) + 1;
     const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
-    auto socket = New<pelloran::wexa::WexaSocket>();
+    pelloran::wexa::WexaSocket* socket = s_Socket.Get();
+    socket->Reset();
     auto buffer = ArrayOf<uint8_t>::New(int32_t(chunk));
     for (size_t at = 0; at < stream.size(); at += chunk)
     {

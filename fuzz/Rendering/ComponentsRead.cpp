@@ -26,6 +26,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/SceneSettings.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "fuzz/Support/FuzzCull.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -35,6 +36,7 @@
 namespace
 {
 using fuzzscene::AddTo;
+using fuzzscene::Cull;
 using fuzzscene::MakeActive;
 using fuzzscene::ReadPiece;
 
@@ -73,15 +75,6 @@ const Objects& StartOnce()
     return objects;
 }
 
-
-void Cull(Camera& camera, uint8_t flags)
-{
-    RendererScene& scene = GetRendererScene();
-    scene.BeginCameraRender();
-    CameraCullResults results;
-    CameraCull(camera, flags, results);
-    scene.EndCameraRender();
-}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

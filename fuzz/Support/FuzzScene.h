@@ -27,12 +27,13 @@ inline GameObject& MakeActive(const char* name)
     return *gameObject;
 }
 
-// The component stays on its game object; the read is repaired and woken as after a load.
-inline void ReadPiece(Object& object, const uint8_t*& data, size_t& size)
+// The component stays on its game object; the read is repaired and woken as after a load. With
+// options 0 it is read as from a file (a downloaded bundle's), references as stored.
+inline void ReadPiece(Object& object, const uint8_t*& data, size_t& size, uint32_t options = kTransferObjectCopy)
 {
     size_t length = fuzzinput::Take<uint16_t>(data, size);
     length = length < size ? length : size;
-    ReadObjectFromBuffer(object, data, length, kTransferObjectCopy);
+    ReadObjectFromBuffer(object, data, length, options);
     data += length;
     size -= length;
     object.CheckConsistency();

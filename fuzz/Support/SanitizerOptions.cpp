@@ -14,7 +14,14 @@
 // Every five seconds (the default) the allocator gives the free pages of each size class back to
 // the system, and the quarantine's churn then faults them in again one by one: in the targets that
 // allocate per input, giving back and faulting in took a tenth of the time. The memory is kept.
+//
+// Clang 19's runtime checks for uses of a returned function's stack by default (clang 14's, the
+// test build's, does not): every frame then lives on a fake stack, and an exception thrown past
+// frames leaves theirs behind for a collection that scans the whole fake stack. The targets whose
+// inputs throw (the message decoders', the bindings') spent up to half their time there. Both
+// builds run without it.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=16:malloc_context_size=16:allocator_release_to_os_interval_ms=-1";
+    return "quarantine_size_mb=16:malloc_context_size=16:allocator_release_to_os_interval_ms=-1:"
+           "detect_stack_use_after_return=0";
 }

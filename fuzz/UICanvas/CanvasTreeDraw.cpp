@@ -2,7 +2,9 @@
 // with any vertex count and any floats, NaN and infinities included, materials, masks, canvas
 // groups with any alpha), drawn by the canvas manager on the recording device, changed (vertices
 // set again, objects moved, disabled or destroyed) and drawn again. No input may crash, and every
-// batched mesh stays under 65,536 vertices with no index past its vertices.
+// batched mesh stays under 65,536 vertices with no index past its vertices. Slow per input by
+// nature (a few thousand a second): an input makes up to 24 objects and draws up to nine frames,
+// each sorting and batching the whole tree again.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"

@@ -398,6 +398,9 @@ void NetClient::SetUp()
     manager->Awake();
     manager->_uid = String::New("u-test");
     manager->_tokenKey = String::New("t-test");
+    // Short waits after failed connections: the tests that check the back-off set their own.
+    manager->reconnectDelay = 0.01f;
+    manager->reconnectDelayMax = 0.08f;
     LogLines::Clear();
 }
 

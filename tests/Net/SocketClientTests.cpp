@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +53,15 @@ namespace
 constexpr int32_t kServerListId = 7;
 constexpr int32_t kLoginId = 2;
 constexpr int32_t kHeartBeatId = 1;
+
+// Lines of the log since it was last cleared that contain the text.
+int CountLines(const std::string& text)
+{
+    int count = 0;
+    for (const std::string& line : LogLines::Lines())
+        count += line.find(text) != std::string::npos;
+    return count;
+}
 
 std::string Repeat(const std::string& hex, size_t times)
 {
@@ -322,7 +332,10 @@ TEST_F(NetClient, ABadFrameLengthRebuildsTheConnectionAfterTheGoodFramesBeforeIt
         const char* what;
         const char* lengthHex;
     };
-    const Row rows[] = {{"length 0", "0000"}, {"length 1 holds no id", "0001ff"}, {"length 51,201", "c801"}};
+    const Row rows[] = {{"length 0", "0000"},
+                        {"length 1 holds no id", "0001ff"},
+                        {"length 51,201", "c801"},
+                        {"length 65,535", "ffff"}};
     int requests = requestsSeen;
     for (const Row& row : rows)
     {
@@ -426,8 +439,11 @@ TEST_F(NetClient, APeerThatClosesOrResetsEndsInLostServer)
     }
 }
 
-TEST_F(NetClient, TenRefusedConnectsRetryAtOnceAndTheEleventhEndsInFree)
+TEST_F(NetClient, TenRefusedConnectsRetryWithBackOffAndTheEleventhEndsInFree)
 {
+    manager->reconnectDelay = 0.01f;
+    manager->reconnectDelayMax = 0.04f;
+    const double started = NetworkMgr::Now();
     // A port nobody listens on: held bound, unlistened, for the whole test, so that no other test's
     // server can take it meanwhile (connects to it are refused).
     int probe = socket(AF_INET, SOCK_STREAM, 0);
@@ -443,6 +459,9 @@ TEST_F(NetClient, TenRefusedConnectsRetryAtOnceAndTheEleventhEndsInFree)
     const bool ended = FramesUntilState(SockState::e_free);
     close(probe);
     ASSERT_TRUE(ended);
+    // Each retry waited its delay: 0.01, 0.02, then 0.04 s eight times.
+    EXPECT_GE(NetworkMgr::Now() - started, 0.34);
+    EXPECT_EQ(CountLines("connection failed: connecting again after 0.01 s, then backing off"), 1);
     EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 11);
     int retries = 0;
     for (const std::string& line : LogLines::Lines())
@@ -454,6 +473,124 @@ TEST_F(NetClient, TenRefusedConnectsRetryAtOnceAndTheEleventhEndsInFree)
     manager->SetReconnect();
     ASSERT_TRUE(FramesUntilState(SockState::e_connect));
     EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 0);
+}
+
+TEST(NetBackOff, TheDelayDoublesFromTheFirstToTheLongest)
+{
+    struct Row
+    {
+        float first, longest;
+        int failures;
+        float delay;
+    };
+    const Row rows[] = {{0.5f, 30, 0, 0},   {0.5f, 30, 1, 0.5f}, {0.5f, 30, 2, 1},     {0.5f, 30, 3, 2},
+                        {0.5f, 30, 6, 16},  {0.5f, 30, 7, 30},   {0.5f, 30, 8, 30},    {0.5f, 30, INT32_MAX, 30},
+                        {2, 5, 1, 2},       {2, 5, 2, 4},        {2, 5, 3, 5},         {0.5f, 0.2f, 1, 0.2f},
+                        {-1, 30, 4, 0},     {0.5f, -1, 3, 0}};
+    auto manager = New<NetworkMgr>();
+    EXPECT_EQ(manager->reconnectDelay, 0.5f);
+    EXPECT_EQ(manager->reconnectDelayMax, 30.0f);
+    EXPECT_EQ(manager->serverListTimeout, 10.0f);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.first << " to " << row.longest << ", " << row.failures << " failures");
+        manager->reconnectDelay = row.first;
+        manager->reconnectDelayMax = row.longest;
+        EXPECT_FLOAT_EQ(manager->RetryDelay(row.failures), row.delay);
+    }
+}
+
+TEST_F(NetClient, FramingErrorsBackOffUntilTheFirstGoodFrame)
+{
+    manager->reconnectDelay = 0.05f;
+    manager->reconnectDelayMax = 0.2f;
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    int requests = requestsSeen;
+    const auto badFrameThenReconnect = [&](double delay) {
+        server.Send("GATE", "0000");
+        const double sent = NetworkMgr::Now();
+        ++requests;
+        ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+            return State() == SockState::e_connect && server.RequestCount("GATE") >= requests;
+        }));
+        EXPECT_GE(NetworkMgr::Now() - sent, delay);
+    };
+    for (double delay : {0.05, 0.1, 0.2, 0.2})
+    {
+        SCOPED_TRACE(delay);
+        badFrameThenReconnect(delay);
+    }
+    // The storm is logged as it starts and, with its count, when the first good frame ends it.
+    EXPECT_EQ(CountLines("connection failed: connecting again after 0.05 s, then backing off"), 1);
+    auto recorder = AddRecorder();
+    server.Send("GATE", AnswerFrame(5, "01"));
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return recorder->count >= 1; }));
+    EXPECT_EQ(CountLines("connection back after 4 failed connections"), 1);
+    // The next fault starts again from the first delay.
+    badFrameThenReconnect(0.05);
+    EXPECT_EQ(CountLines("connection failed: connecting again after 0.05 s, then backing off"), 2);
+    NetworkMgr::DelDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(recorder));
+}
+
+TEST_F(NetClient, AGateThatSendsNoServerListIsGivenUpAndRetriedWithBackOff)
+{
+    manager->serverListTimeout = 0.1f;
+    manager->reconnectDelay = 0.05f;
+    manager->reconnectDelayMax = 0.1f;
+    const double started = NetworkMgr::Now();
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    // The double never answers: given up after 0.1 s, retried after 0.05 s, given up again, retried
+    // after 0.1 s.
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+        return State() == SockState::e_connect && server.RequestCount("GATE") >= requestsSeen + 2;
+    }));
+    EXPECT_GE(NetworkMgr::Now() - started, 0.35);
+    EXPECT_GE(CountLines("gate server sent no server list: reconnecting"), 2);
+    const std::vector<int> ids = server.Requests("GATE", 0);
+    EXPECT_EQ(ids, std::vector<int>(ids.size(), kServerListId));
+    // An answer ends the watch: the connection then stays for longer than the time-out.
+    server.Send("GATE", AnswerFrame(kServerListId, ""));
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] { return LogLines::Contains("connection back after"); }));
+    const int givenUp = CountLines("gate server sent no server list");
+    const double answered = NetworkMgr::Now();
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+        return NetworkMgr::Now() - answered > 0.3 || CountLines("gate server sent no server list") > givenUp;
+    }));
+    EXPECT_EQ(CountLines("gate server sent no server list"), givenUp);
+    EXPECT_EQ(State(), SockState::e_connect);
+}
+
+TEST_F(NetClient, AReconnectAfterAConnectionResetBeforeItsFirstFrameWaitsTheBackOff)
+{
+    manager->reconnectDelay = 0.2f;
+    manager->reconnectDelayMax = 0.2f;
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    server.Close("GATE", "rst");
+    ASSERT_TRUE(FramesUntilState(SockState::e_free));
+    EXPECT_TRUE(LogLines::Contains("lost server"));
+    // The screens ask for a reconnect: the connection that was reset had brought nothing.
+    const double asked = NetworkMgr::Now();
+    manager->SetReconnect();
+    ASSERT_TRUE(FramesUntilState(SockState::e_connect));
+    EXPECT_GE(NetworkMgr::Now() - asked, 0.2);
+    EXPECT_EQ(CountLines("connection failed: connecting again after 0.2 s, then backing off"), 1);
+}
+
+TEST_F(NetClient, TenMegabytesOfGarbageEndInOneReconnectAndOverflowNothing)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    auto recorder = AddRecorder();
+    recorder->countOnly = true;
+    server.Command("{\"cmd\": \"garbage\", \"server\": \"GATE\", \"size\": 10485760, \"seed\": 7}");
+    ASSERT_TRUE(PumpUntil([&] { Frame(); }, [&] {
+        return LogLines::Contains("framing error") && State() == SockState::e_connect &&
+               server.RequestCount("GATE") >= requestsSeen + 1;
+    }));
+    // The rest of the garbage went with the old connection.
+    EXPECT_EQ(CountLines("framing error"), 1);
+    EXPECT_EQ(Sock()->GetRecvBufSize(), 0);
+    EXPECT_FALSE(LogLines::Contains("AddRecvData"));
+    NetworkMgr::DelDelegatePacketProc(PacketProc::New<&Recorder::OnPacket>(recorder));
 }
 
 TEST_F(NetClient, ASilentGameServerIsTakenAsLostAndTheClientSignsInAgain)

@@ -11,6 +11,7 @@ JSON line with the three ports. Control commands are JSON lines; each gets one J
   {"cmd": "read", "server": "GAME", "on": false}             stops (or resumes) reading requests
   {"cmd": "send", ..., "async": true}                        answers before the bytes are sent
   {"cmd": "burst", "server": "GATE", "count": n, "size": s}  n answer frames of s bytes at once
+  {"cmd": "garbage", "server": "GATE", "size": s, "seed": k}  s pseudo-random bytes at once, no frames
   {"cmd": "quit"}
 Each request is checked: L <= 1020, L = 0 for the payload-free ids only, else strict Base64 text
 of a body that python3-protobuf parses as the message its id names (msg.proto, compiled with
@@ -26,6 +27,7 @@ import base64
 import binascii
 import json
 import os
+import random
 import re
 import socket
 import struct
@@ -272,6 +274,19 @@ def handle(servers, command):
         count, size = command["count"], command["size"]
         data = b"".join(struct.pack(">HH", size, 9) + bytes([i % 251]) * (size - 2) for i in range(count))
         threading.Thread(target=client.sendall, args=(data,), daemon=True).start()
+        return {"ok": True}
+    if cmd == "garbage":
+        # Bytes of no frame, from a seeded generator; the client may close while they go out.
+        client = server.wait_client()
+        data = random.Random(command.get("seed", 1)).randbytes(command["size"])
+
+        def send_garbage():
+            try:
+                client.sendall(data)
+            except OSError:
+                pass
+
+        threading.Thread(target=send_garbage, daemon=True).start()
         return {"ok": True}
     if cmd == "requests":
         return {"ok": True, "requests": server.wait_requests(command.get("count", 0))}

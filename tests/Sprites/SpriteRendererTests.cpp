@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,42 @@ TEST_F(SpriteRendererTest, ResetInstallsTheDefaultMaterialAndClipsSwapSpritesByO
     binding->SetPPtrValue(bound, next.GetInstanceID());
     EXPECT_EQ(next.GetInstanceID(), binding->GetPPtrValue(bound));
     EXPECT_EQ(&next, renderer.GetSprite().Resolve());
+}
+
+// A stored sprite whose indices reach past its vertices (none at all, or fewer than they name) is
+// refused its triangles on load, with one error naming it, and draws nothing alone or in a batch.
+TEST_F(SpriteRendererTest, AStoredSpriteWhoseIndicesPassItsVerticesDrawsNothing)
+{
+    struct Row
+    {
+        const char* what;
+        size_t keptVertices;
+        std::vector<uint16_t> indices;
+        bool draws;
+    };
+    const Row rows[] = {{"whole", 4, {0, 1, 2, 2, 1, 3}, true},
+                        {"no vertices", 0, {0, 1, 2}, false},
+                        {"an index one past", 4, {0, 1, 4}, false},
+                        {"the largest index", 4, {0, 1, 65535}, false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Sprite& stored = MakeSprite(1);
+        stored.SetName("tile");
+        SpriteRenderData& data = stored.GetRenderDataForEdit();
+        data.vertices.resize(row.keptVertices);
+        data.indices = row.indices;
+        Sprite& read = m_Scene.MakeDetached<Sprite>();
+        ovrintest::LogCapture log;
+        ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+        read.AfterLoad(0);
+        EXPECT_EQ(log.CountMessagesContaining("Sprite 'tile' has indices past its"), row.draws ? 0u : 1u);
+        m_Device.log.clear();
+        SpriteRenderer& renderer = MakeRenderer(&read);
+        VertexChannelAssigns channels;
+        renderer.Render(0, channels);
+        const BatchInstance items[2] = {Instance(renderer), Instance(renderer)};
+        SpriteRenderer::RenderBatch(items, 2, channels);
+        EXPECT_EQ(ChunkIndexCounts(), row.draws ? (std::vector<uint32_t>{6, 12}) : std::vector<uint32_t>{});
+    }
 }

@@ -33,6 +33,17 @@ CanvasRenderEntry Entry(int32_t material, const std::vector<UIVertex>& vertices,
     return entry;
 }
 
+// The placeholder a nested canvas leaves among its parent's entries.
+CanvasRenderEntry NestedCanvasEntry(int32_t order)
+{
+    CanvasRenderEntry entry;
+    InitRenderEntry(entry);
+    entry.isNestedCanvas = 1;
+    entry.canvasRect = Rectf(0, 0, 10, 10);
+    entry.orderIndex = order;
+    return entry;
+}
+
 std::vector<int32_t> Depths(const std::vector<CanvasRenderEntry>& entries)
 {
     std::vector<int32_t> depths(entries.size());
@@ -280,11 +291,7 @@ TEST_F(CanvasBatchingTest, CountsNotMultiplesOfFourStayInsideTheirIndices)
 TEST_F(CanvasBatchingTest, NestedCanvasPlaceholderIsItsOwnSkippedBatch)
 {
     const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 10, 10);
-    CanvasRenderEntry nested;
-    InitRenderEntry(nested);
-    nested.isNestedCanvas = 1;
-    nested.canvasRect = Rectf(0, 0, 10, 10);
-    nested.orderIndex = 1;
+    const CanvasRenderEntry nested = NestedCanvasEntry(1);
     const std::vector<CanvasRenderEntry> entries = {Entry(1, quad, Rectf(0, 0, 10, 10), 0), nested,
                                                     Entry(1, quad, Rectf(0, 0, 10, 10), 2)};
     EXPECT_EQ(Depths(entries), (std::vector<int32_t>{0, 1, 2}));
@@ -338,5 +345,42 @@ TEST(CanvasBatchDepths, EqualTheRuleOverEveryEarlierEntry)
         }
         EXPECT_EQ(Depths(entries), expected) << "round " << round;
     }
+}
+}
+
+namespace
+{
+using CanvasBatchRecordTest = CanvasBatchingTest;
+
+void ExpectListsInStep(const CanvasBatchMeshMap& map, const char* when)
+{
+    for (const auto& [index, record] : map)
+    {
+        EXPECT_EQ(record.subMeshSkip.size(), record.GetSubMeshCount()) << when << ", record " << index;
+        EXPECT_EQ(record.subMeshProperties.size(), record.GetSubMeshCount()) << when << ", record " << index;
+    }
+}
+
+// A record that a smaller build leaves unused, and every record once cleared, keeps no skip flag
+// of an earlier build: each list holds one entry per sub-mesh.
+TEST_F(CanvasBatchRecordTest, ListsOfUnusedAndClearedRecordsStayInStep)
+{
+    const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 10, 10);
+    const std::vector<UIVertex> many(40000, quad[0]);
+    const CanvasRenderEntry nested = NestedCanvasEntry(1);
+    const std::vector<CanvasRenderEntry> large = {Entry(1, many, Rectf(0, 0, 1, 1), 0), nested,
+                                                  Entry(2, many, Rectf(0, 0, 1, 1), 2), nested};
+    CanvasBatchBuilder::Rebuild(large.data(), int32_t(large.size()), 1.0f, map);
+    ASSERT_EQ(map.size(), 2u);
+    ExpectListsInStep(map, "after the large build");
+
+    const std::vector<CanvasRenderEntry> small = {Entry(1, quad, Rectf(0, 0, 10, 10), 0)};
+    CanvasBatchBuilder::Rebuild(small.data(), 1, 1.0f, map);
+    EXPECT_EQ(map[1].GetSubMeshCount(), 0u);
+    ExpectListsInStep(map, "after the small build");
+
+    CanvasBatchBuilder::Rebuild(large.data(), int32_t(large.size()), 1.0f, map);
+    CanvasBatchBuilder::ClearBatchMeshes(map);
+    ExpectListsInStep(map, "after clearing");
 }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Particles/Sprites/SpriteOutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +99,15 @@ void Sprite::AfterLoad(int mode)
                                 "Sprite '%s' has an invalid pixels-per-unit value (%g); %g is used.",
                                 GetName(), double(m_PixelsToUnits), double(kDefaultPixelsToUnits));
         m_PixelsToUnits = kDefaultPixelsToUnits;
+    }
+    // Every draw reads the vertices its indices name: a stored index past them (a damaged or
+    // hostile file) would read past the vertex data, so such a sprite keeps no triangles.
+    const size_t vertexCount = m_RD.vertices.size();
+    if (std::any_of(m_RD.indices.begin(), m_RD.indices.end(), [vertexCount](uint16_t index) { return index >= vertexCount; }))
+    {
+        ErrorStringObjectFormat(GetInstanceID(), "Sprite '%s' has indices past its %zu vertices; it draws nothing.",
+                                GetName(), vertexCount);
+        m_RD.indices.clear();
     }
     m_RD.RefreshUVs();
 }
