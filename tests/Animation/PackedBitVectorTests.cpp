@@ -146,6 +146,14 @@ TEST(PackedBitVector, MismatchedItemCountsExpandTheSmallestAndReadOnlyTheData)
         {"values data cut", [](CompressedAnimationCurve& c) { c.m_Values.m_Data.resize(9); }, 2},
         {"slopes cut", [](CompressedAnimationCurve& c) { c.m_Slopes.m_Data.resize(3); }, 1},
         {"no slopes", [](CompressedAnimationCurve& c) { c.m_Slopes = PackedFloatVector(); }, 0},
+        {"items of no bits claiming billions",
+         [](CompressedAnimationCurve& c) {
+             c.m_Times = PackedIntVector();
+             c.m_Times.m_NumItems = 0xFFFFFFFFu;
+             c.m_Slopes.m_BitSize = 0;
+             c.m_Slopes.m_NumItems = 0xFFFFFFF8u;
+         },
+         4},
     };
     for (const Case& c : cases)
     {

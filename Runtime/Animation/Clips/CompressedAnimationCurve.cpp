@@ -76,21 +76,26 @@ bool DecompressQuaternionCurve(const CompressedAnimationCurve& compressed, Quate
     if (compressed.m_Times.m_BitSize > kMaxPackedBitSize || compressed.m_Slopes.m_BitSize > kMaxPackedBitSize)
         return false;
 
-    // Out-slopes follow the in-slopes when the slopes hold two per stored key.
-    const uint32_t storedKeys = compressed.m_Times.m_NumItems;
-    const bool hasOutSlopes = uint64_t(compressed.m_Slopes.m_NumItems) == uint64_t(storedKeys) * 8;
-    const uint32_t slopeItems = compressed.m_Slopes.GetReadableItemCount();
-    uint32_t count = std::min(compressed.m_Times.GetReadableItemCount(), compressed.m_Values.GetReadableItemCount());
-    count = std::min(count, slopeItems / 4);
+    // Out-slopes follow the in-slopes when the slopes hold two per stored key. Items of no bits
+    // need no data, so only the rotations (32 bits each) bound the count by the stored bytes.
+    const uint64_t storedKeys = compressed.m_Times.m_NumItems;
+    const bool hasOutSlopes = uint64_t(compressed.m_Slopes.m_NumItems) == storedKeys * 8;
+    const uint64_t slopeItems = compressed.m_Slopes.GetReadableItemCount();
+    uint64_t keys = std::min(compressed.m_Times.GetReadableItemCount(), compressed.m_Values.GetReadableItemCount());
+    keys = std::min(keys, slopeItems / 4);
     if (hasOutSlopes)
-        count = std::min(count, slopeItems >= storedKeys * 4u ? (slopeItems - storedKeys * 4u) / 4 : 0u);
+        keys = std::min(keys, slopeItems >= storedKeys * 4 ? (slopeItems - storedKeys * 4) / 4 : 0);
+    const uint32_t count = uint32_t(keys);
 
     std::vector<uint32_t> steps(count);
     std::vector<Quaternionf> rotations(count);
-    std::vector<float> slopes(slopeItems);
+    std::vector<float> inSlopes(size_t(count) * 4);
+    std::vector<float> outSlopes(hasOutSlopes ? size_t(count) * 4 : 0);
     compressed.m_Times.Unpack(steps.data(), count);
     compressed.m_Values.Unpack(rotations.data(), count);
-    compressed.m_Slopes.Unpack(slopes.data(), slopeItems);
+    compressed.m_Slopes.Unpack(inSlopes.data(), count * 4);
+    if (hasOutSlopes)
+        compressed.m_Slopes.Unpack(outSlopes.data(), count * 4, storedKeys * 4);
 
     curve.m_Curve.Resize(count);
     uint32_t elapsed = 0;
@@ -100,8 +105,8 @@ bool DecompressQuaternionCurve(const CompressedAnimationCurve& compressed, Quate
         elapsed += steps[i];
         key.time = float(double(elapsed) * 0.01);
         key.value = rotations[i];
-        const float* in = slopes.data() + size_t(i) * 4;
-        const float* out = hasOutSlopes ? slopes.data() + size_t(storedKeys) * 4 + size_t(i) * 4 : in;
+        const float* in = inSlopes.data() + size_t(i) * 4;
+        const float* out = hasOutSlopes ? outSlopes.data() + size_t(i) * 4 : in;
         key.inSlope = Quaternionf(in[0], in[1], in[2], in[3]);
         key.outSlope = Quaternionf(out[0], out[1], out[2], out[3]);
     }

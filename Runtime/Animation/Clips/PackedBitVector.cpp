@@ -117,15 +117,16 @@ uint32_t PackedFloatVector::GetReadableItemCount() const
     return m_BitSize > kMaxPackedBitSize ? 0 : PackedItemsWithinBytes(m_NumItems, m_Data.size(), m_BitSize);
 }
 
-uint32_t PackedFloatVector::Unpack(float* out, uint32_t count) const
+uint32_t PackedFloatVector::Unpack(float* out, uint32_t count, uint64_t first) const
 {
-    count = std::min(count, GetReadableItemCount());
+    const uint64_t readable = GetReadableItemCount();
+    count = first >= readable ? 0 : uint32_t(std::min<uint64_t>(count, readable - first));
     const float scale = (1.0f / m_Range) * float(MaxValueOfBits(m_BitSize));
     // A range of 0 (or no bits at all) leaves every item at the start.
     const bool quantised = scale != 0.0f && std::isfinite(scale);
     for (uint32_t i = 0; i < count; ++i)
     {
-        const uint32_t q = ReadPackedBits(m_Data.data(), uint64_t(i) * m_BitSize, m_BitSize);
+        const uint32_t q = ReadPackedBits(m_Data.data(), (first + i) * m_BitSize, m_BitSize);
         out[i] = quantised ? float(q) / scale + m_Start : m_Start;
     }
     return count;

@@ -54,7 +54,8 @@ struct PackedFloatVector
 
     void Pack(const float* values, uint32_t count, uint32_t bitSize);
     uint32_t GetReadableItemCount() const;
-    uint32_t Unpack(float* out, uint32_t count) const;
+    // Reads items first, first + 1 ... (at most count, none past the readable ones); answers how many.
+    uint32_t Unpack(float* out, uint32_t count, uint64_t first = 0) const;
 
     static const char* GetTypeString() { return "PackedBitVector"; }
     template <class TransferFunction>
