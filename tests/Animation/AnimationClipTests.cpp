@@ -253,6 +253,8 @@ TEST_F(AnimationClipTest, EveryKindOfContentRoundTrips)
         shape.referencedInstanceID = 17;
         FillSampleAnimationClip(clip, shape);
         const std::vector<uint8_t> bytes = WriteClip(clip);
+        if (!compressed)
+            ExpectGolden("SampleClip.hex", HexDump(bytes));
         AnimationClip& back = NewClip("Other");
         ASSERT_EQ(ReadClip(bytes, back), bytes.size());
         EXPECT_STREQ(back.GetName(), "Walk");
