@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Legacy/ClipFrameRange.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "tests/Animation/AnimationTestSupport.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/DamagedForms.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -65,6 +66,33 @@ TEST_P(AnimationClipStoredFormSweep, EveryDamagedClipReadsAndWritesCleanly)
         }, ovrintest::DamageShard{shard, kSweepShards});
     }
 }
+TEST(MuscleClipStoredFormSweep, EveryDamagedConstantReadsIntoItsOwnBlob)
+{
+    ovrintest::LogCapture log;
+    corvalt::memory::ChainedAllocator source;
+    std::vector<uint8_t> stored;
+    {
+        corvalt::BlobTransferScope scope(&source, 0, "constant");
+        stored = animationtest::WriteValue(*BuildSampleMuscleClip(scope));
+    }
+    ovrintest::ForEachDamagedForm(stored, [&](const std::vector<uint8_t>& bytes, const std::string& what, bool) {
+        corvalt::memory::ChainedAllocator allocator;
+        corvalt::BlobTransferScope scope(&allocator, 0, "constant");
+        corvalt::ClipMuscleConstant constant;
+        animationtest::ReadValue(bytes, constant);
+        // What was read lies in the blob: every count is backed by its elements.
+        const corvalt::Clip* clip = constant.m_Clip.Get();
+        ASSERT_NE(clip, nullptr) << what;
+        uint64_t sum = 0;
+        for (const uint32_t* word = clip->m_StreamedClip.data.Begin(); word != clip->m_StreamedClip.data.End(); ++word)
+            sum += *word;
+        for (const corvalt::ValueDelta* delta = constant.m_ValueArrayDelta.Begin(); delta != constant.m_ValueArrayDelta.End(); ++delta)
+            sum += delta->m_Stop > 0 ? 1 : 0;
+        ASSERT_LE(allocator.GetTotalBlockBytes(), 8192 + 16 * bytes.size()) << what;
+        ASSERT_FALSE(animationtest::WriteValue(constant).empty()) << what << sum;
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Shards, AnimationClipStoredFormSweep,
                          testing::Combine(testing::Bool(), testing::Range<size_t>(0, kSweepShards)));
 } // namespace

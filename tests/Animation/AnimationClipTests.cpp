@@ -5,6 +5,7 @@
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/SampleAnimationClips.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +20,14 @@ namespace
 {
 std::vector<uint8_t> WriteClip(AnimationClip& clip)
 {
-    std::vector<uint8_t> bytes;
-    MemoryCacheWriter cacher(bytes);
-    BinaryWriteTransfer transfer(0);
-    transfer.GetCachedWriter().InitWrite(cacher);
-    clip.VirtualTransfer(transfer);
-    transfer.GetCachedWriter().CompleteWriting();
-    return bytes;
+    return ovrintest::WriteObject(clip);
 }
 
-size_t ReadClip(const std::vector<uint8_t>& bytes, AnimationClip& clip)
+// Reads and runs the after-load step, as loading does.
+void ReadClip(const std::vector<uint8_t>& bytes, AnimationClip& clip)
 {
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    BinaryReadTransfer transfer(0);
-    transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
-    clip.VirtualTransfer(transfer);
-    const size_t end = transfer.GetCachedReader().End();
+    ovrintest::ReadObject(clip, bytes);
     clip.AfterLoad(0);
-    return end;
 }
 
 TypeTreeNode ClipTypeTree(AnimationClip& clip)
@@ -256,7 +247,7 @@ TEST_F(AnimationClipTest, EveryKindOfContentRoundTrips)
         if (!compressed)
             ExpectGolden("SampleClip.hex", HexDump(bytes));
         AnimationClip& back = NewClip("Other");
-        ASSERT_EQ(ReadClip(bytes, back), bytes.size());
+        ReadClip(bytes, back);
         EXPECT_STREQ(back.GetName(), "Walk");
         EXPECT_EQ(back.m_Compressed, compressed);
         ASSERT_EQ(back.m_RotationCurves.size(), clip.m_RotationCurves.size());

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "tests/Animation/AnimationTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/ContentWriter/SampleAnimationClips.h"
 
 #include <gtest/gtest.h>
 
@@ -43,34 +44,10 @@ struct Record
     }
 };
 
-// A constant with a Clip whose three forms, binding and deltas all hold something.
 ClipMuscleConstant* FilledConstant(ChainedAllocator& allocator)
 {
     BlobTransferScope scope(&allocator, 0, "filled");
-    ClipMuscleConstant* constant = scope.Create<ClipMuscleConstant>();
-    corvalt::Clip* clip = scope.Create<corvalt::Clip>();
-    constant->m_Clip.Set(clip);
-    clip->m_StreamedClip.data.Allocate(3);
-    for (uint32_t i = 0; i < 3; ++i)
-        clip->m_StreamedClip.data[i] = 100 + i;
-    clip->m_StreamedClip.curveCount = 2;
-    clip->m_DenseClip.m_FrameCount = 2;
-    clip->m_DenseClip.m_SampleRate = 30;
-    clip->m_DenseClip.m_SampleArray.Allocate(4);
-    for (uint32_t i = 0; i < 4; ++i)
-        clip->m_DenseClip.m_SampleArray[i] = float(i) * 0.25f;
-    clip->m_ConstantClip.data.Allocate(1);
-    clip->m_ConstantClip.data[0] = 9;
-    corvalt::ValueArrayConstant* binding = scope.Create<corvalt::ValueArrayConstant>();
-    clip->m_Binding.Set(binding);
-    binding->m_ValueArray.Allocate(2);
-    binding->m_ValueArray[1].m_ID = 77;
-    constant->m_ValueArrayDelta.Allocate(2);
-    constant->m_ValueArrayDelta[1].m_Stop = 5;
-    constant->m_IndexArray[3] = 1;
-    constant->m_LoopTime = true;
-    constant->m_StopTime = 2.5f;
-    return constant;
+    return BuildSampleMuscleClip(scope);
 }
 } // namespace
 
@@ -134,17 +111,18 @@ TEST(Blob, AFilledConstantReadsBackFieldByField)
     EXPECT_EQ(ReadBlob(bytes, back, target), bytes.size());
     ASSERT_NE(back.m_Clip.Get(), nullptr);
     const corvalt::Clip& clip = *back.m_Clip;
-    ASSERT_EQ(clip.m_StreamedClip.data.Size(), 3u);
-    EXPECT_EQ(clip.m_StreamedClip.data[2], 102u);
-    EXPECT_EQ(clip.m_DenseClip.m_SampleArray[3], 0.75f);
-    EXPECT_EQ(clip.m_ConstantClip.data[0], 9.0f);
+    ASSERT_EQ(clip.m_StreamedClip.data.Size(), 4u);
+    EXPECT_EQ(clip.m_StreamedClip.data[2], 0x1002u);
+    EXPECT_EQ(clip.m_DenseClip.m_SampleArray[2], 1.0f);
+    EXPECT_EQ(clip.m_DenseClip.m_FrameCount, 3);
+    EXPECT_EQ(clip.m_ConstantClip.data[0], 1.0f);
     ASSERT_NE(clip.m_Binding.Get(), nullptr);
-    EXPECT_EQ(clip.m_Binding->m_ValueArray[1].m_ID, 77u);
-    EXPECT_EQ(clip.m_Binding->m_ValueArray[0].m_Type, 10u) << "a fresh value constant";
-    EXPECT_EQ(back.m_ValueArrayDelta[1].m_Stop, 5.0f);
-    EXPECT_EQ(back.m_IndexArray[3], 1);
+    EXPECT_EQ(clip.m_Binding->m_ValueArray[2].m_ID, 1002u);
+    EXPECT_EQ(back.m_ValueArrayDelta[0].m_Stop, 1.0f);
+    EXPECT_EQ(back.m_IndexArray[0], 0);
+    EXPECT_EQ(back.m_IndexArray[1], -1);
     EXPECT_TRUE(back.m_LoopTime);
-    EXPECT_EQ(back.m_StopTime, 2.5f);
+    EXPECT_FALSE(back.m_Mirror);
     EXPECT_EQ(WriteBlob(back, target), bytes);
 }
 
@@ -173,7 +151,7 @@ TEST(Blob, ReadingTwiceKeepsRecordsAndGrowsTheAllocator)
     EXPECT_EQ(constant.m_Clip.Get(), clip) << "the existing records are read over";
     EXPECT_NE(constant.m_Clip->m_StreamedClip.data.Begin(), words) << "arrays get new storage";
     EXPECT_NE(allocator.GetCurrentPosition(), before) << "the chain grows";
-    EXPECT_EQ(constant.m_Clip->m_StreamedClip.data[1], 101u);
+    EXPECT_EQ(constant.m_Clip->m_StreamedClip.data[1], 0x1001u);
 }
 
 TEST(Blob, ABlobCopiedToAnyAlignedAddressReadsTheSame)

@@ -26,6 +26,41 @@ inline Quaternionf SampleRotation(float angle)
     return Quaternionf(0, std::sin(angle * 0.5f), 0, std::cos(angle * 0.5f));
 }
 
+// A muscle clip whose three sampled forms, binding and deltas all hold something, in the scope's
+// allocator; null when it is full.
+inline corvalt::ClipMuscleConstant* BuildSampleMuscleClip(corvalt::BlobTransferScope& scope)
+{
+    corvalt::ClipMuscleConstant* constant = scope.Create<corvalt::ClipMuscleConstant>();
+    corvalt::Clip* muscle = scope.Create<corvalt::Clip>();
+    corvalt::ValueArrayConstant* values = scope.Create<corvalt::ValueArrayConstant>();
+    if (constant == nullptr || muscle == nullptr || values == nullptr)
+        return nullptr;
+    constant->m_Clip.Set(muscle);
+    constant->m_StartTime = 0;
+    constant->m_StopTime = 1;
+    constant->m_LoopTime = true;
+    constant->m_IndexArray[0] = 0;
+    muscle->m_StreamedClip.data.Allocate(4);
+    for (uint32_t i = 0; i < 4; ++i)
+        muscle->m_StreamedClip.data[i] = 0x1000 + i;
+    muscle->m_StreamedClip.curveCount = 1;
+    muscle->m_DenseClip.m_FrameCount = 3;
+    muscle->m_DenseClip.m_CurveCount = 1;
+    muscle->m_DenseClip.m_SampleRate = 30;
+    muscle->m_DenseClip.m_SampleArray.Allocate(3);
+    for (uint32_t i = 0; i < 3; ++i)
+        muscle->m_DenseClip.m_SampleArray[i] = float(i) * 0.5f;
+    muscle->m_ConstantClip.data.Allocate(1);
+    muscle->m_ConstantClip.data[0] = 1;
+    muscle->m_Binding.Set(values);
+    values->m_ValueArray.Allocate(3);
+    for (uint32_t i = 0; i < 3; ++i)
+        values->m_ValueArray[i] = corvalt::ValueConstant{1000 + i, 0, 1, i};
+    constant->m_ValueArrayDelta.Allocate(1);
+    constant->m_ValueArrayDelta[0] = corvalt::ValueDelta{0, 1};
+    return constant;
+}
+
 // Fills clip (its curves, events and muscle clip replaced) and announces the change.
 inline void FillSampleAnimationClip(AnimationClip& clip, const SampleClipShape& shape)
 {
@@ -105,32 +140,9 @@ inline void FillSampleAnimationClip(AnimationClip& clip, const SampleClipShape& 
         corvalt::memory::ChainedAllocator& allocator = clip.GetBlobAllocator();
         corvalt::BlobTransferScope scope(&allocator, clip.GetInstanceID(), clip.GetName());
         allocator.Reserve(4096);
-        corvalt::ClipMuscleConstant* constant = scope.Create<corvalt::ClipMuscleConstant>();
-        corvalt::Clip* muscle = scope.Create<corvalt::Clip>();
-        constant->m_Clip.Set(muscle);
-        constant->m_StartTime = 0;
-        constant->m_StopTime = 1;
-        constant->m_LoopTime = true;
-        constant->m_IndexArray[0] = 0;
-        muscle->m_StreamedClip.data.Allocate(4);
-        for (uint32_t i = 0; i < 4; ++i)
-            muscle->m_StreamedClip.data[i] = 0x1000 + i;
-        muscle->m_StreamedClip.curveCount = 1;
-        muscle->m_DenseClip.m_FrameCount = 3;
-        muscle->m_DenseClip.m_CurveCount = 1;
-        muscle->m_DenseClip.m_SampleRate = 30;
-        muscle->m_DenseClip.m_SampleArray.Allocate(3);
-        for (uint32_t i = 0; i < 3; ++i)
-            muscle->m_DenseClip.m_SampleArray[i] = float(i) * 0.5f;
-        muscle->m_ConstantClip.data.Allocate(1);
-        muscle->m_ConstantClip.data[0] = 1;
-        corvalt::ValueArrayConstant* values = scope.Create<corvalt::ValueArrayConstant>();
-        muscle->m_Binding.Set(values);
-        values->m_ValueArray.Allocate(3);
-        for (uint32_t i = 0; i < 3; ++i)
-            values->m_ValueArray[i] = corvalt::ValueConstant{1000 + i, 0, 1, i};
-        constant->m_ValueArrayDelta.Allocate(1);
-        constant->m_ValueArrayDelta[0] = corvalt::ValueDelta{0, 1};
+        corvalt::ClipMuscleConstant* constant = BuildSampleMuscleClip(scope);
+        if (constant == nullptr)
+            return;
         // A block of the stored size must also hold the slack of the last allocation's alignment.
         const size_t used = size_t(allocator.GetCurrentPosition() - reinterpret_cast<const uint8_t*>(constant));
         clip.SetMuscleClip(constant, uint32_t(used + 15));

@@ -70,6 +70,18 @@ struct TransformCurveRecord
 using QuaternionCurveRecord = TransformCurveRecord<QuaternionCurve>;
 using Vector3CurveRecord = TransformCurveRecord<Vector3Curve>;
 
+// What float and object-reference curves name after their keys: attribute, path, class, script.
+template <class TransferFunction, class Record>
+void TransferPropertyFields(TransferFunction& transfer, Record& record)
+{
+    transfer.Transfer(record.attribute, "attribute");
+    transfer.Align();
+    transfer.Transfer(record.path, "path");
+    transfer.Align();
+    transfer.Transfer(record.classID, "classID");
+    transfer.Transfer(record.script, "script");
+}
+
 // Entries of "m_FloatCurves".
 struct FloatCurve
 {
@@ -85,12 +97,7 @@ struct FloatCurve
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER(curve);
-        TRANSFER(attribute);
-        transfer.Align();
-        TRANSFER(path);
-        transfer.Align();
-        TRANSFER(classID);
-        TRANSFER(script);
+        TransferPropertyFields(transfer, *this);
     }
 };
 
@@ -123,11 +130,6 @@ struct PPtrCurve
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER(curve);
-        TRANSFER(attribute);
-        transfer.Align();
-        TRANSFER(path);
-        transfer.Align();
-        TRANSFER(classID);
-        TRANSFER(script);
+        TransferPropertyFields(transfer, *this);
     }
 };

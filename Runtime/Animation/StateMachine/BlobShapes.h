@@ -151,6 +151,45 @@ uint32_t ReadBlobCount(BinaryReadTransfer& transfer, const char* fieldName)
     return 0;
 }
 
+// The "Array" node of an array shape: its size and one element described over a default record.
+template <class T>
+void DescribeBlobElements(TypeTreeBuilder& transfer)
+{
+    transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
+    T scratch{};
+    transfer.Transfer(scratch, "data");
+    transfer.EndArray();
+}
+
+// Reads count elements into out, or consumes them through a default record when out is null;
+// ends with the element in which the reader went corrupt.
+template <class T>
+void ReadBlobElements(BinaryReadTransfer& transfer, T* out, uint32_t count)
+{
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+    {
+        if (out != nullptr)
+            transfer.ReadDirect(out, size_t(count) * sizeof(T));
+        else
+            transfer.GetCachedReader().Skip(size_t(count) * sizeof(T));
+    }
+    else
+    {
+        T scratch{};
+        for (uint32_t i = 0; i < count && !transfer.GetCachedReader().IsCorrupt(); ++i)
+            transfer.Transfer(out != nullptr ? out[i] : scratch, "data");
+    }
+}
+
+// The count, then the elements.
+template <class T>
+void WriteBlobElements(BinaryWriteTransfer& transfer, T* elements, uint32_t count)
+{
+    transfer.Transfer(count, "size");
+    for (uint32_t i = 0; i < count; ++i)
+        transfer.Transfer(elements[i], "data");
+}
+
 // Count and offset pointer; the pointer is null when the count is 0.
 template <class T>
 struct BlobArray
@@ -180,12 +219,7 @@ struct BlobArray
         if constexpr (TransferFunction::IsRemapping())
             return;
         else if constexpr (TransferFunction::IsBuildingTypeTree())
-        {
-            transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
-            T scratch{};
-            transfer.Transfer(scratch, "data");
-            transfer.EndArray();
-        }
+            DescribeBlobElements<T>(transfer);
         else if constexpr (TransferFunction::IsReading())
         {
             const uint32_t count = ReadBlobCount<T>(transfer, "blob array");
@@ -193,27 +227,12 @@ struct BlobArray
             m_Count = 0;
             if (count == 0)
                 return;
-            if (!Allocate(count))
-            {
-                // Nowhere to put them: the elements are consumed all the same.
-                T scratch{};
-                for (uint32_t i = 0; i < count && !transfer.GetCachedReader().IsCorrupt(); ++i)
-                    transfer.Transfer(scratch, "data");
-                return;
-            }
-            T* elements = m_Data.Get();
-            if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-                transfer.ReadDirect(elements, size_t(count) * sizeof(T));
-            else
-                for (uint32_t i = 0; i < count && !transfer.GetCachedReader().IsCorrupt(); ++i)
-                    transfer.Transfer(elements[i], "data");
+            // Without storage the elements are consumed all the same.
+            ReadBlobElements<T>(transfer, Allocate(count) ? m_Data.Get() : nullptr, count);
         }
         else
         {
-            uint32_t count = m_Data.IsNull() ? 0 : m_Count;
-            transfer.Transfer(count, "size");
-            for (uint32_t i = 0; i < count; ++i)
-                transfer.Transfer(m_Data.Get()[i], "data");
+            WriteBlobElements(transfer, m_Data.Get(), m_Data.IsNull() ? 0 : m_Count);
         }
     }
 };
@@ -238,36 +257,17 @@ struct staticvector
         if constexpr (TransferFunction::IsRemapping())
             return;
         else if constexpr (TransferFunction::IsBuildingTypeTree())
-        {
-            transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
-            T scratch{};
-            transfer.Transfer(scratch, "data");
-            transfer.EndArray();
-        }
+            DescribeBlobElements<T>(transfer);
         else if constexpr (TransferFunction::IsReading())
         {
             const uint32_t count = ReadBlobCount<T>(transfer, "fixed-capacity array");
             const uint32_t kept = std::min(count, N);
-            if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-            {
-                transfer.ReadDirect(m_Data, size_t(kept) * sizeof(T));
-                transfer.GetCachedReader().Skip(size_t(count - kept) * sizeof(T));
-            }
-            else
-            {
-                for (uint32_t i = 0; i < kept; ++i)
-                    transfer.Transfer(m_Data[i], "data");
-                T scratch{};
-                for (uint32_t i = kept; i < count && !transfer.GetCachedReader().IsCorrupt(); ++i)
-                    transfer.Transfer(scratch, "data");
-            }
+            ReadBlobElements<T>(transfer, m_Data, kept);
+            ReadBlobElements<T>(transfer, static_cast<T*>(nullptr), count - kept);
         }
         else
         {
-            uint32_t count = N;
-            transfer.Transfer(count, "size");
-            for (uint32_t i = 0; i < N; ++i)
-                transfer.Transfer(m_Data[i], "data");
+            WriteBlobElements(transfer, m_Data, N);
         }
     }
 };
