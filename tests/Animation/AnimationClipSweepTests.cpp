@@ -73,13 +73,13 @@ TEST(MuscleClipStoredFormSweep, EveryDamagedConstantReadsIntoItsOwnBlob)
     std::vector<uint8_t> stored;
     {
         corvalt::BlobTransferScope scope(&source, 0, "constant");
-        stored = animationtest::WriteValue(*BuildSampleMuscleClip(scope));
+        stored = animationtest::WriteField(*BuildSampleMuscleClip(scope));
     }
     ovrintest::ForEachDamagedForm(stored, [&](const std::vector<uint8_t>& bytes, const std::string& what, bool) {
         corvalt::memory::ChainedAllocator allocator;
         corvalt::BlobTransferScope scope(&allocator, 0, "constant");
         corvalt::ClipMuscleConstant constant;
-        animationtest::ReadValue(bytes, constant);
+        animationtest::ReadField(bytes, constant);
         // What was read lies in the blob: every count is backed by its elements.
         const corvalt::Clip* clip = constant.m_Clip.Get();
         ASSERT_NE(clip, nullptr) << what;
@@ -89,7 +89,7 @@ TEST(MuscleClipStoredFormSweep, EveryDamagedConstantReadsIntoItsOwnBlob)
         for (const corvalt::ValueDelta* delta = constant.m_ValueArrayDelta.Begin(); delta != constant.m_ValueArrayDelta.End(); ++delta)
             sum += delta->m_Stop > 0 ? 1 : 0;
         ASSERT_LE(allocator.GetTotalBlockBytes(), 8192 + 16 * bytes.size()) << what;
-        ASSERT_FALSE(animationtest::WriteValue(constant).empty()) << what << sum;
+        ASSERT_FALSE(animationtest::WriteField(constant).empty()) << what << sum;
     });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the animation tests: transfers over memory, hex dumps, golden files, type-tree dumps.
+// Helpers of the animation tests: transfers over memory, byte words, hex dumps, golden files, type-tree dumps.
 
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
+#include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +19,9 @@
 
 namespace animationtest
 {
-template <class T>
-std::vector<uint8_t> WriteValue(T& value)
-{
-    std::vector<uint8_t> bytes;
-    MemoryCacheWriter cacher(bytes);
-    BinaryWriteTransfer transfer(0);
-    transfer.GetCachedWriter().InitWrite(cacher);
-    transfer.Transfer(value, "value");
-    transfer.GetCachedWriter().CompleteWriting();
-    return bytes;
-}
-
-// Reads value from bytes; answers the position reached.
-template <class T>
-size_t ReadValue(const std::vector<uint8_t>& bytes, T& value)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    BinaryReadTransfer transfer(0);
-    transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
-    transfer.Transfer(value, "value");
-    return transfer.GetCachedReader().End();
-}
+// Transfers of one value over memory (the serialization tests' own).
+using serializetest::ReadField;
+using serializetest::WriteField;
 
 inline std::vector<uint8_t> Bytes(std::initializer_list<int> values)
 {

@@ -20,14 +20,14 @@ template <class T>
 std::vector<uint8_t> WriteBlob(T& value, ChainedAllocator& allocator)
 {
     BlobTransferScope scope(&allocator, 0, "test");
-    return WriteValue(value);
+    return WriteField(value);
 }
 
 template <class T>
 size_t ReadBlob(const std::vector<uint8_t>& bytes, T& value, ChainedAllocator& allocator, const char* name = "test")
 {
     BlobTransferScope scope(&allocator, 0, name);
-    return ReadValue(bytes, value);
+    return ReadField(bytes, value);
 }
 
 // Two fixed slots and a field after them.

@@ -178,10 +178,10 @@ TEST(PackedBitVector, StoredFormsFollowTheirFieldOrder)
     PackedIntVector ints;
     const uint32_t values[3] = {0, 50, 50};
     ints.Pack(values, 3);
-    EXPECT_EQ(WriteValue(ints), Bytes({3, 0, 0, 0, 3, 0, 0, 0, 0x80, 0x2C, 0x03, 0, 6, 0, 0, 0}));
+    EXPECT_EQ(WriteField(ints), Bytes({3, 0, 0, 0, 3, 0, 0, 0, 0x80, 0x2C, 0x03, 0, 6, 0, 0, 0}));
     PackedIntVector back;
-    std::vector<uint8_t> stored = WriteValue(ints);
-    EXPECT_EQ(ReadValue(stored, back), stored.size());
+    std::vector<uint8_t> stored = WriteField(ints);
+    EXPECT_EQ(ReadField(stored, back), stored.size());
     EXPECT_EQ(back.m_Data, ints.m_Data);
     EXPECT_EQ(back.m_BitSize, 6);
 }
