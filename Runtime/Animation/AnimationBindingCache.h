@@ -5,19 +5,46 @@
 // the registration and the records a binding touches live here so far; the cache itself comes
 // with the animation clips.
 
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Serialize/TransferTraits.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-class Object;
-
 // What a curve names once generated: the attribute is the binding's own key (a name hash, say).
+// Stored (in a clip's binding constant) as 20 bytes: the class ID in 16 bits, the custom type and
+// the reference flag in 8 each.
 struct GenericBinding
 {
     uint32_t path = 0;
     uint32_t attribute = 0;
+    PPtr<Object> script;
     int32_t classID = 0;
     int32_t customType = 0;
     bool isPPtrCurve = false;
+
+    static constexpr size_t kMinimumStreamSize = 20;
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(path);
+        TRANSFER(attribute);
+        TRANSFER(script);
+        uint16_t storedClassID = uint16_t(classID);
+        uint8_t storedCustomType = uint8_t(customType);
+        uint8_t storedIsPPtrCurve = isPPtrCurve ? 1 : 0;
+        transfer.Transfer(storedClassID, "classID");
+        transfer.Transfer(storedCustomType, "customType");
+        transfer.Transfer(storedIsPPtrCurve, "isPPtrCurve");
+        if constexpr (TransferFunction::IsReading())
+        {
+            classID = storedClassID;
+            customType = storedCustomType;
+            isPPtrCurve = storedIsPPtrCurve != 0;
+        }
+    }
 };
 
 // A curve bound to one object.

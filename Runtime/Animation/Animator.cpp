@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Animator.h"
 
-#include "Runtime/AssetFiles/WebStream/Checksums.h"
+#include "Runtime/Animation/StateMachine/NameHashing.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -84,28 +84,23 @@ void CleanupAnimatorClass()
         SetIAnimation(nullptr);
 }
 
-// Depth first, parents before children, each node's path below the root.
-void CollectNodes(Transform& transform, const std::string& path, std::vector<uint32_t>& hashes,
+// Depth first, parents before children, each node named by its path below the root, hashed on
+// the register of its parent's path.
+void CollectNodes(Transform& transform, uint32_t pathRegister, std::vector<uint32_t>& hashes,
                   std::vector<PPtr<Transform>>& transforms)
 {
     if (int(hashes.size()) >= Animator::kMaxSkeletonNodes)
         return;
-    hashes.push_back(Animator::HashBonePath(path.c_str()));
+    hashes.push_back(PathHashOfRegister(pathRegister));
     transforms.emplace_back(&transform);
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
         Transform* child = transform.GetChild(i);
         if (child == nullptr)
             continue;
-        const std::string name = child->GetName();
-        CollectNodes(*child, path.empty() ? name : path + "/" + name, hashes, transforms);
+        CollectNodes(*child, AppendPathHashCRC32(pathRegister, child->GetName()), hashes, transforms);
     }
 }
-}
-
-uint32_t Animator::HashBonePath(const char* path)
-{
-    return CRC32Finalize(CRC32Update(CRC32InitialValue(), path, std::strlen(path)));
 }
 
 void Animator::ClearBindings()
@@ -126,7 +121,7 @@ void Animator::BuildSkeletonIfNeeded()
     m_NodeTransforms.clear();
     if (GameObject* gameObject = GetGameObjectPtr())
         if (Transform* root = gameObject->QueryComponent<Transform>())
-            CollectNodes(*root, std::string(), m_NodeHashes, m_NodeTransforms);
+            CollectNodes(*root, kEmptyPathHashRegister, m_NodeHashes, m_NodeTransforms);
     m_SkeletonBuilt = true;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class Transform;
@@ -32,8 +33,10 @@ public:
 
     using Super::Super;
 
-    // The hash meshes store as bone name hashes: CRC-32 of the path's bytes.
-    static uint32_t HashBonePath(const char* path);
+    // The one name hash of animation (and of the bone name hashes meshes store): CRC-32 of the
+    // name's bytes, 0 for the empty name and for null. Paths join their names with "/".
+    static uint32_t StringToHash(std::string_view name);
+    static uint32_t StringToHash(const char* name) { return name != nullptr ? StringToHash(std::string_view(name)) : 0; }
 
     // Drops the skeleton (walked again when next needed) and tells the listeners.
     void ClearBindings();

@@ -66,7 +66,7 @@ Mesh& MakeSkinnedQuad()
     const BoneInfluence skin[4] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}},
                                    {{1, 0, 0, 0}, {1, 1, 1, 1}}, {{1, 0, 0, 0}, {1, 1, 1, 1}}};
     mesh.SetBoneWeights(skin, 4);
-    const uint32_t hashes[2] = {Animator::HashBonePath("Bone0"), Animator::HashBonePath("Bone1")};
+    const uint32_t hashes[2] = {Animator::StringToHash("Bone0"), Animator::StringToHash("Bone1")};
     mesh.SetBoneNameHashes(hashes, 2);
     BlendShapeData& shapes = mesh.GetBlendShapeData();
     BlendShapeVertex offset;

@@ -76,8 +76,8 @@ TEST(SkinnedMeshRendererConcurrency, AFrameOfRenderersOnTheWorkersEqualsEachSkin
             if (r % 3 == 0)
             {
                 scene.AddComponent<Animator>(object);
-                const uint32_t hashes[3] = {Animator::HashBonePath(names[2]), Animator::HashBonePath(names[0]),
-                                            Animator::HashBonePath(names[1])};
+                const uint32_t hashes[3] = {Animator::StringToHash(names[2]), Animator::StringToHash(names[0]),
+                                            Animator::StringToHash(names[1])};
                 meshes.back()->SetBoneNameHashes(hashes, 3); // bone order need not be node order
             }
             else

@@ -149,7 +149,7 @@ TEST_F(SkinnedMeshRendererGL, TheGPUPathEqualsTheCPUPath)
 
     // The same bones from an Animator's skeleton: the module's skin matrices reach the GPU alike.
     m_Scene->AddComponent<Animator>(object);
-    const uint32_t hashes[2] = {Animator::HashBonePath("Bone0"), Animator::HashBonePath("Bone1")};
+    const uint32_t hashes[2] = {Animator::StringToHash("Bone0"), Animator::StringToHash("Bone1")};
     m_Mesh->SetBoneNameHashes(hashes, 2);
     renderer.SetBones({});
     renderer.SetSharedMesh(m_Mesh);

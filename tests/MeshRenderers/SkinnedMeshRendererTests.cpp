@@ -270,7 +270,7 @@ protected:
     {
         std::vector<uint32_t> hashes;
         for (const char* path : paths)
-            hashes.push_back(Animator::HashBonePath(path));
+            hashes.push_back(Animator::StringToHash(path));
         mesh->SetBoneNameHashes(hashes.data(), uint32_t(hashes.size()));
         renderer->SetSharedMesh(mesh); // a new mesh binds anew
     }
@@ -285,7 +285,7 @@ private:
 TEST_F(AnimatorBonesTest, TheSkeletonMovesTheBonesAsTheirTransformsWould)
 {
     ASSERT_NE(GetIAnimation(), nullptr) << "the Animator class installs the skeleton services";
-    EXPECT_EQ(Animator::HashBonePath("123456789"), 0xCBF43926u) << "the standard CRC-32 check value";
+    EXPECT_EQ(Animator::StringToHash("123456789"), 0xCBF43926u) << "the standard CRC-32 check value";
     BoneTransform(1)->SetLocalPosition(Vector3f(0, 5, 0));
     renderer->BecameVisible();
     // Through the frame's skin-matrix jobs.

@@ -394,6 +394,8 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float time) const
     return result;
 }
 
+static_assert(sizeof(KeyframeTpl<float>) == 16 && sizeof(KeyframeTpl<Vector3f>) == 40 &&
+              sizeof(KeyframeTpl<Quaternionf>) == 52);
 template struct KeyframeTpl<float>;
 template struct KeyframeTpl<Vector3f>;
 template struct KeyframeTpl<Quaternionf>;

@@ -48,6 +48,8 @@ struct KeyframeTpl
     KeyframeTpl(float inTime, const T& inValue);
 
     static const char* GetTypeString() { return "Keyframe"; }
+    // Time, value and slopes lie in memory as in the stream: a binary read copies a key whole.
+    static constexpr bool kTransfersItsBytes = true;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

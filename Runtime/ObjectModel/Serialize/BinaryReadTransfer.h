@@ -218,6 +218,8 @@ void BinaryReadTransfer::ReadValue(T& data)
         data.resize(count);
         if constexpr (SerializePlainElement<Element>)
             m_Reader.ReadBlock(data.data(), size_t(count) * sizeof(Element));
+        else if (SerializeStructOfItsBytes<Element> && size_t(count) * sizeof(Element) <= m_Reader.GetBytesLeftInRange())
+            m_Reader.ReadBlock(data.data(), size_t(count) * sizeof(Element)); // structs that are their bytes, as one run
         else
         {
             size_t read = 0;

@@ -1,0 +1,125 @@
+#pragma once
+// The sampled curves of a muscle clip in their three storage forms, and the description of the
+// values they produce. Their decoding belongs to the evaluation.
+
+#include "Runtime/Animation/StateMachine/BlobShapes.h"
+
+namespace corvalt
+{
+struct StreamedClip
+{
+    BlobArray<uint32_t> data;
+    uint32_t curveCount = 0;
+
+    static const char* GetTypeString() { return "StreamedClip"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(data);
+        TRANSFER(curveCount);
+    }
+};
+
+struct DenseClip
+{
+    int32_t m_FrameCount = 0;
+    uint32_t m_CurveCount = 0;
+    float m_SampleRate = 0;
+    float m_BeginTime = 0;
+    BlobArray<float> m_SampleArray;
+
+    static const char* GetTypeString() { return "DenseClip"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_FrameCount);
+        TRANSFER(m_CurveCount);
+        TRANSFER(m_SampleRate);
+        TRANSFER(m_BeginTime);
+        TRANSFER(m_SampleArray);
+    }
+};
+
+struct ConstantClip
+{
+    BlobArray<float> data;
+
+    static const char* GetTypeString() { return "ConstantClip"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(data);
+    }
+};
+
+// Value types: 1 float, 3 int, 4 bool, 6 position, 7 quaternion, 8 scale, 9 trigger; 10 is unset.
+struct ValueConstant
+{
+    uint32_t m_ID = 0;
+    uint32_t m_TypeID = 0;
+    uint32_t m_Type = 10;
+    uint32_t m_Index = 0;
+
+    static constexpr bool kTransfersItsBytes = true;
+    static constexpr size_t kMinimumStreamSize = 16;
+    static const char* GetTypeString() { return "ValueConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_ID);
+        TRANSFER(m_TypeID);
+        TRANSFER(m_Type);
+        TRANSFER(m_Index);
+    }
+};
+
+struct ValueArrayConstant
+{
+    BlobArray<ValueConstant> m_ValueArray;
+
+    static const char* GetTypeString() { return "ValueArrayConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_ValueArray);
+    }
+};
+
+struct ValueDelta
+{
+    float m_Start = 0;
+    float m_Stop = 0;
+
+    static constexpr bool kTransfersItsBytes = true;
+    static constexpr size_t kMinimumStreamSize = 8;
+    static const char* GetTypeString() { return "ValueDelta"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Start);
+        TRANSFER(m_Stop);
+    }
+};
+
+struct Clip
+{
+    StreamedClip m_StreamedClip;
+    DenseClip m_DenseClip;
+    ConstantClip m_ConstantClip;
+    OffsetPtr<ValueArrayConstant> m_Binding;
+
+    static const char* GetTypeString() { return "Clip"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_StreamedClip);
+        TRANSFER(m_DenseClip);
+        TRANSFER(m_ConstantClip);
+        TRANSFER(m_Binding);
+    }
+};
+
+static_assert(sizeof(StreamedClip) == 16 && sizeof(DenseClip) == 28 && sizeof(ConstantClip) == 12);
+static_assert(sizeof(ValueArrayConstant) == 12 && sizeof(ValueConstant) == 16 && sizeof(ValueDelta) == 8);
+static_assert(sizeof(Clip) == 64 && alignof(Clip) == 4);
+} // namespace corvalt
