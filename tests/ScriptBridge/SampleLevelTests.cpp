@@ -129,10 +129,22 @@ template <class Frames>
             }
             say(std::string("additive done: ") + (additive.Get() != nullptr && additive->get_isDone() ? "yes" : "no"));
             say("after additive: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
+            // A manager the script keeps across the load, with the child it made under it; a
+            // game object it did not mark goes with the level.
+            auto manager = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Manager"));
+            auto helper = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Helper"));
+            helper->get_transform()->set_parent(manager->get_transform());
+            auto transient = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Transient"));
+            engine::Object::DontDestroyOnLoad(manager);
+            engine::Object::DontDestroyOnLoad(nullptr);
             engine::Application::LoadLevel(tavrec::vm::String::New("Second"));
             for (int frame = 0; frame < 3; ++frame)
                 PlayerLoopStep();
             say("after replacing: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
+            auto state = [](tavrec::vm::Ref<engine::GameObject> object) -> std::string {
+                return engine::Object::op_Implicit(object) ? tavrec::vm::String::ToUtf8(object->get_name()) : "gone";
+            };
+            say("kept: " + state(manager) + ", " + state(helper) + "; not kept: " + state(transient));
         });
 }
 
@@ -353,6 +365,7 @@ TEST(SampleLevelTest, ScriptsLoadALevelOfTheBuildByNameAndGetNullForOneItLacks)
     EXPECT_TRUE(has("additive done: yes")) << childOutput;
     EXPECT_TRUE(has("after additive: Main")) << childOutput;
     EXPECT_TRUE(has("after replacing: Second")) << childOutput;
+    EXPECT_TRUE(has("kept: Manager, Helper; not kept: gone")) << childOutput;
 }
 TEST(SampleLevelTest, TheLevelsConnectionManagerSignsInThroughTheGateAndTheGameServer)
 {
