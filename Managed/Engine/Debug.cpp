@@ -4,6 +4,7 @@
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/Reflection.h"
 #include "libtavrec/vm/StackTrace.h"
 #include "libtavrec/vm/String.h"
 
@@ -15,43 +16,43 @@ namespace ovrinengine
 {
 namespace
 {
-// "Ns.Class:Method(Single, Vector3)\n" for each method, in the order given. Files and lines are
-// not known to this runtime, so no frame carries the " (at file:line)" part.
+// "Ns.Class:Method(Single, Vector3)\n". Files and lines are not known to this runtime, so no
+// frame carries the " (at file:line)" part.
+void AppendFrame(std::string& text, const TavrecMethod* method)
+{
+    if (method == nullptr)
+        return;
+    const TavrecClass* type = tavrec::api::MethodClass(method);
+    if (type == nullptr)
+        return;
+    const char* nameSpace = tavrec::api::ClassNamespace(type);
+    if (nameSpace != nullptr && *nameSpace != '\0')
+        text.append(nameSpace).append(".");
+    text.append(tavrec::api::ClassName(type)).append(":").append(tavrec::api::MethodName(method)).append("(");
+    const int32_t count = tavrec::api::MethodParameterCount(method);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            text.append(", ");
+        const TavrecClass* parameter = tavrec::api::ClassFromType(tavrec::api::MethodParameterType(method, i));
+        text.append(parameter != nullptr ? tavrec::api::ClassName(parameter) : "?");
+    }
+    text.append(")\n");
+}
+
 std::string FormatFrames(const std::vector<const TavrecMethod*>& methods)
 {
     std::string text;
     text.reserve(255);
     for (const TavrecMethod* method : methods)
-    {
-        if (method == nullptr)
-            continue;
-        const TavrecClass* type = tavrec::api::MethodClass(method);
-        if (type == nullptr)
-            continue;
-        const char* nameSpace = tavrec::api::ClassNamespace(type);
-        if (nameSpace != nullptr && *nameSpace != '\0')
-            text.append(nameSpace).append(".");
-        text.append(tavrec::api::ClassName(type)).append(":").append(tavrec::api::MethodName(method)).append("(");
-        const int32_t count = tavrec::api::MethodParameterCount(method);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (i > 0)
-                text.append(", ");
-            const TavrecClass* parameter = tavrec::api::ClassFromType(tavrec::api::MethodParameterType(method, i));
-            text.append(parameter != nullptr ? tavrec::api::ClassName(parameter) : "?");
-        }
-        text.append(")\n");
-    }
+        AppendFrame(text, method);
     return text;
 }
 
-// The managed frames of the calling code, innermost first, without the innermost skip of them.
-std::string FormatCurrentFrames(size_t skip)
+// The managed frames of the code that called the caller, innermost first.
+StringRef CallersFrames()
 {
-    std::vector<const TavrecMethod*> methods = tavrec::vm::StackTrace::CaptureCurrent(); // outermost first
-    std::vector<const TavrecMethod*> innermostFirst(methods.rbegin(), methods.rend());
-    innermostFirst.erase(innermostFirst.begin(), innermostFirst.begin() + std::min(skip, innermostFirst.size()));
-    return FormatFrames(innermostFirst);
+    return StackTraceUtility::ExtractFormattedStackTrace(tavrec::vm::New<corlib::StackTrace>(1, true));
 }
 
 // The trace an exception recorded when it was thrown; empty when it never was.
@@ -270,9 +271,23 @@ void StackTraceUtility::SetProjectFolderBody(StringRef folder)
     projectFolder = folder;
 }
 // This method's own frame is not part of the trace.
+StringRef StackTraceUtility::ExtractFormattedStackTraceBody(Ref<corlib::StackTrace> stackTrace)
+{
+    std::string text;
+    text.reserve(255);
+    const int32_t count = stackTrace->get_FrameCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<corlib::StackFrame> frame = stackTrace->GetFrame(i);
+        if (frame.Get() == nullptr)
+            tavrec::vm::Exception::ThrowNullReference();
+        AppendFrame(text, tavrec::vm::Reflection::MethodOfObject(frame->GetMethod().Get()));
+    }
+    return tavrec::vm::String::New(text.c_str());
+}
 StringRef StackTraceUtility::ExtractStackTraceBody()
 {
-    return tavrec::vm::String::New(FormatCurrentFrames(1).c_str());
+    return CallersFrames();
 }
 bool StackTraceUtility::IsSystemStacktraceTypeBody(ObjectRef name)
 {
@@ -315,7 +330,7 @@ void StackTraceUtility::ExtractStringFromExceptionInternalBody(ObjectRef excepti
             trace = "Rethrow as " + text + "\n" + trace;
     }
     // Then the stack of the caller, without this method's own frame.
-    const std::string full = trace + "\n" + FormatCurrentFrames(1);
+    const std::string full = trace + "\n" + Utf8(CallersFrames());
     message = tavrec::vm::String::New(text.c_str());
     stackTrace = tavrec::vm::String::New(full.c_str());
 }

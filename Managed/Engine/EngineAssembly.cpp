@@ -72,6 +72,23 @@ Ref<Object> Object::Internal_CloneSingleBody(Ref<Object> data)
 {
     return Calls::Internal_CloneSingle::Call(data);
 }
+Ref<Object> Object::InstantiateBody(Ref<Object> original, Vector3 position, Quaternion rotation)
+{
+    CheckNullArgument(original, u"The prefab you want to instantiate is null."_managed);
+    return Internal_InstantiateSingle(original, position, rotation);
+}
+Ref<Object> Object::Internal_InstantiateSingleBody(Ref<Object> data, Vector3 pos, Quaternion rot)
+{
+    return INTERNAL_CALL_Internal_InstantiateSingle(data, pos, rot);
+}
+Ref<Object> Object::INTERNAL_CALL_Internal_InstantiateSingleBody(Ref<Object> data, Vector3& pos, Quaternion& rot)
+{
+    return Calls::INTERNAL_CALL_Internal_InstantiateSingle::Call(data, &pos, &rot);
+}
+void Object::DontDestroyOnLoadBody(Ref<Object> target)
+{
+    Calls::DontDestroyOnLoad::Call(target);
+}
 void Object::CheckNullArgumentBody(ObjectRef arg, StringRef message)
 {
     if (arg.Get() == nullptr)

@@ -6,6 +6,11 @@ struct Calls
                      bool(Object*, Object*)>;
     using Internal_CloneSingle =
         InternalCall<"OvrinEngine.Object::Internal_CloneSingle(OvrinEngine.Object)", Object*(Object*)>;
+    using INTERNAL_CALL_Internal_InstantiateSingle = InternalCall<
+        "OvrinEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(OvrinEngine.Object,OvrinEngine.Vector3&,OvrinEngine.Quaternion&)",
+        Object*(Object*, Vector3*, Quaternion*)>;
+    using DontDestroyOnLoad =
+        InternalCall<"OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)", void(Object*)>;
     using Destroy =
         InternalCall<"OvrinEngine.Object::Destroy(OvrinEngine.Object,System.Single)", void(Object*, float)>;
     using DestroyImmediate =

@@ -1,6 +1,7 @@
 // The native halves of OvrinEngine.Application (its log half is with the log bindings): the
 // player's state, folders and level loading, the frame rate the shell paces to, URLs and the
-// user authorization reply.
+// user authorization reply; and OvrinEngine.Object's DontDestroyOnLoad, which the level loading
+// keeps.
 
 #include "Managed/Engine/Debug.h"
 #include "Platform/Web/URLOpener.h"
@@ -46,6 +47,13 @@ ovrinengine::AsyncOperation* LoadLevelAsync(TavrecString* name, int32_t index, M
     auto handle = tavrec::vm::New<ovrinengine::AsyncOperation>();
     handle->m_Ptr = operation;
     return handle.Get();
+}
+
+// Null, or a destroyed object's wrapper, adds nothing: the next load would drop its entry anyway.
+void DontDestroyOnLoad(ovrinengine::Object* target)
+{
+    if (::Object* object = ScriptingWrapperTo<::Object>(Wrapper(target)))
+        MarkDontDestroyOnLoad(object);
 }
 
 bool get_isPlaying()
@@ -130,5 +138,6 @@ const ScriptBindingList s_Bindings{
     Bind<Calls::set_backgroundLoadingPriority>(&set_backgroundLoadingPriority),
     Bind<Calls::ReplyToUserAuthorizationRequest>(&ReplyToUserAuthorizationRequest),
     Bind<Calls::GetUserAuthorizationRequestMode_Internal>(&GetUserAuthorizationRequestMode_Internal),
+    Bind<ovrinengine::Object::Calls::DontDestroyOnLoad>(&DontDestroyOnLoad),
 };
 }

@@ -16,9 +16,10 @@
 
 namespace DebugBindings
 {
-// The generated source the entries name; scripts see it in the log.
-const char kScriptLogFile[] = "Managed/Engine/OvrinEngineDebug.gen.cpp";
-const int kScriptLogLine = 56;
+// A script's entry names no source: the runtime knows no script's file and line, and the engine's
+// own stub would only mislead.
+const char kScriptLogFile[] = "";
+const int kScriptLogLine = 0;
 
 int ModeForLevel(int32_t level)
 {

@@ -1,4 +1,5 @@
-// The native halves of OvrinEngine.Object and OvrinEngine.Resources, and the loader of the built-in
+// The native halves of OvrinEngine.Object (DontDestroyOnLoad aside: its engine half is the player's
+// level loading, PlatformBindings) and OvrinEngine.Resources, and the loader of the built-in
 // resources the bindings read.
 
 #include "Managed/Engine/EngineAssembly.h"
@@ -7,9 +8,13 @@
 #include "Runtime/Mono/ScriptableObjects.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 #include "libtavrec/api/RuntimeApi.h"
+
+#include <bit>
 
 namespace ObjectBindings
 {
@@ -24,6 +29,14 @@ bool CompareBaseObjectsInternal(Object* lhs, Object* rhs)
 Object* Internal_CloneSingle(Object* data)
 {
     return ManagedAs<Object>(ObjectToScriptingWrapper(CloneObject(Self<::Object>(data))));
+}
+
+Object* INTERNAL_CALL_Internal_InstantiateSingle(Object* data, ovrinengine::Vector3* position,
+                                                 ovrinengine::Quaternion* rotation)
+{
+    ::Object& source = Self<::Object>(data);
+    return ManagedAs<Object>(ObjectToScriptingWrapper(
+        InstantiateObjectAt(source, std::bit_cast<Vector3f>(*position), std::bit_cast<Quaternionf>(*rotation))));
 }
 
 void Destroy(Object* target, float delay)
@@ -68,6 +81,7 @@ tavrec::vm::ArrayOf<tavrec::vm::Ref<Object>>* FindObjectsOfType(SystemType* type
 const ScriptBindingList s_Bindings{
     Bind<Object::Calls::CompareBaseObjectsInternal>(&CompareBaseObjectsInternal),
     Bind<Object::Calls::Internal_CloneSingle>(&Internal_CloneSingle),
+    Bind<Object::Calls::INTERNAL_CALL_Internal_InstantiateSingle>(&INTERNAL_CALL_Internal_InstantiateSingle),
     Bind<Object::Calls::Destroy>(&Destroy),
     Bind<Object::Calls::DestroyImmediate>(&DestroyImmediate),
     Bind<Object::Calls::FindObjectsOfType>(&FindObjectsOfType),

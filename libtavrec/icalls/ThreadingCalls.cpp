@@ -211,10 +211,7 @@ void ThreadingCalls::Thread_free_internal(ThreadObject* self, os::Thread* handle
 {
     // The finalizer: nobody can join the thread or take its lock any more (a started thread kept
     // its object alive until it detached).
-    Thread::FreeManagedNativeThread(handle);
-    Thread::ReleaseSerializedCultures(self);
-    delete self->synch_cs.Get();
-    self->synch_cs = nullptr;
+    Thread::ReleaseFinalizedObject(self, handle);
 }
 
 ThreadingCalls::ThreadObject* ThreadingCalls::CurrentThread_internal()

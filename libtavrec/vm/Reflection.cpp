@@ -211,6 +211,15 @@ TavrecClass* ClassFromSystemType(const corlib::SystemType* type)
     return Class::FromTypeRecord(type->_impl);
 }
 
+const TavrecMethod* MethodOfObject(TavrecObjectHeader* methodObject)
+{
+    if (auto method = As<corlib::MonoMethod>(methodObject))
+        return method->mhandle;
+    if (auto constructor = As<corlib::MonoCMethod>(methodObject))
+        return constructor->mhandle;
+    return nullptr;
+}
+
 TavrecCustomAttributeInfo* CustomAttributesOf(TavrecObjectHeader* provider)
 {
     TavrecCustomAttributeInfo* list = nullptr;
@@ -226,11 +235,7 @@ TavrecCustomAttributeInfo* CustomAttributesOf(TavrecObjectHeader* provider)
         list = event->handle->customAttributes;
     else if (auto* parameter = Is<corlib::ParameterInfo>(provider))
     {
-        const TavrecMethod* method = nullptr;
-        if (auto owner = As<corlib::MonoMethod>(parameter->MemberImpl))
-            method = owner->mhandle;
-        else if (auto ownerConstructor = As<corlib::MonoCMethod>(parameter->MemberImpl))
-            method = ownerConstructor->mhandle;
+        const TavrecMethod* method = MethodOfObject(parameter->MemberImpl.Get());
         if (method != nullptr && method->parameters != nullptr && parameter->PositionImpl >= 0 &&
             parameter->PositionImpl < method->parameterCount)
             list = method->parameters[parameter->PositionImpl].customAttributes;

@@ -17,6 +17,8 @@ corlib::MonoField* FieldObject(TavrecClass* klass, const TavrecField* field);
 // MonoMethod, MonoCMethod (".ctor", ".cctor") or their generic forms for generic method
 // instances; the reflected class is the method's declaring class when null.
 TavrecObjectHeader* MethodObject(const TavrecMethod* method, TavrecClass* reflectedClass);
+// The method record of a MonoMethod or MonoCMethod (or their generic forms); null for anything else.
+const TavrecMethod* MethodOfObject(TavrecObjectHeader* methodObject);
 corlib::MonoProperty* PropertyObject(TavrecClass* klass, const TavrecProperty* property);
 corlib::MonoEvent* EventObject(TavrecClass* klass, const TavrecEvent* event);
 // Cached per method and class; a method without parameters gets a new empty array each time.

@@ -120,7 +120,10 @@ void Runtime::Shutdown()
 {
     Thread::EndOtherThreads();
     os::ShutdownHook();
-    // The finalizer thread runs the finalizers still pending in its last pass before it stops.
+    // The threads that just ended left their objects unreachable: a collection queues what they
+    // hold (their locks) for the finalizer thread's last pass, which runs what is pending before it
+    // stops.
+    gc::Collect(0);
     gc::StopFinalizerThread();
     // Only now: the finalizers of that last pass may still call into platform-invoke libraries.
     os::Library::CloseAll();

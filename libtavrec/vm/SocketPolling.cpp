@@ -130,10 +130,24 @@ struct PollSet
     }
 };
 
+// Nothing posts it: the polling thread sleeps on it until an interruption. Destroyed however the
+// loop ends (the shut-down's abort leaves it by an exception).
+class SleepSemaphore
+{
+public:
+    SleepSemaphore() : m_Semaphore(os::Semaphore::Create(0, 1)) {}
+    ~SleepSemaphore() { m_Semaphore.Destroy(); }
+    SleepSemaphore(const SleepSemaphore&) = delete;
+    SleepSemaphore& operator=(const SleepSemaphore&) = delete;
+    os::WaitStatus Wait(uint32_t timeoutMs, bool alertable) { return m_Semaphore.Wait(timeoutMs, alertable); }
+
+private:
+    os::Semaphore m_Semaphore;
+};
+
 void RunLoop(SocketPollingRecord& record)
 {
-    // Nothing posts it: the thread sleeps on it until an interruption.
-    os::Semaphore sleep = os::Semaphore::Create(0, 1);
+    SleepSemaphore sleep;
     record.started.Set();
     PollSet set;
     uint32_t backoffMs = 0;

@@ -424,6 +424,14 @@ void Thread::FreeManagedNativeThread(os::Thread* native)
     os::Thread::Destroy(native); // waits for the thread's last native steps after its detach
 }
 
+void Thread::ReleaseFinalizedObject(ThreadObject* thread, os::Thread* handle)
+{
+    FreeManagedNativeThread(handle);
+    ReleaseSerializedCultures(thread);
+    delete thread->synch_cs.Get();
+    thread->synch_cs = nullptr;
+}
+
 gc::ScannedVector<Thread::ThreadObject*> Thread::GetAttachedThreads()
 {
     std::lock_guard<std::mutex> lock(s_ThreadsLock);

@@ -81,6 +81,9 @@ bool StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, os::Thre
 // From the thread object's finalizer: frees the native thread StartManaged made for it; anything
 // else (null, an unknown address) is ignored.
 void FreeManagedNativeThread(os::Thread* native);
+// From the thread object's finalizer, once nothing reaches the object: frees what it owns (its
+// lock, its culture copies, the native thread StartManaged made for handle).
+void ReleaseFinalizedObject(ThreadObject* thread, os::Thread* handle);
 
 // A thread-static slot of size bytes: every attached thread, and each that attaches later, gets
 // its own zeroed block for it.

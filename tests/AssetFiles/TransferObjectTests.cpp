@@ -55,6 +55,26 @@ TEST_F(TransferObjectTest, CollectReferencedIDsSkipsMissingObjects)
     EXPECT_EQ(ids, InstanceIDSet{a->GetInstanceID()});
 }
 
+// What a kept object keeps with it: every reference, not only the strong ones; missing objects
+// are left out. (A transform's link up to its parent is the one reference not followed: the level
+// loading tests show it.)
+TEST_F(TransferObjectTest, CollectKeptWithIDsFollowsEveryReferenceToObjectsInMemory)
+{
+    SerializeProbe* a = Make<SerializeProbe>();
+    SerializeProbe* b = Make<SerializeProbe>();
+    SerializeProbe* weakOnly = Make<SerializeProbe>();
+    SerializeProbe* unreferenced = Make<SerializeProbe>();
+    a->m_Strong.instanceID = b->GetInstanceID();
+    b->m_Weak.instanceID = weakOnly->GetInstanceID();
+    weakOnly->m_Weak.instanceID = a->GetInstanceID();
+    weakOnly->m_Strong.instanceID = -999998;
+
+    InstanceIDSet ids;
+    CollectKeptWithIDs(*a, ids);
+    EXPECT_EQ(ids, (InstanceIDSet{a->GetInstanceID(), b->GetInstanceID(), weakOnly->GetInstanceID()}));
+    EXPECT_EQ(ids.count(unreferenced->GetInstanceID()), 0u);
+}
+
 TEST_F(TransferObjectTest, CopyCarriesStateAndReferencesThenWakesWithMode4)
 {
     SerializeProbe* source = Make<SerializeProbe>();

@@ -15,6 +15,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "tests/Preload/PreloadTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace ovrintest
@@ -168,46 +171,95 @@ TEST_F(LevelLoadingTest, AReplacingLoadKeepsOnlyTheSurvivorsAndWhatTheyReference
     Object::DestroyByInstanceID(assetID);
 }
 
-// A kept child leaves its unkept root as a root of its own, in place, with its own children; a kept
-// root keeps its whole hierarchy.
-TEST_F(LevelLoadingTest, AKeptChildIsDetachedFromItsUnkeptRootAndSurvives)
+// A kept object keeps its chain of parents up to its root, in place, and everything it references
+// (components, assets, objects of other hierarchies with their own chains); the other children of
+// that chain go with the level.
+TEST_F(LevelLoadingTest, AKeptObjectSurvivesWithItsParentChainAndWhatItReferences)
 {
-    LoadLevel("Main", kLoadReplacingLevel);
-    auto make = [](const char* name, GameObject* parent) {
-        GameObject* gameObject = CreateActiveGameObjectWithComponents(name, "Transform", nullptr);
-        if (parent != nullptr)
-            gameObject->QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
-        return gameObject;
+    struct Case
+    {
+        const char* marked;
+        std::vector<std::string> survivors;
     };
-    GameObject* root = make("Unkept root", nullptr);
-    root->QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
-    GameObject* middle = make("Unkept middle", root);
-    GameObject* kept = make("Kept child", middle);
-    kept->QueryComponent<Transform>()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
-    GameObject* grandchild = make("Grandchild of the kept", kept);
-    GameObject* keptRoot = make("Kept root", nullptr);
-    GameObject* childOfKeptRoot = make("Child of the kept root", keptRoot);
-    const int32_t rootID = root->GetInstanceID(), middleID = middle->GetInstanceID(), keptID = kept->GetInstanceID(),
-                  grandchildID = grandchild->GetInstanceID(), keptRootID = keptRoot->GetInstanceID(),
-                  childOfKeptRootID = childOfKeptRoot->GetInstanceID();
-    middle->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.0f, 10.0f, 0.0f));
-    const Vector3f keptPosition = kept->QueryComponent<Transform>()->GetPosition();
-    ASSERT_EQ(keptPosition, Vector3f(6.0f, 12.0f, 3.0f));
-    MarkDontDestroyOnLoad(kept->QueryComponent<Transform>());
-    MarkDontDestroyOnLoad(keptRoot);
+    const std::vector<std::string> chainToGrandchild = {"Root A", "Middle A", "Child A", "Grandchild A", "Material"};
+    const Case cases[] = {
+        {"Root A",
+         {"Root A", "Middle A", "Child A", "Grandchild A", "Sibling of middle A", "Sibling of child A", "Material"}},
+        {"Child A", chainToGrandchild},
+        {"Grandchild A", chainToGrandchild},
+        // Child A's component names Child B: Child B's own chain stays, its sibling goes.
+        {"Child A's component",
+         {"Root A", "Middle A", "Child A", "Grandchild A", "Material", "Root B", "Child B"}},
+    };
+    const std::vector<std::string> everything = {"Root A",   "Middle A",           "Child A",
+                                                 "Grandchild A", "Sibling of middle A", "Sibling of child A",
+                                                 "Root B",   "Child B",            "Sibling B", "Material"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.marked);
+        LoadLevel("Main", kLoadReplacingLevel);
+        std::map<std::string, int32_t> ids;
+        auto make = [&ids](const char* name, const char* parent, const char* component = nullptr) {
+            GameObject* gameObject = CreateActiveGameObjectWithComponents(name, "Transform", component, nullptr);
+            if (parent != nullptr)
+                gameObject->QueryComponent<Transform>()->SetParent(
+                    static_cast<GameObject*>(Object::FindByInstanceIDUnlocked(ids.at(parent)))->QueryComponent<Transform>());
+            ids[name] = gameObject->GetInstanceID();
+            return gameObject;
+        };
+        GameObject* rootA = make("Root A", nullptr);
+        rootA->QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+        make("Middle A", "Root A")->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.0f, 10.0f, 0.0f));
+        make("Sibling of middle A", "Root A");
+        GameObject* childA = make("Child A", "Middle A", "ReferenceProbeComponent");
+        childA->QueryComponent<Transform>()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        make("Sibling of child A", "Middle A");
+        GameObject* grandchildA = make("Grandchild A", "Child A", "ReferenceProbeComponent");
+        make("Root B", nullptr);
+        GameObject* childB = make("Child B", "Root B");
+        make("Sibling B", "Root B");
+        Material* material = CreateObjectFromCode<Material>();
+        material->SetName("Material");
+        ids["Material"] = material->GetInstanceID();
+        grandchildA->QueryComponent<ReferenceProbeComponent>()->target = PPtr<Object>(material);
+        ReferenceProbeComponent* childAComponent = childA->QueryComponent<ReferenceProbeComponent>();
+        const bool byComponent = std::string(c.marked) == "Child A's component";
+        if (byComponent)
+            childAComponent->target = PPtr<Object>(childB);
+        ids["Child A's component"] = childAComponent->GetInstanceID();
+        MarkDontDestroyOnLoad(Object::FindByInstanceIDUnlocked(ids.at(c.marked)));
+        const Vector3f childPosition = childA->QueryComponent<Transform>()->GetPosition();
 
-    LoadLevel("Second", kLoadReplacingLevel);
-    EXPECT_EQ(Object::FindByInstanceIDUnlocked(rootID), nullptr);
-    EXPECT_EQ(Object::FindByInstanceIDUnlocked(middleID), nullptr);
-    for (int32_t id : {keptID, grandchildID, keptRootID, childOfKeptRootID})
-        ASSERT_NE(Object::FindByInstanceIDUnlocked(id), nullptr) << id;
-    Transform* keptTransform = kept->QueryComponent<Transform>();
-    EXPECT_EQ(keptTransform->GetParent(), nullptr);
-    EXPECT_EQ(keptTransform->GetPosition(), keptPosition);
-    EXPECT_EQ(grandchild->QueryComponent<Transform>()->GetParent(), keptTransform);
-    EXPECT_EQ(childOfKeptRoot->QueryComponent<Transform>()->GetParent(), keptRoot->QueryComponent<Transform>());
-    DestroyObjectImmediate(kept);
-    DestroyObjectImmediate(keptRoot);
+        LoadLevel("Second", kLoadReplacingLevel);
+        for (const std::string& name : everything)
+        {
+            const bool survives = std::find(c.survivors.begin(), c.survivors.end(), name) != c.survivors.end();
+            EXPECT_EQ(Object::FindByInstanceIDUnlocked(ids.at(name)) != nullptr, survives) << name;
+        }
+        EXPECT_EQ(CountGameObjects("Level1 Object "), kLevel1Objects);
+        // The chain stands as it was, placed as before, without the children that were not kept.
+        auto transformOf = [&ids](const char* name) {
+            return static_cast<GameObject*>(Object::FindByInstanceIDUnlocked(ids.at(name)))->QueryComponent<Transform>();
+        };
+        Transform* middle = transformOf("Middle A");
+        ASSERT_NE(middle, nullptr);
+        EXPECT_EQ(middle->GetParent(), transformOf("Root A"));
+        EXPECT_EQ(transformOf("Child A")->GetParent(), middle);
+        EXPECT_EQ(transformOf("Grandchild A")->GetParent(), transformOf("Child A"));
+        EXPECT_EQ(transformOf("Child A")->GetPosition(), childPosition);
+        EXPECT_EQ(middle->GetChildrenCount(), byComponent || std::string(c.marked) != "Root A" ? 1 : 2);
+        EXPECT_EQ(childA->QueryComponent<ReferenceProbeComponent>()->GetInstanceID(), ids.at("Child A's component"));
+        if (byComponent)
+        {
+            EXPECT_EQ(transformOf("Child B")->GetParent(), transformOf("Root B"));
+            EXPECT_EQ(transformOf("Root B")->GetChildrenCount(), 1);
+            EXPECT_EQ(childAComponent->target.GetInstanceID(), ids.at("Child B"));
+        }
+        for (const std::string& name : everything)
+            if (Object* object = Object::FindByInstanceIDUnlocked(ids.at(name)); object != nullptr)
+                DestroyObjectImmediate(object);
+        ResetLoadedLevel(GetLoadedLevelIndex());
+    }
 }
 
 TEST_F(LevelLoadingTest, EveryActiveGameObjectHearsOfLoadsPausesAndFocus)

@@ -1,4 +1,5 @@
 #include "tests/Preload/PreloadTestSupport.h"
+#include "tests/Support/SignInDouble.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
@@ -7,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,23 +24,28 @@ struct PlayerRun
     std::string output;
 };
 
-// The player built beside this test executable, run on the bundle with its own user folder.
-PlayerRun RunPlayer(const TemporaryFolder& bundle, const std::string& arguments)
+// The command of the player built beside this test executable, run on the bundle with its own
+// user folder.
+std::string PlayerCommand(const TemporaryFolder& bundle, const std::string& arguments)
 {
     const std::string player = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "OvrinPlayer").string();
-    const std::string command = KeepGLDriverLoaded() + "OVRIN_BUNDLE_PATH='" + bundle.Path() +
-                                "' OVRIN_USER_DATA_PATH='" + bundle.File("user") + "' '" + player + "' " + arguments;
+    return KeepGLDriverLoaded() + "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" +
+           bundle.File("user") + "' '" + player + "' " + arguments;
+}
+
+PlayerRun RunPlayer(const TemporaryFolder& bundle, const std::string& arguments)
+{
     PlayerRun run;
-    run.output = RunCommandOutput(command, &run.exitCode);
+    run.output = RunCommandOutput(PlayerCommand(bundle, arguments), &run.exitCode);
     return run;
 }
 
 // The sample writer built beside this test executable, run as a script would, leak check and all.
-PlayerRun RunSampleWriter(const TemporaryFolder& bundle)
+PlayerRun RunSampleWriter(const TemporaryFolder& bundle, const std::string& arguments = "")
 {
     const std::string writer = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "WriteSampleDataFolder").string();
     PlayerRun run;
-    run.output = RunCommandOutput("'" + writer + "' '" + bundle.Path() + "'", &run.exitCode);
+    run.output = RunCommandOutput("'" + writer + "' '" + bundle.Path() + "' " + arguments, &run.exitCode);
     return run;
 }
 
@@ -75,6 +83,37 @@ TEST(PlayerExecutable, TheSampleWriterExitsCleanAndThePlayerRunsItsFolder)
     EXPECT_FALSE(Contains(run.output, "Loading manager failed")) << run.output;
     EXPECT_FALSE(Contains(run.output, "runtime error")) << run.output;
     EXPECT_FALSE(Contains(run.output, "LeakSanitizer")) << run.output;
+}
+
+// A network session leaves nothing behind: the player signs in through the loopback double (the
+// gate's server list, the game server's login answer) and, ended with SIGTERM once the answer came,
+// exits with 0 under the leak check.
+TEST(PlayerExecutable, AfterASignInThePlayerExitsCleanUnderTheLeakCheck)
+{
+    SignInDouble server(OVRIN_NET_DOUBLE);
+    ASSERT_GT(server.GatePort(), 0) << "the server double did not start";
+    TemporaryFolder bundle;
+    const PlayerRun written = RunSampleWriter(bundle, "--gate 127.0.0.1:" + std::to_string(server.GatePort()));
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const std::string out = bundle.File("out.txt");
+    const std::string script = bundle.File("sign-in.sh");
+    std::ofstream(script) << "coproc P { exec env " << PlayerCommand(bundle, "-headless -frames 0") << " 2>&1; }\n"
+                          << "pid=$P_PID\n"
+                          << "while IFS= read -r -t 120 line <&\"${P[0]}\"; do echo \"$line\" >>'" << out << "'; "
+                          << "[[ $line == *'Msg.Login answered'* ]] && break; done\n"
+                          << "kill -TERM $pid\n"
+                          << "cat <&\"${P[0]}\" >>'" << out << "'\n"
+                          << "wait $pid\n";
+    int exitCode = -1;
+    const std::string shell = RunCommandOutput("bash '" + script + "'", &exitCode);
+    std::ifstream file(out);
+    const std::string player((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Contains(player, "SampleSignIn: Msg.Login answered, Result 1")) << player;
+    EXPECT_TRUE(Contains(player, "-> applicationWillTerminate()")) << player;
+    EXPECT_FALSE(Contains(player, "LeakSanitizer")) << player;
+    EXPECT_EQ(exitCode, 0) << shell << player;
+    const std::string frames = server.Finish();
+    EXPECT_TRUE(Contains(frames, "GAME -> 00 05 00 02  ID_Login")) << frames;
 }
 
 TEST(PlayerExecutable, StartUpFailuresPrintTheirMessageAndExitWithOne)

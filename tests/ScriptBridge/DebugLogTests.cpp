@@ -9,6 +9,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/corlib/Reflection.h"
 #include "libtavrec/vm/String.h"
 
 #include <functional>
@@ -63,7 +64,10 @@ TEST_F(DebugLogTest, EachCallLogsAtItsTypeAndNullMessagesAsThePartsTableSays)
         EXPECT_EQ(entries[0].message, row.message) << row.what;
         EXPECT_EQ(LogTypeForMode(entries[0].mode), row.type) << row.what;
         EXPECT_EQ(entries[0].instanceID, row.instanceID) << row.what;
-        EXPECT_EQ(entries[0].line, 56) << row.what;
+        // The entry names no source rather than the engine's stub.
+        EXPECT_EQ(entries[0].file, "") << row.what;
+        EXPECT_EQ(entries[0].line, 0) << row.what;
+        EXPECT_NE(log.ConsoleText().find(" \n(Filename:  Line: 0)\n\n"), std::string::npos) << row.what << log.ConsoleText();
     }
     // Any level but 0 and 1 is an error; an exception logs as an exception.
     LogCapture log;
@@ -114,6 +118,34 @@ TEST_F(DebugLogTest, AnEntryLoggedUnderAScriptCarriesItsManagedTraceAndTheSource
     LogCapture log;
     LogEngineMessage("plain", 0, "Engine/Part.cpp", 12, kLogModeWarning);
     EXPECT_EQ(log.ConsoleText().find("line 12]"), std::string::npos) << log.ConsoleText();
+}
+
+// What a script's Ping sees of its own stack, formatted from a trace it makes.
+std::string s_FormattedInPing;
+void TraceFromPing(bridgetest::MonoBehaviour*, const char* what)
+{
+    if (std::string(what) != "Ping")
+        return;
+    s_FormattedInPing =
+        String::ToUtf8(StackTraceUtility::ExtractFormattedStackTrace(tavrec::vm::New<tavrec::vm::corlib::StackTrace>(0, true)));
+}
+
+TEST_F(DebugLogTest, AScriptFormatsATraceOfItsOwnFramesInnermostFirst)
+{
+    GameObject& gameObject = MakeGameObject("tracer");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"));
+    Frame();
+    bridgetest::BridgeHook() = &TraceFromPing;
+    behaviour.CallParameterlessMethodByName("Ping");
+    bridgetest::BridgeHook() = nullptr;
+    // The trace's own constructor is not a frame of the caller's.
+    EXPECT_EQ(s_FormattedInPing.rfind("Recorder:Ping()\n", 0), 0u) << s_FormattedInPing;
+    // Skipping every frame leaves nothing; a null trace raises.
+    const auto none = tavrec::vm::New<tavrec::vm::corlib::StackTrace>(1 << 20, true);
+    EXPECT_EQ(none->get_FrameCount(), 0);
+    EXPECT_EQ(none->GetFrame(0).Get(), nullptr);
+    EXPECT_EQ(String::ToUtf8(StackTraceUtility::ExtractFormattedStackTrace(none)), "");
+    EXPECT_EQ(ThrownBy([] { StackTraceUtility::ExtractFormattedStackTrace(nullptr); }), "NullReferenceException");
 }
 
 TEST_F(DebugLogTest, AScriptExceptionsEntryCarriesItsTextTracesAndNoSourceFile)

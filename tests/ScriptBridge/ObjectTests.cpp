@@ -131,6 +131,54 @@ TEST_F(ObjectTest, InstantiateRefusesNullAndDestroyedSourcesAndNamesTheClone)
     EXPECT_EQ(Utf8(Managed(&box)->get_name()), "Box");
 }
 
+// As a script places a copy: the copy of a child, with its own child, stands at the world position
+// and rotation given, as a root; the source stays where it was.
+TEST_F(ObjectTest, InstantiateAtAPoseTurnsAndPlacesTheCopyAndRefusesANullSource)
+{
+    std::string message;
+    EXPECT_EQ(ThrownBy([] { engine::Object::Instantiate(nullptr, engine::Vector3{}, engine::Quaternion::get_identity()); },
+                       &message),
+              "ArgumentException");
+    EXPECT_EQ(message, "The prefab you want to instantiate is null.");
+    message.clear();
+    EXPECT_EQ(ThrownBy([&] { engine::Object::Instantiate(Destroyed("gone"), engine::Vector3{}, engine::Quaternion::get_identity()); },
+                       &message),
+              "NullReferenceException");
+
+    GameObject& parent = MakeGameObject("Parent");
+    parent.QueryComponent<Transform>()->SetPosition(Vector3f(100.0f, 0.0f, 0.0f));
+    GameObject& turret = MakeGameObject("Turret");
+    turret.QueryComponent<Transform>()->SetParent(parent.QueryComponent<Transform>());
+    turret.QueryComponent<Transform>()->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    GameObject& barrel = MakeGameObject("Barrel");
+    barrel.QueryComponent<Transform>()->SetParent(turret.QueryComponent<Transform>());
+    barrel.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.0f, 0.0f, 2.0f));
+    // A quarter turn about Y, as a script would write it.
+    const engine::Quaternion quarterTurn{0.0f, 0.70710678f, 0.0f, 0.70710678f};
+    Ref<engine::Object> copy = engine::Object::Instantiate(Managed(&turret), engine::Vector3{3.0f, 4.0f, 5.0f}, quarterTurn);
+    ASSERT_NE(copy.Get(), nullptr);
+    m_Objects.push_back(copy->GetInstanceID());
+    EXPECT_EQ(Utf8(copy->get_name()), "Turret(Clone)");
+    auto* copied = dynamic_cast<GameObject*>(Object::FindByInstanceIDLocked(copy->GetInstanceID()));
+    ASSERT_NE(copied, nullptr);
+    Transform& placed = *copied->QueryComponent<Transform>();
+    EXPECT_EQ(placed.GetParent(), nullptr);
+    const Vector3f position = placed.GetPosition();
+    EXPECT_NEAR(position.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(position.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(position.z, 5.0f, 1e-5f);
+    const Quaternionf rotation = placed.GetRotation();
+    EXPECT_NEAR(rotation.y, 0.70710678f, 1e-5f);
+    EXPECT_NEAR(rotation.w, 0.70710678f, 1e-5f);
+    // The copied child turns with it: (0, 0, 2) about Y by a quarter is (2, 0, 0).
+    ASSERT_EQ(placed.GetChildrenCount(), 1);
+    const Vector3f barrelPosition = placed.GetChild(0)->GetPosition();
+    EXPECT_NEAR(barrelPosition.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(barrelPosition.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(barrelPosition.z, 5.0f, 1e-5f);
+    EXPECT_EQ(turret.QueryComponent<Transform>()->GetPosition(), Vector3f(101.0f, 0.0f, 0.0f));
+}
+
 TEST_F(ObjectTest, DestroyWithoutDelayTurnsBehavioursOffAtOnceAndRemovesAtTheFrameEnd)
 {
     GameObject& parent = MakeGameObject("parent");

@@ -18,6 +18,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SignInDouble.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 #include "tools/SampleContent/SampleScene.h"
@@ -25,11 +26,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -129,10 +125,22 @@ template <class Frames>
             }
             say(std::string("additive done: ") + (additive.Get() != nullptr && additive->get_isDone() ? "yes" : "no"));
             say("after additive: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
+            // A manager the script keeps across the load, with the child it made under it; a
+            // game object it did not mark goes with the level.
+            auto manager = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Manager"));
+            auto helper = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Helper"));
+            helper->get_transform()->set_parent(manager->get_transform());
+            auto transient = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Transient"));
+            engine::Object::DontDestroyOnLoad(manager);
+            engine::Object::DontDestroyOnLoad(nullptr);
             engine::Application::LoadLevel(tavrec::vm::String::New("Second"));
             for (int frame = 0; frame < 3; ++frame)
                 PlayerLoopStep();
             say("after replacing: " + tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName()));
+            auto state = [](tavrec::vm::Ref<engine::GameObject> object) -> std::string {
+                return engine::Object::op_Implicit(object) ? tavrec::vm::String::ToUtf8(object->get_name()) : "gone";
+            };
+            say("kept: " + state(manager) + ", " + state(helper) + "; not kept: " + state(transient));
         });
 }
 
@@ -197,65 +205,6 @@ template <class Frames>
         },
         gatePort);
 }
-
-// The loopback server double playing the servers' side of a sign-in (tests/Net), started by the
-// test; it prints its ports, then every frame both ways.
-class SignInDouble
-{
-public:
-    SignInDouble()
-    {
-        m_Output = popen((std::string("/usr/bin/python3 -u ") + OVRIN_NET_DOUBLE + " --sign-in").c_str(), "r");
-        char line[256] = {};
-        if (m_Output == nullptr || std::fgets(line, sizeof(line), m_Output) == nullptr)
-            return;
-        m_Gate = NumberAfter(line, "gate");
-        m_Game = NumberAfter(line, "game");
-        m_Control = NumberAfter(line, "control");
-    }
-    ~SignInDouble() { Finish(); }
-    SignInDouble(const SignInDouble&) = delete;
-    SignInDouble& operator=(const SignInDouble&) = delete;
-
-    int GatePort() const { return m_Gate; }
-    int GamePort() const { return m_Game; }
-    // Ends the double; the frames it printed.
-    std::string Finish()
-    {
-        if (m_Output == nullptr)
-            return m_Printed;
-        const int control = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(m_Control));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(control, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
-        {
-            const char quit[] = "{\"cmd\": \"quit\"}\n";
-            (void)::send(control, quit, sizeof(quit) - 1, MSG_NOSIGNAL);
-        }
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), m_Output)) > 0;)
-            m_Printed.append(buffer, got);
-        close(control);
-        pclose(m_Output);
-        m_Output = nullptr;
-        return m_Printed;
-    }
-
-private:
-    static int NumberAfter(const std::string& text, const std::string& key)
-    {
-        const size_t at = text.find("\"" + key + "\"");
-        return at == std::string::npos ? 0 : std::atoi(text.c_str() + text.find(':', at) + 1);
-    }
-
-    FILE* m_Output = nullptr;
-    int m_Gate = 0;
-    int m_Game = 0;
-    int m_Control = 0;
-    std::string m_Printed;
-};
 
 // Runs the child in a fresh process, also when every test runs in one; what it wrote.
 template <class Child>
@@ -353,6 +302,7 @@ TEST(SampleLevelTest, ScriptsLoadALevelOfTheBuildByNameAndGetNullForOneItLacks)
     EXPECT_TRUE(has("additive done: yes")) << childOutput;
     EXPECT_TRUE(has("after additive: Main")) << childOutput;
     EXPECT_TRUE(has("after replacing: Second")) << childOutput;
+    EXPECT_TRUE(has("kept: Manager, Helper; not kept: gone")) << childOutput;
 }
 TEST(SampleLevelTest, TheLevelsConnectionManagerSignsInThroughTheGateAndTheGameServer)
 {
@@ -362,7 +312,7 @@ TEST(SampleLevelTest, TheLevelsConnectionManagerSignsInThroughTheGateAndTheGameS
     std::unique_ptr<SignInDouble> server;
     if (std::getenv(kGateVariable) == nullptr)
     {
-        server = std::make_unique<SignInDouble>();
+        server = std::make_unique<SignInDouble>(OVRIN_NET_DOUBLE);
         ASSERT_GT(server->GatePort(), 0) << "the server double did not start";
         setenv(kGateVariable, std::to_string(server->GatePort()).c_str(), 1);
     }

@@ -1,6 +1,7 @@
 // Asynchronous delegate calls on the thread pools: by-reference results, exceptions, callbacks,
 // repeated EndInvoke and surplus workers.
 
+#include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/ThreadPool.h"
 #include "tests/Tavrec/AsyncCallTests.tav.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <utility>
 
 using namespace tavrec;
 using namespace tavrec::vm;
@@ -50,6 +52,41 @@ int32_t Exchanger::Length(StringRef text)
 corlib::Nullable<int32_t> Exchanger::Next(corlib::Nullable<int32_t> given)
 {
     return given.hasValue ? corlib::Nullable<int32_t>{given.value + 1, true} : corlib::Nullable<int32_t>{};
+}
+
+namespace
+{
+template <class T, class Next>
+corlib::Nullable<T> CopyAndStep(corlib::Nullable<T>& seen, corlib::Nullable<T> given, Next next)
+{
+    seen = given;
+    return given.hasValue ? corlib::Nullable<T>{next(given.value), true} : corlib::Nullable<T>{};
+}
+}
+
+corlib::Nullable<int64_t> Exchanger::NextLong(corlib::Nullable<int64_t>& seen, corlib::Nullable<int64_t> given)
+{
+    return CopyAndStep(seen, given, [](int64_t value) { return value + 1; });
+}
+corlib::Nullable<double> Exchanger::NextDouble(corlib::Nullable<double>& seen, corlib::Nullable<double> given)
+{
+    return CopyAndStep(seen, given, [](double value) { return value + 1; });
+}
+corlib::Nullable<float> Exchanger::NextFloat(corlib::Nullable<float>& seen, corlib::Nullable<float> given)
+{
+    return CopyAndStep(seen, given, [](float value) { return value + 1; });
+}
+corlib::Nullable<bool> Exchanger::NextBool(corlib::Nullable<bool>& seen, corlib::Nullable<bool> given)
+{
+    return CopyAndStep(seen, given, [](bool value) { return !value; });
+}
+corlib::Nullable<zoo::Color> Exchanger::NextColor(corlib::Nullable<zoo::Color>& seen, corlib::Nullable<zoo::Color> given)
+{
+    return CopyAndStep(seen, given, [](zoo::Color value) { return zoo::Color(uint8_t(value) + 1); });
+}
+corlib::Nullable<Span> Exchanger::NextSpan(corlib::Nullable<Span>& seen, corlib::Nullable<Span> given)
+{
+    return CopyAndStep(seen, given, [](Span value) { return Span(int64_t(value) + 1); });
 }
 
 int32_t Exchanger::Fail()
@@ -128,6 +165,58 @@ TEST(AsyncCallConcurrency, NullableArgumentsKeepTheirValueOrItsAbsence)
     EXPECT_TRUE(six.hasValue);
     EXPECT_EQ(six.value, 6);
     EXPECT_FALSE(next->EndInvoke(next->BeginInvoke(corlib::Nullable<int32_t>{}, nullptr, nullptr)).hasValue);
+}
+
+// Every width a Nullable argument comes in crosses as the int one does: by value, by reference
+// back through EndInvoke, and as the result, with a value (one that fills the width) or without.
+template <class Call, auto Body, class T>
+void ExpectNullableRoundTrip(T value, T next, const char* name)
+{
+    SCOPED_TRACE(name);
+    Call* call = Call::template New<Body>(New<Exchanger>());
+    for (const bool withValue : {true, false})
+    {
+        const corlib::Nullable<T> given = withValue ? corlib::Nullable<T>{value, true} : corlib::Nullable<T>{};
+        corlib::Nullable<T> seen{next, true};
+        corlib::Nullable<T> seenOut{next, !withValue};
+        const corlib::Nullable<T> answer = call->EndInvoke(call->BeginInvoke(seen, given, nullptr, nullptr), seenOut);
+        EXPECT_EQ(answer.hasValue, withValue);
+        EXPECT_EQ(seenOut.hasValue, withValue);
+        if (withValue)
+        {
+            EXPECT_EQ(answer.value, next);
+            EXPECT_EQ(seenOut.value, value);
+        }
+    }
+}
+
+TEST(AsyncCallConcurrency, NullableArgumentsOfEveryWidthCrossAsTheIntOnesDo)
+{
+    ExpectNullableRoundTrip<NextLongCall, &Exchanger::NextLong>(int64_t(0x123456789A), int64_t(0x123456789B), "long");
+    ExpectNullableRoundTrip<NextDoubleCall, &Exchanger::NextDouble>(1e300, 1e300 + 1, "double");
+    ExpectNullableRoundTrip<NextFloatCall, &Exchanger::NextFloat>(2.5f, 3.5f, "float");
+    ExpectNullableRoundTrip<NextBoolCall, &Exchanger::NextBool>(true, false, "bool");
+    ExpectNullableRoundTrip<NextBoolCall, &Exchanger::NextBool>(false, true, "bool false");
+    ExpectNullableRoundTrip<NextColorCall, &Exchanger::NextColor>(zoo::Color::Red, zoo::Color::Green, "byte enum");
+    ExpectNullableRoundTrip<NextSpanCall, &Exchanger::NextSpan>(Span(0x100000001), Span(0x100000002), "long enum");
+}
+
+// Code that boxes a Nullable only in its bodies finds the class of every primitive's instance.
+template <class... T>
+void ExpectNullableInstancesOf()
+{
+    for (const auto& [nullable, argument] : {std::pair{ClassOf<corlib::Nullable<T>>(), ClassOf<T>()}...})
+    {
+        ASSERT_NE(nullable, nullptr);
+        EXPECT_TRUE(Class::IsNullable(nullable)) << Class::GetName(argument);
+        EXPECT_EQ(Class::GetNullableArgument(nullable), argument) << Class::GetName(argument);
+    }
+}
+
+TEST(AsyncCalls, TheCoreLibraryRegistersTheNullableOfEveryPrimitive)
+{
+    ExpectNullableInstancesOf<bool, char16_t, int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float,
+                              double>();
 }
 
 TEST(AsyncCallConcurrency, AReferenceByValueReachesTheCallee)

@@ -4,9 +4,13 @@
 #include "libtavrec/os/Mutex.h"
 #include "libtavrec/os/Semaphore.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace tavrec::os;
@@ -484,4 +488,81 @@ TEST(WaitConcurrency, CallbacksThatTakeTheObjectFromAnEnteringWaiterNeverLeaveIt
     }
     g_Contested = nullptr;
     event.Destroy();
+}
+
+namespace
+{
+tavrec::os::WaitObject* g_Unit = nullptr;
+std::atomic<int> g_UnitTakes{0};
+std::atomic<WaitStatus> g_UnitTaken{kWaitFailed};
+std::atomic<uint64_t> g_UnitTaker{0};
+
+void TakeUnitCallback()
+{
+    g_UnitTaken = g_Unit->Wait(0, false);
+    g_UnitTaker = Thread::CurrentThreadId();
+    g_UnitTakes += 1;
+}
+}
+
+// The waiter wakes to find its object signalled and a callback queued that takes the object's one
+// unit: the callback runs on the waiter, the wait goes on, and the next signal reaches it.
+TEST(WaitConcurrency, ACallbackThatTakesTheUnitTheWaiterFoundLeavesItWaitingForTheNextSignal)
+{
+    Event event = Event::Create(false, false);
+    Semaphore semaphore = Semaphore::Create(0, 4);
+    const struct
+    {
+        const char* name;
+        WaitObject* object;
+        std::function<void()> signal;
+    } cases[] = {
+        {"auto-reset event", event.Object(), [&] { event.Set(); }},
+        {"semaphore", semaphore.Object(), [&] { semaphore.Post(1, nullptr); }},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_Unit = test.object;
+        g_UnitTakes = 0;
+        g_UnitTaken = kWaitFailed;
+        std::atomic<uint64_t> waiterId{0};
+        std::atomic<bool> returned{false};
+        std::atomic<WaitStatus> status{kWaitFailed};
+        {
+            RuntimeThread waiter(
+                [&]
+                {
+                    waiterId = Thread::CurrentThreadId();
+                    status = test.object->Wait(kInfiniteTimeout, true);
+                    returned = true;
+                });
+            ASSERT_TRUE(WaitFor([&] {
+                return waiter.Get()->Native()->waitingOn.load() == test.object && Waiters(test.object) == 1;
+            }));
+            // The unit lands while the callback is being queued: its wake-up waits for this lock,
+            // so the waiter sees both at once.
+            pthread_mutex_lock(&test.object->lock);
+            test.object->state = 1;
+            std::thread queuer([&] { waiter.Get()->QueueCallback(TakeUnitCallback); });
+            const bool queued = WaitFor([&] { return waiter.Get()->HasQueuedCallbacks(); });
+            pthread_mutex_unlock(&test.object->lock);
+            queuer.join();
+            ASSERT_TRUE(queued);
+            ASSERT_TRUE(WaitFor([&] { return g_UnitTakes.load() == 1; }));
+            EXPECT_EQ(kWaitSignalled, g_UnitTaken.load());
+            EXPECT_EQ(waiterId.load(), g_UnitTaker.load());
+            ASSERT_TRUE(WaitFor([&] { return Waiters(test.object) == 1; }));
+            EXPECT_FALSE(returned.load());
+            EXPECT_EQ(0u, State(test.object));
+            test.signal();
+            EXPECT_TRUE(waiter.JoinWithin(10000));
+        }
+        EXPECT_EQ(kWaitSignalled, status.load());
+        EXPECT_EQ(0u, State(test.object));
+        EXPECT_EQ(1, g_UnitTakes.load());
+    }
+    g_Unit = nullptr;
+    event.Destroy();
+    semaphore.Destroy();
 }

@@ -14,7 +14,7 @@
 class GameObject;
 
 // Meta flags of the links between game objects, components and transforms.
-const uint32_t kMetaLinkReference = 0x10041;
+const uint32_t kMetaLinkReference = kMetaHierarchyLink | kMetaStrongReference | kMetaHidden;
 
 class Component : public EditorExtension
 {

@@ -202,7 +202,7 @@ namespace
 {
 // Meta flags of the three vectors (0x200000 marks their nodes for the animation binder).
 const uint32_t kMetaTransformValue = 0x200800;
-const uint32_t kMetaFatherReference = 0x10001;
+const uint32_t kMetaFatherReference = kMetaHierarchyLink | kMetaHidden;
 const float kScaleEpsilon = 1e-4f;
 const float kInverseScaleEpsilon = 1e-5f;
 const float kUnchangedSquaredDistance = 1e-10f;

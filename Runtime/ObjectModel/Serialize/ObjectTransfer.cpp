@@ -11,9 +11,15 @@ void GenerateObjectTypeTree(Object& object, TypeTreeNode& tree, uint32_t options
 
 int32_t IDCollectorFunctor::MapInstanceID(int32_t instanceID, uint32_t metaFlags)
 {
-    if ((metaFlags & kMetaStrongReference) == 0)
-        return instanceID;
-    Object* object = Object::FindOrLoadByInstanceID(instanceID);
+    Object* object = nullptr;
+    if ((metaFlags & kMetaStrongReference) != 0)
+        object = Object::FindOrLoadByInstanceID(instanceID);
+    else if (m_Follow == Follow::AllButParentLinks && (metaFlags & kMetaHierarchyLink) == 0 && instanceID != 0)
+    {
+        object = Object::FindByInstanceIDUnlocked(instanceID);
+        if (object != nullptr && object->IsPersistent())
+            object = nullptr;
+    }
     if (object == nullptr || !m_IDs.insert(instanceID).second)
         return instanceID;
     m_Queued.push_back(object);
@@ -33,9 +39,22 @@ void IDCollectorFunctor::FollowQueued()
     }
 }
 
-void CollectReferencedIDs(Object& object, InstanceIDSet& ids)
+namespace
 {
-    IDCollectorFunctor collector(ids);
+void CollectIDs(Object& object, InstanceIDSet& ids, IDCollectorFunctor::Follow follow)
+{
+    IDCollectorFunctor collector(ids, follow);
     collector.MapInstanceID(object.GetInstanceID(), kMetaStrongReference);
     collector.FollowQueued();
+}
+}
+
+void CollectReferencedIDs(Object& object, InstanceIDSet& ids)
+{
+    CollectIDs(object, ids, IDCollectorFunctor::Follow::StrongReferences);
+}
+
+void CollectKeptWithIDs(Object& object, InstanceIDSet& ids)
+{
+    CollectIDs(object, ids, IDCollectorFunctor::Follow::AllButParentLinks);
 }

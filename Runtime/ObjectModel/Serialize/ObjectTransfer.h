@@ -51,11 +51,19 @@ void GenerateObjectTypeTree(Object& object, TypeTreeNode& tree, uint32_t options
 
 using InstanceIDSet = std::set<int32_t>;
 
-// Collects the objects reached through references marked kMetaStrongReference.
+// Collects the objects reached through references marked kMetaStrongReference, or through every
+// reference but the links up to parents.
 class IDCollectorFunctor : public GenerateIDFunctor
 {
 public:
-    explicit IDCollectorFunctor(InstanceIDSet& ids) : m_IDs(ids) {}
+    enum class Follow
+    {
+        StrongReferences,
+        // Strong references, and the other references to objects in memory that are not stored
+        // assets (an asset in a file names no scene object).
+        AllButParentLinks,
+    };
+    explicit IDCollectorFunctor(InstanceIDSet& ids, Follow follow = Follow::StrongReferences) : m_IDs(ids), m_Follow(follow) {}
     virtual ~IDCollectorFunctor() = default;
 
     // Answers the ID unchanged; a strong reference to a live (or loadable) object not yet in the set
@@ -66,9 +74,13 @@ public:
 
 private:
     InstanceIDSet& m_IDs;
+    Follow m_Follow;
     std::vector<Object*> m_Queued;
 };
 
 // The object's own ID and every object reachable from it through strong references, each once,
 // however the references cycle.
 void CollectReferencedIDs(Object& object, InstanceIDSet& ids);
+// The object's own ID and every object it references, directly or indirectly, by any reference but
+// a transform's link to its parent: what an object kept across a level load keeps with it.
+void CollectKeptWithIDs(Object& object, InstanceIDSet& ids);

@@ -32,6 +32,9 @@ enum TransferMetaFlags : uint32_t
     kMetaNotEditable = 0x10,
     // References marked so are followed when the objects an object depends on are collected.
     kMetaStrongReference = 0x40,
+    // The links of the game-object hierarchy; without kMetaStrongReference, a transform's link up
+    // to its parent.
+    kMetaHierarchyLink = 0x10000,
     kMetaDebugOnly = 0x1000,
     // The binary transfers align to 4 after this field.
     kMetaAlignAfter = 0x4000,

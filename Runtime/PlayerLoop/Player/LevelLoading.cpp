@@ -54,8 +54,8 @@ std::string BundleLevelPath(const std::string& name)
     return "BuildPlayer-" + name;
 }
 
-// Marks everything the survivors reach with the keep flag; answers the objects it marked, so that
-// the flag can be taken off them again after the unload.
+// Marks the survivors and everything they reference (but their parents) with the keep flag;
+// answers the objects it marked, so that the flag can be taken off them again after the unload.
 std::vector<int32_t> MarkSurvivors()
 {
     DynamicArray<int32_t>& survivors = LoadedLevel().dontDestroyOnLoad;
@@ -70,7 +70,7 @@ std::vector<int32_t> MarkSurvivors()
             survivors.PopBack();
             continue;
         }
-        CollectReferencedIDs(*object, reached);
+        CollectKeptWithIDs(*object, reached);
         ++i;
     }
     std::vector<int32_t> marked;
@@ -83,33 +83,6 @@ std::vector<int32_t> MarkSurvivors()
         object->SetHideFlags(object->GetHideFlags() | kDontSave);
     }
     return marked;
-}
-
-// A kept game object (or a kept component's) below a root that is not kept would go with that root:
-// the highest kept level of its chain becomes a root itself, keeping its world placement.
-void DetachSurvivorsFromUnkeptRoots()
-{
-    const DynamicArray<int32_t>& survivors = LoadedLevel().dontDestroyOnLoad;
-    for (uint32_t i = 0; i < survivors.Size(); ++i)
-    {
-        // Re-parenting runs handlers: everything is looked up by ID for each survivor.
-        Object* object = Object::FindByInstanceIDUnlocked(survivors[i]);
-        GameObject* gameObject = ObjectCast<GameObject>(object);
-        if (Component* component = ObjectCast<Component>(object))
-            gameObject = component->GetGameObjectPtr();
-        Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-        if (transform == nullptr)
-            continue;
-        Transform* highestKept = transform;
-        for (Transform* level = transform->GetParent(); level != nullptr; level = level->GetParent())
-        {
-            GameObject* levelObject = level->GetGameObjectPtr();
-            if (levelObject != nullptr && (levelObject->GetHideFlags() & kDontSave) != 0)
-                highestKept = level;
-        }
-        if (highestKept->GetParent() != nullptr)
-            highestKept->SetParent(nullptr, kWorldPositionStays);
-    }
 }
 
 void UnmarkSurvivors(const std::vector<int32_t>& marked)
@@ -291,10 +264,28 @@ void UnloadCurrentLevel()
     std::vector<int>& ids = lease.Get();
     ids.reserve(Object::CountLiveObjects());
     Object::FindInstanceIDsOfClassID(GameObject::kClassID, &ids, false);
-    std::erase_if(ids, [](int id) {
+    // A kept game object below objects that are not kept would go with its root: its chain of
+    // parents up to the root stays as well (their other children do not).
+    InstanceIDSet keptChains;
+    std::erase_if(ids, [&keptChains](int id) {
         Object* object = Object::FindByInstanceIDUnlocked(id);
-        return object == nullptr || object->IsPersistent() || (object->GetHideFlags() & kDontSave) != 0;
+        if (object == nullptr || object->IsPersistent())
+            return true;
+        if ((object->GetHideFlags() & kDontSave) == 0)
+            return false;
+        Transform* transform = static_cast<GameObject*>(object)->QueryComponent<Transform>();
+        for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr;
+             parent = parent->GetParent())
+        {
+            GameObject* parentObject = parent->GetGameObjectPtr();
+            if (parentObject == nullptr || (parentObject->GetHideFlags() & kDontSave) != 0 ||
+                !keptChains.insert(parentObject->GetInstanceID()).second)
+                break;
+        }
+        return true;
     });
+    if (!keptChains.empty())
+        std::erase_if(ids, [&keptChains](int id) { return keptChains.contains(id); });
     for (int id : ids)
     {
         GameObject* gameObject = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(id));
@@ -318,7 +309,6 @@ void UnloadCurrentLevel()
 void CompleteLevelLoad(int buildIndex, const std::string& levelPath, ObjectBuckets& buckets)
 {
     const std::vector<int32_t> marked = MarkSurvivors();
-    DetachSurvivorsFromUnkeptRoots();
     if (IAudio* audio = GetIAudio())
         audio->LevelWasLoaded();
     UnloadCurrentLevel();

@@ -37,6 +37,6 @@ void CompleteAdditiveLevelLoad(const std::string& levelPath, ObjectBuckets& buck
 // Operation type 2: the first scene, from the main data.
 void CompleteMainDataLoad(ObjectBuckets& buckets);
 
-// Destroys every game object of the scene (roots first) except the persistent and kept ones, then
-// the level managers; prints the time it took.
+// Destroys every game object of the scene (roots first) except the persistent and kept ones and the
+// parents of kept ones up to their roots, then the level managers; prints the time it took.
 void UnloadCurrentLevel();

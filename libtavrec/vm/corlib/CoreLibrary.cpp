@@ -375,15 +375,28 @@ ManagedClass<TavrecMulticastDelegate> s_MulticastDelegate(CoreLibrary(), "System
                                                                   .Field("kpm_next", &TavrecMulticastDelegate::kpmNext);
                                                           });
 
-// System.Nullable`1 and its instance over System.Int32.
+// System.Nullable`1 and its instances over the primitive values, so that code passing any of them
+// (an asynchronous call's boxed argument) finds its class without an assembly declaring it.
 ManagedClass<NullableDefinition> s_Nullable(CoreLibrary(), "System", "Nullable`1", [](ClassBuilder<NullableDefinition>& c) {
     c.GenericParameters({"T"});
 });
-ManagedClass<Nullable<int32_t>> s_NullableInt32(CoreLibrary(), "System", "Nullable`1", [](ClassBuilder<Nullable<int32_t>>& c) {
-    c.GenericInstanceOf(ClassOf<NullableDefinition>(), {TypeOf<int32_t>()})
-        .Field("value", &Nullable<int32_t>::value)
-        .Field("has_value", &Nullable<int32_t>::hasValue);
-});
+template <class T>
+using NullableInstance = ManagedClass<Nullable<T>>;
+#define OVRIN_NULLABLE_INSTANCE(T, Name) \
+    NullableInstance<T> s_Nullable##Name(CoreLibrary(), "System", "Nullable`1", &Nullable<T>::DescribeInstance);
+OVRIN_NULLABLE_INSTANCE(bool, Boolean)
+OVRIN_NULLABLE_INSTANCE(char16_t, Char)
+OVRIN_NULLABLE_INSTANCE(int8_t, SByte)
+OVRIN_NULLABLE_INSTANCE(uint8_t, Byte)
+OVRIN_NULLABLE_INSTANCE(int16_t, Int16)
+OVRIN_NULLABLE_INSTANCE(uint16_t, UInt16)
+OVRIN_NULLABLE_INSTANCE(int32_t, Int32)
+OVRIN_NULLABLE_INSTANCE(uint32_t, UInt32)
+OVRIN_NULLABLE_INSTANCE(int64_t, Int64)
+OVRIN_NULLABLE_INSTANCE(uint64_t, UInt64)
+OVRIN_NULLABLE_INSTANCE(float, Single)
+OVRIN_NULLABLE_INSTANCE(double, Double)
+#undef OVRIN_NULLABLE_INSTANCE
 
 // System.Exception and the standard exceptions: every factory runs the parameterless constructor.
 void Exception_ctor(TavrecException*, const TavrecMethod*)

@@ -26,7 +26,8 @@ struct TypedReference
     TavrecClass* klass;
 };
 
-// The generic definition System.Nullable`1 and its instances.
+// The generic definition System.Nullable`1 and its instances: the core library registers one over
+// every primitive value, an assembly each other one it declares (an enum's).
 struct NullableDefinition
 {
 };
@@ -35,6 +36,13 @@ struct Nullable
 {
     T value;
     bool hasValue;
+
+    static void DescribeInstance(ClassBuilder<Nullable>& c)
+    {
+        c.GenericInstanceOf(ClassOf<NullableDefinition>(), {TypeOf<T>()})
+            .Field("value", &Nullable::value)
+            .Field("has_value", &Nullable::hasValue);
+    }
 };
 
 // Standard exceptions (those without fields share the System.Exception layout).

@@ -3,9 +3,15 @@
 #include "libtavrec/vm/corlib/Threading.h"
 
 #include "libtavrec/os/Event.h"
+#include "libtavrec/vm/Threads.h"
 
 namespace tavrec::vm::corlib
 {
+void ThreadObject::FinalizeBody()
+{
+    vm::Thread::ReleaseFinalizedObject(this, system_thread_handle);
+}
+
 void SafeWaitHandle::FinalizeBody()
 {
     os::WaitObject::Destroy(handle);

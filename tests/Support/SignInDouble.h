@@ -1,0 +1,73 @@
+#pragma once
+// The loopback server double playing the servers' side of a sign-in (tests/Net), started by the
+// test; it prints its ports, then every frame both ways.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace ovrintest
+{
+class SignInDouble
+{
+public:
+    // script: the double's path (tests/Net/game_server_double.py).
+    explicit SignInDouble(const std::string& script)
+    {
+        m_Output = popen(("/usr/bin/python3 -u '" + script + "' --sign-in").c_str(), "r");
+        char line[256] = {};
+        if (m_Output == nullptr || std::fgets(line, sizeof(line), m_Output) == nullptr)
+            return;
+        m_Gate = NumberAfter(line, "gate");
+        m_Game = NumberAfter(line, "game");
+        m_Control = NumberAfter(line, "control");
+    }
+    ~SignInDouble() { Finish(); }
+    SignInDouble(const SignInDouble&) = delete;
+    SignInDouble& operator=(const SignInDouble&) = delete;
+
+    int GatePort() const { return m_Gate; }
+    int GamePort() const { return m_Game; }
+    // Ends the double; the frames it printed.
+    std::string Finish()
+    {
+        if (m_Output == nullptr)
+            return m_Printed;
+        const int control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(m_Control));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(control, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        {
+            const char quit[] = "{\"cmd\": \"quit\"}\n";
+            (void)::send(control, quit, sizeof(quit) - 1, MSG_NOSIGNAL);
+        }
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), m_Output)) > 0;)
+            m_Printed.append(buffer, got);
+        close(control);
+        pclose(m_Output);
+        m_Output = nullptr;
+        return m_Printed;
+    }
+
+private:
+    static int NumberAfter(const std::string& text, const std::string& key)
+    {
+        const size_t at = text.find("\"" + key + "\"");
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + text.find(':', at) + 1);
+    }
+
+    FILE* m_Output = nullptr;
+    int m_Gate = 0;
+    int m_Game = 0;
+    int m_Control = 0;
+    std::string m_Printed;
+};
+}
