@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace tavrec::vm;
     static bool started = [] {
         Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        Runtime::ExpectAssemblies({"GameNet"});
+        Runtime::ExpectAssemblies({"Game"});
         return true;
     }();
     (void)started;

@@ -27,7 +27,7 @@ struct SampleDataOptions
     // finds the shader by its name.
     bool scene = true;
     // With a port (1 to 65,535), level 0 gets the game object "Network" with the network client's
-    // connection manager (class "NetworkMgr" of "GameNet.dll"), its GateIP and GatePort stored as
+    // connection manager (class "NetworkMgr" of "Game.dll"), its GateIP and GatePort stored as
     // its serialized fields, and the sample's sign-in (class "SampleSignIn" of "SampleGame.dll"),
     // which goes on to the first game server the gate lists. Needs the script runtime started.
     std::string networkGateIP = "127.0.0.1";
