@@ -8,12 +8,14 @@
 struct PlayerOptions
 {
     int frames = 60;     // 0: until the window closes or the process is told to end
+    bool framesGiven = false; // -frames was on the command line
     int width = 640;     // window or headless screen, in pixels
     int height = 480;
     bool headless = false;
     bool window = false;
     bool help = false;
     std::string lastFramePath; // empty: not written
+    std::string inputScriptPath; // empty: no input script (Classes/UI/InputScript.h)
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

@@ -265,6 +265,7 @@ GameObject* PlaceSceneObject(ContentFileSet& files, MadeObjects& made, int32_t& 
 int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
 {
     GameObject* eye = PlaceSceneObject(files, made, localID, "Main Camera", kSampleCameraPosition, "Camera");
+    eye->SetTag(5); // "MainCamera": what scripts and input scripts find the view by
     auto* camera = eye->QueryComponent<Camera>();
     camera->SetClearFlags(kCameraClearSolidColor);
     camera->SetBackgroundColor(ToColor(kSampleBackground));
