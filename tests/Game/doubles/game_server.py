@@ -1,0 +1,678 @@
+#!/usr/bin/env python3
+"""A loopback double of the game's servers for the network client's tests.
+
+Listens on two ephemeral 127.0.0.1 ports (GATE and GAME) and on a control port, and prints one
+JSON line with the three ports. Control commands are JSON lines; each gets one JSON answer:
+  {"cmd": "send", "server": "GATE", "hex": "..."}           raw bytes to the accepted client
+  {"cmd": "send", ..., "chunks": [1, 1, 3]}                  the same bytes cut into sends
+  {"cmd": "requests", "server": "GAME", "count": n}          waits (bounded) for n checked requests
+  {"cmd": "count", "server": "GAME"}                         how many requests (and faults) so far
+  {"cmd": "close", "server": "GAME", "how": "fin" | "rst"}   ends the accepted connection
+  {"cmd": "read", "server": "GAME", "on": false}             stops (or resumes) reading requests
+  {"cmd": "send", ..., "async": true}                        answers before the bytes are sent
+  {"cmd": "burst", "server": "GATE", "count": n, "size": s}  n answer frames of s bytes at once
+  {"cmd": "quit"}
+Each request is checked: L <= 1020, L = 0 for the payload-free ids only, else strict Base64 text
+of a body that python3-protobuf parses as the message its id names (msg.proto, compiled with
+protoc at start), and heartbeats only on GAME; a request that breaks a rule is answered in the
+"requests" list with its fault.
+
+With --sign-in the double also plays the servers' side of a sign-in and prints every frame both
+ways with the time since it started: GATE answers the server-list request with one server (GAME's
+port), GAME answers the login. The control port then needs no client.
+
+With --world FILE (tests/Game/doubles/worlds/*.json) it is a stateful game server over that world:
+GATE answers the server list (its servers, the first one at GAME's port), GAME the login (an
+account by its Uid; unknown ones get Result 1), the server time (the double's clock) and the
+player data of the signed-in account; other requests are logged and left unanswered. A request on
+the wrong server or before the login, a body that does not parse and an unknown id are logged as
+faults and not answered; the double keeps serving. With --log FILE every request is one JSON line
+there: {"time", "server", "id", "name", "body" (decoded), "fault"}. With --serve the control port
+needs no client (the player's harness). Control commands of this mode:
+  {"cmd": "world", "op": "get"}                             the world as JSON
+  {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
+  {"cmd": "world", "op": "seed", "file": "worlds/x.json"}    the world afresh from a file
+  {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
+  {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
+  {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
+  {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
+  {"cmd": "fault", "server": "GAME", "kind": "hold" | "fin" | "rst" | "refuse" | "none"}
+"""
+import argparse
+import base64
+import binascii
+import json
+import os
+import re
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import warnings
+
+from google.protobuf import descriptor_pb2, descriptor_pool, json_format, message_factory
+
+TIMEOUT = 10.0
+HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
+# The requests the client sends with no payload (L = 0); every other request carries a body.
+PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 166,
+                170, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 212, 213, 214, 215, 218}
+STARTED = time.monotonic()
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Game", "Msg", "Schema", "msg.proto")
+
+
+def message_ids():
+    """The names of the message ids, from the schema's MsgId enumeration."""
+    try:
+        with open(SCHEMA, encoding="utf-8") as schema:
+            text = schema.read()
+    except OSError:
+        return {}
+    body = re.search(r"enum MsgId \{(.*?)\}", text, re.S)
+    return {int(number): name for name, number in re.findall(r"(\w+)\s*=\s*(\d+);", body.group(1))} if body else {}
+
+
+NAMES = message_ids()
+
+
+SECRET_OPTION = 51001
+
+
+def message_classes():
+    """The schema's messages by name ("Msg.Login"), from the descriptors protoc compiles, and the
+    full names of the fields marked secret."""
+    with tempfile.NamedTemporaryFile(suffix=".pb") as out:
+        subprocess.run(["protoc", "-I", os.path.dirname(SCHEMA), "-I", "/usr/include", "--include_imports",
+                        "--descriptor_set_out=" + out.name, SCHEMA], check=True)
+        files = descriptor_pb2.FileDescriptorSet.FromString(out.read())
+    pool = descriptor_pool.DescriptorPool()
+    secrets = set()
+    # The option is the schema's own extension: in the options it stays an unknown field, true.
+    marked = varint(SECRET_OPTION << 3) + b"\x01"
+    for proto in files.file:
+        pool.Add(proto)
+        for message in proto.message_type:
+            for field in message.field:
+                if marked in field.options.SerializeToString():
+                    secrets.add("%s.%s.%s" % (proto.package, message.name, field.name))
+    schema = pool.FindFileByName(os.path.basename(SCHEMA))
+    make = getattr(message_factory, "GetMessageClass", None) or message_factory.MessageFactory(pool).GetPrototype
+    return {descriptor.full_name: make(descriptor) for descriptor in schema.message_types_by_name.values()}, secrets
+
+
+def message_of(msg_id):
+    """The message class an id carries (ID_Login: Msg.Login), or None."""
+    name = NAMES.get(msg_id, "")
+    return CLASSES.get("Msg." + name[3:]) if name.startswith("ID_") else None
+
+
+def describe(msg_id, body):
+    """The body as its message's fields on one line, secrets by their length only."""
+    kind = message_of(msg_id)
+    if kind is None or not body:
+        return ""
+    message = kind.FromString(body)
+    parts = []
+    for field, value in message.ListFields():
+        if field.full_name in SECRETS:
+            parts.append("%s: (%d characters)" % (field.name, len(value)))
+        elif field.type == field.TYPE_MESSAGE:
+            items = value if field.label == field.LABEL_REPEATED else [value]
+            parts.append("%s: [%s]" % (field.name, "; ".join(str(item).replace("\n", " ").strip() for item in items)))
+        else:
+            parts.append("%s: %r" % (field.name, value))
+    return " {" + ", ".join(parts) + "}"
+
+
+def varint(value):
+    out = b""
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        if value:
+            out += bytes([byte | 0x80])
+        else:
+            return out + bytes([byte])
+
+
+def field(number, value):
+    """One field of a Protocol Buffers body: a whole number or text (UTF-8)."""
+    if isinstance(value, int):
+        return varint(number << 3) + varint(value)
+    data = value.encode() if isinstance(value, str) else value
+    return varint(number << 3 | 2) + varint(len(data)) + data
+
+
+CLASSES, SECRETS = message_classes()
+
+
+def show(server, direction, msg_id, payload, body):
+    spaced = " ".join("%02x" % b for b in struct.pack(">HH", len(payload), msg_id))
+    print("[%7.2f s] %s %s %s  %s, %d byte(s)%s" % (time.monotonic() - STARTED, server, direction, spaced,
+                                                     NAMES.get(msg_id, str(msg_id)), len(payload),
+                                                     describe(msg_id, body)), flush=True)
+
+
+class Server:
+    def __init__(self, name, sign_in=None, responder=None):
+        self.name = name
+        # With the sign-in: called with each checked request, returns the answer frames to send.
+        self.sign_in = sign_in
+        # With a world: called with each request (id, body, fault), returns the answer frames.
+        self.responder = responder
+        self.session = {}  # the accepted connection's state (its signed-in account)
+        self.cut_after = None  # the next answer is cut after this many bytes, then the connection closed
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        # Small, so that a client whose server stops reading backs up quickly (accepted sockets
+        # inherit it).
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.client = None
+        self.reader = None
+        self.accepted = threading.Condition()
+        self.requests = []
+        self.reading = threading.Event()
+        self.reading.set()
+        threading.Thread(target=self.accept_loop, daemon=True).start()
+
+    def accept_loop(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            reader = threading.Thread(target=self.read_loop, args=(client,), daemon=True)
+            with self.accepted:
+                self.client = client
+                self.reader = reader
+                self.session = {}
+                self.accepted.notify_all()
+            reader.start()
+
+    def wait_client(self):
+        with self.accepted:
+            self.accepted.wait_for(lambda: self.client is not None, TIMEOUT)
+            return self.client
+
+    def read_loop(self, client):
+        pending = b""
+        while True:
+            self.reading.wait()
+            try:
+                data = client.recv(65536)
+            except OSError:
+                return
+            if not data:
+                return
+            pending += data
+            while len(pending) >= 4:
+                length, msg_id = struct.unpack(">HH", pending[:4])
+                if len(pending) < 4 + length:
+                    break
+                payload = pending[4:4 + length]
+                pending = pending[4 + length:]
+                body = self.record(msg_id, payload)
+                if self.responder is not None:
+                    with self.accepted:
+                        fault = self.requests[-1]["fault"]
+                    answers = self.responder(self, msg_id, body, fault)
+                    with self.accepted:
+                        fault = self.requests[-1]["fault"]
+                    REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault)
+                    for answer_id, answer in answers:
+                        if not self.send_answer(client, answer_id, answer):
+                            return
+                if self.sign_in is not None:
+                    show(self.name, "<-", msg_id, payload, body)
+                    for answer_id, body in self.sign_in(self.name, msg_id):
+                        show(self.name, "->", answer_id, body, body)
+                        try:
+                            client.sendall(struct.pack(">HH", len(body) + 2, answer_id) + body)
+                        except OSError:
+                            return
+
+    def record(self, msg_id, payload):
+        fault = ""
+        body = b""
+        if len(payload) > 1020:
+            fault = "payload over 1020 bytes"
+        elif not payload and msg_id not in PAYLOAD_FREE:
+            fault = "no payload for id %d, which carries a body" % msg_id
+        elif payload:
+            try:
+                body = base64.b64decode(payload, validate=True)
+            except (binascii.Error, ValueError):
+                fault = "payload is not strict Base64"
+            kind = message_of(msg_id)
+            if not fault and kind is None:
+                fault = "no message for id %d" % msg_id
+            elif not fault:
+                try:
+                    # The library warns, parsing on, at bytes that end the message early.
+                    with warnings.catch_warnings():
+                        warnings.simplefilter("error")
+                        kind.FromString(body)
+                except Exception:  # the library's DecodeError, or its warning of bytes left over
+                    fault = "body is not a valid " + kind.DESCRIPTOR.full_name
+        if msg_id == 1 and self.name != "GAME":
+            fault = "heartbeat on " + self.name
+        with self.accepted:
+            self.requests.append({"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault})
+            self.accepted.notify_all()
+        if self.responder is None:  # else logged once the responder has judged it
+            REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault)
+        return body if not fault else b""
+
+    def send_answer(self, client, answer_id, body):
+        """One answer frame; a cut fault sends only its first bytes and closes. False once closed."""
+        frame = struct.pack(">HH", len(body) + 2, answer_id) + body
+        with self.accepted:
+            cut, self.cut_after = self.cut_after, None
+        try:
+            if cut is None:
+                client.sendall(frame)
+                return True
+            client.sendall(frame[:cut])
+            client.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        return False
+
+    def refuse(self, on):
+        """Connections refused (the listener closed) or taken again on the same port."""
+        if on:
+            self.listener.close()
+            return
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+        self.listener.bind(("127.0.0.1", self.port))
+        self.listener.listen(4)
+        threading.Thread(target=self.accept_loop, daemon=True).start()
+
+    def wait_requests(self, count):
+        with self.accepted:
+            self.accepted.wait_for(lambda: len(self.requests) >= count, TIMEOUT)
+            return list(self.requests)
+
+
+def handle(servers, command):
+    server = servers.get(command.get("server", "GATE"))
+    cmd = command["cmd"]
+    if cmd == "send":
+        client = server.wait_client()
+        data = bytes.fromhex(command["hex"])
+        chunks = command.get("chunks") or [len(data)]
+
+        def send_all():
+            offset = 0
+            for size in chunks:
+                client.sendall(data[offset:offset + size])
+                offset += size
+                if len(chunks) > 1:
+                    # Separate sends reach the client as separate receives.
+                    time.sleep(0.002)
+            if offset < len(data):
+                client.sendall(data[offset:])
+
+        if command.get("async"):
+            threading.Thread(target=send_all, daemon=True).start()
+        else:
+            send_all()
+        return {"ok": True}
+    if cmd == "burst":
+        # count frames of size bytes (id and payload), each payload a run of one byte value (the
+        # frame's index mod 251), sent without waiting for the client.
+        client = server.wait_client()
+        count, size = command["count"], command["size"]
+        data = b"".join(struct.pack(">HH", size, 9) + bytes([i % 251]) * (size - 2) for i in range(count))
+        threading.Thread(target=client.sendall, args=(data,), daemon=True).start()
+        return {"ok": True}
+    if cmd == "requests":
+        return {"ok": True, "requests": server.wait_requests(command.get("count", 0))}
+    if cmd == "count":
+        with server.accepted:
+            faults = sum(1 for request in server.requests if request["fault"])
+            return {"ok": True, "count": len(server.requests), "faults": faults}
+    if cmd == "close":
+        client = server.wait_client()
+        # The reader's blocked recv keeps the connection open past close: end it first. A
+        # shut-down of the reading side sends nothing, so the close after it can still reset.
+        if command.get("how") == "rst":
+            client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            client.shutdown(socket.SHUT_RD)
+        else:
+            client.shutdown(socket.SHUT_RDWR)
+        server.reading.set()
+        server.reader.join(TIMEOUT)
+        client.close()
+        with server.accepted:
+            server.client = None
+        return {"ok": True}
+    if cmd == "read":
+        if command.get("on", True):
+            server.reading.set()
+        else:
+            server.reading.clear()
+        return {"ok": True}
+    if cmd in ("world", "push", "log", "clock", "fault"):
+        return handle_world_command(servers, server, command)
+    return {"ok": False, "error": "unknown command"}
+
+
+def sign_in_answers(ports):
+    """The servers' side of a sign-in: the server list on the gate, the login's answer on GAME."""
+    def answers(server, msg_id):
+        if server == "GATE" and msg_id == SERVER_LIST:
+            entry = field(1, 1) + field(2, "127.0.0.1") + field(3, ports["GAME"]) + field(8, "Loopback 1")
+            return [(SERVER_LIST, field(1, entry))]
+        if server == "GAME" and msg_id == LOGIN:
+            # Result 1 (signed in) and the account id.
+            return [(LOGIN, field(4, 1) + field(5, 10001))]
+        return []
+    return answers
+
+
+
+def decoded(msg_id, body):
+    """A request body as JSON-ready fields (secrets by their length only), or None."""
+    kind = message_of(msg_id)
+    if kind is None or not body:
+        return None
+    message = kind.FromString(body)
+    fields = json_format.MessageToDict(message, preserving_proto_field_name=True)
+    for field, value in message.ListFields():
+        if field.full_name in SECRETS:
+            fields[field.name] = "(%d characters)" % len(value)
+    return fields
+
+
+class RequestLog:
+    """Every request as one JSON line: time since the double started, server, id, body, fault."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.path = None
+
+    def open(self, path):
+        with self.lock:
+            self.path = path
+            if path:
+                open(path, "a", encoding="utf-8").close()
+
+    def clear(self):
+        with self.lock:
+            if self.path:
+                open(self.path, "w", encoding="utf-8").close()
+
+    def write(self, server, msg_id, body, fault):
+        with self.lock:
+            if not self.path:
+                return
+            line = {"time": round(time.monotonic() - STARTED, 3), "server": server, "id": msg_id,
+                    "name": NAMES.get(msg_id, str(msg_id)), "body": decoded(msg_id, body), "fault": fault}
+            with open(self.path, "a", encoding="utf-8") as log:
+                log.write(json.dumps(line, ensure_ascii=False, sort_keys=True) + "\n")
+
+
+REQUEST_LOG = RequestLog()
+
+
+class WorldError(Exception):
+    """A world file that cannot be served: its path and what is wrong."""
+
+
+# What a world holds, and what each account, server and player record must give.
+WORLD_FIELDS = ("accounts", "servers", "players")
+RECORD_FIELDS = {"accounts": ("Accid",), "servers": ("_Id", "Name"), "players": ("Nickname", "Lv")}
+
+
+def read_world(path):
+    try:
+        with open(path, encoding="utf-8") as file:
+            world = json.load(file)
+    except OSError as error:
+        raise WorldError("%s: cannot be read (%s)" % (path, error.strerror)) from None
+    except ValueError as error:
+        raise WorldError("%s: not JSON (%s)" % (path, error)) from None
+    if not isinstance(world, dict):
+        raise WorldError("%s: a world is a JSON object" % path)
+    for name in WORLD_FIELDS:
+        if name not in world:
+            raise WorldError("%s: missing field \"%s\"" % (path, name))
+    for name, required in RECORD_FIELDS.items():
+        records = world[name].items() if isinstance(world[name], dict) else enumerate(world[name])
+        for key, record in records:
+            for field_name in required:
+                if not isinstance(record, dict) or field_name not in record:
+                    raise WorldError("%s: %s[%s] is missing field \"%s\"" % (path, name, key, field_name))
+    for accid in world["players"]:
+        if not accid.isdigit():
+            raise WorldError("%s: players are keyed by their Accid, not \"%s\"" % (path, accid))
+    return world
+
+
+class ServerClock:
+    """The server time the double reports, in seconds: the machine's, offset, at a rate, or fixed."""
+
+    def __init__(self):
+        self.fixed, self.offset, self.rate = None, 0.0, 1.0
+        self.origin_wall, self.origin = time.time(), time.monotonic()
+
+    def now(self):
+        if self.fixed is not None:
+            return int(self.fixed)
+        return int(self.origin_wall + (time.monotonic() - self.origin) * self.rate + self.offset)
+
+
+class GameWorld:
+    """The world the double serves and its answers to the requests of the message tables."""
+
+    def __init__(self, path, ports):
+        self.lock = threading.Lock()
+        self.world = read_world(path)
+        self.ports = ports
+        self.clock = ServerClock()
+
+    def message(self, name, fields):
+        kind = CLASSES["Msg." + name]
+        return json_format.ParseDict(fields, kind(), ignore_unknown_fields=False).SerializeToString()
+
+    def answers(self, server, msg_id, body, fault):
+        """The answer frames for one request; faulted requests get none."""
+        if fault:
+            return []
+        request = message_of(msg_id)
+        request = request.FromString(body) if request is not None else None
+        if server.name == "GATE":
+            if msg_id == SERVER_LIST:
+                return [(SERVER_LIST, self.server_list())]
+            return self.fault(server, msg_id, "id %d is not the gate's: the client asks GAME for it" % msg_id)
+        if msg_id == HEARTBEAT:
+            return []
+        if msg_id == SERVER_LIST:
+            return self.fault(server, msg_id, "the server list is the gate's")
+        if msg_id == LOGIN:
+            return [(LOGIN, self.login(server, request))]
+        if "accid" not in server.session:
+            return self.fault(server, msg_id, "request before the login")
+        handler = EXCHANGES.get(msg_id)
+        return handler(self, server, request) if handler is not None else []
+
+    def fault(self, server, msg_id, text):
+        with server.accepted:
+            server.requests[-1]["fault"] = text
+        return []
+
+    def server_list(self):
+        with self.lock:
+            servers = [dict(entry) for entry in self.world["servers"]]
+        for index, entry in enumerate(servers):
+            entry.setdefault("Ip", "127.0.0.1")
+            if index == 0:
+                entry["Port"] = self.ports["GAME"]
+        return self.message("ServerList", {"Servers": servers})
+
+    def login(self, server, request):
+        with self.lock:
+            account = self.world["accounts"].get(request.Uid)
+        if account is None:
+            return self.message("Login", {"Result": 1})
+        server.session["accid"] = account["Accid"]
+        return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
+
+    def player(self, server):
+        return self.world["players"].get(str(server.session["accid"]))
+
+
+def answer_server_time(world, server, request):
+    return [(6, world.message("MsgServerTime", {"Servertime": world.clock.now(), "StartTime": int(world.clock.origin_wall)}))]
+
+
+def answer_player_data(world, server, request):
+    with world.lock:
+        player = world.player(server)
+        fields = {name: value for name, value in (player or {}).items() if name[:1].isupper()}
+    fields["Accid"] = server.session["accid"]
+    return [(8, world.message("PlayerData", fields))]
+
+
+# Request id: its answer frames, from the world and the signed-in account.
+EXCHANGES = {6: answer_server_time, 8: answer_player_data}
+
+
+def world_path(name):
+    """A seed file named relative to the worlds folder, or as given."""
+    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+    return beside if os.path.exists(beside) else name
+
+
+def set_path(tree, dotted, value):
+    keys = dotted.split(".")
+    for key in keys[:-1]:
+        tree = tree[int(key)] if isinstance(tree, list) else tree[key]
+    if isinstance(tree, list):
+        tree[int(keys[-1])] = value
+    else:
+        tree[keys[-1]] = value
+
+
+def handle_world_command(servers, server, command):
+    cmd = command["cmd"]
+    world = WORLD
+    try:
+        if cmd == "log":
+            if command.get("clear"):
+                REQUEST_LOG.clear()
+            if "path" in command:
+                REQUEST_LOG.open(command["path"])
+            return {"ok": True, "path": REQUEST_LOG.path}
+        if cmd == "fault":
+            kind = command.get("kind")
+            if kind == "cut":
+                with server.accepted:
+                    server.cut_after = int(command["bytes"])
+            elif kind == "hold":
+                server.reading.clear()
+            elif kind in ("fin", "rst"):
+                return handle(servers, {"cmd": "close", "server": server.name, "how": kind})
+            elif kind == "refuse":
+                server.refuse(True)
+            elif kind == "none":
+                server.reading.set()
+                if server.listener.fileno() < 0:
+                    server.refuse(False)
+            else:
+                return {"ok": False, "error": "fault kinds: cut, hold, fin, rst, refuse, none"}
+            return {"ok": True}
+        if world is None:
+            return {"ok": False, "error": "no world: start the double with --world FILE"}
+        if cmd == "world":
+            op = command.get("op", "get")
+            with world.lock:
+                if op == "get":
+                    return {"ok": True, "world": world.world}
+                if op == "set":
+                    set_path(world.world, command["path"], command["value"])
+                    return {"ok": True}
+                if op == "seed":
+                    world.world = read_world(world_path(command["file"]))
+                    return {"ok": True}
+            return {"ok": False, "error": "world ops: get, set, seed"}
+        if cmd == "clock":
+            clock = world.clock
+            if "fixed" in command:
+                clock.fixed = command["fixed"]
+            if "offset" in command:
+                clock.fixed, clock.offset = None, float(command["offset"])
+            if "rate" in command:
+                clock.fixed, clock.rate = None, float(command["rate"])
+            return {"ok": True, "now": clock.now()}
+        if cmd == "push":
+            client = server.wait_client()
+            name = NAMES.get(command["id"], "")
+            if client is None or not name.startswith("ID_"):
+                return {"ok": False, "error": "no client, or no message for id %s" % command["id"]}
+            body = world.message(name[3:], command.get("body", {}))
+            server.send_answer(client, command["id"], body)
+            return {"ok": True}
+    except (KeyError, ValueError, IndexError, TypeError, json_format.ParseError, WorldError) as error:
+        return {"ok": False, "error": "%s: %s" % (type(error).__name__, error)}
+    return {"ok": False, "error": "unknown command"}
+
+
+WORLD = None
+
+
+def main():
+    parser = argparse.ArgumentParser(description="A loopback double of the game's servers.")
+    parser.add_argument("--sign-in", action="store_true", help="answer a sign-in and print every frame")
+    parser.add_argument("--world", help="serve this world (tests/Game/doubles/worlds/*.json)")
+    parser.add_argument("--log", help="write every request as a JSON line to this file")
+    parser.add_argument("--serve", action="store_true", help="serve until stopped, with or without a control client")
+    arguments = parser.parse_args()
+    ports = {}
+    global WORLD
+    if arguments.world:
+        try:
+            WORLD = GameWorld(world_path(arguments.world), ports)
+        except WorldError as error:
+            print("game_server: %s" % error, file=sys.stderr, flush=True)
+            return 2
+    if arguments.log:
+        REQUEST_LOG.open(arguments.log)
+    answers = sign_in_answers(ports) if arguments.sign_in else None
+    responder = WORLD.answers if WORLD is not None else None
+    servers = {"GATE": Server("GATE", answers, responder), "GAME": Server("GAME", answers, responder)}
+    ports.update({name: server.port for name, server in servers.items()})
+    control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    control.bind(("127.0.0.1", 0))
+    control.listen(1)
+    print(json.dumps({"gate": servers["GATE"].port, "game": servers["GAME"].port,
+                      "control": control.getsockname()[1]}), flush=True)
+    while True:
+        connection, _ = control.accept()
+        stream = connection.makefile("rw")
+        for line in stream:
+            try:
+                command = json.loads(line)
+                if command.get("cmd") == "quit":
+                    return 0
+                answer = handle(servers, command)
+            except (ValueError, KeyError, AttributeError, TypeError) as error:
+                answer = {"ok": False, "error": "bad command: %s" % error}
+            stream.write(json.dumps(answer) + "\n")
+            stream.flush()
+        # A control client that went away ends the double unless it serves on (the harness's).
+        if not arguments.serve:
+            return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
