@@ -23,7 +23,8 @@ port), GAME answers the login. The control port then needs no client.
 
 With --world FILE (tests/Game/doubles/worlds/*.json) it is a stateful game server over that world:
 GATE answers the server list (its servers, the first one at GAME's port), GAME the login (an
-account by its Uid; unknown ones get Result 1), the server time (the double's clock) and the
+account by its Uid, "" being the empty Uid the client sends until an account service gives one;
+unknown ones get Result 1), the server time (the double's clock) and the
 player data of the signed-in account; other requests are logged and left unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
 faults and not answered; the double keeps serving. With --log FILE every request is one JSON line
