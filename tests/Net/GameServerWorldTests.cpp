@@ -2,6 +2,7 @@
 // sent as the client frames them, answers read back with the project's generated classes and with
 // libprotobuf's, the request log, the control commands, and the requests it refuses to answer.
 
+#include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Msg/Classes/MsgServerTime.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
@@ -14,12 +15,17 @@
 
 #include "msg.pb.h"
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/text_format.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -185,7 +191,7 @@ TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_NE(lines.find(R"x("body": {"Pf": 1, "Tokenkey": "(23 characters)", "Uid": ""}, "fault": "", "id": 2)x"), std::string::npos)
         << lines;
-    EXPECT_NE(lines.find(R"("body": {"Accid": 10001}, "fault": "", "id": 8, "name": "ID_PlayerData", "server": "GAME")"),
+    EXPECT_NE(lines.find(R"("body": {"Accid": 10001}, "fault": "", "id": 8, "name": "ID_PlayerData", "refused": "", "server": "GAME")"),
               std::string::npos)
         << lines;
     EXPECT_EQ(lines.find("not-logged-in-the-clear"), std::string::npos);
@@ -255,4 +261,155 @@ TEST(GameServerWorldFile, AWorldWithAMissingFieldIsAClearErrorAtStart)
                                           &status)
                   .find("accounts[] is missing field \"Accid\""),
               std::string::npos);
+}
+
+namespace
+{
+// A request body from protobuf text ("Fid: 10002") for the message its id carries, through libprotobuf.
+std::string PeerBody(const char* messageName, const char* text)
+{
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") + messageName);
+    EXPECT_NE(descriptor, nullptr) << messageName;
+    if (descriptor == nullptr)
+        return {};
+    std::unique_ptr<google::protobuf::Message> message(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, message.get())) << text;
+    return message->SerializeAsString();
+}
+
+// An answer as libprotobuf reads it, on one line.
+std::string PeerText(const char* messageName, const std::string& body)
+{
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") + messageName);
+    std::unique_ptr<google::protobuf::Message> message(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
+    EXPECT_TRUE(message->ParseFromString(body));
+    return message->ShortDebugString();
+}
+}
+
+// Each request of the message tables against the sample world, in order (each row sees the world
+// the rows before it left): the answers' ids and bodies, none for a refusal the client reads no
+// answer to.
+TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass; // null: an empty request
+        const char* request;
+        int answerId;             // 0: no answer
+        const char* answerClass;
+        const char* answer;
+    } rows[] = {
+        // A new hero joins whole; one the player has steps up a quality, carried alone.
+        {25, "AddHero", "Id: 102", 26, "Hero", "PlayerId: 10001 Cid: 102 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"},
+        {25, "AddHero", "Id: 101", 26, "Hero", "Cid: 101 Quality: 3"},
+        // Friends: a search by name, requests by the number, an accepted request, a block.
+        {103, "SearchFriend", "Sname: \"ish\"", 103, "SearchFriend",
+         "Sname: \"ish\" Sfriend { Fid: 10002 Fname: \"Bishop\" Lv: 20 Fight: 2600 State: 1 }"},
+        {103, "SearchFriend", "Sname: \"Queen\"", 103, "SearchFriend", "Sname: \"Queen\""},
+        {104, "ReqFriend", "Fid: 10002", 104, "ReqFriend", "Result: 0"},
+        {104, "ReqFriend", "Fid: 10002", 104, "ReqFriend", "Result: 1"},
+        {104, "ReqFriend", "Fid: 424242", 104, "ReqFriend", "Result: 4"},
+        {105, "AddFriend", "Fid: 10003 Flag: 1", 105, "AddFriend", "Fid: 10003 Flag: 1"},
+        {104, "ReqFriend", "Fid: 10003", 104, "ReqFriend", "Result: 2"},
+        {105, "AddFriend", "Fid: 10003 Flag: 1", 0, nullptr, nullptr}, // no request waits any more
+        {106, "BanFriend", "Fid: 10003 Flag: 1", 106, "BanFriend",
+         "Fid: 10003 Rfriend { Fid: 10003 Fname: \"Knight\" Lv: 9 Fight: 900 State: 0 } Flag: 1"},
+        // Rankings by Type, the hall of fame's glories.
+        {113, "RankDatas", "Type: 4", 113, "RankDatas",
+         "Type: 4 Rank { Slot: 1 PlayerId: 10003 Name: \"Knight\" Lv: 9 Camp: 2 Value: 14 }"},
+        {113, "RankDatas", "Type: 2", 113, "RankDatas", "Type: 2"},
+        {113, "RankDatas", "Type: 5", 113, "RankDatas", "Type: 5"},
+        {112, nullptr, "", 112, "GloryDatas", "Shows { EvtId: 1 Event: 1 PlayerId: 10002 Name: \"Bishop\" }"},
+        // The camp fight's result by battle kind: prizes for a win, none for a loss, a bad kind refused.
+        {147, "PkFightResult", "Type: 1 Result: 1", 147, "PkFightResult", "Type: 1 Result: 1 Items { Id: 2001 Num: 3 }"},
+        {147, "PkFightResult", "Type: 4 Result: 2", 147, "PkFightResult", "Type: 4 Result: 2"},
+        {147, "PkFightResult", "Type: 7 Result: 1", 0, nullptr, nullptr},
+        // Liveness tier 2 (40 points) once; again, or tier 3 (not reached), refused.
+        {200, "GetLivenessPrize", "Score: 40", 202, "Liveness", "Prize: 3"},
+        {200, "GetLivenessPrize", "Score: 40", 0, nullptr, nullptr},
+        {200, "GetLivenessPrize", "Score: 60", 0, nullptr, nullptr},
+        // The ready online step is collected; the next is not ready, and the state comes back as it is.
+        {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
+        {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
+        // A gift word once per player.
+        {207, "GetGiftWord", "Word: \"WELCOME\"", 0, nullptr, nullptr},
+        // The board: 97 + 2 = 99 wins that square's items; the last move stops at 100.
+        {209, nullptr, "", 209, "ChessBoard", "Post: 99 Num: 1 Time: 1700000060"},
+        {0, nullptr, "", 217, "ChessBoardItems", "Items { Id: 3001 Num: 1 }"}, // the second answer of the move
+        {209, nullptr, "", 209, "ChessBoard", "Post: 100 Num: 0 Time: 1700000060"},
+        {209, nullptr, "", 209, "ChessBoard", "Post: 100 Num: 0 Time: 1700000060"},
+    };
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"), R"({"ok": true, "now": 1700000000})");
+    for (const auto& row : rows)
+    {
+        if (row.id != 0)
+            game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
+        if (row.answerId == 0)
+            continue;
+        auto [id, body] = game.Answer();
+        EXPECT_EQ(id, row.answerId) << row.id << " " << row.request;
+        if (id == row.answerId)
+            EXPECT_EQ(PeerText(row.answerClass, body), row.answer) << row.id << " " << row.request;
+    }
+    // The refused requests were answered by nothing: the next answer is a fresh one.
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    // A claim again is refused and says why in the log.
+    game.Request(207, PeerBody("GetGiftWord", "Word: \"WELCOME\""));
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* refusal : {"\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
+                                "\"refused\": \"gift word \\\"WELCOME\\\" used already\"", "\"refused\": \"no friend request from 10003\"",
+                                "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"", "\"refused\": \"no chessboard move left\""})
+        EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
+    // The world after: the heroes, the friend lists and the claims.
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    for (const char* after : {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("used_by": [10001])",
+                              R"("Banfriends": [{"Fid": 10003)"})
+        EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
+}
+
+// The partial hero answer as the client reads it: the generated class's has-flags show what it carries.
+TEST_F(GameServerWorld, AKnownHerosAnswerCarriesOnlyItsChangedFields)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    ASSERT_EQ(game.Answer().first, 2);
+    game.Request(25, PeerBody("AddHero", "Id: 101"));
+    auto [id, body] = game.Answer();
+    ASSERT_EQ(id, 26);
+    Ref<msg::Hero> hero = msg::Hero::Deserialize(Stream(body));
+    EXPECT_EQ(hero->get_Cid(), 101u);
+    EXPECT_TRUE(hero->hasQuality);
+    EXPECT_EQ(hero->get_Quality(), 3u);
+    EXPECT_FALSE(hero->hasLv);
+    EXPECT_FALSE(hero->hasExp);
+    EXPECT_FALSE(hero->hasActorId);
+}
+
+// Two clients on the game server at once, each with its own sign-in, while the control socket is
+// used between their requests.
+TEST_F(GameServerWorld, TwoClientsAndTheControlSocketAreServedAtOnce)
+{
+    Connection first(server.GamePort());
+    Connection second(server.GamePort());
+    first.Request(2, Login(""));
+    second.Request(2, Login("second-player"));
+    EXPECT_EQ(msg::Login::Deserialize(Stream(first.Answer().second))->get_Accid(), 10001u);
+    EXPECT_EQ(msg::Login::Deserialize(Stream(second.Answer().second))->get_Accid(), 10002u);
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "offset": 5})").rfind(R"({"ok": true)", 0), 0u);
+    second.Request(8, PlayerDataRequest(10002));
+    first.Request(8, PlayerDataRequest(10001));
+    EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(second.Answer().second))->get_Nickname()), "Bishop");
+    EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(first.Answer().second))->get_Nickname()), "Rook");
 }

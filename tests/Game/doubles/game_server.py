@@ -24,8 +24,11 @@ port), GAME answers the login. The control port then needs no client.
 With --world FILE (tests/Game/doubles/worlds/*.json) it is a stateful game server over that world:
 GATE answers the server list (its servers, the first one at GAME's port), GAME the login (an
 account by its Uid, "" being the empty Uid the client sends until an account service gives one;
-unknown ones get Result 1), the server time (the double's clock) and the
-player data of the signed-in account; other requests are logged and left unanswered. A request on
+unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
+for the signed-in account: player data, heroes, friends, rank and glory lists, the camp-fight
+result and the liveness, online prize, gift word and chessboard claims, changing the world as a
+server would and refusing what a server would (a claim twice, a friend request not waiting; the
+log line's "refused" says why); other requests are logged and left unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
 faults and not answered; the double keeps serving. With --log FILE every request is one JSON line
 there: {"time", "server", "id", "name", "body" (decoded), "fault"}. With --serve the control port
@@ -164,7 +167,7 @@ class Server:
         self.sign_in = sign_in
         # With a world: called with each request (id, body, fault), returns the answer frames.
         self.responder = responder
-        self.session = {}  # the accepted connection's state (its signed-in account)
+        self.connection = threading.local()  # per connection, on its reader thread: its session
         self.cut_after = None  # the next answer is cut after this many bytes, then the connection closed
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -192,7 +195,6 @@ class Server:
             with self.accepted:
                 self.client = client
                 self.reader = reader
-                self.session = {}
                 self.accepted.notify_all()
             reader.start()
 
@@ -201,7 +203,13 @@ class Server:
             self.accepted.wait_for(lambda: self.client is not None, TIMEOUT)
             return self.client
 
+    @property
+    def session(self):
+        """The state of the connection whose request is being answered (its signed-in account)."""
+        return self.connection.session
+
     def read_loop(self, client):
+        self.connection.session = {}
         pending = b""
         while True:
             self.reading.wait()
@@ -224,8 +232,8 @@ class Server:
                         fault = self.requests[-1]["fault"]
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
-                        fault = self.requests[-1]["fault"]
-                    REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault)
+                        fault, refused = self.requests[-1]["fault"], self.requests[-1].get("refused", "")
+                    REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused)
                     for answer_id, answer in answers:
                         if not self.send_answer(client, answer_id, answer):
                             return
@@ -412,12 +420,13 @@ class RequestLog:
             if self.path:
                 open(self.path, "w", encoding="utf-8").close()
 
-    def write(self, server, msg_id, body, fault):
+    def write(self, server, msg_id, body, fault, refused=""):
         with self.lock:
             if not self.path:
                 return
             line = {"time": round(time.monotonic() - STARTED, 3), "server": server, "id": msg_id,
-                    "name": NAMES.get(msg_id, str(msg_id)), "body": decoded(msg_id, body), "fault": fault}
+                    "name": NAMES.get(msg_id, str(msg_id)), "body": decoded(msg_id, body), "fault": fault,
+                    "refused": refused}
             with open(self.path, "a", encoding="utf-8") as log:
                 log.write(json.dumps(line, ensure_ascii=False, sort_keys=True) + "\n")
 
@@ -490,7 +499,7 @@ class GameWorld:
         if fault:
             return []
         request = message_of(msg_id)
-        request = request.FromString(body) if request is not None else None
+        request = request.FromString(body or b"") if request is not None else None
         if server.name == "GATE":
             if msg_id == SERVER_LIST:
                 return [(SERVER_LIST, self.server_list())]
@@ -544,8 +553,218 @@ def answer_player_data(world, server, request):
     return [(8, world.message("PlayerData", fields))]
 
 
+def refuse(server, reason):
+    """A request the server turns down as a real one would: logged with the reason, the world unchanged."""
+    with server.accepted:
+        server.requests[-1]["refused"] = reason
+    return []
+
+
+def friend_of(world, accid):
+    """A player as the friend feature shows it (Msg.Friend), or None."""
+    player = world.world["players"].get(str(accid))
+    if player is None:
+        return None
+    return {"Fid": int(accid), "Fname": player["Nickname"], "Lv": player.get("Lv", 0),
+            "Fight": player.get("FightCapability", 0), "State": 1 if player.get("online") else 0}
+
+
+def friend_lists(player):
+    lists = player.setdefault("friends", {})
+    for name in ("Myfriends", "Reqfriends", "Banfriends"):
+        lists.setdefault(name, [])
+    return lists
+
+
+def holds(entries, fid):
+    return next((entry for entry in entries if entry.get("Fid") == fid), None)
+
+
+def answer_add_hero(world, server, request):
+    """A hero the player lacks joins whole; one the player has steps up a quality, which the
+    answer carries alone beside its Cid."""
+    with world.lock:
+        heroes = world.player(server).setdefault("heroes", [])
+        known = next((hero for hero in heroes if hero.get("Cid") == request.Id), None)
+        if known is None:
+            hero = {"Cid": request.Id, "ActorId": request.Id, "PlayerId": server.session["accid"], "Lv": 1,
+                    "Quality": 1, "Exp": 0}
+            heroes.append(hero)
+            return [(26, world.message("Hero", hero))]
+        known["Quality"] = known.get("Quality", 1) + 1
+        return [(26, world.message("Hero", {"Cid": known["Cid"], "Quality": known["Quality"]}))]
+
+
+def answer_search_friend(world, server, request):
+    with world.lock:
+        found = [friend_of(world, accid) for accid, player in world.world["players"].items()
+                 if request.Sname and request.Sname in player["Nickname"] and int(accid) != server.session["accid"]]
+    answer = {"Sname": request.Sname}
+    if found:
+        answer["Sfriend"] = found
+    return [(103, world.message("SearchFriend", answer))]
+
+
+def answer_req_friend(world, server, request):
+    """Result 0 asked, 1 asked already, 2 friends already, 3 blocked by them, 4 no such player."""
+    me = server.session["accid"]
+    with world.lock:
+        target = world.world["players"].get(str(request.Fid))
+        mine = friend_lists(world.player(server))
+        if target is None or request.Fid == me:
+            result = 4
+        elif holds(mine["Myfriends"], request.Fid):
+            result = 2
+        elif holds(friend_lists(target)["Banfriends"], me):
+            result = 3
+        elif holds(friend_lists(target)["Reqfriends"], me):
+            result = 1
+        else:
+            friend_lists(target)["Reqfriends"].append(friend_of(world, me))
+            result = 0
+    return [(104, world.message("ReqFriend", {"Result": result}))]
+
+
+def answer_add_friend(world, server, request):
+    """Flag 1 accepts a waiting request (both become friends), any other refuses it."""
+    me = server.session["accid"]
+    with world.lock:
+        mine = friend_lists(world.player(server))
+        waiting = holds(mine["Reqfriends"], request.Fid)
+        if waiting is None:
+            return refuse(server, "no friend request from %d" % request.Fid)
+        mine["Reqfriends"].remove(waiting)
+        if request.Flag == 1:
+            mine["Myfriends"].append(waiting)
+            other = world.world["players"].get(str(request.Fid))
+            if other is not None and not holds(friend_lists(other)["Myfriends"], me):
+                friend_lists(other)["Myfriends"].append(friend_of(world, me))
+    return [(105, world.message("AddFriend", {"Fid": request.Fid, "Flag": request.Flag}))]
+
+
+def answer_ban_friend(world, server, request):
+    """Flag 1 blocks (and ends a friendship), 2 unblocks."""
+    with world.lock:
+        mine = friend_lists(world.player(server))
+        other = friend_of(world, request.Fid)
+        if other is None:
+            return refuse(server, "no player %d" % request.Fid)
+        if request.Flag == 1:
+            mine["Myfriends"] = [entry for entry in mine["Myfriends"] if entry.get("Fid") != request.Fid]
+            if not holds(mine["Banfriends"], request.Fid):
+                mine["Banfriends"].append(other)
+        elif request.Flag == 2:
+            mine["Banfriends"] = [entry for entry in mine["Banfriends"] if entry.get("Fid") != request.Fid]
+        else:
+            return refuse(server, "BanFriend Flag is 1 or 2")
+    return [(106, world.message("BanFriend", {"Fid": request.Fid, "Flag": request.Flag, "Rfriend": other}))]
+
+
+def answer_rank_datas(world, server, request):
+    """Type 1 to 3 the hall-of-fame boards, 4 the hero road; any other an empty ranking."""
+    with world.lock:
+        rank = world.world.get("ranks", {}).get(str(request.Type), []) if 1 <= request.Type <= 4 else []
+    answer = {"Type": request.Type}
+    if rank:
+        answer["Rank"] = rank
+    return [(113, world.message("RankDatas", answer))]
+
+
+def answer_glory_datas(world, server, request):
+    with world.lock:
+        shows = world.world.get("glories", [])
+    return [(112, world.message("GloryDatas", {"Shows": shows} if shows else {}))]
+
+
+def replay_accepts(world, server, result):
+    """The server's replay of the battle it sent; until the battle rules land, every result stands."""
+    return True
+
+
+def answer_camp_fight_result(world, server, request):
+    """Type 1 arena, 2 friend duel, 3 camp battle, 4 team room; Result 1 won, 2 lost."""
+    if request.Type not in (1, 2, 3, 4) or request.Result not in (1, 2):
+        return refuse(server, "PkFightResult Type is 1 to 4 and Result 1 or 2")
+    if not replay_accepts(world, server, request):
+        return refuse(server, "the replay disagrees")
+    with world.lock:
+        items = world.world.get("camp_fight_prizes", []) if request.Result == 1 else []
+    answer = {"Type": request.Type, "Result": request.Result}
+    if items:
+        answer["Items"] = items
+    return [(147, world.message("PkFightResult", answer))]
+
+
+def answer_liveness_prize(world, server, request):
+    """A tier (Score 20 to 100 in steps of 20) reached and not claimed yet: its bit is set and the
+    new Prize pushed alone; anything else is refused (the client reads no answer under 200)."""
+    with world.lock:
+        liveness = world.player(server).setdefault("liveness", {"Score": 0, "Prize": 0})
+        tier = request.Score // 20
+        if request.Score % 20 != 0 or not 1 <= tier <= 5:
+            return refuse(server, "no liveness tier at %d points" % request.Score)
+        if liveness.get("Score", 0) < request.Score:
+            return refuse(server, "liveness tier %d not reached" % tier)
+        if liveness.get("Prize", 0) & (1 << (tier - 1)):
+            return refuse(server, "liveness tier %d claimed already" % tier)
+        liveness["Prize"] = liveness.get("Prize", 0) | (1 << (tier - 1))
+        return [(202, world.message("Liveness", {"Prize": liveness["Prize"]}))]
+
+
+def answer_online_prize(world, server, request):
+    """The ready step is collected and the next one starts its wait (600 s); a step not ready, or
+    none left (Id 11), is refused and the state answered unchanged."""
+    with world.lock:
+        online = world.player(server).setdefault("online", {"Id": 1, "State": 0, "Time": 0})
+        if online.get("State") == 1 and online.get("Id", 1) < 11:
+            online["Id"] = online.get("Id", 1) + 1
+            online["State"] = 0
+            online["Time"] = world.clock.now() + 600
+        else:
+            refuse(server, "no online prize step ready")
+        return [(203, world.message("OnLinePrize", dict(online)))]
+
+
+def answer_gift_word(world, server, request):
+    """A known, unused code is used up; an unknown or used one is refused (no answer is read)."""
+    with world.lock:
+        word = world.world.get("giftwords", {}).get(request.Word)
+        if word is None:
+            return refuse(server, "no gift word \"%s\"" % request.Word)
+        used = word.setdefault("used_by", [])
+        if server.session["accid"] in used:
+            return refuse(server, "gift word \"%s\" used already" % request.Word)
+        used.append(server.session["accid"])
+    return []
+
+
+def answer_chessboard(world, server, request):
+    """A move while moves are left and the last square is not reached: the next of the world's
+    moves (never past 100), the board state and the square's items; else refused, the board
+    answered unchanged."""
+    with world.lock:
+        board = world.player(server).setdefault("chessboard", {"Post": 0, "Num": 0, "Time": 0})
+        if board.get("Num", 0) == 0 or board.get("Post", 0) >= 100:
+            refuse(server, "no chessboard move left")
+            return [(209, world.message("ChessBoard", {k: board[k] for k in ("Post", "Num", "Time") if k in board}))]
+        moves = world.world.get("chessboard_moves", [1])
+        step = moves[board.get("moved", 0) % len(moves)]
+        board["moved"] = board.get("moved", 0) + 1
+        board["Post"] = min(100, board.get("Post", 0) + step)
+        board["Num"] -= 1
+        board["Time"] = world.clock.now() + 60
+        items = world.world.get("chessboard_items", {}).get(str(board["Post"]), [])
+        answers = [(209, world.message("ChessBoard", {k: board[k] for k in ("Post", "Num", "Time")}))]
+    if items:
+        answers.append((217, world.message("ChessBoardItems", {"Items": items})))
+    return answers
+
+
 # Request id: its answer frames, from the world and the signed-in account.
-EXCHANGES = {6: answer_server_time, 8: answer_player_data}
+EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 103: answer_search_friend,
+             104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
+             113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
+             203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard}
 
 
 def world_path(name):
