@@ -16,6 +16,10 @@ struct PlayerOptions
     bool help = false;
     std::string lastFramePath; // empty: not written
     std::string inputScriptPath; // empty: no input script (Classes/UI/InputScript.h)
+    // The game's servers, as settings: the gate ("host:port", read by the network client from the
+    // command line) and the resource server's address; empty: the level's own.
+    std::string gate;
+    std::string resources;
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

@@ -1,9 +1,16 @@
 // The game is one assembly: a class of any of its folders is found by name from any other, as the
-// engine's name lookups (a script's class, GetComponent(string), type lookups) find them.
+// engine's name lookups (a script's class, GetComponent(string), type lookups) find them. And the
+// game's settings from the player's command line.
 
+#include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
+
+using namespace tavrec::vm;
+using nettest::NetClient;
+using nettest::PumpUntil;
 
 namespace
 {
@@ -40,4 +47,21 @@ TEST(GameAssembly, TheFormerFolderAssembliesAreGone)
 {
     for (const char* former : {"GameNet", "GameUI", "GameLogin", "GameBattle"})
         EXPECT_EQ(ImageOf(former), nullptr) << former;
+}
+
+// The player's -gate setting, on the engine's command line, takes the place of the level's gate.
+TEST_F(NetClient, TheGateSettingTakesThePlaceOfTheLevelsGate)
+{
+    const std::string gate = "127.0.0.1:" + std::to_string(server.GatePort());
+    const char* const arguments[] = {"OvrinPlayer", "-gate", gate.c_str()};
+    SetupCommandLine(3, arguments);
+    manager->GateIP = String::New("192.0.2.1"); // the level's, unreachable
+    manager->GatePort = 9;
+    manager->Start();
+    EXPECT_EQ(String::ToUtf8(manager->GateIP.Get()), "127.0.0.1");
+    EXPECT_EQ(manager->GatePort, server.GatePort());
+    EXPECT_TRUE(PumpUntil([&] { Frame(); }, [&] { return server.RequestCount("GATE") > 0; }))
+        << "the server list request reaches the set gate";
+    const char* const none[] = {"OvrinPlayer"};
+    SetupCommandLine(1, none);
 }

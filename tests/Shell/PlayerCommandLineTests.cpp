@@ -58,6 +58,9 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     EXPECT_EQ(scripted.options.inputScriptPath, "steps.txt");
     EXPECT_FALSE(scripted.options.framesGiven);
     EXPECT_TRUE(Parse({"-input", "steps.txt", "-frames", "9"}).options.framesGiven);
+    const Parsed servers = Parse({"-gate", "127.0.0.1:4000", "-resources", "http://127.0.0.1:8000/res"});
+    EXPECT_EQ(servers.options.gate, "127.0.0.1:4000");
+    EXPECT_EQ(servers.options.resources, "http://127.0.0.1:8000/res");
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -77,6 +80,11 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-screenshot", ""}, "-screenshot needs a file name"},
         {{"-input", ""}, "-input needs a file name"},
         {{"-input"}, "-input needs a value"},
+        {{"-gate", "localhost"}, "-gate: \"localhost\" is not host:port (port 1 to 65535)"},
+        {{"-gate", "h:0"}, "-gate: \"h:0\" is not host:port (port 1 to 65535)"},
+        {{"-gate", ":80"}, "-gate: \":80\" is not host:port (port 1 to 65535)"},
+        {{"-gate", "h:65536"}, "-gate: \"h:65536\" is not host:port (port 1 to 65535)"},
+        {{"-resources", "ftp://x"}, "-resources: \"ftp://x\" is not an http://, https:// or file:// address"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},
         {{"-headless", "-window"}, "-headless and -window exclude each other"},
