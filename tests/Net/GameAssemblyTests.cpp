@@ -2,11 +2,15 @@
 // engine's name lookups (a script's class, GetComponent(string), type lookups) find them. And the
 // game's settings from the player's command line.
 
+#include "Game/UI/ScreenEnums.tav.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <utility>
 
 using namespace tavrec::vm;
 using nettest::NetClient;
@@ -41,6 +45,28 @@ TEST(GameAssembly, EveryFoldersClassesAreFoundByNameInTheOneAssembly)
     // The messages stay in their own assembly, which the game references.
     EXPECT_EQ(tavrec::api::ClassFromName(game, "Msg", "PlayerData"), nullptr);
     EXPECT_NE(tavrec::api::ClassFromName(ImageOf("Assembly-CSharp"), "Msg", "PlayerData"), nullptr);
+}
+
+// The numbers the screens read message fields by, as the messages' Parts give them.
+TEST(GameAssembly, TheScreensEnumerationsHoldTheMessagesNumbers)
+{
+    using gameui::ClosingType;
+    using gameui::PkFightType;
+    using gameui::SlotSType;
+    using HallOfFame = gameui::UIHallofFame::UIType;
+    const std::pair<int, int> values[] = {
+        {int(SlotSType::WEAPON), 1}, {int(SlotSType::ARMOUR), 2}, {int(SlotSType::NECKLACE), 3},
+        {int(SlotSType::BOOT), 4}, {int(SlotSType::WING), 5}, {int(SlotSType::SIT), 6},
+        {int(HallOfFame::ALLFIGHT), 0}, {int(HallOfFame::HERONUM), 1}, {int(HallOfFame::HEROFIGHT), 2},
+        {int(HallOfFame::HEROAWAKE), 3}, {int(HallOfFame::GLORY), 4},
+        {int(PkFightType::VSPVP), 1}, {int(PkFightType::VS_FriendPk), 2}, {int(PkFightType::VSMODE), 3},
+        {int(PkFightType::VS_TeamPVPSeq), 4}, {int(ClosingType::CAMPFIGHTRESULT), 5}, {int(ClosingType::WANTED), 7},
+    };
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(values[i].first, values[i].second) << "row " << i;
+    const TavrecImage* game = ImageOf("Game");
+    for (const char* name : {"SlotSType", "ClosingType", "PkFightType", "UIHallofFame"})
+        EXPECT_NE(tavrec::api::ClassFromName(game, "", name), nullptr) << name;
 }
 
 TEST(GameAssembly, TheFormerFolderAssembliesAreGone)
