@@ -29,6 +29,7 @@ std::mutex s_LogMutex;
 std::vector<std::string> s_LogLines;
 std::string s_LogPartial;
 PrintfHook s_PreviousPrintfHook = nullptr;
+int s_LiveRunners = 0; // the capture is installed once while any runner lives
 
 int CaptureLogLines(int level, const char* format, va_list arguments)
 {
@@ -176,18 +177,23 @@ InputScriptRunner::InputScriptRunner(InputScript script, InputScriptServices ser
 {
     m_State->previousTextInput = GetTextInputBackend();
     SetTextInputBackend(&m_State->textInput);
-    s_PreviousPrintfHook = GetPrintfHook();
-    SetPrintfHook(CaptureLogLines);
+    if (s_LiveRunners++ == 0)
+    {
+        s_PreviousPrintfHook = GetPrintfHook();
+        SetPrintfHook(CaptureLogLines);
+    }
 }
 
 InputScriptRunner::~InputScriptRunner()
 {
-    if (GetPrintfHook() == CaptureLogLines)
-        SetPrintfHook(s_PreviousPrintfHook);
     if (GetTextInputBackend() == &m_State->textInput)
         SetTextInputBackend(m_State->previousTextInput);
     if (m_State->touchDown)
         m_State->SendTouch(kTouchCanceled, m_State->touchX, m_State->touchY, m_Frame);
+    if (--s_LiveRunners != 0)
+        return;
+    if (GetPrintfHook() == CaptureLogLines)
+        SetPrintfHook(s_PreviousPrintfHook);
     std::lock_guard<std::mutex> lock(s_LogMutex);
     s_LogLines.clear();
     s_LogPartial.clear();

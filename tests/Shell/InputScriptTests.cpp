@@ -13,13 +13,16 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Text/TextMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ovrintest
@@ -314,6 +317,38 @@ TEST_F(InputScriptRunnerTest, EveryClockStepsByOneFixedFrameUnderAScript)
     EXPECT_NEAR(m_Time->GetCurTime(), 0.02 + 3 * double(InputScriptRunner::kFrameStep), 1e-6);
     EXPECT_NEAR(m_Time->GetRealtimeSinceStartup(), 3 * double(InputScriptRunner::kFrameStep), 1e-6);
     EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), InputScriptRunner::kFrameStep);
+}
+// The game logs from any thread (the network client's reader); the runner, on the main thread,
+// sees those lines in its next step.
+TEST_F(InputScriptRunnerTest, ExpectLogSeesLinesLoggedOnOtherThreads)
+{
+    // A reader logging all along while the runner takes its frames.
+    std::atomic<int> logged{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop)
+        {
+            LogPrintf("tick %d\n", logged.load());
+            ++logged;
+        }
+    });
+    InputScriptRunner runner(Parsed("@5 expect log \"tick\"\n"), InputScriptServices{});
+    for (int frame = 1; frame < 5; ++frame)
+        EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    while (logged == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+    stop = true;
+    reader.join();
+    InputScriptRunner second(Parsed("wait Button 5\nexpect log \"logged before the step\"\n"), InputScriptServices{});
+    std::thread logger([] { LogPrintf("logged before the step\n"); });
+    logger.join();
+    EXPECT_EQ(second.RunFrame(), InputScriptStatus::Failed) << "a step that ran clears what came before it";
+    InputScriptRunner third(Parsed("@2 expect log \"between the frames\"\n"), InputScriptServices{});
+    EXPECT_EQ(third.RunFrame(), InputScriptStatus::Running);
+    std::thread between([] { LogPrintf("between the frames\n"); });
+    between.join();
+    EXPECT_EQ(third.RunFrame(), InputScriptStatus::Finished) << third.Failure();
 }
 }
 }
