@@ -5,5 +5,7 @@ import runpy
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.argv[0] = os.path.join(HERE, "..", "Game", "doubles", "game_server.py")
+DOUBLES = os.path.join(HERE, "..", "Game", "doubles")
+sys.argv[0] = os.path.join(DOUBLES, "game_server.py")
+sys.path.insert(0, DOUBLES)
 runpy.run_path(sys.argv[0], run_name="__main__")

@@ -57,6 +57,7 @@ import threading
 import time
 import warnings
 
+from control import serve_control
 from google.protobuf import descriptor_pb2, descriptor_pool, json_format, message_factory
 
 TIMEOUT = 10.0
@@ -871,27 +872,8 @@ def main():
     responder = WORLD.answers if WORLD is not None else None
     servers = {"GATE": Server("GATE", answers, responder), "GAME": Server("GAME", answers, responder)}
     ports.update({name: server.port for name, server in servers.items()})
-    control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    control.bind(("127.0.0.1", 0))
-    control.listen(1)
-    print(json.dumps({"gate": servers["GATE"].port, "game": servers["GAME"].port,
-                      "control": control.getsockname()[1]}), flush=True)
-    while True:
-        connection, _ = control.accept()
-        stream = connection.makefile("rw")
-        for line in stream:
-            try:
-                command = json.loads(line)
-                if command.get("cmd") == "quit":
-                    return 0
-                answer = handle(servers, command)
-            except (ValueError, KeyError, AttributeError, TypeError) as error:
-                answer = {"ok": False, "error": "bad command: %s" % error}
-            stream.write(json.dumps(answer) + "\n")
-            stream.flush()
-        # A control client that went away ends the double unless it serves on (the harness's).
-        if not arguments.serve:
-            return 0
+    return serve_control({"gate": servers["GATE"].port, "game": servers["GAME"].port},
+                         lambda command: handle(servers, command), arguments.serve)
 
 
 if __name__ == "__main__":

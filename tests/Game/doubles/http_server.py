@@ -24,6 +24,8 @@ import threading
 import time
 import urllib.parse
 
+from control import serve_control
+
 STARTED = time.monotonic()
 
 
@@ -146,25 +148,7 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(double))
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    control.bind(("127.0.0.1", 0))
-    control.listen(1)
-    print(json.dumps({"http": server.server_address[1], "control": control.getsockname()[1]}), flush=True)
-    while True:
-        connection, _ = control.accept()
-        stream = connection.makefile("rw")
-        for line in stream:
-            try:
-                command = json.loads(line)
-                if command.get("cmd") == "quit":
-                    return 0
-                answer = handle(double, command)
-            except (ValueError, AttributeError, TypeError) as error:
-                answer = {"ok": False, "error": "bad command: %s" % error}
-            stream.write(json.dumps(answer) + "\n")
-            stream.flush()
-        if not arguments.serve:
-            return 0
+    return serve_control({"http": server.server_address[1]}, lambda command: handle(double, command), arguments.serve)
 
 
 if __name__ == "__main__":
