@@ -81,11 +81,11 @@ struct Verb
 };
 
 const Verb kVerbs[] = {
-    {"tap", InputStepKind::Tap, true, 1},        {"drag", InputStepKind::Drag, true, 4},
-    {"press", InputStepKind::Press, true, 1},    {"release", InputStepKind::Release, true, 1},
-    {"key", InputStepKind::Key, true, 1},        {"text", InputStepKind::Text, true, 2},
-    {"wait", InputStepKind::Wait, false, 0},     {"expect", InputStepKind::Expect, false, 0},
-    {"shot", InputStepKind::Shot, false, 1},     {"log", InputStepKind::Log, false, 0},
+    {"tap", InputStepKind::Tap, true, 1},     {"drag", InputStepKind::Drag, true, 4},
+    {"press", InputStepKind::Press, true, 1}, {"release", InputStepKind::Release, true, 1},
+    {"key", InputStepKind::Key, true, 1},     {"text", InputStepKind::Text, true, 2},
+    {"wait", InputStepKind::Wait, false, 0},  {"expect", InputStepKind::Expect, false, 0},
+    {"shot", InputStepKind::Shot, false, 1},  {"log", InputStepKind::Log, false, 0},
     {"quit", InputStepKind::Quit, false, 0},
 };
 
@@ -107,8 +107,8 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
     {
         if (count == 0 && step.kind != InputStepKind::Key && step.kind != InputStepKind::Shot)
             return name + " needs a path";
-        return name + " takes " + std::to_string(verb->arguments) + (verb->arguments == 1 ? " word" : " words") +
-               ", not " + std::to_string(count);
+        return name + " takes " + std::to_string(verb->arguments) +
+               (verb->arguments == 1 ? " word" : " words") + ", not " + std::to_string(count);
     }
     switch (step.kind)
     {
@@ -202,7 +202,8 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++number;
-        const auto fail = [&](const std::string& reason) {
+        const auto fail = [&](const std::string& reason)
+        {
             error = file + ":" + std::to_string(number) + ": " + reason;
             script.steps.clear();
             return false;
@@ -223,7 +224,8 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             step.stamped = true;
             step.relative = !stamp.empty() && stamp[0] == '+';
             if (!ParseWhole(step.relative ? stamp.substr(1) : stamp, step.relative ? 0 : 1, step.frame))
-                return fail("\"" + words[0] + "\" is no frame (@FRAME counts from 1, @+N from the previous step)");
+                return fail("\"" + words[0] +
+                            "\" is no frame (@FRAME counts from 1, @+N from the previous step)");
             if (!step.relative)
             {
                 if (step.frame < lastFrame)

@@ -42,7 +42,7 @@ enum class InputStepKind
 struct InputStep
 {
     InputStepKind kind;
-    int line;             // in the script, from 1
+    int line;              // in the script, from 1
     bool relative = false; // frame counts from the previous step
     bool stamped = false;  // false: as soon as the previous step is done
     uint32_t frame = 0;
@@ -50,8 +50,8 @@ struct InputStep
     std::string argument; // key name, typed text, property, log text, file
     std::string value;    // expect's wanted value
     float dx = 0, dy = 0;
-    uint32_t frames = 0;  // drag's steps, wait's time-out
-    bool gone = false;    // wait until the object is gone
+    uint32_t frames = 0; // drag's steps, wait's time-out
+    bool gone = false;   // wait until the object is gone
 };
 
 struct InputScript
@@ -68,6 +68,7 @@ constexpr bool InputStepTakesPath(InputStepKind kind)
 }
 
 // False with "FILE:LINE: reason" in error on the first bad line.
-bool ParseInputScript(std::string_view text, const std::string& file, InputScript& script, std::string& error);
+bool ParseInputScript(std::string_view text, const std::string& file, InputScript& script,
+                      std::string& error);
 // Reads and parses the file; a file that cannot be read is reported as "FILE: reason".
 bool LoadInputScript(const std::string& file, InputScript& script, std::string& error);

@@ -81,10 +81,10 @@ struct PendingInput
         Release, // the second half of a tap: the frame after the press
         Drag,
         KeyUp,
-        Type,    // the text, the frame after its field's tap ended
+        Type, // the text, the frame after its field's tap ended
     } kind = None;
     const InputStep* step = nullptr;
-    uint32_t done = 0; // drag: moves made
+    uint32_t done = 0;  // drag: moves made
     float x = 0, y = 0; // the touch's screen position
     int keyCode = 0;
 };
@@ -105,8 +105,15 @@ struct InputScriptRunner::State
         const ScreenState& screen = GetScreenState();
         view = TouchView{float(screen.currentWidth), float(screen.currentHeight)};
         // Screen pixels count from the bottom left, view points from the top left.
-        const PlatformTouch touch{&s_ScriptTouch, &view, phase,       x,
-                                  view.height - y, touchDown ? touchX : x, view.height - (touchDown ? touchY : y), 1,
+        const float previousX = touchDown ? touchX : x, previousY = touchDown ? touchY : y;
+        const PlatformTouch touch{&s_ScriptTouch,
+                                  &view,
+                                  phase,
+                                  x,
+                                  view.height - y,
+                                  previousX,
+                                  view.height - previousY,
+                                  1,
                                   frame * double(InputScriptRunner::kFrameStep)};
         const void* all[] = {&s_ScriptTouch};
         HandleTouchEvent(&touch, 1, all, 1);
@@ -152,7 +159,8 @@ bool ReadScriptProperty(GameObject& gameObject, const std::string& name, std::st
         found = std::to_string(transform != nullptr ? transform->GetChildrenCount() : 0);
         return true;
     }
-    if (InputScriptHooks& hooks = GetInputScriptHooks(); hooks.property != nullptr && hooks.property(gameObject, name, found))
+    if (InputScriptHooks& hooks = GetInputScriptHooks();
+        hooks.property != nullptr && hooks.property(gameObject, name, found))
         return true;
     if (name == "text")
         if (TextMesh* text = gameObject.QueryComponent<TextMesh>())
@@ -202,7 +210,8 @@ InputScriptRunner::~InputScriptRunner()
 bool InputScriptRunner::Fail(const InputStep& step, const std::string& reason, InputScriptStatus status)
 {
     m_Status = status;
-    m_Failure = m_Script.file + ":" + std::to_string(step.line) + ": " + reason + " (frame " + std::to_string(m_Frame) + ")";
+    m_Failure = m_Script.file + ":" + std::to_string(step.line) + ": " + reason + " (frame " +
+                std::to_string(m_Frame) + ")";
     return false;
 }
 
@@ -283,7 +292,9 @@ bool InputScriptRunner::RunStep(const InputStep& step)
             m_State->SendTouch(kTouchCanceled, m_State->touchX, m_State->touchY, m_Frame);
         m_State->SendTouch(kTouchBegan, x, y, m_Frame);
         if (step.kind != InputStepKind::Press)
-            pending = PendingInput{step.kind == InputStepKind::Drag ? PendingInput::Drag : PendingInput::Release, &step, 0, x, y};
+            pending =
+                PendingInput{step.kind == InputStepKind::Drag ? PendingInput::Drag : PendingInput::Release,
+                             &step, 0, x, y};
         return true;
     }
     case InputStepKind::Key:
@@ -320,8 +331,8 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         if (!ReadScriptProperty(*target, step.argument, found))
             return Fail(step, "expect " + step.path + " " + step.argument + ": " + found);
         if (found != step.value)
-            return Fail(step, "expect " + step.path + " " + step.argument + ": wanted \"" + step.value + "\", found \"" +
-                                  found + "\"");
+            return Fail(step, "expect " + step.path + " " + step.argument + ": wanted \"" + step.value +
+                                  "\", found \"" + found + "\"");
         return true;
     }
     case InputStepKind::ExpectLog:
@@ -360,7 +371,9 @@ InputScriptStatus InputScriptRunner::RunFrame()
     while (m_Status == InputScriptStatus::Running && m_Next < m_Script.steps.size())
     {
         const InputStep& step = m_Script.steps[m_Next];
-        const uint32_t due = !step.stamped ? m_Frame : step.relative ? m_LastStepFrame + step.frame : step.frame;
+        const uint32_t due = !step.stamped   ? m_Frame
+                             : step.relative ? m_LastStepFrame + step.frame
+                                             : step.frame;
         if (m_Frame < due || !RunStep(step) || m_Status != InputScriptStatus::Running)
             break;
         ++m_Next;
@@ -373,7 +386,8 @@ InputScriptStatus InputScriptRunner::RunFrame()
         if (m_State->pending.kind != PendingInput::None)
             break; // the input it began ends on a later frame
     }
-    if (m_Status == InputScriptStatus::Running && m_Next == m_Script.steps.size() && m_State->pending.kind == PendingInput::None)
+    if (m_Status == InputScriptStatus::Running && m_Next == m_Script.steps.size() &&
+        m_State->pending.kind == PendingInput::None)
         m_Status = InputScriptStatus::Finished;
     return m_Status;
 }

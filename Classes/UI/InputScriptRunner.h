@@ -45,7 +45,8 @@ private:
     struct State;
     bool BeginFrame();
     bool RunStep(const InputStep& step);
-    bool Fail(const InputStep& step, const std::string& reason, InputScriptStatus status = InputScriptStatus::Failed);
+    bool Fail(const InputStep& step, const std::string& reason,
+              InputScriptStatus status = InputScriptStatus::Failed);
 
     InputScript m_Script;
     InputScriptServices m_Services;

@@ -37,7 +37,8 @@ bool StartTheSampleLevel(ES3Target*& target)
         if (mkdtemp(pattern) == nullptr || !InitializeEngine())
             return false;
         s_Bundle.path = pattern;
-        if (!WriteSampleDataFolder(s_Bundle.path) || !PlayerInitEngineNoGraphics(JoinPath(s_Bundle.path, "Data"), s_Bundle.path))
+        if (!WriteSampleDataFolder(s_Bundle.path) ||
+            !PlayerInitEngineNoGraphics(JoinPath(s_Bundle.path, "Data"), s_Bundle.path))
             return false;
         s_Target = new ES3Target(kGLESPlatformHeadless, kWidth, kHeight);
         if (s_Target->device == nullptr || !PlayerInitEngineGraphics())
@@ -83,7 +84,8 @@ void BM_SampleLevelFrame_WithInputScriptVsWithout(benchmark::State& state)
     static InputScriptRunner runner(LongScript(), InputScriptServices{});
     PairedSideBySide(
         state, 20, 1, 1.05,
-        [&] {
+        [&]
+        {
             runner.RunFrame();
             Frame(*target);
         },

@@ -35,13 +35,17 @@ TEST(GameAssembly, EveryFoldersClassesAreFoundByNameInTheOneAssembly)
         const char* name;
     };
     const Row rows[] = {
-        {"", "NetworkMgr"}, {"NetworkSendHandler", "SendHandler"}, {"Pelloran.Wexa", "WexaSocket"}, // Game/Net
-        {"", "UIGlobal"}, {"", "UIPopupManager"},                                                          // Game/UI
-        {"", "Debuger"},                                                                                   // Game/Login
-        {"", "ZemmoManager"},                                                                              // Game/Battle
+        {"", "NetworkMgr"},
+        {"NetworkSendHandler", "SendHandler"},
+        {"Pelloran.Wexa", "WexaSocket"}, // Game/Net
+        {"", "UIGlobal"},
+        {"", "UIPopupManager"}, // Game/UI
+        {"", "Debuger"},        // Game/Login
+        {"", "ZemmoManager"},   // Game/Battle
     };
     for (const Row& row : rows)
-        EXPECT_NE(tavrec::api::ClassFromName(game, row.nameSpace, row.name), nullptr) << row.nameSpace << "." << row.name;
+        EXPECT_NE(tavrec::api::ClassFromName(game, row.nameSpace, row.name), nullptr)
+            << row.nameSpace << "." << row.name;
     // The messages stay in their own assembly, which the game references.
     EXPECT_EQ(tavrec::api::ClassFromName(game, "Msg", "PlayerData"), nullptr);
     EXPECT_NE(tavrec::api::ClassFromName(ImageOf("Assembly-CSharp"), "Msg", "PlayerData"), nullptr);
@@ -55,12 +59,23 @@ TEST(GameAssembly, TheScreensEnumerationsHoldTheMessagesNumbers)
     using gameui::SlotSType;
     using HallOfFame = gameui::UIHallofFame::UIType;
     const std::pair<int, int> values[] = {
-        {int(SlotSType::WEAPON), 1}, {int(SlotSType::ARMOUR), 2}, {int(SlotSType::NECKLACE), 3},
-        {int(SlotSType::BOOT), 4}, {int(SlotSType::WING), 5}, {int(SlotSType::SIT), 6},
-        {int(HallOfFame::ALLFIGHT), 0}, {int(HallOfFame::HERONUM), 1}, {int(HallOfFame::HEROFIGHT), 2},
-        {int(HallOfFame::HEROAWAKE), 3}, {int(HallOfFame::GLORY), 4},
-        {int(PkFightType::VSPVP), 1}, {int(PkFightType::VS_FriendPk), 2}, {int(PkFightType::VSMODE), 3},
-        {int(PkFightType::VS_TeamPVPSeq), 4}, {int(ClosingType::CAMPFIGHTRESULT), 5}, {int(ClosingType::WANTED), 7},
+        {int(SlotSType::WEAPON), 1},
+        {int(SlotSType::ARMOUR), 2},
+        {int(SlotSType::NECKLACE), 3},
+        {int(SlotSType::BOOT), 4},
+        {int(SlotSType::WING), 5},
+        {int(SlotSType::SIT), 6},
+        {int(HallOfFame::ALLFIGHT), 0},
+        {int(HallOfFame::HERONUM), 1},
+        {int(HallOfFame::HEROFIGHT), 2},
+        {int(HallOfFame::HEROAWAKE), 3},
+        {int(HallOfFame::GLORY), 4},
+        {int(PkFightType::VSPVP), 1},
+        {int(PkFightType::VS_FriendPk), 2},
+        {int(PkFightType::VSMODE), 3},
+        {int(PkFightType::VS_TeamPVPSeq), 4},
+        {int(ClosingType::CAMPFIGHTRESULT), 5},
+        {int(ClosingType::WANTED), 7},
     };
     for (size_t i = 0; i < std::size(values); ++i)
         EXPECT_EQ(values[i].first, values[i].second) << "row " << i;

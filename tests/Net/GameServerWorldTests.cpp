@@ -6,8 +6,8 @@
 #include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Msg/Classes/MsgServerTime.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
-#include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
+#include "Game/Msg/Classes/ServerList.tav.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -54,7 +54,8 @@ public:
     void Request(int id, const std::string& body)
     {
         const std::string text = Base64(body);
-        std::string frame = {char(text.size() >> 8), char(text.size() & 0xff), char(id >> 8), char(id & 0xff)};
+        std::string frame = {char(text.size() >> 8), char(text.size() & 0xff), char(id >> 8),
+                             char(id & 0xff)};
         frame += text;
         ASSERT_EQ(::send(m_Socket, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
     }
@@ -76,7 +77,8 @@ private:
         std::string text;
         for (size_t i = 0; i < bytes.size(); i += 3)
         {
-            const uint32_t group = (uint8_t(bytes[i]) << 16) | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
+            const uint32_t group = (uint8_t(bytes[i]) << 16) |
+                                   (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
                                    (i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0);
             text += kDigits[group >> 18];
             text += kDigits[(group >> 12) & 63];
@@ -141,7 +143,10 @@ std::string ReadFile(const std::string& path)
 class GameServerWorld : public ::testing::Test
 {
 protected:
-    GameServerWorld() : server("--world " OVRIN_GAME_WORLDS "/sample.json --log '" + log.File("requests.log") + "'") {}
+    GameServerWorld()
+        : server("--world " OVRIN_GAME_WORLDS "/sample.json --log '" + log.File("requests.log") + "'")
+    {
+    }
 
     ovrintest::TemporaryFolder log;
     nettest::ServerDouble server;
@@ -181,7 +186,8 @@ TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
     EXPECT_FALSE(peer.has_vip()) << "only the world's fields are carried";
 
     // The world changes on command and the next answer carries the change.
-    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": "Bishop"})"),
+    EXPECT_EQ(server.Command(
+                  R"({"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": "Bishop"})"),
               R"({"ok": true})");
     game.Request(8, PlayerDataRequest(10001));
     EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(game.Answer().second))->get_Nickname()), "Bishop");
@@ -189,10 +195,14 @@ TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
     // The log: one JSON line a request, the token by its length only.
     server.Requests("GAME", 3);
     const std::string lines = ReadFile(log.File("requests.log"));
-    EXPECT_NE(lines.find(R"x("body": {"Pf": 1, "Tokenkey": "(23 characters)", "Uid": ""}, "fault": "", "id": 2)x"), std::string::npos)
+    EXPECT_NE(
+        lines.find(R"x("body": {"Pf": 1, "Tokenkey": "(23 characters)", "Uid": ""}, "fault": "", "id": 2)x"),
+        std::string::npos)
         << lines;
-    EXPECT_NE(lines.find(R"("body": {"Accid": 10001}, "fault": "", "id": 8, "name": "ID_PlayerData", "refused": "", "server": "GAME")"),
-              std::string::npos)
+    EXPECT_NE(
+        lines.find(
+            R"("body": {"Accid": 10001}, "fault": "", "id": 8, "name": "ID_PlayerData", "refused": "", "server": "GAME")"),
+        std::string::npos)
         << lines;
     EXPECT_EQ(lines.find("not-logged-in-the-clear"), std::string::npos);
 }
@@ -209,14 +219,16 @@ TEST_F(GameServerWorld, RequestsItCannotServeAreLoggedAsFaultsAndTheDoubleServes
     ASSERT_EQ(id, 2) << "the faulted requests are not answered";
     EXPECT_EQ(msg::Login::Deserialize(Stream(body))->get_Result(), 1);
     const std::string faults = server.Command(R"({"cmd": "requests", "server": "GAME", "count": 5})");
-    for (const char* fault : {"request before the login", "the server list is the gate's", "no message for id 999",
-                              "body is not a valid Msg.PlayerData"})
+    for (const char* fault : {"request before the login", "the server list is the gate's",
+                              "no message for id 999", "body is not a valid Msg.PlayerData"})
         EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
     Connection gate(server.GatePort());
     gate.Request(8, PlayerDataRequest(10001)); // the game server's request on the gate
     gate.Request(7, "");
     EXPECT_EQ(gate.Answer().first, 7) << "the double serves on";
-    EXPECT_NE(server.Command(R"({"cmd": "requests", "server": "GATE", "count": 2})").find("is not the gate's"), std::string::npos);
+    EXPECT_NE(
+        server.Command(R"({"cmd": "requests", "server": "GATE", "count": 2})").find("is not the gate's"),
+        std::string::npos);
 }
 
 TEST_F(GameServerWorld, ControlCommandsPushSetTheClockSeedAndCut)
@@ -225,7 +237,8 @@ TEST_F(GameServerWorld, ControlCommandsPushSetTheClockSeedAndCut)
     game.Request(2, Login(""));
     ASSERT_EQ(game.Answer().first, 2);
     // An unasked answer carries only the fields given: the generated class's has-flags show which.
-    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 8, "body": {"Gold": 90}})"), R"({"ok": true})");
+    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 8, "body": {"Gold": 90}})"),
+              R"({"ok": true})");
     auto [pushedId, pushed] = game.Answer();
     ASSERT_EQ(pushedId, 8);
     Ref<msg::PlayerData> change = msg::PlayerData::Deserialize(Stream(pushed));
@@ -234,13 +247,18 @@ TEST_F(GameServerWorld, ControlCommandsPushSetTheClockSeedAndCut)
     EXPECT_FALSE(change->hasNickname);
     EXPECT_FALSE(change->hasLv);
 
-    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"), R"({"ok": true, "now": 1700000000})");
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"),
+              R"({"ok": true, "now": 1700000000})");
     game.Request(6, "");
     EXPECT_EQ(msg::MsgServerTime::Deserialize(Stream(game.Answer().second))->get_Servertime(), 1700000000u);
 
-    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "seed", "file": "worlds/nosuch.json"})").rfind(R"({"ok": false)", 0), 0u);
-    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "seed", "file": "worlds/sample.json"})"), R"({"ok": true})");
-    EXPECT_EQ(server.Command(R"({"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": 3})"), R"({"ok": true})");
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "seed", "file": "worlds/nosuch.json"})")
+                  .rfind(R"({"ok": false)", 0),
+              0u);
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "seed", "file": "worlds/sample.json"})"),
+              R"({"ok": true})");
+    EXPECT_EQ(server.Command(R"({"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": 3})"),
+              R"({"ok": true})");
     game.Request(8, PlayerDataRequest(10001));
     EXPECT_EQ(game.Answer().first, -1) << "the answer was cut inside its header and the connection closed";
     EXPECT_EQ(server.Command(R"({"cmd": "nosuch"})"), R"({"ok": false, "error": "unknown command"})");
@@ -251,8 +269,10 @@ TEST(GameServerWorldFile, AWorldWithAMissingFieldIsAClearErrorAtStart)
     ovrintest::TemporaryFolder folder;
     std::ofstream(folder.File("broken.json")) << R"({"accounts": {"": {"Accid": 1}}, "servers": []})";
     int status = -1;
-    const std::string output = ovrintest::RunCommandOutput(
-        std::string("/usr/bin/python3 " OVRIN_NET_DOUBLE " --world '") + folder.File("broken.json") + "' 2>&1", &status);
+    const std::string output =
+        ovrintest::RunCommandOutput(std::string("/usr/bin/python3 " OVRIN_NET_DOUBLE " --world '") +
+                                        folder.File("broken.json") + "' 2>&1",
+                                    &status);
     EXPECT_EQ(status, 2) << output;
     EXPECT_EQ(output, "game_server: " + folder.File("broken.json") + ": missing field \"players\"\n");
     std::ofstream(folder.File("record.json")) << R"({"accounts": {"": {}}, "servers": [], "players": {}})";
@@ -269,7 +289,8 @@ namespace
 std::string PeerBody(const char* messageName, const char* text)
 {
     const google::protobuf::Descriptor* descriptor =
-        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") + messageName);
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") +
+                                                                                  messageName);
     EXPECT_NE(descriptor, nullptr) << messageName;
     if (descriptor == nullptr)
         return {};
@@ -283,7 +304,8 @@ std::string PeerBody(const char* messageName, const char* text)
 std::string PeerText(const char* messageName, const std::string& body)
 {
     const google::protobuf::Descriptor* descriptor =
-        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") + messageName);
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") +
+                                                                                  messageName);
     std::unique_ptr<google::protobuf::Message> message(
         google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
     EXPECT_TRUE(message->ParseFromString(body));
@@ -304,12 +326,13 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         int id;
         const char* requestClass; // null: an empty request
         const char* request;
-        int answerId;             // 0: no answer
+        int answerId; // 0: no answer
         const char* answerClass;
         const char* answer;
     } rows[] = {
         // A new hero joins whole; one the player has steps up a quality, carried alone.
-        {25, "AddHero", "Id: 102", 26, "Hero", "PlayerId: 10001 Cid: 102 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"},
+        {25, "AddHero", "Id: 102", 26, "Hero",
+         "PlayerId: 10001 Cid: 102 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"},
         {25, "AddHero", "Id: 101", 26, "Hero", "Cid: 101 Quality: 3"},
         // Friends: a search by name, requests by the number, an accepted request, a block.
         {103, "SearchFriend", "Sname: \"ish\"", 103, "SearchFriend",
@@ -330,7 +353,8 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         {113, "RankDatas", "Type: 5", 113, "RankDatas", "Type: 5"},
         {112, nullptr, "", 112, "GloryDatas", "Shows { EvtId: 1 Event: 1 PlayerId: 10002 Name: \"Bishop\" }"},
         // The camp fight's result by battle kind: prizes for a win, none for a loss, a bad kind refused.
-        {147, "PkFightResult", "Type: 1 Result: 1", 147, "PkFightResult", "Type: 1 Result: 1 Items { Id: 2001 Num: 3 }"},
+        {147, "PkFightResult", "Type: 1 Result: 1", 147, "PkFightResult",
+         "Type: 1 Result: 1 Items { Id: 2001 Num: 3 }"},
         {147, "PkFightResult", "Type: 4 Result: 2", 147, "PkFightResult", "Type: 4 Result: 2"},
         {147, "PkFightResult", "Type: 7 Result: 1", 0, nullptr, nullptr},
         // Liveness tier 2 (40 points) once; again, or tier 3 (not reached), refused.
@@ -344,11 +368,13 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         {207, "GetGiftWord", "Word: \"WELCOME\"", 0, nullptr, nullptr},
         // The board: 97 + 2 = 99 wins that square's items; the last move stops at 100.
         {209, nullptr, "", 209, "ChessBoard", "Post: 99 Num: 1 Time: 1700000060"},
-        {0, nullptr, "", 217, "ChessBoardItems", "Items { Id: 3001 Num: 1 }"}, // the second answer of the move
+        {0, nullptr, "", 217, "ChessBoardItems",
+         "Items { Id: 3001 Num: 1 }"}, // the second answer of the move
         {209, nullptr, "", 209, "ChessBoard", "Post: 100 Num: 0 Time: 1700000060"},
         {209, nullptr, "", 209, "ChessBoard", "Post: 100 Num: 0 Time: 1700000060"},
     };
-    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"), R"({"ok": true, "now": 1700000000})");
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"),
+              R"({"ok": true, "now": 1700000000})");
     for (const auto& row : rows)
     {
         if (row.id != 0)
@@ -368,9 +394,12 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6);
     const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* refusal : {"\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
-                                "\"refused\": \"gift word \\\"WELCOME\\\" used already\"", "\"refused\": \"no friend request from 10003\"",
-                                "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"", "\"refused\": \"no chessboard move left\""})
+    for (const char* refusal :
+         {"\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
+          "\"refused\": \"gift word \\\"WELCOME\\\" used already\"",
+          "\"refused\": \"no friend request from 10003\"",
+          "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
+          "\"refused\": \"no chessboard move left\""})
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
     // The world after: the heroes, the friend lists and the claims.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");

@@ -57,11 +57,15 @@ public:
         if (m_Process != nullptr)
             pclose(m_Process);
     }
-    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string URL(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
     std::string Command(const std::string& json, bool answered = true)
     {
         const std::string line = json + "\n";
-        if (m_Control < 0 || ::send(m_Control, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()) || !answered)
+        if (m_Control < 0 ||
+            ::send(m_Control, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()) || !answered)
             return {};
         std::string answer;
         char c = 0;
@@ -87,10 +91,10 @@ struct Fetched
 Fetched Fetch(const std::string& url)
 {
     static const WWWConnectionCallbacks callbacks = {
-        [](void* o, int32_t status, const char*) { static_cast<Fetched*>(o)->events.push_back("status " + std::to_string(status)); },
-        [](void* o, int32_t status, uint32_t, const char*) {
-            static_cast<Fetched*>(o)->events.push_back("response " + std::to_string(status));
-        },
+        [](void* o, int32_t status, const char*)
+        { static_cast<Fetched*>(o)->events.push_back("status " + std::to_string(status)); },
+        [](void* o, int32_t status, uint32_t, const char*)
+        { static_cast<Fetched*>(o)->events.push_back("response " + std::to_string(status)); },
         [](void*, uint32_t, uint32_t) {},
         [](void* o, const char*) { static_cast<Fetched*>(o)->events.push_back("failed"); },
         [](void* o) { static_cast<Fetched*>(o)->events.push_back("finished"); },
@@ -100,8 +104,10 @@ Fetched Fetch(const std::string& url)
     const auto start = std::chrono::steady_clock::now();
     OvrinWWWConnectionDelegate* connection = OvrinWWWConnectionGet(&fetched, &callbacks, {}, url.c_str());
     // Until the transfer ends (finished, failed, or an error status with its response), ten seconds at most.
-    const auto ended = [&] {
-        const auto has = [&](const char* word) {
+    const auto ended = [&]
+    {
+        const auto has = [&](const char* word)
+        {
             for (const std::string& event : fetched.events)
                 if (event.rfind(word, 0) == 0)
                     return true;
@@ -131,7 +137,8 @@ TEST(ResourceServerDouble, ServesItsFolderAndEachFaultReachesTheClient)
     Fetched version = Fetch(server.URL("/version.txt"));
     EXPECT_EQ(version.events, (std::vector<std::string>{"response 200", "finished"}));
     EXPECT_EQ(version.body, "7\n");
-    EXPECT_EQ(Fetch(server.URL("/%2e%2e/%2e%2e/%2e%2e/etc/passwd")).events, (std::vector<std::string>{"status 404", "response 404"}))
+    EXPECT_EQ(Fetch(server.URL("/%2e%2e/%2e%2e/%2e%2e/etc/passwd")).events,
+              (std::vector<std::string>{"status 404", "response 404"}))
         << "a path never leaves the folder";
 
     const struct
@@ -148,7 +155,8 @@ TEST(ResourceServerDouble, ServesItsFolderAndEachFaultReachesTheClient)
     };
     for (const auto& row : rows)
     {
-        EXPECT_EQ(server.Command(std::string(R"({"cmd": "fault", "once": true, )") + row.fault + "}"), R"({"ok": true})");
+        EXPECT_EQ(server.Command(std::string(R"({"cmd": "fault", "once": true, )") + row.fault + "}"),
+                  R"({"ok": true})");
         const Fetched fetched = Fetch(server.URL("/sample.bundle"));
         EXPECT_EQ(fetched.events, row.events) << row.fault;
         EXPECT_EQ(fetched.body.size(), row.bodyBytes) << row.fault;
@@ -158,6 +166,7 @@ TEST(ResourceServerDouble, ServesItsFolderAndEachFaultReachesTheClient)
     // Once each: the bundle comes whole again, and the log holds every request with its fault.
     EXPECT_EQ(Fetch(server.URL("/sample.bundle")).body, bundle);
     const std::string requests = server.Command(R"({"cmd": "requests"})");
-    for (const char* seen : {R"("fault": "cut")", R"("fault": "size")", R"("status": 500)", R"("path": "/version.txt")"})
+    for (const char* seen :
+         {R"("fault": "cut")", R"("fault": "size")", R"("status": 500)", R"("path": "/version.txt")"})
         EXPECT_NE(requests.find(seen), std::string::npos) << seen << "\n" << requests;
 }

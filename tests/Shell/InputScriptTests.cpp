@@ -3,6 +3,7 @@
 // whose place on screen comes from the runner's hook.
 
 #include "Classes/UI/InputScriptRunner.h"
+#include "Platform/Input/TextInput.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/GameManagers/Input/InputScriptHooks.h"
 #include "Runtime/GameManagers/Input/KeyNames.h"
@@ -108,15 +109,18 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
         {"tap Box\n", "s.txt:1: tap needs a frame (@FRAME or @+FRAMES before it)"},
         {"@0 tap Box\n", "s.txt:1: \"@0\" is no frame (@FRAME counts from 1, @+N from the previous step)"},
         {"@x tap Box\n", "s.txt:1: \"@x\" is no frame (@FRAME counts from 1, @+N from the previous step)"},
-        {"@+-1 tap Box\n", "s.txt:1: \"@+-1\" is no frame (@FRAME counts from 1, @+N from the previous step)"},
+        {"@+-1 tap Box\n",
+         "s.txt:1: \"@+-1\" is no frame (@FRAME counts from 1, @+N from the previous step)"},
         {"@3\n", "s.txt:1: a frame with no step after it"},
         {"@1 drag Box 1 2\n", "s.txt:1: drag takes 4 words, not 3"},
         {"@1 drag Box a 2 3\n", "s.txt:1: drag's dx and dy are numbers of pixels"},
         {"@1 drag Box 1 2 0\n", "s.txt:1: drag's FRAMES is a whole number of at least 1, not \"0\""},
         {"@1 key\n", "s.txt:1: key takes 1 word, not 0"},
         {"wait Box soon 3\n", "s.txt:1: wait's state is visible or gone, not \"soon\""},
-        {"wait Box visible\n", "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"visible\""},
-        {"expect Box colour red\n", "s.txt:1: unknown property \"colour\" (active, text, sprite, value, children)"},
+        {"wait Box visible\n",
+         "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"visible\""},
+        {"expect Box colour red\n",
+         "s.txt:1: unknown property \"colour\" (active, text, sprite, value, children)"},
         {"expect Box active\n", "s.txt:1: expect takes PATH PROPERTY VALUE, or log \"TEXT\""},
         {"shot\n", "s.txt:1: shot takes 1 word, not 0"},
         {"quit now\n", "s.txt:1: quit takes nothing after it"},
@@ -161,13 +165,15 @@ protected:
         SetGameManagerSlot(kInputManagerSlot, m_Input);
         m_Time = CreateObjectFromCode<TimeManager>();
         SetGameManagerSlot(kTimeManagerSlot, m_Time);
-        GetInputScriptHooks().screenPosition = [](GameObject& object, float& x, float& y) {
+        GetInputScriptHooks().screenPosition = [](GameObject& object, float& x, float& y)
+        {
             const std::string name = object.GetName();
             x = name == "Button" ? 120.0f : 300.0f;
             y = name == "Button" ? 90.0f : 200.0f;
             return true;
         };
-        GetInputScriptHooks().property = [](GameObject& object, const std::string& name, std::string& found) {
+        GetInputScriptHooks().property = [](GameObject& object, const std::string& name, std::string& found)
+        {
             if (name != "value" || std::string(object.GetName()) != "Slider")
                 return false;
             found = "0.5";
@@ -192,7 +198,8 @@ protected:
     }
 
     // What the input layer holds after each frame: "frame: touch PHASE X,Y" and "frame: KEY held".
-    std::vector<std::string> Run(const std::string& text, uint32_t frames, InputScriptStatus wanted = InputScriptStatus::Finished)
+    std::vector<std::string> Run(const std::string& text, uint32_t frames,
+                                 InputScriptStatus wanted = InputScriptStatus::Finished)
     {
         InputScriptRunner runner(Parsed(text), InputScriptServices{});
         std::vector<std::string> seen;
@@ -205,7 +212,8 @@ protected:
             Touch touch{};
             for (unsigned i = 0; GetActiveTouch(i, touch) == 1; ++i)
                 seen.push_back(std::to_string(frame) + ": touch " + kPhases[touch.phase] + " " +
-                               std::to_string(std::lround(touch.positionX)) + "," + std::to_string(std::lround(touch.positionY)));
+                               std::to_string(std::lround(touch.positionX)) + "," +
+                               std::to_string(std::lround(touch.positionY)));
             for (const char* key : {"space", "a"})
                 if (m_Input->GetKey(KeyNameToKeyCode(key)))
                     seen.push_back(std::to_string(frame) + ": " + key + " held");
@@ -239,9 +247,11 @@ TEST_F(InputScriptRunnerTest, ScriptLinesBecomeTheTouchesAndKeysTheInputLayerRec
         // A drag: press, equal steps, release where the last step ended.
         {"@1 drag Button 40 -20 2\n",
          5,
-         {"1: touch began 120,90", "2: touch moved 140,80", "3: touch moved 160,70", "4: touch ended 160,70"}},
-        {"@1 press Slider\n@+2 release Slider\n", 4, {"1: touch began 300,200", "2: touch stationary 300,200",
-                                                      "3: touch ended 300,200"}},
+         {"1: touch began 120,90", "2: touch moved 140,80", "3: touch moved 160,70",
+          "4: touch ended 160,70"}},
+        {"@1 press Slider\n@+2 release Slider\n",
+         4,
+         {"1: touch began 300,200", "2: touch stationary 300,200", "3: touch ended 300,200"}},
         // A key: down on its frame, up the frame after.
         {"@3 key space\n@+2 key a\n", 6, {"3: space held", "5: a held"}},
         // Steps without a frame run at once; @+N counts from the step before.
@@ -263,7 +273,8 @@ TEST_F(InputScriptRunnerTest, ExpectComparesWhatAUserWouldSeeAndAMismatchNamesLi
         const char* failure; // empty: passes
     } cases[] = {
         {"expect Button active true", ""},
-        {"expect Button active false", "s.txt:1: expect Button active: wanted \"false\", found \"true\" (frame 1)"},
+        {"expect Button active false",
+         "s.txt:1: expect Button active: wanted \"false\", found \"true\" (frame 1)"},
         {"expect Button children 1", ""},
         {"expect Button/Icon children 0", ""},
         {"expect Button children 2", "s.txt:1: expect Button children: wanted \"2\", found \"1\" (frame 1)"},
@@ -271,8 +282,10 @@ TEST_F(InputScriptRunnerTest, ExpectComparesWhatAUserWouldSeeAndAMismatchNamesLi
         {"expect Label text Bob", "s.txt:1: expect Label text: wanted \"Bob\", found \"Ann\" (frame 1)"},
         {"expect Slider value 0.5", ""},
         {"expect Slider value 1", "s.txt:1: expect Slider value: wanted \"1\", found \"0.5\" (frame 1)"},
-        {"expect Label value 1", "s.txt:1: expect Label value: no slider or toggle to read \"value\" from (frame 1)"},
-        {"expect Button sprite bag", "s.txt:1: expect Button sprite: no sprite to read \"sprite\" from (frame 1)"},
+        {"expect Label value 1",
+         "s.txt:1: expect Label value: no slider or toggle to read \"value\" from (frame 1)"},
+        {"expect Button sprite bag",
+         "s.txt:1: expect Button sprite: no sprite to read \"sprite\" from (frame 1)"},
         {"expect Nowhere active true", "s.txt:1: expect Nowhere active: no game object Nowhere (frame 1)"},
     };
     for (const auto& c : cases)
@@ -297,7 +310,8 @@ TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathThatNeverAppearsFailWithT
     EXPECT_EQ(m_Failure, "s.txt:1: unknown key \"nosuchkey\" (frame 1)");
     // A wait ends on the frame its object appears, and the next step runs on that frame.
     m_Button->SetActive(false);
-    InputScriptRunner runner(Parsed("wait Button 10\nexpect Button active true\nquit\n"), InputScriptServices{});
+    InputScriptRunner runner(Parsed("wait Button 10\nexpect Button active true\nquit\n"),
+                             InputScriptServices{});
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
     m_Button->SetActive(true);
@@ -325,13 +339,15 @@ TEST_F(InputScriptRunnerTest, ExpectLogSeesLinesLoggedOnOtherThreads)
     // A reader logging all along while the runner takes its frames.
     std::atomic<int> logged{0};
     std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        while (!stop)
+    std::thread reader(
+        [&]
         {
-            LogPrintf("tick %d\n", logged.load());
-            ++logged;
-        }
-    });
+            while (!stop)
+            {
+                LogPrintf("tick %d\n", logged.load());
+                ++logged;
+            }
+        });
     InputScriptRunner runner(Parsed("@5 expect log \"tick\"\n"), InputScriptServices{});
     for (int frame = 1; frame < 5; ++frame)
         EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
@@ -340,7 +356,8 @@ TEST_F(InputScriptRunnerTest, ExpectLogSeesLinesLoggedOnOtherThreads)
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
     stop = true;
     reader.join();
-    InputScriptRunner second(Parsed("wait Button 5\nexpect log \"logged before the step\"\n"), InputScriptServices{});
+    InputScriptRunner second(Parsed("wait Button 5\nexpect log \"logged before the step\"\n"),
+                             InputScriptServices{});
     std::thread logger([] { LogPrintf("logged before the step\n"); });
     logger.join();
     EXPECT_EQ(second.RunFrame(), InputScriptStatus::Failed) << "a step that ran clears what came before it";
@@ -349,6 +366,33 @@ TEST_F(InputScriptRunnerTest, ExpectLogSeesLinesLoggedOnOtherThreads)
     std::thread between([] { LogPrintf("between the frames\n"); });
     between.join();
     EXPECT_EQ(third.RunFrame(), InputScriptStatus::Finished) << third.Failure();
+}
+// Typed text goes to the field the tap opened, the frame after the tap ends; a tap that opened none
+// fails the step.
+TEST_F(InputScriptRunnerTest, TextIsTypedIntoTheFieldTheTapOpened)
+{
+    struct Field : TextInputListener
+    {
+        std::vector<std::string> heard;
+        void TextInputChanged(const std::string& text) override { heard.push_back("changed " + text); }
+        void TextInputReturned() override { heard.push_back("returned"); }
+        void TextInputCanceled() override { heard.push_back("canceled"); }
+        void TextInputKeyboardFrameChanged(float, float, float, float) override {}
+        void TextInputKeyboardWillHide() override { heard.push_back("hidden"); }
+    } field;
+    InputScriptRunner runner(Parsed("@1 text Button \"Ann B\"\n"), InputScriptServices{});
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running); // pressed
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running); // released: the field opens on it
+    GetTextInputBackend()->Begin(TextInputRequest{}, &field);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"changed Ann B", "returned"}));
+    GetTextInputBackend()->End();
+
+    InputScriptRunner unopened(Parsed("@1 text Button \"x\"\n"), InputScriptServices{});
+    for (int frame = 0; frame < 3; ++frame)
+        unopened.RunFrame();
+    EXPECT_EQ(unopened.Status(), InputScriptStatus::Failed);
+    EXPECT_EQ(unopened.Failure(), "s.txt:1: tapping Button opened no text field (frame 3)");
 }
 }
 }

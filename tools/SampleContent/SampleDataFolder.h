@@ -18,7 +18,8 @@ struct SampleDataOptions
     // With the script runtime started (and the assembly linked) the behaviour stores the script's
     // tuning values as its serialized fields.
     bool sampleScript = false;
-    // Level 0 gets the rendered scene of SampleScene.h: the game object "Main Camera" with a camera
+    // Level 0 gets the rendered scene of SampleScene.h: the game object "Main Camera" (tagged
+    // "MainCamera", as scripts and input scripts find the view) with a camera
     // that clears the screen to the default background colour, opaque; a directional light ("Sun")
     // and a point light ("Lamp"); ambient light and linear fog in the level's render settings; and
     // a cube, a sphere and a plane of the default resources' meshes, each with a mesh filter and a
