@@ -364,6 +364,13 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         // The ready online step is collected; the next is not ready, and the state comes back as it is.
         {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
         {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
+        // Tasks and achievements: the lists come whole (pushed below), a complete one's reward once.
+        {111, "FinishTask", "Id: 1001", 109, "Task", "TaskId: 1001 Type: 4 State: 1"},
+        {111, "FinishTask", "Id: 1001", 0, nullptr, nullptr}, // over already
+        {111, "FinishTask", "Id: 1002", 0, nullptr, nullptr}, // 1 of 5
+        {140, "FinishAchievement", "Id: 2001", 140, "FinishAchievement", "Id: 2001 Res: 0"},
+        {0, nullptr, "", 138, "Achievement", "AchId: 2001 Type: 1 Num: 10 State: 1"},
+        {140, "FinishAchievement", "Id: 2001", 140, "FinishAchievement", "Id: 2001 Res: 1"},
         // A gift word once per player.
         {207, "GetGiftWord", "Word: \"WELCOME\"", 0, nullptr, nullptr},
         // The board: 97 + 2 = 99 wins that square's items; the last move stops at 100.
@@ -375,6 +382,13 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
     };
     EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"),
               R"({"ok": true, "now": 1700000000})");
+    // The task list as the server sends it whole: the world's records without the double's own keys.
+    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 110})"), R"({"ok": true})");
+    auto [tasksId, tasks] = game.Answer();
+    ASSERT_EQ(tasksId, 110);
+    EXPECT_EQ(
+        PeerText("TaskData", tasks),
+        "Tasks { TaskId: 1001 Type: 4 Num: 3 State: 0 } Tasks { TaskId: 1002 Type: 1 Num: 1 State: 0 }");
     for (const auto& row : rows)
     {
         if (row.id != 0)
@@ -395,7 +409,8 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
     EXPECT_EQ(game.Answer().first, 6);
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* refusal :
-         {"\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
+         {"\"refused\": \"task 1002 is not complete\"", "\"refused\": \"no task 1001\"",
+          "\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
           "\"refused\": \"gift word \\\"WELCOME\\\" used already\"",
           "\"refused\": \"no friend request from 10003\"",
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",

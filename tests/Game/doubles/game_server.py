@@ -37,6 +37,8 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
   {"cmd": "world", "op": "seed", "file": "worlds/x.json"}    the world afresh from a file
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
+  {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
+                                                             139 achievements), the first player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
   {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
@@ -548,8 +550,7 @@ def answer_server_time(world, server, request):
 
 def answer_player_data(world, server, request):
     with world.lock:
-        player = world.player(server)
-        fields = {name: value for name, value in (player or {}).items() if name[:1].isupper()}
+        fields = message_fields(world.player(server) or {})
     fields["Accid"] = server.session["accid"]
     return [(8, world.message("PlayerData", fields))]
 
@@ -761,11 +762,50 @@ def answer_chessboard(world, server, request):
     return answers
 
 
+def message_fields(record):
+    """A world record's message fields: its capitalised keys (lower-case keys are the double's own,
+    such as the count "need" that completes a task)."""
+    return {key: value for key, value in record.items() if key[:1].isupper()}
+
+
+def answer_finish_task(world, server, request):
+    """A task whose progress reached its need and whose reward waits is over: the notice with State
+    1 takes it off the client's list; any other claim is refused (the client reads no answer)."""
+    with world.lock:
+        tasks = world.player(server).setdefault("tasks", [])
+        task = next((entry for entry in tasks if entry.get("TaskId") == request.Id), None)
+        if task is None:
+            return refuse(server, "no task %d" % request.Id)
+        if task.get("Num", 0) < task.get("need", 0):
+            return refuse(server, "task %d is not complete" % request.Id)
+        tasks.remove(task)
+        return [(109, world.message("Task", {"TaskId": task["TaskId"], "Type": task.get("Type", 0), "State": 1}))]
+
+
+def answer_finish_achievement(world, server, request):
+    """A complete achievement's reward once: the claim's answer (Res 0) and the achievement with
+    State 1; a claim of one not complete or claimed already is answered Res 1, the world unchanged."""
+    with world.lock:
+        achievements = world.player(server).setdefault("achievements", [])
+        achievement = next((entry for entry in achievements if entry.get("AchId") == request.Id), None)
+        if achievement is None or achievement.get("State", 0) != 0 or achievement.get("Num", 0) < achievement.get("need", 0):
+            refuse(server, "achievement %d has no reward waiting" % request.Id)
+            return [(140, world.message("FinishAchievement", {"Id": request.Id, "Res": 1}))]
+        achievement["State"] = 1
+        return [(140, world.message("FinishAchievement", {"Id": request.Id, "Res": 0})),
+                (138, world.message("Achievement", message_fields(achievement)))]
+
+
+# The lists the server sends whole, unasked (a push without a body sends the world's).
+WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
+
+
 # Request id: its answer frames, from the world and the signed-in account.
 EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 103: answer_search_friend,
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
-             203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard}
+             203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
+             140: answer_finish_achievement}
 
 
 def world_path(name):
@@ -840,7 +880,15 @@ def handle_world_command(servers, server, command):
             name = NAMES.get(command["id"], "")
             if client is None or not name.startswith("ID_"):
                 return {"ok": False, "error": "no client, or no message for id %s" % command["id"]}
-            body = world.message(name[3:], command.get("body", {}))
+            fields = command.get("body")
+            if fields is None and command["id"] in WORLD_PUSHES:
+                message, list_name, world_name = WORLD_PUSHES[command["id"]]
+                with world.lock:
+                    accid = str(command.get("accid", next(iter(world.world["players"]))))
+                    entries = [message_fields(entry) for entry in world.world["players"][accid].get(world_name, [])]
+                body = world.message(message, {list_name: entries} if entries else {})
+            else:
+                body = world.message(name[3:], fields or {})
             server.send_answer(client, command["id"], body)
             return {"ok": True}
     except (KeyError, ValueError, IndexError, TypeError, json_format.ParseError, WorldError) as error:
