@@ -371,6 +371,12 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         {140, "FinishAchievement", "Id: 2001", 140, "FinishAchievement", "Id: 2001 Res: 0"},
         {0, nullptr, "", 138, "Achievement", "AchId: 2001 Type: 1 Num: 10 State: 1"},
         {140, "FinishAchievement", "Id: 2001", 140, "FinishAchievement", "Id: 2001 Res: 1"},
+        // The limited level-up's prizes: one that can be claimed once; claimed already or not reached,
+        // refused.
+        {216, "TimeLvPrize", "Id: 2", 211, "ActivityInfo",
+         "LvPrize { Id: 1 State: 2 } LvPrize { Id: 2 State: 2 } LvPrize { Id: 3 State: 0 }"},
+        {216, "TimeLvPrize", "Id: 2", 0, nullptr, nullptr},
+        {216, "TimeLvPrize", "Id: 3", 0, nullptr, nullptr},
         // A gift word once per player.
         {207, "GetGiftWord", "Word: \"WELCOME\"", 0, nullptr, nullptr},
         // The board: 97 + 2 = 99 wins that square's items; the last move stops at 100.
@@ -409,8 +415,10 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
     EXPECT_EQ(game.Answer().first, 6);
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* refusal :
-         {"\"refused\": \"task 1002 is not complete\"", "\"refused\": \"no task 1001\"",
-          "\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
+         {"\"refused\": \"level-up prize 2 claimed already\"",
+          "\"refused\": \"level-up prize 3 is not reached\"", "\"refused\": \"task 1002 is not complete\"",
+          "\"refused\": \"no task 1001\"", "\"refused\": \"liveness tier 2 claimed already\"",
+          "\"refused\": \"liveness tier 3 not reached\"",
           "\"refused\": \"gift word \\\"WELCOME\\\" used already\"",
           "\"refused\": \"no friend request from 10003\"",
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",

@@ -26,12 +26,14 @@ GATE answers the server list (its servers, the first one at GAME's port), GAME t
 account by its Uid, "" being the empty Uid the client sends until an account service gives one;
 unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
 for the signed-in account: player data, heroes, friends, rank and glory lists, the camp-fight
-result and the liveness, online prize, gift word and chessboard claims, changing the world as a
-server would and refusing what a server would (a claim twice, a friend request not waiting; the
-log line's "refused" says why); other requests are logged and left unanswered. A request on
+result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
+claims, changing the world as a server would and refusing what a server would (a claim twice, a
+friend request not waiting; the log line's "refused" says why); other requests are logged and left
+unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
 faults and not answered; the double keeps serving. With --log FILE every request is one JSON line
-there: {"time", "server", "id", "name", "body" (decoded), "fault"}. With --serve the control port
+there: {"time", "server", "id", "name", "body" (decoded, secrets by their length), "fault",
+"refused"}. With --serve the control port
 needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "get"}                             the world as JSON
   {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
@@ -796,6 +798,21 @@ def answer_finish_achievement(world, server, request):
                 (138, world.message("Achievement", message_fields(achievement)))]
 
 
+def answer_time_lv_prize(world, server, request):
+    """A limited level-up prize that can be claimed (State 1) is claimed (State 2) and the prize
+    list sent as a part of the activity state; one not reached or claimed already is refused (the
+    client reads no answer under 216)."""
+    with world.lock:
+        prizes = world.player(server).setdefault("activity", {}).setdefault("LvPrize", [])
+        prize = next((entry for entry in prizes if entry.get("Id") == request.Id), None)
+        if prize is None or prize.get("State", 0) == 0:
+            return refuse(server, "level-up prize %d is not reached" % request.Id)
+        if prize.get("State") != 1:
+            return refuse(server, "level-up prize %d claimed already" % request.Id)
+        prize["State"] = 2
+        return [(211, world.message("ActivityInfo", {"LvPrize": prizes}))]
+
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -805,7 +822,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
-             140: answer_finish_achievement}
+             140: answer_finish_achievement, 216: answer_time_lv_prize}
 
 
 def world_path(name):
