@@ -334,6 +334,15 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         {25, "AddHero", "Id: 102", 26, "Hero",
          "PlayerId: 10001 Cid: 102 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"},
         {25, "AddHero", "Id: 101", 26, "Hero", "Cid: 101 Quality: 3"},
+        // Equipment strengthened at a team slot's position: the slot's change carries its Eq list alone.
+        {40, "EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 10", 39, "TeamData",
+         "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 Lv: 13 } } Eq { Slot: 2 }"},
+        {40, "EquiptIntensify", "Slot: 1 Eqslot: 2 Num: 1", 0, nullptr, nullptr}, // nothing worn there
+        // The formation: owned heroes (102 joined above) at most once, as many positions as before.
+        {57, "SetAllFormation", "Format { Slot: 1 Id: 102 } Format { Slot: 2 Id: 101 }", 57,
+         "SetAllFormation", "Format { Slot: 1 Id: 102 } Format { Slot: 2 Id: 101 }"},
+        {57, "SetAllFormation", "Format { Slot: 1 Id: 999 } Format { Slot: 2 Id: 0 }", 0, nullptr, nullptr},
+        {57, "SetAllFormation", "Format { Slot: 1 Id: 101 } Format { Slot: 2 Id: 101 }", 0, nullptr, nullptr},
         // Friends: a search by name, requests by the number, an accepted request, a block.
         {103, "SearchFriend", "Sname: \"ish\"", 103, "SearchFriend",
          "Sname: \"ish\" Sfriend { Fid: 10002 Fname: \"Bishop\" Lv: 20 Fight: 2600 State: 1 }"},
@@ -416,9 +425,11 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* refusal :
          {"\"refused\": \"level-up prize 2 claimed already\"",
-          "\"refused\": \"level-up prize 3 is not reached\"", "\"refused\": \"task 1002 is not complete\"",
-          "\"refused\": \"no task 1001\"", "\"refused\": \"liveness tier 2 claimed already\"",
-          "\"refused\": \"liveness tier 3 not reached\"",
+          "\"refused\": \"level-up prize 3 is not reached\"",
+          "\"refused\": \"no equipment at team slot 1 position 2\"",
+          "\"refused\": \"the formation does not fit the team\"",
+          "\"refused\": \"task 1002 is not complete\"", "\"refused\": \"no task 1001\"",
+          "\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
           "\"refused\": \"gift word \\\"WELCOME\\\" used already\"",
           "\"refused\": \"no friend request from 10003\"",
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
@@ -426,8 +437,10 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
     // The world after: the heroes, the friend lists and the claims.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
-    for (const char* after : {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("used_by": [10001])",
-                              R"("Banfriends": [{"Fid": 10003)"})
+    for (const char* after :
+         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("used_by": [10001])",
+          R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 101})",
+          R"("Eq": {"Id": 5001, "Lv": 13})"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
 }
 

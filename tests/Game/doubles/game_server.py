@@ -25,7 +25,8 @@ With --world FILE (tests/Game/doubles/worlds/*.json) it is a stateful game serve
 GATE answers the server list (its servers, the first one at GAME's port), GAME the login (an
 account by its Uid, "" being the empty Uid the client sends until an account service gives one;
 unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
-for the signed-in account: player data, heroes, friends, rank and glory lists, the camp-fight
+for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
+rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
 claims, changing the world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
@@ -813,6 +814,35 @@ def answer_time_lv_prize(world, server, request):
         return [(211, world.message("ActivityInfo", {"LvPrize": prizes}))]
 
 
+def answer_equipt_intensify(world, server, request):
+    """Strengthens the equipment at a team slot's position by Num levels; the slot's change (its Eq
+    list alone) comes back under 39. A slot or position without equipment is refused."""
+    with world.lock:
+        team = world.player(server).setdefault("team", [])
+        slot = next((entry for entry in team if entry.get("Slot") == request.Slot), None)
+        position = next((eq for eq in (slot or {}).get("Eq", []) if eq.get("Slot") == request.Eqslot), None)
+        if position is None or "Eq" not in position or request.Num == 0:
+            return refuse(server, "no equipment at team slot %d position %d" % (request.Slot, request.Eqslot))
+        position["Eq"]["Lv"] = position["Eq"].get("Lv", 0) + request.Num
+        return [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
+
+
+def answer_set_all_formation(world, server, request):
+    """A formation of as many positions as the stored one, numbered from 1, each empty (0) or a hero
+    the player owns at most once, becomes the formation and comes back; anything else is refused."""
+    with world.lock:
+        player = world.player(server)
+        formation = player.setdefault("formation", [])
+        owned = {hero.get("Cid") for hero in player.get("heroes", [])}
+        placed = [entry.Id for entry in request.Format if entry.Id != 0]
+        numbered = [entry.Slot for entry in request.Format] == list(range(1, len(request.Format) + 1))
+        if len(request.Format) != len(formation) or not numbered or any(cid not in owned for cid in placed) or \
+                len(placed) != len(set(placed)):
+            return refuse(server, "the formation does not fit the team")
+        player["formation"] = [{"Slot": entry.Slot, "Id": entry.Id} for entry in request.Format]
+        return [(57, world.message("SetAllFormation", {"Format": player["formation"]}))]
+
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -822,7 +852,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
-             140: answer_finish_achievement, 216: answer_time_lv_prize}
+             140: answer_finish_achievement, 216: answer_time_lv_prize, 40: answer_equipt_intensify,
+             57: answer_set_all_formation}
 
 
 def world_path(name):
