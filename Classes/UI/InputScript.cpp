@@ -190,6 +190,9 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
 {
     script.file = file;
     script.steps.clear();
+    // A file saved with a UTF-8 byte order mark starts after it.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     uint32_t lastFrame = 0;
     int lastFrameLine = 0;
     int number = 0;

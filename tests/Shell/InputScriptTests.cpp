@@ -135,6 +135,8 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
     }
     InputScript script;
     std::string error;
+    EXPECT_TRUE(ParseInputScript("\xEF\xBB\xBF@1 tap A\r\n\r\nquit\r\n", "s.txt", script, error)) << error;
+    EXPECT_EQ(script.steps.size(), 2u) << "a byte order mark and CR LF line ends are no part of a step";
     EXPECT_FALSE(ParseInputScript(std::string("log a\0b\n", 8), "s.txt", script, error));
     EXPECT_EQ(error, "s.txt:1: holds a NUL byte");
     EXPECT_FALSE(LoadInputScript("/nonexistent/script.txt", script, error));
