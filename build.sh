@@ -180,18 +180,43 @@ case "${1:-}" in
 run)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
     cmake --build build/release -j "$jobs"
-    rm -rf build/release/SampleBundle
-    ./build/release/bin/WriteSampleDataFolder build/release/SampleBundle
     shift
-    # The player takes this shell's place, so SIGTERM, SIGINT and SIGHUP sent to the run reach it.
-    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" exec ./build/release/bin/OvrinPlayer "$@"
+    # The game's harness: the game-server double over the sample world and the resource server's
+    # double over the sample bundle, on loopback ports, their addresses given to the player as
+    # settings (a real server is the same setting); both stop with the player. Each prints its
+    # ports first; their request logs are under build/release/run.
+    run_dir=build/release/run
+    rm -rf build/release/SampleBundle "$run_dir"
+    mkdir -p "$run_dir"
+    exec {game_out}< <(exec /usr/bin/python3 -u tests/Game/doubles/game_server.py --serve \
+        --world tests/Game/doubles/worlds/sample.json --log "$run_dir/game-requests.log")
+    game_pid=$!
+    trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
+    read -r game_ports <&"$game_out"
+    gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
+    ./build/release/bin/WriteSampleDataFolder build/release/SampleBundle --gate "127.0.0.1:$gate"
+    exec {http_out}< <(exec /usr/bin/python3 -u tests/Game/doubles/http_server.py --serve \
+        --log "$run_dir/http-requests.log" build/release/SampleBundle)
+    http_pid=$!
+    read -r http_ports <&"$http_out"
+    resources=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$http_ports")
+    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" ./build/release/bin/OvrinPlayer -gate "127.0.0.1:$gate" \
+        -resources "http://127.0.0.1:$resources/" "$@" &
+    player_pid=$!
+    # SIGTERM, SIGINT and SIGHUP sent to the run reach the player, which ends as it would alone.
+    trap 'kill -TERM "$player_pid" 2>/dev/null || true' TERM INT HUP
+    status=0
+    while kill -0 "$player_pid" 2>/dev/null; do
+        wait "$player_pid" && status=0 || status=$?
+    done
+    exit "$status"
     ;;
 net)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
     cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
     shift
     # The double prints its ports first, then every frame it reads (<-) and sends (->).
-    exec {double_out}< <(exec /usr/bin/python3 -u tests/Net/game_server_double.py --sign-in)
+    exec {double_out}< <(exec /usr/bin/python3 -u tests/Game/doubles/game_server.py --sign-in)
     double_pid=$!
     trap 'kill "$double_pid" 2>/dev/null || true' EXIT
     read -r ports <&"$double_out"

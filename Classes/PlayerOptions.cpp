@@ -1,5 +1,7 @@
 #include "Classes/PlayerOptions.h"
 
+#include "Game/Net/GateAddress.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -29,6 +31,10 @@ const char* PlayerUsage()
            "in a window when a display is there, headless otherwise.\n"
            "  -frames <n>        run n frames, then end (default 60; 0: until closed or told to end)\n"
            "  -screenshot <file> write the last frame to a PNG file at the end\n"
+           "  -input <file>      drive the player with an input script; the run ends with it\n"
+           "                     (unless -frames ends it first)\n"
+           "  -gate <host:port>  the game's gate server (default: the level's)\n"
+           "  -resources <url>   the game's resource server (http://, https:// or file://)\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
            "  -width <pixels>    window or headless screen width (default 640)\n"
@@ -60,7 +66,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.window = true;
         else if (name == "batchmode" || name == "automated" || name == "report")
             continue;
-        else if (name == "frames" || name == "width" || name == "height" || name == "screenshot")
+        else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "input" ||
+                 name == "gate" || name == "resources")
         {
             if (i + 1 >= argc)
             {
@@ -68,14 +75,36 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 return false;
             }
             const char* value = argv[++i];
-            if (name == "screenshot")
+            options.framesGiven = options.framesGiven || name == "frames";
+            if (name == "gate")
+            {
+                std::string host;
+                int port = 0;
+                if (!ParseGateAddress(value, host, port))
+                {
+                    error = std::string("-gate: \"") + value + "\" is not host:port (port 1 to 65535)";
+                    return false;
+                }
+                options.gate = value;
+            }
+            else if (name == "resources")
+            {
+                const std::string url = value;
+                if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0 && url.rfind("file://", 0) != 0)
+                {
+                    error = "-resources: \"" + url + "\" is not an http://, https:// or file:// address";
+                    return false;
+                }
+                options.resources = url;
+            }
+            else if (name == "screenshot" || name == "input")
             {
                 if (*value == '\0')
                 {
-                    error = "-screenshot needs a file name";
+                    error = "-" + name + " needs a file name";
                     return false;
                 }
-                options.lastFramePath = value;
+                (name == "input" ? options.inputScriptPath : options.lastFramePath) = value;
             }
             else if (!ParseCount(name.c_str(), value, name == "frames" ? 0 : 1, name == "frames" ? 2147483647 : 16384,
                                  name == "frames" ? options.frames : (name == "width" ? options.width : options.height), error))

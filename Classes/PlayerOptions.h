@@ -8,12 +8,18 @@
 struct PlayerOptions
 {
     int frames = 60;     // 0: until the window closes or the process is told to end
+    bool framesGiven = false; // -frames was on the command line
     int width = 640;     // window or headless screen, in pixels
     int height = 480;
     bool headless = false;
     bool window = false;
     bool help = false;
     std::string lastFramePath; // empty: not written
+    std::string inputScriptPath; // empty: no input script (Classes/UI/InputScript.h)
+    // The game's servers, as settings: the gate ("host:port", read by the network client from the
+    // command line) and the resource server's address; empty: the level's own.
+    std::string gate;
+    std::string resources;
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

@@ -5,6 +5,7 @@
 #include "Classes/OvrinAppController.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/ShellEngine.h"
+#include "Classes/UI/InputScriptRunner.h"
 #include "Classes/UI/WindowInput.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/Screen.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 
 namespace
@@ -29,26 +31,40 @@ bool s_LastFrameWritten = false;
 bool s_LastFrameFailed = false;
 uint32_t s_FramesRun = 0;
 
+// The main display's last presented frame as PNG.
+bool WritePresentedFrame(const std::string& path, std::string& error)
+{
+    DisplayManager* displays = DisplayManager::Instance();
+    OvrinDisplaySurfaceGLES* surface = displays != nullptr ? displays->mainDisplay()->surfaceGLES() : nullptr;
+    const GLESDrawable* layer = surface != nullptr ? surface->layer : nullptr;
+    if (layer == nullptr || layer->GetPresentCount() == 0)
+        error = "No frame was presented: " + path + " not written";
+    else if (!WritePNGFile(path, layer->GetWidth(), layer->GetHeight(), layer->LastFramePixels(), error) && error.empty())
+        error = "cannot write " + path;
+    return error.empty();
+}
+
 // The main display's last presented frame, once.
 void WriteLastFrame()
 {
     if (s_Options.lastFramePath.empty() || s_LastFrameWritten)
         return;
     s_LastFrameWritten = true;
-    DisplayManager* displays = DisplayManager::Instance();
-    OvrinDisplaySurfaceGLES* surface = displays != nullptr ? displays->mainDisplay()->surfaceGLES() : nullptr;
-    const GLESDrawable* layer = surface != nullptr ? surface->layer : nullptr;
     std::string error;
-    if (layer == nullptr || layer->GetPresentCount() == 0)
-        error = "No frame was presented: " + s_Options.lastFramePath + " not written";
-    else if (!WritePNGFile(s_Options.lastFramePath, layer->GetWidth(), layer->GetHeight(), layer->LastFramePixels(), error) &&
-             error.empty())
-        error = "cannot write " + s_Options.lastFramePath;
-    if (error.empty())
+    if (WritePresentedFrame(s_Options.lastFramePath, error))
         return;
     // The run asked for the picture: without it the run failed.
     s_LastFrameFailed = true;
     std::fprintf(stderr, "OvrinPlayer: %s\n", error.c_str());
+}
+
+// The input script's runner takes each frame's steps before the engine reads the frame's input.
+std::unique_ptr<InputScriptRunner> s_InputScript;
+void (*s_UpdateShellInput)() = nullptr;
+void UpdateShellInputWithScript()
+{
+    s_InputScript->RunFrame();
+    s_UpdateShellInput();
 }
 
 // Once a turn: the window's close button, or the frame count reached.
@@ -68,6 +84,8 @@ bool ShouldEnd()
     }
     if (PollGLESWindowCloseRequest())
         return true;
+    if (s_InputScript != nullptr && s_InputScript->Status() != InputScriptStatus::Running)
+        return true;
     return s_Options.frames > 0 && s_FramesRun >= static_cast<uint32_t>(s_Options.frames);
 }
 
@@ -85,6 +103,18 @@ int main(int argc, char** argv)
     {
         std::fputs(PlayerUsage(), stdout);
         return 0;
+    }
+    // A bad script ends the run before its first frame.
+    InputScript script;
+    if (!s_Options.inputScriptPath.empty())
+    {
+        if (!LoadInputScript(s_Options.inputScriptPath, script, error))
+        {
+            std::fprintf(stderr, "OvrinPlayer: %s\n", error.c_str());
+            return 2;
+        }
+        if (!s_Options.framesGiven)
+            s_Options.frames = 0;
     }
     const std::string bundle = GetApplicationBundlePath();
     // Writes to closed sockets return errors instead of ending the process.
@@ -110,6 +140,12 @@ int main(int argc, char** argv)
     if (!IsGLESPlatformHeadless())
         InstallWindowInput(static_cast<float>(width), static_cast<float>(height));
     InstallGameControllers();
+    if (!s_Options.inputScriptPath.empty())
+    {
+        s_InputScript = std::make_unique<InputScriptRunner>(std::move(script), InputScriptServices{WritePresentedFrame});
+        s_UpdateShellInput = GetShellEngine().UpdateShellInput;
+        GetShellEngine().UpdateShellInput = UpdateShellInputWithScript;
+    }
 
     OvrinAppController controller;
     controller.bundlePath = bundle;
@@ -123,8 +159,20 @@ int main(int argc, char** argv)
     std::printf("Ran %u frames\n", s_FramesRun);
     std::fflush(stdout);
     WriteLastFrame();
+    int scriptStatus = 0;
+    if (s_InputScript != nullptr)
+    {
+        const InputScriptStatus ended = s_InputScript->Status();
+        if (ended == InputScriptStatus::Failed || ended == InputScriptStatus::Invalid)
+        {
+            std::fprintf(stderr, "OvrinPlayer: %s\n", s_InputScript->Failure().c_str());
+            scriptStatus = ended == InputScriptStatus::Invalid ? 2 : 1;
+        }
+        GetShellEngine().UpdateShellInput = s_UpdateShellInput;
+        s_InputScript.reset();
+    }
     UninstallWindowInput();
     DisplayManager::Release();
     ShutdownGLESPlatform();
-    return status != 0 ? status : s_LastFrameFailed ? 1 : 0;
+    return status != 0 ? status : scriptStatus != 0 ? scriptStatus : s_LastFrameFailed ? 1 : 0;
 }

@@ -57,13 +57,9 @@ set(OVRIN_LAYERS
     Managed/Engine
     Runtime/Mono
     Runtime/ScriptBindings
-    # The game's login services and the screens' shared state, below the network client
-    Game/Login
-    Game/UI
-    # The battle flow's manager as the network client reaches it
-    Game/Battle
-    # The game network client
-    Game/Net
+    # The game: the network client, the game's data, login, battles and screens, folders of one area
+    # that name each other freely (the kits' areas go below it)
+    Game
     # The sample game's scripts (the sample level's network sign-in runs on the client)
     Game/Sample
     # The player: start-up, the frame loop, level loading, and the engine's composition

@@ -4,14 +4,10 @@
 // cancel it. One movie at a time; the application stops it when it resigns active. Main thread.
 
 #include "Platform/Video/MovieScreen.h"
+#include "Runtime/ObjectModel/Math/Color.h"
 
 #include <memory>
 #include <string>
-
-struct ColorRGBAf
-{
-    float r, g, b, a;
-};
 
 class MoviePlayerContext;
 

@@ -3,11 +3,13 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/DeveloperBuild.h"
+#include "Game/Net/GateAddress.h"
 #include "Game/Net/SharedValue.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/PlayerPrefs.h"
+#include "Runtime/ObjectModel/Utilities/CommandLine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -274,6 +276,9 @@ void NetworkMgr::Start()
     Ref<pelloran::wexa::WexaSocket> socket = sock;
     socket->Reset();
     Log("network start...");
+    // The player's -gate setting takes the place of the level's gate (a double's, a real server's).
+    if (std::string host; ParseGateAddress(GetFirstCommandLineValue("gate"), host, GatePort))
+        GateIP = String::New(host.c_str());
     SetServer(GateIP, GatePort, ServerType::Server_Gate);
     _curConnType = ServerType::Server_Gate;
     SetConState(SockState::e_tryconnect);

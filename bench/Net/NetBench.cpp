@@ -49,7 +49,7 @@ void StartRuntimeOnce()
 {
     static bool started = [] {
         Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        Runtime::ExpectAssemblies({"GameNet", "GameLogin", "GameUI", "NetBenchSupport"});
+        Runtime::ExpectAssemblies({"Game", "NetBenchSupport"});
         // The shipped default: the network client's log is off.
         gamelogin::Debuger::EnableLog = false;
         return true;

@@ -48,7 +48,7 @@ const Client& StartOnce()
         InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
                            reinterpret_cast<const void*>(&DiscardLog));
         InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
-        Runtime::ExpectAssemblies({"GameNet", "SampleGame"});
+        Runtime::ExpectAssemblies({"Game", "SampleGame"});
         Client made;
         // One socket for the process, emptied before each input (a new one clears two 8 MiB rings).
         made.socket = New<pelloran::wexa::WexaSocket>().Get();

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // which took nearly all of each input's time.
     static tavrec::gc::Root<pelloran::wexa::WexaSocket> s_Socket = [] {
         Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        Runtime::ExpectAssemblies({"GameNet"});
+        Runtime::ExpectAssemblies({"Game"});
         return New<pelloran::wexa::WexaSocket>().Get();
     }();
     if (size < 1)

@@ -269,9 +269,9 @@ bool LogLines::Contains(const std::string& text)
     return false;
 }
 
-ServerDouble::ServerDouble()
+ServerDouble::ServerDouble(const std::string& arguments)
 {
-    const std::string command = std::string("/usr/bin/python3 ") + OVRIN_NET_DOUBLE;
+    const std::string command = std::string("/usr/bin/python3 ") + OVRIN_NET_DOUBLE + " " + arguments;
     m_Process = popen(command.c_str(), "r");
     if (m_Process == nullptr)
     {

@@ -55,7 +55,8 @@ public:
 class ServerDouble
 {
 public:
-    ServerDouble();
+    // arguments: the double's options ("--world FILE --log FILE"), after its path.
+    explicit ServerDouble(const std::string& arguments = "");
     ~ServerDouble();
     ServerDouble(const ServerDouble&) = delete;
     ServerDouble& operator=(const ServerDouble&) = delete;

@@ -14,7 +14,7 @@ public:
     void SetUp() override
     {
         tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        tavrec::vm::Runtime::ExpectAssemblies({"GameNet", "GameLogin", "GameUI", "GameBattle", "NetTestSupport"});
+        tavrec::vm::Runtime::ExpectAssemblies({"Game", "NetTestSupport"});
 #if defined(__SANITIZE_THREAD__)
         // TSan holds back the signals with which the collector stops the world (a collection then
         // aborts): the thread suites run with collection off there.

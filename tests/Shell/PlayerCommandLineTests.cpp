@@ -54,6 +54,13 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     EXPECT_TRUE(Parse({"--help"}).options.help);
     EXPECT_EQ(Parse({}).options.frames, 60);
     EXPECT_EQ(Parse({"-frames", "0"}).options.frames, 0);
+    const Parsed scripted = Parse({"-input", "steps.txt"});
+    EXPECT_EQ(scripted.options.inputScriptPath, "steps.txt");
+    EXPECT_FALSE(scripted.options.framesGiven);
+    EXPECT_TRUE(Parse({"-input", "steps.txt", "-frames", "9"}).options.framesGiven);
+    const Parsed servers = Parse({"-gate", "127.0.0.1:4000", "-resources", "http://127.0.0.1:8000/res"});
+    EXPECT_EQ(servers.options.gate, "127.0.0.1:4000");
+    EXPECT_EQ(servers.options.resources, "http://127.0.0.1:8000/res");
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -71,6 +78,13 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-frames"}, "-frames needs a value"},
         {{"-width", "0"}, "-width: \"0\" is out of range (1 to 16384)"},
         {{"-screenshot", ""}, "-screenshot needs a file name"},
+        {{"-input", ""}, "-input needs a file name"},
+        {{"-input"}, "-input needs a value"},
+        {{"-gate", "localhost"}, "-gate: \"localhost\" is not host:port (port 1 to 65535)"},
+        {{"-gate", "h:0"}, "-gate: \"h:0\" is not host:port (port 1 to 65535)"},
+        {{"-gate", ":80"}, "-gate: \":80\" is not host:port (port 1 to 65535)"},
+        {{"-gate", "h:65536"}, "-gate: \"h:65536\" is not host:port (port 1 to 65535)"},
+        {{"-resources", "ftp://x"}, "-resources: \"ftp://x\" is not an http://, https:// or file:// address"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},
         {{"-headless", "-window"}, "-headless and -window exclude each other"},
@@ -475,6 +489,52 @@ TEST(PlayerExecutable, TheSampleLevelInAWindowUnderAVirtualDisplayIsItsRawGLFram
                                              (300 - kSampleFrameHeight) / 2, kSampleFrameWidth, kSampleFrameHeight);
     ExpectTheSceneDrawn(window, kSampleFrameWidth);
     EXPECT_LE(LargestDifference(window, RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight)), 1);
+}
+// An input script drives the run to its end: its steps run on the sample level, its shots are the
+// same on every run (the clocks step by fixed frames), a bad line ends the player before its first
+// frame with status 2, and a failed step ends the run with status 1 and names the step.
+TEST(PlayerExecutable, AnInputScriptDrivesTheRunAndEndsIt)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    const auto script = [&](const std::string& name, const std::string& text) {
+        std::ofstream(bundle.File(name)) << text;
+        return bundle.File(name);
+    };
+    std::string shots[2];
+    for (std::string& shot : shots)
+    {
+        shot = bundle.File("shot" + std::to_string(&shot - shots) + ".png");
+        const std::string steps = script("steps.txt", "wait Cube visible 10\n@+2 tap Cube\nexpect Cube active true\n"
+                                                      "expect \"Main Camera\" children 0\n@+1 key space\nshot " + shot +
+                                                      "\nlog the script is done\n");
+        CommandRun run = Shell(headless + Player(bundle, "-width 160 -height 120 -input '" + steps + "'"));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(Contains(run.output, "the script is done\n")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "Ran 6 frames")) << run.output;
+    }
+    EXPECT_EQ(TextOfFile(shots[0]), TextOfFile(shots[1]));
+    EXPECT_FALSE(TextOfFile(shots[0]).empty());
+
+    const std::string bad = script("bad.txt", "wait Cube 10\n@1 hop Cube\n");
+    CommandRun refused = Shell(headless + Player(bundle, "-input '" + bad + "'"));
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE(Contains(refused.output, "OvrinPlayer: " + bad + ":2: unknown step \"hop\"\n")) << refused.output;
+    EXPECT_FALSE(Contains(refused.output, "Rendering")) << "a bad script ends the run before it starts";
+
+    const std::string failing = script("failing.txt", "@2 expect Sphere active false\nlog never\n");
+    CommandRun failed = Shell(headless + Player(bundle, "-input '" + failing + "'"));
+    EXPECT_EQ(failed.exitCode, 1) << failed.output;
+    EXPECT_TRUE(Contains(failed.output, failing + ":1: expect Sphere active: wanted \"false\", found \"true\" (frame 2)"))
+        << failed.output;
+    EXPECT_FALSE(Contains(failed.output, "never\n")) << failed.output;
+
+    const std::string unknownKey = script("key.txt", "@1 key nosuchkey\n");
+    CommandRun invalid = Shell(headless + Player(bundle, "-input '" + unknownKey + "'"));
+    EXPECT_EQ(invalid.exitCode, 2) << invalid.output;
+    EXPECT_TRUE(Contains(invalid.output, unknownKey + ":1: unknown key \"nosuchkey\"")) << invalid.output;
 }
 }
 }

@@ -48,7 +48,7 @@ const char* const kSampleScriptClass = "Mover";
 const char* const kSampleScriptAssembly = "SampleGame.dll";
 const char* const kSampleNetworkObject = "Network";
 const char* const kSampleNetworkClass = "NetworkMgr";
-const char* const kSampleNetworkAssembly = "GameNet.dll";
+const char* const kSampleNetworkAssembly = "Game.dll";
 const char* const kSampleSignInClass = "SampleSignIn";
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
@@ -265,6 +265,7 @@ GameObject* PlaceSceneObject(ContentFileSet& files, MadeObjects& made, int32_t& 
 int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
 {
     GameObject* eye = PlaceSceneObject(files, made, localID, "Main Camera", kSampleCameraPosition, "Camera");
+    eye->SetTag(5); // "MainCamera": what scripts and input scripts find the view by
     auto* camera = eye->QueryComponent<Camera>();
     camera->SetClearFlags(kCameraClearSolidColor);
     camera->SetBackgroundColor(ToColor(kSampleBackground));

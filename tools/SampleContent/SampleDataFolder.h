@@ -18,7 +18,8 @@ struct SampleDataOptions
     // With the script runtime started (and the assembly linked) the behaviour stores the script's
     // tuning values as its serialized fields.
     bool sampleScript = false;
-    // Level 0 gets the rendered scene of SampleScene.h: the game object "Main Camera" with a camera
+    // Level 0 gets the rendered scene of SampleScene.h: the game object "Main Camera" (tagged
+    // "MainCamera", as scripts and input scripts find the view) with a camera
     // that clears the screen to the default background colour, opaque; a directional light ("Sun")
     // and a point light ("Lamp"); ambient light and linear fog in the level's render settings; and
     // a cube, a sphere and a plane of the default resources' meshes, each with a mesh filter and a
@@ -27,7 +28,7 @@ struct SampleDataOptions
     // finds the shader by its name.
     bool scene = true;
     // With a port (1 to 65,535), level 0 gets the game object "Network" with the network client's
-    // connection manager (class "NetworkMgr" of "GameNet.dll"), its GateIP and GatePort stored as
+    // connection manager (class "NetworkMgr" of "Game.dll"), its GateIP and GatePort stored as
     // its serialized fields, and the sample's sign-in (class "SampleSignIn" of "SampleGame.dll"),
     // which goes on to the first game server the gate lists. Needs the script runtime started.
     std::string networkGateIP = "127.0.0.1";

@@ -5,6 +5,7 @@
 // values its behaviour stores as serialized fields; with --gate also the network client's
 // connection manager, which signs in through that gate server, with the sample's sign-in.
 
+#include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "tools/SampleContent/SampleDataFolder.h"
@@ -14,31 +15,13 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
-// "<address>:<port>" with a port from 1 to 65,535; the address is checked when the player starts.
-bool ParseGate(const std::string& text, SampleDataOptions& options)
-{
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
-        return false;
-    char* end = nullptr;
-    const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
-    if (*end != '\0' || port < 1 || port > 65535)
-        return false;
-    options.networkGateIP = text.substr(0, colon);
-    options.networkGatePort = int(port);
-    return true;
-}
-}
-
 int main(int argc, char** argv)
 {
     SampleDataOptions options;
     options.sampleScript = true;
     const bool gate = argc == 4 && std::strcmp(argv[2], "--gate") == 0;
     // An option where the folder goes ("--help") is not a folder name.
-    if ((argc != 2 && !gate) || argv[1][0] == '-' || (gate && !ParseGate(argv[3], options)))
+    if ((argc != 2 && !gate) || argv[1][0] == '-' || (gate && !ParseGateAddress(argv[3], options.networkGateIP, options.networkGatePort)))
     {
         std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>]\n");
         return 2;

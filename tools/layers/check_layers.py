@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks that the areas of the tree depend on each other only downward.
 
-cmake/Layers.cmake lists the areas (Runtime/<X>, Platform/<X>, Managed/<X>, Game/<X>, libtavrec,
-Classes) lowest first. A quoted #include in an area's source may name a file of its own area or of
+cmake/Layers.cmake lists the areas (Runtime/<X>, Platform/<X>, Managed/<X>, Game, libtavrec,
+Classes) lowest first; the folders inside an area are its own, but for areas listed inside another
+area's folder (Runtime/Particles/Sprites, Game/Msg). A quoted #include in an area's source may name a file of its own area or of
 one listed before it, and an area's CMakeLists.txt may link (DEPS of ovrin_add_library,
 target_link_libraries of its own libraries, another area's built archive) only libraries of its own
 area or of one listed before it. Sources in a folder that is no listed area fail too.
@@ -27,7 +28,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LAYERS_FILE = "cmake/Layers.cmake"
 # Each top folder and how many leading path components name an area in it.
-AREA_DEPTH = {"Runtime": 2, "Platform": 2, "Managed": 2, "Game": 2, "libtavrec": 1, "Classes": 1}
+AREA_DEPTH = {"Runtime": 2, "Platform": 2, "Managed": 2, "Game": 1, "libtavrec": 1, "Classes": 1}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".mm", ".inl", ".tav")
 UNCHECKED_FOLDERS = ("tests", "bench", "fuzz", "tools")  # and build*
 LIBRARY_KEYWORDS = ("WHOLE_ARCHIVE", "DEPS")  # of ovrin_add_library
@@ -46,7 +47,7 @@ class LayerError(Exception):
     """The order itself cannot be read, so nothing else can be checked: (line or 0, message)."""
 
 
-# Areas listed inside another area's folder (Runtime/<X>/<Y>), deepest first: each owns the sources below it.
+# Areas listed inside another area's folder (Runtime/<X>/<Y>, Game/<Y>), deepest first: each owns the sources below it.
 # Filled by read_layers.
 NESTED_AREAS = []
 
@@ -110,7 +111,7 @@ def read_layers(root, violations):
                 nested.append((area, shape, number))
             if shape is None or not area.startswith(shape):
                 violations.append((LAYERS_FILE, number, f"{area} is not an area folder "
-                                   "(Runtime/<X>, Platform/<X>, Managed/<X>, Game/<X>, libtavrec or Classes)"))
+                                   "(Runtime/<X>, Platform/<X>, Managed/<X>, Game, libtavrec or Classes)"))
             elif area in listed_at:
                 violations.append((LAYERS_FILE, number, f"{area} is listed twice (first at line {listed_at[area]})"))
             else:
@@ -575,6 +576,14 @@ CASES = [
       "Runtime/Engine/Engine.cpp": '#include "Runtime/Engine/Part/Part.h"\n'},
      failure_report("Runtime/Engine/Part/Part.h:2: includes Runtime/Engine/Engine.h: "
                     "Runtime/Engine/Part may not include Runtime/Engine (above it)")),
+    ("an area's folders name each other freely; areas nested in its folder keep their places",
+     {**listing("Platform/Base", "libtavrec", "Runtime/Engine", "Game/Msg", "Game", "Game/Sample"),
+      "Game/Msg/Msg.h": "",
+      "Game/Net/Net.h": '#include "Game/UI/Screen.h"\n#include "Game/Msg/Msg.h"\n',
+      "Game/UI/Screen.h": '#include "Game/Net/Net.h"\n#include "Runtime/Engine/Engine.h"\n',
+      "Game/Sample/Sample.h": '#include "Game/UI/Screen.h"\n',
+      "Game/Msg/Wire/Wire.h": '#include "Game/Net/Net.h"\n'},
+     failure_report("Game/Msg/Wire/Wire.h:1: includes Game/Net/Net.h: Game/Msg may not include Game (above it)")),
     ("a nested area whose parent is not listed fails",
      {**listing("Platform/Base", "libtavrec", "Runtime/Engine", "Runtime/Other/Part"), "Runtime/Other/Part/Part.h": ""},
      failure_report("cmake/Layers.cmake:5: Runtime/Other/Part lies in Runtime/Other, which is not listed")),
@@ -584,7 +593,7 @@ CASES = [
      failure_report("cmake/Layers.cmake:4: Runtime/Gone: no such folder")),
     ("a listed name of no area's shape fails", listing("Platform/Base", "libtavrec", "Runtime", "Runtime/Engine"),
      failure_report("cmake/Layers.cmake:4: Runtime is not an area folder "
-                    "(Runtime/<X>, Platform/<X>, Managed/<X>, Game/<X>, libtavrec or Classes)")),
+                    "(Runtime/<X>, Platform/<X>, Managed/<X>, Game, libtavrec or Classes)")),
     ("a missing list fails", {LAYERS_FILE: "# no list yet\n"},
      failure_report("cmake/Layers.cmake: declares no set(OVRIN_LAYERS ...) list")),
     ("a missing Layers.cmake fails", {LAYERS_FILE: None},

@@ -121,6 +121,13 @@ void TimeManager::Update()
         return;
     }
 
+    if (m_FixedFrameStep > 0.0f)
+    {
+        m_Readings.unscaledDelta = m_FixedFrameStep;
+        m_Readings.frameRealtime += m_FixedFrameStep;
+        SetTime(m_FrameClock.current + m_FixedFrameStep * m_Readings.timeScale);
+        return;
+    }
     double now = GetMachTimeSeconds();
     double realtime = now - m_StartupRealtime;
     m_Readings.unscaledDelta = realtime - m_Readings.frameRealtime;
@@ -178,6 +185,8 @@ void TimeManager::NotifyLevelLoaded()
 
 double TimeManager::GetRealtimeSinceStartup() const
 {
+    if (m_FixedFrameStep > 0.0f)
+        return m_Readings.frameRealtime;
     return GetMachTimeSeconds() - m_StartupRealtime;
 }
 

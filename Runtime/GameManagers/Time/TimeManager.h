@@ -60,6 +60,10 @@ public:
     void SetTimeScale(float scale);
     void NotifyLevelLoaded();
     void NotifyPauseChanged() { m_StepAfterPause = true; }
+    // Seconds every frame advances the frame clock (times the scale) and the real time, whatever the
+    // machine's clock says, so that a scripted run is the same on every run; 0 follows the clock.
+    void SetFixedFrameStep(float seconds) { m_FixedFrameStep = seconds > 0.0f ? seconds : 0.0f; }
+    float GetFixedFrameStep() const { return m_FixedFrameStep; }
 
     // What readers see.
     double GetCurTime() const { return m_Readings.GetCurTime(); }
@@ -76,7 +80,7 @@ public:
     int GetRenderFrameCount() const { return m_SecondFrameCount; }
     bool IsUsingFixedTimeStep() const { return m_InFixedStep; }
     double GetTimeSinceLevelLoad() const { return m_Readings.activeClock.current + m_LevelLoadOffset; }
-    // Reads the platform clock at every call.
+    // Reads the platform clock at every call (the frame's real time under a fixed frame step).
     double GetRealtimeSinceStartup() const;
     const TimeClock& GetFrameClock() const { return m_FrameClock; }
     const TimeReadings& GetReadings() const { return m_Readings; }
@@ -97,6 +101,7 @@ private:
     double m_LevelLoadOffset;
     bool m_InFixedStep;
     float m_MaximumTimestep;
+    float m_FixedFrameStep = 0.0f;
 };
 
 // The manager in slot 7.

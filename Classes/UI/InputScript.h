@@ -1,0 +1,74 @@
+#pragma once
+// Input scripts: the steps that drive the player as a user would, one a line.
+//
+//   @FRAME tap PATH                     press and release at the object's place on screen
+//   @FRAME drag PATH dx dy FRAMES       press, move by (dx, dy) pixels in FRAMES equal steps, release
+//   @FRAME press PATH | release PATH    the two halves of a tap, frames apart
+//   @FRAME key NAME                     the key down, and up the frame after ("space", "a", "f1")
+//   @FRAME text PATH "..."              a tap on the field, then the text typed into it
+//   wait PATH [visible|gone] FRAMES     until the object is there and active (or not), at most FRAMES
+//   expect PATH PROPERTY VALUE          active, text, sprite, value, children
+//   expect log "..."                    a line the game logged since the previous step
+//   shot FILE                           the frame on screen as PNG
+//   log TEXT                            a line to the player's output
+//   quit                                ends the run
+//
+// FRAME counts the player's frames from 1; @+N is N frames after the previous step ran. A step
+// without a frame runs as soon as the one before it is done. A PATH names a game object from the
+// root ("UI Root/Main/menu/bt_bag", quoted when it holds spaces). Blank lines and lines starting
+// with # are skipped.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class InputStepKind
+{
+    Tap,
+    Drag,
+    Press,
+    Release,
+    Key,
+    Text,
+    Wait,
+    Expect,
+    ExpectLog,
+    Shot,
+    Log,
+    Quit,
+};
+
+struct InputStep
+{
+    InputStepKind kind;
+    int line;              // in the script, from 1
+    bool relative = false; // frame counts from the previous step
+    bool stamped = false;  // false: as soon as the previous step is done
+    uint32_t frame = 0;
+    std::string path;     // the game object (tap, drag, press, release, text, wait, expect)
+    std::string argument; // key name, typed text, property, log text, file
+    std::string value;    // expect's wanted value
+    float dx = 0, dy = 0;
+    uint32_t frames = 0; // drag's steps, wait's time-out
+    bool gone = false;   // wait until the object is gone
+};
+
+struct InputScript
+{
+    std::string file;
+    std::vector<InputStep> steps;
+};
+
+// Whether the step names a game object.
+constexpr bool InputStepTakesPath(InputStepKind kind)
+{
+    return kind != InputStepKind::Key && kind != InputStepKind::Shot && kind != InputStepKind::Log &&
+           kind != InputStepKind::Quit && kind != InputStepKind::ExpectLog;
+}
+
+// False with "FILE:LINE: reason" in error on the first bad line.
+bool ParseInputScript(std::string_view text, const std::string& file, InputScript& script,
+                      std::string& error);
+// Reads and parses the file; a file that cannot be read is reported as "FILE: reason".
+bool LoadInputScript(const std::string& file, InputScript& script, std::string& error);

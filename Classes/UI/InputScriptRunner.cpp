@@ -1,0 +1,393 @@
+#include "Classes/UI/InputScriptRunner.h"
+
+#include "Platform/Input/TextInput.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputScriptHooks.h"
+#include "Runtime/GameManagers/Input/KeyNames.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/IOSPlatform/TouchInput.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Particles/Sprites/Sprite.h"
+#include "Runtime/Particles/Sprites/SpriteRenderer.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Text/TextMesh.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+// The game's log lines since the previous step, for "expect log". The log may write from any thread.
+std::mutex s_LogMutex;
+std::vector<std::string> s_LogLines;
+std::string s_LogPartial;
+PrintfHook s_PreviousPrintfHook = nullptr;
+int s_LiveRunners = 0; // the capture is installed once while any runner lives
+
+int CaptureLogLines(int level, const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    char buffer[2048];
+    const int written = std::vsnprintf(buffer, sizeof(buffer), format, copy);
+    va_end(copy);
+    if (written > 0)
+    {
+        std::lock_guard<std::mutex> lock(s_LogMutex);
+        s_LogPartial.append(buffer, std::min<size_t>(size_t(written), sizeof(buffer) - 1));
+        for (size_t end; (end = s_LogPartial.find('\n')) != std::string::npos; s_LogPartial.erase(0, end + 1))
+            s_LogLines.push_back(s_LogPartial.substr(0, end));
+    }
+    return s_PreviousPrintfHook != nullptr ? s_PreviousPrintfHook(level, format, arguments) : 1;
+}
+
+// Typed text reaches the field the tap opened through this entry while a script runs.
+class ScriptTextInput : public TextInputBackend
+{
+public:
+    void SetText(const std::string& text) override { m_Text = text; }
+    bool Type(const std::string& text)
+    {
+        TextInputListener* listener = Listener();
+        if (listener == nullptr)
+            return false;
+        m_Text = text;
+        listener->TextInputChanged(m_Text);
+        listener->TextInputReturned();
+        return true;
+    }
+
+private:
+    void StartEditing(const TextInputRequest& request) override { m_Text = request.text; }
+    void StopEditing() override {}
+    std::string m_Text;
+};
+
+const int s_ScriptTouch = 0; // the identity of the script's finger
+
+// A touch, key or typed text that spans frames.
+struct PendingInput
+{
+    enum Kind
+    {
+        None,
+        Release, // the second half of a tap: the frame after the press
+        Drag,
+        KeyUp,
+        Type, // the text, the frame after its field's tap ended
+    } kind = None;
+    const InputStep* step = nullptr;
+    uint32_t done = 0;  // drag: moves made
+    float x = 0, y = 0; // the touch's screen position
+    int keyCode = 0;
+};
+}
+
+struct InputScriptRunner::State
+{
+    TouchView view{0, 0};
+    ScriptTextInput textInput;
+    TextInputBackend* previousTextInput = nullptr;
+    PendingInput pending;
+    bool touchDown = false;
+    float touchX = 0, touchY = 0; // screen pixels of the last touch event
+    uint32_t waitStart = 0;       // the frame the current wait began, 0 when none
+
+    void SendTouch(int32_t phase, float x, float y, uint32_t frame)
+    {
+        const ScreenState& screen = GetScreenState();
+        view = TouchView{float(screen.currentWidth), float(screen.currentHeight)};
+        // Screen pixels count from the bottom left, view points from the top left.
+        const float previousX = touchDown ? touchX : x, previousY = touchDown ? touchY : y;
+        const PlatformTouch touch{&s_ScriptTouch,
+                                  &view,
+                                  phase,
+                                  x,
+                                  view.height - y,
+                                  previousX,
+                                  view.height - previousY,
+                                  1,
+                                  frame * double(InputScriptRunner::kFrameStep)};
+        const void* all[] = {&s_ScriptTouch};
+        HandleTouchEvent(&touch, 1, all, 1);
+        touchDown = phase != kTouchEnded && phase != kTouchCanceled;
+        touchX = x;
+        touchY = y;
+    }
+};
+
+GameObject* FindScriptPath(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    Transform* found = Transform::FindByPath(path[0] == '/' ? path.c_str() : ("/" + path).c_str());
+    return found != nullptr ? found->GetGameObjectPtr() : nullptr;
+}
+
+bool ScriptPathScreenPosition(GameObject& gameObject, float& x, float& y)
+{
+    if (InputScriptHooks& hooks = GetInputScriptHooks(); hooks.screenPosition != nullptr)
+        return hooks.screenPosition(gameObject, x, y);
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    Camera* camera = static_cast<Camera*>(FindMainCameraComponent());
+    if (renderer == nullptr || camera == nullptr)
+        return false;
+    bool inFront = false;
+    const Vector3f place = camera->WorldToScreenPoint(renderer->GetWorldAABB().GetCenter(), &inFront);
+    x = place.x;
+    y = place.y;
+    return inFront;
+}
+
+bool ReadScriptProperty(GameObject& gameObject, const std::string& name, std::string& found)
+{
+    if (name == "active")
+    {
+        found = gameObject.IsActiveInHierarchy() ? "true" : "false";
+        return true;
+    }
+    if (name == "children")
+    {
+        Transform* transform = gameObject.FindTransform();
+        found = std::to_string(transform != nullptr ? transform->GetChildrenCount() : 0);
+        return true;
+    }
+    if (InputScriptHooks& hooks = GetInputScriptHooks();
+        hooks.property != nullptr && hooks.property(gameObject, name, found))
+        return true;
+    if (name == "text")
+        if (TextMesh* text = gameObject.QueryComponent<TextMesh>())
+        {
+            found = text->GetText();
+            return true;
+        }
+    if (name == "sprite")
+        if (SpriteRenderer* renderer = gameObject.QueryComponent<SpriteRenderer>())
+        {
+            Sprite* sprite = renderer->GetSprite();
+            found = sprite != nullptr ? sprite->GetName() : "";
+            return true;
+        }
+    const char* widget = name == "text" ? "label" : name == "sprite" ? "sprite" : "slider or toggle";
+    found = std::string("no ") + widget + " to read \"" + name + "\" from";
+    return false;
+}
+
+InputScriptRunner::InputScriptRunner(InputScript script, InputScriptServices services)
+    : m_Script(std::move(script)), m_Services(services), m_State(std::make_unique<State>())
+{
+    m_State->previousTextInput = GetTextInputBackend();
+    SetTextInputBackend(&m_State->textInput);
+    if (s_LiveRunners++ == 0)
+    {
+        s_PreviousPrintfHook = GetPrintfHook();
+        SetPrintfHook(CaptureLogLines);
+    }
+}
+
+InputScriptRunner::~InputScriptRunner()
+{
+    if (GetTextInputBackend() == &m_State->textInput)
+        SetTextInputBackend(m_State->previousTextInput);
+    if (m_State->touchDown)
+        m_State->SendTouch(kTouchCanceled, m_State->touchX, m_State->touchY, m_Frame);
+    if (--s_LiveRunners != 0)
+        return;
+    if (GetPrintfHook() == CaptureLogLines)
+        SetPrintfHook(s_PreviousPrintfHook);
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    s_LogLines.clear();
+    s_LogPartial.clear();
+}
+
+bool InputScriptRunner::Fail(const InputStep& step, const std::string& reason, InputScriptStatus status)
+{
+    m_Status = status;
+    m_Failure = m_Script.file + ":" + std::to_string(step.line) + ": " + reason + " (frame " +
+                std::to_string(m_Frame) + ")";
+    return false;
+}
+
+// The first frame checks what only a started engine knows (the key names) before any step runs.
+bool InputScriptRunner::BeginFrame()
+{
+    ++m_Frame;
+    if (TimeManager* time = PeekTimeManager())
+        time->SetFixedFrameStep(kFrameStep);
+    if (m_Frame == 1)
+        for (const InputStep& step : m_Script.steps)
+            if (step.kind == InputStepKind::Key && KeyNameToKeyCode(step.argument) == 0)
+                return Fail(step, "unknown key \"" + step.argument + "\"", InputScriptStatus::Invalid);
+    PendingInput& pending = m_State->pending;
+    switch (pending.kind)
+    {
+    case PendingInput::Release:
+        m_State->SendTouch(kTouchEnded, pending.x, pending.y, m_Frame);
+        pending.kind = pending.step->kind == InputStepKind::Text ? PendingInput::Type : PendingInput::None;
+        return pending.kind == PendingInput::None;
+    case PendingInput::Drag:
+    {
+        const InputStep& step = *pending.step;
+        if (pending.done == step.frames)
+        {
+            m_State->SendTouch(kTouchEnded, pending.x, pending.y, m_Frame);
+            pending.kind = PendingInput::None;
+            return true;
+        }
+        ++pending.done;
+        const float share = float(pending.done) / float(step.frames);
+        m_State->SendTouch(kTouchMoved, pending.x + step.dx * share, pending.y + step.dy * share, m_Frame);
+        if (pending.done == step.frames)
+            pending.x += step.dx, pending.y += step.dy; // where it is released, the frame after
+        return false;
+    }
+    case PendingInput::KeyUp:
+        if (InputManager* input = PeekInputManager())
+            input->SetKeyState(pending.keyCode, 0);
+        pending.kind = PendingInput::None;
+        return true;
+    case PendingInput::Type:
+        pending.kind = PendingInput::None;
+        if (!m_State->textInput.Type(pending.step->argument))
+            return Fail(*pending.step, "tapping " + pending.step->path + " opened no text field");
+        return true;
+    case PendingInput::None:
+        return true;
+    }
+    return true;
+}
+
+bool InputScriptRunner::RunStep(const InputStep& step)
+{
+    PendingInput& pending = m_State->pending;
+    switch (step.kind)
+    {
+    case InputStepKind::Tap:
+    case InputStepKind::Press:
+    case InputStepKind::Release:
+    case InputStepKind::Drag:
+    case InputStepKind::Text:
+    {
+        GameObject* target = FindScriptPath(step.path);
+        float x = 0, y = 0;
+        if (target == nullptr || !target->IsActiveInHierarchy())
+            return Fail(step, "no active game object " + step.path);
+        if (!ScriptPathScreenPosition(*target, x, y))
+            return Fail(step, step.path + " has no place on screen (no renderer seen by the main camera)");
+        if (step.kind == InputStepKind::Release)
+        {
+            if (!m_State->touchDown)
+                return Fail(step, "release of " + step.path + " with no touch pressed");
+            m_State->SendTouch(kTouchEnded, x, y, m_Frame);
+            return true;
+        }
+        if (m_State->touchDown)
+            m_State->SendTouch(kTouchCanceled, m_State->touchX, m_State->touchY, m_Frame);
+        m_State->SendTouch(kTouchBegan, x, y, m_Frame);
+        if (step.kind != InputStepKind::Press)
+            pending =
+                PendingInput{step.kind == InputStepKind::Drag ? PendingInput::Drag : PendingInput::Release,
+                             &step, 0, x, y};
+        return true;
+    }
+    case InputStepKind::Key:
+        if (InputManager* input = PeekInputManager())
+        {
+            pending = PendingInput{PendingInput::KeyUp, &step};
+            pending.keyCode = KeyNameToKeyCode(step.argument);
+            input->SetKeyState(pending.keyCode, 1);
+            return true;
+        }
+        return Fail(step, "no input manager takes the key");
+    case InputStepKind::Wait:
+    {
+        GameObject* target = FindScriptPath(step.path);
+        const bool visible = target != nullptr && target->IsActiveInHierarchy();
+        if (visible != step.gone)
+        {
+            m_State->waitStart = 0;
+            return true;
+        }
+        if (m_State->waitStart == 0)
+            m_State->waitStart = m_Frame;
+        if (m_Frame - m_State->waitStart >= step.frames)
+            return Fail(step, "waited " + std::to_string(step.frames) + " frames for " + step.path +
+                                  (step.gone ? " to go" : " to appear"));
+        return false;
+    }
+    case InputStepKind::Expect:
+    {
+        GameObject* target = FindScriptPath(step.path);
+        if (target == nullptr)
+            return Fail(step, "expect " + step.path + " " + step.argument + ": no game object " + step.path);
+        std::string found;
+        if (!ReadScriptProperty(*target, step.argument, found))
+            return Fail(step, "expect " + step.path + " " + step.argument + ": " + found);
+        if (found != step.value)
+            return Fail(step, "expect " + step.path + " " + step.argument + ": wanted \"" + step.value +
+                                  "\", found \"" + found + "\"");
+        return true;
+    }
+    case InputStepKind::ExpectLog:
+    {
+        std::lock_guard<std::mutex> lock(s_LogMutex);
+        for (const std::string& line : s_LogLines)
+            if (line.find(step.argument) != std::string::npos)
+                return true;
+        return Fail(step, "expect log: no line holding \"" + step.argument + "\" since the previous step");
+    }
+    case InputStepKind::Shot:
+    {
+        std::string error;
+        if (m_Services.writeScreenshot == nullptr)
+            return Fail(step, "shot " + step.argument + ": this player takes no screenshots");
+        if (!m_Services.writeScreenshot(step.argument, error))
+            return Fail(step, "shot " + step.argument + ": " + error);
+        return true;
+    }
+    case InputStepKind::Log:
+        std::printf("%s\n", step.argument.c_str());
+        std::fflush(stdout);
+        return true;
+    case InputStepKind::Quit:
+        m_Status = InputScriptStatus::Finished;
+        return true;
+    }
+}
+
+InputScriptStatus InputScriptRunner::RunFrame()
+{
+    if (m_Status != InputScriptStatus::Running)
+        return m_Status;
+    if (!BeginFrame())
+        return m_Status;
+    while (m_Status == InputScriptStatus::Running && m_Next < m_Script.steps.size())
+    {
+        const InputStep& step = m_Script.steps[m_Next];
+        const uint32_t due = !step.stamped   ? m_Frame
+                             : step.relative ? m_LastStepFrame + step.frame
+                                             : step.frame;
+        if (m_Frame < due || !RunStep(step) || m_Status != InputScriptStatus::Running)
+            break;
+        ++m_Next;
+        m_LastStepFrame = m_Frame;
+        if (step.kind != InputStepKind::ExpectLog)
+        {
+            std::lock_guard<std::mutex> lock(s_LogMutex);
+            s_LogLines.clear();
+        }
+        if (m_State->pending.kind != PendingInput::None)
+            break; // the input it began ends on a later frame
+    }
+    if (m_Status == InputScriptStatus::Running && m_Next == m_Script.steps.size() &&
+        m_State->pending.kind == PendingInput::None)
+        m_Status = InputScriptStatus::Finished;
+    return m_Status;
+}

@@ -1,0 +1,46 @@
+// Input scripts from arbitrary bytes: the parser accepts or refuses without a crash; a refusal
+// names the file and a line of the text, and an accepted script's steps keep the text's order,
+// with absolute frames that never go back and every path-taking step holding a path.
+
+#include "Classes/UI/InputScript.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    InputScript script;
+    std::string error;
+    const int lines = int(std::count(text.begin(), text.end(), '\n')) + 1;
+    if (!ParseInputScript(text, "f.txt", script, error))
+    {
+        if (error.rfind("f.txt:", 0) != 0 || !script.steps.empty())
+            std::abort();
+        const int line = std::atoi(error.c_str() + 6);
+        if (line < 1 || line > lines)
+            std::abort();
+        return 0;
+    }
+    int lastLine = 0;
+    uint32_t lastFrame = 0;
+    for (const InputStep& step : script.steps)
+    {
+        if (step.line <= lastLine || step.line > lines)
+            std::abort();
+        lastLine = step.line;
+        if (step.stamped && !step.relative)
+        {
+            if (step.frame < lastFrame || step.frame == 0)
+                std::abort();
+            lastFrame = step.frame;
+        }
+        if (InputStepTakesPath(step.kind) && step.path.empty())
+            std::abort();
+        if ((step.kind == InputStepKind::Drag || step.kind == InputStepKind::Wait) && step.frames == 0)
+            std::abort();
+    }
+    return 0;
+}

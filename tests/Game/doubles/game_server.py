@@ -1,0 +1,991 @@
+#!/usr/bin/env python3
+"""A loopback double of the game's servers for the network client's tests.
+
+Listens on two ephemeral 127.0.0.1 ports (GATE and GAME) and on a control port, and prints one
+JSON line with the three ports. Control commands are JSON lines; each gets one JSON answer:
+  {"cmd": "send", "server": "GATE", "hex": "..."}           raw bytes to the accepted client
+  {"cmd": "send", ..., "chunks": [1, 1, 3]}                  the same bytes cut into sends
+  {"cmd": "requests", "server": "GAME", "count": n}          waits (bounded) for n checked requests
+  {"cmd": "count", "server": "GAME"}                         how many requests (and faults) so far
+  {"cmd": "close", "server": "GAME", "how": "fin" | "rst"}   ends the accepted connection
+  {"cmd": "read", "server": "GAME", "on": false}             stops (or resumes) reading requests
+  {"cmd": "send", ..., "async": true}                        answers before the bytes are sent
+  {"cmd": "burst", "server": "GATE", "count": n, "size": s}  n answer frames of s bytes at once
+  {"cmd": "garbage", "server": "GATE", "size": s, "seed": k}  s pseudo-random bytes at once, no frames
+  {"cmd": "quit"}
+Each request is checked: L <= 1020, L = 0 for the payload-free ids only, else strict Base64 text
+of a body that python3-protobuf parses as the message its id names (msg.proto, compiled with
+protoc at start), and heartbeats only on GAME; a request that breaks a rule is answered in the
+"requests" list with its fault.
+
+With --sign-in the double also plays the servers' side of a sign-in and prints every frame both
+ways with the time since it started: GATE answers the server-list request with one server (GAME's
+port), GAME answers the login. The control port then needs no client.
+
+With --world FILE (tests/Game/doubles/worlds/*.json) it is a stateful game server over that world:
+GATE answers the server list (its servers, the first one at GAME's port), GAME the login (an
+account by its Uid, "" being the empty Uid the client sends until an account service gives one;
+unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
+for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
+rank and glory lists, the camp-fight
+result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
+claims, changing the world as a server would and refusing what a server would (a claim twice, a
+friend request not waiting; the log line's "refused" says why); other requests are logged and left
+unanswered. A request on
+the wrong server or before the login, a body that does not parse and an unknown id are logged as
+faults and not answered; the double keeps serving. With --log FILE every request is one JSON line
+there: {"time", "server", "id", "name", "body" (decoded, secrets by their length), "fault",
+"refused"}. With --serve the control port
+needs no client (the player's harness). Control commands of this mode:
+  {"cmd": "world", "op": "get"}                             the world as JSON
+  {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
+  {"cmd": "world", "op": "seed", "file": "worlds/x.json"}    the world afresh from a file
+  {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
+  {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
+                                                             139 achievements), the first player's by default
+  {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
+  {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
+  {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
+  {"cmd": "fault", "server": "GAME", "kind": "hold" | "fin" | "rst" | "refuse" | "none"}
+"""
+import argparse
+import base64
+import binascii
+import json
+import os
+import random
+import re
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import warnings
+
+from control import serve_control
+from google.protobuf import descriptor_pb2, descriptor_pool, json_format, message_factory
+
+TIMEOUT = 10.0
+HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
+# The requests the client sends with no payload (L = 0); every other request carries a body.
+PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 166,
+                170, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 212, 213, 214, 215, 218}
+STARTED = time.monotonic()
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Game", "Msg", "Schema", "msg.proto")
+
+
+def message_ids():
+    """The names of the message ids, from the schema's MsgId enumeration."""
+    try:
+        with open(SCHEMA, encoding="utf-8") as schema:
+            text = schema.read()
+    except OSError:
+        return {}
+    body = re.search(r"enum MsgId \{(.*?)\}", text, re.S)
+    return {int(number): name for name, number in re.findall(r"(\w+)\s*=\s*(\d+);", body.group(1))} if body else {}
+
+
+NAMES = message_ids()
+
+
+SECRET_OPTION = 51001
+
+
+def message_classes():
+    """The schema's messages by name ("Msg.Login"), from the descriptors protoc compiles, and the
+    full names of the fields marked secret."""
+    with tempfile.NamedTemporaryFile(suffix=".pb") as out:
+        subprocess.run(["protoc", "-I", os.path.dirname(SCHEMA), "-I", "/usr/include", "--include_imports",
+                        "--descriptor_set_out=" + out.name, SCHEMA], check=True)
+        files = descriptor_pb2.FileDescriptorSet.FromString(out.read())
+    pool = descriptor_pool.DescriptorPool()
+    secrets = set()
+    # The option is the schema's own extension: in the options it stays an unknown field, true.
+    marked = varint(SECRET_OPTION << 3) + b"\x01"
+    for proto in files.file:
+        pool.Add(proto)
+        for message in proto.message_type:
+            for field in message.field:
+                if marked in field.options.SerializeToString():
+                    secrets.add("%s.%s.%s" % (proto.package, message.name, field.name))
+    schema = pool.FindFileByName(os.path.basename(SCHEMA))
+    make = getattr(message_factory, "GetMessageClass", None) or message_factory.MessageFactory(pool).GetPrototype
+    return {descriptor.full_name: make(descriptor) for descriptor in schema.message_types_by_name.values()}, secrets
+
+
+def message_of(msg_id):
+    """The message class an id carries (ID_Login: Msg.Login), or None."""
+    name = NAMES.get(msg_id, "")
+    return CLASSES.get("Msg." + name[3:]) if name.startswith("ID_") else None
+
+
+def describe(msg_id, body):
+    """The body as its message's fields on one line, secrets by their length only."""
+    kind = message_of(msg_id)
+    if kind is None or not body:
+        return ""
+    message = kind.FromString(body)
+    parts = []
+    for field, value in message.ListFields():
+        if field.full_name in SECRETS:
+            parts.append("%s: (%d characters)" % (field.name, len(value)))
+        elif field.type == field.TYPE_MESSAGE:
+            items = value if field.label == field.LABEL_REPEATED else [value]
+            parts.append("%s: [%s]" % (field.name, "; ".join(str(item).replace("\n", " ").strip() for item in items)))
+        else:
+            parts.append("%s: %r" % (field.name, value))
+    return " {" + ", ".join(parts) + "}"
+
+
+def varint(value):
+    out = b""
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        if value:
+            out += bytes([byte | 0x80])
+        else:
+            return out + bytes([byte])
+
+
+def field(number, value):
+    """One field of a Protocol Buffers body: a whole number or text (UTF-8)."""
+    if isinstance(value, int):
+        return varint(number << 3) + varint(value)
+    data = value.encode() if isinstance(value, str) else value
+    return varint(number << 3 | 2) + varint(len(data)) + data
+
+
+CLASSES, SECRETS = message_classes()
+
+
+def show(server, direction, msg_id, payload, body):
+    spaced = " ".join("%02x" % b for b in struct.pack(">HH", len(payload), msg_id))
+    print("[%7.2f s] %s %s %s  %s, %d byte(s)%s" % (time.monotonic() - STARTED, server, direction, spaced,
+                                                     NAMES.get(msg_id, str(msg_id)), len(payload),
+                                                     describe(msg_id, body)), flush=True)
+
+
+class Server:
+    def __init__(self, name, sign_in=None, responder=None):
+        self.name = name
+        # With the sign-in: called with each checked request, returns the answer frames to send.
+        self.sign_in = sign_in
+        # With a world: called with each request (id, body, fault), returns the answer frames.
+        self.responder = responder
+        self.connection = threading.local()  # per connection, on its reader thread: its session
+        self.cut_after = None  # the next answer is cut after this many bytes, then the connection closed
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        # Small, so that a client whose server stops reading backs up quickly (accepted sockets
+        # inherit it).
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.client = None
+        self.reader = None
+        self.accepted = threading.Condition()
+        self.requests = []
+        self.reading = threading.Event()
+        self.reading.set()
+        threading.Thread(target=self.accept_loop, daemon=True).start()
+
+    def accept_loop(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            reader = threading.Thread(target=self.read_loop, args=(client,), daemon=True)
+            with self.accepted:
+                self.client = client
+                self.reader = reader
+                self.accepted.notify_all()
+            reader.start()
+
+    def wait_client(self):
+        with self.accepted:
+            self.accepted.wait_for(lambda: self.client is not None, TIMEOUT)
+            return self.client
+
+    @property
+    def session(self):
+        """The state of the connection whose request is being answered (its signed-in account)."""
+        return self.connection.session
+
+    def read_loop(self, client):
+        self.connection.session = {}
+        pending = b""
+        while True:
+            self.reading.wait()
+            try:
+                data = client.recv(65536)
+            except OSError:
+                return
+            if not data:
+                return
+            pending += data
+            while len(pending) >= 4:
+                length, msg_id = struct.unpack(">HH", pending[:4])
+                if len(pending) < 4 + length:
+                    break
+                payload = pending[4:4 + length]
+                pending = pending[4 + length:]
+                body = self.record(msg_id, payload)
+                if self.responder is not None:
+                    with self.accepted:
+                        fault = self.requests[-1]["fault"]
+                    answers = self.responder(self, msg_id, body, fault)
+                    with self.accepted:
+                        fault, refused = self.requests[-1]["fault"], self.requests[-1].get("refused", "")
+                    REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused)
+                    for answer_id, answer in answers:
+                        if not self.send_answer(client, answer_id, answer):
+                            return
+                if self.sign_in is not None:
+                    show(self.name, "<-", msg_id, payload, body)
+                    for answer_id, body in self.sign_in(self.name, msg_id):
+                        show(self.name, "->", answer_id, body, body)
+                        try:
+                            client.sendall(struct.pack(">HH", len(body) + 2, answer_id) + body)
+                        except OSError:
+                            return
+
+    def record(self, msg_id, payload):
+        fault = ""
+        body = b""
+        if len(payload) > 1020:
+            fault = "payload over 1020 bytes"
+        elif not payload and msg_id not in PAYLOAD_FREE:
+            fault = "no payload for id %d, which carries a body" % msg_id
+        elif payload:
+            try:
+                body = base64.b64decode(payload, validate=True)
+            except (binascii.Error, ValueError):
+                fault = "payload is not strict Base64"
+            kind = message_of(msg_id)
+            if not fault and kind is None:
+                fault = "no message for id %d" % msg_id
+            elif not fault:
+                try:
+                    # The library warns, parsing on, at bytes that end the message early.
+                    with warnings.catch_warnings():
+                        warnings.simplefilter("error")
+                        kind.FromString(body)
+                except Exception:  # the library's DecodeError, or its warning of bytes left over
+                    fault = "body is not a valid " + kind.DESCRIPTOR.full_name
+        if msg_id == 1 and self.name != "GAME":
+            fault = "heartbeat on " + self.name
+        with self.accepted:
+            self.requests.append({"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault})
+            self.accepted.notify_all()
+        if self.responder is None:  # else logged once the responder has judged it
+            REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault)
+        return body if not fault else b""
+
+    def send_answer(self, client, answer_id, body):
+        """One answer frame; a cut fault sends only its first bytes and closes. False once closed."""
+        frame = struct.pack(">HH", len(body) + 2, answer_id) + body
+        with self.accepted:
+            cut, self.cut_after = self.cut_after, None
+        try:
+            if cut is None:
+                client.sendall(frame)
+                return True
+            client.sendall(frame[:cut])
+            client.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        return False
+
+    def refuse(self, on):
+        """Connections refused (the listener closed) or taken again on the same port."""
+        if on:
+            self.listener.close()
+            return
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+        self.listener.bind(("127.0.0.1", self.port))
+        self.listener.listen(4)
+        threading.Thread(target=self.accept_loop, daemon=True).start()
+
+    def wait_requests(self, count):
+        with self.accepted:
+            self.accepted.wait_for(lambda: len(self.requests) >= count, TIMEOUT)
+            return list(self.requests)
+
+
+def handle(servers, command):
+    server = servers.get(command.get("server", "GATE"))
+    cmd = command["cmd"]
+    if cmd == "send":
+        client = server.wait_client()
+        data = bytes.fromhex(command["hex"])
+        chunks = command.get("chunks") or [len(data)]
+
+        def send_all():
+            offset = 0
+            for size in chunks:
+                client.sendall(data[offset:offset + size])
+                offset += size
+                if len(chunks) > 1:
+                    # Separate sends reach the client as separate receives.
+                    time.sleep(0.002)
+            if offset < len(data):
+                client.sendall(data[offset:])
+
+        if command.get("async"):
+            threading.Thread(target=send_all, daemon=True).start()
+        else:
+            send_all()
+        return {"ok": True}
+    if cmd == "burst":
+        # count frames of size bytes (id and payload), each payload a run of one byte value (the
+        # frame's index mod 251), sent without waiting for the client.
+        client = server.wait_client()
+        count, size = command["count"], command["size"]
+        data = b"".join(struct.pack(">HH", size, 9) + bytes([i % 251]) * (size - 2) for i in range(count))
+        threading.Thread(target=client.sendall, args=(data,), daemon=True).start()
+        return {"ok": True}
+    if cmd == "garbage":
+        # Bytes of no frame, from a seeded generator; the client may close while they go out.
+        client = server.wait_client()
+        data = random.Random(command.get("seed", 1)).randbytes(command["size"])
+
+        def send_garbage():
+            try:
+                client.sendall(data)
+            except OSError:
+                pass
+
+        threading.Thread(target=send_garbage, daemon=True).start()
+        return {"ok": True}
+    if cmd == "requests":
+        return {"ok": True, "requests": server.wait_requests(command.get("count", 0))}
+    if cmd == "count":
+        with server.accepted:
+            faults = sum(1 for request in server.requests if request["fault"])
+            return {"ok": True, "count": len(server.requests), "faults": faults}
+    if cmd == "close":
+        client = server.wait_client()
+        # The reader's blocked recv keeps the connection open past close: end it first. A
+        # shut-down of the reading side sends nothing, so the close after it can still reset.
+        if command.get("how") == "rst":
+            client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            client.shutdown(socket.SHUT_RD)
+        else:
+            client.shutdown(socket.SHUT_RDWR)
+        server.reading.set()
+        server.reader.join(TIMEOUT)
+        client.close()
+        with server.accepted:
+            server.client = None
+        return {"ok": True}
+    if cmd == "read":
+        if command.get("on", True):
+            server.reading.set()
+        else:
+            server.reading.clear()
+        return {"ok": True}
+    if cmd in ("world", "push", "log", "clock", "fault"):
+        return handle_world_command(servers, server, command)
+    return {"ok": False, "error": "unknown command"}
+
+
+def sign_in_answers(ports):
+    """The servers' side of a sign-in: the server list on the gate, the login's answer on GAME."""
+    def answers(server, msg_id):
+        if server == "GATE" and msg_id == SERVER_LIST:
+            entry = field(1, 1) + field(2, "127.0.0.1") + field(3, ports["GAME"]) + field(8, "Loopback 1")
+            return [(SERVER_LIST, field(1, entry))]
+        if server == "GAME" and msg_id == LOGIN:
+            # Result 1 (signed in) and the account id.
+            return [(LOGIN, field(4, 1) + field(5, 10001))]
+        return []
+    return answers
+
+
+
+def decoded(msg_id, body):
+    """A request body as JSON-ready fields (secrets by their length only), or None."""
+    kind = message_of(msg_id)
+    if kind is None or not body:
+        return None
+    message = kind.FromString(body)
+    fields = json_format.MessageToDict(message, preserving_proto_field_name=True)
+    for field, value in message.ListFields():
+        if field.full_name in SECRETS:
+            fields[field.name] = "(%d characters)" % len(value)
+    return fields
+
+
+class RequestLog:
+    """Every request as one JSON line: time since the double started, server, id, body, fault."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.path = None
+
+    def open(self, path):
+        with self.lock:
+            self.path = path
+            if path:
+                open(path, "a", encoding="utf-8").close()
+
+    def clear(self):
+        with self.lock:
+            if self.path:
+                open(self.path, "w", encoding="utf-8").close()
+
+    def write(self, server, msg_id, body, fault, refused=""):
+        with self.lock:
+            if not self.path:
+                return
+            line = {"time": round(time.monotonic() - STARTED, 3), "server": server, "id": msg_id,
+                    "name": NAMES.get(msg_id, str(msg_id)), "body": decoded(msg_id, body), "fault": fault,
+                    "refused": refused}
+            with open(self.path, "a", encoding="utf-8") as log:
+                log.write(json.dumps(line, ensure_ascii=False, sort_keys=True) + "\n")
+
+
+REQUEST_LOG = RequestLog()
+
+
+class WorldError(Exception):
+    """A world file that cannot be served: its path and what is wrong."""
+
+
+# What a world holds, and what each account, server and player record must give.
+WORLD_FIELDS = ("accounts", "servers", "players")
+RECORD_FIELDS = {"accounts": ("Accid",), "servers": ("_Id", "Name"), "players": ("Nickname", "Lv")}
+
+
+def read_world(path):
+    try:
+        with open(path, encoding="utf-8") as file:
+            world = json.load(file)
+    except OSError as error:
+        raise WorldError("%s: cannot be read (%s)" % (path, error.strerror)) from None
+    except ValueError as error:
+        raise WorldError("%s: not JSON (%s)" % (path, error)) from None
+    if not isinstance(world, dict):
+        raise WorldError("%s: a world is a JSON object" % path)
+    for name in WORLD_FIELDS:
+        if name not in world:
+            raise WorldError("%s: missing field \"%s\"" % (path, name))
+    for name, required in RECORD_FIELDS.items():
+        records = world[name].items() if isinstance(world[name], dict) else enumerate(world[name])
+        for key, record in records:
+            for field_name in required:
+                if not isinstance(record, dict) or field_name not in record:
+                    raise WorldError("%s: %s[%s] is missing field \"%s\"" % (path, name, key, field_name))
+    for accid in world["players"]:
+        if not accid.isdigit():
+            raise WorldError("%s: players are keyed by their Accid, not \"%s\"" % (path, accid))
+    return world
+
+
+class ServerClock:
+    """The server time the double reports, in seconds: the machine's, offset, at a rate, or fixed."""
+
+    def __init__(self):
+        self.fixed, self.offset, self.rate = None, 0.0, 1.0
+        self.origin_wall, self.origin = time.time(), time.monotonic()
+
+    def now(self):
+        if self.fixed is not None:
+            return int(self.fixed)
+        return int(self.origin_wall + (time.monotonic() - self.origin) * self.rate + self.offset)
+
+
+class GameWorld:
+    """The world the double serves and its answers to the requests of the message tables."""
+
+    def __init__(self, path, ports):
+        self.lock = threading.Lock()
+        self.world = read_world(path)
+        self.ports = ports
+        self.clock = ServerClock()
+
+    def message(self, name, fields):
+        kind = CLASSES["Msg." + name]
+        return json_format.ParseDict(fields, kind(), ignore_unknown_fields=False).SerializeToString()
+
+    def answers(self, server, msg_id, body, fault):
+        """The answer frames for one request; faulted requests get none."""
+        if fault:
+            return []
+        request = message_of(msg_id)
+        request = request.FromString(body or b"") if request is not None else None
+        if server.name == "GATE":
+            if msg_id == SERVER_LIST:
+                return [(SERVER_LIST, self.server_list())]
+            return self.fault(server, msg_id, "id %d is not the gate's: the client asks GAME for it" % msg_id)
+        if msg_id == HEARTBEAT:
+            return []
+        if msg_id == SERVER_LIST:
+            return self.fault(server, msg_id, "the server list is the gate's")
+        if msg_id == LOGIN:
+            return [(LOGIN, self.login(server, request))]
+        if "accid" not in server.session:
+            return self.fault(server, msg_id, "request before the login")
+        handler = EXCHANGES.get(msg_id)
+        return handler(self, server, request) if handler is not None else []
+
+    def fault(self, server, msg_id, text):
+        with server.accepted:
+            server.requests[-1]["fault"] = text
+        return []
+
+    def server_list(self):
+        with self.lock:
+            servers = [dict(entry) for entry in self.world["servers"]]
+        for index, entry in enumerate(servers):
+            entry.setdefault("Ip", "127.0.0.1")
+            if index == 0:
+                entry["Port"] = self.ports["GAME"]
+        return self.message("ServerList", {"Servers": servers})
+
+    def login(self, server, request):
+        with self.lock:
+            account = self.world["accounts"].get(request.Uid)
+        if account is None:
+            return self.message("Login", {"Result": 1})
+        server.session["accid"] = account["Accid"]
+        return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
+
+    def player(self, server):
+        return self.world["players"].get(str(server.session["accid"]))
+
+
+def answer_server_time(world, server, request):
+    return [(6, world.message("MsgServerTime", {"Servertime": world.clock.now(), "StartTime": int(world.clock.origin_wall)}))]
+
+
+def answer_player_data(world, server, request):
+    with world.lock:
+        fields = message_fields(world.player(server) or {})
+    fields["Accid"] = server.session["accid"]
+    return [(8, world.message("PlayerData", fields))]
+
+
+def refuse(server, reason):
+    """A request the server turns down as a real one would: logged with the reason, the world unchanged."""
+    with server.accepted:
+        server.requests[-1]["refused"] = reason
+    return []
+
+
+def friend_of(world, accid):
+    """A player as the friend feature shows it (Msg.Friend), or None."""
+    player = world.world["players"].get(str(accid))
+    if player is None:
+        return None
+    return {"Fid": int(accid), "Fname": player["Nickname"], "Lv": player.get("Lv", 0),
+            "Fight": player.get("FightCapability", 0), "State": 1 if player.get("online") else 0}
+
+
+def friend_lists(player):
+    lists = player.setdefault("friends", {})
+    for name in ("Myfriends", "Reqfriends", "Banfriends"):
+        lists.setdefault(name, [])
+    return lists
+
+
+def holds(entries, fid):
+    return next((entry for entry in entries if entry.get("Fid") == fid), None)
+
+
+def answer_add_hero(world, server, request):
+    """A hero the player lacks joins whole; one the player has steps up a quality, which the
+    answer carries alone beside its Cid."""
+    with world.lock:
+        heroes = world.player(server).setdefault("heroes", [])
+        known = next((hero for hero in heroes if hero.get("Cid") == request.Id), None)
+        if known is None:
+            hero = {"Cid": request.Id, "ActorId": request.Id, "PlayerId": server.session["accid"], "Lv": 1,
+                    "Quality": 1, "Exp": 0}
+            heroes.append(hero)
+            return [(26, world.message("Hero", hero))]
+        known["Quality"] = known.get("Quality", 1) + 1
+        return [(26, world.message("Hero", {"Cid": known["Cid"], "Quality": known["Quality"]}))]
+
+
+def answer_search_friend(world, server, request):
+    with world.lock:
+        found = [friend_of(world, accid) for accid, player in world.world["players"].items()
+                 if request.Sname and request.Sname in player["Nickname"] and int(accid) != server.session["accid"]]
+    answer = {"Sname": request.Sname}
+    if found:
+        answer["Sfriend"] = found
+    return [(103, world.message("SearchFriend", answer))]
+
+
+def answer_req_friend(world, server, request):
+    """Result 0 asked, 1 asked already, 2 friends already, 3 blocked by them, 4 no such player."""
+    me = server.session["accid"]
+    with world.lock:
+        target = world.world["players"].get(str(request.Fid))
+        mine = friend_lists(world.player(server))
+        if target is None or request.Fid == me:
+            result = 4
+        elif holds(mine["Myfriends"], request.Fid):
+            result = 2
+        elif holds(friend_lists(target)["Banfriends"], me):
+            result = 3
+        elif holds(friend_lists(target)["Reqfriends"], me):
+            result = 1
+        else:
+            friend_lists(target)["Reqfriends"].append(friend_of(world, me))
+            result = 0
+    return [(104, world.message("ReqFriend", {"Result": result}))]
+
+
+def answer_add_friend(world, server, request):
+    """Flag 1 accepts a waiting request (both become friends), any other refuses it."""
+    me = server.session["accid"]
+    with world.lock:
+        mine = friend_lists(world.player(server))
+        waiting = holds(mine["Reqfriends"], request.Fid)
+        if waiting is None:
+            return refuse(server, "no friend request from %d" % request.Fid)
+        mine["Reqfriends"].remove(waiting)
+        if request.Flag == 1:
+            mine["Myfriends"].append(waiting)
+            other = world.world["players"].get(str(request.Fid))
+            if other is not None and not holds(friend_lists(other)["Myfriends"], me):
+                friend_lists(other)["Myfriends"].append(friend_of(world, me))
+    return [(105, world.message("AddFriend", {"Fid": request.Fid, "Flag": request.Flag}))]
+
+
+def answer_ban_friend(world, server, request):
+    """Flag 1 blocks (and ends a friendship), 2 unblocks."""
+    with world.lock:
+        mine = friend_lists(world.player(server))
+        other = friend_of(world, request.Fid)
+        if other is None:
+            return refuse(server, "no player %d" % request.Fid)
+        if request.Flag == 1:
+            mine["Myfriends"] = [entry for entry in mine["Myfriends"] if entry.get("Fid") != request.Fid]
+            if not holds(mine["Banfriends"], request.Fid):
+                mine["Banfriends"].append(other)
+        elif request.Flag == 2:
+            mine["Banfriends"] = [entry for entry in mine["Banfriends"] if entry.get("Fid") != request.Fid]
+        else:
+            return refuse(server, "BanFriend Flag is 1 or 2")
+    return [(106, world.message("BanFriend", {"Fid": request.Fid, "Flag": request.Flag, "Rfriend": other}))]
+
+
+def answer_rank_datas(world, server, request):
+    """Type 1 to 3 the hall-of-fame boards, 4 the hero road; any other an empty ranking."""
+    with world.lock:
+        rank = world.world.get("ranks", {}).get(str(request.Type), []) if 1 <= request.Type <= 4 else []
+    answer = {"Type": request.Type}
+    if rank:
+        answer["Rank"] = rank
+    return [(113, world.message("RankDatas", answer))]
+
+
+def answer_glory_datas(world, server, request):
+    with world.lock:
+        shows = world.world.get("glories", [])
+    return [(112, world.message("GloryDatas", {"Shows": shows} if shows else {}))]
+
+
+def replay_accepts(world, server, result):
+    """The server's replay of the battle it sent; until the battle rules land, every result stands."""
+    return True
+
+
+def answer_camp_fight_result(world, server, request):
+    """Type 1 arena, 2 friend duel, 3 camp battle, 4 team room; Result 1 won, 2 lost."""
+    if request.Type not in (1, 2, 3, 4) or request.Result not in (1, 2):
+        return refuse(server, "PkFightResult Type is 1 to 4 and Result 1 or 2")
+    if not replay_accepts(world, server, request):
+        return refuse(server, "the replay disagrees")
+    with world.lock:
+        items = world.world.get("camp_fight_prizes", []) if request.Result == 1 else []
+    answer = {"Type": request.Type, "Result": request.Result}
+    if items:
+        answer["Items"] = items
+    return [(147, world.message("PkFightResult", answer))]
+
+
+def answer_liveness_prize(world, server, request):
+    """A tier (Score 20 to 100 in steps of 20) reached and not claimed yet: its bit is set and the
+    new Prize pushed alone; anything else is refused (the client reads no answer under 200)."""
+    with world.lock:
+        liveness = world.player(server).setdefault("liveness", {"Score": 0, "Prize": 0})
+        tier = request.Score // 20
+        if request.Score % 20 != 0 or not 1 <= tier <= 5:
+            return refuse(server, "no liveness tier at %d points" % request.Score)
+        if liveness.get("Score", 0) < request.Score:
+            return refuse(server, "liveness tier %d not reached" % tier)
+        if liveness.get("Prize", 0) & (1 << (tier - 1)):
+            return refuse(server, "liveness tier %d claimed already" % tier)
+        liveness["Prize"] = liveness.get("Prize", 0) | (1 << (tier - 1))
+        return [(202, world.message("Liveness", {"Prize": liveness["Prize"]}))]
+
+
+def answer_online_prize(world, server, request):
+    """The ready step is collected and the next one starts its wait (600 s); a step not ready, or
+    none left (Id 11), is refused and the state answered unchanged."""
+    with world.lock:
+        online = world.player(server).setdefault("online", {"Id": 1, "State": 0, "Time": 0})
+        if online.get("State") == 1 and online.get("Id", 1) < 11:
+            online["Id"] = online.get("Id", 1) + 1
+            online["State"] = 0
+            online["Time"] = world.clock.now() + 600
+        else:
+            refuse(server, "no online prize step ready")
+        return [(203, world.message("OnLinePrize", dict(online)))]
+
+
+def answer_gift_word(world, server, request):
+    """A known, unused code is used up; an unknown or used one is refused (no answer is read)."""
+    with world.lock:
+        word = world.world.get("giftwords", {}).get(request.Word)
+        if word is None:
+            return refuse(server, "no gift word \"%s\"" % request.Word)
+        used = word.setdefault("used_by", [])
+        if server.session["accid"] in used:
+            return refuse(server, "gift word \"%s\" used already" % request.Word)
+        used.append(server.session["accid"])
+    return []
+
+
+def answer_chessboard(world, server, request):
+    """A move while moves are left and the last square is not reached: the next of the world's
+    moves (never past 100), the board state and the square's items; else refused, the board
+    answered unchanged."""
+    with world.lock:
+        board = world.player(server).setdefault("chessboard", {"Post": 0, "Num": 0, "Time": 0})
+        if board.get("Num", 0) == 0 or board.get("Post", 0) >= 100:
+            refuse(server, "no chessboard move left")
+            return [(209, world.message("ChessBoard", {k: board[k] for k in ("Post", "Num", "Time") if k in board}))]
+        moves = world.world.get("chessboard_moves", [1])
+        step = moves[board.get("moved", 0) % len(moves)]
+        board["moved"] = board.get("moved", 0) + 1
+        board["Post"] = min(100, board.get("Post", 0) + step)
+        board["Num"] -= 1
+        board["Time"] = world.clock.now() + 60
+        items = world.world.get("chessboard_items", {}).get(str(board["Post"]), [])
+        answers = [(209, world.message("ChessBoard", {k: board[k] for k in ("Post", "Num", "Time")}))]
+    if items:
+        answers.append((217, world.message("ChessBoardItems", {"Items": items})))
+    return answers
+
+
+def message_fields(record):
+    """A world record's message fields: its capitalised keys (lower-case keys are the double's own,
+    such as the count "need" that completes a task)."""
+    return {key: value for key, value in record.items() if key[:1].isupper()}
+
+
+def answer_finish_task(world, server, request):
+    """A task whose progress reached its need and whose reward waits is over: the notice with State
+    1 takes it off the client's list; any other claim is refused (the client reads no answer)."""
+    with world.lock:
+        tasks = world.player(server).setdefault("tasks", [])
+        task = next((entry for entry in tasks if entry.get("TaskId") == request.Id), None)
+        if task is None:
+            return refuse(server, "no task %d" % request.Id)
+        if task.get("Num", 0) < task.get("need", 0):
+            return refuse(server, "task %d is not complete" % request.Id)
+        tasks.remove(task)
+        return [(109, world.message("Task", {"TaskId": task["TaskId"], "Type": task.get("Type", 0), "State": 1}))]
+
+
+def answer_finish_achievement(world, server, request):
+    """A complete achievement's reward once: the claim's answer (Res 0) and the achievement with
+    State 1; a claim of one not complete or claimed already is answered Res 1, the world unchanged."""
+    with world.lock:
+        achievements = world.player(server).setdefault("achievements", [])
+        achievement = next((entry for entry in achievements if entry.get("AchId") == request.Id), None)
+        if achievement is None or achievement.get("State", 0) != 0 or achievement.get("Num", 0) < achievement.get("need", 0):
+            refuse(server, "achievement %d has no reward waiting" % request.Id)
+            return [(140, world.message("FinishAchievement", {"Id": request.Id, "Res": 1}))]
+        achievement["State"] = 1
+        return [(140, world.message("FinishAchievement", {"Id": request.Id, "Res": 0})),
+                (138, world.message("Achievement", message_fields(achievement)))]
+
+
+def answer_time_lv_prize(world, server, request):
+    """A limited level-up prize that can be claimed (State 1) is claimed (State 2) and the prize
+    list sent as a part of the activity state; one not reached or claimed already is refused (the
+    client reads no answer under 216)."""
+    with world.lock:
+        prizes = world.player(server).setdefault("activity", {}).setdefault("LvPrize", [])
+        prize = next((entry for entry in prizes if entry.get("Id") == request.Id), None)
+        if prize is None or prize.get("State", 0) == 0:
+            return refuse(server, "level-up prize %d is not reached" % request.Id)
+        if prize.get("State") != 1:
+            return refuse(server, "level-up prize %d claimed already" % request.Id)
+        prize["State"] = 2
+        return [(211, world.message("ActivityInfo", {"LvPrize": prizes}))]
+
+
+def answer_equipt_intensify(world, server, request):
+    """Strengthens the equipment at a team slot's position by Num levels; the slot's change (its Eq
+    list alone) comes back under 39. A slot or position without equipment is refused."""
+    with world.lock:
+        team = world.player(server).setdefault("team", [])
+        slot = next((entry for entry in team if entry.get("Slot") == request.Slot), None)
+        position = next((eq for eq in (slot or {}).get("Eq", []) if eq.get("Slot") == request.Eqslot), None)
+        if position is None or "Eq" not in position or request.Num == 0:
+            return refuse(server, "no equipment at team slot %d position %d" % (request.Slot, request.Eqslot))
+        position["Eq"]["Lv"] = position["Eq"].get("Lv", 0) + request.Num
+        return [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
+
+
+def answer_set_all_formation(world, server, request):
+    """A formation of as many positions as the stored one, numbered from 1, each empty (0) or a hero
+    the player owns at most once, becomes the formation and comes back; anything else is refused."""
+    with world.lock:
+        player = world.player(server)
+        formation = player.setdefault("formation", [])
+        owned = {hero.get("Cid") for hero in player.get("heroes", [])}
+        placed = [entry.Id for entry in request.Format if entry.Id != 0]
+        numbered = [entry.Slot for entry in request.Format] == list(range(1, len(request.Format) + 1))
+        if len(request.Format) != len(formation) or not numbered or any(cid not in owned for cid in placed) or \
+                len(placed) != len(set(placed)):
+            return refuse(server, "the formation does not fit the team")
+        player["formation"] = [{"Slot": entry.Slot, "Id": entry.Id} for entry in request.Format]
+        return [(57, world.message("SetAllFormation", {"Format": player["formation"]}))]
+
+
+# The lists the server sends whole, unasked (a push without a body sends the world's).
+WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
+
+
+# Request id: its answer frames, from the world and the signed-in account.
+EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 103: answer_search_friend,
+             104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
+             113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
+             203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
+             140: answer_finish_achievement, 216: answer_time_lv_prize, 40: answer_equipt_intensify,
+             57: answer_set_all_formation}
+
+
+def world_path(name):
+    """A seed file named relative to the worlds folder, or as given."""
+    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+    return beside if os.path.exists(beside) else name
+
+
+def set_path(tree, dotted, value):
+    keys = dotted.split(".")
+    for key in keys[:-1]:
+        tree = tree[int(key)] if isinstance(tree, list) else tree[key]
+    if isinstance(tree, list):
+        tree[int(keys[-1])] = value
+    else:
+        tree[keys[-1]] = value
+
+
+def handle_world_command(servers, server, command):
+    cmd = command["cmd"]
+    world = WORLD
+    try:
+        if cmd == "log":
+            if command.get("clear"):
+                REQUEST_LOG.clear()
+            if "path" in command:
+                REQUEST_LOG.open(command["path"])
+            return {"ok": True, "path": REQUEST_LOG.path}
+        if cmd == "fault":
+            kind = command.get("kind")
+            if kind == "cut":
+                with server.accepted:
+                    server.cut_after = int(command["bytes"])
+            elif kind == "hold":
+                server.reading.clear()
+            elif kind in ("fin", "rst"):
+                return handle(servers, {"cmd": "close", "server": server.name, "how": kind})
+            elif kind == "refuse":
+                server.refuse(True)
+            elif kind == "none":
+                server.reading.set()
+                if server.listener.fileno() < 0:
+                    server.refuse(False)
+            else:
+                return {"ok": False, "error": "fault kinds: cut, hold, fin, rst, refuse, none"}
+            return {"ok": True}
+        if world is None:
+            return {"ok": False, "error": "no world: start the double with --world FILE"}
+        if cmd == "world":
+            op = command.get("op", "get")
+            with world.lock:
+                if op == "get":
+                    return {"ok": True, "world": world.world}
+                if op == "set":
+                    set_path(world.world, command["path"], command["value"])
+                    return {"ok": True}
+                if op == "seed":
+                    world.world = read_world(world_path(command["file"]))
+                    return {"ok": True}
+            return {"ok": False, "error": "world ops: get, set, seed"}
+        if cmd == "clock":
+            clock = world.clock
+            if "fixed" in command:
+                clock.fixed = command["fixed"]
+            if "offset" in command:
+                clock.fixed, clock.offset = None, float(command["offset"])
+            if "rate" in command:
+                clock.fixed, clock.rate = None, float(command["rate"])
+            return {"ok": True, "now": clock.now()}
+        if cmd == "push":
+            client = server.wait_client()
+            name = NAMES.get(command["id"], "")
+            if client is None or not name.startswith("ID_"):
+                return {"ok": False, "error": "no client, or no message for id %s" % command["id"]}
+            fields = command.get("body")
+            if fields is None and command["id"] in WORLD_PUSHES:
+                message, list_name, world_name = WORLD_PUSHES[command["id"]]
+                with world.lock:
+                    accid = str(command.get("accid", next(iter(world.world["players"]))))
+                    entries = [message_fields(entry) for entry in world.world["players"][accid].get(world_name, [])]
+                body = world.message(message, {list_name: entries} if entries else {})
+            else:
+                body = world.message(name[3:], fields or {})
+            server.send_answer(client, command["id"], body)
+            return {"ok": True}
+    except (KeyError, ValueError, IndexError, TypeError, json_format.ParseError, WorldError) as error:
+        return {"ok": False, "error": "%s: %s" % (type(error).__name__, error)}
+    return {"ok": False, "error": "unknown command"}
+
+
+WORLD = None
+
+
+def main():
+    parser = argparse.ArgumentParser(description="A loopback double of the game's servers.")
+    parser.add_argument("--sign-in", action="store_true", help="answer a sign-in and print every frame")
+    parser.add_argument("--world", help="serve this world (tests/Game/doubles/worlds/*.json)")
+    parser.add_argument("--log", help="write every request as a JSON line to this file")
+    parser.add_argument("--serve", action="store_true", help="serve until stopped, with or without a control client")
+    arguments = parser.parse_args()
+    ports = {}
+    global WORLD
+    if arguments.world:
+        try:
+            WORLD = GameWorld(world_path(arguments.world), ports)
+        except WorldError as error:
+            print("game_server: %s" % error, file=sys.stderr, flush=True)
+            return 2
+    if arguments.log:
+        REQUEST_LOG.open(arguments.log)
+    answers = sign_in_answers(ports) if arguments.sign_in else None
+    responder = WORLD.answers if WORLD is not None else None
+    servers = {"GATE": Server("GATE", answers, responder), "GAME": Server("GAME", answers, responder)}
+    ports.update({name: server.port for name, server in servers.items()})
+    return serve_control({"gate": servers["GATE"].port, "game": servers["GAME"].port},
+                         lambda command: handle(servers, command), arguments.serve)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

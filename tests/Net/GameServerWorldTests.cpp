@@ -1,0 +1,480 @@
+// The game-server double serving a world (tests/Game/doubles/game_server.py --world): requests
+// sent as the client frames them, answers read back with the project's generated classes and with
+// libprotobuf's, the request log, the control commands, and the requests it refuses to answer.
+
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/Login.tav.h"
+#include "Game/Msg/Classes/MsgServerTime.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Server.tav.h"
+#include "Game/Msg/Classes/ServerList.tav.h"
+#include "tests/Net/NetFixture.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "msg.pb.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/text_format.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace tavrec::vm;
+
+namespace
+{
+// A connection to one of the double's servers, speaking the game's frames: requests as Base64
+// text, answers as raw bodies.
+class Connection
+{
+public:
+    explicit Connection(int port)
+    {
+        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval wait{10, 0};
+        setsockopt(m_Socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        EXPECT_EQ(connect(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    ~Connection() { close(m_Socket); }
+
+    void Request(int id, const std::string& body)
+    {
+        const std::string text = Base64(body);
+        std::string frame = {char(text.size() >> 8), char(text.size() & 0xff), char(id >> 8),
+                             char(id & 0xff)};
+        frame += text;
+        ASSERT_EQ(::send(m_Socket, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
+    }
+    // The next answer's id and body; id -1 when none comes within ten seconds.
+    std::pair<int, std::string> Answer()
+    {
+        std::string header = Read(4);
+        if (header.size() < 4)
+            return {-1, {}};
+        const int length = (uint8_t(header[0]) << 8) | uint8_t(header[1]);
+        const int id = (uint8_t(header[2]) << 8) | uint8_t(header[3]);
+        return {id, Read(size_t(length - 2))};
+    }
+
+private:
+    static std::string Base64(const std::string& bytes)
+    {
+        static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string text;
+        for (size_t i = 0; i < bytes.size(); i += 3)
+        {
+            const uint32_t group = (uint8_t(bytes[i]) << 16) |
+                                   (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
+                                   (i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0);
+            text += kDigits[group >> 18];
+            text += kDigits[(group >> 12) & 63];
+            text += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+            text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+        }
+        return text;
+    }
+    std::string Read(size_t count)
+    {
+        std::string out;
+        char buffer[4096];
+        while (out.size() < count)
+        {
+            const ssize_t got = recv(m_Socket, buffer, std::min(sizeof(buffer), count - out.size()), 0);
+            if (got <= 0)
+                break;
+            out.append(buffer, size_t(got));
+        }
+        return out;
+    }
+    int m_Socket = -1;
+};
+
+Ref<corlib::MemoryStream> Stream(const std::string& bytes)
+{
+    auto array = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        array->Data()[i] = uint8_t(bytes[i]);
+    return New<corlib::MemoryStream>(array);
+}
+
+std::string Text(StringRef text)
+{
+    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
+}
+
+std::string Login(const std::string& uid)
+{
+    Msg::Login login;
+    login.set_pf(1);
+    login.set_uid(uid);
+    login.set_tokenkey("not-logged-in-the-clear");
+    return login.SerializeAsString();
+}
+
+std::string PlayerDataRequest(uint32_t accid)
+{
+    Msg::PlayerData request;
+    request.set_accid(accid);
+    return request.SerializeAsString();
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class GameServerWorld : public ::testing::Test
+{
+protected:
+    GameServerWorld()
+        : server("--world " OVRIN_GAME_WORLDS "/sample.json --log '" + log.File("requests.log") + "'")
+    {
+    }
+
+    ovrintest::TemporaryFolder log;
+    nettest::ServerDouble server;
+};
+}
+
+TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
+{
+    Connection gate(server.GatePort());
+    gate.Request(7, "");
+    auto [listId, listBody] = gate.Answer();
+    ASSERT_EQ(listId, 7);
+    Ref<msg::ServerList> list = msg::ServerList::Deserialize(Stream(listBody));
+    ASSERT_EQ(list->get_Servers()->Count(), 1);
+    EXPECT_EQ(Text(list->get_Servers()->Get(0)->get_Name()), "Loopback 1");
+    EXPECT_EQ(int(list->get_Servers()->Get(0)->get_Port()), server.GamePort());
+
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    auto [loginId, loginBody] = game.Answer();
+    ASSERT_EQ(loginId, 2);
+    Ref<msg::Login> login = msg::Login::Deserialize(Stream(loginBody));
+    EXPECT_EQ(login->get_Result(), 0);
+    EXPECT_EQ(login->get_Accid(), 10001u);
+
+    game.Request(8, PlayerDataRequest(10001));
+    auto [dataId, dataBody] = game.Answer();
+    ASSERT_EQ(dataId, 8);
+    Ref<msg::PlayerData> player = msg::PlayerData::Deserialize(Stream(dataBody));
+    EXPECT_EQ(Text(player->get_Nickname()), "Rook");
+    EXPECT_EQ(player->get_Lv(), 12u);
+    EXPECT_EQ(player->get_Accid(), 10001u);
+    Msg::PlayerData peer;
+    ASSERT_TRUE(peer.ParseFromString(dataBody));
+    EXPECT_EQ(peer.nickname(), "Rook");
+    EXPECT_EQ(peer.silver(), 5200u);
+    EXPECT_FALSE(peer.has_vip()) << "only the world's fields are carried";
+
+    // The world changes on command and the next answer carries the change.
+    EXPECT_EQ(server.Command(
+                  R"({"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": "Bishop"})"),
+              R"({"ok": true})");
+    game.Request(8, PlayerDataRequest(10001));
+    EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(game.Answer().second))->get_Nickname()), "Bishop");
+
+    // The log: one JSON line a request, the token by its length only.
+    server.Requests("GAME", 3);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(
+        lines.find(R"x("body": {"Pf": 1, "Tokenkey": "(23 characters)", "Uid": ""}, "fault": "", "id": 2)x"),
+        std::string::npos)
+        << lines;
+    EXPECT_NE(
+        lines.find(
+            R"("body": {"Accid": 10001}, "fault": "", "id": 8, "name": "ID_PlayerData", "refused": "", "server": "GAME")"),
+        std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("not-logged-in-the-clear"), std::string::npos);
+}
+
+TEST_F(GameServerWorld, RequestsItCannotServeAreLoggedAsFaultsAndTheDoubleServesOn)
+{
+    Connection game(server.GamePort());
+    game.Request(8, PlayerDataRequest(10001)); // before the login
+    game.Request(7, "");                       // the gate's request on GAME
+    game.Request(999, "\x08\x01");             // no message has the id
+    game.Request(8, "\xff\xff");               // does not parse
+    game.Request(2, Login("nobody"));          // an account the world does not hold
+    auto [id, body] = game.Answer();
+    ASSERT_EQ(id, 2) << "the faulted requests are not answered";
+    EXPECT_EQ(msg::Login::Deserialize(Stream(body))->get_Result(), 1);
+    const std::string faults = server.Command(R"({"cmd": "requests", "server": "GAME", "count": 5})");
+    for (const char* fault : {"request before the login", "the server list is the gate's",
+                              "no message for id 999", "body is not a valid Msg.PlayerData"})
+        EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
+    Connection gate(server.GatePort());
+    gate.Request(8, PlayerDataRequest(10001)); // the game server's request on the gate
+    gate.Request(7, "");
+    EXPECT_EQ(gate.Answer().first, 7) << "the double serves on";
+    EXPECT_NE(
+        server.Command(R"({"cmd": "requests", "server": "GATE", "count": 2})").find("is not the gate's"),
+        std::string::npos);
+}
+
+TEST_F(GameServerWorld, ControlCommandsPushSetTheClockSeedAndCut)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    ASSERT_EQ(game.Answer().first, 2);
+    // An unasked answer carries only the fields given: the generated class's has-flags show which.
+    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 8, "body": {"Gold": 90}})"),
+              R"({"ok": true})");
+    auto [pushedId, pushed] = game.Answer();
+    ASSERT_EQ(pushedId, 8);
+    Ref<msg::PlayerData> change = msg::PlayerData::Deserialize(Stream(pushed));
+    EXPECT_TRUE(change->hasGold);
+    EXPECT_EQ(change->get_Gold(), 90u);
+    EXPECT_FALSE(change->hasNickname);
+    EXPECT_FALSE(change->hasLv);
+
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"),
+              R"({"ok": true, "now": 1700000000})");
+    game.Request(6, "");
+    EXPECT_EQ(msg::MsgServerTime::Deserialize(Stream(game.Answer().second))->get_Servertime(), 1700000000u);
+
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "seed", "file": "worlds/nosuch.json"})")
+                  .rfind(R"({"ok": false)", 0),
+              0u);
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "seed", "file": "worlds/sample.json"})"),
+              R"({"ok": true})");
+    EXPECT_EQ(server.Command(R"({"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": 3})"),
+              R"({"ok": true})");
+    game.Request(8, PlayerDataRequest(10001));
+    EXPECT_EQ(game.Answer().first, -1) << "the answer was cut inside its header and the connection closed";
+    EXPECT_EQ(server.Command(R"({"cmd": "nosuch"})"), R"({"ok": false, "error": "unknown command"})");
+}
+
+TEST(GameServerWorldFile, AWorldWithAMissingFieldIsAClearErrorAtStart)
+{
+    ovrintest::TemporaryFolder folder;
+    std::ofstream(folder.File("broken.json")) << R"({"accounts": {"": {"Accid": 1}}, "servers": []})";
+    int status = -1;
+    const std::string output =
+        ovrintest::RunCommandOutput(std::string("/usr/bin/python3 " OVRIN_NET_DOUBLE " --world '") +
+                                        folder.File("broken.json") + "' 2>&1",
+                                    &status);
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_EQ(output, "game_server: " + folder.File("broken.json") + ": missing field \"players\"\n");
+    std::ofstream(folder.File("record.json")) << R"({"accounts": {"": {}}, "servers": [], "players": {}})";
+    EXPECT_NE(ovrintest::RunCommandOutput(std::string("/usr/bin/python3 " OVRIN_NET_DOUBLE " --world '") +
+                                              folder.File("record.json") + "' 2>&1",
+                                          &status)
+                  .find("accounts[] is missing field \"Accid\""),
+              std::string::npos);
+}
+
+namespace
+{
+// A request body from protobuf text ("Fid: 10002") for the message its id carries, through libprotobuf.
+std::string PeerBody(const char* messageName, const char* text)
+{
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") +
+                                                                                  messageName);
+    EXPECT_NE(descriptor, nullptr) << messageName;
+    if (descriptor == nullptr)
+        return {};
+    std::unique_ptr<google::protobuf::Message> message(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, message.get())) << text;
+    return message->SerializeAsString();
+}
+
+// An answer as libprotobuf reads it, on one line.
+std::string PeerText(const char* messageName, const std::string& body)
+{
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string("Msg.") +
+                                                                                  messageName);
+    std::unique_ptr<google::protobuf::Message> message(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
+    EXPECT_TRUE(message->ParseFromString(body));
+    return message->ShortDebugString();
+}
+}
+
+// Each request of the message tables against the sample world, in order (each row sees the world
+// the rows before it left): the answers' ids and bodies, none for a refusal the client reads no
+// answer to.
+TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass; // null: an empty request
+        const char* request;
+        int answerId; // 0: no answer
+        const char* answerClass;
+        const char* answer;
+    } rows[] = {
+        // A new hero joins whole; one the player has steps up a quality, carried alone.
+        {25, "AddHero", "Id: 102", 26, "Hero",
+         "PlayerId: 10001 Cid: 102 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"},
+        {25, "AddHero", "Id: 101", 26, "Hero", "Cid: 101 Quality: 3"},
+        // Equipment strengthened at a team slot's position: the slot's change carries its Eq list alone.
+        {40, "EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 10", 39, "TeamData",
+         "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 Lv: 13 } } Eq { Slot: 2 }"},
+        {40, "EquiptIntensify", "Slot: 1 Eqslot: 2 Num: 1", 0, nullptr, nullptr}, // nothing worn there
+        // The formation: owned heroes (102 joined above) at most once, as many positions as before.
+        {57, "SetAllFormation", "Format { Slot: 1 Id: 102 } Format { Slot: 2 Id: 101 }", 57,
+         "SetAllFormation", "Format { Slot: 1 Id: 102 } Format { Slot: 2 Id: 101 }"},
+        {57, "SetAllFormation", "Format { Slot: 1 Id: 999 } Format { Slot: 2 Id: 0 }", 0, nullptr, nullptr},
+        {57, "SetAllFormation", "Format { Slot: 1 Id: 101 } Format { Slot: 2 Id: 101 }", 0, nullptr, nullptr},
+        // Friends: a search by name, requests by the number, an accepted request, a block.
+        {103, "SearchFriend", "Sname: \"ish\"", 103, "SearchFriend",
+         "Sname: \"ish\" Sfriend { Fid: 10002 Fname: \"Bishop\" Lv: 20 Fight: 2600 State: 1 }"},
+        {103, "SearchFriend", "Sname: \"Queen\"", 103, "SearchFriend", "Sname: \"Queen\""},
+        {104, "ReqFriend", "Fid: 10002", 104, "ReqFriend", "Result: 0"},
+        {104, "ReqFriend", "Fid: 10002", 104, "ReqFriend", "Result: 1"},
+        {104, "ReqFriend", "Fid: 424242", 104, "ReqFriend", "Result: 4"},
+        {105, "AddFriend", "Fid: 10003 Flag: 1", 105, "AddFriend", "Fid: 10003 Flag: 1"},
+        {104, "ReqFriend", "Fid: 10003", 104, "ReqFriend", "Result: 2"},
+        {105, "AddFriend", "Fid: 10003 Flag: 1", 0, nullptr, nullptr}, // no request waits any more
+        {106, "BanFriend", "Fid: 10003 Flag: 1", 106, "BanFriend",
+         "Fid: 10003 Rfriend { Fid: 10003 Fname: \"Knight\" Lv: 9 Fight: 900 State: 0 } Flag: 1"},
+        // Rankings by Type, the hall of fame's glories.
+        {113, "RankDatas", "Type: 4", 113, "RankDatas",
+         "Type: 4 Rank { Slot: 1 PlayerId: 10003 Name: \"Knight\" Lv: 9 Camp: 2 Value: 14 }"},
+        {113, "RankDatas", "Type: 2", 113, "RankDatas", "Type: 2"},
+        {113, "RankDatas", "Type: 5", 113, "RankDatas", "Type: 5"},
+        {112, nullptr, "", 112, "GloryDatas", "Shows { EvtId: 1 Event: 1 PlayerId: 10002 Name: \"Bishop\" }"},
+        // The camp fight's result by battle kind: prizes for a win, none for a loss, a bad kind refused.
+        {147, "PkFightResult", "Type: 1 Result: 1", 147, "PkFightResult",
+         "Type: 1 Result: 1 Items { Id: 2001 Num: 3 }"},
+        {147, "PkFightResult", "Type: 4 Result: 2", 147, "PkFightResult", "Type: 4 Result: 2"},
+        {147, "PkFightResult", "Type: 7 Result: 1", 0, nullptr, nullptr},
+        // Liveness tier 2 (40 points) once; again, or tier 3 (not reached), refused.
+        {200, "GetLivenessPrize", "Score: 40", 202, "Liveness", "Prize: 3"},
+        {200, "GetLivenessPrize", "Score: 40", 0, nullptr, nullptr},
+        {200, "GetLivenessPrize", "Score: 60", 0, nullptr, nullptr},
+        // The ready online step is collected; the next is not ready, and the state comes back as it is.
+        {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
+        {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
+        // Tasks and achievements: the lists come whole (pushed below), a complete one's reward once.
+        {111, "FinishTask", "Id: 1001", 109, "Task", "TaskId: 1001 Type: 4 State: 1"},
+        {111, "FinishTask", "Id: 1001", 0, nullptr, nullptr}, // over already
+        {111, "FinishTask", "Id: 1002", 0, nullptr, nullptr}, // 1 of 5
+        {140, "FinishAchievement", "Id: 2001", 140, "FinishAchievement", "Id: 2001 Res: 0"},
+        {0, nullptr, "", 138, "Achievement", "AchId: 2001 Type: 1 Num: 10 State: 1"},
+        {140, "FinishAchievement", "Id: 2001", 140, "FinishAchievement", "Id: 2001 Res: 1"},
+        // The limited level-up's prizes: one that can be claimed once; claimed already or not reached,
+        // refused.
+        {216, "TimeLvPrize", "Id: 2", 211, "ActivityInfo",
+         "LvPrize { Id: 1 State: 2 } LvPrize { Id: 2 State: 2 } LvPrize { Id: 3 State: 0 }"},
+        {216, "TimeLvPrize", "Id: 2", 0, nullptr, nullptr},
+        {216, "TimeLvPrize", "Id: 3", 0, nullptr, nullptr},
+        // A gift word once per player.
+        {207, "GetGiftWord", "Word: \"WELCOME\"", 0, nullptr, nullptr},
+        // The board: 97 + 2 = 99 wins that square's items; the last move stops at 100.
+        {209, nullptr, "", 209, "ChessBoard", "Post: 99 Num: 1 Time: 1700000060"},
+        {0, nullptr, "", 217, "ChessBoardItems",
+         "Items { Id: 3001 Num: 1 }"}, // the second answer of the move
+        {209, nullptr, "", 209, "ChessBoard", "Post: 100 Num: 0 Time: 1700000060"},
+        {209, nullptr, "", 209, "ChessBoard", "Post: 100 Num: 0 Time: 1700000060"},
+    };
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"),
+              R"({"ok": true, "now": 1700000000})");
+    // The task list as the server sends it whole: the world's records without the double's own keys.
+    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 110})"), R"({"ok": true})");
+    auto [tasksId, tasks] = game.Answer();
+    ASSERT_EQ(tasksId, 110);
+    EXPECT_EQ(
+        PeerText("TaskData", tasks),
+        "Tasks { TaskId: 1001 Type: 4 Num: 3 State: 0 } Tasks { TaskId: 1002 Type: 1 Num: 1 State: 0 }");
+    for (const auto& row : rows)
+    {
+        if (row.id != 0)
+            game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
+        if (row.answerId == 0)
+            continue;
+        auto [id, body] = game.Answer();
+        EXPECT_EQ(id, row.answerId) << row.id << " " << row.request;
+        if (id == row.answerId)
+            EXPECT_EQ(PeerText(row.answerClass, body), row.answer) << row.id << " " << row.request;
+    }
+    // The refused requests were answered by nothing: the next answer is a fresh one.
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    // A claim again is refused and says why in the log.
+    game.Request(207, PeerBody("GetGiftWord", "Word: \"WELCOME\""));
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* refusal :
+         {"\"refused\": \"level-up prize 2 claimed already\"",
+          "\"refused\": \"level-up prize 3 is not reached\"",
+          "\"refused\": \"no equipment at team slot 1 position 2\"",
+          "\"refused\": \"the formation does not fit the team\"",
+          "\"refused\": \"task 1002 is not complete\"", "\"refused\": \"no task 1001\"",
+          "\"refused\": \"liveness tier 2 claimed already\"", "\"refused\": \"liveness tier 3 not reached\"",
+          "\"refused\": \"gift word \\\"WELCOME\\\" used already\"",
+          "\"refused\": \"no friend request from 10003\"",
+          "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
+          "\"refused\": \"no chessboard move left\""})
+        EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
+    // The world after: the heroes, the friend lists and the claims.
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    for (const char* after :
+         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("used_by": [10001])",
+          R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 101})",
+          R"("Eq": {"Id": 5001, "Lv": 13})"})
+        EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
+}
+
+// The partial hero answer as the client reads it: the generated class's has-flags show what it carries.
+TEST_F(GameServerWorld, AKnownHerosAnswerCarriesOnlyItsChangedFields)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    ASSERT_EQ(game.Answer().first, 2);
+    game.Request(25, PeerBody("AddHero", "Id: 101"));
+    auto [id, body] = game.Answer();
+    ASSERT_EQ(id, 26);
+    Ref<msg::Hero> hero = msg::Hero::Deserialize(Stream(body));
+    EXPECT_EQ(hero->get_Cid(), 101u);
+    EXPECT_TRUE(hero->hasQuality);
+    EXPECT_EQ(hero->get_Quality(), 3u);
+    EXPECT_FALSE(hero->hasLv);
+    EXPECT_FALSE(hero->hasExp);
+    EXPECT_FALSE(hero->hasActorId);
+}
+
+// Two clients on the game server at once, each with its own sign-in, while the control socket is
+// used between their requests.
+TEST_F(GameServerWorld, TwoClientsAndTheControlSocketAreServedAtOnce)
+{
+    Connection first(server.GamePort());
+    Connection second(server.GamePort());
+    first.Request(2, Login(""));
+    second.Request(2, Login("second-player"));
+    EXPECT_EQ(msg::Login::Deserialize(Stream(first.Answer().second))->get_Accid(), 10001u);
+    EXPECT_EQ(msg::Login::Deserialize(Stream(second.Answer().second))->get_Accid(), 10002u);
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "offset": 5})").rfind(R"({"ok": true)", 0), 0u);
+    second.Request(8, PlayerDataRequest(10002));
+    first.Request(8, PlayerDataRequest(10001));
+    EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(second.Answer().second))->get_Nickname()), "Bishop");
+    EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(first.Answer().second))->get_Nickname()), "Rook");
+}

@@ -1,0 +1,400 @@
+// Input scripts: the parser's steps and refusals, and what the runner feeds the input layer frame
+// by frame (touches through HandleTouchEvent, keys through the input manager), against game objects
+// whose place on screen comes from the runner's hook.
+
+#include "Classes/UI/InputScriptRunner.h"
+#include "Platform/Input/TextInput.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Input/InputScriptHooks.h"
+#include "Runtime/GameManagers/Input/KeyNames.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/IOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/IOSPlatform/TouchInput.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/Text/TextMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+InputScript Parsed(const std::string& text)
+{
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(text, "s.txt", script, error)) << error;
+    return script;
+}
+
+TEST(InputScriptParser, EachVerbBecomesItsStep)
+{
+    const InputScript script = Parsed("# a comment\n"
+                                      "\n"
+                                      "@3 tap \"UI Root/Main/menu/bt_bag\"\n"
+                                      "@+2 drag Knob 40 -12.5 4\n"
+                                      "@7 press Knob\n"
+                                      "@+1 release Knob\n"
+                                      "@9 key space\n"
+                                      "@10 text Name \"Ann \\\"B\\\"\"\n"
+                                      "wait Popup gone 30\n"
+                                      "wait Popup 5\n"
+                                      "expect Label text \"hello world\"\n"
+                                      "expect log \"signed in\"\n"
+                                      "shot after.png\n"
+                                      "log all done\n"
+                                      "quit\n");
+    ASSERT_EQ(script.steps.size(), 13u);
+    const InputStep* s = script.steps.data();
+    EXPECT_EQ(s[0].kind, InputStepKind::Tap);
+    EXPECT_EQ(s[0].line, 3);
+    EXPECT_EQ(s[0].frame, 3u);
+    EXPECT_FALSE(s[0].relative);
+    EXPECT_EQ(s[0].path, "UI Root/Main/menu/bt_bag");
+    EXPECT_EQ(s[1].kind, InputStepKind::Drag);
+    EXPECT_TRUE(s[1].relative);
+    EXPECT_EQ(s[1].frame, 2u);
+    EXPECT_EQ(s[1].dx, 40.0f);
+    EXPECT_EQ(s[1].dy, -12.5f);
+    EXPECT_EQ(s[1].frames, 4u);
+    EXPECT_EQ(s[2].kind, InputStepKind::Press);
+    EXPECT_EQ(s[3].kind, InputStepKind::Release);
+    EXPECT_EQ(s[4].kind, InputStepKind::Key);
+    EXPECT_EQ(s[4].argument, "space");
+    EXPECT_EQ(s[5].kind, InputStepKind::Text);
+    EXPECT_EQ(s[5].argument, "Ann \"B\"");
+    EXPECT_EQ(s[6].kind, InputStepKind::Wait);
+    EXPECT_TRUE(s[6].gone);
+    EXPECT_FALSE(s[6].stamped);
+    EXPECT_EQ(s[6].frames, 30u);
+    EXPECT_FALSE(s[7].gone);
+    EXPECT_EQ(s[7].frames, 5u);
+    EXPECT_EQ(s[8].kind, InputStepKind::Expect);
+    EXPECT_EQ(s[8].argument, "text");
+    EXPECT_EQ(s[8].value, "hello world");
+    EXPECT_EQ(s[9].kind, InputStepKind::ExpectLog);
+    EXPECT_EQ(s[9].argument, "signed in");
+    EXPECT_EQ(s[10].kind, InputStepKind::Shot);
+    EXPECT_EQ(s[10].argument, "after.png");
+    EXPECT_EQ(s[11].kind, InputStepKind::Log);
+    EXPECT_EQ(s[11].argument, "all done");
+    EXPECT_EQ(s[12].kind, InputStepKind::Quit);
+}
+
+TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"@1 jump Box\n", "s.txt:1: unknown step \"jump\""},
+        {"@5 tap A\n@4 tap B\n", "s.txt:2: frame 4 goes back before frame 5 of line 1"},
+        {"@1 tap\n", "s.txt:1: tap needs a path"},
+        {"@1 tap \"\"\n", "s.txt:1: tap needs a path"},
+        {"wait\n", "s.txt:1: wait needs a path"},
+        {"expect\n", "s.txt:1: expect needs a path"},
+        {"# ok\n@1 text Name \"unclosed\n", "s.txt:2: unterminated text (a quote is not closed)"},
+        {"tap Box\n", "s.txt:1: tap needs a frame (@FRAME or @+FRAMES before it)"},
+        {"@0 tap Box\n", "s.txt:1: \"@0\" is no frame (@FRAME counts from 1, @+N from the previous step)"},
+        {"@x tap Box\n", "s.txt:1: \"@x\" is no frame (@FRAME counts from 1, @+N from the previous step)"},
+        {"@+-1 tap Box\n",
+         "s.txt:1: \"@+-1\" is no frame (@FRAME counts from 1, @+N from the previous step)"},
+        {"@3\n", "s.txt:1: a frame with no step after it"},
+        {"@1 drag Box 1 2\n", "s.txt:1: drag takes 4 words, not 3"},
+        {"@1 drag Box a 2 3\n", "s.txt:1: drag's dx and dy are numbers of pixels"},
+        {"@1 drag Box 1 2 0\n", "s.txt:1: drag's FRAMES is a whole number of at least 1, not \"0\""},
+        {"@1 key\n", "s.txt:1: key takes 1 word, not 0"},
+        {"wait Box soon 3\n", "s.txt:1: wait's state is visible or gone, not \"soon\""},
+        {"wait Box visible\n",
+         "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"visible\""},
+        {"expect Box colour red\n",
+         "s.txt:1: unknown property \"colour\" (active, text, sprite, value, children)"},
+        {"expect Box active\n", "s.txt:1: expect takes PATH PROPERTY VALUE, or log \"TEXT\""},
+        {"shot\n", "s.txt:1: shot takes 1 word, not 0"},
+        {"quit now\n", "s.txt:1: quit takes nothing after it"},
+    };
+    for (const auto& c : cases)
+    {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.text, "s.txt", script, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(script.steps.empty());
+    }
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript("\xEF\xBB\xBF@1 tap A\r\n\r\nquit\r\n", "s.txt", script, error)) << error;
+    EXPECT_EQ(script.steps.size(), 2u) << "a byte order mark and CR LF line ends are no part of a step";
+    EXPECT_FALSE(ParseInputScript(std::string("log a\0b\n", 8), "s.txt", script, error));
+    EXPECT_EQ(error, "s.txt:1: holds a NUL byte");
+    EXPECT_FALSE(LoadInputScript("/nonexistent/script.txt", script, error));
+    EXPECT_EQ(error, "/nonexistent/script.txt: cannot be read");
+}
+
+// The runner against game objects made here: each object's place on screen is set by the test
+// through the runner's hook, the widget properties that need the UI kit through its other hook.
+class InputScriptRunnerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool s_Started = false;
+        if (!s_Started)
+        {
+            s_Started = true;
+            InitEngineRuntimeOnce();
+            InitializeEngine();
+        }
+    }
+    void SetUp() override
+    {
+        GetScreenState().currentWidth = 640;
+        GetScreenState().currentHeight = 480;
+        StartTouchInput();
+        m_Input = CreateObjectFromCode<InputManager>();
+        SetGameManagerSlot(kInputManagerSlot, m_Input);
+        m_Time = CreateObjectFromCode<TimeManager>();
+        SetGameManagerSlot(kTimeManagerSlot, m_Time);
+        GetInputScriptHooks().screenPosition = [](GameObject& object, float& x, float& y)
+        {
+            const std::string name = object.GetName();
+            x = name == "Button" ? 120.0f : 300.0f;
+            y = name == "Button" ? 90.0f : 200.0f;
+            return true;
+        };
+        GetInputScriptHooks().property = [](GameObject& object, const std::string& name, std::string& found)
+        {
+            if (name != "value" || std::string(object.GetName()) != "Slider")
+                return false;
+            found = "0.5";
+            return true;
+        };
+        m_Button = CreateActiveGameObjectWithComponents("Button", "Transform", nullptr);
+        m_Slider = CreateActiveGameObjectWithComponents("Slider", "Transform", nullptr);
+        m_Label = CreateActiveGameObjectWithComponents("Label", "Transform", "TextMesh", nullptr);
+        m_Label->QueryComponent<TextMesh>()->SetText("Ann");
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : {m_Button, m_Slider, m_Label})
+            DestroyObjectImmediate(object);
+        GetInputScriptHooks() = InputScriptHooks{};
+        SetGameManagerSlot(kInputManagerSlot, nullptr);
+        SetGameManagerSlot(kTimeManagerSlot, nullptr);
+        Object::DeleteObject(m_Input);
+        Object::DeleteObject(m_Time);
+        ResetTouchTable();
+        ResetScreenState();
+    }
+
+    // What the input layer holds after each frame: "frame: touch PHASE X,Y" and "frame: KEY held".
+    std::vector<std::string> Run(const std::string& text, uint32_t frames,
+                                 InputScriptStatus wanted = InputScriptStatus::Finished)
+    {
+        InputScriptRunner runner(Parsed(text), InputScriptServices{});
+        std::vector<std::string> seen;
+        static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+        for (uint32_t frame = 1; frame <= frames && runner.Status() == InputScriptStatus::Running; ++frame)
+        {
+            runner.RunFrame();
+            m_Input->ProcessInput();
+            UpdateTouchesForFrame();
+            Touch touch{};
+            for (unsigned i = 0; GetActiveTouch(i, touch) == 1; ++i)
+                seen.push_back(std::to_string(frame) + ": touch " + kPhases[touch.phase] + " " +
+                               std::to_string(std::lround(touch.positionX)) + "," +
+                               std::to_string(std::lround(touch.positionY)));
+            for (const char* key : {"space", "a"})
+                if (m_Input->GetKey(KeyNameToKeyCode(key)))
+                    seen.push_back(std::to_string(frame) + ": " + key + " held");
+            m_Input->InputEndFrame();
+        }
+        EXPECT_EQ(runner.Status(), wanted) << runner.Failure();
+        m_Failure = runner.Failure();
+        return seen;
+    }
+
+    InputManager* m_Input = nullptr;
+    TimeManager* m_Time = nullptr;
+    GameObject* m_Button = nullptr;
+    GameObject* m_Slider = nullptr;
+    GameObject* m_Label = nullptr;
+    std::string m_Failure;
+};
+
+using Seen = std::vector<std::string>;
+
+TEST_F(InputScriptRunnerTest, ScriptLinesBecomeTheTouchesAndKeysTheInputLayerReceives)
+{
+    const struct
+    {
+        const char* script;
+        uint32_t frames;
+        Seen seen;
+    } cases[] = {
+        // A tap: press and release at the object's place on one frame pair.
+        {"@2 tap Button\n", 4, {"2: touch began 120,90", "3: touch ended 120,90"}},
+        // A drag: press, equal steps, release where the last step ended.
+        {"@1 drag Button 40 -20 2\n",
+         5,
+         {"1: touch began 120,90", "2: touch moved 140,80", "3: touch moved 160,70",
+          "4: touch ended 160,70"}},
+        {"@1 press Slider\n@+2 release Slider\n",
+         4,
+         {"1: touch began 300,200", "2: touch stationary 300,200", "3: touch ended 300,200"}},
+        // A key: down on its frame, up the frame after.
+        {"@3 key space\n@+2 key a\n", 6, {"3: space held", "5: a held"}},
+        // Steps without a frame run at once; @+N counts from the step before.
+        {"wait Button 3\n@+1 tap Button\n", 3, {"2: touch began 120,90", "3: touch ended 120,90"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.script, c.frames), c.seen) << c.script;
+}
+
+TEST_F(InputScriptRunnerTest, ExpectComparesWhatAUserWouldSeeAndAMismatchNamesLinePathWantedAndFound)
+{
+    DestroyObjectImmediate(m_Button);
+    m_Button = CreateActiveGameObjectWithComponents("Button", "Transform", nullptr);
+    GameObject* child = CreateActiveGameObjectWithComponents("Icon", "Transform", nullptr);
+    child->QueryComponent<Transform>()->SetParent(m_Button->QueryComponent<Transform>());
+    const struct
+    {
+        const char* line;
+        const char* failure; // empty: passes
+    } cases[] = {
+        {"expect Button active true", ""},
+        {"expect Button active false",
+         "s.txt:1: expect Button active: wanted \"false\", found \"true\" (frame 1)"},
+        {"expect Button children 1", ""},
+        {"expect Button/Icon children 0", ""},
+        {"expect Button children 2", "s.txt:1: expect Button children: wanted \"2\", found \"1\" (frame 1)"},
+        {"expect Label text Ann", ""},
+        {"expect Label text Bob", "s.txt:1: expect Label text: wanted \"Bob\", found \"Ann\" (frame 1)"},
+        {"expect Slider value 0.5", ""},
+        {"expect Slider value 1", "s.txt:1: expect Slider value: wanted \"1\", found \"0.5\" (frame 1)"},
+        {"expect Label value 1",
+         "s.txt:1: expect Label value: no slider or toggle to read \"value\" from (frame 1)"},
+        {"expect Button sprite bag",
+         "s.txt:1: expect Button sprite: no sprite to read \"sprite\" from (frame 1)"},
+        {"expect Nowhere active true", "s.txt:1: expect Nowhere active: no game object Nowhere (frame 1)"},
+    };
+    for (const auto& c : cases)
+    {
+        const bool passes = *c.failure == '\0';
+        Run(std::string(c.line) + "\n", 2, passes ? InputScriptStatus::Finished : InputScriptStatus::Failed);
+        EXPECT_EQ(m_Failure, c.failure) << c.line;
+    }
+    child->QueryComponent<Transform>()->SetParent(nullptr);
+    DestroyObjectImmediate(child);
+}
+
+TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathThatNeverAppearsFailWithTheirName)
+{
+    Run("wait Popup visible 3\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 3 frames for Popup to appear (frame 4)");
+    Run("wait Button gone 2\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 2 frames for Button to go (frame 3)");
+    Run("@2 tap Popup\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: no active game object Popup (frame 2)");
+    Run("@1 key nosuchkey\n", 10, InputScriptStatus::Invalid);
+    EXPECT_EQ(m_Failure, "s.txt:1: unknown key \"nosuchkey\" (frame 1)");
+    // A wait ends on the frame its object appears, and the next step runs on that frame.
+    m_Button->SetActive(false);
+    InputScriptRunner runner(Parsed("wait Button 10\nexpect Button active true\nquit\n"),
+                             InputScriptServices{});
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    m_Button->SetActive(true);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+}
+
+TEST_F(InputScriptRunnerTest, EveryClockStepsByOneFixedFrameUnderAScript)
+{
+    InputScriptRunner runner(Parsed("wait Nowhere 100\n"), InputScriptServices{});
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        runner.RunFrame();
+        m_Time->Update();
+    }
+    EXPECT_EQ(m_Time->GetFixedFrameStep(), InputScriptRunner::kFrameStep);
+    // The first frame holds time and the next steps the pause step (0.02 s); three fixed steps follow.
+    EXPECT_NEAR(m_Time->GetCurTime(), 0.02 + 3 * double(InputScriptRunner::kFrameStep), 1e-6);
+    EXPECT_NEAR(m_Time->GetRealtimeSinceStartup(), 3 * double(InputScriptRunner::kFrameStep), 1e-6);
+    EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), InputScriptRunner::kFrameStep);
+}
+// The game logs from any thread (the network client's reader); the runner, on the main thread,
+// sees those lines in its next step.
+TEST_F(InputScriptRunnerTest, ExpectLogSeesLinesLoggedOnOtherThreads)
+{
+    // A reader logging all along while the runner takes its frames.
+    std::atomic<int> logged{0};
+    std::atomic<bool> stop{false};
+    std::thread reader(
+        [&]
+        {
+            while (!stop)
+            {
+                LogPrintf("tick %d\n", logged.load());
+                ++logged;
+            }
+        });
+    InputScriptRunner runner(Parsed("@5 expect log \"tick\"\n"), InputScriptServices{});
+    for (int frame = 1; frame < 5; ++frame)
+        EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    while (logged == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+    stop = true;
+    reader.join();
+    InputScriptRunner second(Parsed("wait Button 5\nexpect log \"logged before the step\"\n"),
+                             InputScriptServices{});
+    std::thread logger([] { LogPrintf("logged before the step\n"); });
+    logger.join();
+    EXPECT_EQ(second.RunFrame(), InputScriptStatus::Failed) << "a step that ran clears what came before it";
+    InputScriptRunner third(Parsed("@2 expect log \"between the frames\"\n"), InputScriptServices{});
+    EXPECT_EQ(third.RunFrame(), InputScriptStatus::Running);
+    std::thread between([] { LogPrintf("between the frames\n"); });
+    between.join();
+    EXPECT_EQ(third.RunFrame(), InputScriptStatus::Finished) << third.Failure();
+}
+// Typed text goes to the field the tap opened, the frame after the tap ends; a tap that opened none
+// fails the step.
+TEST_F(InputScriptRunnerTest, TextIsTypedIntoTheFieldTheTapOpened)
+{
+    struct Field : TextInputListener
+    {
+        std::vector<std::string> heard;
+        void TextInputChanged(const std::string& text) override { heard.push_back("changed " + text); }
+        void TextInputReturned() override { heard.push_back("returned"); }
+        void TextInputCanceled() override { heard.push_back("canceled"); }
+        void TextInputKeyboardFrameChanged(float, float, float, float) override {}
+        void TextInputKeyboardWillHide() override { heard.push_back("hidden"); }
+    } field;
+    InputScriptRunner runner(Parsed("@1 text Button \"Ann B\"\n"), InputScriptServices{});
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running); // pressed
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running); // released: the field opens on it
+    GetTextInputBackend()->Begin(TextInputRequest{}, &field);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"changed Ann B", "returned"}));
+    GetTextInputBackend()->End();
+
+    InputScriptRunner unopened(Parsed("@1 text Button \"x\"\n"), InputScriptServices{});
+    for (int frame = 0; frame < 3; ++frame)
+        unopened.RunFrame();
+    EXPECT_EQ(unopened.Status(), InputScriptStatus::Failed);
+    EXPECT_EQ(unopened.Failure(), "s.txt:1: tapping Button opened no text field (frame 3)");
+}
+}
+}
