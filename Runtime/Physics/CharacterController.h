@@ -8,6 +8,9 @@ class CharacterController : public Collider
     OVRIN_DECLARE_OBJECT_CLASS(CharacterController, Collider, 143)
 public:
     using Super::Super;
+    // The shape of its kind comes with its own subsystem: none until then.
+    void Create(Rigidbody*) override {}
+    void ApplyScale() override {}
 };
 
 void RegisterClassCallbacks_CharacterController();
