@@ -49,7 +49,7 @@ void ReportKitError(int code, const char* message, const char* file, int line)
 
 bool IsFinite(float value)
 {
-    return std::isfinite(value);
+    return IsUsableValue(value);
 }
 bool IsFinite(const Vec3& v)
 {

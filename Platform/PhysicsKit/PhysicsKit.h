@@ -173,6 +173,14 @@ enum RaycastBit : uint32_t
     kRaycastAll = 0xFFFFFFFFu,
 };
 
+// What the kit takes for a coordinate, a size or a pose entry: finite and within +-1e18 (beyond it
+// Bullet's box arithmetic overflows). Values that fail are refused like non-finite ones.
+constexpr float kLargestUsableValue = 1e18f;
+inline bool IsUsableValue(float value)
+{
+    return value >= -kLargestUsableValue && value <= kLargestUsableValue;
+}
+
 // The largest finite float: what an unbounded query is given.
 constexpr float kMaxDistance = 3.4028235e38f;
 

@@ -32,8 +32,8 @@ bool IsFinitePose(const PhysicsKit::Pose& pose)
 {
     const PhysicsKit::Quat& q = pose.rotation;
     const PhysicsKit::Vec3& p = pose.position;
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
-           std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    return PhysicsKit::IsUsableValue(q.x) && PhysicsKit::IsUsableValue(q.y) && PhysicsKit::IsUsableValue(q.z) && PhysicsKit::IsUsableValue(q.w) &&
+           PhysicsKit::IsUsableValue(p.x) && PhysicsKit::IsUsableValue(p.y) && PhysicsKit::IsUsableValue(p.z);
 }
 }
 
@@ -118,7 +118,7 @@ void CapsuleCollider::SetRadius(float radius)
         return;
     // The kit height keeps its value: every caller sets the height right after.
     const KitDimensions kit = GetScaledDimensions();
-    if (!CheckLiveValue(std::isfinite(kit.radius)))
+    if (!CheckLiveValue(PhysicsKit::IsUsableValue(kit.radius)))
         return;
     m_Shape->SetRadius(kit.radius);
     UpdateBodyMass();
@@ -131,7 +131,7 @@ void CapsuleCollider::SetHeight(float height)
     if (m_Shape == nullptr)
         return;
     const KitDimensions kit = GetScaledDimensions();
-    if (!CheckLiveValue(std::isfinite(kit.height)))
+    if (!CheckLiveValue(PhysicsKit::IsUsableValue(kit.height)))
         return;
     m_Shape->SetHeight(kit.height);
     UpdateBodyMass();
@@ -176,7 +176,7 @@ void CapsuleCollider::ApplyScale()
     if (m_Shape == nullptr)
         return;
     const KitDimensions kit = GetScaledDimensions();
-    if (!CheckLiveValue(std::isfinite(kit.radius) && std::isfinite(kit.height)))
+    if (!CheckLiveValue(PhysicsKit::IsUsableValue(kit.radius) && PhysicsKit::IsUsableValue(kit.height)))
         return;
     m_Shape->SetRadius(kit.radius);
     m_Shape->SetHeight(kit.height);

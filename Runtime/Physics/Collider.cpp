@@ -78,7 +78,7 @@ PhysicsKit::Quat ToKit(const Quaternionf& q)
 
 bool IsFiniteVector(const Vector3f& v)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return PhysicsKit::IsUsableValue(v.x) && PhysicsKit::IsUsableValue(v.y) && PhysicsKit::IsUsableValue(v.z);
 }
 
 Collider::Collider(MemoryLabel label, ObjectCreationMode mode)
@@ -363,8 +363,8 @@ void Collider::SyncStaticPoseWithCenter(const Vector3f& center)
         return;
     const Vector3f position = transform->TransformPoint(center);
     const Quaternionf rotation = transform->GetRotation();
-    if (!IsFiniteVector(position) || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) ||
-        !std::isfinite(rotation.z) || !std::isfinite(rotation.w))
+    if (!IsFiniteVector(position) || !PhysicsKit::IsUsableValue(rotation.x) || !PhysicsKit::IsUsableValue(rotation.y) ||
+        !PhysicsKit::IsUsableValue(rotation.z) || !PhysicsKit::IsUsableValue(rotation.w))
     {
         ErrorString("Invalid parameter because it was infinity or nan.");
         return;

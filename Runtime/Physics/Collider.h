@@ -125,6 +125,7 @@ constexpr uint32_t kSupportsCollisionEnterExit = 2;
 
 PhysicsKit::Vec3 ToKit(const Vector3f& v);
 PhysicsKit::Quat ToKit(const Quaternionf& q);
+// Finite and within what the kit takes (PhysicsKit::IsUsableValue) on every axis.
 bool IsFiniteVector(const Vector3f& v);
 
 void RegisterClassCallbacks_Collider();

@@ -25,7 +25,7 @@ float ClampedBounciness(float bounciness)
 // The kit refuses what is not finite or negative: such a value reaches it as 0.
 float KitFriction(float value)
 {
-    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
+    return PhysicsKit::IsUsableValue(value) && value > 0.0f ? value : 0.0f;
 }
 
 uint32_t KitCombineMode(int32_t mode)
@@ -115,7 +115,7 @@ void PhysicMaterial::ApplyAnisotropy()
     const Vector3f& direction = m_FrictionDirection2;
     const float length = Magnitude(direction);
     // A direction that is not finite counts as none.
-    if (!(length >= kAnisotropyThreshold) || !std::isfinite(length))
+    if (!(length >= kAnisotropyThreshold) || !PhysicsKit::IsUsableValue(length))
     {
         m_KitMaterial->SetDirOfAnisotropy({0.0f, 0.0f, 0.0f});
         m_KitMaterial->SetFlags(m_KitMaterial->GetFlags() & ~PhysicsKit::kMaterialAnisotropic);

@@ -125,27 +125,31 @@ float ReadKitSetting(PhysicsKit::Sdk& sdk, int setting)
 
 void WriteKitSetting(PhysicsKit::Sdk& sdk, int setting, float value)
 {
-    // A value the kit would refuse (not finite) keeps the kit's current one.
-    if (!std::isfinite(value))
-        return;
+    int parameter = PhysicsKit::kParamSkinWidth;
+    float kitValue = value;
     switch (setting)
     {
     case kBounceThreshold:
-        sdk.SetParameter(PhysicsKit::kParamBounceThreshold, -value);
+        parameter = PhysicsKit::kParamBounceThreshold;
+        kitValue = -value;
         break;
     case kSleepVelocity:
-        sdk.SetParameter(PhysicsKit::kParamDefaultSleepLinearVelocitySquared, value * value);
+        parameter = PhysicsKit::kParamDefaultSleepLinearVelocitySquared;
+        kitValue = value * value;
         break;
     case kSleepAngularVelocity:
-        sdk.SetParameter(PhysicsKit::kParamDefaultSleepAngularVelocitySquared, value * value);
+        parameter = PhysicsKit::kParamDefaultSleepAngularVelocitySquared;
+        kitValue = value * value;
         break;
     case kMaxAngularVelocity:
-        sdk.SetParameter(PhysicsKit::kParamMaxAngularVelocity, value);
+        parameter = PhysicsKit::kParamMaxAngularVelocity;
         break;
     default:
-        sdk.SetParameter(PhysicsKit::kParamSkinWidth, value);
         break;
     }
+    // A value the kit would refuse keeps the kit's current one.
+    if (PhysicsKit::IsUsableValue(kitValue))
+        sdk.SetParameter(parameter, kitValue);
 }
 
 void FixedUpdateEntry()
@@ -241,7 +245,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
         std::fill(std::begin(m_LayerCollisionMatrix), std::end(m_LayerCollisionMatrix), 0xFFFFFFFFu);
         std::copy_n(matrix.begin(), std::min<size_t>(matrix.size(), 32), m_LayerCollisionMatrix);
         // Non-finite gravity would reach the kit: it keeps the default.
-        if (!std::isfinite(m_Gravity.x) || !std::isfinite(m_Gravity.y) || !std::isfinite(m_Gravity.z))
+        if (!PhysicsKit::IsUsableValue(m_Gravity.x) || !PhysicsKit::IsUsableValue(m_Gravity.y) || !PhysicsKit::IsUsableValue(m_Gravity.z))
         {
             ErrorStringObject("Gravity must be finite; the default is used", GetInstanceID());
             m_Gravity = kDefaultGravity;
@@ -276,7 +280,7 @@ void PhysicsManager::Reset()
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)
 {
-    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))
+    if (!PhysicsKit::IsUsableValue(gravity.x) || !PhysicsKit::IsUsableValue(gravity.y) || !PhysicsKit::IsUsableValue(gravity.z))
     {
         ErrorStringObject("Gravity must be finite", GetInstanceID());
         return;
@@ -416,8 +420,8 @@ bool PrepareRay(const Ray& ray, float& maxDistance)
         return false;
     const Vector3f& o = ray.origin;
     const Vector3f& d = ray.direction;
-    if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z) || !std::isfinite(d.x) ||
-        !std::isfinite(d.y) || !std::isfinite(d.z))
+    if (!PhysicsKit::IsUsableValue(o.x) || !PhysicsKit::IsUsableValue(o.y) || !PhysicsKit::IsUsableValue(o.z) || !PhysicsKit::IsUsableValue(d.x) ||
+        !PhysicsKit::IsUsableValue(d.y) || !PhysicsKit::IsUsableValue(d.z))
         return false;
     if (maxDistance == std::numeric_limits<float>::infinity())
         maxDistance = PhysicsKit::kMaxDistance;

@@ -122,7 +122,7 @@ int PhysicsKitRaycast::BatchRaycast(const BatchedRaycast* segments, int count, B
         segmentBox.Encapsulate(segment.to);
         const Vector3f along = segment.to - segment.from;
         const float length = Magnitude(along);
-        if (!(length > kShortestSegment))
+        if (!(length > kShortestSegment) || !PhysicsKit::IsUsableValue(length))
             continue;
         const Vector3f direction = along / length;
         // The ray's box, to skip candidates it cannot reach.

@@ -80,7 +80,7 @@ void SphereCollider::SetRadius(float radius)
     if (m_Shape == nullptr)
         return;
     const float scaled = GetScaledRadius();
-    if (!CheckLiveValue(std::isfinite(scaled)))
+    if (!CheckLiveValue(PhysicsKit::IsUsableValue(scaled)))
         return;
     m_Shape->SetRadius(scaled);
     UpdateBodyMass();
@@ -115,7 +115,7 @@ void SphereCollider::ApplyScale()
     if (m_Shape == nullptr)
         return;
     const float scaled = GetScaledRadius();
-    if (!CheckLiveValue(std::isfinite(scaled)))
+    if (!CheckLiveValue(PhysicsKit::IsUsableValue(scaled)))
         return;
     m_Shape->SetRadius(scaled);
     RefreshCCDSkeleton();
