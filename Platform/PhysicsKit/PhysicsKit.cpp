@@ -447,19 +447,6 @@ struct OverlapCallback : btBroadphaseAabbCallback
     uint32_t count = 0;
 };
 
-// The scene's group matrix decides which broad-phase pairs go on to contact tests.
-struct GroupFilter : btOverlapFilterCallback
-{
-    explicit GroupFilter(const Scene& owner) : scene(owner) {}
-    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
-    {
-        const Shape* a = ShapeOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
-        const Shape* b = ShapeOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
-        return a != nullptr && b != nullptr && scene.GetGroupCollisionFlag(a->GetGroup(), b->GetGroup());
-    }
-    const Scene& scene;
-};
-
 btCollisionShape* MakeBulletShape(ShapeType type, const Vec3& halfExtents, float radius, float height)
 {
     switch (type)
@@ -478,6 +465,19 @@ btCollisionShape* MakeBulletShape(ShapeType type, const Vec3& halfExtents, float
     return nullptr;
 }
 } // namespace
+
+// The scene's group matrix decides which broad-phase pairs go on to contact tests.
+struct GroupFilter : btOverlapFilterCallback
+{
+    explicit GroupFilter(const Scene& owner) : scene(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const Shape* a = ShapeOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
+        const Shape* b = ShapeOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
+        return a != nullptr && b != nullptr && scene.GetGroupCollisionFlag(a->GetGroup(), b->GetGroup());
+    }
+    const Scene& scene;
+};
 
 struct Scene::Internal
 {
