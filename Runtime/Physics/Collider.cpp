@@ -117,13 +117,13 @@ Vector3f Collider::GetLossyScale() const
 
 bool Collider::FindFitBounds(AABB& bounds) const
 {
+    // A mesh filter without a mesh has no bounds to give, whatever its renderer holds.
     if (const MeshFilter* filter = QueryComponent<MeshFilter>())
     {
-        if (const Mesh* mesh = filter->GetSharedMeshPPtr())
-        {
+        const Mesh* mesh = filter->GetSharedMeshPPtr();
+        if (mesh != nullptr)
             bounds = mesh->GetBounds();
-            return true;
-        }
+        return mesh != nullptr;
     }
     if (Renderer* renderer = QueryComponent<Renderer>())
     {

@@ -102,8 +102,8 @@ protected:
     Transform* GetTransformPtr() const;
     // The transform's lossy world scale; (1, 1, 1) without a transform.
     Vector3f GetLossyScale() const;
-    // The local bounds the fit step sizes a new collider to: the mesh filter's mesh, else the
-    // renderer's; false when the game object has neither.
+    // The local bounds the fit step sizes a new collider to: the mesh filter's mesh, else (without
+    // a mesh filter) the renderer's; false when there is neither or the filter has no mesh.
     bool FindFitBounds(AABB& bounds) const;
     // A skeleton through the SDK from points (x, y, z each) and index triples; null when refused.
     static PhysicsKit::CcdSkeleton* MakeCCDSkeleton(const float* points, uint32_t pointCount,

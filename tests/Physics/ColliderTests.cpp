@@ -2,6 +2,8 @@
 // dimensions under scale, their bounds, skeletons and fit, and what they refuse.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -193,6 +195,24 @@ TEST_F(PhysicsTest, SizesComeFromTheMeshBoundsWhenAdded)
     EXPECT_EQ(capsule.GetHeight(), 1.0f);
     SphereCollider& sphere = Add<SphereCollider>("plain sphere");
     EXPECT_EQ(sphere.GetRadius(), 0.5f);
+    // A mesh filter without a mesh gives no bounds: the defaults again.
+    GameObject& filtered = Scene().MakeActive("filter without mesh");
+    AddTo<MeshFilter>(filtered);
+    EXPECT_EQ(AddTo<BoxCollider>(filtered).GetSize(), Vector3f(1, 1, 1));
+    // A mesh's local bounds size the box, the sphere and the capsule.
+    GameObject& meshed = Scene().MakeActive("meshed");
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f corners[2] = {Vector3f(-0.5f, 0, -0.5f), Vector3f(0.5f, 2, 0.5f)};
+    mesh->SetVertices(corners, 2);
+    AddTo<MeshFilter>(meshed).SetSharedMesh(PPtr<Mesh>(mesh));
+    BoxCollider& fitted = AddTo<BoxCollider>(meshed);
+    EXPECT_EQ(fitted.GetSize(), Vector3f(1, 2, 1));
+    EXPECT_EQ(fitted.GetCenter(), Vector3f(0, 1, 0));
+    CapsuleCollider& fittedCapsule = AddTo<CapsuleCollider>(meshed);
+    EXPECT_EQ(fittedCapsule.GetRadius(), 0.5f);
+    EXPECT_EQ(fittedCapsule.GetHeight(), 2.0f);
+    EXPECT_EQ(fittedCapsule.GetCenter(), Vector3f(0, 1, 0));
+    Object::DeleteObject(mesh);
 }
 
 TEST_F(PhysicsTest, SkeletonsAreHalfTheShape)

@@ -110,3 +110,18 @@ TEST_F(PhysicsTest, ABatchConsidersEveryCandidateBeyondTheFirstGuess)
     EXPECT_FLOAT_EQ(hits.back().point.y, 0.5f);
 }
 } // namespace
+namespace
+{
+using physicstest::PhysicsTest;
+
+TEST_F(PhysicsTest, ARayThroughABoxCentreEntersByTheFaceItMeetsFirst)
+{
+    AddBox("cube", Vector3f(-1, -0.49f, 4));
+    const Vector3f eye(0, 0.6f, 0);
+    const Vector3f direction = Normalize(Vector3f(-1, -0.49f, 4) - eye);
+    RaycastHit hit{};
+    ASSERT_TRUE(manager->RaycastClosest(Ray(eye, direction), 100.0f, hit, ~0u));
+    EXPECT_EQ(hit.normal, Vector3f(0, 0, -1));
+    EXPECT_NEAR(hit.point.z, 3.5f, 1e-5f);
+}
+}
