@@ -70,12 +70,8 @@ void BoxCollider::SetSize(const Vector3f& size)
     m_Size = size;
     if (m_Shape == nullptr)
         return;
-    const Vector3f halfExtents = GetScaledHalfExtents();
-    if (!CheckLiveValue(IsFiniteVector(halfExtents)))
-        return;
-    m_Shape->SetDimensions(ToKit(halfExtents));
+    ApplyScale();
     UpdateBodyMass();
-    RefreshCCDSkeleton();
 }
 
 void BoxCollider::SetCenter(const Vector3f& center)

@@ -103,6 +103,7 @@ void Collider::Transfer(TransferFunction& transfer)
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Collider)
+OVRIN_INSTANTIATE_TRANSFER(Collider)
 
 Transform* Collider::GetTransformPtr() const
 {

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Rigidbody)

@@ -79,12 +79,8 @@ void SphereCollider::SetRadius(float radius)
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
-    const float scaled = GetScaledRadius();
-    if (!CheckLiveValue(PhysicsKit::IsUsableValue(scaled)))
-        return;
-    m_Shape->SetRadius(scaled);
+    ApplyScale();
     UpdateBodyMass();
-    RefreshCCDSkeleton();
 }
 
 void SphereCollider::SetCenter(const Vector3f& center)
