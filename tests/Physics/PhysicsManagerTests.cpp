@@ -195,3 +195,35 @@ TEST_F(PhysicsTest, AnEmptyLevelGetsAFreshMainSceneAndMaterialsKeepTheirIndices)
     Object::DeleteObject(material);
 }
 } // namespace
+
+namespace
+{
+TEST(PhysicsWithoutKitTest, SettingsWrittenWithoutTheKitAreTheStoredValues)
+{
+    ovrintest::StartEngineForTests();
+    ShutdownPhysicsSDK();
+    EXPECT_EQ(GetPhysicsSDK(), nullptr);
+    EXPECT_EQ(GetIRaycast(), nullptr);
+    EXPECT_EQ(GetIPhysics(), nullptr);
+    auto* manager = CreateObjectFromCode<PhysicsManager>();
+    std::vector<uint8_t> bytes = ovrintest::WriteObject(*manager);
+    // The skin width (m_MinPenetrationForPenalty) sits after gravity, the material and four floats.
+    const size_t skinWidthOffset = 12 + 8 + 4 * 4;
+    const float stored = 0.05f;
+    std::memcpy(bytes.data() + skinWidthOffset, &stored, 4);
+    ovrintest::ReadObject(*manager, bytes);
+    EXPECT_FLOAT_EQ(manager->GetMinPenetrationForPenalty(), 0.05f);
+    const std::vector<uint8_t> written = ovrintest::WriteObject(*manager);
+    float read = 0;
+    std::memcpy(&read, written.data() + skinWidthOffset, 4);
+    EXPECT_FLOAT_EQ(read, 0.05f) << "the stored value, not a made-up 1.0";
+    // Steps and queries do nothing.
+    manager->FixedUpdate();
+    RaycastHit hit{};
+    EXPECT_FALSE(manager->RaycastClosest(Ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1)), 10.0f, hit, ~0u));
+    Object::DeleteObject(manager);
+    InitializePhysicsSDK();
+    EXPECT_NE(GetPhysicsSDK(), nullptr);
+    EXPECT_NE(GetIRaycast(), nullptr);
+}
+}
