@@ -226,3 +226,43 @@ TEST_F(PhysicsScriptTest, NullDestroyedAndWrongReceiversRaise)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+TEST_F(PhysicsScriptTest, EveryPhysicsCallIsBoundUnderItsManagedSignature)
+{
+    const char* const names[] = {
+        engine::Physics::Calls::INTERNAL_CALL_Internal_Raycast::signature,
+        engine::Physics::Calls::INTERNAL_CALL_RaycastAll::signature,
+        engine::Rigidbody::Calls::set_useGravity::signature,
+        engine::Rigidbody::Calls::set_isKinematic::signature,
+        engine::Rigidbody::Calls::INTERNAL_get_rotation::signature,
+        engine::Rigidbody::Calls::INTERNAL_CALL_MovePosition::signature,
+        engine::Rigidbody::Calls::INTERNAL_CALL_MoveRotation::signature,
+        engine::Collider::Calls::get_enabled::signature,
+        engine::Collider::Calls::set_enabled::signature,
+        engine::Collider::Calls::get_attachedRigidbody::signature,
+        engine::Collider::Calls::set_isTrigger::signature,
+        engine::Collider::Calls::INTERNAL_CALL_ClosestPointOnBounds::signature,
+        engine::BoxCollider::Calls::INTERNAL_get_center::signature,
+        engine::BoxCollider::Calls::INTERNAL_set_center::signature,
+        engine::BoxCollider::Calls::INTERNAL_set_size::signature,
+        engine::SphereCollider::Calls::INTERNAL_set_center::signature,
+        engine::SphereCollider::Calls::set_radius::signature,
+        engine::TerrainCollider::Calls::set_terrainData::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_Internal_Raycast::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_RaycastAll::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_GetRayIntersectionNonAlloc::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_OverlapPoint::signature,
+        engine::Collider2D::Calls::get_attachedRigidbody::signature,
+    };
+    EXPECT_EQ(std::size(names), 23u);
+    for (const char* name : names)
+        EXPECT_NE(tavrec::vm::InternalCalls::FindByName(name), nullptr) << name;
+    EXPECT_STREQ(engine::Collider::Calls::INTERNAL_CALL_ClosestPointOnBounds::signature,
+                 "OvrinEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds(OvrinEngine.Collider,OvrinEngine.Vector3&)");
+}
+}
+}
