@@ -72,6 +72,16 @@ public:
         const PhysicsManager* manager = PeekPhysicsManager();
         return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
     }
+    void SetCapsuleHeight(Object& capsule, float height) override
+    {
+        if (CapsuleCollider* collider = ObjectCast<CapsuleCollider>(&capsule))
+            collider->SetHeight(height);
+    }
+    int32_t GetColliderMaterial(Object& collider) override
+    {
+        const Collider* found = ObjectCast<Collider>(&collider);
+        return found != nullptr ? found->GetMaterialReference().GetInstanceID() : 0;
+    }
 };
 
 PhysicsModule* s_Module = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "tests/Physics/PhysicsTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -225,5 +226,26 @@ TEST(PhysicsWithoutKitTest, SettingsWrittenWithoutTheKitAreTheStoredValues)
     InitializePhysicsSDK();
     EXPECT_NE(GetPhysicsSDK(), nullptr);
     EXPECT_NE(GetIRaycast(), nullptr);
+}
+}
+
+namespace
+{
+using physicstest::PhysicsTest;
+
+TEST_F(PhysicsTest, TheModuleInterfaceReachesCapsulesAndMaterials)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    CapsuleCollider& capsule = Add<CapsuleCollider>("capsule");
+    physics->SetCapsuleHeight(capsule, 3.0f);
+    EXPECT_EQ(capsule.GetHeight(), 3.0f);
+    EXPECT_FLOAT_EQ(capsule.GetShape()->GetHeight(), 2.0f) << "the kit's length between the caps";
+    auto* material = CreateObjectFromCode<PhysicMaterial>();
+    capsule.SetMaterial(PPtr<PhysicMaterial>(material));
+    EXPECT_EQ(physics->GetColliderMaterial(capsule), material->GetInstanceID());
+    EXPECT_EQ(physics->GetColliderMaterial(*material), 0) << "not a collider";
+    physics->SetCapsuleHeight(*material, 1.0f);
+    Object::DeleteObject(material);
 }
 }
