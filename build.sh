@@ -4,6 +4,8 @@
 # ./build.sh net [player options]  the sign-in milestone: the loopback server double plays the gate
 #                  and the game server and prints every frame both ways while the headless player
 #                  signs in from the sample level (25 s by default)
+# ./build.sh ray [player options]  the ray-cast milestone: the headless player on the sample level
+#                  whose camera casts a touch ray at the cube's box collider each frame (8 frames)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
 #                  concurrency suites, a plain optimised build for what cannot run under a
 #                  sanitizer, the lint of managed references, a short run of every fuzz target, and
@@ -210,6 +212,16 @@ run)
         wait "$player_pid" && status=0 || status=$?
     done
     exit "$status"
+    ;;
+ray)
+    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
+    cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
+    shift
+    rm -rf build/release/RaySampleBundle
+    ./build/release/bin/WriteSampleDataFolder build/release/RaySampleBundle --ray-probe
+    # The probe's lines only: what each frame's ray hit, its distance and normal.
+    OVRIN_BUNDLE_PATH="$root/build/release/RaySampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 8 "$@" |
+        grep --line-buffered '^RayProbe:'
     ;;
 net)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF

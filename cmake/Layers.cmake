@@ -16,6 +16,7 @@ set(OVRIN_LAYERS
     Platform/Video
     Platform/Camera
     Platform/Fonts
+    Platform/PhysicsKit
     # The script runtime
     libtavrec
     # The class library's managed half: collections and the string builder

@@ -4,7 +4,10 @@
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Managed/Engine/ComponentLookups.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Physics.h"
 
 #include <cstdio>
 #include <string>
@@ -82,6 +85,69 @@ void Mover::Update()
     std::snprintf(text, sizeof(text), "Mover: update %d moved to x = %.2f, turned to y = %.1f", frames,
                   static_cast<double>(transform->get_position().x), static_cast<double>(transform->get_eulerAngles().y));
     ovrinengine::Debug::Log(String::New(text));
+}
+
+namespace
+{
+// The frame after which the probe moves the cube's collider away.
+constexpr int32_t kProbeMoveAfter = 4;
+
+// The camera the probe sits on.
+Ref<ovrinengine::Camera> OwnCamera(ovrinengine::Component& probe)
+{
+    return ovrinengine::ComponentAs<ovrinengine::Camera>(
+        probe.GetComponent(ovrinengine::TypeObjectOf<ovrinengine::Camera>()).Get());
+}
+
+Ref<ovrinengine::BoxCollider> CubeCollider()
+{
+    Ref<ovrinengine::GameObject> cube = ovrinengine::GameObject::Find(String::New("/Cube"));
+    if (!ovrinengine::Object::op_Implicit(cube))
+        return nullptr;
+    return ovrinengine::ComponentAs<ovrinengine::BoxCollider>(
+        cube->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::BoxCollider>()).Get());
+}
+}
+
+void RayProbe::Start()
+{
+    Ref<ovrinengine::Camera> camera = OwnCamera(*this);
+    Ref<ovrinengine::GameObject> cube = ovrinengine::GameObject::Find(String::New("/Cube"));
+    if (ovrinengine::Object::op_Implicit(camera) && ovrinengine::Object::op_Implicit(cube))
+        restingTouch = camera->WorldToScreenPoint(cube->get_transform()->get_position());
+}
+
+void RayProbe::Update()
+{
+    ++frames;
+    Ref<ovrinengine::Camera> camera = OwnCamera(*this);
+    if (!ovrinengine::Object::op_Implicit(camera))
+        return;
+    ovrinengine::Vector3 touch = restingTouch;
+    if (ovrinengine::Input::get_touchCount() > 0)
+    {
+        const ovrinengine::Vector2 position = ovrinengine::Input::GetTouch(0).get_position();
+        touch = ovrinengine::Vector3{position.x, position.y, 0.0f};
+    }
+    ovrinengine::RaycastHit hit{};
+    char text[256];
+    ovrinengine::Ray ray = camera->ScreenPointToRay(touch);
+    if (ovrinengine::Physics::Raycast(ray, hit, 100.0f, ovrinengine::Physics::AllLayers))
+    {
+        const ovrinengine::Vector3 normal = hit.get_normal();
+        std::snprintf(text, sizeof(text), "RayProbe: frame %d hit %s at distance %.2f, normal (%.2f, %.2f, %.2f)",
+                      frames, TextOf(hit.get_collider()->get_name()).c_str(), static_cast<double>(hit.get_distance()),
+                      static_cast<double>(normal.x), static_cast<double>(normal.y), static_cast<double>(normal.z));
+    }
+    else
+        std::snprintf(text, sizeof(text), "RayProbe: frame %d hit nothing", frames);
+    Say(text);
+    if (frames == kProbeMoveAfter)
+        if (Ref<ovrinengine::BoxCollider> collider = CubeCollider(); ovrinengine::Object::op_Implicit(collider))
+        {
+            collider->set_center(ovrinengine::Vector3{0.0f, 100.0f, 0.0f});
+            Say("RayProbe: moved the cube's box collider away");
+        }
 }
 
 void SampleSignIn::Start()

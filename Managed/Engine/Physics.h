@@ -1,5 +1,5 @@
 #pragma once
-// OvrinEngine.Physics, RaycastHit, Rigidbody and Collider (Physics.tav).
+// OvrinEngine.Physics, Physics2D, their hit records and the physics components (Physics.tav).
 
 #include "Managed/Engine/Physics.tav.h"
 #include "Managed/Engine/EngineAssembly.h"
@@ -17,5 +17,20 @@ inline tavrec::vm::Ref<Collider> RaycastHit::get_collider() { return m_Collider;
 inline tavrec::vm::Ref<Rigidbody> RaycastHit::get_rigidbody()
 {
     return Object::op_Implicit(m_Collider) ? m_Collider->get_attachedRigidbody() : nullptr;
+}
+inline Vector2 RaycastHit2D::get_point() { return m_Point; }
+inline Vector2 RaycastHit2D::get_normal() { return m_Normal; }
+inline float RaycastHit2D::get_fraction() { return m_Fraction; }
+inline tavrec::vm::Ref<Collider2D> RaycastHit2D::get_collider() { return m_Collider; }
+inline tavrec::vm::Ref<Rigidbody2D> RaycastHit2D::get_rigidbody()
+{
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_attachedRigidbody() : nullptr;
+}
+inline tavrec::vm::Ref<Transform> RaycastHit2D::get_transform()
+{
+    tavrec::vm::Ref<Rigidbody2D> body = get_rigidbody();
+    if (Object::op_Implicit(body))
+        return body->get_transform();
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_transform() : nullptr;
 }
 }

@@ -1,10 +1,585 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsKitGlue.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsRaycast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(PhysicsManager)
 
+namespace
+{
+constexpr uint32_t kMetaGravity = 0x200800;
+constexpr uint32_t kMetaDefaultMaterial = 0x800;
+constexpr uint32_t kMetaLayerMatrix = 1;
+constexpr float kDefaultSkinWidth = 0.01f;
+constexpr int kMinSolverIterations = 1;
+constexpr int kMaxSolverIterations = 100;
+constexpr int kDefaultSolverIterations = 6;
+const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
+// Contact report flags of the three actor groups: none, start and end touch, and touch as well.
+constexpr uint32_t kActorGroupReportFlags[3] = {0, 6, 14};
+constexpr float kSceneMaxTimestep = 1.0f;
+constexpr uint32_t kSceneMaxIterations = 8;
+constexpr uint32_t kVariableTimeStep = 1;
+constexpr uint32_t kSceneFlags = 0x40;
+constexpr int kMaxClothScenes = 32;
+// The step a program without a time manager takes.
+constexpr float kDefaultFixedTimestep = 0.02f;
+
+// Kit parameters 73 and 98 carry no meaning here beyond being set as the engine always did.
+constexpr int kParamSetAtStartup = 98;
+constexpr int kParamSetAtConstruction = 73;
+
+// Index of each kit-held setting in the stored copy.
+enum KitSetting
+{
+    kBounceThreshold,
+    kSleepVelocity,
+    kSleepAngularVelocity,
+    kMaxAngularVelocity,
+    kMinPenetrationForPenalty,
+};
+
+struct PhysicsWorld
+{
+    PhysicsKit::Sdk* sdk = nullptr;
+    PhysicsKit::Scene* mainScene = nullptr;
+    PhysicsKit::Scene* inactiveScene = nullptr;
+    std::vector<PhysicsKit::Scene*> clothScenes;
+};
+PhysicsWorld s_World;
+
+PhysicsKit::SceneDesc MakeSceneDesc()
+{
+    PhysicsKit::SceneDesc desc;
+    desc.flags = kSceneFlags;
+    return desc;
+}
+
+void SetSceneDefaults(PhysicsKit::Scene& scene)
+{
+    scene.SetGravity({kDefaultGravity.x, kDefaultGravity.y, kDefaultGravity.z});
+    scene.SetTiming(kSceneMaxTimestep, kSceneMaxIterations, kVariableTimeStep);
+}
+
+void CreatePhysicsScene()
+{
+    PhysicsKit::Sdk& sdk = *s_World.sdk;
+    const PhysicsKit::SceneDesc desc = MakeSceneDesc();
+    if (s_World.inactiveScene == nullptr)
+        s_World.inactiveScene = sdk.CreateScene(desc);
+    s_World.mainScene = sdk.CreateScene(desc);
+    PhysicsKit::Scene& scene = *s_World.mainScene;
+    SetSceneDefaults(scene);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    s_World.clothScenes.assign(cores <= 1 ? 1 : std::min<size_t>(4 * cores, kMaxClothScenes), nullptr);
+    for (uint16_t i = 0; i < 3; ++i)
+        for (uint16_t j = 0; j < 3; ++j)
+            scene.SetActorGroupPairFlags(i, j, kActorGroupReportFlags[i] | kActorGroupReportFlags[j]);
+    scene.SetGroupCollisionFlag(3, 3, false);
+    PhysicsKit::MaterialDesc material;
+    scene.CreateMaterial(material);
+    material.flags = PhysicsKit::kMaterialDisableFriction;
+    scene.CreateMaterial(material);
+}
+
+void ReleaseClothScenes()
+{
+    for (PhysicsKit::Scene*& scene : s_World.clothScenes)
+    {
+        if (scene != nullptr)
+            s_World.sdk->ReleaseScene(*scene);
+        scene = nullptr;
+    }
+}
+
+// The kit's value of each setting, as the stored form writes it.
+float ReadKitSetting(PhysicsKit::Sdk& sdk, int setting)
+{
+    switch (setting)
+    {
+    case kBounceThreshold:
+        return -sdk.GetParameter(PhysicsKit::kParamBounceThreshold);
+    case kSleepVelocity:
+        return std::sqrt(sdk.GetParameter(PhysicsKit::kParamDefaultSleepLinearVelocitySquared));
+    case kSleepAngularVelocity:
+        return std::sqrt(sdk.GetParameter(PhysicsKit::kParamDefaultSleepAngularVelocitySquared));
+    case kMaxAngularVelocity:
+        return sdk.GetParameter(PhysicsKit::kParamMaxAngularVelocity);
+    default:
+        return sdk.GetParameter(PhysicsKit::kParamSkinWidth);
+    }
+}
+
+void WriteKitSetting(PhysicsKit::Sdk& sdk, int setting, float value)
+{
+    int parameter = PhysicsKit::kParamSkinWidth;
+    float kitValue = value;
+    switch (setting)
+    {
+    case kBounceThreshold:
+        parameter = PhysicsKit::kParamBounceThreshold;
+        kitValue = -value;
+        break;
+    case kSleepVelocity:
+        parameter = PhysicsKit::kParamDefaultSleepLinearVelocitySquared;
+        kitValue = value * value;
+        break;
+    case kSleepAngularVelocity:
+        parameter = PhysicsKit::kParamDefaultSleepAngularVelocitySquared;
+        kitValue = value * value;
+        break;
+    case kMaxAngularVelocity:
+        parameter = PhysicsKit::kParamMaxAngularVelocity;
+        break;
+    default:
+        break;
+    }
+    // A value the kit would refuse keeps the kit's current one.
+    if (PhysicsKit::IsUsableValue(kitValue))
+        sdk.SetParameter(parameter, kitValue);
+}
+
+void FixedUpdateEntry()
+{
+    if (PhysicsManager* manager = PeekPhysicsManager())
+        manager->FixedUpdate();
+}
+void InterpolateEntry()
+{
+    if (PhysicsManager* manager = PeekPhysicsManager())
+        manager->Interpolate();
+}
+void SimulatePausedEntry()
+{
+    if (PhysicsManager* manager = PeekPhysicsManager())
+        manager->SimulatePaused();
+}
+void ClothUpdateEntry()
+{
+    if (PhysicsManager* manager = PeekPhysicsManager())
+    {
+        manager->StartClothScenes();
+        manager->FinishClothScenes();
+    }
+}
+void ResetInterpolationsEntry()
+{
+    if (PhysicsManager* manager = PeekPhysicsManager())
+        manager->ResetInterpolations();
+}
+} // namespace
+
+PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Gravity(kDefaultGravity), m_RaycastsHitTriggers(true), m_TransformMessagesEnabled(true),
+      m_CachedDefaultMaterial(nullptr), m_SolverIterationCount(kDefaultSolverIterations),
+      m_SmoothedClothDeltaTime(0.0f)
+{
+    std::fill(std::begin(m_LayerCollisionMatrix), std::end(m_LayerCollisionMatrix), 0xFFFFFFFFu);
+    if (PhysicsKit::Sdk* sdk = s_World.sdk)
+    {
+        sdk->SetParameter(PhysicsKit::kParamSkinWidth, kDefaultSkinWidth);
+        sdk->SetParameter(PhysicsKit::kParamContinuousCollision, 1.0f);
+        sdk->SetParameter(kParamSetAtConstruction, 0.01f);
+        for (int setting = 0; setting < 5; ++setting)
+            m_StoredKitSettings[setting] = ReadKitSetting(*sdk, setting);
+    }
+    else
+    {
+        const float defaults[5] = {2.0f, 0.15f, 0.14f, 7.0f, kDefaultSkinWidth};
+        std::copy(std::begin(defaults), std::end(defaults), m_StoredKitSettings);
+    }
+}
+
+PhysicsManager::~PhysicsManager() = default;
+
+template <class TransferFunction>
+void PhysicsManager::TransferKitSettings(TransferFunction& transfer)
+{
+    static const char* const kNames[5] = {"m_BounceThreshold", "m_SleepVelocity", "m_SleepAngularVelocity",
+                                          "m_MaxAngularVelocity", "m_MinPenetrationForPenalty"};
+    PhysicsKit::Sdk* sdk = s_World.sdk;
+    for (int setting = 0; setting < 5; ++setting)
+    {
+        float value = m_StoredKitSettings[setting];
+        if (!transfer.IsReading() && sdk != nullptr)
+            value = ReadKitSetting(*sdk, setting);
+        transfer.Transfer(value, kNames[setting]);
+        if (transfer.IsReading())
+        {
+            m_StoredKitSettings[setting] = value;
+            if (sdk != nullptr)
+                WriteKitSetting(*sdk, setting, value);
+        }
+    }
+}
+
+template <class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Gravity, "m_Gravity", kMetaGravity);
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kMetaDefaultMaterial);
+    TransferKitSettings(transfer);
+    transfer.Transfer(m_SolverIterationCount, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    std::vector<uint32_t> matrix(std::begin(m_LayerCollisionMatrix), std::end(m_LayerCollisionMatrix));
+    transfer.Transfer(matrix, "m_LayerCollisionMatrix", kMetaLayerMatrix);
+    if (transfer.IsReading())
+    {
+        m_SolverIterationCount = std::clamp(m_SolverIterationCount, kMinSolverIterations, kMaxSolverIterations);
+        // A stored matrix of another length fills what it has; missing layers collide with all.
+        std::fill(std::begin(m_LayerCollisionMatrix), std::end(m_LayerCollisionMatrix), 0xFFFFFFFFu);
+        std::copy_n(matrix.begin(), std::min<size_t>(matrix.size(), 32), m_LayerCollisionMatrix);
+        // Non-finite gravity would reach the kit: it keeps the default.
+        if (!PhysicsKit::IsUsableValue(m_Gravity.x) || !PhysicsKit::IsUsableValue(m_Gravity.y) || !PhysicsKit::IsUsableValue(m_Gravity.z))
+        {
+            ErrorStringObject("Gravity must be finite; the default is used", GetInstanceID());
+            m_Gravity = kDefaultGravity;
+        }
+    }
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(PhysicsManager)
+
+void PhysicsManager::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if (s_World.mainScene == nullptr)
+        return;
+    s_World.mainScene->SetGravity({m_Gravity.x, m_Gravity.y, m_Gravity.z});
+    ApplyLayerCollisionMatrix();
+    if (PeekPhysicsManager() == this)
+        ApplyDefaultMaterial();
+}
+
+void PhysicsManager::Reset()
+{
+    Super::Reset();
+    if (s_World.sdk == nullptr)
+        return;
+    m_Gravity = kDefaultGravity;
+    std::fill(std::begin(m_LayerCollisionMatrix), std::end(m_LayerCollisionMatrix), 0xFFFFFFFFu);
+    m_SolverIterationCount = kDefaultSolverIterations;
+    s_World.sdk->SetParameter(PhysicsKit::kParamSkinWidth, kDefaultSkinWidth);
+    m_StoredKitSettings[kMinPenetrationForPenalty] = kDefaultSkinWidth;
+}
+
+void PhysicsManager::SetGravity(const Vector3f& gravity)
+{
+    if (!PhysicsKit::IsUsableValue(gravity.x) || !PhysicsKit::IsUsableValue(gravity.y) || !PhysicsKit::IsUsableValue(gravity.z))
+    {
+        ErrorStringObject("Gravity must be finite", GetInstanceID());
+        return;
+    }
+    m_Gravity = gravity;
+    if (s_World.mainScene != nullptr)
+        s_World.mainScene->SetGravity({gravity.x, gravity.y, gravity.z});
+}
+
+void PhysicsManager::SetLayerCollisionMask(int layer, uint32_t mask)
+{
+    if (layer < 0 || layer >= 32)
+        return;
+    m_LayerCollisionMatrix[layer] = mask;
+    ApplyLayerCollisionMatrix();
+}
+
+float PhysicsManager::GetBounceThreshold() const
+{
+    return s_World.sdk != nullptr ? ReadKitSetting(*s_World.sdk, kBounceThreshold)
+                                  : m_StoredKitSettings[kBounceThreshold];
+}
+float PhysicsManager::GetSleepVelocity() const
+{
+    return s_World.sdk != nullptr ? ReadKitSetting(*s_World.sdk, kSleepVelocity) : m_StoredKitSettings[kSleepVelocity];
+}
+float PhysicsManager::GetSleepAngularVelocity() const
+{
+    return s_World.sdk != nullptr ? ReadKitSetting(*s_World.sdk, kSleepAngularVelocity)
+                                  : m_StoredKitSettings[kSleepAngularVelocity];
+}
+float PhysicsManager::GetMaxAngularVelocity() const
+{
+    return s_World.sdk != nullptr ? ReadKitSetting(*s_World.sdk, kMaxAngularVelocity)
+                                  : m_StoredKitSettings[kMaxAngularVelocity];
+}
+float PhysicsManager::GetMinPenetrationForPenalty() const
+{
+    return s_World.sdk != nullptr ? ReadKitSetting(*s_World.sdk, kMinPenetrationForPenalty)
+                                  : m_StoredKitSettings[kMinPenetrationForPenalty];
+}
+
+void PhysicsManager::SetDefaultMaterial(PPtr<PhysicMaterial> material)
+{
+    m_DefaultMaterial = material;
+    if (PeekPhysicsManager() == this)
+        ApplyDefaultMaterial();
+}
+
+void PhysicsManager::ApplyLayerCollisionMatrix()
+{
+    PhysicsKit::Scene* scene = s_World.mainScene;
+    if (scene == nullptr)
+        return;
+    for (uint16_t i = 0; i < 32; ++i)
+        for (uint16_t j = i; j < 32; ++j)
+            scene->SetGroupCollisionFlag(i, j, ((m_LayerCollisionMatrix[i] >> j) & 1u) != 0);
+}
+
+void PhysicsManager::ApplyDefaultMaterial()
+{
+    m_CachedDefaultMaterial = m_DefaultMaterial;
+    if (s_World.mainScene == nullptr)
+        return;
+    if (m_CachedDefaultMaterial != nullptr)
+    {
+        m_CachedDefaultMaterial->CopyToDefaultMaterial();
+        return;
+    }
+    PhysicsKit::MaterialDesc desc;
+    desc.dynamicFriction = desc.staticFriction = 0.6f;
+    s_World.mainScene->GetMaterialFromIndex(0)->LoadFromDesc(desc);
+}
+
+void PhysicsManager::FixedUpdate()
+{
+    PhysicsKit::Scene* scene = s_World.mainScene;
+    if (s_World.sdk == nullptr || scene == nullptr)
+        return;
+    s_World.inactiveScene->FlushCaches();
+    const TimeManager* time = PeekTimeManager();
+    scene->Simulate(time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedTimestep);
+    scene->FlushStream();
+    scene->FetchResults(true);
+    // Rigid bodies write their poses back here, depth list by depth list, once they exist.
+    SetTransformMessagesEnabled(false);
+    SetTransformMessagesEnabled(true);
+    ProcessReports();
+}
+
+void PhysicsManager::SimulatePaused()
+{
+    PhysicsKit::Scene* scene = s_World.mainScene;
+    if (s_World.sdk == nullptr || scene == nullptr)
+        return;
+    scene->Simulate(0.0f);
+    scene->FlushCaches();
+    scene->FlushStream();
+    scene->FetchResults(true);
+    ProcessReports();
+}
+
+void PhysicsManager::ResetInterpolations()
+{
+    // No interpolated bodies yet.
+}
+
+void PhysicsManager::Interpolate()
+{
+    if (s_World.sdk == nullptr)
+        return;
+    SetTransformMessagesEnabled(false);
+    SetTransformMessagesEnabled(true);
+}
+
+void PhysicsManager::StartClothScenes()
+{
+    const TimeManager* time = PeekTimeManager();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    m_SmoothedClothDeltaTime =
+        m_SmoothedClothDeltaTime == 0.0f ? delta : 0.99f * m_SmoothedClothDeltaTime + 0.01f * delta;
+    // Cloth scenes hold no cloth yet: an empty slot is released as the step would.
+    if (s_World.sdk != nullptr)
+        ReleaseClothScenes();
+}
+
+void PhysicsManager::FinishClothScenes()
+{
+}
+
+namespace
+{
+// The queries' common part: the kit ray, or false when the ray cannot be cast.
+bool PrepareRay(const Ray& ray, float& maxDistance)
+{
+    if (s_World.mainScene == nullptr || std::isnan(maxDistance))
+        return false;
+    const Vector3f& o = ray.origin;
+    const Vector3f& d = ray.direction;
+    if (!PhysicsKit::IsUsableValue(o.x) || !PhysicsKit::IsUsableValue(o.y) || !PhysicsKit::IsUsableValue(o.z) || !PhysicsKit::IsUsableValue(d.x) ||
+        !PhysicsKit::IsUsableValue(d.y) || !PhysicsKit::IsUsableValue(d.z))
+        return false;
+    if (maxDistance == std::numeric_limits<float>::infinity())
+        maxDistance = PhysicsKit::kMaxDistance;
+    return true;
+}
+
+void FillHitFromKit(const PhysicsKit::RaycastHit& kit, RaycastHit& hit)
+{
+    hit.point = Vector3f(kit.worldImpact.x, kit.worldImpact.y, kit.worldImpact.z);
+    hit.normal = Vector3f(kit.worldNormal.x, kit.worldNormal.y, kit.worldNormal.z);
+    hit.faceID = kit.faceID;
+    hit.distance = kit.distance;
+    hit.uv = Vector2f(kit.u, kit.v);
+    hit.collider = static_cast<Collider*>(kit.shape->userData);
+}
+
+// Appends every hit and goes on.
+class HitCollector : public PhysicsKit::RaycastReport
+{
+public:
+    explicit HitCollector(std::vector<RaycastHit>& hits) : m_Hits(hits) {}
+    bool OnHit(const PhysicsKit::RaycastHit& kitHit) override
+    {
+        RaycastHit hit;
+        FillHitFromKit(kitHit, hit);
+        m_Hits.push_back(hit);
+        return true;
+    }
+
+private:
+    std::vector<RaycastHit>& m_Hits;
+};
+
+std::vector<RaycastHit>& AllHitsResult()
+{
+    static std::vector<RaycastHit> hits;
+    return hits;
+}
+} // namespace
+
+bool PhysicsManager::RaycastClosest(const Ray& ray, float maxDistance, RaycastHit& hit, uint32_t layerMask) const
+{
+    if (!PrepareRay(ray, maxDistance))
+        return false;
+    PhysicsKit::RaycastHit kitHit;
+    if (s_World.mainScene->RaycastClosestShape(ToKit(ray.origin), ToKit(ray.direction),
+                                               PhysicsKit::kAllShapes, kitHit, layerMask, maxDistance,
+                                               PhysicsKit::kRaycastAll) == nullptr)
+        return false;
+    FillHitFromKit(kitHit, hit);
+    return true;
+}
+
+const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask) const
+{
+    std::vector<RaycastHit>& hits = AllHitsResult();
+    hits.clear();
+    if (!PrepareRay(ray, maxDistance))
+        return hits;
+    HitCollector collector(hits);
+    s_World.mainScene->RaycastAllShapes(ToKit(ray.origin), ToKit(ray.direction), collector,
+                                        PhysicsKit::kAllShapes, layerMask, maxDistance, PhysicsKit::kRaycastAll);
+    return hits;
+}
+
+PhysicsManager& GetPhysicsManager()
+{
+    return *static_cast<PhysicsManager*>(GetGameManagerBySlot(kPhysicsManagerSlot));
+}
+
+PhysicsManager* PeekPhysicsManager()
+{
+    return static_cast<PhysicsManager*>(PeekGameManagerSlot(kPhysicsManagerSlot));
+}
+
+PhysicsKit::Sdk* GetPhysicsSDK()
+{
+    return s_World.sdk;
+}
+PhysicsKit::Scene* GetPhysicsScene()
+{
+    return s_World.mainScene;
+}
+PhysicsKit::Scene* GetInactivePhysicsScene()
+{
+    return s_World.inactiveScene;
+}
+size_t GetClothSceneSlotCount()
+{
+    return s_World.clothScenes.size();
+}
+
+void InitializePhysicsSDK()
+{
+    if (RenamedFieldRegistry* renames = RenamedFieldRegistry::Get())
+        renames->Add("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    CreatePhysicsRaycast();
+    CreatePhysicsModule();
+    s_World.sdk = PhysicsKit::Sdk::Create(GetPhysicsKitAllocator(), GetPhysicsKitErrorStream(), PhysicsKit::SdkDesc{});
+    if (s_World.sdk == nullptr)
+    {
+        ErrorString("Couldn't load physics");
+        return;
+    }
+    s_World.sdk->SetParameter(kParamSetAtStartup, 0.0f);
+    CreatePhysicsScene();
+    GetGlobalCallbacks()[kGlobalCallbacksDidUnloadScene].Register(&RecreatePhysicsSceneIfEmpty);
+}
+
+void ShutdownPhysicsSDK()
+{
+    GetGlobalCallbacks()[kGlobalCallbacksDidUnloadScene].Unregister(&RecreatePhysicsSceneIfEmpty);
+    DestroyPhysicsRaycast();
+    DestroyPhysicsModule();
+    if (s_World.sdk == nullptr)
+        return;
+    // Colliders that outlive the kit (destroyed later at exit) must not hold its shapes.
+    std::vector<Object*> colliders;
+    Object::FindObjectsOfClassID(Collider::kClassID, &colliders, false);
+    for (Object* collider : colliders)
+        static_cast<Collider*>(collider)->Cleanup();
+    SavePhysicMaterialsAndRelease(nullptr);
+    if (s_World.mainScene != nullptr)
+        s_World.sdk->ReleaseScene(*s_World.mainScene);
+    if (s_World.inactiveScene != nullptr)
+        s_World.sdk->ReleaseScene(*s_World.inactiveScene);
+    ReleaseClothScenes();
+    s_World.clothScenes.clear();
+    s_World.sdk->Release();
+    s_World = PhysicsWorld{};
+}
+
+void RecreatePhysicsSceneIfEmpty()
+{
+    PhysicsKit::Scene* scene = s_World.mainScene;
+    if (s_World.sdk == nullptr || scene == nullptr || scene->GetNbActors() != 0 || scene->GetNbStaticShapes() != 0 ||
+        scene->GetNbJoints() != 0)
+        return;
+    std::vector<SavedPhysicMaterial> saved;
+    SavePhysicMaterialsAndRelease(&saved);
+    ReleaseClothScenes();
+    s_World.sdk->ReleaseScene(*scene);
+    s_World.mainScene = nullptr;
+    CreatePhysicsScene();
+    RestorePhysicMaterials(saved);
+    if (PhysicsManager* manager = PeekPhysicsManager())
+        manager->AfterLoad(0);
+}
+
+const PhysicsLoopEntries& GetPhysicsLoopEntries()
+{
+    static const PhysicsLoopEntries entries = {&FixedUpdateEntry, &InterpolateEntry, &SimulatePausedEntry,
+                                               &ClothUpdateEntry, &ResetInterpolationsEntry};
+    return entries;
+}
+
 void RegisterClassCallbacks_PhysicsManager()
 {
-    RegisterClassCallbacks(PhysicsManager::kClassID, &PhysicsManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(PhysicsManager::kClassID, &PhysicsManager::RegisterClass, &InitializePhysicsSDK, nullptr,
+                           &ShutdownPhysicsSDK);
 }

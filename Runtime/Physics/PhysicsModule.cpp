@@ -1,6 +1,9 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
+#include "Runtime/ObjectModel/Memory/MemoryLabel.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
@@ -25,34 +28,76 @@
 #include "Runtime/Physics/TerrainCollider.h"
 #include "Runtime/Physics/WheelCollider.h"
 
+// In the module's fixed order, the rigid body (54) first.
 static void RegisterPhysicsModuleClasses(void* /*context*/)
 {
-    RegisterClassCallbacks_TerrainCollider();
+    RegisterClassCallbacks_Rigidbody();
+    RegisterClassCallbacks_PhysicsManager();
+    RegisterClassCallbacks_Collider();
+    RegisterClassCallbacks_Joint();
+    RegisterClassCallbacks_HingeJoint();
+    RegisterClassCallbacks_MeshCollider();
     RegisterClassCallbacks_BoxCollider();
+    RegisterClassCallbacks_ConstantForce();
+    RegisterClassCallbacks_PhysicMaterial();
+    RegisterClassCallbacks_SphereCollider();
     RegisterClassCallbacks_CapsuleCollider();
+    RegisterClassCallbacks_FixedJoint();
+    RegisterClassCallbacks_RaycastCollider();
     RegisterClassCallbacks_CharacterController();
     RegisterClassCallbacks_CharacterJoint();
-    RegisterClassCallbacks_InteractiveCloth();
-    RegisterClassCallbacks_Collider();
-    RegisterClassCallbacks_ConfigurableJoint();
-    RegisterClassCallbacks_ConstantForce();
-    RegisterClassCallbacks_Cloth();
-    RegisterClassCallbacks_FixedJoint();
-    RegisterClassCallbacks_HingeJoint();
-    RegisterClassCallbacks_Joint();
-    RegisterClassCallbacks_MeshCollider();
-    RegisterClassCallbacks_PhysicMaterial();
-    RegisterClassCallbacks_PhysicsManager();
-    RegisterClassCallbacks_RaycastCollider();
-    RegisterClassCallbacks_Rigidbody();
-    RegisterClassCallbacks_SkinnedCloth();
-    RegisterClassCallbacks_SphereCollider();
     RegisterClassCallbacks_SpringJoint();
     RegisterClassCallbacks_WheelCollider();
+    RegisterClassCallbacks_ConfigurableJoint();
+    RegisterClassCallbacks_Cloth();
+    RegisterClassCallbacks_InteractiveCloth();
     RegisterClassCallbacks_ClothRenderer();
+    RegisterClassCallbacks_SkinnedCloth();
+    RegisterClassCallbacks_TerrainCollider();
 }
 
 void AddPhysicsModule()
 {
     AddEngineModule(EngineModuleEntry{&RegisterPhysicsModuleClasses, nullptr});
+}
+
+namespace
+{
+// The layer as the rest of the engine sees it.
+class PhysicsModule final : public IPhysics
+{
+public:
+    Vector3f GetGravity() const override
+    {
+        const PhysicsManager* manager = PeekPhysicsManager();
+        return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    void SetCapsuleHeight(Object& capsule, float height) override
+    {
+        if (CapsuleCollider* collider = ObjectCast<CapsuleCollider>(&capsule))
+            collider->SetHeight(height);
+    }
+    int32_t GetColliderMaterial(Object& collider) override
+    {
+        const Collider* found = ObjectCast<Collider>(&collider);
+        return found != nullptr ? found->GetMaterialReference().GetInstanceID() : 0;
+    }
+};
+
+PhysicsModule* s_Module = nullptr;
+}
+
+void CreatePhysicsModule()
+{
+    if (s_Module == nullptr)
+        s_Module = OVRIN_NEW(PhysicsModule, kMemPhysics)();
+    SetIPhysics(s_Module);
+}
+
+void DestroyPhysicsModule()
+{
+    if (GetIPhysics() == s_Module)
+        SetIPhysics(nullptr);
+    OVRIN_DELETE(s_Module, kMemPhysics);
+    s_Module = nullptr;
 }

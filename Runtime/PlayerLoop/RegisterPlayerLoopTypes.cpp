@@ -23,6 +23,7 @@
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -123,6 +124,7 @@ void RegisterPlayerLoopTypes()
     SetGUIClipRepaintHook(&LoadGUIClipForRepaint);
     InstallResourceTableHooks();
     InstallCanvasFrameHooks();
+    InstallPhysicsFrameHooks();
 }
 
 void InstallCanvasFrameHooks()
@@ -149,6 +151,17 @@ void InstallCanvasFrameHooks()
         const ScreenManager* manager = GetScreenManager();
         return manager != nullptr ? manager->GetHeight() : int(RenderManagerInstance().GetWindowRect().height);
     };
+}
+
+void InstallPhysicsFrameHooks()
+{
+    const PhysicsLoopEntries& physics = GetPhysicsLoopEntries();
+    PlayerLoopModuleHooks& hooks = GetPlayerLoopModuleHooks();
+    hooks.PhysicsFixedUpdate = physics.fixedUpdate;
+    hooks.PhysicsInterpolate = physics.interpolate;
+    hooks.PhysicsZeroTimeStep = physics.simulatePaused;
+    hooks.PhysicsClothUpdate = physics.clothUpdate;
+    hooks.PhysicsRestoreBodyPoses = physics.resetInterpolations;
 }
 
 void InstallRenderingFrameSteps()

@@ -12,3 +12,5 @@ void RegisterPlayerLoopTypes();
 void InstallRenderingFrameSteps();
 // The canvas manager's frame hooks and the screen size the root canvases cover.
 void InstallCanvasFrameHooks();
+// The physics manager's five points of the frame (each does nothing without a manager or a kit).
+void InstallPhysicsFrameHooks();

@@ -1,69 +1,264 @@
-// The native halves of OvrinEngine.Physics and Collider. Ray queries go to the engine core's
-// ray-query slot, which the physics layer fills; while it is empty nothing is hit.
+// The native halves of the physics classes (Physics.tav): ray queries, the colliders' and the rigid
+// body's members, and the 2D queries. The closest-hit ray goes to the engine core's ray-query slot,
+// which the physics layer fills (so the UI's and the mouse events' touches take one road); the
+// all-hits ray goes to the physics manager. The 2D queries answer from the 2D world, which has no
+// colliders yet: nothing is hit.
 
 #include "Managed/Engine/Physics.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/TerrainCollider.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 #include <cmath>
+#include <cstddef>
+
+// The managed hit records are the native ones, field for field (48 and 40 bytes with 8-byte
+// references).
+static_assert(sizeof(ovrinengine::RaycastHit) == sizeof(RaycastHit));
+static_assert(offsetof(ovrinengine::RaycastHit, m_Point) == offsetof(RaycastHit, point));
+static_assert(offsetof(ovrinengine::RaycastHit, m_Normal) == offsetof(RaycastHit, normal));
+static_assert(offsetof(ovrinengine::RaycastHit, m_FaceID) == offsetof(RaycastHit, faceID));
+static_assert(offsetof(ovrinengine::RaycastHit, m_Distance) == offsetof(RaycastHit, distance));
+static_assert(offsetof(ovrinengine::RaycastHit, m_UV) == offsetof(RaycastHit, uv));
+static_assert(offsetof(ovrinengine::RaycastHit, m_Collider) == offsetof(RaycastHit, collider));
+static_assert(offsetof(ovrinengine::RaycastHit, m_Collider) == 10 * sizeof(float));
+static_assert(offsetof(ovrinengine::RaycastHit2D, m_Collider) == 8 * sizeof(float));
+static_assert(sizeof(ovrinengine::RaycastHit2D) == 8 * sizeof(float) + sizeof(void*));
 
 namespace PhysicsBindings
 {
 namespace
 {
-// The length below which a direction points nowhere.
+// The length a direction must exceed to point somewhere.
 constexpr float kShortestDirection = 0.00001f;
 
-// The rigid body on the game object or the nearest parent's.
-Rigidbody* AttachedRigidbody(Collider& collider)
+Vector3f Native(const ovrinengine::Vector3& v)
 {
-    for (Transform* transform = collider.QueryComponent<Transform>(); transform != nullptr;
-         transform = transform->GetParent())
-        if (Rigidbody* body = transform->QueryComponent<Rigidbody>())
-            return body;
-    return nullptr;
+    return Vector3f(v.x, v.y, v.z);
 }
+ovrinengine::Vector3 Managed(const Vector3f& v)
+{
+    return {v.x, v.y, v.z};
 }
 
-ovrinengine::Rigidbody* Collider_get_attachedRigidbody(ovrinengine::Collider* self)
+// The unit direction, or false for one of length 1e-5 or less (or not a number).
+bool UnitDirection(const ovrinengine::Vector3& direction, Vector3f& unit)
 {
-    Collider& collider = Self<Collider>(self);
-    return ManagedAs<ovrinengine::Rigidbody>(ObjectToScriptingWrapper(AttachedRigidbody(collider)));
+    const Vector3f along = Native(direction);
+    const float length = Magnitude(along);
+    if (!(length > kShortestDirection) || !std::isfinite(length))
+        return false;
+    unit = along / length;
+    return true;
 }
+
+template <class T>
+T* WrapperOf(Object* object)
+{
+    return ManagedAs<T>(ObjectToScriptingWrapper(object));
+}
+} // namespace
 
 bool Physics_INTERNAL_CALL_Internal_Raycast(ovrinengine::Vector3* origin, ovrinengine::Vector3* direction,
                                             ovrinengine::RaycastHit* hitInfo, float distance, int32_t layerMask)
 {
-    if (origin == nullptr || direction == nullptr || hitInfo == nullptr)
-        ScriptingThrowNullReference(nullptr);
-    *hitInfo = ovrinengine::RaycastHit{};
-    const Vector3f from(origin->x, origin->y, origin->z);
-    const Vector3f along(direction->x, direction->y, direction->z);
-    const float length = Magnitude(along);
+    ovrinengine::RaycastHit& hit = Value(hitInfo);
+    hit.m_Collider = nullptr;
+    Vector3f unit;
+    if (!UnitDirection(Value(direction), unit) || std::isnan(distance))
+        return false;
     IRaycast* world = GetIRaycast();
-    // NaN in the ray or the distance hits nothing, as a short direction does.
-    if (world == nullptr || !(length > kShortestDirection) || std::isnan(distance) || !std::isfinite(length))
+    if (world == nullptr)
         return false;
-    RayHit hit{};
-    if (!world->Raycast(from, along / length, distance, static_cast<uint32_t>(layerMask), hit))
+    const Vector3f from = Native(Value(origin));
+    RayHit found{};
+    if (!world->Raycast(from, unit, distance, static_cast<uint32_t>(layerMask), found))
         return false;
-    Collider* collider = ResolveInstanceIDAs<Collider>(hit.colliderInstanceID);
+    Collider* collider = ResolveInstanceIDAs<Collider>(found.colliderInstanceID);
     if (collider == nullptr)
         return false;
-    hitInfo->m_Point = {hit.point.x, hit.point.y, hit.point.z};
-    hitInfo->m_Normal = {hit.normal.x, hit.normal.y, hit.normal.z};
-    hitInfo->m_Distance = Magnitude(hit.point - from);
-    hitInfo->m_Collider = ManagedAs<ovrinengine::Collider>(ObjectToScriptingWrapper(collider));
+    hit.m_Point = Managed(found.point);
+    hit.m_Normal = Managed(found.normal);
+    hit.m_FaceID = 0;
+    hit.m_Distance = Magnitude(found.point - from);
+    hit.m_UV = {0.0f, 0.0f};
+    hit.m_Collider = WrapperOf<ovrinengine::Collider>(collider);
     return true;
 }
 
+tavrec::vm::ArrayOf<ovrinengine::RaycastHit>* Physics_INTERNAL_CALL_RaycastAll(ovrinengine::Vector3* origin,
+                                                                                ovrinengine::Vector3* direction,
+                                                                                float distance, int32_t layerMask)
+{
+    using Hits = tavrec::vm::ArrayOf<ovrinengine::RaycastHit>;
+    Vector3f unit;
+    const PhysicsManager* manager = PeekPhysicsManager();
+    if (!UnitDirection(Value(direction), unit) || manager == nullptr)
+        return Hits::New(0);
+    const std::vector<RaycastHit>& found =
+        manager->RaycastAll(Ray(Native(Value(origin)), unit), distance, static_cast<uint32_t>(layerMask));
+    Hits* hits = Hits::New(int32_t(found.size()));
+    ovrinengine::RaycastHit* out = hits->Data();
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        const RaycastHit& in = found[i];
+        out[i].m_Point = Managed(in.point);
+        out[i].m_Normal = Managed(in.normal);
+        out[i].m_FaceID = int32_t(in.faceID);
+        out[i].m_Distance = in.distance;
+        out[i].m_UV = {in.uv.x, in.uv.y};
+        out[i].m_Collider = WrapperOf<ovrinengine::Collider>(in.collider);
+    }
+    return hits;
+}
+
+void Rigidbody_set_useGravity(ovrinengine::Rigidbody* self, ManagedBoolean value)
+{
+    Self<Rigidbody>(self).SetUseGravity(value);
+}
+void Rigidbody_set_isKinematic(ovrinengine::Rigidbody* self, ManagedBoolean value)
+{
+    Self<Rigidbody>(self).SetIsKinematic(value);
+}
+void Rigidbody_INTERNAL_get_rotation(ovrinengine::Rigidbody* self, ovrinengine::Quaternion* value)
+{
+    const Quaternionf rotation = Self<Rigidbody>(self).GetRotation();
+    Value(value) = {rotation.x, rotation.y, rotation.z, rotation.w};
+}
+void Rigidbody_INTERNAL_CALL_MovePosition(ovrinengine::Rigidbody* self, ovrinengine::Vector3* position)
+{
+    Rigidbody& body = Self<Rigidbody>(self);
+    body.MovePosition(Native(Value(position)));
+}
+void Rigidbody_INTERNAL_CALL_MoveRotation(ovrinengine::Rigidbody* self, ovrinengine::Quaternion* rotation)
+{
+    Rigidbody& body = Self<Rigidbody>(self);
+    const ovrinengine::Quaternion& q = Value(rotation);
+    body.MoveRotation(Quaternionf(q.x, q.y, q.z, q.w));
+}
+
+bool Collider_get_enabled(ovrinengine::Collider* self)
+{
+    return Self<Collider>(self).GetEnabled();
+}
+void Collider_set_enabled(ovrinengine::Collider* self, ManagedBoolean value)
+{
+    Self<Collider>(self).SetEnabled(value);
+}
+ovrinengine::Rigidbody* Collider_get_attachedRigidbody(ovrinengine::Collider* self)
+{
+    return WrapperOf<ovrinengine::Rigidbody>(Self<Collider>(self).GetAttachedRigidbody());
+}
+void Collider_set_isTrigger(ovrinengine::Collider* self, ManagedBoolean value)
+{
+    Self<Collider>(self).SetIsTrigger(value);
+}
+ovrinengine::Vector3 Collider_INTERNAL_CALL_ClosestPointOnBounds(ovrinengine::Collider* self,
+                                                                 ovrinengine::Vector3* position)
+{
+    Collider& collider = Self<Collider>(self);
+    Vector3f point(0, 0, 0);
+    float squaredDistance;
+    collider.ClosestPointOnBounds(Native(Value(position)), point, squaredDistance);
+    return Managed(point);
+}
+
+void BoxCollider_INTERNAL_get_center(ovrinengine::BoxCollider* self, ovrinengine::Vector3* value)
+{
+    Value(value) = Managed(Self<BoxCollider>(self).GetCenter());
+}
+void BoxCollider_INTERNAL_set_center(ovrinengine::BoxCollider* self, ovrinengine::Vector3* value)
+{
+    Self<BoxCollider>(self).SetCenter(Native(Value(value)));
+}
+void BoxCollider_INTERNAL_set_size(ovrinengine::BoxCollider* self, ovrinengine::Vector3* value)
+{
+    Self<BoxCollider>(self).SetSize(Native(Value(value)));
+}
+void SphereCollider_INTERNAL_set_center(ovrinengine::SphereCollider* self, ovrinengine::Vector3* value)
+{
+    Self<SphereCollider>(self).SetCenter(Native(Value(value)));
+}
+void SphereCollider_set_radius(ovrinengine::SphereCollider* self, float value)
+{
+    Self<SphereCollider>(self).SetRadius(value);
+}
+void TerrainCollider_set_terrainData(ovrinengine::TerrainCollider* self, ovrinengine::TerrainData* terrainData)
+{
+    TerrainCollider& collider = Self<TerrainCollider>(self);
+    const Object* data = ScriptingWrapperTo<Object>(Wrapper(terrainData));
+    collider.SetTerrainData(data != nullptr ? data->GetInstanceID() : 0);
+}
+
+ovrinengine::Rigidbody2D* Collider2D_get_attachedRigidbody(ovrinengine::Collider2D* self)
+{
+    Self<Collider2D>(self);
+    return nullptr;
+}
+
+int32_t Physics2D_INTERNAL_CALL_Internal_Raycast(ovrinengine::Vector2* origin, ovrinengine::Vector2* direction,
+                                                 float distance, int32_t layerMask, float minDepth, float maxDepth,
+                                                 ovrinengine::RaycastHit2D* hit)
+{
+    (void)Value(origin), (void)Value(direction), (void)distance, (void)layerMask, (void)minDepth, (void)maxDepth;
+    (void)Value(hit);
+    return 0;
+}
+tavrec::vm::ArrayOf<ovrinengine::RaycastHit2D>* Physics2D_INTERNAL_CALL_RaycastAll(ovrinengine::Vector2* origin,
+                                                                                    ovrinengine::Vector2* direction,
+                                                                                    float, int32_t, float, float)
+{
+    (void)Value(origin), (void)Value(direction);
+    return tavrec::vm::ArrayOf<ovrinengine::RaycastHit2D>::New(0);
+}
+int32_t Physics2D_INTERNAL_CALL_GetRayIntersectionNonAlloc(ovrinengine::Ray* ray,
+                                                           tavrec::vm::ArrayOf<ovrinengine::RaycastHit2D>* results,
+                                                           float, int32_t)
+{
+    (void)Value(ray);
+    if (results == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    return 0;
+}
+ovrinengine::Collider2D* Physics2D_INTERNAL_CALL_OverlapPoint(ovrinengine::Vector2* point, int32_t, float, float)
+{
+    (void)Value(point);
+    return nullptr;
+}
+
 const ScriptBindingList s_Bindings{
-    Bind<ovrinengine::Collider::Calls::get_attachedRigidbody>(&Collider_get_attachedRigidbody),
     Bind<ovrinengine::Physics::Calls::INTERNAL_CALL_Internal_Raycast>(&Physics_INTERNAL_CALL_Internal_Raycast),
+    Bind<ovrinengine::Physics::Calls::INTERNAL_CALL_RaycastAll>(&Physics_INTERNAL_CALL_RaycastAll),
+    Bind<ovrinengine::Rigidbody::Calls::set_useGravity>(&Rigidbody_set_useGravity),
+    Bind<ovrinengine::Rigidbody::Calls::set_isKinematic>(&Rigidbody_set_isKinematic),
+    Bind<ovrinengine::Rigidbody::Calls::INTERNAL_get_rotation>(&Rigidbody_INTERNAL_get_rotation),
+    Bind<ovrinengine::Rigidbody::Calls::INTERNAL_CALL_MovePosition>(&Rigidbody_INTERNAL_CALL_MovePosition),
+    Bind<ovrinengine::Rigidbody::Calls::INTERNAL_CALL_MoveRotation>(&Rigidbody_INTERNAL_CALL_MoveRotation),
+    Bind<ovrinengine::Collider::Calls::get_enabled>(&Collider_get_enabled),
+    Bind<ovrinengine::Collider::Calls::set_enabled>(&Collider_set_enabled),
+    Bind<ovrinengine::Collider::Calls::get_attachedRigidbody>(&Collider_get_attachedRigidbody),
+    Bind<ovrinengine::Collider::Calls::set_isTrigger>(&Collider_set_isTrigger),
+    Bind<ovrinengine::Collider::Calls::INTERNAL_CALL_ClosestPointOnBounds>(&Collider_INTERNAL_CALL_ClosestPointOnBounds),
+    Bind<ovrinengine::BoxCollider::Calls::INTERNAL_get_center>(&BoxCollider_INTERNAL_get_center),
+    Bind<ovrinengine::BoxCollider::Calls::INTERNAL_set_center>(&BoxCollider_INTERNAL_set_center),
+    Bind<ovrinengine::BoxCollider::Calls::INTERNAL_set_size>(&BoxCollider_INTERNAL_set_size),
+    Bind<ovrinengine::SphereCollider::Calls::INTERNAL_set_center>(&SphereCollider_INTERNAL_set_center),
+    Bind<ovrinengine::SphereCollider::Calls::set_radius>(&SphereCollider_set_radius),
+    Bind<ovrinengine::TerrainCollider::Calls::set_terrainData>(&TerrainCollider_set_terrainData),
+    Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_Internal_Raycast>(&Physics2D_INTERNAL_CALL_Internal_Raycast),
+    Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_RaycastAll>(&Physics2D_INTERNAL_CALL_RaycastAll),
+    Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_GetRayIntersectionNonAlloc>(
+        &Physics2D_INTERNAL_CALL_GetRayIntersectionNonAlloc),
+    Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_OverlapPoint>(&Physics2D_INTERNAL_CALL_OverlapPoint),
+    Bind<ovrinengine::Collider2D::Calls::get_attachedRigidbody>(&Collider2D_get_attachedRigidbody),
 };
 } // namespace PhysicsBindings

@@ -133,6 +133,7 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         {common.quaternion, "OvrinEngine", "Quaternion"},      {common.matrix4x4, "OvrinEngine", "Matrix4x4"},
         {common.bounds, "OvrinEngine", "Bounds"},              {common.layerMask, "OvrinEngine", "LayerMask"},
         {common.raycastHit, "OvrinEngine", "RaycastHit"},      {common.collider, "OvrinEngine", "Collider"},
+        {common.raycastHit2D, "OvrinEngine", "RaycastHit2D"},
         {common.gameCenterPlatform, "OvrinEngine.SocialPlatforms.GameCenter", "GameCenterPlatform"},
         {common.gcScoreData, "OvrinEngine.SocialPlatforms.GameCenter", "GcScoreData"},
     };
@@ -156,7 +157,6 @@ TEST_F(AssetTest, TheCommonTableFindsEveryEntryWhoseClassExistsAndListsTheRestIn
         const void* entry;
         const char* listed;
     } absent[] = {
-        {common.raycastHit2D, "[OvrinEngine.dll]OvrinEngine.RaycastHit2D"},
         {common.formerlySerializedAs, "[OvrinEngine.dll]OvrinEngine.FormerlySerializedAsAttribute"},
     };
     for (const auto& row : absent)

@@ -103,6 +103,7 @@ protected:
         SetGameManagerSlot(kInputManagerSlot, m_Input);
         ASSERT_NE(GetRenderManagerPtr(), nullptr);
         GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, 640, 480));
+        m_PreviousWorld = GetIRaycast();
         SetIRaycast(&m_World);
         // The hits of earlier tests are gone with their objects; a frame without cameras or
         // button forgets them.
@@ -111,7 +112,7 @@ protected:
     }
     void TearDown() override
     {
-        SetIRaycast(nullptr);
+        SetIRaycast(m_PreviousWorld);
         SetGameManagerSlot(kInputManagerSlot, nullptr);
         Object::DeleteObject(m_Input);
         BridgeTest::TearDown();
@@ -169,6 +170,7 @@ protected:
 
     InputManager* m_Input = nullptr;
     BoxWorld m_World;
+    IRaycast* m_PreviousWorld = nullptr;
     bool m_Pressed = false;
 };
 

@@ -49,7 +49,7 @@ const char kChildLogPrefix[] = "sample log: ";
 // given the log so far) and writes every log message to stderr. The folder is gone before the
 // child ends.
 template <class Frames>
-[[noreturn]] void RunSampleDataAsThePlayer(Frames&& frames, int gatePort = 0)
+[[noreturn]] void RunSampleDataAsThePlayer(Frames&& frames, int gatePort = 0, bool rayProbe = false)
 {
     std::vector<CapturedLogEntry> entries;
     bool written = false;
@@ -66,6 +66,7 @@ template <class Frames>
             SampleDataOptions options;
             options.sampleScript = true;
             options.networkGatePort = gatePort;
+            options.rayProbe = rayProbe;
             written = WriteSampleDataFolder(bundle.Path(), options);
         }
         if (written)
@@ -97,6 +98,19 @@ template <class Frames>
             for (int frame = 0; frame < kSampleLevelFrames; ++frame)
                 PlayerLoopStep();
         });
+}
+
+// In the child: the level with the ray probe, whose touch ray meets the cube's box collider until
+// the probe moves the collider away.
+[[noreturn]] void RunTheRayProbe()
+{
+    RunSampleDataAsThePlayer(
+        [](const LogCapture&)
+        {
+            for (int frame = 0; frame < 6; ++frame)
+                PlayerLoopStep();
+        },
+        0, true);
 }
 
 // In the child: scripts load the build's second level by name, additively and then in place of
@@ -286,6 +300,24 @@ TEST(SampleLevelTest, ScriptsFindTheScenesDiffuseShaderByNameAndEachShapeDrawsIt
                               "Sphere: New-Sphere.fbx, 425 vertices, Sphere, the found shader, 0.35 0.75 0.40",
                               "Plane: New-Plane.fbx, 121 vertices, Plane, the found shader, 0.70 0.70 0.65"})
         EXPECT_TRUE(has(shape)) << shape << "\n" << childOutput;
+}
+
+TEST(SampleLevelTest, TheRayProbesTouchRayHitsTheCubesBoxColliderUntilItIsMovedAway)
+{
+    const std::string childOutput = OutputOfChild([] { RunTheRayProbe(); });
+    std::vector<std::string> probe;
+    for (const std::string& line : ChildLogLines(childOutput))
+        if (line.rfind("RayProbe: ", 0) == 0)
+            probe.push_back(line);
+    ASSERT_GE(probe.size(), 6u) << childOutput;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(probe[i].rfind("RayProbe: frame " + std::to_string(i + 1) + " hit Cube at distance ", 0), 0u)
+            << probe[i];
+        EXPECT_NE(probe[i].find(", normal (0.00, 0.00, -1.00)"), std::string::npos) << probe[i];
+    }
+    EXPECT_EQ(probe[4], "RayProbe: moved the cube's box collider away");
+    EXPECT_EQ(probe[5], "RayProbe: frame 5 hit nothing");
 }
 
 TEST(SampleLevelTest, ScriptsLoadALevelOfTheBuildByNameAndGetNullForOneItLacks)

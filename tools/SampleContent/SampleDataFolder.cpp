@@ -50,6 +50,7 @@ const char* const kSampleNetworkObject = "Network";
 const char* const kSampleNetworkClass = "NetworkMgr";
 const char* const kSampleNetworkAssembly = "Game.dll";
 const char* const kSampleSignInClass = "SampleSignIn";
+const char* const kSampleRayProbeClass = "RayProbe";
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -219,6 +220,8 @@ struct SceneAssets
     std::vector<Material*> materials; // in the order of kSampleShapes
     // The shapes' mesh filters, given their default-resources meshes once those are made.
     std::vector<MeshFilter*> filters;
+    // The ray probe's script, when the camera carries it.
+    MonoScript* probeScript = nullptr;
 };
 
 // Made as the default resources' objects are, without waking: the writer has no device to parse
@@ -270,6 +273,8 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     camera->SetClearFlags(kCameraClearSolidColor);
     camera->SetBackgroundColor(ToColor(kSampleBackground));
     files.Place(*camera, kMainData, localID++);
+    if (assets.probeScript != nullptr)
+        files.Place(*AddScriptBehaviour(*eye, *assets.probeScript), kMainData, localID++);
 
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     GameObject* sunObject = PlaceSceneObject(files, made, localID, "Sun", origin, "Light");
@@ -301,6 +306,13 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
         assets.filters.push_back(filter);
         files.Place(*filter, kMainData, localID++);
         files.Place(*renderer, kMainData, localID++);
+        // The probe's target: a unit box, the cube's own size.
+        if (assets.probeScript != nullptr && i == 0)
+        {
+            std::string error;
+            if (Component* box = AddComponentByClassName(*object, "BoxCollider", error))
+                files.Place(*box, kMainData, localID++);
+        }
     }
     return localID;
 }
@@ -355,6 +367,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     {
         moverScript = MakeScript(made, kSampleScriptClass, kSampleScriptAssembly);
         listing.scripts.push_back(moverScript);
+    }
+    MonoScript* probeScript = nullptr;
+    if (options.rayProbe && options.scene && options.sampleScript)
+    {
+        probeScript = MakeScript(made, kSampleRayProbeClass, kSampleScriptAssembly);
+        listing.scripts.push_back(probeScript);
+        scene.probeScript = probeScript;
     }
     const bool network = options.networkGatePort > 0 && options.networkGatePort <= 65535;
     MonoScript* networkScript = nullptr;
@@ -412,6 +431,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*manager, kMainData, localID++);
         files.Place(*signIn, kMainData, localID++);
     }
+    if (probeScript != nullptr)
+        files.Place(*probeScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene);
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene);

@@ -32,6 +32,9 @@ struct SampleDataOptions
     // its serialized fields, and the sample's sign-in (class "SampleSignIn" of "SampleGame.dll"),
     // which goes on to the first game server the gate lists. Needs the script runtime started.
     std::string networkGateIP = "127.0.0.1";
+    // With the scene and the sample script, the cube gets a box collider and the camera the
+    // sample's ray probe (class "RayProbe" of "SampleGame.dll"), which logs what a touch ray hits.
+    bool rayProbe = false;
     int networkGatePort = 0;
 };
 

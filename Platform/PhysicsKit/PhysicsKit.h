@@ -1,0 +1,498 @@
+#pragma once
+// The physics kit: our small layer over Bullet, the only code that includes it. It offers what the
+// engine's physics layer calls (an SDK with numbered parameters, scenes with group and actor-group
+// pair flags, static actors with one shape each, 16-bit material indices, ray casts with a group
+// mask, box overlaps, CCD skeletons), with descriptions that start from the kit's defaults. Nothing
+// non-finite reaches Bullet: every description is tested first and every live setter checks its
+// values. One SDK at a time (Bullet's allocator and contact callbacks are process globals, owned
+// here). Main thread, except that queries may run on any thread one at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace PhysicsKit
+{
+struct Vec3
+{
+    float x, y, z;
+};
+
+struct Quat
+{
+    float x, y, z, w;
+};
+
+// A rotation-translation pose (no scale).
+struct Pose
+{
+    Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec3 position{0.0f, 0.0f, 0.0f};
+};
+
+struct Bounds
+{
+    Vec3 min, max;
+};
+
+// Where the kit's memory comes from: 16-byte aligned blocks.
+class Allocator
+{
+public:
+    virtual void* Allocate(size_t size, const char* file, int line) = 0;
+    virtual void Free(void* block) = 0;
+
+protected:
+    ~Allocator() = default;
+};
+
+// Where the kit's messages go.
+class OutputStream
+{
+public:
+    virtual void ReportError(int code, const char* message, const char* file, int line) = 0;
+    // Answers whether the kit should stop (0 goes on).
+    virtual int ReportAssertViolation(const char* message, const char* file, int line) = 0;
+    virtual void Print(const char* message) = 0;
+
+protected:
+    ~OutputStream() = default;
+};
+
+// Error codes the kit reports.
+enum ErrorCode
+{
+    kErrorInvalidParameter = 1,
+    kErrorInvalidOperation = 2,
+    kErrorOutOfMemory = 3,
+    kErrorInternal = 4,
+    kErrorDebugWarning = 206, // the kit's debug chatter
+};
+
+// SDK parameters, numbered as the engine sets them; the rest keep their number with no meaning here.
+enum Parameter
+{
+    kParamSkinWidth = 1,
+    kParamDefaultSleepLinearVelocitySquared = 2,
+    kParamDefaultSleepAngularVelocitySquared = 3,
+    kParamBounceThreshold = 4, // kept negative
+    kParamMaxAngularVelocity = 7,
+    kParamContinuousCollision = 8,
+    kParamCount = 128,
+};
+
+// The seven 32-bit words of the SDK description, kept as given (Bullet has no such settings).
+struct SdkDesc
+{
+    uint32_t words[7]{65536, 256, 2048, 0, 0x80000000u, 128, 0xFFFFFFFFu};
+};
+
+struct SceneDesc
+{
+    Vec3 gravity{0.0f, 0.0f, 0.0f};
+    float maxTimestep = 1.0f / 60.0f;
+    uint32_t maxIter = 8;
+    uint32_t timeStepMethod = 0; // 0 fixed, 1 variable
+    uint32_t flags = 0;
+    uint32_t upAxis = 0;
+    uint32_t subdivisionLevel = 5;
+    uint32_t staticStructure = 4;
+    uint32_t dynamicStructure = 0;
+    uint32_t dynamicTreeRebuildRateHint = 100;
+    uint32_t solverBatchSize = 32;
+};
+
+enum MaterialFlags : uint32_t
+{
+    kMaterialAnisotropic = 1,
+    kMaterialDisableFriction = 0x10,
+};
+
+enum CombineMode : uint32_t
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3,
+};
+
+struct MaterialDesc
+{
+    float dynamicFriction = 0.0f;
+    float staticFriction = 0.0f;
+    float restitution = 0.0f;
+    float dynamicFrictionV = 0.0f; // along the direction of anisotropy
+    float staticFrictionV = 0.0f;
+    Vec3 dirOfAnisotropy{1.0f, 0.0f, 0.0f};
+    uint32_t flags = 0;
+    uint32_t frictionCombineMode = kCombineAverage;
+    uint32_t restitutionCombineMode = kCombineAverage;
+
+    bool IsValid() const;
+};
+
+// The value two touching surfaces use: the mode of higher rank (average < min < multiply < max) wins.
+float CombineMaterialValues(float a, uint32_t modeA, float b, uint32_t modeB);
+
+enum ShapeType
+{
+    kShapeSphere = 1,
+    kShapeBox = 2,
+    kShapeCapsule = 3,
+};
+
+enum ShapeFlags : uint32_t
+{
+    kShapeTriggerOnEnter = 1,
+    kShapeTriggerOnLeave = 2,
+    kShapeTriggerOnStay = 4,
+    kShapeTriggerEnable = 7,
+    kShapeVisualization = 8,
+    kShapeDisableRaycasting = 0x40,
+    kShapeDynamicDynamicCcd = 0x2000,
+    kShapeDefaultFlags = 0x120008,
+};
+
+// Which shapes a query looks at.
+enum ShapesType
+{
+    kStaticShapes = 1,
+    kDynamicShapes = 2,
+    kAllShapes = 3,
+};
+
+// Which parts of a ray hit to compute (all are computed here; kept for the callers' sake).
+enum RaycastBit : uint32_t
+{
+    kRaycastShape = 1,
+    kRaycastImpact = 2,
+    kRaycastNormal = 4,
+    kRaycastFaceIndex = 8,
+    kRaycastDistance = 16,
+    kRaycastUV = 32,
+    kRaycastAll = 0xFFFFFFFFu,
+};
+
+// What the kit takes for a coordinate, a size or a pose entry: finite and within +-1e18 (beyond it
+// Bullet's box arithmetic overflows). Values that fail are refused like non-finite ones.
+constexpr float kLargestUsableValue = 1e18f;
+inline bool IsUsableValue(float value)
+{
+    return value >= -kLargestUsableValue && value <= kLargestUsableValue;
+}
+
+// The largest finite float: what an unbounded query is given.
+constexpr float kMaxDistance = 3.4028235e38f;
+
+class CcdSkeleton;
+class Shape;
+class Actor;
+class Scene;
+
+// A closed triangle mesh in a shape's local frame.
+struct SimpleTriangleMesh
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const float* points = nullptr;
+    const uint32_t* triangles = nullptr;
+    uint32_t flags = 0;
+};
+
+struct ShapeDesc
+{
+    explicit ShapeDesc(ShapeType shapeType) : type(shapeType) {}
+    virtual ~ShapeDesc() = default;
+    // The common rules: finite pose, group below 32, material not 0xFFFF, skin width -1 or not
+    // negative; then the type's own.
+    virtual bool IsValid() const;
+
+    ShapeType type;
+    Pose localPose;
+    uint32_t shapeFlags = kShapeDefaultFlags;
+    uint16_t group = 0;
+    uint16_t materialIndex = 0;
+    CcdSkeleton* ccdSkeleton = nullptr;
+    float density = 1.0f;
+    float mass = -1.0f;
+    float skinWidth = -1.0f;
+    void* userData = nullptr;
+    const char* name = nullptr;
+};
+
+struct BoxShapeDesc : ShapeDesc
+{
+    BoxShapeDesc() : ShapeDesc(kShapeBox) {}
+    bool IsValid() const override; // dimensions finite and not negative (zero passes)
+    Vec3 dimensions{0.0f, 0.0f, 0.0f}; // half extents
+};
+
+struct SphereShapeDesc : ShapeDesc
+{
+    SphereShapeDesc() : ShapeDesc(kShapeSphere) {}
+    bool IsValid() const override; // radius finite and positive
+    float radius = 1.0f;
+};
+
+// Along the local Y axis; height is the length between the two cap centres.
+struct CapsuleShapeDesc : ShapeDesc
+{
+    CapsuleShapeDesc() : ShapeDesc(kShapeCapsule) {}
+    bool IsValid() const override; // radius and height finite and positive
+    float radius = 1.0f;
+    float height = 1.0f;
+    uint32_t flags = 0;
+};
+
+struct ActorDesc
+{
+    Pose globalPose;
+    bool hasBody = false; // only static actors here
+    float density = 0.0f;
+    uint32_t flags = 0;
+    uint16_t group = 0;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    std::vector<const ShapeDesc*> shapes;
+};
+
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vec3 worldImpact{0.0f, 0.0f, 0.0f};
+    Vec3 worldNormal{0.0f, 0.0f, 0.0f};
+    uint32_t faceID = 0;
+    float distance = 0.0f;
+    float u = 0.0f, v = 0.0f;
+};
+
+// Gets every hit of an all-hits ray cast; answering false stops the query.
+class RaycastReport
+{
+public:
+    virtual bool OnHit(const RaycastHit& hit) = 0;
+
+protected:
+    ~RaycastReport() = default;
+};
+
+class Material
+{
+public:
+    uint16_t GetMaterialIndex() const { return m_Index; }
+    // A description that fails its test is refused (false) and changes nothing.
+    bool LoadFromDesc(const MaterialDesc& desc);
+    void SaveToDesc(MaterialDesc& desc) const { desc = m_Desc; }
+    void SetDirOfAnisotropy(const Vec3& direction);
+    void SetFlags(uint32_t flags) { m_Desc.flags = flags; }
+    uint32_t GetFlags() const { return m_Desc.flags; }
+    const MaterialDesc& GetDesc() const { return m_Desc; }
+
+private:
+    friend class Scene;
+    Material(Scene& scene, uint16_t index, const MaterialDesc& desc) : m_Scene(scene), m_Index(index), m_Desc(desc)
+    {
+    }
+    Scene& m_Scene;
+    uint16_t m_Index;
+    MaterialDesc m_Desc;
+};
+
+class Shape
+{
+public:
+    ShapeType GetType() const { return m_Type; }
+    Actor& GetActor() const { return m_Actor; }
+    void* userData = nullptr;
+
+    void SetGroup(uint16_t group);
+    uint16_t GetGroup() const { return m_Group; }
+    void SetFlag(uint32_t flag, bool value);
+    bool GetFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    uint32_t GetFlags() const { return m_Flags; }
+    void SetMaterial(uint16_t materialIndex) { m_MaterialIndex = materialIndex; }
+    uint16_t GetMaterial() const { return m_MaterialIndex; }
+
+    // Poses with a non-finite entry are refused with an error.
+    void SetLocalPose(const Pose& pose);
+    Pose GetLocalPose() const { return m_LocalPose; }
+    void SetGlobalPose(const Pose& pose);
+    Pose GetGlobalPose() const;
+    // The world box of the shape as it stands.
+    void GetWorldBounds(Bounds& bounds) const;
+
+    void SetCCDSkeleton(CcdSkeleton* skeleton) { m_Skeleton = skeleton; }
+    CcdSkeleton* GetCCDSkeleton() const { return m_Skeleton; }
+
+    // Box half extents; sphere and capsule radius; capsule height. A value that fails the type's
+    // description test is refused with an error and the shape keeps its size.
+    void SetDimensions(const Vec3& halfExtents);
+    Vec3 GetDimensions() const;
+    void SetRadius(float radius);
+    float GetRadius() const;
+    void SetHeight(float height);
+    float GetHeight() const;
+
+    // This one shape against the ray (unit direction) up to maxDistance.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t hintFlags,
+                 RaycastHit& hit) const;
+
+    struct Internal;
+    Internal* GetInternal() const { return m_Internal; }
+
+private:
+    friend class Actor;
+    friend class Scene;
+    Shape(Actor& actor, const ShapeDesc& desc);
+    ~Shape();
+    Actor& m_Actor;
+    ShapeType m_Type;
+    uint16_t m_Group;
+    uint16_t m_MaterialIndex;
+    uint32_t m_Flags;
+    Pose m_LocalPose;
+    CcdSkeleton* m_Skeleton;
+    Internal* m_Internal;
+};
+
+class Actor
+{
+public:
+    Scene& GetScene() const { return m_Scene; }
+    void* userData = nullptr;
+    bool IsDynamic() const { return false; }
+    uint32_t GetNbShapes() const { return static_cast<uint32_t>(m_Shapes.size()); }
+    Shape* const* GetShapes() const { return m_Shapes.data(); }
+
+    void SetGlobalPose(const Pose& pose);
+    void SetGlobalPosition(const Vec3& position);
+    void SetGlobalOrientationQuat(const Quat& rotation);
+    Pose GetGlobalPose() const { return m_Pose; }
+    void SetGroup(uint16_t group) { m_Group = group; }
+    uint16_t GetGroup() const { return m_Group; }
+
+private:
+    friend class Scene;
+    friend class Shape;
+    Actor(Scene& scene, const ActorDesc& desc);
+    ~Actor();
+    void PlaceShapes();
+    Scene& m_Scene;
+    Pose m_Pose;
+    uint16_t m_Group;
+    std::vector<Shape*> m_Shapes;
+};
+
+class Scene
+{
+public:
+    void SetGravity(const Vec3& gravity);
+    Vec3 GetGravity() const;
+    void SetTiming(float maxTimestep, uint32_t maxIter, uint32_t method);
+
+    // Whether shapes of the two groups (0..31) collide; symmetric.
+    void SetGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable);
+    bool GetGroupCollisionFlag(uint16_t group1, uint16_t group2) const;
+    // Contact report flags of two actor groups (0..31); symmetric.
+    void SetActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
+    uint32_t GetActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
+
+    // Index 0 is the default material, always there. A refused description gives null.
+    Material* CreateMaterial(const MaterialDesc& desc);
+    void ReleaseMaterial(Material& material);
+    // The material of the index, the default one for an index that names none.
+    Material* GetMaterialFromIndex(uint16_t index) const;
+    uint32_t GetNbMaterials() const;
+
+    // Null, with an error, when the description (or one of its shapes) is refused.
+    Actor* CreateActor(const ActorDesc& desc);
+    void ReleaseActor(Actor& actor);
+    uint32_t GetNbActors() const { return static_cast<uint32_t>(m_Actors.size()); }
+    uint32_t GetNbStaticShapes() const;
+    uint32_t GetNbJoints() const { return 0; }
+
+    // A negative or non-finite step is refused with an error; 0 runs a step that moves nothing.
+    void Simulate(float elapsedTime);
+    void FlushStream() {}
+    bool FetchResults(bool block);
+    void FlushCaches() {}
+    int GetSimulationCount() const { return m_SimulationCount; }
+
+    // The ray (unit direction) against the shapes whose group bit is set in groups and that do not
+    // have raycasting disabled. An infinite or huge distance is clipped to the scene's extent.
+    Shape* RaycastClosestShape(const Vec3& origin, const Vec3& direction, ShapesType shapesType, RaycastHit& hit,
+                               uint32_t groups, float maxDistance, uint32_t hintFlags) const;
+    uint32_t RaycastAllShapes(const Vec3& origin, const Vec3& direction, RaycastReport& report,
+                              ShapesType shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const;
+    // The shapes whose world box overlaps the box, at most maxShapes written into shapes; answers how
+    // many overlap in all (which may be more than were written).
+    uint32_t OverlapAABBShapes(const Bounds& box, ShapesType shapesType, uint32_t maxShapes, Shape** shapes,
+                               uint32_t groups) const;
+
+    struct Internal;
+    Internal* GetInternal() const { return m_Internal; }
+
+private:
+    friend class Sdk;
+    friend class Actor;
+    friend class Shape;
+    explicit Scene(const SceneDesc& desc);
+    ~Scene();
+    Internal* m_Internal;
+    std::vector<Actor*> m_Actors;
+    std::vector<Material*> m_Materials; // by index; null for a free index
+    uint32_t m_GroupCollision[32];
+    uint32_t m_ActorGroupPairFlags[32][32];
+    int m_SimulationCount = 0;
+};
+
+class Sdk
+{
+public:
+    // The one SDK; null (with an error on the stream) when one exists already.
+    static Sdk* Create(Allocator& allocator, OutputStream& stream, const SdkDesc& desc);
+    void Release();
+
+    // A non-finite value or an unknown number is refused with an error.
+    void SetParameter(int parameter, float value);
+    float GetParameter(int parameter) const;
+
+    Scene* CreateScene(const SceneDesc& desc);
+    void ReleaseScene(Scene& scene);
+    uint32_t GetNbScenes() const { return static_cast<uint32_t>(m_Scenes.size()); }
+
+    CcdSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
+    void ReleaseCCDSkeleton(CcdSkeleton& skeleton);
+    uint32_t GetNbCCDSkeletons() const { return m_SkeletonCount; }
+
+private:
+    Sdk(Allocator& allocator, OutputStream& stream);
+    ~Sdk();
+    float m_Parameters[kParamCount];
+    std::vector<Scene*> m_Scenes;
+    uint32_t m_SkeletonCount = 0;
+};
+
+// The SDK that exists, or null.
+Sdk* GetSdk();
+
+// A skeleton's points and triangles as given.
+class CcdSkeleton
+{
+public:
+    const std::vector<float>& GetPoints() const { return m_Points; }
+    const std::vector<uint32_t>& GetTriangles() const { return m_Triangles; }
+
+private:
+    friend class Sdk;
+    CcdSkeleton() = default;
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
+};
+
+// Fuzz targets set this: a non-finite value that would have reached Bullet aborts the process
+// instead of being refused, so a run proves none gets there.
+void SetAbortOnNonFinite(bool abort);
+} // namespace PhysicsKit

@@ -1,0 +1,95 @@
+// The physics manager, a physic material and each primitive collider read from arbitrary bytes as
+// loading reads them, woken, then one fixed step and ray casts (closest, all hits, a batch). No
+// input may crash, and no non-finite value may reach Bullet: the kit aborts on one here.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "fuzz/Support/FuzzScene.h"
+#include "tests/Support/EngineTestSupport.h"
+
+namespace
+{
+struct World
+{
+    PhysicsManager* manager;
+    PhysicMaterial* material;
+    std::vector<Collider*> colliders;
+};
+
+World& StartOnce()
+{
+    static World world = []
+    {
+        SetPrintfHook(fuzzinput::Quiet);
+        PhysicsKit::SetAbortOnNonFinite(true);
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                                     &AddPhysicsModule});
+        World made{CreateObjectFromCode<PhysicsManager>(), CreateObjectFromCode<PhysicMaterial>(), {}};
+        SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
+        GameObject& box = fuzzscene::MakeActive("box");
+        made.colliders.push_back(&fuzzscene::AddTo<BoxCollider>(box));
+        GameObject& sphere = fuzzscene::MakeActive("sphere");
+        made.colliders.push_back(&fuzzscene::AddTo<SphereCollider>(sphere));
+        GameObject& capsule = fuzzscene::MakeActive("capsule");
+        made.colliders.push_back(&fuzzscene::AddTo<CapsuleCollider>(capsule));
+        return made;
+    }();
+    return world;
+}
+
+Vector3f TakeVector(const uint8_t*& data, size_t& size)
+{
+    const float x = fuzzinput::Take<float>(data, size);
+    const float y = fuzzinput::Take<float>(data, size);
+    return Vector3f(x, y, fuzzinput::Take<float>(data, size));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& world = StartOnce();
+    fuzzscene::ReadPiece(*world.manager, data, size);
+    fuzzscene::ReadPiece(*world.material, data, size);
+    for (Collider* collider : world.colliders)
+    {
+        fuzzscene::ReadPiece(*collider, data, size);
+        if (fuzzinput::Take<uint8_t>(data, size) % 2 == 1)
+            collider->SetMaterial(PPtr<PhysicMaterial>(world.material));
+        // Poses and scales from the input, non-finite ones included.
+        Transform& transform = *collider->GetGameObject().QueryComponent<Transform>();
+        transform.SetPosition(TakeVector(data, size));
+        transform.SetLocalScale(TakeVector(data, size));
+        collider->AfterLoad(0);
+    }
+    GetPhysicsLoopEntries().fixedUpdate();
+    GetPhysicsLoopEntries().simulatePaused();
+    const Ray ray(TakeVector(data, size), TakeVector(data, size));
+    const float distance = fuzzinput::Take<float>(data, size);
+    const uint32_t mask = fuzzinput::Take<uint32_t>(data, size);
+    RaycastHit hit{};
+    if (world.manager->RaycastClosest(ray, distance, hit, mask))
+        fuzzinput::Require(hit.collider != nullptr);
+    for (const RaycastHit& each : world.manager->RaycastAll(ray, distance, mask))
+        fuzzinput::Require(each.collider != nullptr);
+    const BatchedRaycast segments[2] = {{0, ray.origin, ray.origin + ray.direction},
+                                        {1, TakeVector(data, size), TakeVector(data, size)}};
+    BatchedRaycastHit hits[2];
+    fuzzinput::Require(GetIRaycast()->BatchRaycast(segments, 2, hits, mask, false) <= 2);
+    return 0;
+}

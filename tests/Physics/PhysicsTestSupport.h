@@ -1,0 +1,77 @@
+#pragma once
+// What the physics tests share: the engine started with the physics module, a physics manager in its
+// slot for each test, and colliders made on game objects of a test scene.
+
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace physicstest
+{
+class PhysicsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        ASSERT_NE(GetPhysicsSDK(), nullptr);
+        manager = CreateObjectFromCode<PhysicsManager>();
+        SetGameManagerSlot(kPhysicsManagerSlot, manager);
+        manager->AfterLoad(0);
+    }
+    void TearDown() override
+    {
+        m_Scene.reset();
+        SetGameManagerSlot(kPhysicsManagerSlot, nullptr);
+        Object::DeleteObject(manager);
+    }
+
+    // An active game object at position with a component of the class added as the engine adds one.
+    template <class T>
+    T& Add(const char* name, const Vector3f& position = Vector3f(0, 0, 0), GameObject* parent = nullptr)
+    {
+        GameObject& gameObject = Scene().MakeActive(name, parent);
+        gameObject.QueryComponent<Transform>()->SetPosition(position);
+        return AddTo<T>(gameObject);
+    }
+    template <class T>
+    T& AddTo(GameObject& gameObject)
+    {
+        std::string error;
+        Component* component = AddComponentByClassName(gameObject, T::GetClassStringStatic(), error);
+        EXPECT_NE(component, nullptr) << error;
+        Scene().Track(*component);
+        return *static_cast<T*>(component);
+    }
+    BoxCollider& AddBox(const char* name, const Vector3f& position, const Vector3f& size = Vector3f(1, 1, 1),
+                        uint32_t layer = 0)
+    {
+        BoxCollider& box = Add<BoxCollider>(name, position);
+        box.GetGameObject().SetLayer(layer);
+        box.SetSize(size);
+        return box;
+    }
+    // Destroys the scene's game objects.
+    void ClearScene() { m_Scene.reset(); }
+    ovrintest::TestScene& Scene()
+    {
+        if (!m_Scene)
+            m_Scene = std::make_unique<ovrintest::TestScene>();
+        return *m_Scene;
+    }
+
+    PhysicsManager* manager = nullptr;
+
+private:
+    std::unique_ptr<ovrintest::TestScene> m_Scene;
+};
+}

@@ -1,0 +1,268 @@
+// The physics classes driven from managed code against the real physics world: ray casts through the
+// camera's road, all hits as arrays, the colliders' and rigid body's members, the 2D queries of an
+// empty 2D world, and refusals of bad receivers.
+
+#include "Managed/Engine/Physics.h"
+#include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsRaycast.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/TerrainCollider.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+namespace engine = ovrinengine;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class PhysicsScriptTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        ASSERT_NE(GetPhysicsSDK(), nullptr);
+        if (PeekPhysicsManager() == nullptr)
+        {
+            m_Manager = CreateObjectFromCode<PhysicsManager>();
+            SetGameManagerSlot(kPhysicsManagerSlot, m_Manager);
+        }
+        // The ray-cast service in its slot, whatever a test before put there.
+        CreatePhysicsRaycast();
+    }
+    void TearDown() override
+    {
+        if (m_Manager != nullptr)
+        {
+            SetGameManagerSlot(kPhysicsManagerSlot, nullptr);
+            Object::DeleteObject(m_Manager);
+        }
+        BridgeTest::TearDown();
+    }
+
+    template <class T>
+    T& AddActive(const char* name, const Vector3f& position, GameObject* parent = nullptr)
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        if (parent != nullptr)
+            gameObject.QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+        gameObject.QueryComponent<Transform>()->SetPosition(position);
+        std::string error;
+        auto* component = static_cast<T*>(AddComponentByClassName(gameObject, T::GetClassStringStatic(), error));
+        gameObject.Activate();
+        return *component;
+    }
+    template <class Managed>
+    static Managed* Wrap(Object& object)
+    {
+        return ManagedAs<Managed>(ObjectToScriptingWrapper(&object));
+    }
+    static engine::Ray MakeRay(engine::Vector3 origin, engine::Vector3 direction)
+    {
+        engine::Ray ray{};
+        ray.Ctor(origin, direction);
+        return ray;
+    }
+
+private:
+    PhysicsManager* m_Manager = nullptr;
+};
+
+TEST_F(PhysicsScriptTest, ARayFromTheCameraHitsTheBoxOnItsLayer)
+{
+    BoxCollider& box = AddActive<BoxCollider>("box", Vector3f(0, 0, 5));
+    box.GetGameObject().SetLayer(5);
+    engine::RaycastHit hit{};
+    ASSERT_TRUE(engine::Physics::Raycast(engine::Vector3{0, 0, 0}, engine::Vector3{0, 0, 10}, hit, 100.0f, 1 << 5));
+    EXPECT_FLOAT_EQ(hit.get_distance(), 4.5f) << "along the normalised direction";
+    EXPECT_FLOAT_EQ(hit.get_point().z, 4.5f);
+    EXPECT_FLOAT_EQ(hit.get_normal().z, -1.0f);
+    EXPECT_EQ(ScriptingWrapperTo<Collider>(ToScriptingObject(hit.get_collider().Get())), &box);
+    EXPECT_FALSE(engine::Physics::Raycast(engine::Vector3{0, 0, 0}, engine::Vector3{0, 0, 1}, hit, 100.0f, 0));
+    EXPECT_EQ(hit.get_collider().Get(), nullptr);
+    ASSERT_TRUE(engine::Physics::Raycast(MakeRay({0, 0, 0}, {0, 0, 1}), hit, kInf, -1)) << "an unbounded ray";
+    for (engine::Vector3 direction : {engine::Vector3{0, 0, 0}, engine::Vector3{0, 0, 1e-6f}})
+    {
+        EXPECT_FALSE(engine::Physics::Raycast(engine::Vector3{0, 0, 0}, direction, hit, 100.0f, -1));
+        EXPECT_EQ(hit.get_collider().Get(), nullptr);
+    }
+    box.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(10, 0, 5));
+    EXPECT_FALSE(engine::Physics::Raycast(engine::Vector3{0, 0, 0}, engine::Vector3{0, 0, 1}, hit, 100.0f, -1))
+        << "moved away";
+}
+
+TEST_F(PhysicsScriptTest, AllHitsAreAnArrayEmptyForNone)
+{
+    for (int i = 1; i <= 3; ++i)
+        AddActive<BoxCollider>("box", Vector3f(0, 0, 3.0f * float(i)));
+    auto hits = engine::Physics::RaycastAll(MakeRay({0, 0, 0}, {0, 0, 1}), kInf, -1);
+    ASSERT_NE(hits.Get(), nullptr);
+    ASSERT_EQ(hits->Length(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(ScriptingWrapperTo<BoxCollider>(ToScriptingObject((*hits)[i].get_collider().Get())), nullptr);
+    auto none = engine::Physics::RaycastAll(engine::Vector3{0, 0, 0}, engine::Vector3{0, 0, -1}, kInf, -1);
+    ASSERT_NE(none.Get(), nullptr);
+    EXPECT_EQ(none->Length(), 0);
+    auto nowhere = engine::Physics::RaycastAll(engine::Vector3{0, 0, 0}, engine::Vector3{0, 0, 0}, kInf, -1);
+    ASSERT_NE(nowhere.Get(), nullptr);
+    EXPECT_EQ(nowhere->Length(), 0);
+}
+
+TEST_F(PhysicsScriptTest, ColliderMembersReachTheEngine)
+{
+    BoxCollider& box = AddActive<BoxCollider>("box", Vector3f(1, 2, 3));
+    auto* managed = Wrap<engine::BoxCollider>(box);
+    EXPECT_TRUE(managed->get_enabled());
+    managed->set_enabled(false);
+    EXPECT_FALSE(box.GetEnabled());
+    EXPECT_EQ(box.GetShape(), nullptr);
+    const engine::Vector3 point = managed->ClosestPointOnBounds(engine::Vector3{1, 2, 10});
+    EXPECT_EQ(Vector3f(point.x, point.y, point.z), Vector3f(1, 2, 3)) << "no shape: the transform's position";
+    managed->set_enabled(true);
+    managed->set_center(engine::Vector3{0, 1, 0});
+    EXPECT_EQ(managed->get_center().y, 1.0f);
+    managed->set_size(engine::Vector3{2, 2, 2});
+    EXPECT_EQ(box.GetSize(), Vector3f(2, 2, 2));
+    EXPECT_FLOAT_EQ(managed->ClosestPointOnBounds(engine::Vector3{1, 3, 10}).z, 4.0f);
+    managed->set_isTrigger(true);
+    EXPECT_TRUE(box.GetIsTrigger());
+    EXPECT_EQ(managed->get_attachedRigidbody().Get(), nullptr);
+
+    SphereCollider& sphere = AddActive<SphereCollider>("sphere", Vector3f(0, 0, 0));
+    auto* managedSphere = Wrap<engine::SphereCollider>(sphere);
+    managedSphere->set_radius(2.0f);
+    managedSphere->set_center(engine::Vector3{0, 0, 1});
+    EXPECT_EQ(sphere.GetRadius(), 2.0f);
+    EXPECT_EQ(sphere.GetCenter(), Vector3f(0, 0, 1));
+
+    TerrainCollider& terrain = AddActive<TerrainCollider>("terrain", Vector3f(0, 0, 0));
+    Wrap<engine::TerrainCollider>(terrain)->set_terrainData(nullptr);
+    EXPECT_EQ(terrain.GetTerrainDataID(), 0);
+}
+
+TEST_F(PhysicsScriptTest, ARigidBodyKeepsItsFlagsAndAChildColliderFindsIt)
+{
+    GameObject& parent = MakeGameObject("body");
+    std::string error;
+    auto& body = *static_cast<Rigidbody*>(AddComponentByClassName(parent, "Rigidbody", error));
+    parent.Activate();
+    BoxCollider& child = AddActive<BoxCollider>("child", Vector3f(0, 0, 0), &parent);
+    auto* managedBody = Wrap<engine::Rigidbody>(body);
+    EXPECT_EQ(ScriptingWrapperTo<Rigidbody>(ToScriptingObject(
+                  Wrap<engine::Collider>(child)->get_attachedRigidbody().Get())),
+              &body);
+    managedBody->set_useGravity(false);
+    EXPECT_FALSE(body.GetUseGravity());
+    // A Boolean byte of 2 is true.
+    using SetIsKinematic = engine::Rigidbody::Calls::set_isKinematic;
+    reinterpret_cast<SetIsKinematic::Function>(const_cast<void*>(tavrec::vm::InternalCalls::FindByName(
+        SetIsKinematic::signature)))(managedBody, engine::ManagedBoolean::FromByte(2));
+    EXPECT_TRUE(body.GetIsKinematic());
+    parent.QueryComponent<Transform>()->SetRotation(Quaternionf(0, 0.70710677f, 0, 0.70710677f));
+    EXPECT_NEAR(managedBody->get_rotation().y, 0.70710677f, 1e-6f);
+    managedBody->MovePosition(engine::Vector3{1, 0, 0});
+    managedBody->MoveRotation(engine::Quaternion{0, 0, 0, 1});
+}
+
+TEST_F(PhysicsScriptTest, TheEmptyTwoDimensionalWorldHitsNothing)
+{
+    engine::RaycastHit2D hit = engine::Physics2D::Raycast(engine::Vector2{0, 0}, engine::Vector2{1, 0}, kInf, -1);
+    EXPECT_EQ(hit.get_collider().Get(), nullptr);
+    EXPECT_EQ(hit.get_point().x, 0.0f);
+    EXPECT_EQ(hit.get_fraction(), 0.0f);
+    EXPECT_EQ(hit.get_rigidbody().Get(), nullptr);
+    EXPECT_EQ(hit.get_transform().Get(), nullptr);
+    auto all = engine::Physics2D::RaycastAll(engine::Vector2{0, 0}, engine::Vector2{1, 0}, kInf, -1);
+    ASSERT_NE(all.Get(), nullptr);
+    EXPECT_EQ(all->Length(), 0);
+    auto empty = tavrec::vm::ArrayOf<engine::RaycastHit2D>::New(0);
+    EXPECT_EQ(engine::Physics2D::GetRayIntersectionNonAlloc(MakeRay({0, 0, 0}, {0, 0, 1}), empty, kInf, -1), 0);
+    EXPECT_EQ(engine::Physics2D::OverlapPoint(engine::Vector2{0, 0}, -1).Get(), nullptr);
+}
+
+TEST_F(PhysicsScriptTest, NullDestroyedAndWrongReceiversRaise)
+{
+    BoxCollider& gone = AddActive<BoxCollider>("gone", Vector3f(0, 0, 0));
+    auto* destroyed = Wrap<engine::BoxCollider>(gone);
+    DestroyObjectImmediate(gone.GetGameObjectPtr());
+    GameObject& other = MakeGameObject("other");
+    std::string error;
+    auto* sphere = static_cast<SphereCollider*>(AddComponentByClassName(other, "SphereCollider", error));
+    // A sphere's wrapper passed where a box collider is expected.
+    auto* wrong = reinterpret_cast<engine::BoxCollider*>(Wrap<engine::SphereCollider>(*sphere));
+    for (engine::BoxCollider* receiver : {destroyed, wrong})
+        for (const auto& call : std::vector<std::function<void()>>{
+                 [&] { receiver->get_center(); },
+                 [&] { receiver->set_center(engine::Vector3{}); },
+                 [&] { receiver->set_size(engine::Vector3{}); },
+             })
+            EXPECT_EQ(ThrownBy(call), "NullReferenceException");
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { destroyed->get_enabled(); },
+             [&] { destroyed->set_enabled(true); },
+             [&] { destroyed->set_isTrigger(true); },
+             [&] { destroyed->get_attachedRigidbody(); },
+             [&] { destroyed->ClosestPointOnBounds(engine::Vector3{}); },
+             [&] { engine::Collider::Calls::get_enabled::Call(nullptr); },
+             [&] { engine::Rigidbody::Calls::set_useGravity::Call(nullptr, true); },
+             [&] { engine::SphereCollider::Calls::set_radius::Call(nullptr, 1.0f); },
+             [&] { engine::Collider2D::Calls::get_attachedRigidbody::Call(nullptr); },
+         })
+        EXPECT_EQ(ThrownBy(call), "NullReferenceException");
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+TEST_F(PhysicsScriptTest, EveryPhysicsCallIsBoundUnderItsManagedSignature)
+{
+    const char* const names[] = {
+        engine::Physics::Calls::INTERNAL_CALL_Internal_Raycast::signature,
+        engine::Physics::Calls::INTERNAL_CALL_RaycastAll::signature,
+        engine::Rigidbody::Calls::set_useGravity::signature,
+        engine::Rigidbody::Calls::set_isKinematic::signature,
+        engine::Rigidbody::Calls::INTERNAL_get_rotation::signature,
+        engine::Rigidbody::Calls::INTERNAL_CALL_MovePosition::signature,
+        engine::Rigidbody::Calls::INTERNAL_CALL_MoveRotation::signature,
+        engine::Collider::Calls::get_enabled::signature,
+        engine::Collider::Calls::set_enabled::signature,
+        engine::Collider::Calls::get_attachedRigidbody::signature,
+        engine::Collider::Calls::set_isTrigger::signature,
+        engine::Collider::Calls::INTERNAL_CALL_ClosestPointOnBounds::signature,
+        engine::BoxCollider::Calls::INTERNAL_get_center::signature,
+        engine::BoxCollider::Calls::INTERNAL_set_center::signature,
+        engine::BoxCollider::Calls::INTERNAL_set_size::signature,
+        engine::SphereCollider::Calls::INTERNAL_set_center::signature,
+        engine::SphereCollider::Calls::set_radius::signature,
+        engine::TerrainCollider::Calls::set_terrainData::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_Internal_Raycast::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_RaycastAll::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_GetRayIntersectionNonAlloc::signature,
+        engine::Physics2D::Calls::INTERNAL_CALL_OverlapPoint::signature,
+        engine::Collider2D::Calls::get_attachedRigidbody::signature,
+    };
+    EXPECT_EQ(std::size(names), 23u);
+    for (const char* name : names)
+        EXPECT_NE(tavrec::vm::InternalCalls::FindByName(name), nullptr) << name;
+    EXPECT_STREQ(engine::Collider::Calls::INTERNAL_CALL_ClosestPointOnBounds::signature,
+                 "OvrinEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds(OvrinEngine.Collider,OvrinEngine.Vector3&)");
+}
+}
+}
