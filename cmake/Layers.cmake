@@ -16,6 +16,8 @@ set(OVRIN_LAYERS
     Platform/Video
     Platform/Camera
     Platform/Fonts
+    # The audio kit: our mixer over OpenAL Soft and the decoders
+    Platform/AudioKit
     # The script runtime
     libtavrec
     # The class library's managed half: collections and the string builder
