@@ -296,6 +296,8 @@ bool AudioClip::LoadSound()
 {
     ReleaseSounds();
     uint32_t mode = GetMode();
+    // The type read from the sound may change what GetMode answers: plays follow the sound made.
+    m_SoundMode = mode;
     m_Sound = CreateSound();
     if (m_Sound == nullptr)
     {
@@ -418,7 +420,7 @@ Channel AudioClip::CreateChannel()
     AudioManager* manager = Manager();
     if (manager == nullptr || manager->GetFMODSystem() == nullptr || !EnsureLoaded())
         return Channel();
-    uint32_t mode = GetMode();
+    uint32_t mode = m_SoundMode;
     Channel channel;
     if ((mode & kModeCreateStream) == 0)
     {

@@ -92,7 +92,7 @@ public:
     audiokit::Sound* GetSound() const { return m_Sound; }
     const std::vector<uint8_t>& GetAudioData() const { return m_AudioData; }
     size_t GetStreamInstanceCount() const { return m_StreamInstances.size(); }
-    bool IsStream() const { return (GetMode() & audiokit::kModeCreateStream) != 0; }
+    bool IsStream() const { return (m_SoundMode & audiokit::kModeCreateStream) != 0; }
 
 private:
     audiokit::Sound* CreateSound();
@@ -115,6 +115,7 @@ private:
     int m_BitsPerSample = 0;
     audiokit::Sound* m_Sound = nullptr;
     int m_LoadState = kLoadNotReady;
+    uint32_t m_SoundMode = 0; // GetMode when the sound was made
     StreamedResourceLocation m_StreamedResource;
     AudioDownload* m_Download = nullptr;
     bool m_FromDownload = false;
