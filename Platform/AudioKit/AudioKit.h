@@ -190,7 +190,8 @@ enum DSPType : int
     //   reverbDelay·fs, feeds four parallel feedback combs of lengths c_k (1116, 1188, 1277, 1356
     //   frames at 44.1 kHz, scaled by fs) with gains 10^(−3·c_k/(decayTime·fs)) so that the tail
     //   falls 60 dB in decayTime, then two all-passes (556 and 441 frames, gain 0.5); the tail is
-    //   scaled by g(room + reverb)·0.25 and added to every channel. roomHF, decayHFRatio,
+    //   scaled by g(room + reverb)·0.25 and added to every channel. A room of −10000 silences both
+    //   wet paths. roomHF, decayHFRatio,
     //   diffusion, density, HFReference, roomLF and LFReference are kept and read back only.
     kDSPSFXReverb = 17,
     kDSPCustom = 1000,

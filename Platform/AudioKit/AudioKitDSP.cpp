@@ -218,8 +218,10 @@ void DSPImpl::Process(float* in, float* out, unsigned frames, int channels, int 
             dirty = false;
         }
         double dryGain = Gain(params[kReverbDryLevel]);
-        double earlyGain = Gain(params[kReverbRoom] + params[kReverbReflectionsLevel]);
-        double tailGain = Gain(params[kReverbRoom] + params[kReverbLevel]) * 0.25;
+        // The room level is the master of both wet paths: at −10000 they are silent.
+        bool wet = params[kReverbRoom] > -10000;
+        double earlyGain = wet ? Gain(params[kReverbRoom] + params[kReverbReflectionsLevel]) : 0.0;
+        double tailGain = wet ? Gain(params[kReverbRoom] + params[kReverbLevel]) * 0.25 : 0.0;
         size_t r = static_cast<size_t>(std::lround(params[kReverbReflectionsDelay] * fs));
         size_t p = static_cast<size_t>(std::lround(params[kReverbDelay] * fs));
         double feedback[4];
