@@ -898,11 +898,14 @@ unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, i
             }
             continue;
         }
+        // The next fetch may move a decoded window: keep this frame first.
+        float current[32];
+        std::memcpy(current, a, static_cast<size_t>(channels) * sizeof(float));
         if (fraction != 0.0 && !FetchFrame(slot, whole + 1, &b))
             b = nullptr;
         for (int c = 0; c < channels; ++c)
         {
-            double value = a[c];
+            double value = current[c];
             if (fraction != 0.0)
                 value = value * (1 - fraction) + (b ? b[c] : 0.0) * fraction;
             dst[static_cast<size_t>(i) * channels + c] = static_cast<float>(value);
