@@ -119,6 +119,12 @@ int DriverCount()
 {
     if (g_TestDriverCount >= 0)
         return g_TestDriverCount;
+    // A listed device that cannot be opened (a machine without a sound server) is no driver: the
+    // caller falls back to the no-sound output instead of failing at Init.
+    ALCdevice* probe = alcOpenDevice(nullptr);
+    if (probe == nullptr)
+        return 0;
+    alcCloseDevice(probe);
     const ALCchar* list = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")
                               ? alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER)
                               : alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
@@ -850,8 +856,9 @@ unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, i
             auto at = static_cast<size_t>(slot.position);
             size_t available = static_cast<size_t>(length) - (at < length ? at : static_cast<size_t>(length));
             size_t take = std::min<size_t>(available, count - done);
-            std::memcpy(dst + static_cast<size_t>(done) * channels, sound->samples.data() + at * channels,
-                        take * channels * sizeof(float));
+            if (take > 0)
+                std::memcpy(dst + static_cast<size_t>(done) * channels, sound->samples.data() + at * channels,
+                            take * channels * sizeof(float));
             done += static_cast<unsigned>(take);
             slot.position += static_cast<double>(take);
             if (done < count)

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +347,25 @@ void AudioManager::CloseAudioSystem()
         ForEachClip([](AudioClip& clip) { clip.ReleaseSounds(); });
         m_System->Close();
     }
+    // Only now: no callback can still be using it.
+    if (AudioScratchBuffer* scratch = m_ScratchBuffer.exchange(nullptr))
+        OVRIN_DELETE(scratch, kMemAudio);
+}
+
+AudioScratchBuffer* AudioManager::GetScratchBuffer()
+{
+    AudioScratchBuffer* scratch = m_ScratchBuffer.load(std::memory_order_acquire);
+    if (scratch != nullptr || m_System == nullptr)
+        return scratch;
+    unsigned length = 0;
+    int outputs = 0, inputs = 0;
+    m_System->GetDSPBufferSize(&length, nullptr);
+    m_System->GetSoftwareFormat(nullptr, &outputs, &inputs);
+    auto* made = OVRIN_NEW(AudioScratchBuffer, kMemAudio)(4096, static_cast<int>(length) * std::max(outputs, inputs));
+    if (m_ScratchBuffer.compare_exchange_strong(scratch, made, std::memory_order_acq_rel))
+        return made;
+    OVRIN_DELETE(made, kMemAudio);
+    return scratch;
 }
 
 void AudioManager::ReloadAudioSystem()

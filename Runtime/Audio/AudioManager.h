@@ -4,9 +4,11 @@
 // "NoFX_UseVol"), the global pause on the DSP clock and the kit's result messages.
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +99,9 @@ public:
     // (the last error kept) when the kit gives none.
     audiokit::Channel PlaySound(audiokit::Sound* sound, bool paused);
     void SetListenerAttributes(const float* position, const float* velocity, const float* forward, const float* up);
+    // The callbacks' arrays, made at the first request (also from the mixer thread) with lengths
+    // 4096 and DSP buffer length × the larger of the output and input channel counts.
+    AudioScratchBuffer* GetScratchBuffer();
 
     audiokit::System* GetFMODSystem() const { return m_System; }
     audiokit::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
@@ -145,6 +150,7 @@ private:
     bool m_IsPaused = false;
     uint64_t m_PauseStartTicks = 0;
     uint64_t m_AccumulatedPauseTicks = 0;
+    std::atomic<AudioScratchBuffer*> m_ScratchBuffer{nullptr};
 };
 
 // The manager in global slot 3; PeekAudioManager is null before the global managers exist.
