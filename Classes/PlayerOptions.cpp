@@ -29,6 +29,7 @@ const char* PlayerUsage()
            "in a window when a display is there, headless otherwise.\n"
            "  -frames <n>        run n frames, then end (default 60; 0: until closed or told to end)\n"
            "  -screenshot <file> write the last frame to a PNG file at the end\n"
+           "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
            "  -width <pixels>    window or headless screen width (default 640)\n"
@@ -58,9 +59,20 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.headless = true;
         else if (name == "window")
             options.window = true;
-        else if (name == "batchmode" || name == "automated" || name == "report")
+        else if (name == "batchmode" || name == "automated" || name == "report" || name == "fmodprofiler")
             continue;
-        else if (name == "frames" || name == "width" || name == "height" || name == "screenshot")
+        else if (name == "fmoddebuglevel")
+        {
+            int level = 0;
+            if (i + 1 >= argc)
+            {
+                error = "-fmoddebuglevel needs a value";
+                return false;
+            }
+            if (!ParseCount("fmoddebuglevel", argv[++i], 0, 2147483647, level, error))
+                return false;
+        }
+        else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "audio-out")
         {
             if (i + 1 >= argc)
             {
@@ -68,7 +80,16 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 return false;
             }
             const char* value = argv[++i];
-            if (name == "screenshot")
+            if (name == "audio-out")
+            {
+                if (*value == '\0' || std::strpbrk(value, "\r\n") != nullptr)
+                {
+                    error = "-audio-out needs a file name on one line";
+                    return false;
+                }
+                options.audioOutPath = value;
+            }
+            else if (name == "screenshot")
             {
                 if (*value == '\0')
                 {

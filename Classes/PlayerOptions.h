@@ -14,6 +14,7 @@ struct PlayerOptions
     bool window = false;
     bool help = false;
     std::string lastFramePath; // empty: not written
+    std::string audioOutPath;  // empty: the sound device
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

@@ -385,6 +385,11 @@ enum LoopbackSampleType : int { kLoopbackFloat = 0, kLoopbackInt16 = 1 };
 
 Result CreateSystem(System** system);
 
+// Sends the playback output (kOutputAutoDetect) to a WAV file through OpenAL Soft's wave-file
+// writer instead of a sound device. Only before the process's first OpenAL call; a path with a
+// line break is refused (it would add lines to the writer's configuration).
+Result SetWaveFileOutput(const char* path);
+
 class System
 {
 public:

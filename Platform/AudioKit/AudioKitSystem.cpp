@@ -9,11 +9,14 @@
 #include <AL/alext.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -207,6 +210,27 @@ float CleanVolume(float volume)
 {
     return std::isfinite(volume) ? volume : 1.0f;
 }
+}
+
+Result SetWaveFileOutput(const char* path)
+{
+    if (path == nullptr || *path == '\0' || std::strpbrk(path, "\r\n") != nullptr)
+        return kErrInvalidParam;
+    char config[] = "/tmp/ovrin-openal-XXXXXX";
+    int fd = mkstemp(config);
+    if (fd < 0)
+        return kErrFileBad;
+    FILE* file = fdopen(fd, "w");
+    if (file == nullptr)
+    {
+        ::close(fd);
+        return kErrFileBad;
+    }
+    std::fprintf(file, "[general]\ndrivers = wave\n[wave]\nfile = %s\n", path);
+    std::fclose(file);
+    setenv("ALSOFT_CONF", config, 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    return kOK;
 }
 
 Result CreateSystem(System** system)

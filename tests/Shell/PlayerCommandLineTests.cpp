@@ -54,6 +54,10 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     EXPECT_TRUE(Parse({"--help"}).options.help);
     EXPECT_EQ(Parse({}).options.frames, 60);
     EXPECT_EQ(Parse({"-frames", "0"}).options.frames, 0);
+    Parsed audio = Parse({"-audio-out", "out.wav", "-fmoddebuglevel", "3", "-fmodprofiler"});
+    ASSERT_TRUE(audio.ok) << audio.error;
+    EXPECT_EQ(audio.options.audioOutPath, "out.wav");
+    EXPECT_TRUE(Parse({}).options.audioOutPath.empty());
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -71,6 +75,9 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-frames"}, "-frames needs a value"},
         {{"-width", "0"}, "-width: \"0\" is out of range (1 to 16384)"},
         {{"-screenshot", ""}, "-screenshot needs a file name"},
+        {{"-audio-out", "a\nb.wav"}, "-audio-out needs a file name on one line"},
+        {{"-audio-out"}, "-audio-out needs a value"},
+        {{"-fmoddebuglevel", "x"}, "-fmoddebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},
         {{"-headless", "-window"}, "-headless and -window exclude each other"},
