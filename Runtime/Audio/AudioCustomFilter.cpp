@@ -171,17 +171,13 @@ Result AudioCustomFilter::ReadCallback(DSPState* state, float* in, float* out, u
     {
         if (n > 0)
             std::memcpy(elements, in, sizeof(float) * static_cast<size_t>(n));
-        ScriptCallResult called = g_Hooks->invokeFilterRead(filter->m_Behaviour, array, inChannels);
-        if (called == ScriptCallResult::kDone)
+        // A throw has been logged and leaves the output as it was.
+        if (g_Hooks->invokeFilterRead(filter->m_Behaviour, array, inChannels) == ScriptCallResult::kDone)
         {
             // Never past the output: it holds length × outChannels floats.
             int written = std::min(n, static_cast<int>(length) * outChannels);
             if (written > 0)
                 std::memcpy(out, g_Hooks->floatArrayData(array), sizeof(float) * static_cast<size_t>(written));
-        }
-        else if (called == ScriptCallResult::kThrew)
-        {
-            g_Hooks->logExceptionWithContext(filter->m_Behaviour.GetInstanceID());
         }
     }
     if (temporary && array)

@@ -16,7 +16,7 @@ class Behaviour;
 enum class ScriptCallResult
 {
     kDone,
-    kThrew,    // the invocation has logged the exception
+    kThrew,    // logged twice: by the invocation, then with the behaviour or clip as context
     kNoScript, // no script object: nothing ran
 };
 
@@ -38,8 +38,6 @@ struct ScriptAudioHooks
     // The reader and set-position methods of a script-fed clip.
     ScriptCallResult (*invokePCMReader)(AudioClip& clip, uint32_t arrayHandle);
     ScriptCallResult (*invokePCMSetPosition)(AudioClip& clip, int position);
-    // Logs the last exception of this thread's invocation again, with the object as context.
-    void (*logExceptionWithContext)(int instanceID);
 };
 void SetScriptAudioHooks(const ScriptAudioHooks* hooks);
 const ScriptAudioHooks* GetScriptAudioHooks();

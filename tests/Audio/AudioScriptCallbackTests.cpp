@@ -78,7 +78,7 @@ float* ArrayData(uint32_t handle)
     auto found = g_Runtime->arrays.find(handle);
     return found == g_Runtime->arrays.end() ? nullptr : found->second.data();
 }
-ScriptCallResult InvokeFilterRead(Behaviour&, uint32_t handle, int channels)
+ScriptCallResult InvokeFilterRead(Behaviour& behaviour, uint32_t handle, int channels)
 {
     std::vector<float>* array = nullptr;
     {
@@ -97,6 +97,7 @@ ScriptCallResult InvokeFilterRead(Behaviour&, uint32_t handle, int channels)
         return ScriptCallResult::kDone;
     case Script::Throw:
         ErrorString("NullReferenceException: thrown in OnAudioFilterRead");
+        ErrorStringObjectFormat(behaviour.GetInstanceID(), "NullReferenceException: thrown in OnAudioFilterRead");
         return ScriptCallResult::kThrew;
     case Script::None:
         return ScriptCallResult::kNoScript;
@@ -111,13 +112,9 @@ ScriptCallResult NoPCMPosition(AudioClip&, int)
 {
     return ScriptCallResult::kNoScript;
 }
-void LogAgain(int instanceID)
-{
-    ErrorStringObjectFormat(instanceID, "NullReferenceException: thrown in OnAudioFilterRead");
-}
 
 const ScriptAudioHooks kFakeHooks = {&RootDomain, &Attach,         &Detach,       &NewFloatArray,   &FreeHandle, &ArrayData,
-                                     &InvokeFilterRead, &NoPCM, &NoPCMPosition, &LogAgain};
+                                     &InvokeFilterRead, &NoPCM, &NoPCMPosition};
 
 class AudioScriptCallbackTest : public ManagerTest
 {
