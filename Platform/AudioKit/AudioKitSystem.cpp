@@ -80,7 +80,15 @@ struct SystemImpl : System
     void MixBlock(float* out, unsigned frames);
     void MixGroup(GroupImpl* group, int depth, unsigned frames);
     void MixChannel(ChannelSlot& slot, float* out, unsigned frames);
-    unsigned ReadNative(ChannelSlot& slot, float* native, unsigned count, int channels);
+    // With mixTarget, the frames are mixed there with the gain when they can be taken as they are
+    // (else nothing happens and kNotMixed comes back).
+    unsigned ReadNative(ChannelSlot& slot, float* native, unsigned count, int channels, float* mixTarget = nullptr,
+                        float gain = 1.0f);
+    static constexpr unsigned kNotMixed = UINT32_MAX;
+    // The run of frames from index on that is in memory (0 at the end) and where it starts.
+    size_t FrameSpan(ChannelSlot& slot, uint64_t index, const float** span);
+    // Back to the start of a looping sound.
+    void RestartChannel(ChannelSlot& slot);
     bool FetchFrame(ChannelSlot& slot, int64_t index, const float** frame);
     void QueueToOpenAL(const float* frames, unsigned count);
     void FreeSlot(ChannelSlot& slot);
@@ -835,6 +843,9 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     }
     unsigned count = frames - offset;
     int channels = slot.sourceDSP ? outChannels : slot.sound->format.channels;
+    if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels &&
+        ReadNative(slot, nullptr, count, channels, out + static_cast<size_t>(offset) * outChannels, slot.volume) != kNotMixed)
+        return;
     native.assign(static_cast<size_t>(count) * channels, 0.0f);
     unsigned produced = count;
     if (slot.sourceDSP)
@@ -863,7 +874,7 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
 
 // Reads up to count frames at the channel's frequency (linear interpolation between whole frames;
 // exact copies at the output rate). Marks the channel ended at the end of a sound that does not loop.
-unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, int channels)
+unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, int channels, float* mixTarget, float gain)
 {
     SoundImpl* sound = slot.sound;
     const double step = static_cast<double>(slot.frequency) / sampleRate;
@@ -871,32 +882,47 @@ unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, i
     const bool isSample = sound->stream == nullptr && slot.decoder == nullptr;
     const double length = static_cast<double>(isSample ? sound->samples.size() / static_cast<size_t>(channels)
                                                         : sound->format.lengthFrames);
-    if (isSample && step == 1.0 && slot.position == std::floor(slot.position))
+    if (step == 1.0 && slot.position == std::floor(slot.position))
     {
-        // At the output rate the frames are copied as they are.
+        // At the output rate the frames are taken as they are, a run at a time: copied, or mixed
+        // straight into the group's buffer when the caller can take them so.
         unsigned done = 0;
+        bool restarted = false;
         while (done < count)
         {
-            auto at = static_cast<size_t>(slot.position);
-            size_t available = static_cast<size_t>(length) - (at < length ? at : static_cast<size_t>(length));
-            size_t take = std::min<size_t>(available, count - done);
-            if (take > 0)
-                std::memcpy(dst + static_cast<size_t>(done) * channels, sound->samples.data() + at * channels,
-                            take * channels * sizeof(float));
-            done += static_cast<unsigned>(take);
-            slot.position += static_cast<double>(take);
-            if (done < count)
+            const float* span = nullptr;
+            size_t available = FrameSpan(slot, static_cast<uint64_t>(slot.position), &span);
+            if (available == 0)
             {
-                if (!loop || length == 0)
+                if (!loop || restarted)
                 {
                     slot.ended = true;
                     return done;
                 }
-                slot.position = 0;
+                RestartChannel(slot);
+                restarted = true;
+                continue;
             }
+            restarted = false;
+            size_t take = std::min<size_t>(available, count - done);
+            size_t values = take * static_cast<size_t>(channels);
+            if (mixTarget != nullptr)
+            {
+                float* target = mixTarget + static_cast<size_t>(done) * channels;
+                for (size_t i = 0; i < values; ++i)
+                    target[i] += gain * span[i];
+            }
+            else
+            {
+                std::memcpy(dst + static_cast<size_t>(done) * channels, span, values * sizeof(float));
+            }
+            done += static_cast<unsigned>(take);
+            slot.position += static_cast<double>(take);
         }
         return done;
     }
+    if (mixTarget != nullptr)
+        return kNotMixed;
     for (unsigned i = 0; i < count; ++i)
     {
         double position = slot.position;
@@ -944,6 +970,32 @@ unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, i
         slot.position = position + step;
     }
     return count;
+}
+
+size_t SystemImpl::FrameSpan(ChannelSlot& slot, uint64_t index, const float** span)
+{
+    SoundImpl* sound = slot.sound;
+    size_t channels = static_cast<size_t>(sound->format.channels);
+    const float* first = nullptr;
+    if (!FetchFrame(slot, static_cast<int64_t>(index), &first))
+        return 0;
+    *span = first;
+    if (slot.decoder == nullptr && sound->stream == nullptr)
+        return sound->samples.size() / channels - static_cast<size_t>(index);
+    return slot.window.size() / channels - static_cast<size_t>(index - slot.windowStart);
+}
+
+void SystemImpl::RestartChannel(ChannelSlot& slot)
+{
+    Decoder* decoder = slot.decoder ? slot.decoder : slot.sound->stream;
+    if (decoder)
+    {
+        decoder->SeekFrame(0);
+        slot.window.clear();
+        slot.windowStart = 0;
+        slot.decoderAtEnd = false;
+    }
+    slot.position = 0;
 }
 
 // The frame at index, false past either end. Decoded sounds keep a window of frames from the
