@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -408,7 +409,47 @@ private:
     uint64_t m_Frame = 0;
 };
 
-// ---- Ogg Vorbis, read as 16-bit as the reference decoder does.
+// ---- Decoders whose library writes signed 16-bit samples, as the reference tools do.
+class Int16Decoder : public Decoder
+{
+public:
+    size_t Read(float* frames, size_t frameCount) override
+    {
+        size_t done = 0;
+        int16_t buffer[4096];
+        const size_t channels = static_cast<size_t>(m_Format.channels);
+        while (done < frameCount)
+        {
+            size_t want = std::min(frameCount - done, sizeof(buffer) / sizeof(buffer[0]) / channels);
+            long got = ReadSamples(buffer, want * channels * sizeof(int16_t));
+            if (got < 0)
+                continue;
+            if (got == 0)
+                break;
+            size_t count = static_cast<size_t>(got) / sizeof(int16_t);
+            for (size_t i = 0; i < count; ++i)
+                frames[done * channels + i] = buffer[i] / 32768.0f;
+            done += count / channels;
+        }
+        return done;
+    }
+
+protected:
+    void Describe(int type, int channels, int rate, int64_t frames)
+    {
+        m_Format.type = type;
+        m_Format.format = kFormatPCM16;
+        m_Format.channels = channels;
+        m_Format.bits = 16;
+        m_Format.rate = rate;
+        m_Format.lengthFrames = frames > 0 ? static_cast<uint64_t>(frames) : 0;
+    }
+    // Bytes of whole samples decoded into buffer (at most size), 0 at the end, −1 for nothing this
+    // time (a gap or a format notice) with more to come.
+    virtual long ReadSamples(int16_t* buffer, size_t size) = 0;
+};
+
+// ---- Ogg Vorbis.
 size_t VorbisRead(void* buffer, size_t size, size_t count, void* source)
 {
     return static_cast<ByteSource*>(source)->Read(buffer, size * count) / (size ? size : 1);
@@ -425,7 +466,7 @@ long VorbisTell(void* source)
     return static_cast<long>(static_cast<ByteSource*>(source)->Tell());
 }
 
-class VorbisDecoder final : public Decoder
+class VorbisDecoder final : public Int16Decoder
 {
 public:
     explicit VorbisDecoder(ByteSource* source) : m_Source(source) {}
@@ -443,44 +484,23 @@ public:
         vorbis_info* info = ov_info(&m_File, 0);
         if (info == nullptr || info->channels <= 0 || info->channels > 32 || info->rate <= 0)
             return kErrFormat;
-        m_Format.type = kSoundOggVorbis;
-        m_Format.format = kFormatPCM16;
-        m_Format.channels = info->channels;
-        m_Format.bits = 16;
-        m_Format.rate = static_cast<int>(info->rate);
-        ogg_int64_t total = ov_pcm_total(&m_File, -1);
-        m_Format.lengthFrames = total > 0 ? static_cast<uint64_t>(total) : 0;
+        Describe(kSoundOggVorbis, info->channels, static_cast<int>(info->rate), ov_pcm_total(&m_File, -1));
         return kOK;
-    }
-    size_t Read(float* frames, size_t frameCount) override
-    {
-        size_t done = 0;
-        int16_t buffer[4096];
-        int channels = m_Format.channels;
-        while (done < frameCount)
-        {
-            size_t want = frameCount - done;
-            if (want * channels > 4096)
-                want = 4096 / channels;
-            int link = 0;
-            long got = ov_read(&m_File, reinterpret_cast<char*>(buffer), static_cast<int>(want * channels * 2), 0, 2, 1, &link);
-            if (got == OV_HOLE)
-                continue;
-            if (got <= 0)
-                break;
-            vorbis_info* info = ov_info(&m_File, link);
-            if (info == nullptr || info->channels != channels)
-                break; // a chained stream with another layout ends the sound
-            size_t count = static_cast<size_t>(got) / 2;
-            for (size_t i = 0; i < count; ++i)
-                frames[done * channels + i] = buffer[i] / 32768.0f;
-            done += count / channels;
-        }
-        return done;
     }
     bool SeekFrame(uint64_t frame) override { return ov_pcm_seek(&m_File, static_cast<ogg_int64_t>(frame)) == 0; }
 
 private:
+    long ReadSamples(int16_t* buffer, size_t size) override
+    {
+        int link = 0;
+        long got = ov_read(&m_File, reinterpret_cast<char*>(buffer), static_cast<int>(size), 0, 2, 1, &link);
+        if (got == OV_HOLE)
+            return -1;
+        vorbis_info* info = got > 0 ? ov_info(&m_File, link) : nullptr;
+        // A chained stream with another layout ends the sound.
+        return info != nullptr && info->channels == m_Format.channels ? got : 0;
+    }
+
     ByteSource* m_Source;
     OggVorbis_File m_File{};
     bool m_Open = false;
@@ -499,7 +519,7 @@ off_t MpegSeek(void* source, off_t offset, int whence)
     return target >= 0 && s->Seek(static_cast<uint64_t>(target)) ? static_cast<off_t>(target) : -1;
 }
 
-class MpegDecoder final : public Decoder
+class MpegDecoder final : public Int16Decoder
 {
 public:
     explicit MpegDecoder(ByteSource* source) : m_Source(source) {}
@@ -534,41 +554,21 @@ public:
         mpg123_format_none(m_Handle);
         mpg123_format(m_Handle, rate, channels, MPG123_ENC_SIGNED_16);
         mpg123_scan(m_Handle);
-        off_t length = mpg123_length(m_Handle);
-        m_Format.type = kSoundMPEG;
-        m_Format.format = kFormatPCM16;
-        m_Format.channels = channels;
-        m_Format.bits = 16;
-        m_Format.rate = static_cast<int>(rate);
-        m_Format.lengthFrames = length > 0 ? static_cast<uint64_t>(length) : 0;
+        Describe(kSoundMPEG, channels, static_cast<int>(rate), mpg123_length(m_Handle));
         return kOK;
-    }
-    size_t Read(float* frames, size_t frameCount) override
-    {
-        size_t done = 0;
-        int16_t buffer[4096];
-        int channels = m_Format.channels;
-        while (done < frameCount)
-        {
-            size_t want = frameCount - done;
-            if (want * channels > 4096)
-                want = 4096 / channels;
-            size_t bytes = 0;
-            int status = mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(buffer), want * channels * 2, &bytes);
-            size_t count = bytes / 2;
-            for (size_t i = 0; i < count; ++i)
-                frames[done * channels + i] = buffer[i] / 32768.0f;
-            done += count / channels;
-            if (status == MPG123_NEW_FORMAT)
-                continue;
-            if (status != MPG123_OK || bytes == 0)
-                break;
-        }
-        return done;
     }
     bool SeekFrame(uint64_t frame) override { return mpg123_seek(m_Handle, static_cast<off_t>(frame), SEEK_SET) >= 0; }
 
 private:
+    long ReadSamples(int16_t* buffer, size_t size) override
+    {
+        size_t bytes = 0;
+        int status = mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(buffer), size, &bytes);
+        if (bytes > 0)
+            return static_cast<long>(bytes);
+        return status == MPG123_NEW_FORMAT ? -1 : 0;
+    }
+
     ByteSource* m_Source;
     mpg123_handle* m_Handle = nullptr;
 };

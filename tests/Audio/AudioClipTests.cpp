@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "tests/Audio/AudioTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Audio/AudioManagerFixture.h"
 #include "tests/Support/ManagerTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
@@ -51,35 +52,20 @@ private:
     bool m_Done = false;
 };
 
-class AudioClipTest : public ManagerTest
+class AudioClipTest : public AudioManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        audiokit::testing::Reset();
-        audiokit::testing::SetDefaultOutput(kOutputNoSoundManual);
-        m_Manager = CreateObjectFromCode<AudioManager>();
-        SetGameManagerSlot(kAudioManagerSlot, m_Manager);
-    }
     void TearDown() override
     {
         for (AudioClip* clip : m_Clips)
             Object::DeleteObject(clip);
-        ManagerTest::TearDown();
-        audiokit::testing::Reset();
+        AudioManagerFixture::TearDown();
     }
     AudioClip* NewClip()
     {
         AudioClip* clip = CreateObjectFromCode<AudioClip>();
         m_Clips.push_back(clip);
         return clip;
-    }
-    std::vector<float> Render(unsigned frames)
-    {
-        std::vector<float> out(frames * 2);
-        EXPECT_EQ(m_Manager->GetFMODSystem()->Render(out.data(), frames), kOK);
-        return out;
     }
     // Plays the clip's new channel and checks the first frames against the values (mono).
     void ExpectPlays(AudioClip& clip, const std::vector<float>& values, const std::string& what)
@@ -92,7 +78,6 @@ protected:
             ASSERT_EQ(mix[i * 2], values[i]) << what << " frame " << i;
         channel.Stop();
     }
-    AudioManager* m_Manager = nullptr;
     std::vector<AudioClip*> m_Clips;
 };
 

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "tests/Audio/AudioTestSupport.h"
+#include "tests/Audio/AudioManagerFixture.h"
 #include "tests/Support/ManagerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -246,23 +247,10 @@ TEST(AudioConcurrency, ReadCallbacksOfOneKindRunOneAtATimeOnTheMixerThread)
     g_PCMLog = nullptr;
 }
 
-class AudioClipConcurrencyTest : public ManagerTest
+class AudioClipConcurrencyTest : public AudioManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        audiokit::testing::Reset();
-        audiokit::testing::SetDefaultOutput(kOutputNoSound);
-        m_Manager = CreateObjectFromCode<AudioManager>();
-        SetGameManagerSlot(kAudioManagerSlot, m_Manager);
-    }
-    void TearDown() override
-    {
-        ManagerTest::TearDown();
-        audiokit::testing::Reset();
-    }
-    AudioManager* m_Manager = nullptr;
+    AudioClipConcurrencyTest() : AudioManagerFixture(kOutputNoSound) {}
 };
 
 TEST_F(AudioClipConcurrencyTest, AClipDestroyedWhileItsStreamDecodesReleasesItsInstances)

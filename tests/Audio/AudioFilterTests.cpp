@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "tests/Audio/AudioTestSupport.h"
+#include "tests/Audio/AudioManagerFixture.h"
 #include "tests/Support/ManagerTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
@@ -27,23 +28,14 @@ namespace
 {
 const int kRate = 44100;
 
-class AudioFilterTest : public ManagerTest
+class AudioFilterTest : public AudioManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        audiokit::testing::Reset();
-        audiokit::testing::SetDefaultOutput(kOutputNoSoundManual);
-        m_Manager = CreateObjectFromCode<AudioManager>();
-        SetGameManagerSlot(kAudioManagerSlot, m_Manager);
-    }
     void TearDown() override
     {
         for (AudioFilter* filter : m_Filters)
             Object::DeleteObject(filter);
-        ManagerTest::TearDown();
-        audiokit::testing::Reset();
+        AudioManagerFixture::TearDown();
     }
     template <class T>
     T* NewFilter()
@@ -100,7 +92,6 @@ protected:
         }
         EXPECT_TRUE(RunCommand(command)) << kind;
     }
-    AudioManager* m_Manager = nullptr;
     std::vector<AudioFilter*> m_Filters;
 };
 

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "tests/Audio/AudioTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Audio/AudioManagerFixture.h"
 #include "tests/Support/ManagerTestSupport.h"
 #include "tests/Support/TestSupport.h"
 
@@ -19,33 +20,11 @@ namespace ovrintest
 {
 namespace
 {
-class AudioManagerTest : public ManagerTest
+class AudioManagerTest : public AudioManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        audiokit::testing::Reset();
-        audiokit::testing::SetDefaultOutput(kOutputNoSoundManual);
-    }
-    // A fresh manager, booted by its creation as a load boots it.
-    void Create()
-    {
-        DestroyAllGameManagers();
-        m_Manager = CreateObjectFromCode<AudioManager>();
-        SetGameManagerSlot(kAudioManagerSlot, m_Manager);
-    }
-    void TearDown() override
-    {
-        ManagerTest::TearDown();
-        audiokit::testing::Reset();
-    }
-    std::vector<float> Render(unsigned frames)
-    {
-        std::vector<float> out(frames * 2);
-        EXPECT_EQ(m_Manager->GetFMODSystem()->Render(out.data(), frames), kOK);
-        return out;
-    }
+    // A manager booted afresh under the seam's settings of the test.
+    void Create() { CreateManager(); }
     static std::string GroupName(ChannelGroup* group)
     {
         char name[64] = {};
@@ -65,7 +44,6 @@ protected:
         }
         return names;
     }
-    AudioManager* m_Manager = nullptr;
 };
 
 TEST_F(AudioManagerTest, BootsAndReadsTheGroupTreeBackFromTheKit)

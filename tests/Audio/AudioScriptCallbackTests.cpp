@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "tests/Audio/AudioTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Audio/AudioManagerFixture.h"
 #include "tests/Support/ManagerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,18 +117,14 @@ ScriptCallResult NoPCMPosition(AudioClip&, int)
 const ScriptAudioHooks kFakeHooks = {&RootDomain, &Attach,         &Detach,       &NewFloatArray,   &FreeHandle, &ArrayData,
                                      &InvokeFilterRead, &NoPCM, &NoPCMPosition};
 
-class AudioScriptCallbackTest : public ManagerTest
+class AudioScriptCallbackTest : public AudioManagerFixture
 {
 protected:
     void SetUp() override
     {
-        ManagerTest::SetUp();
         g_Runtime = &m_Runtime;
         SetScriptAudioHooks(&kFakeHooks);
-        audiokit::testing::Reset();
-        audiokit::testing::SetDefaultOutput(kOutputNoSoundManual);
-        m_Manager = CreateObjectFromCode<AudioManager>();
-        SetGameManagerSlot(kAudioManagerSlot, m_Manager);
+        AudioManagerFixture::SetUp();
         m_Behaviour = CreateObjectFromCode<AudioBehaviour>();
     }
     void TearDown() override
@@ -135,8 +132,7 @@ protected:
         delete m_Filter;
         m_Filter = nullptr;
         Object::DeleteObject(m_Behaviour);
-        ManagerTest::TearDown();
-        audiokit::testing::Reset();
+        AudioManagerFixture::TearDown();
         SetScriptAudioHooks(nullptr);
         g_Runtime = nullptr;
         EXPECT_TRUE(m_Runtime.arrays.empty()) << "the scratch arrays are released with the audio system";
@@ -167,7 +163,6 @@ protected:
         return out;
     }
     FakeRuntime m_Runtime;
-    AudioManager* m_Manager = nullptr;
     AudioBehaviour* m_Behaviour = nullptr;
     AudioCustomFilter* m_Filter = nullptr;
 };
