@@ -17,9 +17,10 @@ void* RootDomain()
     return nullptr; // one domain: the runtime's root
 }
 
+// A thread the runtime already knows (the main thread, a script's own) stays as it is.
 bool AttachThread(void* domain)
 {
-    if (t_AttachedHere != nullptr)
+    if (t_AttachedHere != nullptr || (IsScriptingRuntimeStarted() && tavrec::api::ThreadCurrent() != nullptr))
         return false;
     t_AttachedHere = ScriptingThreadAttach(domain);
     return t_AttachedHere != nullptr;

@@ -19,6 +19,7 @@
 #include "tests/Support/LogCapture.h"
 
 #include <cstring>
+#include <thread>
 
 namespace ovrintest
 {
@@ -213,15 +214,34 @@ TEST_F(RenderPathTest, TheAudioHooksRunOnAudioFilterReadOnACollectorHeldArray)
     ASSERT_NE(elements, nullptr);
     const float samples[] = {1.0f, -2.0f, 0.5f, 4.0f};
     std::memcpy(elements, samples, sizeof samples);
-    bool attached = hooks->attachThread(hooks->rootDomain());
+    EXPECT_FALSE(hooks->attachThread(hooks->rootDomain())) << "the main thread is attached already";
     EXPECT_EQ(hooks->invokeFilterRead(scripted, handle, 2), ScriptCallResult::kDone);
     EXPECT_EQ(TakeEvents(), (Events{"A.OnAudioFilterRead:4:2"}));
     EXPECT_EQ(std::vector<float>(hooks->floatArrayData(handle), hooks->floatArrayData(handle) + 4),
               (std::vector<float>{2.0f, -4.0f, 1.0f, 8.0f}));
     EXPECT_EQ(hooks->invokeFilterRead(plain, handle, 2), ScriptCallResult::kNoScript);
-    if (attached)
-        hooks->detachThread();
     hooks->freeHandle(handle);
+
+    // A native thread (the mixer's) attaches for its call, makes its own array and detaches.
+    bool attachedThere = false;
+    ScriptCallResult calledThere = ScriptCallResult::kNoScript;
+    std::vector<float> seen;
+    std::thread mixer([&] {
+        attachedThere = hooks->attachThread(hooks->rootDomain());
+        uint32_t own = hooks->newFloatArray(2);
+        hooks->floatArrayData(own)[0] = 3.0f;
+        hooks->floatArrayData(own)[1] = -1.0f;
+        calledThere = hooks->invokeFilterRead(scripted, own, 1);
+        seen.assign(hooks->floatArrayData(own), hooks->floatArrayData(own) + 2);
+        hooks->freeHandle(own);
+        if (attachedThere)
+            hooks->detachThread();
+    });
+    mixer.join();
+    EXPECT_TRUE(attachedThere);
+    EXPECT_EQ(calledThere, ScriptCallResult::kDone);
+    EXPECT_EQ(seen, (std::vector<float>{6.0f, -2.0f}));
+    EXPECT_EQ(TakeEvents(), (Events{"A.OnAudioFilterRead:2:1"}));
     DestroyObjectImmediate(&gameObject);
     SetIAudio(nullptr);
 }
