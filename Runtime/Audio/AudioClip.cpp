@@ -391,7 +391,7 @@ Channel AudioClip::PlayFromStreamPool()
         }
     }
     // Every instance busy: one more, but never more than the kit has channels.
-    int channels = 100;
+    const int channels = AudioManager::kChannelCount;
     if (m_StreamInstances.size() >= static_cast<size_t>(channels))
     {
         if (!m_ReportedInstanceLimit)

@@ -19,7 +19,6 @@ using namespace audiokit;
 namespace
 {
 const uint32_t kVolumeMetaFlags = 2048;
-const int kKitChannelCount = 100;
 const unsigned kStreamBufferSize = 64000;
 const unsigned kProfilingFlag = 0x20;
 const char* const kInitializeStep = "FMOD failed to initialize ... ";
@@ -293,7 +292,7 @@ bool AudioManager::InitializeDevice()
     if (m_DSPBufferSize != 0 &&
         !CheckFMODResult(m_System->SetDSPBufferSize(static_cast<unsigned>(m_DSPBufferSize), 4), "FMOD failed to set DSP Buffer size ... "))
         return false;
-    return CheckFMODResult(m_System->Init(kKitChannelCount, profiling ? kProfilingFlag : 0, &startup), kInitializeStep);
+    return CheckFMODResult(m_System->Init(AudioManager::kChannelCount, profiling ? kProfilingFlag : 0, &startup), kInitializeStep);
 }
 
 void AudioManager::AfterLoad(int mode)

@@ -67,6 +67,9 @@ class AudioManager : public GlobalGameManager
     OVRIN_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager, 11)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
+    // The kit's channels: the most sounds that play at once.
+    static constexpr int kChannelCount = 100;
+
     AudioManager(MemoryLabel label, ObjectCreationMode mode);
     ~AudioManager() override;
 

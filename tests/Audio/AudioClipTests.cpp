@@ -310,6 +310,28 @@ TEST_F(AudioClipTest, TheStoredFormRoundTripsAndTypeZeroIsFilledFromTheSound)
     EXPECT_EQ(saved, expectedBytes);
 }
 
+TEST_F(AudioClipTest, AnMPEGStreamTriesTheHardwareDecoderFirstAndFallsBackToSoftware)
+{
+    TemporaryFolder folder;
+    WriteFileBytes(folder.File("tone.wav"), MakeWav(Sine(8000, 1, 440, 44100, 0.5f), 1, 44100, 16));
+    ASSERT_TRUE(RunCommand("lame --quiet " + folder.File("tone.wav") + " " + folder.File("tone.mp3")));
+    std::vector<uint8_t> mp3 = ReadFileBytes(folder.File("tone.mp3"));
+    CreateSoundInfo info;
+    info.length = static_cast<unsigned>(mp3.size());
+    info.suggestedSoundType = kSoundMPEG;
+    Sound* sound = m_Manager->CreateSound(reinterpret_cast<const char*>(mp3.data()), &info, kModeOpenMemory | kModeCreateStream, false);
+    ASSERT_NE(sound, nullptr) << m_Manager->GetLastError();
+    EXPECT_EQ(info.suggestedSoundType, kSoundMPEG); // 24 was tried and refused
+    EXPECT_EQ(info.decoderPolicy, 1);
+    uint32_t mode = 0;
+    sound->GetMode(&mode);
+    EXPECT_TRUE(mode & kModeLoopOff) << "a sound's own mode is loop-off; channels loop per play";
+    int type = 0;
+    sound->GetFormat(&type, nullptr, nullptr, nullptr);
+    EXPECT_EQ(type, kSoundMPEG);
+    sound->Release();
+}
+
 TEST_F(AudioClipTest, AReloadOfTheAudioSystemMakesTheClipsSoundsAgain)
 {
     std::vector<float> values(300, QuantizeToBits(0.25f, 16));
