@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioClip.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -7,6 +8,7 @@
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
 #include <algorithm>
+#include <cstring>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(AudioClip)
 
@@ -187,6 +189,8 @@ bool AudioClip::IsSupportedExtension(const std::string& extension)
 uint32_t AudioClip::GetMode() const
 {
     uint32_t mode = kModeLoopNormal | kModeSoftware | kModeMPEGSearch | kModeCustomRolloff | (m_3D ? kMode3D : kMode2D);
+    if (m_ScriptPCM)
+        return mode | kModeOpenUser | (m_ScriptPCMStream ? kModeCreateStream : 0u);
     if (m_FromDownload || !m_StreamedResource.path.empty())
         mode |= kModeCreateStream;
     else if (m_Stream != kCompressedInMemory && m_Stream != kStreamFromDisc)
@@ -212,6 +216,13 @@ void AudioClip::FillCreationInfo(CreateSoundInfo& info) const
         info.fileOffset = m_StreamedResource.offset;
     }
     info.userData = const_cast<AudioClip*>(this);
+    if (m_ScriptPCM)
+    {
+        info.length = static_cast<unsigned>(m_Channels) * m_ScriptPCMLength * 4;
+        info.format = kFormatPCMFloat;
+        info.pcmRead = &AudioClip::PCMReadCallback;
+        info.pcmSetPosition = &AudioClip::PCMSetPositionCallback;
+    }
 }
 
 Sound* AudioClip::CreateSoundFromDownload()
@@ -260,6 +271,8 @@ Sound* AudioClip::CreateSound()
     CreateSoundInfo info;
     FillCreationInfo(info);
     uint32_t mode = GetMode();
+    if (m_ScriptPCM)
+        return manager->CreateSound(GetName(), &info, mode, false);
     if (!m_StreamedResource.path.empty())
         return manager->CreateSound(m_StreamedResource.path.c_str(), &info, mode, m_UseHardware);
     if (m_AudioData.empty())
@@ -369,7 +382,7 @@ bool AudioClip::EnsureLoaded()
 void AudioClip::ReloadForAudioReset()
 {
     m_ReportedSoundFailure = false;
-    if (!m_AudioData.empty() || !m_StreamedResource.path.empty() || m_FromDownload)
+    if (!m_AudioData.empty() || !m_StreamedResource.path.empty() || m_FromDownload || m_ScriptPCM)
         LoadSound();
 }
 
@@ -479,6 +492,62 @@ void AudioClip::SetData(const uint8_t* bytes, size_t size, bool is3D, bool useHa
     m_AudioData.assign(bytes, bytes + size);
     m_ReportedSoundFailure = false;
     LoadSound();
+}
+
+void AudioClip::SetScriptPCMSource(unsigned lengthSamples, int channels, int frequency, bool stream)
+{
+    m_ScriptPCM = true;
+    m_ScriptPCMLength = lengthSamples;
+    m_ScriptPCMStream = stream;
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_Format = kFormatPCMFloat;
+    const ScriptAudioHooks* hooks = GetScriptAudioHooks();
+    m_ScriptDomain = hooks ? hooks->rootDomain() : nullptr;
+    LoadSound();
+}
+
+namespace
+{
+// The clip a script-fed sound reads for, when the hooks and the manager are there.
+AudioClip* ScriptFedClip(Sound* sound)
+{
+    void* userData = nullptr;
+    sound->GetUserData(&userData);
+    return GetScriptAudioHooks() && PeekAudioManager() ? static_cast<AudioClip*>(userData) : nullptr;
+}
+}
+
+// On the kit's stream thread: the reader fills a float array of byteCount / 4; a throw leaves the
+// data as it was (logged twice by the hook).
+Result AudioClip::PCMReadCallback(Sound* sound, void* data, unsigned byteCount)
+{
+    AudioClip* clip = ScriptFedClip(sound);
+    if (clip == nullptr)
+        return kOK;
+    const ScriptAudioHooks& hooks = *GetScriptAudioHooks();
+    ScriptThreadScope attached(hooks, clip->m_ScriptDomain);
+    AudioScratchBuffer* scratch = PeekAudioManager()->GetScratchBuffer();
+    const int n = static_cast<int>(byteCount / 4);
+    bool temporary = false;
+    uint32_t array = scratch ? scratch->GetPCMArray(n, &temporary) : 0;
+    if (array != 0 && hooks.invokePCMReader(*clip, array) == ScriptCallResult::kDone)
+        if (const float* elements = hooks.floatArrayData(array))
+            std::memcpy(data, elements, static_cast<size_t>(n) * sizeof(float));
+    if (temporary && array != 0)
+        hooks.freeHandle(array);
+    return kOK;
+}
+
+Result AudioClip::PCMSetPositionCallback(Sound* sound, int, unsigned position, unsigned)
+{
+    AudioClip* clip = ScriptFedClip(sound);
+    if (clip == nullptr)
+        return kOK;
+    const ScriptAudioHooks& hooks = *GetScriptAudioHooks();
+    ScriptThreadScope attached(hooks, clip->m_ScriptDomain);
+    hooks.invokePCMSetPosition(*clip, static_cast<int>(position));
+    return kOK;
 }
 
 void AudioClip::SetStreamedRegion(const std::string& path, uint32_t offset, uint32_t size)

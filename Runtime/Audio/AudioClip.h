@@ -80,6 +80,14 @@ public:
     bool InitFromDownload(AudioDownload* download, bool streamWhileDownloading, bool keepCompressed, int type);
     // Streams from a region of a file instead of holding bytes (the stored form from a resource image).
     void SetStreamedRegion(const std::string& path, uint32_t offset, uint32_t size);
+    // Makes the clip script-fed: its PCM comes from the script's reader method (ScriptAudioHooks),
+    // lengthSamples frames of channels at frequency, streamed unless stream is false.
+    void SetScriptPCMSource(unsigned lengthSamples, int channels, int frequency, bool stream);
+    bool IsScriptFed() const { return m_ScriptPCM; }
+
+    // The kit's PCM callbacks of a script-fed clip (the clip is the sound's user data).
+    static audiokit::Result PCMReadCallback(audiokit::Sound* sound, void* data, unsigned byteCount);
+    static audiokit::Result PCMSetPositionCallback(audiokit::Sound* sound, int subsound, unsigned position, unsigned unit);
 
     int GetType() const { return m_Type; }
     int GetFormat() const { return m_Format; }
@@ -123,6 +131,11 @@ private:
     bool m_KeepCompressed = false;
     std::vector<AudioClipStreamInstance> m_StreamInstances;
     bool m_ReportedSoundFailure = false;
+    // A script-fed clip: its length in samples and whether it streams.
+    bool m_ScriptPCM = false;
+    unsigned m_ScriptPCMLength = 0;
+    bool m_ScriptPCMStream = true;
+    void* m_ScriptDomain = nullptr;
     bool m_ReportedInstanceLimit = false;
 };
 

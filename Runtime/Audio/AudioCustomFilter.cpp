@@ -14,23 +14,6 @@ namespace
 const ScriptAudioHooks* g_Hooks = nullptr;
 StopPlayingSourceHook g_StopPlayingSource = nullptr;
 
-// Attaches the kit thread for the rest of a callback and detaches it when it attached here.
-class AttachedThread
-{
-public:
-    AttachedThread(const ScriptAudioHooks& hooks, void* domain) : m_Hooks(hooks), m_Attached(hooks.attachThread(domain)) {}
-    ~AttachedThread()
-    {
-        if (m_Attached)
-            m_Hooks.detachThread();
-    }
-    AttachedThread(const AttachedThread&) = delete;
-    AttachedThread& operator=(const AttachedThread&) = delete;
-
-private:
-    const ScriptAudioHooks& m_Hooks;
-    bool m_Attached;
-};
 }
 
 void SetScriptAudioHooks(const ScriptAudioHooks* hooks)
@@ -159,7 +142,7 @@ Result AudioCustomFilter::ReadCallback(DSPState* state, float* in, float* out, u
     AudioManager* manager = PeekAudioManager();
     if (filter == nullptr || !filter->m_Enabled.load(std::memory_order_relaxed) || g_Hooks == nullptr || manager == nullptr)
         return kOK;
-    AttachedThread attached(*g_Hooks, filter->m_Domain);
+    ScriptThreadScope attached(*g_Hooks, filter->m_Domain);
     AudioScratchBuffer* scratch = manager->GetScratchBuffer();
     if (scratch == nullptr)
         return kOK;

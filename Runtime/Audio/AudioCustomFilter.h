@@ -42,6 +42,25 @@ struct ScriptAudioHooks
 void SetScriptAudioHooks(const ScriptAudioHooks* hooks);
 const ScriptAudioHooks* GetScriptAudioHooks();
 
+// Attaches a kit thread to the script runtime for the rest of a callback and detaches it at the end
+// when it was attached here.
+class ScriptThreadScope
+{
+public:
+    ScriptThreadScope(const ScriptAudioHooks& hooks, void* domain) : m_Hooks(hooks), m_Attached(hooks.attachThread(domain)) {}
+    ~ScriptThreadScope()
+    {
+        if (m_Attached)
+            m_Hooks.detachThread();
+    }
+    ScriptThreadScope(const ScriptThreadScope&) = delete;
+    ScriptThreadScope& operator=(const ScriptThreadScope&) = delete;
+
+private:
+    const ScriptAudioHooks& m_Hooks;
+    bool m_Attached;
+};
+
 // The arrays the callbacks borrow. Owned by the audio manager; only handles are kept here.
 class AudioScratchBuffer
 {

@@ -4,6 +4,7 @@
 // the steady state allocates nothing and the output is never written past its end.
 
 #include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
@@ -41,6 +42,11 @@ struct FakeRuntime
     int lastChannels = 0;
     size_t lastLength = 0;
     Script script = Script::Halve;
+    // The script-fed clip's reader: a ramp from its position on.
+    int pcmNext = 0;
+    int pcmReads = 0;
+    std::vector<int> positions;
+    bool pcmThrows = false;
 };
 FakeRuntime* g_Runtime = nullptr;
 
@@ -105,17 +111,30 @@ ScriptCallResult InvokeFilterRead(Behaviour& behaviour, uint32_t handle, int cha
     }
     return ScriptCallResult::kDone;
 }
-ScriptCallResult NoPCM(AudioClip&, uint32_t)
+float RampValue(int index)
 {
-    return ScriptCallResult::kNoScript;
+    return static_cast<float>(index % 4096) / 8192.0f;
 }
-ScriptCallResult NoPCMPosition(AudioClip&, int)
+ScriptCallResult ReadRamp(AudioClip&, uint32_t handle)
 {
-    return ScriptCallResult::kNoScript;
+    std::lock_guard<std::mutex> hold(g_Runtime->lock);
+    ++g_Runtime->pcmReads;
+    if (g_Runtime->pcmThrows)
+        return ScriptCallResult::kThrew;
+    for (float& v : g_Runtime->arrays[handle])
+        v = RampValue(g_Runtime->pcmNext++);
+    return ScriptCallResult::kDone;
+}
+ScriptCallResult SetRampPosition(AudioClip&, int position)
+{
+    std::lock_guard<std::mutex> hold(g_Runtime->lock);
+    g_Runtime->positions.push_back(position);
+    g_Runtime->pcmNext = position;
+    return ScriptCallResult::kDone;
 }
 
 const ScriptAudioHooks kFakeHooks = {&RootDomain, &Attach,         &Detach,       &NewFloatArray,   &FreeHandle, &ArrayData,
-                                     &InvokeFilterRead, &NoPCM, &NoPCMPosition};
+                                     &InvokeFilterRead, &ReadRamp, &SetRampPosition};
 
 class AudioScriptCallbackTest : public AudioManagerFixture
 {
@@ -272,6 +291,35 @@ TEST_F(AudioScriptCallbackTest, TheFilterModuleMakesOneFilterPerBehaviourAndRele
     reinterpret_cast<DSP*>(unit)->GetType(&type);
     EXPECT_EQ(type, kDSPCustom);
     audio->DestroyScriptAudioFilter(filter);
+}
+
+TEST_F(AudioScriptCallbackTest, AScriptFedClipStreamsWhatItsReaderWrites)
+{
+    AudioClip* clip = CreateObjectFromCode<AudioClip>();
+    clip->SetScriptPCMSource(6000, 1, 44100, true);
+    EXPECT_EQ(clip->GetMode(), 0x40084D2u);
+    ASSERT_NE(clip->GetSound(), nullptr) << m_Manager->GetLastError();
+    EXPECT_EQ(clip->GetSampleCount(), 6000u);
+    audiokit::Channel channel = clip->CreateChannel();
+    ASSERT_FALSE(channel.IsNull());
+    channel.SetPaused(false);
+    std::vector<float> out = Render(5000);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(i) * 2], RampValue(i)) << i;
+    EXPECT_GT(m_Runtime.pcmReads, 0);
+    EXPECT_EQ(m_Runtime.attached, 0);
+    // A new play seeks the reader back to the start.
+    channel.Stop();
+    m_Runtime.positions.clear();
+    channel = clip->CreateChannel();
+    EXPECT_EQ(m_Runtime.positions, std::vector<int>{0});
+    // A reader that throws leaves silence and the mix goes on.
+    m_Runtime.pcmThrows = true;
+    channel.SetPaused(false);
+    out = Render(2048);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
+    Object::DeleteObject(clip);
 }
 }
 }
