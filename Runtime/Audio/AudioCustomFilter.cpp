@@ -74,14 +74,35 @@ uint32_t AudioScratchBuffer::GetFilterArray(int n, bool* temporary)
 }
 
 // ---- AudioCustomFilter.
+namespace
+{
+AudioCustomFilter* g_FirstFilter = nullptr;
+AudioCustomFilter* g_LastFilter = nullptr;
+}
+
 AudioCustomFilter::AudioCustomFilter(Behaviour& behaviour) : m_Behaviour(behaviour)
 {
+    m_Previous = g_LastFilter;
+    (g_LastFilter ? g_LastFilter->m_Next : g_FirstFilter) = this;
+    g_LastFilter = this;
     CreateDSP();
 }
 
 AudioCustomFilter::~AudioCustomFilter()
 {
     ReleaseDSP();
+    (m_Previous ? m_Previous->m_Next : g_FirstFilter) = m_Next;
+    (m_Next ? m_Next->m_Previous : g_LastFilter) = m_Previous;
+}
+
+void AudioCustomFilter::ForEach(void (*visit)(AudioCustomFilter& filter))
+{
+    for (AudioCustomFilter* filter = g_FirstFilter; filter != nullptr;)
+    {
+        AudioCustomFilter* next = filter->m_Next;
+        visit(*filter);
+        filter = next;
+    }
 }
 
 void AudioCustomFilter::CreateDSP()

@@ -109,6 +109,9 @@ public:
 
     static audiokit::Result ReadCallback(audiokit::DSPState* state, float* in, float* out, unsigned length,
                                          int inChannels, int outChannels);
+    // Every live record, in the order made (main thread): the audio manager's close releases their
+    // DSPs and its reload makes them again.
+    static void ForEach(void (*visit)(AudioCustomFilter& filter));
 
 private:
     void* m_Domain = nullptr;
@@ -117,6 +120,9 @@ private:
     AudioSource* m_PlayingSource = nullptr;
     // The behaviour's enabled state as the mixer thread reads it.
     std::atomic<bool> m_Enabled{false};
+    // The list of live records.
+    AudioCustomFilter* m_Previous = nullptr;
+    AudioCustomFilter* m_Next = nullptr;
 };
 
 // Stops a source that plays a custom filter's DSP; installed by the audio source (none until then).

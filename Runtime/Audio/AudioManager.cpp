@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
@@ -55,12 +57,13 @@ float DefaultRolloff(Channel, float)
     return 1.0f;
 }
 
-void ForEachClip(void (*visit)(AudioClip&))
+template <class T>
+void ForEachLive(void (*visit)(T&))
 {
-    std::vector<Object*> clips;
-    Object::FindObjectsOfClassID(AudioClip::kClassID, &clips, false);
-    for (Object* clip : clips)
-        visit(*static_cast<AudioClip*>(clip));
+    std::vector<Object*> objects;
+    Object::FindObjectsOfClassID(T::kClassID, &objects, false);
+    for (Object* object : objects)
+        visit(*static_cast<T*>(object));
 }
 }
 
@@ -335,6 +338,10 @@ void AudioManager::CloseAudioSystem()
 {
     if (m_System)
     {
+        // Every DSP goes before the kit closes: nothing may keep a handle the kit has freed. (Sources
+        // and listeners release their chains' filters; every filter is released here.)
+        ForEachLive<AudioFilter>([](AudioFilter& filter) { filter.ReleaseDSP(); });
+        AudioCustomFilter::ForEach([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
         ChannelGroup** groups[] = {&m_FXIgnoreVolume, &m_NoFXIgnoreVolume, &m_FXUseVolume, &m_NoFXUseVolume};
         for (ChannelGroup** group : groups)
         {
@@ -343,7 +350,7 @@ void AudioManager::CloseAudioSystem()
             *group = nullptr;
         }
         m_MasterGroup = nullptr;
-        ForEachClip([](AudioClip& clip) { clip.ReleaseSounds(); });
+        ForEachLive<AudioClip>([](AudioClip& clip) { clip.ReleaseSounds(); });
         m_System->Close();
     }
     // Only now: no callback can still be using it.
@@ -371,7 +378,13 @@ void AudioManager::ReloadAudioSystem()
 {
     CloseAudioSystem();
     InitializeAudioSystem();
-    ForEachClip([](AudioClip& clip) { clip.ReloadForAudioReset(); });
+    ForEachLive<AudioClip>([](AudioClip& clip) { clip.ReloadForAudioReset(); });
+    // Every script filter gets its DSP again, bypassed unless its behaviour is enabled. Built-in
+    // filters make theirs when a chain asks for it.
+    AudioCustomFilter::ForEach([](AudioCustomFilter& filter) {
+        filter.GetOrCreateDSP();
+        filter.SetBypass(!filter.GetBehaviour().GetEnabled());
+    });
 }
 
 void AudioManager::SetPause(bool pause)

@@ -393,5 +393,17 @@ TEST_F(AudioFilterTest, EnablingClearsTheBypassDisablingSetsItAndTheUnitStays)
     EXPECT_EQ(disabled->GetDSP(), nullptr);
     EXPECT_NE(disabled->GetOrCreateDSP(), nullptr);
 }
+
+TEST_F(AudioFilterTest, ClosingTheAudioSystemReleasesEveryFiltersUnitAndTheNextRequestMakesOne)
+{
+    auto* echo = NewFilter<AudioEchoFilter>();
+    Attach(*echo);
+    m_Manager->ReloadAudioSystem();
+    EXPECT_EQ(echo->GetDSP(), nullptr);
+    EXPECT_NE(echo->GetOrCreateDSP(), nullptr);
+    // The manager going first leaves no unit behind for the filter to release.
+    DestroyAllGameManagers();
+    EXPECT_EQ(echo->GetDSP(), nullptr);
+}
 }
 }

@@ -321,5 +321,27 @@ TEST_F(AudioScriptCallbackTest, AScriptFedClipStreamsWhatItsReaderWrites)
         ASSERT_EQ(out[i], 0.0f) << i;
     Object::DeleteObject(clip);
 }
+
+TEST_F(AudioScriptCallbackTest, AReloadGivesEveryScriptFilterItsDSPAgainWithTheBehavioursState)
+{
+    AttachFilter();
+    DSP* before = m_Filter->GetDSP();
+    ASSERT_NE(before, nullptr);
+    m_Behaviour->SetEnabled(false);
+    m_Manager->ReloadAudioSystem();
+    ASSERT_NE(m_Filter->GetDSP(), nullptr);
+    bool bypass = false;
+    m_Filter->GetDSP()->GetBypass(&bypass);
+    EXPECT_TRUE(bypass);
+    m_Behaviour->SetEnabled(true);
+    m_Manager->ReloadAudioSystem();
+    m_Filter->GetDSP()->GetBypass(&bypass);
+    EXPECT_FALSE(bypass);
+    // On the group again, the script runs.
+    ASSERT_EQ(m_Manager->GetChannelGroup_FX_IgnoreVolume()->AddDSP(m_Filter->GetDSP()), kOK);
+    std::vector<float> noise = WhiteNoise(2 * 1024, 0.5f, 16);
+    std::vector<float> out = Play(noise, 2, m_Manager->GetChannelGroup_FX_UseVolume());
+    EXPECT_EQ(out[10], noise[10] * 0.5f);
+}
 }
 }
