@@ -24,7 +24,7 @@ namespace
 class MemorySource final : public ByteSource
 {
 public:
-    MemorySource(const uint8_t* data, size_t size, bool copy) : m_Size(size)
+    MemorySource(const uint8_t* data, size_t size, bool copy) : ByteSource(size)
     {
         if (copy)
         {
@@ -43,28 +43,17 @@ public:
         m_Position += count;
         return count;
     }
-    bool Seek(uint64_t position) override
-    {
-        if (position > m_Size)
-            return false;
-        m_Position = static_cast<size_t>(position);
-        return true;
-    }
-    uint64_t Tell() const override { return m_Position; }
-    uint64_t Size() const override { return m_Size; }
 
 private:
     KitVector<uint8_t, kMemoryStreamFile> m_Copy;
     const uint8_t* m_Data = nullptr;
-    size_t m_Size = 0;
-    size_t m_Position = 0;
 };
 
 // A region of a file, read with pread so that no shared file position is involved.
 class FileSource final : public ByteSource
 {
 public:
-    FileSource(int fd, uint64_t offset, uint64_t size) : m_Fd(fd), m_Offset(offset), m_Size(size) {}
+    FileSource(int fd, uint64_t offset, uint64_t size) : ByteSource(size), m_Fd(fd), m_Offset(offset) {}
     ~FileSource() override { ::close(m_Fd); }
     size_t Read(void* buffer, size_t size) override
     {
@@ -84,28 +73,17 @@ public:
         }
         return total;
     }
-    bool Seek(uint64_t position) override
-    {
-        if (position > m_Size)
-            return false;
-        m_Position = position;
-        return true;
-    }
-    uint64_t Tell() const override { return m_Position; }
-    uint64_t Size() const override { return m_Size; }
 
 private:
     int m_Fd;
     uint64_t m_Offset;
-    uint64_t m_Size;
-    uint64_t m_Position = 0;
 };
 
 class CallbackSource final : public ByteSource
 {
 public:
     CallbackSource(const CreateSoundInfo& info, void* handle, void* userData, unsigned size)
-        : m_Info(info), m_Handle(handle), m_UserData(userData), m_Size(size) {}
+        : ByteSource(size), m_Info(info), m_Handle(handle), m_UserData(userData) {}
     ~CallbackSource() override
     {
         if (m_Info.fileClose)
@@ -129,15 +107,11 @@ public:
         m_Position = position;
         return true;
     }
-    uint64_t Tell() const override { return m_Position; }
-    uint64_t Size() const override { return m_Size; }
 
 private:
     CreateSoundInfo m_Info;
     void* m_Handle;
     void* m_UserData;
-    uint64_t m_Size;
-    uint64_t m_Position = 0;
 };
 
 // A UTF-16 name (two zero units at the end) as UTF-8.

@@ -63,12 +63,24 @@ bool ShouldFail(KitOperation op, Result* result);
 class ByteSource
 {
 public:
+    explicit ByteSource(uint64_t size) : m_Size(size) {}
     virtual ~ByteSource() = default;
     // Bytes read (0 at the end).
     virtual size_t Read(void* buffer, size_t size) = 0;
-    virtual bool Seek(uint64_t position) = 0;
-    virtual uint64_t Tell() const = 0;
-    virtual uint64_t Size() const = 0;
+    // False past the end (the position stays).
+    virtual bool Seek(uint64_t position)
+    {
+        if (position > m_Size)
+            return false;
+        m_Position = position;
+        return true;
+    }
+    uint64_t Tell() const { return m_Position; }
+    uint64_t Size() const { return m_Size; }
+
+protected:
+    uint64_t m_Size;
+    uint64_t m_Position = 0;
 };
 // The source made from a creation's name or data and info; result tells why there is none.
 ByteSource* OpenByteSource(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info, Result* result);
