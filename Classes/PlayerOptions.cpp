@@ -35,6 +35,7 @@ const char* PlayerUsage()
            "                     (unless -frames ends it first)\n"
            "  -gate <host:port>  the game's gate server (default: the level's)\n"
            "  -resources <url>   the game's resource server (http://, https:// or file://)\n"
+           "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
            "  -width <pixels>    window or headless screen width (default 640)\n"
@@ -64,10 +65,21 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.headless = true;
         else if (name == "window")
             options.window = true;
-        else if (name == "batchmode" || name == "automated" || name == "report")
+        else if (name == "batchmode" || name == "automated" || name == "report" || name == "fmodprofiler")
             continue;
+        else if (name == "fmoddebuglevel")
+        {
+            int level = 0;
+            if (i + 1 >= argc)
+            {
+                error = "-fmoddebuglevel needs a value";
+                return false;
+            }
+            if (!ParseCount("fmoddebuglevel", argv[++i], 0, 2147483647, level, error))
+                return false;
+        }
         else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "input" ||
-                 name == "gate" || name == "resources")
+                 name == "gate" || name == "resources" || name == "audio-out")
         {
             if (i + 1 >= argc)
             {
@@ -96,6 +108,15 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                     return false;
                 }
                 options.resources = url;
+            }
+            else if (name == "audio-out")
+            {
+                if (*value == '\0' || std::strpbrk(value, "\r\n") != nullptr)
+                {
+                    error = "-audio-out needs a file name on one line";
+                    return false;
+                }
+                options.audioOutPath = value;
             }
             else if (name == "screenshot" || name == "input")
             {

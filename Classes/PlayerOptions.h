@@ -20,6 +20,7 @@ struct PlayerOptions
     // command line) and the resource server's address; empty: the level's own.
     std::string gate;
     std::string resources;
+    std::string audioOutPath;  // empty: the sound device
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

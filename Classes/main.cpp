@@ -4,6 +4,7 @@
 #include "Classes/Ovrin/DisplayManager.h"
 #include "Classes/OvrinAppController.h"
 #include "Classes/PlayerOptions.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Classes/ShellEngine.h"
 #include "Classes/UI/InputScriptRunner.h"
 #include "Classes/UI/WindowInput.h"
@@ -120,6 +121,12 @@ int main(int argc, char** argv)
     // Writes to closed sockets return errors instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
+    // Before anything opens the audio output.
+    if (!s_Options.audioOutPath.empty() && audiokit::SetWaveFileOutput(s_Options.audioOutPath.c_str()) != audiokit::kOK)
+    {
+        std::fprintf(stderr, "OvrinPlayer: cannot send the audio output to %s\n", s_Options.audioOutPath.c_str());
+        return 1;
+    }
     StartScriptingRuntime(argc, argv);
     InstallShellHooks();
     InstallPlatformScriptHooks();

@@ -17,6 +17,8 @@ set(OVRIN_LAYERS
     Platform/Camera
     Platform/Fonts
     Platform/PhysicsKit
+    # The audio kit: our mixer over OpenAL Soft and the decoders
+    Platform/AudioKit
     # The script runtime
     libtavrec
     # The class library's managed half: collections and the string builder

@@ -15,6 +15,60 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/WebCamTexture.h"
+#include "Runtime/ObjectModel/BaseClasses/IAudio.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+
+namespace
+{
+// The audio layer as the player loop, pausing and scripts reach it.
+class AudioModuleInterface final : public IAudio
+{
+public:
+    void SetPause(bool pause) override
+    {
+        if (AudioManager* manager = PeekAudioManager())
+            manager->SetPause(pause);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = PeekAudioManager())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        if (AudioManager* manager = PeekAudioManager())
+            manager->Update();
+    }
+    ScriptAudioFilter* CreateScriptAudioFilter(Behaviour& behaviour) override
+    {
+        return reinterpret_cast<ScriptAudioFilter*>(OVRIN_NEW(AudioCustomFilter, kMemAudio)(behaviour));
+    }
+    void DestroyScriptAudioFilter(ScriptAudioFilter* filter) override
+    {
+        OVRIN_DELETE(reinterpret_cast<AudioCustomFilter*>(filter), kMemAudio);
+    }
+    AudioFilterUnit* GetAudioFilterUnit(ScriptAudioFilter* filter) override
+    {
+        return reinterpret_cast<AudioFilterUnit*>(reinterpret_cast<AudioCustomFilter*>(filter)->GetOrCreateDSP());
+    }
+    // A custom filter's unit also carries the enabled state its read callback checks.
+    void SetAudioFilterBypass(AudioFilterUnit* unit, bool bypass) override
+    {
+        auto* dsp = reinterpret_cast<audiokit::DSP*>(unit);
+        if (dsp == nullptr)
+            return;
+        int type = 0;
+        void* userData = nullptr;
+        dsp->GetType(&type);
+        dsp->GetUserData(&userData);
+        if (type == audiokit::kDSPCustom && userData != nullptr)
+            static_cast<AudioCustomFilter*>(userData)->SetBypass(bypass);
+        else
+            dsp->SetBypass(bypass);
+    }
+    void* QueryAudioFilter(ScriptAudioFilter* filter) override { return filter; }
+};
+}
 
 static void RegisterAudioModuleClasses(void* /*context*/)
 {
@@ -36,5 +90,7 @@ static void RegisterAudioModuleClasses(void* /*context*/)
 
 void AddAudioModule()
 {
+    static AudioModuleInterface s_Interface;
+    SetIAudio(&s_Interface);
     AddEngineModule(EngineModuleEntry{&RegisterAudioModuleClasses, nullptr});
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Mono/AudioScriptHooks.h"
+
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/GUIScriptHooks.h"
@@ -766,9 +768,9 @@ void* MonoBehaviour::QueryAudioFilter()
 
 bool MonoBehaviour::CallOnAudioFilterRead(float* samples, int sampleCount, int channels)
 {
-    const TavrecMethod* method = IsInstanceBound() ? GetMethod(kSlotOnAudioFilterRead) : nullptr;
     TavrecClass* single = GetCommonScriptingClasses().single;
-    if (method == nullptr || single == nullptr || sampleCount < 0 || (sampleCount > 0 && samples == nullptr))
+    if (!IsInstanceBound() || GetMethod(kSlotOnAudioFilterRead) == nullptr || single == nullptr || sampleCount < 0 ||
+        (sampleCount > 0 && samples == nullptr))
         return false;
     TavrecArray* data = tavrec::api::ArrayNew(single, sampleCount);
     if (data == nullptr)
@@ -777,16 +779,31 @@ bool MonoBehaviour::CallOnAudioFilterRead(float* samples, int sampleCount, int c
     auto* elements = sampleCount > 0 ? static_cast<float*>(ScriptArrayElementAddress(data, 0)) : nullptr;
     if (elements != nullptr)
         std::memcpy(elements, samples, sizeof(float) * size_t(sampleCount));
+    bool threw = false;
+    InvokeOnAudioFilterRead(ToScriptingObject(data), channels, &threw);
+    if (elements != nullptr)
+        std::memcpy(samples, elements, sizeof(float) * size_t(sampleCount));
+    return !threw;
+}
+
+bool MonoBehaviour::InvokeOnAudioFilterRead(ScriptingObject* data, int channels, bool* threw)
+{
+    *threw = false;
+    const TavrecMethod* method = IsInstanceBound() ? GetMethod(kSlotOnAudioFilterRead) : nullptr;
+    if (method == nullptr)
+        return false;
     ScriptingInvocation invocation(method);
     invocation.object = GetInstance();
-    invocation.logContextInstanceID = GetInstanceID();
-    invocation.AddObject(ToScriptingObject(data));
+    invocation.AddObject(data);
     invocation.AddInt(channels);
     TavrecException* exception = nullptr;
     invocation.Invoke(&exception);
-    if (elements != nullptr)
-        std::memcpy(samples, elements, sizeof(float) * size_t(sampleCount));
-    return exception == nullptr;
+    if (exception != nullptr)
+    {
+        *threw = true;
+        LogScriptingException(exception, GetInstanceID());
+    }
+    return true;
 }
 
 void MonoBehaviour::AfterLoad(int mode)
@@ -1073,6 +1090,7 @@ void RegisterClassCallbacks_MonoBehaviour()
 {
     SetGUIReceiverFunctions({&CallBehaviourDoGUI, &GetBehaviourGUIObjectState, &BehaviourUsesGUILayout});
     InstallGUIScriptHooks();
+    InstallAudioScriptHooks();
     RegisterClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass, &InitializeMonoBehaviourClass,
                            &RegisterMonoBehaviourPropertyBinding, &UnregisterMonoBehaviourPropertyBinding);
 }

@@ -150,6 +150,10 @@ public:
     // The filter's processing: OnAudioFilterRead with the interleaved samples as a float array (read
     // back into samples afterwards) and the channel count. False when nothing was called or it threw.
     bool CallOnAudioFilterRead(float* samples, int sampleCount, int channels);
+    // OnAudioFilterRead on a float array the caller holds (the audio layer's scratch arrays), on the
+    // calling thread. False when nothing ran (no method or no script object); *threw tells whether
+    // it threw, in which case the exception is logged once without context and once with this one.
+    bool InvokeOnAudioFilterRead(ScriptingObject* data, int channels, bool* threw);
 
     // Engine messages: the registry's default handler for class 114 and its can-handle test.
     static void HandleEngineMessage(Object* receiver, int messageID, struct MessageData& data);

@@ -2,6 +2,7 @@
 // object list, OnGUI per event, a camera's image filter and the custom audio filter. Their callers
 // are not built yet; the tests drive the bridge's entry points as those callers will.
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -16,6 +17,9 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
+
+#include <cstring>
+#include <thread>
 
 namespace ovrintest
 {
@@ -191,6 +195,56 @@ public:
 private:
     int m_Filter = 0;
 };
+
+// The audio layer's mixer-thread path: its scratch arrays are managed float arrays under collector
+// handles, and the invocation edits them in place.
+TEST_F(RenderPathTest, TheAudioHooksRunOnAudioFilterReadOnACollectorHeldArray)
+{
+    RecordingScriptAudio audio;
+    SetIAudio(&audio);
+    const ScriptAudioHooks* hooks = GetScriptAudioHooks();
+    ASSERT_NE(hooks, nullptr);
+    GameObject& gameObject = MakeGameObject("A");
+    MonoBehaviour& scripted = AddScript(gameObject, Script("RenderAndGUI"));
+    MonoBehaviour& plain = AddScript(gameObject, Script("Recorder"));
+    TakeEvents();
+    uint32_t handle = hooks->newFloatArray(4);
+    ASSERT_NE(handle, 0u);
+    float* elements = hooks->floatArrayData(handle);
+    ASSERT_NE(elements, nullptr);
+    const float samples[] = {1.0f, -2.0f, 0.5f, 4.0f};
+    std::memcpy(elements, samples, sizeof samples);
+    EXPECT_FALSE(hooks->attachThread(hooks->rootDomain())) << "the main thread is attached already";
+    EXPECT_EQ(hooks->invokeFilterRead(scripted, handle, 2), ScriptCallResult::kDone);
+    EXPECT_EQ(TakeEvents(), (Events{"A.OnAudioFilterRead:4:2"}));
+    EXPECT_EQ(std::vector<float>(hooks->floatArrayData(handle), hooks->floatArrayData(handle) + 4),
+              (std::vector<float>{2.0f, -4.0f, 1.0f, 8.0f}));
+    EXPECT_EQ(hooks->invokeFilterRead(plain, handle, 2), ScriptCallResult::kNoScript);
+    hooks->freeHandle(handle);
+
+    // A native thread (the mixer's) attaches for its call, makes its own array and detaches.
+    bool attachedThere = false;
+    ScriptCallResult calledThere = ScriptCallResult::kNoScript;
+    std::vector<float> seen;
+    std::thread mixer([&] {
+        attachedThere = hooks->attachThread(hooks->rootDomain());
+        uint32_t own = hooks->newFloatArray(2);
+        hooks->floatArrayData(own)[0] = 3.0f;
+        hooks->floatArrayData(own)[1] = -1.0f;
+        calledThere = hooks->invokeFilterRead(scripted, own, 1);
+        seen.assign(hooks->floatArrayData(own), hooks->floatArrayData(own) + 2);
+        hooks->freeHandle(own);
+        if (attachedThere)
+            hooks->detachThread();
+    });
+    mixer.join();
+    EXPECT_TRUE(attachedThere);
+    EXPECT_EQ(calledThere, ScriptCallResult::kDone);
+    EXPECT_EQ(seen, (std::vector<float>{6.0f, -2.0f}));
+    EXPECT_EQ(TakeEvents(), (Events{"A.OnAudioFilterRead:2:1"}));
+    DestroyObjectImmediate(&gameObject);
+    SetIAudio(nullptr);
+}
 
 TEST_F(RenderPathTest, TheAudioFilterIsMadeForOnAudioFilterReadAndPassesTheSamplesBothWays)
 {
