@@ -65,17 +65,17 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.headless = true;
         else if (name == "window")
             options.window = true;
-        else if (name == "batchmode" || name == "automated" || name == "report" || name == "fmodprofiler")
+        else if (name == "batchmode" || name == "automated" || name == "report" || name == "audiokitprofiler")
             continue;
-        else if (name == "fmoddebuglevel")
+        else if (name == "audiokitdebuglevel")
         {
             int level = 0;
             if (i + 1 >= argc)
             {
-                error = "-fmoddebuglevel needs a value";
+                error = "-audiokitdebuglevel needs a value";
                 return false;
             }
-            if (!ParseCount("fmoddebuglevel", argv[++i], 0, 2147483647, level, error))
+            if (!ParseCount("audiokitdebuglevel", argv[++i], 0, 2147483647, level, error))
                 return false;
         }
         else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "input" ||

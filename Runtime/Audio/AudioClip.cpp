@@ -228,7 +228,7 @@ void AudioClip::FillCreationInfo(CreateSoundInfo& info) const
 Sound* AudioClip::CreateSoundFromDownload()
 {
     AudioManager* manager = Manager();
-    if (manager == nullptr || manager->GetFMODSystem() == nullptr)
+    if (manager == nullptr || manager->GetAudioKitSystem() == nullptr)
         return nullptr;
     CreateSoundInfo info;
     info.decodeBufferSize = kDownloadDecodeBufferSize;
@@ -316,7 +316,7 @@ bool AudioClip::LoadSound()
     {
         // A stored clip whose sound cannot be made would fail silently at every play: say so once.
         AudioManager* manager = Manager();
-        if (!m_FromDownload && !m_ReportedSoundFailure && manager && manager->GetFMODSystem() &&
+        if (!m_FromDownload && !m_ReportedSoundFailure && manager && manager->GetAudioKitSystem() &&
             (!m_AudioData.empty() || !m_StreamedResource.path.empty()))
         {
             m_ReportedSoundFailure = true;
@@ -431,7 +431,7 @@ Channel AudioClip::PlayFromStreamPool()
 Channel AudioClip::CreateChannel()
 {
     AudioManager* manager = Manager();
-    if (manager == nullptr || manager->GetFMODSystem() == nullptr || !EnsureLoaded())
+    if (manager == nullptr || manager->GetAudioKitSystem() == nullptr || !EnsureLoaded())
         return Channel();
     uint32_t mode = m_SoundMode;
     Channel channel;

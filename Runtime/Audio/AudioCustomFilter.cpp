@@ -108,12 +108,12 @@ void AudioCustomFilter::ForEach(void (*visit)(AudioCustomFilter& filter))
 void AudioCustomFilter::CreateDSP()
 {
     AudioManager* manager = PeekAudioManager();
-    if (m_DSP == nullptr && manager && manager->GetFMODSystem())
+    if (m_DSP == nullptr && manager && manager->GetAudioKitSystem())
     {
         DSPDescription description;
         description.read = &AudioCustomFilter::ReadCallback;
         description.userData = this;
-        Result result = manager->GetFMODSystem()->CreateDSP(&description, &m_DSP);
+        Result result = manager->GetAudioKitSystem()->CreateDSP(&description, &m_DSP);
         if (result != kOK)
         {
             ErrorString(ResultText(result));

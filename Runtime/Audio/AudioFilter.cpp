@@ -21,8 +21,8 @@ void AudioFilter::CreateDSP()
     if (m_DSP == nullptr)
     {
         AudioManager* manager = PeekAudioManager();
-        if (manager && manager->GetFMODSystem())
-            manager->GetFMODSystem()->CreateDSPByType(m_DSPType, &m_DSP);
+        if (manager && manager->GetAudioKitSystem())
+            manager->GetAudioKitSystem()->CreateDSPByType(m_DSPType, &m_DSP);
     }
     if (m_DSP)
         m_DSP->SetBypass(!GetEnabled());

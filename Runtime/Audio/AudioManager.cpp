@@ -23,8 +23,8 @@ namespace
 const uint32_t kVolumeMetaFlags = 2048;
 const unsigned kStreamBufferSize = 64000;
 const unsigned kProfilingFlag = 0x20;
-const char* const kInitializeStep = "FMOD failed to initialize ... ";
-const char* const kGroupStep = "FMOD failed to setup channel groups ... ";
+const char* const kInitializeStep = "Audio kit failed to initialize ... ";
+const char* const kGroupStep = "Audio kit failed to setup channel groups ... ";
 
 AudioSessionSettings NoSessionSettings()
 {
@@ -138,31 +138,31 @@ AudioSessionStartup MakeAudioSessionStartup(const AudioSessionSettings& settings
 }
 
 // ---- Memory callbacks.
-MemoryLabel FMODMemoryLabel(uint32_t type)
+MemoryLabel AudioKitMemoryLabel(uint32_t type)
 {
     switch (type)
     {
     case kMemoryStreamFile:
-    case kMemoryStreamDecode: return kMemFMODStream;
-    case kMemorySampleData: return kMemFMODSample;
-    case kMemoryDSPBuffer: return kMemFMODExtraDSP;
-    default: return kMemFMOD;
+    case kMemoryStreamDecode: return kMemAudioKitStream;
+    case kMemorySampleData: return kMemAudioKitSample;
+    case kMemoryDSPBuffer: return kMemAudioKitExtraDSP;
+    default: return kMemAudioKit;
     }
 }
 
-void* FMODMemoryAlloc(unsigned size, uint32_t type)
+void* AudioKitMemoryAlloc(unsigned size, uint32_t type)
 {
-    return AllocLabelledWithOptions(size, 16, FMODMemoryLabel(type), kAllocateOptionMayFail, __FILE__, __LINE__);
+    return AllocLabelledWithOptions(size, 16, AudioKitMemoryLabel(type), kAllocateOptionMayFail, __FILE__, __LINE__);
 }
 
-void* FMODMemoryRealloc(void* pointer, unsigned size, uint32_t type)
+void* AudioKitMemoryRealloc(void* pointer, unsigned size, uint32_t type)
 {
-    return ReallocLabelled(pointer, size, 16, FMODMemoryLabel(type), kAllocateOptionMayFail, __FILE__, __LINE__);
+    return ReallocLabelled(pointer, size, 16, AudioKitMemoryLabel(type), kAllocateOptionMayFail, __FILE__, __LINE__);
 }
 
-void FMODMemoryFree(void* pointer, uint32_t type)
+void AudioKitMemoryFree(void* pointer, uint32_t type)
 {
-    FreeLabelled(pointer, FMODMemoryLabel(type));
+    FreeLabelled(pointer, AudioKitMemoryLabel(type));
 }
 
 // ---- The manager.
@@ -221,7 +221,7 @@ void AudioManager::StoreLastError(int result)
     m_LastErrorString = ResultText(result);
 }
 
-bool AudioManager::CheckFMODResult(int result, const char* stepMessage)
+bool AudioManager::CheckAudioKitResult(int result, const char* stepMessage)
 {
     if (result == kOK)
         return true;
@@ -233,33 +233,33 @@ bool AudioManager::CheckFMODResult(int result, const char* stepMessage)
 
 bool AudioManager::InitializeAudioSystem()
 {
-    std::string level = GetFirstCommandLineValue("fmoddebuglevel");
+    std::string level = GetFirstCommandLineValue("audiokitdebuglevel");
     SetDebugLevel(level.empty() ? 0 : std::atoi(level.c_str()));
     if (m_System == nullptr)
     {
-        SetMemoryCallbacks(&FMODMemoryAlloc, &FMODMemoryRealloc, &FMODMemoryFree);
-        if (!CheckFMODResult(CreateSystem(&m_System), kInitializeStep))
+        SetMemoryCallbacks(&AudioKitMemoryAlloc, &AudioKitMemoryRealloc, &AudioKitMemoryFree);
+        if (!CheckAudioKitResult(CreateSystem(&m_System), kInitializeStep))
             return false;
     }
     if (!InitializeDevice())
         return false;
-    if (!CheckFMODResult(m_System->SetStreamBufferSize(kStreamBufferSize, 2), kInitializeStep))
+    if (!CheckAudioKitResult(m_System->SetStreamBufferSize(kStreamBufferSize, 2), kInitializeStep))
         return false;
-    if (!CheckFMODResult(m_System->SetCallback(&OnDeviceListChanged), "FMOD failed to setup system callbacks ... "))
+    if (!CheckAudioKitResult(m_System->SetCallback(&OnDeviceListChanged), "Audio kit failed to setup system callbacks ... "))
         return false;
-    if (!CheckFMODResult(m_System->Set3DRolloffCallback(&DefaultRolloff), "FMOD failed to setup channel callbacks ... "))
+    if (!CheckAudioKitResult(m_System->Set3DRolloffCallback(&DefaultRolloff), "Audio kit failed to setup channel callbacks ... "))
         return false;
-    if (!CheckFMODResult(m_System->GetMasterChannelGroup(&m_MasterGroup), kGroupStep))
+    if (!CheckAudioKitResult(m_System->GetMasterChannelGroup(&m_MasterGroup), kGroupStep))
         return false;
     ChannelGroup** groups[] = {&m_FXIgnoreVolume, &m_FXUseVolume, &m_NoFXIgnoreVolume, &m_NoFXUseVolume};
     const char* names[] = {"FX_IgnoreVol", "FX_UseVol", "NoFX_IgnoreVol", "NoFX_UseVol"};
     for (int i = 0; i < 4; ++i)
-        if (!CheckFMODResult(m_System->CreateChannelGroup(names[i], groups[i]), kGroupStep))
+        if (!CheckAudioKitResult(m_System->CreateChannelGroup(names[i], groups[i]), kGroupStep))
             return false;
-    if (!CheckFMODResult(m_MasterGroup->AddGroup(m_FXIgnoreVolume), kGroupStep) ||
-        !CheckFMODResult(m_FXIgnoreVolume->AddGroup(m_FXUseVolume), kGroupStep) ||
-        !CheckFMODResult(m_MasterGroup->AddGroup(m_NoFXIgnoreVolume), kGroupStep) ||
-        !CheckFMODResult(m_NoFXIgnoreVolume->AddGroup(m_NoFXUseVolume), kGroupStep))
+    if (!CheckAudioKitResult(m_MasterGroup->AddGroup(m_FXIgnoreVolume), kGroupStep) ||
+        !CheckAudioKitResult(m_FXIgnoreVolume->AddGroup(m_FXUseVolume), kGroupStep) ||
+        !CheckAudioKitResult(m_MasterGroup->AddGroup(m_NoFXIgnoreVolume), kGroupStep) ||
+        !CheckAudioKitResult(m_NoFXIgnoreVolume->AddGroup(m_NoFXUseVolume), kGroupStep))
         return false;
     m_ActiveSpeakerMode = m_DefaultSpeakerMode;
     return true;
@@ -268,14 +268,14 @@ bool AudioManager::InitializeAudioSystem()
 bool AudioManager::InitializeDevice()
 {
     int drivers = 0;
-    if (!CheckFMODResult(m_System->GetNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
+    if (!CheckAudioKitResult(m_System->GetNumDrivers(&drivers), "Audio kit failed to get number of drivers ... "))
         return false;
-    if (drivers == 0 && !CheckFMODResult(m_System->SetOutput(kOutputNoSound), "FMOD failed to initialize nosound device ... "))
+    if (drivers == 0 && !CheckAudioKitResult(m_System->SetOutput(kOutputNoSound), "Audio kit failed to initialize nosound device ... "))
         return false;
     int driver = 0;
     DriverCaps caps;
-    if (!CheckFMODResult(m_System->GetDriver(&driver), "FMOD failed to get driver capabilities ... ") ||
-        !CheckFMODResult(m_System->GetDriverCaps(driver, &caps), "FMOD failed to get driver capabilities ... "))
+    if (!CheckAudioKitResult(m_System->GetDriver(&driver), "Audio kit failed to get driver capabilities ... ") ||
+        !CheckAudioKitResult(m_System->GetDriverCaps(driver, &caps), "Audio kit failed to get driver capabilities ... "))
         return false;
     m_DriverCaps = caps.caps;
     m_DriverSpeakerMode = caps.speakerMode;
@@ -285,17 +285,17 @@ bool AudioManager::InitializeDevice()
     Result result = m_System->SetSpeakerMode(mode);
     if (result != kOK)
     {
-        ErrorString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
+        ErrorString("Audio kit could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
         result = m_System->SetSpeakerMode(kSpeakerStereo);
     }
-    if (!CheckFMODResult(result, "FMOD failed to set speaker mode ... "))
+    if (!CheckAudioKitResult(result, "Audio kit failed to set speaker mode ... "))
         return false;
-    bool profiling = HasCommandLineArgument("fmodprofiler");
+    bool profiling = HasCommandLineArgument("audiokitprofiler");
     AudioSessionStartup startup = MakeAudioSessionStartup(g_SessionSettings());
     if (m_DSPBufferSize != 0 &&
-        !CheckFMODResult(m_System->SetDSPBufferSize(static_cast<unsigned>(m_DSPBufferSize), 4), "FMOD failed to set DSP Buffer size ... "))
+        !CheckAudioKitResult(m_System->SetDSPBufferSize(static_cast<unsigned>(m_DSPBufferSize), 4), "Audio kit failed to set DSP Buffer size ... "))
         return false;
-    return CheckFMODResult(m_System->Init(AudioManager::kChannelCount, profiling ? kProfilingFlag : 0, &startup), kInitializeStep);
+    return CheckAudioKitResult(m_System->Init(AudioManager::kChannelCount, profiling ? kProfilingFlag : 0, &startup), kInitializeStep);
 }
 
 void AudioManager::AfterLoad(int mode)
@@ -440,7 +440,7 @@ Sound* AudioManager::CreateSound(const char* nameOrData, CreateSoundInfo* info, 
 {
     if (m_System == nullptr)
         return nullptr;
-    DynamicUInt16Array unicodeName(kMemFMOD);
+    DynamicUInt16Array unicodeName(kMemAudioKit);
     if ((mode & (kModeOpenMemory | kModeOpenUser | kModeOpenMemoryPoint | kModeUnicode)) == 0)
     {
         ConvertPathToUTF16(nameOrData, unicodeName);

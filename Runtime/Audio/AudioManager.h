@@ -81,7 +81,7 @@ public:
     bool InitializeDevice();
     // True for result 0; otherwise keeps the result as the last error and logs the step message
     // followed by the result's text.
-    bool CheckFMODResult(int result, const char* stepMessage);
+    bool CheckAudioKitResult(int result, const char* stepMessage);
     void CloseAudioSystem();
     void ReloadAudioSystem();
 
@@ -106,7 +106,7 @@ public:
     // 4096 and DSP buffer length × the larger of the output and input channel counts.
     AudioScratchBuffer* GetScratchBuffer();
 
-    audiokit::System* GetFMODSystem() const { return m_System; }
+    audiokit::System* GetAudioKitSystem() const { return m_System; }
     audiokit::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
     audiokit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_FXIgnoreVolume; }
     audiokit::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_FXUseVolume; }
@@ -166,11 +166,11 @@ inline AudioManager* PeekAudioManager()
     return static_cast<AudioManager*>(PeekGameManagerSlot(kAudioManagerSlot));
 }
 
-// The kit's memory callbacks: 16-byte aligned, under "FMODStream" (stream file and decode
-// buffers), "FMODSample" (sample data), "FMODExtraDSP" (DSP buffers) or "FMOD" (the rest).
-void* FMODMemoryAlloc(unsigned size, uint32_t type);
-void* FMODMemoryRealloc(void* pointer, unsigned size, uint32_t type);
-void FMODMemoryFree(void* pointer, uint32_t type);
-MemoryLabel FMODMemoryLabel(uint32_t type);
+// The kit's memory callbacks: 16-byte aligned, under "AudioKitStream" (stream file and decode
+// buffers), "AudioKitSample" (sample data), "AudioKitExtraDSP" (DSP buffers) or "AudioKit" (the rest).
+void* AudioKitMemoryAlloc(unsigned size, uint32_t type);
+void* AudioKitMemoryRealloc(void* pointer, unsigned size, uint32_t type);
+void AudioKitMemoryFree(void* pointer, uint32_t type);
+MemoryLabel AudioKitMemoryLabel(uint32_t type);
 
 void RegisterClassCallbacks_AudioManager();

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         channel.SetPaused(false);
         std::vector<float> out(2 * 512);
-        manager->GetFMODSystem()->Render(out.data(), 512);
+        manager->GetAudioKitSystem()->Render(out.data(), 512);
     }
     else if (clip->GetSound() == nullptr && !clip->GetAudioData().empty() && manager->GetLastError().empty())
     {

@@ -258,7 +258,7 @@ TEST_F(AudioClipConcurrencyTest, AClipDestroyedWhileItsStreamDecodesReleasesItsI
     // A long WAV stream from memory; the mixer decodes it while the clip goes away.
     std::vector<uint8_t> wav = MakeWav(WhiteNoise(44100 * 4, 0.3f), 1, 44100, 16);
     CallbackLog tick;
-    DSP* counter = MakeCountingDSP(m_Manager->GetFMODSystem(), &tick);
+    DSP* counter = MakeCountingDSP(m_Manager->GetAudioKitSystem(), &tick);
     m_Manager->GetMasterGroup()->AddDSP(counter);
     for (int round = 0; round < 10; ++round)
     {
@@ -272,7 +272,7 @@ TEST_F(AudioClipConcurrencyTest, AClipDestroyedWhileItsStreamDecodesReleasesItsI
         tick.WaitFor(2);
         Object::DeleteObject(clip);
         int playing = -1;
-        m_Manager->GetFMODSystem()->GetChannelsPlaying(&playing);
+        m_Manager->GetAudioKitSystem()->GetChannelsPlaying(&playing);
         EXPECT_EQ(playing, 0);
     }
     counter->Release();

@@ -66,7 +66,7 @@ protected:
         channel.SetPaused(false);
         unsigned frames = static_cast<unsigned>(stereo.size() / 2) + extraFrames;
         std::vector<float> out(frames * 2);
-        EXPECT_EQ(m_Manager->GetFMODSystem()->Render(out.data(), frames), kOK);
+        EXPECT_EQ(m_Manager->GetAudioKitSystem()->Render(out.data(), frames), kOK);
         return out;
     }
     // The numpy reference of the kind with the unit's parameters agrees within 1e-5.

@@ -30,7 +30,7 @@ void AudioManagerFixture::CreateManager()
 std::vector<float> AudioManagerFixture::Render(unsigned frameCount)
 {
     std::vector<float> out(static_cast<size_t>(frameCount) * 2);
-    EXPECT_EQ(m_Manager->GetFMODSystem()->Render(out.data(), frameCount), audiokit::kOK);
+    EXPECT_EQ(m_Manager->GetAudioKitSystem()->Render(out.data(), frameCount), audiokit::kOK);
     return out;
 }
 }

@@ -49,7 +49,7 @@ protected:
 TEST_F(AudioManagerTest, BootsAndReadsTheGroupTreeBackFromTheKit)
 {
     Create();
-    System* system = m_Manager->GetFMODSystem();
+    System* system = m_Manager->GetAudioKitSystem();
     ASSERT_NE(system, nullptr);
     ChannelGroup* master = nullptr;
     ASSERT_EQ(system->GetMasterChannelGroup(&master), kOK);
@@ -86,7 +86,7 @@ TEST_F(AudioManagerTest, WithNoDriverTheNoSoundOutputIsSelectedAndTheRestProceed
     LogCapture log;
     Create();
     int output = -1;
-    m_Manager->GetFMODSystem()->GetOutput(&output);
+    m_Manager->GetAudioKitSystem()->GetOutput(&output);
     EXPECT_EQ(output, kOutputNoSound);
     EXPECT_NE(m_Manager->GetChannelGroup_NoFX_UseVolume(), nullptr);
     EXPECT_EQ(log.EntryCount(), 0u);
@@ -94,7 +94,7 @@ TEST_F(AudioManagerTest, WithNoDriverTheNoSoundOutputIsSelectedAndTheRestProceed
 
 TEST_F(AudioManagerTest, TheSpeakerModeFollowsTheDriverUnlessTheRequestIsSevenAndARefusalFallsBackToStereo)
 {
-    const char* fallback = "FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.";
+    const char* fallback = "Audio kit could not set speaker mode to the one specified in the project settings. Falling back to stereo.";
     struct Row
     {
         int driverMode, requested;
@@ -117,7 +117,7 @@ TEST_F(AudioManagerTest, TheSpeakerModeFollowsTheDriverUnlessTheRequestIsSevenAn
         LogCapture log;
         m_Manager->AfterLoad(0); // a new speaker mode reloads the audio system
         int mode = -1;
-        m_Manager->GetFMODSystem()->GetSpeakerMode(&mode);
+        m_Manager->GetAudioKitSystem()->GetSpeakerMode(&mode);
         EXPECT_EQ(mode, row.kitMode) << row.driverMode << " " << row.requested;
         EXPECT_EQ(log.HasMessageContaining(fallback), row.fellBack) << row.driverMode << " " << row.requested;
         EXPECT_EQ(m_Manager->GetActiveSpeakerMode(), row.requested);
@@ -133,18 +133,18 @@ TEST_F(AudioManagerTest, EveryFailingKitStepLogsItsMessageWithTheResultTextAndSt
         Result result;
         const char* message;
     } rows[] = {
-        {kOpCreateSystem, kErrMemory, "FMOD failed to initialize ... Not enough memory or resources. "},
-        {kOpGetNumDrivers, kErrOutputEnumeration, "FMOD failed to get number of drivers ... Error enumerating the output devices. "},
-        {kOpGetDriverCaps, kErrOutputDriverCall, "FMOD failed to get driver capabilities ... A call to the output driver failed. "},
-        {kOpGetDriver, kErrOutputDriverCall, "FMOD failed to get driver capabilities ... A call to the output driver failed. "},
-        {kOpSetDSPBufferSize, kErrInvalidParam, "FMOD failed to set DSP Buffer size ... An invalid parameter was passed to this function. "},
-        {kOpInit, kErrOutputDevice, "FMOD failed to initialize ... Error initializing output device. "},
-        {kOpSetStreamBufferSize, kErrInvalidParam, "FMOD failed to initialize ... An invalid parameter was passed to this function. "},
-        {kOpSetCallback, kErrInternal, "FMOD failed to setup system callbacks ... An error occurred that wasn't supposed to. "},
-        {kOpSet3DRolloffCallback, kErrInternal, "FMOD failed to setup channel callbacks ... An error occurred that wasn't supposed to. "},
-        {kOpGetMasterChannelGroup, kErrUninitialized, "FMOD failed to setup channel groups ... The audio system has not been initialised. "},
-        {kOpCreateChannelGroup, kErrMemory, "FMOD failed to setup channel groups ... Not enough memory or resources. "},
-        {kOpAddGroup, kErrDSPConnection, "FMOD failed to setup channel groups ... DSP connection error: a unit was connected to itself or into a cycle. "},
+        {kOpCreateSystem, kErrMemory, "Audio kit failed to initialize ... Not enough memory or resources. "},
+        {kOpGetNumDrivers, kErrOutputEnumeration, "Audio kit failed to get number of drivers ... Error enumerating the output devices. "},
+        {kOpGetDriverCaps, kErrOutputDriverCall, "Audio kit failed to get driver capabilities ... A call to the output driver failed. "},
+        {kOpGetDriver, kErrOutputDriverCall, "Audio kit failed to get driver capabilities ... A call to the output driver failed. "},
+        {kOpSetDSPBufferSize, kErrInvalidParam, "Audio kit failed to set DSP Buffer size ... An invalid parameter was passed to this function. "},
+        {kOpInit, kErrOutputDevice, "Audio kit failed to initialize ... Error initializing output device. "},
+        {kOpSetStreamBufferSize, kErrInvalidParam, "Audio kit failed to initialize ... An invalid parameter was passed to this function. "},
+        {kOpSetCallback, kErrInternal, "Audio kit failed to setup system callbacks ... An error occurred that wasn't supposed to. "},
+        {kOpSet3DRolloffCallback, kErrInternal, "Audio kit failed to setup channel callbacks ... An error occurred that wasn't supposed to. "},
+        {kOpGetMasterChannelGroup, kErrUninitialized, "Audio kit failed to setup channel groups ... The audio system has not been initialised. "},
+        {kOpCreateChannelGroup, kErrMemory, "Audio kit failed to setup channel groups ... Not enough memory or resources. "},
+        {kOpAddGroup, kErrDSPConnection, "Audio kit failed to setup channel groups ... DSP connection error: a unit was connected to itself or into a cycle. "},
     };
     for (const Row& row : rows)
     {
@@ -182,7 +182,7 @@ TEST_F(AudioManagerTest, EveryFailingKitStepLogsItsMessageWithTheResultTextAndSt
     audiokit::testing::FailChannelGroupCreation(2, kErrMemory);
     LogCapture log;
     m_Manager->ReloadAudioSystem();
-    EXPECT_TRUE(log.HasMessageContaining("FMOD failed to setup channel groups ... Not enough memory or resources. "));
+    EXPECT_TRUE(log.HasMessageContaining("Audio kit failed to setup channel groups ... Not enough memory or resources. "));
     EXPECT_NE(m_Manager->GetChannelGroup_FX_UseVolume(), nullptr);
     EXPECT_EQ(m_Manager->GetChannelGroup_NoFX_IgnoreVolume(), nullptr);
 }
@@ -191,9 +191,9 @@ TEST_F(AudioManagerTest, CheckResultKeepsTheErrorAndCodesPastTheTableAreUnknown)
 {
     Create();
     LogCapture log;
-    EXPECT_TRUE(m_Manager->CheckFMODResult(0, "step ... "));
+    EXPECT_TRUE(m_Manager->CheckAudioKitResult(0, "step ... "));
     EXPECT_EQ(log.EntryCount(), 0u);
-    EXPECT_FALSE(m_Manager->CheckFMODResult(96, "step ... "));
+    EXPECT_FALSE(m_Manager->CheckAudioKitResult(96, "step ... "));
     EXPECT_EQ(log.Entries().at(0).message, "step ... Unknown error.");
     EXPECT_EQ(m_Manager->GetLastError(), "Unknown error.");
     EXPECT_EQ(m_Manager->GetLastErrorCode(), 96);
@@ -214,7 +214,7 @@ TEST_F(AudioManagerTest, APauseOnTheDSPClockDelaysAnAbsoluteStartByItsLengthAndA
 
     // Scheduled for 1200 frames on the audio clock, which fell inside the pause: 500 frames later.
     std::vector<float> values(64, 0.5f);
-    System* system = m_Manager->GetFMODSystem();
+    System* system = m_Manager->GetAudioKitSystem();
     std::vector<uint8_t> bytes = MakeWav(values, 1, 44100, 32, true);
     CreateSoundInfo info;
     info.length = static_cast<unsigned>(bytes.size());
@@ -264,16 +264,16 @@ TEST_F(AudioManagerTest, ScheduledTimesSaturateInsteadOfOverflowing)
 TEST_F(AudioManagerTest, TheKitMemoryTypesMapOntoTheFourLabels)
 {
     const std::pair<uint32_t, MemoryLabel> rows[] = {
-        {kMemoryStreamFile, kMemFMODStream}, {kMemoryStreamDecode, kMemFMODStream}, {kMemorySampleData, kMemFMODSample},
-        {kMemoryDSPBuffer, kMemFMODExtraDSP}, {kMemoryPersistent, kMemFMOD}, {0, kMemFMOD}, {16, kMemFMOD}};
+        {kMemoryStreamFile, kMemAudioKitStream}, {kMemoryStreamDecode, kMemAudioKitStream}, {kMemorySampleData, kMemAudioKitSample},
+        {kMemoryDSPBuffer, kMemAudioKitExtraDSP}, {kMemoryPersistent, kMemAudioKit}, {0, kMemAudioKit}, {16, kMemAudioKit}};
     for (auto [type, label] : rows)
-        EXPECT_EQ(FMODMemoryLabel(type), label) << type;
-    void* block = FMODMemoryAlloc(100, kMemorySampleData);
+        EXPECT_EQ(AudioKitMemoryLabel(type), label) << type;
+    void* block = AudioKitMemoryAlloc(100, kMemorySampleData);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
-    block = FMODMemoryRealloc(block, 5000, kMemorySampleData);
+    block = AudioKitMemoryRealloc(block, 5000, kMemorySampleData);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
-    FMODMemoryFree(block, kMemorySampleData);
+    AudioKitMemoryFree(block, kMemorySampleData);
 }
 
 TEST_F(AudioManagerTest, TheStoredFormIsSevenValuesAndReadsBackWithNaNsMended)

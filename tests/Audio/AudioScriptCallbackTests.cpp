@@ -178,7 +178,7 @@ protected:
         channel.SetPaused(false);
         unsigned frames = static_cast<unsigned>(samples.size() / static_cast<size_t>(channels));
         std::vector<float> out(frames * 2);
-        EXPECT_EQ(m_Manager->GetFMODSystem()->Render(out.data(), frames), kOK);
+        EXPECT_EQ(m_Manager->GetAudioKitSystem()->Render(out.data(), frames), kOK);
         return out;
     }
     FakeRuntime m_Runtime;
@@ -260,7 +260,7 @@ TEST_F(AudioScriptCallbackTest, SteadyBlocksAllocateNothingAndMonoTakesAFreshArr
     channel.SetPaused(false);
     before = m_Runtime.allocations;
     std::vector<float> out(2048 * 2);
-    m_Manager->GetFMODSystem()->Render(out.data(), 2048);
+    m_Manager->GetAudioKitSystem()->Render(out.data(), 2048);
     EXPECT_EQ(m_Runtime.lastChannels, 1);
     EXPECT_EQ(m_Runtime.lastLength, 1024u);
     EXPECT_EQ(m_Runtime.allocations, before + 2);

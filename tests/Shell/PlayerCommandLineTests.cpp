@@ -61,7 +61,7 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     const Parsed servers = Parse({"-gate", "127.0.0.1:4000", "-resources", "http://127.0.0.1:8000/res"});
     EXPECT_EQ(servers.options.gate, "127.0.0.1:4000");
     EXPECT_EQ(servers.options.resources, "http://127.0.0.1:8000/res");
-    Parsed audio = Parse({"-audio-out", "out.wav", "-fmoddebuglevel", "3", "-fmodprofiler"});
+    Parsed audio = Parse({"-audio-out", "out.wav", "-audiokitdebuglevel", "3", "-audiokitprofiler"});
     ASSERT_TRUE(audio.ok) << audio.error;
     EXPECT_EQ(audio.options.audioOutPath, "out.wav");
     EXPECT_TRUE(Parse({}).options.audioOutPath.empty());
@@ -91,7 +91,7 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-resources", "ftp://x"}, "-resources: \"ftp://x\" is not an http://, https:// or file:// address"},
         {{"-audio-out", "a\nb.wav"}, "-audio-out needs a file name on one line"},
         {{"-audio-out"}, "-audio-out needs a value"},
-        {{"-fmoddebuglevel", "x"}, "-fmoddebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
+        {{"-audiokitdebuglevel", "x"}, "-audiokitdebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},
         {{"-headless", "-window"}, "-headless and -window exclude each other"},
