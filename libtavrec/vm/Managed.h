@@ -99,6 +99,20 @@ Ref<T> As(TavrecObjectHeader* object)
 {
     return reinterpret_cast<T*>(Object::AsInstanceOf(object, ClassOf<T>()));
 }
+// The same of an interface reference, whose pointer is the object's address.
+template <class T, class I>
+    requires std::is_same_v<typename I::TavrecInterfaceSelf, I>
+Ref<T> As(Ref<I> object)
+{
+    return As<T>(reinterpret_cast<TavrecObjectHeader*>(object.Get()));
+}
+// C#'s `object is T`: a type test of the reference, whatever == means for the class (a wrapper of
+// a destroyed engine object is still its class).
+template <class T, class O>
+bool Is(O object)
+{
+    return As<T>(object).Get() != nullptr;
+}
 
 // A vector of E with checked access: an index outside [0, length) throws IndexOutOfRangeException
 // and a reference store of the wrong class ArrayTypeMismatchException.
@@ -197,9 +211,11 @@ struct LiteralText
     Char units[N];
 };
 
-// u"text"_managed: the interned string of a literal, made on first use (one per literal).
+// u"text"_managed: the interned string of a literal, made on first use (one per literal). A
+// reference like every string a body holds, so `flag ? u"none"_managed : name` has one type and
+// `== u"x"_managed` compares text whatever the other side is.
 template <LiteralText Text>
-TavrecString* operator""_managed()
+Ref<TavrecString> operator""_managed()
 {
     static const StringLiteral literal(Text.units);
     return literal.Get();

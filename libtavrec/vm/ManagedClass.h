@@ -92,10 +92,14 @@
     using TavrecFieldOwner = Self;                                                                                           \
     TAVREC_FIELD_LIST(__VA_ARGS__)
 
-// First in an interface (a struct deriving from tavrec::vm::Interface; classes list it as a C++ base).
-#define TAVREC_INTERFACE(Self)                                                                                                \
+// First in an interface (a struct deriving from tavrec::vm::Interface; classes list it as a C++ base),
+// naming the interfaces it extends: they are not its C++ bases (two interfaces extending a third
+// would give a class two of its subobjects, one off the object's address); Ref converts along them
+// (ExtendsInterface) and a class implementing it gets them as C++ bases of its own.
+#define TAVREC_INTERFACE(Self, ...)                                                                                           \
     using TavrecSelf = Self;                                                                                                 \
-    using TavrecInterfaceSelf = Self
+    using TavrecInterfaceSelf = Self;                                                                                        \
+    using TavrecExtends = ::tavrec::vm::InterfaceBases<__VA_ARGS__>
 
 // The interfaces a class implements, each also a C++ base of the class.
 #define TAVREC_INTERFACES(...) using TavrecInterfaces = ::tavrec::vm::InterfaceList<TavrecSelf __VA_OPT__(, ) __VA_ARGS__>;

@@ -30,6 +30,17 @@ struct TavrecString : TavrecObjectHeader
 {
     int32_t length; // UTF-16 units, the terminating 0 unit not counted
     char16_t chars[1];
+
+    // C#'s string ==: by text, null equal to null only (Ref's == reads these).
+    static bool ManagedEquals(const TavrecString* a, const TavrecString* b)
+    {
+        if (a == b)
+            return true;
+        if (a == nullptr || b == nullptr || a->length != b->length)
+            return false;
+        return std::memcmp(a->chars, b->chars, sizeof(char16_t) * static_cast<size_t>(a->length)) == 0;
+    }
+    static bool ManagedIsNull(const TavrecString* a) { return a == nullptr; }
 };
 
 struct TavrecArrayBounds

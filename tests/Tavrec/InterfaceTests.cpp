@@ -86,6 +86,51 @@ TEST(Interfaces, EachOfThreeInterfacesReachesItsOwnBody)
     EXPECT_EQ(As<ICounted>(tile)->Count(1), 4);
 }
 
+// A class listing only ITop implements IMiddle and IBottom too: C++ conversions, references
+// converted along the interfaces, As<I> and Is<I>, and calls through each reach the class's bodies.
+TEST(Interfaces, DerivedInterfacesAreImplementedWithoutBeingListed)
+{
+    struct Case
+    {
+        const char* name;
+        Ref<ITop> top;
+        int32_t first; // what Bottom answers; Middle and Top answer the next two numbers
+    };
+    const Case cases[] = {
+        {"Layered lists ITop only", New<Layered>(), 1},
+        {"Stacked lists ITop and IMiddle", New<Stacked>(), 11},
+        {"Forked meets IBottom through ITop and ISide", New<Forked>(), 21},
+        {"LayeredChild has them from its base", New<LayeredChild>(), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<IMiddle> middle = c.top;
+        Ref<IBottom> bottom = middle;
+        Ref<IBottom> fromTop = c.top;
+        EXPECT_TRUE(ReferenceEquals(bottom, c.top) && ReferenceEquals(fromTop, c.top));
+        EXPECT_EQ(c.top->Top(), c.first + 2);
+        EXPECT_EQ(middle->Middle(), c.first + 1);
+        EXPECT_EQ(bottom->Bottom(), c.first);
+        EXPECT_EQ(fromTop->Bottom(), c.first);
+        EXPECT_TRUE(ReferenceEquals(As<IBottom>(c.top), c.top));
+        EXPECT_TRUE(ReferenceEquals(As<IMiddle>(bottom), c.top));
+        EXPECT_TRUE(Is<IBottom>(c.top) && Is<IMiddle>(bottom) && Is<ITop>(bottom));
+        EXPECT_EQ(Is<ISide>(bottom), c.first == 21);
+        EXPECT_EQ(As<IBottom>(c.top)->Bottom(), c.first);
+    }
+    Forked* forked = New<Forked>();
+    Ref<ISide> side = forked;
+    EXPECT_EQ(Ref<IBottom>(side)->Bottom(), 21);
+    EXPECT_EQ(side->Side(), 24);
+    EXPECT_EQ((InterfaceBaseOffset<Forked, IBottom>()), 0);
+    EXPECT_EQ((InterfaceBaseOffset<Forked, ISide>()), 0);
+    EXPECT_EQ((InterfaceBaseOffset<Layered, IMiddle>()), 0);
+    EXPECT_EQ(ClassRecordCheck::FindProblem(ClassOf<Forked>()), "");
+    EXPECT_FALSE(Is<IBottom>(New<Stranger>()));
+    EXPECT_EQ(As<IMiddle>(New<Stranger>()), nullptr);
+}
+
 TEST(Interfaces, BasesAtTheObjectAddressPassTheLayoutCheck)
 {
     EXPECT_EQ((InterfaceBaseOffset<Tile, IShape>()), 0);

@@ -781,6 +781,26 @@ class Generator:
         for extended in self.interfaces(interface):
             yield from self.all_interfaces(extended)
 
+    def implemented_interfaces(self, decl):
+        """Every interface decl implements, its own list's and those they extend, once each."""
+        found = []
+        for interface in self.interfaces(decl):
+            for each in self.all_interfaces(interface):
+                if each not in found:
+                    found.append(each)
+        return found
+
+    def cpp_interfaces(self, decl):
+        """The interfaces that are C++ bases of class or struct decl: every one it implements (C#
+        implements those its interfaces extend too), less those a base class has already (listing
+        one again is accepted and changes nothing), in the order of its list."""
+        inherited = []
+        parent = self.base_class(decl) if decl.kind == "class" else None
+        while parent is not None:
+            inherited += self.implemented_interfaces(parent)
+            parent = self.base_class(parent)
+        return [each for each in self.implemented_interfaces(decl) if each not in inherited]
+
     def slot_of(self, decl, name):
         """The class in decl's parents that first declares a virtual slot of that name."""
         for parent in self.members_of(decl)[1:]:
@@ -1312,16 +1332,17 @@ class Emitter(Generator):
             bases.append(self.checker.pointee(decl.bases[0], decl.outer) if parent is not None and decl.bases and
                          self.checker.decl_of(decl.bases[0], decl.outer) is parent else parent.cpp_name())
         interfaces = self.interfaces(decl)
-        interface_names = [self.checker.pointee(ref, decl.outer) for ref in decl.bases
-                           if self.checker.decl_of(ref, decl.outer).kind == "interface"]
-        if decl.kind != "interface":
+        if decl.kind == "interface":
+            interface_names = [each.cpp_name() for each in interfaces]
+        else:
+            interface_names = [each.cpp_name() for each in self.cpp_interfaces(decl)]
             bases += interface_names
         lines = [f"{self.template_prefix(decl)}struct {name}" + (" : " + ", ".join(bases) if bases else "") + "\n{"]
         for nested in decl.nested:
             lines.append("    " + self.forward(nested).replace("\n", "\n    "))
         statics_after = False
         if decl.kind == "interface":
-            lines.append(f"    TAVREC_INTERFACE({own});")
+            lines.append(f"    TAVREC_INTERFACE({own}{''.join(', ' + n for n in interface_names)});")
         else:
             fields = self.field_list(decl, scope, False)
             macro = "TAVREC_STRUCT_FIELDS" if decl.kind == "struct" else "TAVREC_FIELDS"
