@@ -1,4 +1,5 @@
 #include "tests/ClassLibrary/CollectionForm.h"
+#include "Managed/ClassLibrary/Text.h"
 
 namespace review::form
 {
@@ -33,6 +34,28 @@ int32_t Roster::SlotTotal()
     int32_t total = 0;
     for (int32_t i = 0; i < slots->Length(); ++i)
         total += slots[i];
+    return total;
+}
+int32_t Roster::TraceTotal(bool grow)
+{
+    int32_t total = 0;
+    for (auto member : *members)
+    {
+        total += member->trace;
+        if (grow)
+            members->Add(New<Member>(member->trace + 1));
+    }
+    return total;
+}
+int32_t Roster::RankTotal(bool grow)
+{
+    int32_t total = 0;
+    for (auto [name, rank] : *ranks)
+    {
+        total += rank;
+        if (grow)
+            ranks[corlib::Concat(name, u"+"_managed)] = rank;
+    }
     return total;
 }
 }
