@@ -93,6 +93,17 @@ struct TavrecException : TavrecObjectHeader
     int32_t hresult;
     TavrecString* source;
     TavrecObjectHeader* data;
+
+    // What an exception class of a .tav file reads as its parent, and the constructors it calls
+    // with : base(...) (Runtime.tav); the runtime makes its own through Exception::Create*.
+    using TavrecClassSelf = TavrecException;
+    void Ctor() {}
+    void Ctor(TavrecString* text) { message = text; }
+    void Ctor(TavrecString* text, TavrecException* inner)
+    {
+        message = text;
+        innerException = inner;
+    }
 };
 
 // offsetof on these single-inheritance records is well defined on this compiler.

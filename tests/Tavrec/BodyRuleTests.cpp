@@ -3,11 +3,15 @@
 
 #include "tests/Tavrec/BodyRules.h"
 
+#include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 using namespace tavrec::vm;
@@ -81,4 +85,88 @@ TEST(TextEquality, ALiteralAndABuiltStringMeetInATernary)
 {
     EXPECT_EQ(String::ToUtf8(Words::OrNone(nullptr)), "none");
     EXPECT_EQ(String::ToUtf8(Words::OrNone(Built("pet"))), "pet");
+}
+
+// An exception class of the game's own: fields, constructors calling the base's with the message,
+// a subclass, each thrown from a body and caught by its type and as Exception.
+TEST(ExceptionClasses, AGameErrorWithAFieldIsThrownAndCaughtByItsTypeAndAsException)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        int32_t code;
+        const char* className;
+        const char* message;
+        int32_t caughtCode;
+    };
+    const Case cases[] = {
+        {"a GameError", 0, 7, "GameError", "game", 7},
+        {"a FatalGameError, caught as GameError", 1, 0, "FatalGameError", "fatal", 99},
+        {"another exception", 2, 0, "InvalidOperationException", "not a game error", -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Raiser::CodeOf(c.kind, c.code), c.caughtCode);
+        try
+        {
+            Raiser::Raise(c.kind, c.code);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const TavrecExceptionWrapper& thrown)
+        {
+            TavrecException* exception = thrown.GetException(); // caught as Exception
+            EXPECT_STREQ(exception->klass->name, c.className);
+            EXPECT_EQ(String::ToUtf8(exception->message), c.message);
+            EXPECT_TRUE(Class::HasParent(exception->klass, ClassOf<TavrecException>()));
+        }
+    }
+    auto error = New<GameError>(3);
+    EXPECT_EQ(error->code, 3);
+    EXPECT_EQ(error->message, nullptr);
+    EXPECT_EQ(ClassOf<GameError>()->parent, ClassOf<TavrecException>());
+    EXPECT_EQ(ClassOf<FatalGameError>()->parent, ClassOf<GameError>());
+}
+
+// An exception thrown at the bottom of a recursion through a generated static, instance or
+// virtual method, or a delegate, called from C++: its trace names the method at each level,
+// innermost first, and nothing else (every frame between is native).
+TEST(Traces, AThrowThroughGeneratedMethodsNamesEachLevelInnermostFirst)
+{
+    struct Case
+    {
+        const char* method;
+        std::function<void(int32_t)> call;
+    };
+    auto diver = New<Diver>();
+    const Case cases[] = {
+        {"DiveStatic", [](int32_t depth) { Diver::DiveStatic(depth); }},
+        {"Dive", [&](int32_t depth) { diver->Dive(depth); }},
+        {"DiveVirtual", [&](int32_t depth) { diver->DiveVirtual(depth); }},
+        {"DiveByDelegate", [&](int32_t depth) { Descent::New<&Diver::DiveByDelegate>(diver)->Invoke(depth); }},
+    };
+    for (const Case& c : cases)
+        for (int32_t depth : {0, 1, 10, 100, 300})
+        {
+            SCOPED_TRACE(std::string(c.method) + " at depth " + std::to_string(depth));
+            TavrecException* thrown = nullptr;
+            try
+            {
+                c.call(depth);
+            }
+            catch (const TavrecExceptionWrapper& wrapper)
+            {
+                thrown = wrapper.GetException();
+            }
+            ASSERT_NE(thrown, nullptr);
+            ASSERT_NE(thrown->traceIps, nullptr);
+            const int32_t frames = thrown->traceIps->maxLength;
+            const auto* methods = static_cast<const TavrecMethod* const*>(Array::GetElementAddress(thrown->traceIps, sizeof(void*), 0));
+            int32_t named = 0;
+            for (int32_t i = 0; i < frames; ++i)
+                named += std::strcmp(methods[i]->name, c.method) == 0 && methods[i]->declaringClass == ClassOf<Diver>() ? 1 : 0;
+            EXPECT_EQ(named, depth + 1);
+            EXPECT_EQ(frames, depth + 1);
+        }
 }

@@ -68,4 +68,63 @@ StringRef Words::OrNoneBody(StringRef word)
 {
     return word == nullptr ? u"none"_managed : word;
 }
+void GameError::CtorBody(int32_t givenCode, StringRef)
+{
+    code = givenCode;
+}
+void GameError::CtorBody(int32_t givenCode)
+{
+    code = givenCode;
+}
+void FatalGameError::CtorBody()
+{
+}
+
+void Raiser::RaiseBody(int32_t kind, int32_t code)
+{
+    if (kind == 0)
+        Exception::Throw(New<GameError>(code, u"game"_managed));
+    if (kind == 1)
+        Exception::Throw(New<FatalGameError>());
+    Exception::Throw(Exception::CreateInvalidOperation("not a game error"));
+}
+int32_t Raiser::CodeOfBody(int32_t kind, int32_t code)
+{
+    try
+    {
+        Raise(kind, code);
+    }
+    catch (const TavrecExceptionWrapper& thrown)
+    {
+        if (Ref<GameError> error = As<GameError>(thrown.GetException()))
+            return error->code;
+        return -1;
+    }
+    return -2;
+}
+
+void Diver::DiveStaticBody(int32_t depth)
+{
+    if (depth == 0)
+        Exception::Throw(Exception::CreateInvalidOperation("bottom"));
+    DiveStatic(depth - 1);
+}
+void Diver::Dive(int32_t depth)
+{
+    if (depth == 0)
+        Exception::Throw(Exception::CreateInvalidOperation("bottom"));
+    Dive(depth - 1);
+}
+void Diver::DiveVirtualBody(int32_t depth)
+{
+    if (depth == 0)
+        Exception::Throw(Exception::CreateInvalidOperation("bottom"));
+    DiveVirtual(depth - 1);
+}
+void Diver::DiveByDelegate(int32_t depth)
+{
+    if (depth == 0)
+        Exception::Throw(Exception::CreateInvalidOperation("bottom"));
+    Descent::New<&Diver::DiveByDelegate>(this)->Invoke(depth - 1);
+}
 }

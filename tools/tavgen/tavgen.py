@@ -1000,13 +1000,18 @@ class Generator:
 
     def generated_base(self, decl):
         """The base class whose generated constructor decl's constructors call: a class declared in
-        a .tav file, of this assembly or a referenced one (an extern runtime class has none)."""
+        a .tav file, of this assembly or a referenced one, or an extern runtime class that lists
+        constructors (its C++ type has their Ctor members, as Exception's)."""
         base = self.base_class(decl)
-        return base if decl.kind == "class" and base is not None and base.extern_native is None else None
+        if decl.kind != "class" or base is None:
+            return None
+        if base.extern_native is None or any(m.kind == "ctor" for m in base.members):
+            return base
+        return None
 
     def base_constructor(self, decl, member, line):
         """Checks that the base has a constructor that the given arguments can call."""
-        base = self.generated_base(decl)
+        base = self.base_class(decl) if decl.kind == "class" else None
         if base is None:
             return
         arguments = member.base_arguments if member is not None and member.base_arguments is not None else []
