@@ -170,3 +170,16 @@ TEST(Traces, AThrowThroughGeneratedMethodsNamesEachLevelInnermostFirst)
             EXPECT_EQ(frames, depth + 1);
         }
 }
+
+TEST(Literals, CSharpNumberLiteralsInInitialisersKeepTheirValues)
+{
+    auto tuning = New<Tuning>();
+    EXPECT_EQ(tuning->speed, 10.0f);
+    EXPECT_EQ(tuning->range, 1500.0f);
+    EXPECT_EQ(tuning->fraction, 0.25f);
+    EXPECT_EQ(tuning->weight, 2.0);
+    EXPECT_EQ(tuning->share, 0.5);
+    EXPECT_EQ(tuning->big, 5000000000LL);
+    EXPECT_EQ(tuning->mask, 255u);
+    EXPECT_EQ(static_cast<float>(Tuning::scale), 0.001f);
+}

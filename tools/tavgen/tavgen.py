@@ -48,7 +48,7 @@ TOKEN = re.compile(r"""
     (?P<space>\s+|//[^\n]*|/\*.*?\*/)
   | (?P<string>u?"(?:\\.|[^"\\\n])*")
   | (?P<char>u?'(?:\\.|[^'\\\n])+')
-  | (?P<number>0[xX][0-9a-fA-F]+[uUlL]*|\d+(?:\.\d+)?(?:[eE][+-]?\d+)?[fFdDmMuUlL]*)
+  | (?P<number>0[xX][0-9a-fA-F]+[uUlL]*|(?:\d+(?:\.\d+)?|\.\d+)(?:[eE][+-]?\d+)?[fFdDmMuUlL]*)
   | (?P<name>[A-Za-z_][A-Za-z_0-9]*)
   | (?P<punct>=>|::|\[|\]|[{}()<>,;:=.?&|+\-*/!~%^])
 """, re.S | re.X)
@@ -60,6 +60,22 @@ class Token:
 
     def __repr__(self):
         return f"{self.text!r}@{self.line}"
+
+
+def cpp_number(text, line, path):
+    """A C# number literal as C++ writes it: 10f is 10.0f, 2d and 2.5d are 2.0 and 2.5 (C++ has no
+    d suffix); hexadecimal, integer suffixes and 1.5e3f stay as they are."""
+    if text[:2] in ("0x", "0X"):
+        return text
+    digits, suffix = re.fullmatch(r"([0-9.eE+-]+?)([fFdDmMuUlL]*)", text).groups()
+    if suffix in ("m", "M"):
+        raise TavError(path, line, f"decimal literal {text}: the form has no decimal type")
+    is_real = "." in digits or "e" in digits or "E" in digits
+    if suffix in ("f", "F"):
+        return text if is_real else f"{digits}.0{suffix}"
+    if suffix in ("d", "D"):
+        return digits if is_real else f"{digits}.0"
+    return text
 
 
 def tokenize(path, text):
@@ -316,7 +332,7 @@ class Parser:
                 depth += 1
             elif token.text in (")", "]", "}"):
                 depth -= 1
-            parts.append(token.text)
+            parts.append(cpp_number(token.text, token.line, self.path) if token.kind == "number" else token.text)
             self.next()
         if not parts:
             raise self.error("expected an expression")
