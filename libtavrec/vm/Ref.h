@@ -222,6 +222,13 @@ public:
     {
     }
     operator Value() const { return m_Container->Get(m_Key); }
+    // A reference element where a base or an interface is expected (an object parameter, say).
+    template <class U>
+        requires(IsRef<Value>::value && !std::is_same_v<Ref<U>, Value> && std::is_convertible_v<Value, Ref<U>>)
+    operator Ref<U>() const
+    {
+        return m_Container->Get(m_Key);
+    }
     // A reference element also gives its raw pointer, as Ref does, for comparisons and T* locals.
     operator typename RefTarget<Value>::Type*() const
         requires IsRef<Value>::value

@@ -58,4 +58,17 @@ int32_t Roster::RankTotal(bool grow)
     }
     return total;
 }
+StringRef Roster::Describe(int32_t level, float speed)
+{
+    return corlib::Concat(u"Lv."_managed, level, u" x"_managed, speed, u' ', members->Count() > 0);
+}
+ObjectRef Roster::FirstMember()
+{
+    KindOf(members[0]); // an element as an object argument
+    return members[0];
+}
+StringRef Roster::KindOfBody(ObjectRef value)
+{
+    return value == nullptr ? nullptr : corlib::Concat(value);
+}
 }

@@ -5,6 +5,7 @@
 #include "tests/Tavrec/ThrownBy.h"
 
 #include "Managed/ClassLibrary/Reflection.h"
+#include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/Reflection.h"
@@ -186,4 +187,19 @@ TEST(CollectionForm, BodiesWalkWithForeach)
     EXPECT_EQ(ThrownBy([&] { roster->TraceTotal(true); }), "InvalidOperationException");
     EXPECT_EQ(ThrownBy([&] { roster->RankTotal(true); }), "InvalidOperationException");
     EXPECT_EQ(roster->members->Count(), 3) << "the walk stopped after the first add";
+}
+
+// What C# bodies write without thinking, as the form spells it: numbers, a Boolean and a char in
+// a concatenation, a list element where an object is expected.
+TEST(CollectionForm, NumbersConcatenateAndElementsPassAsObjects)
+{
+    auto roster = New<Roster>();
+    EXPECT_EQ(String::ToUtf8(roster->Describe(3, 1.5f)), "Lv.3 x1.5 False");
+    auto member = New<Member>(7);
+    roster->Join(member);
+    EXPECT_EQ(String::ToUtf8(roster->Describe(-12, 0.25f)), "Lv.-12 x0.25 True");
+    EXPECT_TRUE(ReferenceEquals(roster->FirstMember(), member));
+    EXPECT_EQ(String::ToUtf8(Roster::KindOf(member)), "Review.Form.Member");
+    EXPECT_EQ(Roster::KindOf(nullptr), nullptr);
+    EXPECT_EQ(String::ToUtf8(corlib::Concat(int64_t{5000000000}, u'!', 2.5, uint32_t{4000000000u}, nullptr)), "5000000000!2.54000000000");
 }
