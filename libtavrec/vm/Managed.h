@@ -61,9 +61,22 @@ using PointerAsRef = typename PointerAsRefOf<E>::Type;
 
 // A new instance of T after its constructor ran with the arguments (zeroed when T has none).
 [[noreturn]] void FailUndeclaredClass(const char* where);
+// Every generic instance New makes anywhere in the program is noted before main, so start-up
+// (Runtime::Initialize) names one that no assembly declares (a body's New<List<Ref<C>>>() without
+// `uses List<C>`) instead of the first New in a rare path.
+void NoteGenericInstanceUse(TavrecClass* klass, const char* where);
+std::string UndeclaredGenericInstances();
+template <class T>
+struct GenericInstanceUse
+{
+    static const char* Where() { return __PRETTY_FUNCTION__; }
+    static inline const bool noted = (NoteGenericInstanceUse(ClassOf<T>(), Where()), true);
+};
 template <class T, class... A>
 Ref<T> New(A&&... arguments)
 {
+    if constexpr (requires { &T::DescribeInstance; })
+        (void)GenericInstanceUse<T>::noted;
     static_assert(!kIsInterface<T>, "an interface has no instances: New<T> takes a class");
     if constexpr (requires { typename T::TavrecAbstractSelf; })
         static_assert(!std::is_same_v<typename T::TavrecAbstractSelf, T>, "an abstract class has no instances of its own: New<T> takes a class that is not abstract");
@@ -146,6 +159,9 @@ struct ArrayOf : TavrecArray
     }
     int32_t Length() const { return maxLength; }
     E* Data() { return reinterpret_cast<E*>(reinterpret_cast<char*>(this) + kArrayDataOffset); }
+    // foreach over an array: for (auto item : *items). An array's length never changes.
+    E* begin() { return Data(); }
+    E* end() { return Data() + maxLength; }
     // A reference element comes out as a Ref (PointerAsRef): the place itself for [], as Ref<T> and
     // T* are one word alike.
     PointerAsRef<E> Get(int32_t index) { return Data()[CheckIndex(index)]; }

@@ -183,3 +183,15 @@ TEST(Literals, CSharpNumberLiteralsInInitialisersKeepTheirValues)
     EXPECT_EQ(tuning->mask, 255u);
     EXPECT_EQ(static_cast<float>(Tuning::scale), 0.001f);
 }
+
+// Start-up names a generic instance that a New somewhere makes and no assembly declares; this
+// program's own are all declared (it started).
+TEST(GenericInstances, ThoseNoAssemblyDeclaresAreNamedAtStartUp)
+{
+    EXPECT_EQ(UndeclaredGenericInstances(), "");
+    static TavrecClass undeclared{}; // a record no registration filled, as an instance without its uses line has
+    NoteGenericInstanceUse(&undeclared, "New<List<Ref<Ghost>>>");
+    EXPECT_EQ(UndeclaredGenericInstances(), "New<List<Ref<Ghost>>>");
+    undeclared.name = "List`1"; // declared after all: no longer named
+    EXPECT_EQ(UndeclaredGenericInstances(), "");
+}
