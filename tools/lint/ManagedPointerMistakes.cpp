@@ -238,13 +238,4 @@ Task Finish(Ref<Unit> unit) // lint: coroutine-frame
 {
     co_return;
 }
-
-// A native callback's user data: the collector cannot follow a void*.
-void Register(void (*callback)(void*), void* userData);
-void OnEvent(void*);
-void Callbacks(Unit* unit, Ref<TavrecString> name)
-{
-    Register(&OnEvent, unit);                  // lint: void-cast
-    Register(&OnEvent, static_cast<void*>(name)); // lint: void-cast
-}
 }

@@ -12,10 +12,7 @@ embeds) kept anywhere else is freed while still in use. This lint reports such r
   exception       thrown or caught C++ exceptions (throw a class holding a gc::Root),
   native-new      memory from new, arrays included (use gc::ScannedVector or gc::Root),
   any             std::any (store a gc::Root),
-  coroutine-frame locals and parameters of coroutines (keep a gc::Root),
-  void-cast       a managed pointer passed as a void* argument (a native callback's user data: hand
-                  over a gc::Root the receiver owns; const void*, an address compared or hashed, is not
-                  reported).
+  coroutine-frame locals and parameters of coroutines (keep a gc::Root).
 Containers include owners of arrays (std::unique_ptr<T*[]>). A class template is checked as written
 and in each instantiation: a container of its parameter is reported in the template and where it
 is instantiated with a managed type. Placement new is not reported (the memory may be scanned).
@@ -71,7 +68,6 @@ MESSAGES = {
     "native-new": "managed pointer in memory from new: use gc::ScannedVector or gc::Root",
     "any": "managed pointer stored in a std::any: store a gc::Root",
     "coroutine-frame": "managed pointer in a coroutine, whose frame is unscanned heap memory: keep a gc::Root",
-    "void-cast": "managed pointer cast to void*, which the collector does not follow: hand over a gc::Root the receiver owns",
 }
 
 # Declarations are matched as spelled (template instantiations are skipped, so a template is
@@ -109,7 +105,7 @@ let holdsContainer classTemplateSpecializationDecl(has(fieldDecl(hasType(contain
 let holderUse qualType(anyOf(hasCanonicalType(recordType(hasDeclaration(holdsContainer))), references(holdsContainer), pointsTo(holdsContainer)))
 let anyStore functionDecl(anyOf(cxxMethodDecl(ofClass(hasName("::std::any"))), hasName("::std::make_any")), hasAnyTemplateArgument(refersToType(qualType(anyOf(slot, references(slot))))))
 match decl(local, eachOf(cxxRecordDecl(isLambda(), unless(hasDeclContext(functionDecl(isTemplateInstantiation()))), has(fieldDecl(hasType(slot)))).bind("lambda-capture"), fieldDecl(hasType(container), hasParent(classTemplateSpecializationDecl())).bind("container"), declaratorDecl(hasType(holderUse), unless(hasDeclContext(functionDecl(isImplicit())))).bind("container")))
-match stmt(local, eachOf(cxxConstructExpr(hasDeclaration(anyStore)).bind("any"), callExpr(callee(anyStore)).bind("any"), castExpr(hasType(qualType(hasCanonicalType(pointerType(pointee(qualType(voidType(), unless(isConstQualified()))))))), hasSourceExpression(ignoringImplicit(expr(hasType(reference)))), hasParent(callExpr()), unless(forFunction(isTemplateInstantiation()))).bind("void-cast")))
+match stmt(local, eachOf(cxxConstructExpr(hasDeclaration(anyStore)).bind("any"), callExpr(callee(anyStore)).bind("any")))
 """
 
 ALLOWED = "managed-pointer-lint: allowed"
