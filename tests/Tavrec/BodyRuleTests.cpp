@@ -46,30 +46,41 @@ TEST(TextEquality, AnIfChainOverTwentyWordsFindsEachBuiltWord)
 TEST(TextEquality, EqualityIsByTextAndNullEqualsOnlyNull)
 {
     StringRef literal = u"gold"_managed;
+    // A side is a literal's interned string ('L'), a string built at run time ('B') or null ('N').
+    const auto side = [](char kind, const char* text) -> StringRef {
+        if (kind == 'N')
+            return nullptr;
+        return kind == 'L' ? StringRef(String::Intern(Built(text))) : Built(text);
+    };
     struct Case
     {
         const char* name;
-        StringRef a, b;
+        char aKind;
+        const char* a;
+        char bKind;
+        const char* b;
         bool same;
     };
     const Case cases[] = {
-        {"a literal and a built string of its text", literal, Built("gold"), true},
-        {"two built strings of one text", Built("gold"), Built("gold"), true},
-        {"one string with itself", literal, literal, true},
-        {"texts of one length that differ", Built("gold"), Built("gald"), false},
-        {"a prefix", Built("gol"), Built("gold"), false},
-        {"two empty strings", Built(""), u""_managed, true},
-        {"null and null", nullptr, nullptr, true},
-        {"null and a string", nullptr, literal, false},
-        {"a string and null", Built(""), nullptr, false},
+        {"a literal and a built string of its text", 'L', "gold", 'B', "gold", true},
+        {"two built strings of one text", 'B', "gold", 'B', "gold", true},
+        {"one literal twice", 'L', "gold", 'L', "gold", true},
+        {"texts of one length that differ", 'B', "gold", 'B', "gald", false},
+        {"a prefix", 'B', "gol", 'B', "gold", false},
+        {"two empty strings", 'B', "", 'L', "", true},
+        {"null and null", 'N', "", 'N', "", true},
+        {"null and a string", 'N', "", 'L', "gold", false},
+        {"a string and null", 'B', "", 'N', "", false},
     };
-    for (const Case& c : cases)
+    for (const Case& row : cases)
     {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Words::Same(c.a, c.b), c.same);
-        EXPECT_EQ(Words::Differ(c.a, c.b), !c.same);
-        EXPECT_EQ(Words::Same(c.b, c.a), c.same);
-        EXPECT_EQ(c.a == c.b, c.same); // the same rule in native code through Ref
+        SCOPED_TRACE(row.name);
+        const StringRef a = side(row.aKind, row.a);
+        const StringRef b = side(row.bKind, row.b);
+        EXPECT_EQ(Words::Same(a, b), row.same);
+        EXPECT_EQ(Words::Differ(a, b), !row.same);
+        EXPECT_EQ(Words::Same(b, a), row.same);
+        EXPECT_EQ(a == b, row.same); // the same rule in native code through Ref
     }
     EXPECT_TRUE(Words::IsNull(nullptr));
     EXPECT_FALSE(Words::IsNull(Built("")));

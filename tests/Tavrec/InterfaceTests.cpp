@@ -93,31 +93,33 @@ TEST(Interfaces, DerivedInterfacesAreImplementedWithoutBeingListed)
     struct Case
     {
         const char* name;
-        Ref<ITop> top;
+        Ref<ITop> (*make)();
         int32_t first; // what Bottom answers; Middle and Top answer the next two numbers
     };
     const Case cases[] = {
-        {"Layered lists ITop only", New<Layered>(), 1},
-        {"Stacked lists ITop and IMiddle", New<Stacked>(), 11},
-        {"Forked meets IBottom through ITop and ISide", New<Forked>(), 21},
-        {"LayeredChild has them from its base", New<LayeredChild>(), 1},
+        {"Layered lists ITop only", [] { return Ref<ITop>(New<Layered>()); }, 1},
+        {"Stacked lists ITop and IMiddle", [] { return Ref<ITop>(New<Stacked>()); }, 11},
+        {"Forked meets IBottom through ITop and ISide", [] { return Ref<ITop>(New<Forked>()); }, 21},
+        {"LayeredChild has them from its base", [] { return Ref<ITop>(New<LayeredChild>()); }, 1},
     };
-    for (const Case& c : cases)
+    for (const Case& row : cases)
     {
-        SCOPED_TRACE(c.name);
-        Ref<IMiddle> middle = c.top;
+        SCOPED_TRACE(row.name);
+        const Ref<ITop> top = row.make();
+        const int32_t first = row.first;
+        Ref<IMiddle> middle = top;
         Ref<IBottom> bottom = middle;
-        Ref<IBottom> fromTop = c.top;
-        EXPECT_TRUE(ReferenceEquals(bottom, c.top) && ReferenceEquals(fromTop, c.top));
-        EXPECT_EQ(c.top->Top(), c.first + 2);
-        EXPECT_EQ(middle->Middle(), c.first + 1);
-        EXPECT_EQ(bottom->Bottom(), c.first);
-        EXPECT_EQ(fromTop->Bottom(), c.first);
-        EXPECT_TRUE(ReferenceEquals(As<IBottom>(c.top), c.top));
-        EXPECT_TRUE(ReferenceEquals(As<IMiddle>(bottom), c.top));
-        EXPECT_TRUE(Is<IBottom>(c.top) && Is<IMiddle>(bottom) && Is<ITop>(bottom));
-        EXPECT_EQ(Is<ISide>(bottom), c.first == 21);
-        EXPECT_EQ(As<IBottom>(c.top)->Bottom(), c.first);
+        Ref<IBottom> fromTop = top;
+        EXPECT_TRUE(ReferenceEquals(bottom, top) && ReferenceEquals(fromTop, top));
+        EXPECT_EQ(top->Top(), first + 2);
+        EXPECT_EQ(middle->Middle(), first + 1);
+        EXPECT_EQ(bottom->Bottom(), first);
+        EXPECT_EQ(fromTop->Bottom(), first);
+        EXPECT_TRUE(ReferenceEquals(As<IBottom>(top), top));
+        EXPECT_TRUE(ReferenceEquals(As<IMiddle>(bottom), top));
+        EXPECT_TRUE(Is<IBottom>(top) && Is<IMiddle>(bottom) && Is<ITop>(bottom));
+        EXPECT_EQ(Is<ISide>(bottom), first == 21);
+        EXPECT_EQ(As<IBottom>(top)->Bottom(), first);
     }
     Forked* forked = New<Forked>();
     Ref<ISide> side = forked;
