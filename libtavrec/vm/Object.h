@@ -97,6 +97,10 @@ struct TavrecException : TavrecObjectHeader
     // What an exception class of a .tav file reads as its parent, and the constructors it calls
     // with : base(...) (Runtime.tav); the runtime makes its own through Exception::Create*.
     using TavrecClassSelf = TavrecException;
+    // Exception.Message's slot (registered by the core library), which a generated class overrides
+    // with get_MessageBody; Exception::MessageOf calls it.
+    using get_MessageSignature = TavrecString*();
+    TavrecString* get_MessageBody();
     void Ctor() {}
     void Ctor(TavrecString* text) { message = text; }
     void Ctor(TavrecString* text, TavrecException* inner)

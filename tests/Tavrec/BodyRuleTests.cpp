@@ -136,6 +136,10 @@ TEST(ExceptionClasses, AGameErrorWithAFieldIsThrownAndCaughtByItsTypeAndAsExcept
     auto error = New<GameError>(3);
     EXPECT_EQ(error->code, 3);
     EXPECT_EQ(error->message, nullptr);
+    // Message through its slot: the override, the field by default, as the loggers read it.
+    EXPECT_EQ(String::ToUtf8(Exception::MessageOf(New<GameError>(7, u"no gold"_managed))), "no gold");
+    EXPECT_EQ(String::ToUtf8(Exception::MessageOf(New<FatalGameError>())), "fatal game error");
+    EXPECT_EQ(String::ToUtf8(Exception::MessageOf(Exception::CreateInvalidOperation("plain"))), "plain");
     EXPECT_EQ(ClassOf<GameError>()->parent, ClassOf<TavrecException>());
     EXPECT_EQ(ClassOf<FatalGameError>()->parent, ClassOf<GameError>());
 }

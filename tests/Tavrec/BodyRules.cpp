@@ -76,6 +76,13 @@ void GameError::CtorBody(int32_t givenCode)
 {
     code = givenCode;
 }
+// The slot's own signature, as an override of ToString has it: the string as a pointer.
+TavrecString* GameError::get_MessageBody()
+{
+    if (code >= 99)
+        return u"fatal game error"_managed;
+    return message;
+}
 void FatalGameError::CtorBody()
 {
 }

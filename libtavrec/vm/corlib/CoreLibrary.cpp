@@ -72,6 +72,11 @@ TavrecString* ManagedObject::ToStringBody()
 }
 }
 
+TavrecString* TavrecException::get_MessageBody()
+{
+    return message;
+}
+
 namespace tavrec::vm::corlib
 {
 ManagedAssembly& CoreLibrary()
@@ -389,6 +394,7 @@ ManagedClass<Nullable<int32_t>> s_NullableInt32(CoreLibrary(), "System", "Nullab
 void Exception_ctor(TavrecException*, const TavrecMethod*)
 {
 }
+const MemberRegistrar<TavrecException, &TavrecException::get_MessageBody, MemberKind::Virtual> s_ExceptionGetMessage{1, "get_Message"};
 ManagedClass<TavrecException> s_Exception(CoreLibrary(), "System", "Exception", [](ClassBuilder<TavrecException>& c) {
     c.Constructor(&Exception_ctor)
         .Field("trace_ips", &TavrecException::traceIps)
