@@ -10,4 +10,7 @@ namespace tavrec::vm::corlib
 [[noreturn]] void ThrowArgumentOutOfRange();
 [[noreturn]] void ThrowKeyNotFound();
 [[noreturn]] void ThrowDuplicateKey();
+// InvalidOperationException "Collection was modified; enumeration operation may not execute.": a
+// walk (foreach, ForEach) whose collection changed under it.
+[[noreturn]] void ThrowCollectionModified();
 }

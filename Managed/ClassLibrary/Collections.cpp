@@ -25,6 +25,10 @@ void ThrowDuplicateKey()
     Exception::Throw(
         Exception::CreateArgument(nullptr, "An element with the same key already exists in the dictionary."));
 }
+void ThrowCollectionModified()
+{
+    Exception::Throw(Exception::CreateInvalidOperation("Collection was modified; enumeration operation may not execute."));
+}
 
 void Hashtable::CtorBody()
 {

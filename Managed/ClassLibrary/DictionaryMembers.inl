@@ -55,14 +55,34 @@ void Clear()
     _freeList = -1;
     ++_version;
 }
-// Visits the entries in slot order: f(key, value).
+// Visits the entries in slot order: f(key, value). A change to the dictionary during the walk
+// throws InvalidOperationException at the next step, as C#'s enumerator does.
 template <class F>
 void ForEach(F f)
 {
-    for (int32_t entry = 0; entry < _used; ++entry)
-        if (_hashes->Data()[entry] >= 0)
-            f(_keys->Data()[entry], _values->Data()[entry]);
+    for (typename Entries::Iterator entry = begin(), last = end(); entry != last; ++entry)
+        f((*entry).Key, (*entry).Value);
 }
+// foreach (var pair in dictionary): for (auto pair : *dictionary), pair.Key and pair.Value (or
+// auto [key, value]), in slot order and checked as ForEach is.
+struct Pair
+{
+    PointerAsRef<TKey> Key;
+    PointerAsRef<TValue> Value;
+};
+using Entries = EnumerationOf<Dictionary, Pair>;
+typename Entries::Iterator begin() { return typename Entries::Iterator(this, -1).Next(); }
+typename Entries::Iterator end() { return typename Entries::Iterator(); }
+// The entry after `entry` (or the first for -1): its slot, or -1 at the end.
+int32_t NextEntry(int32_t entry) const
+{
+    while (++entry < _used)
+        if (_hashes->Data()[entry] >= 0)
+            return entry;
+    return -1;
+}
+Pair EntryAt(int32_t entry) { return Pair{_keys->Data()[entry], _values->Data()[entry]}; }
+int32_t Version() const { return _version; }
 
 private:
 static void CheckKey(TKey key)

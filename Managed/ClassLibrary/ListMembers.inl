@@ -42,6 +42,20 @@ int32_t IndexOf(T item)
     return -1;
 }
 bool Contains(T item) { return IndexOf(item) >= 0; }
+// foreach (var item in list): for (auto item : *list), checked as C#'s enumerator is
+// (CollectionWalk.h); ForEach(f) calls f(item) for each the same way, as List.ForEach does.
+using Items = EnumerationOf<List, PointerAsRef<T>>;
+typename Items::Iterator begin() { return typename Items::Iterator(this, -1).Next(); }
+typename Items::Iterator end() { return typename Items::Iterator(); }
+template <class F>
+void ForEach(F f)
+{
+    for (typename Items::Iterator item = begin(), last = end(); item != last; ++item)
+        f(*item);
+}
+int32_t NextEntry(int32_t position) const { return position + 1 < _size ? position + 1 : -1; }
+PointerAsRef<T> EntryAt(int32_t position) { return _items.Get()->Data()[position]; }
+int32_t Version() const { return _version; }
 void RemoveAt(int32_t index)
 {
     CheckIndex(index);

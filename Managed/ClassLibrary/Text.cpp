@@ -2,6 +2,7 @@
 
 #include "libtavrec/vm/corlib/CoreLibrary.h"
 #include "libtavrec/vm/corlib/NumberText.h"
+#include "libtavrec/vm/String.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,47 @@
 
 namespace tavrec::vm::corlib
 {
+TavrecString* ConcatPart(TavrecString* text)
+{
+    return text;
+}
+TavrecString* ConcatPart(std::nullptr_t)
+{
+    return nullptr;
+}
+TavrecString* ConcatObjectPart(TavrecObjectHeader* object)
+{
+    return object != nullptr ? static_cast<ManagedObject*>(object)->ToString() : nullptr;
+}
+TavrecString* ConcatBooleanPart(bool value)
+{
+    return value ? u"True"_managed : u"False"_managed;
+}
+TavrecString* ConcatPart(char16_t value)
+{
+    return String::NewFromUtf16(&value, 1);
+}
+TavrecString* ConcatPart(int32_t value)
+{
+    return FormatInt32(value);
+}
+TavrecString* ConcatPart(uint32_t value)
+{
+    return FormatInt64(value);
+}
+TavrecString* ConcatPart(int64_t value)
+{
+    return FormatInt64(value);
+}
+TavrecString* ConcatPart(float value)
+{
+    return FormatSingle(value);
+}
+TavrecString* ConcatPart(double value)
+{
+    return FormatDouble(value);
+}
+
 TavrecString* Concat(std::initializer_list<TavrecString*> parts)
 {
     int64_t total = 0;

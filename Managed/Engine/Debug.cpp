@@ -323,7 +323,7 @@ void StackTraceUtility::ExtractStringFromExceptionInternalBody(ObjectRef excepti
         const std::string own = ExceptionStackTrace(e);
         trace = trace.empty() ? own : own + "\n" + trace;
         text = tavrec::api::ClassName(tavrec::api::ObjectClass(e));
-        const std::string exceptionMessage = Utf8(e->message);
+        const std::string exceptionMessage = Utf8(tavrec::vm::Exception::MessageOf(e));
         if (!Trimmed(exceptionMessage).empty())
             text += ": " + exceptionMessage;
         if (e->innerException != nullptr)

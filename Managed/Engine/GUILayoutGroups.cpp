@@ -323,15 +323,6 @@ Ref<GUILayoutEntry> GUILayoutGroup::TakeEntry(float minWidth, float maxWidth, fl
 }
 namespace
 {
-bool SameText(TavrecString* a, TavrecString* b)
-{
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr || a->length != b->length)
-        return false;
-    return std::memcmp(a->chars, b->chars, sizeof(char16_t) * size_t(a->length)) == 0;
-}
-
 // What a measure of text in a style is a function of: the style's record and what its measured fields
 // hold, everything outside the record a measure reads (fonts, the text cache, the default and
 // built-in fonts), and the text. An image's size has no change signal, so content with an image is
@@ -357,7 +348,7 @@ struct MeasureKey
     bool KeptBy(GUILayoutEntry* e, GUIContent* content) const
     {
         return record != nullptr && e->m_MeasuredStyle.Get() == record && e->m_MeasuredVersion == version &&
-               e->m_MeasuredGeneration == generation && SameText(e->m_MeasuredText.Get(), content->m_Text.Get());
+               e->m_MeasuredGeneration == generation && e->m_MeasuredText == content->m_Text;
     }
 };
 }

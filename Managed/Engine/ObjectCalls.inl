@@ -25,3 +25,14 @@ struct Calls
         InternalCall<"OvrinEngine.Object::set_hideFlags(OvrinEngine.HideFlags)", void(Object*, HideFlags)>;
     using ToString = InternalCall<"OvrinEngine.Object::ToString()", TavrecString*(Object*)>;
 };
+
+// C#'s == and truth of a reference to an engine object in a body (Ref.h): a wrapper whose engine
+// object is gone counts as null, as op_Equality and op_Implicit answer.
+static bool ManagedEquals(const Object* a, const Object* b)
+{
+    return Calls::CompareBaseObjectsInternal::Call(const_cast<Object*>(a), const_cast<Object*>(b));
+}
+static bool ManagedIsNull(const Object* a)
+{
+    return a == nullptr || ManagedEquals(a, nullptr);
+}

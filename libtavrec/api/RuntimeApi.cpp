@@ -301,6 +301,10 @@ TavrecException* ExceptionCreateByName(const TavrecImage* image, const char* nam
 {
     return Exception::CreateByName(image, nameSpace, name, message);
 }
+TavrecString* ExceptionMessage(TavrecException* exception)
+{
+    return vm::Exception::MessageOf(exception);
+}
 
 void MonitorEnter(TavrecObjectHeader* object) { Monitor::EnterInfinite(object); }
 void MonitorExit(TavrecObjectHeader* object) { Monitor::Exit(object); }

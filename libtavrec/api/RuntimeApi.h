@@ -114,6 +114,8 @@ TavrecString* StringIntern(TavrecString* string);
 TavrecString* StringIsInterned(TavrecString* string);
 [[noreturn]] void ExceptionThrow(TavrecException* exception);
 TavrecException* ExceptionCreateByName(const TavrecImage* image, const char* nameSpace, const char* name, const char* message);
+// Exception.Message: the class's get_Message, which an exception class may override.
+TavrecString* ExceptionMessage(TavrecException* exception);
 void MonitorEnter(TavrecObjectHeader* object);
 void MonitorExit(TavrecObjectHeader* object);
 

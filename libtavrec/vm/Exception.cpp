@@ -4,6 +4,7 @@
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/StackTrace.h"
 #include "libtavrec/vm/String.h"
+#include "libtavrec/vm/ManagedClass.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,26 @@ void FillTrace(TavrecException* exception)
         slots[i] = methods[methods.size() - 1 - i]; // innermost first
     exception->traceIps = trace;
 }
+}
+
+TavrecString* MessageOf(TavrecException* exception)
+{
+    if (exception == nullptr)
+        return nullptr;
+    // A record made by hand without the Exception slot (a test's) answers its field.
+    const TavrecMethod* getter = &MethodRecord<&TavrecException::get_MessageBody>::record;
+    const TavrecClass* klass = exception->klass;
+    if (getter->slot == kNoSlot || klass->vtable == nullptr || getter->slot >= klass->vtableCount)
+        return exception->message;
+    // Loggers read it: an override that throws gives the field instead.
+    try
+    {
+        return VirtualCall<&TavrecException::get_MessageBody>::CallWith(exception);
+    }
+    catch (const TavrecExceptionWrapper&)
+    {
+        return exception->message;
+    }
 }
 
 void Throw(TavrecException* exception)

@@ -27,6 +27,10 @@ private:
 
 namespace tavrec::vm::Exception
 {
+// Exception.Message: the exception class's get_Message (the message field unless overridden; an
+// override that throws gives the field, as the readers are the loggers).
+TavrecString* MessageOf(TavrecException* exception);
+
 // Fills "trace_ips" when empty (a rethrown exception keeps its trace), then throws the wrapper.
 [[noreturn]] void Throw(TavrecException* exception);
 [[noreturn]] void ThrowNullReference();

@@ -189,6 +189,10 @@ using Parenthesized = typename ParenthesizedType<Signature>::Type;
     TAVREC_GENERATED_METHOD_DECLARED(Index, Result, Name, Parameters)
 #define TAVREC_GENERATED_STATIC_METHOD_DECLARED(Index, Result, Name, Parameters)                                              \
     TAVREC_MEMBER_REGISTRAR(Index, StaticMethod, (static_cast<Result(*) Parameters>(&TavrecSelf::Name)), nullptr)
+// The same for an entry Name calling Name##Body, whose frames stand for the method in traces.
+#define TAVREC_GENERATED_STATIC_BODY_DECLARED(Index, Result, Name, Parameters)                                                 \
+    TAVREC_MEMBER_REGISTRAR(Index, StaticMethod, (static_cast<Result(*) Parameters>(&TavrecSelf::Name)), nullptr,             \
+                            (static_cast<Result(*) Parameters>(&TavrecSelf::Name##Body)))
 // A static method: the author's body is Name##Body; the registered entry Name runs the class's
 // static constructor first when it has one.
 #define TAVREC_GENERATED_STATIC_ENTRY(Index, Result, Name, Parameters, Arguments)                                             \
@@ -198,11 +202,11 @@ using Parenthesized = typename ParenthesizedType<Signature>::Type;
         ::tavrec::vm::RunClassConstructor<TavrecSelf>();                                                                     \
         return Name##Body Arguments;                                                                                         \
     }                                                                                                                        \
-    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Index, Result, Name, Parameters)
+    TAVREC_GENERATED_STATIC_BODY_DECLARED(Index, Result, Name, Parameters)
 #define TAVREC_GENERATED_STATIC_METHOD(Index, Result, Name, Parameters, Arguments)                                            \
     static Result Name##Body Parameters;                                                                                     \
     [[gnu::always_inline]] static Result Name Parameters { return Name##Body Arguments; }                                   \
-    TAVREC_GENERATED_STATIC_METHOD_DECLARED(Index, Result, Name, Parameters)
+    TAVREC_GENERATED_STATIC_BODY_DECLARED(Index, Result, Name, Parameters)
 // void Ctor(parameters), written by the generator: New<T>(arguments) runs it.
 #define TAVREC_GENERATED_CONSTRUCTOR(Index, Parameters)                                                                       \
     void Ctor Parameters;                                                                                                    \

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace tavrec::vm
 {
@@ -48,6 +50,35 @@ bool MatchesBackwards(TavrecMulticastDelegate* run, const TavrecMulticastDelegat
     *before = run;
     return true;
 }
+}
+
+namespace
+{
+struct GenericInstanceUseRecord
+{
+    TavrecClass* klass;
+    const char* where;
+};
+// Filled before main by static initialisers; read once at start-up.
+std::vector<GenericInstanceUseRecord>& GenericInstanceUses()
+{
+    static std::vector<GenericInstanceUseRecord> uses;
+    return uses;
+}
+}
+
+void NoteGenericInstanceUse(TavrecClass* klass, const char* where)
+{
+    GenericInstanceUses().push_back({klass, where});
+}
+
+std::string UndeclaredGenericInstances()
+{
+    std::string found;
+    for (const GenericInstanceUseRecord& use : GenericInstanceUses())
+        if (use.klass->name == nullptr)
+            found += std::string(found.empty() ? "" : "; ") + use.where;
+    return found;
 }
 
 void FailUndeclaredClass(const char* where)

@@ -61,9 +61,22 @@ using PointerAsRef = typename PointerAsRefOf<E>::Type;
 
 // A new instance of T after its constructor ran with the arguments (zeroed when T has none).
 [[noreturn]] void FailUndeclaredClass(const char* where);
+// Every generic instance New makes anywhere in the program is noted before main, so start-up
+// (Runtime::Initialize) names one that no assembly declares (a body's New<List<Ref<C>>>() without
+// `uses List<C>`) instead of the first New in a rare path.
+void NoteGenericInstanceUse(TavrecClass* klass, const char* where);
+std::string UndeclaredGenericInstances();
+template <class T>
+struct GenericInstanceUse
+{
+    static const char* Where() { return __PRETTY_FUNCTION__; }
+    static inline const bool noted = (NoteGenericInstanceUse(ClassOf<T>(), Where()), true);
+};
 template <class T, class... A>
 Ref<T> New(A&&... arguments)
 {
+    if constexpr (requires { &T::DescribeInstance; })
+        (void)GenericInstanceUse<T>::noted;
     static_assert(!kIsInterface<T>, "an interface has no instances: New<T> takes a class");
     if constexpr (requires { typename T::TavrecAbstractSelf; })
         static_assert(!std::is_same_v<typename T::TavrecAbstractSelf, T>, "an abstract class has no instances of its own: New<T> takes a class that is not abstract");
@@ -99,6 +112,20 @@ Ref<T> As(TavrecObjectHeader* object)
 {
     return reinterpret_cast<T*>(Object::AsInstanceOf(object, ClassOf<T>()));
 }
+// The same of an interface reference, whose pointer is the object's address.
+template <class T, class I>
+    requires std::is_same_v<typename I::TavrecInterfaceSelf, I>
+Ref<T> As(Ref<I> object)
+{
+    return As<T>(reinterpret_cast<TavrecObjectHeader*>(object.Get()));
+}
+// C#'s `object is T`: a type test of the reference, whatever == means for the class (a wrapper of
+// a destroyed engine object is still its class).
+template <class T, class O>
+bool Is(O object)
+{
+    return As<T>(object).Get() != nullptr;
+}
 
 // A vector of E with checked access: an index outside [0, length) throws IndexOutOfRangeException
 // and a reference store of the wrong class ArrayTypeMismatchException.
@@ -132,6 +159,9 @@ struct ArrayOf : TavrecArray
     }
     int32_t Length() const { return maxLength; }
     E* Data() { return reinterpret_cast<E*>(reinterpret_cast<char*>(this) + kArrayDataOffset); }
+    // foreach over an array: for (auto item : *items). An array's length never changes.
+    E* begin() { return Data(); }
+    E* end() { return Data() + maxLength; }
     // A reference element comes out as a Ref (PointerAsRef): the place itself for [], as Ref<T> and
     // T* are one word alike.
     PointerAsRef<E> Get(int32_t index) { return Data()[CheckIndex(index)]; }
@@ -197,9 +227,11 @@ struct LiteralText
     Char units[N];
 };
 
-// u"text"_managed: the interned string of a literal, made on first use (one per literal).
+// u"text"_managed: the interned string of a literal, made on first use (one per literal). A
+// reference like every string a body holds, so `flag ? u"none"_managed : name` has one type and
+// `== u"x"_managed` compares text whatever the other side is.
 template <LiteralText Text>
-TavrecString* operator""_managed()
+Ref<TavrecString> operator""_managed()
 {
     static const StringLiteral literal(Text.units);
     return literal.Get();

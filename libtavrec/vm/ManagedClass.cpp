@@ -115,6 +115,7 @@ void TakePendingMembers(ClassDescription& d)
         ClassDescription::MethodEntry entry{member.record, {}};
         entry.method->name = member.name;
         entry.method->methodPointer = member.body;
+        entry.method->bodyCode = reinterpret_cast<uintptr_t>(member.bodyCode);
         entry.method->invoker = member.invoker;
         entry.method->flags = FlagsOf(member.kind);
         entry.method->slot = kNoSlot;

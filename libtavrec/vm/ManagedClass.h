@@ -32,6 +32,8 @@
 
 #include <atomic>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -92,10 +94,14 @@
     using TavrecFieldOwner = Self;                                                                                           \
     TAVREC_FIELD_LIST(__VA_ARGS__)
 
-// First in an interface (a struct deriving from tavrec::vm::Interface; classes list it as a C++ base).
-#define TAVREC_INTERFACE(Self)                                                                                                \
+// First in an interface (a struct deriving from tavrec::vm::Interface; classes list it as a C++ base),
+// naming the interfaces it extends: they are not its C++ bases (two interfaces extending a third
+// would give a class two of its subobjects, one off the object's address); Ref converts along them
+// (ExtendsInterface) and a class implementing it gets them as C++ bases of its own.
+#define TAVREC_INTERFACE(Self, ...)                                                                                           \
     using TavrecSelf = Self;                                                                                                 \
-    using TavrecInterfaceSelf = Self
+    using TavrecInterfaceSelf = Self;                                                                                        \
+    using TavrecExtends = ::tavrec::vm::InterfaceBases<__VA_ARGS__>
 
 // The interfaces a class implements, each also a C++ base of the class.
 #define TAVREC_INTERFACES(...) using TavrecInterfaces = ::tavrec::vm::InterfaceList<TavrecSelf __VA_OPT__(, ) __VA_ARGS__>;
@@ -123,8 +129,9 @@
 
 // The registrar type of member Index of the class, TavrecMember<Index>: naming it compiles nothing;
 // the file that defines the registrar object (TavrecMember<Index> x{Index, "Name"}) compiles it.
-#define TAVREC_MEMBER_REGISTRAR(Index, Kind, Body, Related)                                                                   \
-    using TAVREC_CAT(TavrecMember, Index) = ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind, Related>;
+#define TAVREC_MEMBER_REGISTRAR(Index, Kind, Body, Related, ...)                                                              \
+    using TAVREC_CAT(TavrecMember, Index) =                                                                                  \
+        ::tavrec::vm::MemberRegistrar<TavrecSelf, Body, ::tavrec::vm::MemberKind::Kind, Related __VA_OPT__(, ) __VA_ARGS__>;
 
 // A method: R Name(parameters). Static methods take no receiver. Plain C++ overloads may sit
 // beside it; the registered one is the one of this signature.
@@ -531,6 +538,7 @@ struct PendingMember
     TavrecInvoker invoker;
     void (*signature)(ClassDescription::MethodEntry&);
     const TavrecMethod* related;
+    const void* bodyCode; // TavrecMethod::bodyCode
 };
 void AddPendingMember(TavrecClass* klass, const PendingMember& member);
 
@@ -548,9 +556,32 @@ struct MissingBody<Slot, R (C::*)(P...)>
     static R Call(C* self, P..., const TavrecMethod* method) { ThrowMissingBody(ObjectOf(self), method); }
 };
 
+// The code address of a function or of a member function that is not C++-virtual (none of the
+// form's are): the Itanium ABI's member pointer is that address and an adjustment.
+template <auto Function>
+const void* CodeAddressOf()
+{
+    if constexpr (std::is_member_function_pointer_v<decltype(Function)>)
+    {
+        struct
+        {
+            uintptr_t address;
+            ptrdiff_t adjustment;
+        } parts;
+        static_assert(sizeof(parts) == sizeof(Function));
+        const auto function = Function;
+        std::memcpy(&parts, &function, sizeof(parts));
+        return (parts.address & 1) != 0 ? nullptr : reinterpret_cast<const void*>(parts.address);
+    }
+    else
+        return reinterpret_cast<const void*>(Function);
+}
+
 // Registers one member of Self with the class's pending members; Order (the member's index in its
-// class) keeps declaration order. Related is the slot an override or implementation replaces.
-template <class Self, auto Body, MemberKind Kind, auto Related = nullptr>
+// class) keeps declaration order. Related is the slot an override or implementation replaces;
+// BodyCode the function whose frames stand for the member in traces (Body unless the entry is a
+// generated one calling it, as a static method's calls NameBody).
+template <class Self, auto Body, MemberKind Kind, auto Related = nullptr, auto BodyCode = Body>
 struct MemberRegistrar
 {
     MemberRegistrar(int order, const char* name)
@@ -559,7 +590,9 @@ struct MemberRegistrar
         const TavrecMethod* related = nullptr;
         if constexpr (!std::is_null_pointer_v<decltype(Related)>)
             related = &MethodRecord<Related>::record;
-        PendingMember member{order, Kind, name, &MethodRecord<Body>::record, nullptr, nullptr, &FillSignature, related};
+        PendingMember member{order, Kind, name, &MethodRecord<Body>::record, nullptr, nullptr, &FillSignature, related, nullptr};
+        if constexpr (Kind != MemberKind::Abstract)
+            member.bodyCode = CodeAddressOf<BodyCode>();
         if constexpr (Kind == MemberKind::Abstract)
         {
             member.body = reinterpret_cast<TavrecMethodPointer>(&MissingBody<Body>::Call);

@@ -235,7 +235,10 @@ struct TavrecMethod
     uint8_t isInflated;
     uint32_t token;
     const void* const* genericSharingData;
-    uintptr_t reserved;
+    // The C++ function whose frames stand for the method in stack traces when it is called
+    // directly (a generated class's body: NameBody, or the method itself), beside methodPointer,
+    // the entry by-name calls take; 0 when only the entry runs it.
+    uintptr_t bodyCode;
     // Inflated: its TavrecGenericMethod; a generic definition: its TavrecGenericContainer.
     const void* genericMethodOrContainer;
     // Native code's entry into the method, for methods marked to be called back from native code.

@@ -217,7 +217,7 @@ struct Caches
     std::vector<TavrecClass*> genericClassTable;
     bool genericClassTableSorted = false;
 
-    std::vector<const TavrecMethod*> methodAddressTable;
+    std::vector<MetadataCache::MethodCode> methodAddressTable;
 };
 
 Caches& GetCaches()
@@ -530,25 +530,36 @@ void BuildMethodAddressTable()
 
 void SetMethodAddressTable(std::vector<const TavrecMethod*> methods)
 {
-    std::stable_sort(methods.begin(), methods.end(), [](const TavrecMethod* a, const TavrecMethod* b) {
-        return reinterpret_cast<uintptr_t>(a->methodPointer) < reinterpret_cast<uintptr_t>(b->methodPointer);
-    });
-    GetCaches().methodAddressTable = std::move(methods);
+    std::vector<MethodCode> table;
+    table.reserve(methods.size() * 2);
+    for (const TavrecMethod* method : methods)
+    {
+        table.push_back({reinterpret_cast<uintptr_t>(method->methodPointer), method, false});
+        if (method->bodyCode != 0 && method->bodyCode != reinterpret_cast<uintptr_t>(method->methodPointer))
+            table.push_back({method->bodyCode, method, true});
+    }
+    std::stable_sort(table.begin(), table.end(), [](const MethodCode& a, const MethodCode& b) { return a.address < b.address; });
+    GetCaches().methodAddressTable = std::move(table);
+}
+
+const MethodCode* FindMethodCode(const void* address)
+{
+    const std::vector<MethodCode>& table = GetCaches().methodAddressTable;
+    uintptr_t value = reinterpret_cast<uintptr_t>(address);
+    if (table.empty() || value < table.front().address)
+        return nullptr;
+    auto after = std::upper_bound(table.begin(), table.end(), value,
+                                  [](uintptr_t wanted, const MethodCode& code) { return wanted < code.address; });
+    // The end of the last method is unknown: beyond its start only its exact start is answered.
+    if (after == table.end() && value != table.back().address)
+        return nullptr;
+    return &*(after - 1);
 }
 
 const TavrecMethod* FindMethodByAddress(const void* address)
 {
-    const std::vector<const TavrecMethod*>& table = GetCaches().methodAddressTable;
-    uintptr_t value = reinterpret_cast<uintptr_t>(address);
-    if (table.empty() || value < reinterpret_cast<uintptr_t>(table.front()->methodPointer))
-        return nullptr;
-    auto after = std::upper_bound(table.begin(), table.end(), value, [](uintptr_t wanted, const TavrecMethod* method) {
-        return wanted < reinterpret_cast<uintptr_t>(method->methodPointer);
-    });
-    // The end of the last method is unknown: beyond its start only its exact start is answered.
-    if (after == table.end() && value != reinterpret_cast<uintptr_t>(table.back()->methodPointer))
-        return nullptr;
-    return *(after - 1);
+    const MethodCode* code = FindMethodCode(address);
+    return code != nullptr ? code->method : nullptr;
 }
 }
 

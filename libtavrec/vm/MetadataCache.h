@@ -83,8 +83,16 @@ std::vector<const TavrecMethod*> CollectMethodsWithCode();
 void BuildMethodAddressTable();
 void SetMethodAddressTable(std::vector<const TavrecMethod*> methods);
 // The method with the greatest code address not above address; null below the first or at or
-// beyond the last.
+// beyond the last. A method has two addresses where its body is a function of its own
+// (TavrecMethod::bodyCode): its entry's and its body's.
 const TavrecMethod* FindMethodByAddress(const void* address);
+struct MethodCode
+{
+    uintptr_t address;
+    const TavrecMethod* method;
+    bool body; // the address is the method's bodyCode, not its methodPointer
+};
+const MethodCode* FindMethodCode(const void* address);
 }
 
 namespace GenericMetadata

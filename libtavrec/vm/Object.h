@@ -30,6 +30,17 @@ struct TavrecString : TavrecObjectHeader
 {
     int32_t length; // UTF-16 units, the terminating 0 unit not counted
     char16_t chars[1];
+
+    // C#'s string ==: by text, null equal to null only (Ref's == reads these).
+    static bool ManagedEquals(const TavrecString* a, const TavrecString* b)
+    {
+        if (a == b)
+            return true;
+        if (a == nullptr || b == nullptr || a->length != b->length)
+            return false;
+        return std::memcmp(a->chars, b->chars, sizeof(char16_t) * static_cast<size_t>(a->length)) == 0;
+    }
+    static bool ManagedIsNull(const TavrecString* a) { return a == nullptr; }
 };
 
 struct TavrecArrayBounds
@@ -82,6 +93,21 @@ struct TavrecException : TavrecObjectHeader
     int32_t hresult;
     TavrecString* source;
     TavrecObjectHeader* data;
+
+    // What an exception class of a .tav file reads as its parent, and the constructors it calls
+    // with : base(...) (Runtime.tav); the runtime makes its own through Exception::Create*.
+    using TavrecClassSelf = TavrecException;
+    // Exception.Message's slot (registered by the core library), which a generated class overrides
+    // with get_MessageBody; Exception::MessageOf calls it.
+    using get_MessageSignature = TavrecString*();
+    TavrecString* get_MessageBody();
+    void Ctor() {}
+    void Ctor(TavrecString* text) { message = text; }
+    void Ctor(TavrecString* text, TavrecException* inner)
+    {
+        message = text;
+        innerException = inner;
+    }
 };
 
 // offsetof on these single-inheritance records is well defined on this compiler.

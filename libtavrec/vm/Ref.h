@@ -4,6 +4,7 @@
 // (System.IntPtr to the class library). Both are one word, so a field of either keeps the layout.
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -17,6 +18,43 @@ namespace Exception
 
 template <class C, class K>
 class ElementAccess;
+
+// C#'s == and truth of a reference of class T: its address by default. A class changes them for
+// itself and the classes below it with C++-only members `static bool ManagedEquals(const T* a,
+// const T* b)` (null-safe) and `static bool ManagedIsNull(const T* a)`: text for strings, a live
+// engine object for the engine API's Object (a wrapper of a destroyed one counts as null).
+template <class T>
+concept HasManagedEquality = requires(const T* a) {
+    { T::ManagedEquals(a, a) } -> std::same_as<bool>;
+    { T::ManagedIsNull(a) } -> std::same_as<bool>;
+};
+
+// The interfaces an interface extends (TAVREC_INTERFACE); ExtendsInterface<U, T> says whether U
+// extends T, directly or through others. An interface pointer is the object's address, so a
+// reference converts along them unchanged.
+template <class... I>
+struct InterfaceBases
+{
+};
+template <class U, class T>
+struct ExtendsInterface : std::false_type
+{
+};
+template <class T, class... I>
+struct ExtendsInterface<InterfaceBases<I...>, T> : std::bool_constant<((std::is_same_v<I, T> || ExtendsInterface<I, T>::value) || ...)>
+{
+};
+template <class U, class T>
+    requires requires { typename U::TavrecExtends; }
+struct ExtendsInterface<U, T> : ExtendsInterface<typename U::TavrecExtends, T>
+{
+};
+
+// C#'s object.ReferenceEquals: the addresses, whatever == means for the class.
+inline bool ReferenceEquals(const void* a, const void* b)
+{
+    return a == b;
+}
 
 template <class T>
 class Ref
@@ -36,6 +74,12 @@ public:
         : m_Object(other.Get())
     {
     }
+    template <class U>
+        requires(!std::is_convertible_v<U*, T*> && ExtendsInterface<U, T>::value)
+    Ref(Ref<U> other)
+        : m_Object(reinterpret_cast<T*>(other.Get()))
+    {
+    }
 
     T* operator->() const { return Checked(); }
     T& operator*() const { return *Checked(); }
@@ -48,6 +92,19 @@ public:
         return static_cast<U*>(m_Object);
     }
     T* Get() const { return m_Object; }
+
+    // if (x), !x, x == y, x != nullptr read as in C# (HasManagedEquality); ReferenceEquals and
+    // Get() compare addresses.
+    explicit operator bool() const { return !IsNull(m_Object); }
+    friend bool operator==(Ref a, Ref b) { return Equal(a.m_Object, b.m_Object); }
+    friend bool operator==(Ref a, std::nullptr_t) { return IsNull(a.m_Object); }
+    template <class P>
+        requires(std::is_pointer_v<P> && std::is_convertible_v<P, T*>)
+    friend bool operator==(Ref a, P b)
+    {
+        return Equal(a.m_Object, b);
+    }
+
     // items[i] on an array or a list (and a dictionary's items[key]) reads through Get and writes
     // through Set, so the index, the key and an array's element class are checked as those calls
     // check them; a null reference throws here.
@@ -62,6 +119,23 @@ public:
     }
 
 private:
+    static bool IsNull(const T* object)
+    {
+        static_assert(sizeof(T) > 0, "a reference is compared where its class is complete");
+        if constexpr (HasManagedEquality<T>)
+            return T::ManagedIsNull(object);
+        else
+            return object == nullptr;
+    }
+    static bool Equal(const T* a, const T* b)
+    {
+        static_assert(sizeof(T) > 0, "a reference is compared where its class is complete");
+        if constexpr (HasManagedEquality<T>)
+            return T::ManagedEquals(a, b);
+        else
+            return a == b;
+    }
+
     T* Checked() const
     {
         if (m_Object == nullptr) [[unlikely]]
@@ -148,6 +222,13 @@ public:
     {
     }
     operator Value() const { return m_Container->Get(m_Key); }
+    // A reference element where a base or an interface is expected (an object parameter, say).
+    template <class U>
+        requires(IsRef<Value>::value && !std::is_same_v<Ref<U>, Value> && std::is_convertible_v<Value, Ref<U>>)
+    operator Ref<U>() const
+    {
+        return m_Container->Get(m_Key);
+    }
     // A reference element also gives its raw pointer, as Ref does, for comparisons and T* locals.
     operator typename RefTarget<Value>::Type*() const
         requires IsRef<Value>::value

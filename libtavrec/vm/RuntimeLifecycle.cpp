@@ -9,6 +9,7 @@
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/ClassRecordCheck.h"
+#include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Domain.h"
 #include "libtavrec/vm/Exception.h"
@@ -97,6 +98,9 @@ void Runtime::Initialize(const char* domainName, const char* version)
     gc::Initialize();
     ClassRecordCheck::CheckAssembliesPresent({"mscorlib"});
     ClassRecordCheck::CheckLoadedClasses();
+    const std::string undeclared = UndeclaredGenericInstances();
+    if (!undeclared.empty())
+        FailStartup(("managed code makes generic instances no assembly declares (a uses line names them): " + undeclared).c_str());
     os::Thread::SetHooks({&RegisterStartedThread, &UnregisterStartedThread});
     InternalCalls::SetNotSupportedRaiser(&RaiseNotSupportedInternalCall);
     Monitor::SetHooks({&RaiseSynchronizationLock, &BeginMonitorWait, &EndMonitorWait});

@@ -9,6 +9,12 @@ namespace tavrec::vm::StackTrace
 {
 namespace
 {
+struct Walk
+{
+    std::vector<const TavrecMethod*> methods; // innermost first
+    bool lastWasBody = false;                 // the last method kept was seen at its body
+};
+
 // One native frame of the walk: keeps it when its code is a managed method's. The whole stack is
 // walked, however deep, so the outer managed methods of a deep native stack are kept too.
 _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* collected)
@@ -22,19 +28,25 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* collected)
     // The nearest method below an address is only right when the address is inside that method's
     // code: compare the enclosing function's start, so native frames are not taken for methods.
     void* start = _Unwind_FindEnclosingFunction(inside);
-    const TavrecMethod* method = MetadataCache::FindMethodByAddress(start != nullptr ? start : inside);
-    if (method != nullptr && reinterpret_cast<void*>(method->methodPointer) == start)
-        static_cast<std::vector<const TavrecMethod*>*>(collected)->push_back(method);
+    const MetadataCache::MethodCode* code = MetadataCache::FindMethodCode(start != nullptr ? start : inside);
+    if (code == nullptr || code->address != reinterpret_cast<uintptr_t>(start))
+        return _URC_NO_REASON;
+    Walk& walk = *static_cast<Walk*>(collected);
+    // A by-name call runs the entry, which calls the body: one call of the method, two frames.
+    const bool entryOfBodyJustSeen = !code->body && walk.lastWasBody && !walk.methods.empty() && walk.methods.back() == code->method;
+    if (!entryOfBodyJustSeen)
+        walk.methods.push_back(code->method);
+    walk.lastWasBody = code->body;
     return _URC_NO_REASON;
 }
 }
 
 std::vector<const TavrecMethod*> CaptureCurrent()
 {
-    std::vector<const TavrecMethod*> methods;
-    _Unwind_Backtrace(&VisitFrame, &methods);
-    std::reverse(methods.begin(), methods.end());
-    return methods;
+    Walk walk;
+    _Unwind_Backtrace(&VisitFrame, &walk);
+    std::reverse(walk.methods.begin(), walk.methods.end());
+    return std::move(walk.methods);
 }
 
 bool GetFrameAt(int32_t level, const TavrecMethod** method)

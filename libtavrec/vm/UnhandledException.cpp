@@ -4,6 +4,7 @@
 
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Domain.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Lookup.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/Type.h"
@@ -48,8 +49,8 @@ std::string Text(const TavrecString* string)
 void Log(TavrecException* exception)
 {
     std::string text = "Unhandled Exception: " + Type::GetName(&exception->klass->byValueType, kTypeNameFull);
-    if (exception->message != nullptr)
-        text += ": " + Text(exception->message);
+    if (TavrecString* message = Exception::MessageOf(exception))
+        text += ": " + Text(message);
     text += '\n';
     if (exception->traceIps != nullptr)
     {

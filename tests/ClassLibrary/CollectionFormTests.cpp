@@ -5,12 +5,14 @@
 #include "tests/Tavrec/ThrownBy.h"
 
 #include "Managed/ClassLibrary/Reflection.h"
+#include "Managed/ClassLibrary/Text.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/Reflection.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -119,4 +121,85 @@ TEST(CollectionForm, ClassLibraryGenericDelegatesCallAndCheckTheirSignature)
     EXPECT_EQ(roster->members->Count(), 2);
     corlib::SystemType* ints = corlib::TypeOfObject(corlib::Action<int32_t>::New<&Roster::FillSlots>(roster).Get());
     EXPECT_EQ(ThrownBy([&] { corlib::DelegateCreateDelegate(ints, roster.Get(), info); }), "ArgumentException");
+}
+
+// foreach over a list or a dictionary (for over *list, ForEach) throws InvalidOperationException
+// when the collection changes during the walk, at the step after the change, as C#'s enumerator
+// does; a walk without a change visits every item once; an index loop sees the change.
+TEST(CollectionForm, AWalkThrowsWhenItsCollectionChanges)
+{
+    using Ints = corlib::List<int32_t>;
+    using Ranks = corlib::Dictionary<Ref<TavrecString>, int32_t>;
+    const auto list = [] {
+        Ref<Ints> list = New<Ints>();
+        for (int32_t i = 1; i <= 3; ++i)
+            list->Add(i);
+        return list;
+    };
+    const auto ranks = [] {
+        Ref<Ranks> ranks = New<Ranks>();
+        ranks->Add(u"a"_managed, 1);
+        ranks->Add(u"b"_managed, 2);
+        ranks->Add(u"c"_managed, 3);
+        return ranks;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<int32_t()> walk; // the sum of what the walk saw before it stopped
+        const char* thrown;
+        int32_t seen;
+    };
+    const Case cases[] = {
+        {"a list walk without a change", [&] { int32_t s = 0; for (int32_t x : *list()) s += x; return s; }, "nothing", 6},
+        {"an empty list", [&] { int32_t s = 0; for (int32_t x : *New<Ints>()) s += x; return s; }, "nothing", 0},
+        {"an add during a list walk", [&] { Ref<Ints> l = list(); int32_t s = 0; for (int32_t x : *l) { s += x; l->Add(9); } return s; }, "InvalidOperationException", 1},
+        {"a removal at the last item", [&] { Ref<Ints> l = list(); int32_t s = 0; for (int32_t x : *l) { s += x; if (x == 3) l->RemoveAt(0); } return s; }, "InvalidOperationException", 6},
+        {"a set during ForEach", [&] { Ref<Ints> l = list(); int32_t s = 0; l->ForEach([&](int32_t x) { s += x; l->Set(0, 5); }); return s; }, "InvalidOperationException", 1},
+        {"a clear during ForEach", [&] { Ref<Ints> l = list(); int32_t s = 0; l->ForEach([&](int32_t x) { s += x; l->Clear(); }); return s; }, "InvalidOperationException", 1},
+        {"an index loop adding", [&] { Ref<Ints> l = list(); int32_t s = 0; for (int32_t i = 0; i < l->Count() && i < 5; ++i) { s += l[i]; l->Add(1); } return s; }, "nothing", 8},
+        {"a dictionary walk without a change", [&] { int32_t s = 0; for (auto [key, value] : *ranks()) s += value; return s; }, "nothing", 6},
+        {"an add during ForEach", [&] { Ref<Ranks> r = ranks(); int32_t s = 0; r->ForEach([&](StringRef, int32_t v) { s += v; r->Set(u"d"_managed, 4); }); return s; }, "InvalidOperationException", 1},
+        {"a removal during a dictionary walk", [&] { Ref<Ranks> r = ranks(); int32_t s = 0; for (auto pair : *r) { s += pair.Value; r->Remove(pair.Key); } return s; }, "InvalidOperationException", 1},
+        {"a clear during ForEach", [&] { Ref<Ranks> r = ranks(); int32_t s = 0; r->ForEach([&](StringRef, int32_t v) { s += v; r->Clear(); }); return s; }, "InvalidOperationException", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t seen = -1;
+        std::string message;
+        EXPECT_EQ(ThrownBy([&] { seen = c.walk(); }, &message), c.thrown);
+        if (std::string(c.thrown) == "nothing")
+            EXPECT_EQ(seen, c.seen);
+        else
+            EXPECT_EQ(message, "Collection was modified; enumeration operation may not execute.");
+    }
+}
+
+// The same from bodies written in the form: a walk that adds throws, one that does not sums.
+TEST(CollectionForm, BodiesWalkWithForeach)
+{
+    auto roster = New<Roster>();
+    roster->Join(New<Member>(7));
+    roster->Join(New<Member>(3));
+    EXPECT_EQ(roster->TraceTotal(false), 10);
+    EXPECT_EQ(roster->RankTotal(false), 3);
+    EXPECT_EQ(ThrownBy([&] { roster->TraceTotal(true); }), "InvalidOperationException");
+    EXPECT_EQ(ThrownBy([&] { roster->RankTotal(true); }), "InvalidOperationException");
+    EXPECT_EQ(roster->members->Count(), 3) << "the walk stopped after the first add";
+}
+
+// What C# bodies write without thinking, as the form spells it: numbers, a Boolean and a char in
+// a concatenation, a list element where an object is expected.
+TEST(CollectionForm, NumbersConcatenateAndElementsPassAsObjects)
+{
+    auto roster = New<Roster>();
+    EXPECT_EQ(String::ToUtf8(roster->Describe(3, 1.5f)), "Lv.3 x1.5 False");
+    auto member = New<Member>(7);
+    roster->Join(member);
+    EXPECT_EQ(String::ToUtf8(roster->Describe(-12, 0.25f)), "Lv.-12 x0.25 True");
+    EXPECT_TRUE(ReferenceEquals(roster->FirstMember(), member));
+    EXPECT_EQ(String::ToUtf8(Roster::KindOf(member)), "Review.Form.Member");
+    EXPECT_EQ(Roster::KindOf(nullptr), nullptr);
+    EXPECT_EQ(String::ToUtf8(corlib::Concat(int64_t{5000000000}, u'!', 2.5, uint32_t{4000000000u}, nullptr)), "5000000000!2.54000000000");
 }

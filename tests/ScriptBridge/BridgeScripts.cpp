@@ -204,3 +204,31 @@ void Settings::OnDisable() { BridgeEvents().push_back("Settings.OnDisable"); }
 void Settings::OnDestroy() { BridgeEvents().push_back("Settings.OnDestroy"); }
 void PlainSettings::Awake() { BridgeEvents().push_back("PlainSettings.Awake"); }
 }
+
+namespace bridgetest
+{
+bool TargetChecks::IsNullBody(Ref<ovrinengine::Object> target)
+{
+    return target == nullptr;
+}
+bool TargetChecks::IsNotNullBody(Ref<ovrinengine::Object> target)
+{
+    return target != nullptr;
+}
+bool TargetChecks::TestsBody(Ref<ovrinengine::GameObject> target)
+{
+    if (target)
+        return true;
+    return false;
+}
+bool TargetChecks::SameBody(Ref<ovrinengine::Object> a, Ref<ovrinengine::Object> b)
+{
+    return a == b;
+}
+StringRef TargetChecks::NameOrGoneBody(Ref<ovrinengine::GameObject> target)
+{
+    if (target == nullptr)
+        return u"gone"_managed;
+    return target->get_name();
+}
+}

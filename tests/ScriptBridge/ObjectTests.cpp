@@ -93,7 +93,23 @@ TEST_F(ObjectTest, EqualityCountsDestroyedAndNullReferencesAsNull)
         EXPECT_EQ(engine::Object::op_Equality(refs[row.x].Get(), refs[row.y].Get()), row.equal) << row.name;
         EXPECT_EQ(engine::Object::op_Inequality(refs[row.x].Get(), refs[row.y].Get()), !row.equal)
             << row.name;
+        // A body's == and != on the references (Ref) give the same, and so does native code's.
+        EXPECT_EQ(bridgetest::TargetChecks::Same(refs[row.x].Get(), refs[row.y].Get()), row.equal) << row.name;
+        EXPECT_EQ(Ref<engine::Object>(refs[row.x].Get()) == Ref<engine::Object>(refs[row.y].Get()), row.equal)
+            << row.name;
     }
+    // A body's null tests: a destroyed object is null as op_Implicit says, an object of a
+    // destroyed one is still its class (Is), and ReferenceEquals still sees the wrapper.
+    for (int x : {kNull, kLive, kSameID, kDestroyed})
+    {
+        const bool alive = x == kLive || x == kSameID;
+        engine::Object* target = refs[x].Get();
+        EXPECT_EQ(bridgetest::TargetChecks::IsNull(target), !alive) << x;
+        EXPECT_EQ(bridgetest::TargetChecks::IsNotNull(target), alive) << x;
+        EXPECT_EQ(static_cast<bool>(Ref<engine::Object>(target)), alive) << x;
+        EXPECT_EQ(tavrec::vm::Is<engine::Object>(target), x != kNull) << x;
+    }
+    EXPECT_FALSE(tavrec::vm::ReferenceEquals(destroyed, nullptr));
     EXPECT_TRUE(engine::Object::op_Implicit(live));
     EXPECT_FALSE(engine::Object::op_Implicit(destroyed));
     EXPECT_FALSE(engine::Object::op_Implicit(nullptr));
@@ -109,6 +125,20 @@ TEST_F(ObjectTest, EqualityCountsDestroyedAndNullReferencesAsNull)
     EXPECT_EQ(destroyed->GetInstanceID(), destroyedID);
     EXPECT_EQ(destroyed->GetHashCode(), destroyedID);
     EXPECT_EQ(live->GetHashCode(), liveObject.GetInstanceID());
+}
+
+// The guard scripts write, `if (target == null) return;`, stops at a destroyed game object.
+TEST_F(ObjectTest, ABodysGuardStopsAtADestroyedGameObject)
+{
+    GameObject& liveObject = MakeGameObject("hero");
+    tavrec::gc::Root<engine::GameObject> live(static_cast<engine::GameObject*>(Managed(&liveObject)));
+    tavrec::gc::Root<engine::GameObject> destroyed(static_cast<engine::GameObject*>(Destroyed("boss")));
+    EXPECT_EQ(Utf8(bridgetest::TargetChecks::NameOrGone(live.Get())), "hero");
+    EXPECT_EQ(Utf8(bridgetest::TargetChecks::NameOrGone(destroyed.Get())), "gone");
+    EXPECT_EQ(Utf8(bridgetest::TargetChecks::NameOrGone(nullptr)), "gone");
+    EXPECT_TRUE(bridgetest::TargetChecks::Tests(live.Get()));
+    EXPECT_FALSE(bridgetest::TargetChecks::Tests(destroyed.Get()));
+    EXPECT_FALSE(bridgetest::TargetChecks::Tests(nullptr));
 }
 
 TEST_F(ObjectTest, InstantiateRefusesNullAndDestroyedSourcesAndNamesTheClone)

@@ -57,4 +57,45 @@ int32_t Square::CornersBody()
 {
     return 4;
 }
+
+int32_t Layered::BottomBody()
+{
+    return 1;
+}
+int32_t Layered::MiddleBody()
+{
+    return 2;
+}
+int32_t Layered::TopBody()
+{
+    return 3;
+}
+int32_t Stacked::BottomBody()
+{
+    return 11;
+}
+int32_t Stacked::MiddleBody()
+{
+    return 12;
+}
+int32_t Stacked::TopBody()
+{
+    return 13;
+}
+int32_t Forked::BottomBody()
+{
+    return 21;
+}
+int32_t Forked::MiddleBody()
+{
+    return 22;
+}
+int32_t Forked::TopBody()
+{
+    return 23;
+}
+int32_t Forked::SideBody()
+{
+    return 24;
+}
 }

@@ -86,6 +86,53 @@ TEST(Interfaces, EachOfThreeInterfacesReachesItsOwnBody)
     EXPECT_EQ(As<ICounted>(tile)->Count(1), 4);
 }
 
+// A class listing only ITop implements IMiddle and IBottom too: C++ conversions, references
+// converted along the interfaces, As<I> and Is<I>, and calls through each reach the class's bodies.
+TEST(Interfaces, DerivedInterfacesAreImplementedWithoutBeingListed)
+{
+    struct Case
+    {
+        const char* name;
+        Ref<ITop> (*make)();
+        int32_t first; // what Bottom answers; Middle and Top answer the next two numbers
+    };
+    const Case cases[] = {
+        {"Layered lists ITop only", [] { return Ref<ITop>(New<Layered>()); }, 1},
+        {"Stacked lists ITop and IMiddle", [] { return Ref<ITop>(New<Stacked>()); }, 11},
+        {"Forked meets IBottom through ITop and ISide", [] { return Ref<ITop>(New<Forked>()); }, 21},
+        {"LayeredChild has them from its base", [] { return Ref<ITop>(New<LayeredChild>()); }, 1},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const Ref<ITop> top = row.make();
+        const int32_t first = row.first;
+        Ref<IMiddle> middle = top;
+        Ref<IBottom> bottom = middle;
+        Ref<IBottom> fromTop = top;
+        EXPECT_TRUE(ReferenceEquals(bottom, top) && ReferenceEquals(fromTop, top));
+        EXPECT_EQ(top->Top(), first + 2);
+        EXPECT_EQ(middle->Middle(), first + 1);
+        EXPECT_EQ(bottom->Bottom(), first);
+        EXPECT_EQ(fromTop->Bottom(), first);
+        EXPECT_TRUE(ReferenceEquals(As<IBottom>(top), top));
+        EXPECT_TRUE(ReferenceEquals(As<IMiddle>(bottom), top));
+        EXPECT_TRUE(Is<IBottom>(top) && Is<IMiddle>(bottom) && Is<ITop>(bottom));
+        EXPECT_EQ(Is<ISide>(bottom), first == 21);
+        EXPECT_EQ(As<IBottom>(top)->Bottom(), first);
+    }
+    Forked* forked = New<Forked>();
+    Ref<ISide> side = forked;
+    EXPECT_EQ(Ref<IBottom>(side)->Bottom(), 21);
+    EXPECT_EQ(side->Side(), 24);
+    EXPECT_EQ((InterfaceBaseOffset<Forked, IBottom>()), 0);
+    EXPECT_EQ((InterfaceBaseOffset<Forked, ISide>()), 0);
+    EXPECT_EQ((InterfaceBaseOffset<Layered, IMiddle>()), 0);
+    EXPECT_EQ(ClassRecordCheck::FindProblem(ClassOf<Forked>()), "");
+    EXPECT_FALSE(Is<IBottom>(New<Stranger>()));
+    EXPECT_EQ(As<IMiddle>(New<Stranger>()), nullptr);
+}
+
 TEST(Interfaces, BasesAtTheObjectAddressPassTheLayoutCheck)
 {
     EXPECT_EQ((InterfaceBaseOffset<Tile, IShape>()), 0);

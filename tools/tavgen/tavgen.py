@@ -48,7 +48,7 @@ TOKEN = re.compile(r"""
     (?P<space>\s+|//[^\n]*|/\*.*?\*/)
   | (?P<string>u?"(?:\\.|[^"\\\n])*")
   | (?P<char>u?'(?:\\.|[^'\\\n])+')
-  | (?P<number>0[xX][0-9a-fA-F]+[uUlL]*|\d+(?:\.\d+)?(?:[eE][+-]?\d+)?[fFdDmMuUlL]*)
+  | (?P<number>0[xX][0-9a-fA-F]+[uUlL]*|(?:\d+(?:\.\d+)?|\.\d+)(?:[eE][+-]?\d+)?[fFdDmMuUlL]*)
   | (?P<name>[A-Za-z_][A-Za-z_0-9]*)
   | (?P<punct>=>|::|\[|\]|[{}()<>,;:=.?&|+\-*/!~%^])
 """, re.S | re.X)
@@ -60,6 +60,22 @@ class Token:
 
     def __repr__(self):
         return f"{self.text!r}@{self.line}"
+
+
+def cpp_number(text, line, path):
+    """A C# number literal as C++ writes it: 10f is 10.0f, 2d and 2.5d are 2.0 and 2.5 (C++ has no
+    d suffix); hexadecimal, integer suffixes and 1.5e3f stay as they are."""
+    if text[:2] in ("0x", "0X"):
+        return text
+    digits, suffix = re.fullmatch(r"([0-9.eE+-]+?)([fFdDmMuUlL]*)", text).groups()
+    if suffix in ("m", "M"):
+        raise TavError(path, line, f"decimal literal {text}: the form has no decimal type")
+    is_real = "." in digits or "e" in digits or "E" in digits
+    if suffix in ("f", "F"):
+        return text if is_real else f"{digits}.0{suffix}"
+    if suffix in ("d", "D"):
+        return digits if is_real else f"{digits}.0"
+    return text
 
 
 def tokenize(path, text):
@@ -316,7 +332,7 @@ class Parser:
                 depth += 1
             elif token.text in (")", "]", "}"):
                 depth -= 1
-            parts.append(token.text)
+            parts.append(cpp_number(token.text, token.line, self.path) if token.kind == "number" else token.text)
             self.next()
         if not parts:
             raise self.error("expected an expression")
@@ -781,6 +797,26 @@ class Generator:
         for extended in self.interfaces(interface):
             yield from self.all_interfaces(extended)
 
+    def implemented_interfaces(self, decl):
+        """Every interface decl implements, its own list's and those they extend, once each."""
+        found = []
+        for interface in self.interfaces(decl):
+            for each in self.all_interfaces(interface):
+                if each not in found:
+                    found.append(each)
+        return found
+
+    def cpp_interfaces(self, decl):
+        """The interfaces that are C++ bases of class or struct decl: every one it implements (C#
+        implements those its interfaces extend too), less those a base class has already (listing
+        one again is accepted and changes nothing), in the order of its list."""
+        inherited = []
+        parent = self.base_class(decl) if decl.kind == "class" else None
+        while parent is not None:
+            inherited += self.implemented_interfaces(parent)
+            parent = self.base_class(parent)
+        return [each for each in self.implemented_interfaces(decl) if each not in inherited]
+
     def slot_of(self, decl, name):
         """The class in decl's parents that first declares a virtual slot of that name."""
         for parent in self.members_of(decl)[1:]:
@@ -980,13 +1016,18 @@ class Generator:
 
     def generated_base(self, decl):
         """The base class whose generated constructor decl's constructors call: a class declared in
-        a .tav file, of this assembly or a referenced one (an extern runtime class has none)."""
+        a .tav file, of this assembly or a referenced one, or an extern runtime class that lists
+        constructors (its C++ type has their Ctor members, as Exception's)."""
         base = self.base_class(decl)
-        return base if decl.kind == "class" and base is not None and base.extern_native is None else None
+        if decl.kind != "class" or base is None:
+            return None
+        if base.extern_native is None or any(m.kind == "ctor" for m in base.members):
+            return base
+        return None
 
     def base_constructor(self, decl, member, line):
         """Checks that the base has a constructor that the given arguments can call."""
-        base = self.generated_base(decl)
+        base = self.base_class(decl) if decl.kind == "class" else None
         if base is None:
             return
         arguments = member.base_arguments if member is not None and member.base_arguments is not None else []
@@ -1312,16 +1353,17 @@ class Emitter(Generator):
             bases.append(self.checker.pointee(decl.bases[0], decl.outer) if parent is not None and decl.bases and
                          self.checker.decl_of(decl.bases[0], decl.outer) is parent else parent.cpp_name())
         interfaces = self.interfaces(decl)
-        interface_names = [self.checker.pointee(ref, decl.outer) for ref in decl.bases
-                           if self.checker.decl_of(ref, decl.outer).kind == "interface"]
-        if decl.kind != "interface":
+        if decl.kind == "interface":
+            interface_names = [each.cpp_name() for each in interfaces]
+        else:
+            interface_names = [each.cpp_name() for each in self.cpp_interfaces(decl)]
             bases += interface_names
         lines = [f"{self.template_prefix(decl)}struct {name}" + (" : " + ", ".join(bases) if bases else "") + "\n{"]
         for nested in decl.nested:
             lines.append("    " + self.forward(nested).replace("\n", "\n    "))
         statics_after = False
         if decl.kind == "interface":
-            lines.append(f"    TAVREC_INTERFACE({own});")
+            lines.append(f"    TAVREC_INTERFACE({own}{''.join(', ' + n for n in interface_names)});")
         else:
             fields = self.field_list(decl, scope, False)
             macro = "TAVREC_STRUCT_FIELDS" if decl.kind == "struct" else "TAVREC_FIELDS"

@@ -537,8 +537,8 @@ void LogScriptSerializationException(TavrecException* exception, const char* dur
     {
         message += ": ";
         message += api::ClassName(api::ObjectClass(exception));
-        if (exception->message != nullptr)
-            message += ": " + utils::Utf8::FromUtf16(api::StringChars(exception->message), api::StringLength(exception->message));
+        if (TavrecString* text = api::ExceptionMessage(exception))
+            message += ": " + utils::Utf8::FromUtf16(api::StringChars(text), api::StringLength(text));
     }
     ErrorString(message.c_str());
 }

@@ -72,6 +72,11 @@ TavrecString* ManagedObject::ToStringBody()
 }
 }
 
+TavrecString* TavrecException::get_MessageBody()
+{
+    return message;
+}
+
 namespace tavrec::vm::corlib
 {
 ManagedAssembly& CoreLibrary()
@@ -402,6 +407,7 @@ OVRIN_NULLABLE_INSTANCE(double, Double)
 void Exception_ctor(TavrecException*, const TavrecMethod*)
 {
 }
+const MemberRegistrar<TavrecException, &TavrecException::get_MessageBody, MemberKind::Virtual> s_ExceptionGetMessage{1, "get_Message"};
 ManagedClass<TavrecException> s_Exception(CoreLibrary(), "System", "Exception", [](ClassBuilder<TavrecException>& c) {
     c.Constructor(&Exception_ctor)
         .Field("trace_ips", &TavrecException::traceIps)

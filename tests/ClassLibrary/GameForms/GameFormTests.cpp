@@ -1,6 +1,7 @@
 // The game classes in the managed-code form run as their C# references do: a message through its
 // encoder and decoder, a data table read from CSV text, screens opened, stacked and closed.
 
+#include "tests/ClassLibrary/GameForms/HeroScreen.tav.h"
 #include "tests/ClassLibrary/GameForms/ReqServer.tav.h"
 #include "tests/ClassLibrary/GameForms/Screens.tav.h"
 #include "tests/ClassLibrary/GameForms/ShopTable.tav.h"
@@ -255,4 +256,38 @@ TEST(GameFormsScreens, OpenStackAndClose)
     EXPECT_EQ(Text(bag->invoked.Get()), "AutoDestory");
     manager->OnDestroy();
     EXPECT_EQ(UIManager::Statics()->openUIScript->Count(), 0);
+}
+
+// The hero table's reader and the hero screen's answer handler (HeroScreen.tav).
+TEST(GameFormsHero, ReadsTheTableAndHandlesUpgradeAnswers)
+{
+    HeroConfig::InitHeroData(String::New("7,Rook,purple,30,5,103;0;250\n8,Pawn,green,10,0,1\n"));
+    Ref<HeroConfig::TxtHeroData> rook = HeroConfig::cfg_heroData->Get(7);
+    EXPECT_EQ(String::ToUtf8(rook->name), "Rook");
+    EXPECT_EQ(rook->maxLevel, 30u);
+    EXPECT_FLOAT_EQ(rook->growth, 2.0f);
+    ASSERT_EQ(rook->skills->Length(), 3);
+    EXPECT_EQ(rook->skills[2], 250u);
+    EXPECT_EQ(HeroConfig::QualityRank(String::New("purple")), 4);
+    EXPECT_EQ(HeroConfig::QualityRank(String::New("gold")), 0);
+
+    auto screen = New<UIHero>();
+    screen->ui_cur = New<GameObject>();
+    screen->upgradeEffect = New<GameObject>();
+    screen->heroId = 7;
+    screen->OnEnter();
+    screen->OnUpgradeAnswer(0, 8, 5); // another hero's answer
+    EXPECT_EQ(screen->level, 0u);
+    screen->OnUpgradeAnswer(3, 7, 5);
+    screen->OnUpgradeAnswer(0, 7, 60);
+    EXPECT_EQ(screen->level, 30u);
+    EXPECT_FLOAT_EQ(screen->power, 600.0f);
+    EXPECT_EQ(String::ToUtf8(screen->title), "Rook Lv.30 (max)");
+    EXPECT_TRUE(screen->upgradeEffect->activeSelf);
+    std::vector<std::string> messages;
+    for (auto message : *screen->messages)
+        messages.push_back(String::ToUtf8(message));
+    EXPECT_EQ(messages, (std::vector<std::string>{"upgrade refused: 3", "skill 103 ready"}));
+    screen->OnExit();
+    EXPECT_FALSE(screen->upgradeEffect->activeSelf);
 }

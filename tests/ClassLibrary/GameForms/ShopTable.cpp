@@ -23,7 +23,7 @@ void ConfigsData::StaticCtorBody()
 
 uint32_t ConfigsData::uintParseBody(StringRef str)
 {
-    if (SameText(str.Get(), u""_managed))
+    if (str == u""_managed)
         return 0;
     uint32_t value;
     if (UInt32::TryParse(str, value))

@@ -16,13 +16,6 @@ bool IsWhiteSpace(char16_t unit)
 }
 }
 
-bool SameText(TavrecString* a, TavrecString* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return a->length == b->length && std::memcmp(a->chars, b->chars, sizeof(char16_t) * static_cast<size_t>(a->length)) == 0;
-}
-
 Ref<ArrayOf<StringRef>> Split(StringRef text, std::initializer_list<char16_t> separators)
 {
     TavrecString* whole = text.Get();
@@ -87,7 +80,7 @@ void MonoBehaviour::Invoke(StringRef methodName, float time)
 }
 void MonoBehaviour::CancelInvoke(StringRef methodName)
 {
-    if (SameText(invoked.Get(), methodName.Get()))
+    if (invoked == methodName)
         invoked = nullptr;
 }
 void MonoBehaviour::DestroyBody(Ref<GameObject> target)

@@ -49,5 +49,4 @@ struct UInt32
     static bool TryParse(tavrec::vm::StringRef text, uint32_t& value);
 };
 
-bool SameText(TavrecString* a, TavrecString* b);
 }
