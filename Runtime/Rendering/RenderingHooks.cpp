@@ -32,6 +32,18 @@ int RenderingQualityShadowResolution()
     return hooks.qualityShadowResolution != nullptr ? hooks.qualityShadowResolution() : 0;
 }
 
+int RenderingQualityShadowProjection()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityShadowProjection != nullptr ? hooks.qualityShadowProjection() : 1;
+}
+
+int RenderingQualityShadowCascades()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityShadowCascades != nullptr ? hooks.qualityShadowCascades() : 1;
+}
+
 float RenderingQualityShadowDistance()
 {
     const RenderingHooks& hooks = GetRenderingHooks();

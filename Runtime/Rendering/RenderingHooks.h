@@ -15,6 +15,10 @@ struct RenderingHooks
     int (*qualityShadows)() = nullptr;
     // The current quality level's shadow resolution; without it 0.
     int (*qualityShadowResolution)() = nullptr;
+    // The current quality level's shadow projection (0 close fit, 1 stable fit) and cascade count;
+    // without them 1 and 1.
+    int (*qualityShadowProjection)() = nullptr;
+    int (*qualityShadowCascades)() = nullptr;
     // The current quality level's shadow distance and automatic per-pixel light count; without
     // them 15 and 0.
     float (*qualityShadowDistance)() = nullptr;
@@ -47,6 +51,8 @@ int RenderingMobileRenderingPath();
 int RenderingQualityAntiAliasing();
 int RenderingQualityShadows();
 int RenderingQualityShadowResolution();
+int RenderingQualityShadowProjection();
+int RenderingQualityShadowCascades();
 float RenderingQualityShadowDistance();
 int RenderingQualityPixelLightCount();
 int RenderingDisplayCount();
