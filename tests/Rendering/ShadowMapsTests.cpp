@@ -1,0 +1,293 @@
+// Shadow maps and cascades: cascade counts, splits and atlas tiles, map sizes, formats and the
+// memory budget, lights without a usable range, texel snapping (also of flat extents), and cascades
+// fitted for a camera: a camera moved by a quarter texel moves the projection only in whole texels,
+// a close-fit cascade holds the receivers it shadows, and a cascade of no range is skipped.
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Rendering/ShadowMaps.h"
+#include "tests/Rendering/RenderingTestClasses.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(ShadowCascades, CountsSplitsAndTiles)
+{
+    const int counts[][2] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {8, 4}, {1 << 30, 4}};
+    for (const auto& c : counts)
+        EXPECT_EQ(ShadowCascadeCountForQuality(c[0]), c[1]) << c[0];
+    EXPECT_EQ(CascadeAtlasLayout(2).columns, 2);
+    EXPECT_EQ(CascadeAtlasLayout(2).rows, 1) << "two tiles side by side in a 2:1 map";
+    EXPECT_EQ(CascadeAtlasLayout(4).rows, 2);
+    EXPECT_EQ(CascadeAtlasLayout(1).columns, 1);
+
+    float distances[5] = {}, fractions[5] = {};
+    ComputeCascadeSplits(1.0f, 151.0f, 4, distances, fractions);
+    const float wanted[5] = {1.0f, 11.0f, 31.0f, 71.0f, 151.0f};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(distances[i], wanted[i], 1e-4f) << i;
+    EXPECT_FLOAT_EQ(fractions[2], 0.2f);
+    // Three cascades take two, never a split table of four entries half filled.
+    float three[5] = {-1, -1, -1, -1, -1}, threeFractions[5] = {-1, -1, -1, -1, -1};
+    ComputeCascadeSplits(0.0f, 30.0f, 3, three, threeFractions);
+    EXPECT_FLOAT_EQ(three[1], 10.0f);
+    EXPECT_FLOAT_EQ(three[2], 30.0f);
+    EXPECT_EQ(three[3], -1.0f);
+}
+
+TEST(ShadowMapSize, ByLightTypeViewAndDevice)
+{
+    GraphicsCaps small;
+    small.videoMemoryMB = 256.0f;
+    small.maxRenderTextureSize = 4096;
+    small.maxCubeMapSize = 4096;
+    GraphicsCaps large = small;
+    large.videoMemoryMB = 512.0f;
+    const Rectf tenth(0, 0, 0.1f, 0.1f), whole(0, 0, 1, 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        int type;
+        float width, height;
+        Rectf rect;
+        int shift;
+        const GraphicsCaps* caps;
+        int size;
+    };
+    const Case cases[] = {
+        {"directional, capped", kLightDirectional, 640, 480, whole, 0, &small, 2048},
+        {"directional, large device", kLightDirectional, 640, 480, whole, 0, &large, 4096},
+        {"directional, shifted", kLightDirectional, 640, 480, whole, 3, &small, 512},
+        {"directional, tiny view", kLightDirectional, 2, 2, whole, 3, &small, 32},
+        {"directional, NaN view", kLightDirectional, nan, nan, whole, 0, &small, 32},
+        {"spot, a tenth of the view", kLightSpot, 640, 480, tenth, 0, &small, 128},
+        {"spot, whole view, capped", kLightSpot, 640, 480, whole, 0, &small, 1024},
+        {"spot, large device", kLightSpot, 2000, 480, whole, 0, &large, 2048},
+        {"spot, nothing on screen", kLightSpot, 640, 480, Rectf(0, 0, 0, 0), 0, &small, 16},
+        {"point, capped", kLightPoint, 640, 480, whole, 0, &small, 512},
+        {"point, a tenth", kLightPoint, 640, 480, tenth, 0, &small, 64},
+        {"area", kLightArea, 640, 480, whole, 0, &small, 128},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShadowMapSize(c.type, c.width, c.height, c.rect, c.shift, *c.caps), c.size) << c.name;
+    GraphicsCaps smallCube = small;
+    smallCube.maxCubeMapSize = 256;
+    EXPECT_EQ(ShadowMapSize(kLightPoint, 640, 480, whole, 0, smallCube), 256)
+        << "the cube size caps point maps";
+}
+
+TEST(ShadowMapFormat, NativeMapsDepthAndCubes)
+{
+    GraphicsCaps caps;
+    caps.hasNativeShadowMap = true;
+    EXPECT_EQ(ShadowMapFormat(kLightDirectional, caps), kRTFormatShadowMap);
+    EXPECT_EQ(ShadowMapFormat(kLightSpot, caps), kRTFormatShadowMap);
+    EXPECT_EQ(ShadowMapFormat(kLightPoint, caps), kRTFormatARGB32) << "encoded depth in a cube";
+    caps.noNativeSpotShadows = true;
+    EXPECT_EQ(ShadowMapFormat(kLightSpot, caps), kRTFormatDepth);
+    EXPECT_EQ(ShadowMapFormat(kLightDirectional, caps), kRTFormatShadowMap);
+    caps.hasNativeShadowMap = false;
+    EXPECT_EQ(ShadowMapFormat(kLightDirectional, caps), kRTFormatDepth);
+}
+
+TEST(ShadowMapBudget, MapsHalveUntilTheyFitThirtyPercentOfTheFreeMemory)
+{
+    ovrintest::StartEngineForTests();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.videoMemoryMB = 16.0f;
+    caps.hasNativeShadowMap = false;
+    caps.hasNativeDepthTexture = false;
+    const float budget = 16.0f * 1024.0f * 0.3f;
+    const auto kilobytes = [](int width, int height)
+    {
+        return float(RenderTexture::GetRuntimeMemorySize(width, height, 1, kRTFormatDepth, 1,
+                                                         kRenderTexture2D, false) /
+                     1024);
+    };
+    int width = 2048, height = 1024;
+    EXPECT_TRUE(FitShadowMapToBudget(width, height, kRTFormatDepth, false, caps, 0));
+    EXPECT_LT(kilobytes(width, height), budget);
+    EXPECT_GE(kilobytes(width * 2, height * 2), budget) << "halved no further than needed";
+    EXPECT_EQ(width, 2 * height);
+
+    // With the memory spent the map shrinks until its height is 9 or less.
+    width = 2048;
+    height = 1024;
+    EXPECT_TRUE(FitShadowMapToBudget(width, height, kRTFormatDepth, false, caps, int64_t(20) << 20));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    width = height = 8;
+    caps.videoMemoryMB = 0.0f;
+    EXPECT_TRUE(FitShadowMapToBudget(width, height, kRTFormatDepth, false, caps, 0));
+    EXPECT_EQ(width, 8) << "below 10 wide it is not halved again";
+    caps = saved;
+}
+
+TEST(ShadowTexels, SnappingLandsOnTheGridAndLeavesFlatAxesAlone)
+{
+    const Vector3f x(1, 0, 0), y(0, 1, 0);
+    const Vector3f snapped = SnapToShadowTexels(Vector3f(10.3f, -4.05f, 7.0f), x, y, 8.0f, 4.0f, 16, 8);
+    EXPECT_NEAR(std::fmod(double(snapped.x), 0.5), 0.0, 1e-5);
+    EXPECT_NEAR(std::fabs(std::fmod(double(snapped.y), 0.5)), 0.0, 1e-5);
+    EXPECT_EQ(snapped.z, 7.0f);
+    const Vector3f flat = SnapToShadowTexels(Vector3f(10.3f, -4.05f, 7.0f), x, y, 0.0f, 4.0f, 16, 8);
+    EXPECT_EQ(flat.x, 10.3f) << "no extent along x: no texels, no NaN";
+    EXPECT_TRUE(std::isfinite(flat.y));
+    const Vector3f both = SnapToShadowTexels(Vector3f(1, 2, 3), x, y, 0.0f, 0.0f, 16, 8);
+    EXPECT_EQ(both.x, 1.0f);
+    EXPECT_EQ(both.y, 2.0f);
+}
+
+namespace
+{
+class CascadeFitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+        GetRenderingHooks().qualityShadowDistance = [] { return 40.0f; };
+        GameObject& object = m_Scene.MakeActive("camera");
+        m_Camera = &m_Scene.AddComponent<Camera>(object);
+        m_Camera->SetNear(0.5f);
+        m_Camera->SetFar(100.0f);
+        m_Camera->SetFieldOfView(60.0f);
+    }
+    void TearDown() override
+    {
+        GetRenderingHooks().qualityShadowDistance = nullptr;
+        GetRenderingHooks().qualityShadowProjection = nullptr;
+        RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 128.0f, 128.0f));
+    }
+
+    // The cascade for the camera at position, with a floor of receivers and a box of casters.
+    CascadeInfo Fit(const Vector3f& position, bool stableFit, int cascades, int index)
+    {
+        GetRenderingHooks().qualityShadowProjection = stableFit ? +[] { return 1; } : +[] { return 0; };
+        m_Camera->GetGameObject().FindTransform()->SetPosition(position);
+        CameraCullResults results;
+        CameraCull(*m_Camera, kCullLightsAndShadows, results);
+        ShadowCullData& data = results.shadowCullData;
+        data.cascadeCount = cascades;
+        ComputeCascadeSplits(data.projNear, data.shadowDistance, cascades, data.splitDistances,
+                             data.splitFractions);
+        CascadeFitInput input;
+        PrepareCascadeFitInput(*m_Camera, data, m_Rotation, input);
+        input.stableFit = stableFit;
+        input.receiverBox.Encapsulate(AABB(Vector3f(0, -1, 20), Vector3f(30, 0.1f, 30)));
+        input.casterBox.Encapsulate(AABB(Vector3f(0, 1, 10), Vector3f(2, 2, 2)));
+        input.tileWidth = 1024 / CascadeAtlasLayout(cascades).columns;
+        input.tileHeight = 1024 / CascadeAtlasLayout(cascades).rows;
+        CascadeInfo cascade;
+        FitDirectionalCascade(input, index, cascade);
+        m_Receivers = input.receiverBox;
+        return cascade;
+    }
+
+    ovrintest::TestScene m_Scene;
+    Camera* m_Camera = nullptr;
+    // The light looks down, tilted.
+    Quaternionf m_Rotation = Quaternionf(0.6532815f, 0.2705981f, -0.2705981f, 0.6532815f);
+    MinMaxBox m_Receivers;
+};
+}
+
+TEST_F(CascadeFitTest, AQuarterTexelCameraMoveMovesTheProjectionOnlyInWholeTexels)
+{
+    for (int cascades : {1, 2, 4})
+    {
+        SCOPED_TRACE(cascades);
+        const CascadeInfo first = Fit(Vector3f(0, 0, 0), true, cascades, 0);
+        ASSERT_TRUE(first.enabled);
+        const float texelX = 2.0f * first.sphereRadius / float(1024 / CascadeAtlasLayout(cascades).columns);
+        const Vector3f axisX = RotateVectorByQuat(m_Rotation, Vector3f(1, 0, 0));
+        int changes = 0;
+        float previous = 0.0f;
+        for (int step = 1; step <= 3; ++step)
+        {
+            const CascadeInfo moved = Fit(axisX * (0.25f * texelX * float(step)), true, cascades, 0);
+            ASSERT_TRUE(moved.enabled);
+            // The light's view origin moved along x by a whole number of texels.
+            const Vector3f shift = moved.worldToLight.GetPosition() - first.worldToLight.GetPosition();
+            const float texels = -shift.x / texelX;
+            EXPECT_NEAR(texels, std::round(texels), 2e-2f) << step;
+            EXPECT_NEAR(shift.y, 0.0f, 1e-3f * texelX);
+            changes += std::round(texels) != previous;
+            previous = std::round(texels);
+            EXPECT_TRUE(moved.projection.ApproximatelyEqual(first.projection, 1e-6f));
+        }
+        EXPECT_LE(changes, 1) << "three quarter-texel moves cross at most one texel edge";
+    }
+}
+
+TEST_F(CascadeFitTest, ACloseFitCascadeHoldsTheReceiversItShadows)
+{
+    const CascadeInfo cascade = Fit(Vector3f(0, 0, 0), false, 2, 1);
+    ASSERT_TRUE(cascade.enabled);
+    EXPECT_LT(cascade.sphereRadius, 0.0f) << "no sphere without stable fit";
+    // The receivers' corners inside the slice map into the unit cube of the texture.
+    int inside = 0;
+    for (float x = -20.0f; x <= 20.0f; x += 2.0f)
+        for (float z = 13.0f; z <= 38.0f; z += 1.0f)
+        {
+            const Vector3f point(x, -0.9f, z);
+            const Matrix4x4f& m = cascade.worldToShadow;
+            const float u = m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12];
+            const float v = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
+            const float d = m[2] * point.x + m[6] * point.y + m[10] * point.z + m[14];
+            if (std::fabs(x) > 0.5f * z) // outside the camera's view
+                continue;
+            ++inside;
+            EXPECT_GE(d, 0.0f);
+            EXPECT_LE(d, 1.0f);
+            if (z > cascade.nearDistance + 1.0f && z < cascade.farDistance - 1.0f)
+            {
+                EXPECT_GE(u, -1e-3f) << x << " " << z;
+                EXPECT_LE(u, 1.0f + 1e-3f) << x << " " << z;
+                EXPECT_GE(v, -1e-3f) << x << " " << z;
+                EXPECT_LE(v, 1.0f + 1e-3f) << x << " " << z;
+            }
+        }
+    EXPECT_GT(inside, 50);
+}
+
+TEST_F(CascadeFitTest, ACascadeOfNoRangeIsSkippedWithAnIdentityMatrix)
+{
+    GetRenderingHooks().qualityShadowDistance = [] { return 0.5f; }; // the near clip: nothing in range
+    for (bool stable : {false, true})
+    {
+        const CascadeInfo cascade = Fit(Vector3f(0, 0, 0), stable, 1, 0);
+        EXPECT_FALSE(cascade.enabled);
+        EXPECT_TRUE(cascade.worldToShadow.IsIdentity());
+    }
+}
+
+TEST(ShadowLightRange, SpotAndPointLightsWithoutAUsableRangeCastNoShadow)
+{
+    ovrintest::StartEngineForTests();
+    ovrintest::TestScene scene;
+    Light& light = scene.AddComponent<Light>(scene.MakeActive("light"));
+    const float values[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(), 10.0f};
+    for (int type : {int(kLightSpot), int(kLightPoint), int(kLightDirectional)})
+        for (float range : values)
+        {
+            light.SetType(type);
+            light.SetRange(range);
+            const bool usable = type == kLightDirectional || range == 10.0f;
+            EXPECT_EQ(LightHasShadowableRange(light), usable) << type << " " << range;
+        }
+}
