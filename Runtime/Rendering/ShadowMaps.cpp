@@ -1,14 +1,30 @@
 #include "Runtime/Rendering/ShadowMaps.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/Intersection.h"
 #include "Runtime/ObjectModel/Math/MathUtility.h"
+#include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/ShadowVolumeGeometry.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -303,4 +319,313 @@ void FitDirectionalCascade(const CascadeFitInput& input, int index, CascadeInfo&
     cascade.viewProjection = cascade.projection * cascade.worldToLight;
     cascade.worldToShadow = ShadowTextureScaleBias() * cascade.viewProjection;
     cascade.enabled = true;
+}
+
+namespace
+{
+struct ShadowCasterDrawRecord
+{
+    uint32_t drawKey;
+    uint32_t materialKey;
+    int casterIndex;
+    int partIndex;
+};
+
+uint32_t CasterDepthBits(const ShadowCullData& data, const AABB& bounds)
+{
+    const Matrix4x4f& m = data.shadowWorldToClip;
+    const Vector3f& c = bounds.GetCenter();
+    const float z = m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14];
+    const float w = m[3] * c.x + m[7] * c.y + m[11] * c.z + m[15];
+    const float d = z / w;
+    if (!(d <= 1.0f))
+        return 0x3FFFu;
+    return uint32_t(int(d * 16383.0f)) & 0x3FFFu;
+}
+
+void ClearToWhite(GfxDevice& device)
+{
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    device.Clear(7, white, 1.0f, 0);
+}
+
+void SetShadowProjectionParams(float nearClip, float farClip)
+{
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+        global->SetVectorComponents(Fragmora::PropertyID("_ShadowProjectionParams"), 0.0f, nearClip, farClip,
+                                    0.0f);
+}
+
+void SetViewAndProjection(GfxDevice& device, const Matrix4x4f& view, const Matrix4x4f& projection)
+{
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view.GetPtr());
+    UpdateWorldClipPlanes(device);
+}
+
+float FiniteOrZero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+}
+
+void RenderShadowCasters(int index, const std::vector<ShadowCasterData>& casters,
+                         const std::vector<ShadowCasterPart>& parts, const ShadowCullData& data)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (device == nullptr)
+        return;
+    const Matrix4x4f savedView = device->GetViewMatrix();
+    const Matrix4x4f savedWorld = device->GetWorldMatrix();
+    std::vector<ShadowCasterDrawRecord> records;
+    const uint32_t bit = 1u << index;
+    for (int c = 0; c < int(casters.size()); ++c)
+    {
+        const ShadowCasterData& caster = casters[size_t(c)];
+        if ((caster.visibleInMask & bit) == 0)
+            continue;
+        BaseRenderer& renderer = *caster.node->renderer;
+        const TransformInfo& info = renderer.GetUpdatedTransformInfo();
+        for (int p = caster.firstPart; p < caster.endPart; ++p)
+        {
+            Material& material = *parts[size_t(p)].material;
+            material.GetProperties(); // builds the sheet, and with it the caster hash
+            const uint32_t drawKey = (renderer.GetMeshKey() & 0xFFFFu) << 16 |
+                                     (uint32_t(info.transformType) & 3u) << 14 |
+                                     CasterDepthBits(data, *caster.bounds);
+            records.push_back({drawKey, material.GetShadowCasterHash(), c, p});
+        }
+    }
+    std::sort(records.begin(), records.end(),
+              [](const ShadowCasterDrawRecord& a, const ShadowCasterDrawRecord& b) {
+                  return a.materialKey != b.materialKey ? a.materialKey < b.materialKey
+                                                        : a.drawKey < b.drawKey;
+              });
+    device->GetFrameStats().shadowCasters += int32_t(records.size());
+    BatchRenderer batch;
+    const VertexChannelAssigns* channels = nullptr;
+    const ShadowCasterDrawRecord* previous = nullptr;
+    uint32_t previousBlockHash = 0;
+    for (const ShadowCasterDrawRecord& record : records)
+    {
+        const ShadowCasterData& caster = casters[size_t(record.casterIndex)];
+        const ShadowCasterPart& part = parts[size_t(record.partIndex)];
+        BaseRenderer& renderer = *caster.node->renderer;
+        const TransformInfo& info = renderer.GetUpdatedTransformInfo();
+        renderer.ApplyCustomProperties(*part.material, part.shader, part.subShaderIndex);
+        if (previous == nullptr || (record.drawKey >> 14) != (previous->drawKey >> 14) ||
+            record.materialKey != previous->materialKey ||
+            renderer.GetPropertyBlockHash() != previousBlockHash)
+        {
+            batch.Flush();
+            channels = part.material->SetShadowCasterPass(part.shader, part.subShaderIndex);
+        }
+        previous = &record;
+        previousBlockHash = renderer.GetPropertyBlockHash();
+        if (channels != nullptr)
+            batch.Add(renderer, part.subsetIndex, channels, info.worldMatrix, info.transformType);
+    }
+    batch.Flush();
+    device->SetViewMatrix(savedView.GetPtr());
+    device->SetWorldMatrix(savedWorld.GetPtr());
+}
+
+RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& active,
+                                    const MinMaxBox& receivers, bool excludeLightmapped,
+                                    Matrix4x4f shadowMatrices[4])
+{
+    GfxDevice* device = CurrentGfxDevice();
+    Light* light = active.light;
+    if (device == nullptr || light == nullptr || receivers.IsEmpty() || !LightHasShadowableRange(*light))
+        return nullptr;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int type = light->GetType();
+    data.resolutionShift = std::clamp(3 - light->GetShadowResolution(), 0, 3);
+    Camera& camera = *data.camera;
+
+    // Cascades and splits.
+    int count = 1;
+    if (type == kLightDirectional && !camera.GetOrthographic())
+        count =
+            caps.hasScreenSpaceShadows ? ShadowCascadeCountForQuality(RenderingQualityShadowCascades()) : 1;
+    data.cascadeCount = count;
+    if (count > 1)
+    {
+        ComputeCascadeSplits(camera.GetNear(), data.shadowDistance, count, data.splitDistances,
+                             data.splitFractions);
+        for (int k = count + 1; k <= 4; ++k)
+        {
+            data.splitDistances[k] = data.splitDistances[k - 1] * 1.1f;
+            data.splitFractions[k] = data.splitFractions[k - 1] * 1.1f;
+        }
+    }
+    else
+    {
+        data.splitDistances[0] = camera.GetNear();
+        data.splitDistances[1] = data.shadowDistance;
+        data.splitFractions[0] = 0.0f;
+        data.splitFractions[1] = 1.0f;
+    }
+    for (Vector4f& sphere : data.cascadeSpheres)
+        sphere = Vector4f(0.0f, 0.0f, 0.0f, -std::numeric_limits<float>::infinity());
+    for (int i = count; i < 4; ++i)
+        shadowMatrices[i].SetZero();
+
+    // Size, format and budget.
+    const int size =
+        ShadowMapSize(type, data.viewWidth, data.viewHeight, active.screenRect, data.resolutionShift, caps);
+    const bool cube = type == kLightPoint;
+    if (cube && !caps.hasRenderToCubemap)
+        return nullptr;
+    const int format = ShadowMapFormat(type, caps);
+    int width = size, height = count == 2 ? size / 2 : size;
+    if (!FitShadowMapToBudget(width, height, format, cube, caps, device->GetFrameStats().renderTextureBytes))
+        return nullptr;
+    RenderTexture* texture =
+        RenderBufferManager::Get().GetTempBuffer(width, height, 1, format, cube ? kTempBufferCube : 0);
+    if (texture == nullptr)
+        return nullptr;
+    const bool compareFiltering = format == kRTFormatShadowMap &&
+                                  (caps.hasScreenSpaceShadows || light->m_Shadows.m_Type == 2) &&
+                                  !caps.noShadowMapFiltering;
+    texture->SetFilterMode(compareFiltering ? 1 : 0);
+    if (!texture->IsCreated() && !texture->Create())
+    {
+        RenderBufferManager::Get().ReleaseTempBuffer(texture);
+        return nullptr;
+    }
+
+    // Casters.
+    CameraCullResults lists;
+    CullCastersForLight(*light, data, excludeLightmapped, lists);
+    if (RendererScene* scene = GetRendererScenePtr())
+    {
+        const std::vector<int32_t>& covered = lists.visibleIndices[kCullListCoveredScene];
+        const std::vector<int32_t>& other = lists.visibleIndices[kCullListScene];
+        scene->NotifyVisible(covered.data(), int(covered.size()), other.data(), int(other.size()));
+    }
+    std::vector<ShadowCasterData> casters;
+    std::vector<ShadowCasterPart> parts;
+    casters.reserve(64);
+    parts.reserve(64);
+    MinMaxBox inView;
+    CollectCasterParts(*light, data, lists, inView, casters, parts);
+    if (casters.empty())
+    {
+        RenderBufferManager::Get().ReleaseTempBuffer(texture);
+        return nullptr;
+    }
+
+    const bool wireframe = device->GetWireframe();
+    device->SetWireframe(false);
+    if (inView.IsEmpty())
+        inView = receivers;
+    Transform* transform = light->GetGameObject().FindTransform();
+    const Vector3f position = transform->GetPosition();
+    const Quaternionf rotation = transform->GetRotation();
+    const float bias = FiniteOrZero(light->m_Shadows.m_Bias);
+    BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+
+    if (type == kLightSpot)
+    {
+        RenderTexture::SetActive(texture, 0, -1, 12);
+        ClearToWhite(*device);
+        Matrix4x4f flip, worldToLight, view, projection;
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        LightToWorldNoScale(*light).InvertGeneral(worldToLight);
+        view = flip * worldToLight;
+        const float range = light->GetRange();
+        projection.SetPerspectiveCotan(light->GetSpotCotangent(), 0.04f * range, range);
+        SetViewAndProjection(*device, view, projection);
+        builtins.vectors[kShaderVecLightShadowBias] = Vector4f(bias, 0.0f, 0.0f, 0.0f);
+        shadowMatrices[0] = ShadowTextureScaleBias() * projection * view;
+        SetShadowProjectionParams(0.04f * range, range);
+        RenderShadowCasters(0, casters, parts, data);
+    }
+    else if (type == kLightPoint)
+    {
+        static const float faces[6][3][3] = {
+            {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+            {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+            {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+        const float range = light->GetRange();
+        builtins.vectors[kShaderVecLightPositionRange] = Vector4f(position, 1.0f / range);
+        const float nearClip = std::min(0.01f, 0.01f * range), farClip = 1.01f * range;
+        Matrix4x4f projection;
+        projection.SetPerspective(90.0f, 1.0f, nearClip, farClip);
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(texture, 0, face, 12);
+            ClearToWhite(*device);
+            Matrix4x4f basis, translate;
+            basis.SetRows3(Vector3f(faces[face][0][0], faces[face][0][1], faces[face][0][2]),
+                           Vector3f(faces[face][1][0], faces[face][1][1], faces[face][1][2]),
+                           Vector3f(faces[face][2][0], faces[face][2][1], faces[face][2][2]));
+            translate.SetTranslate(-position);
+            const Matrix4x4f view = basis * translate;
+            SetViewAndProjection(*device, view, projection);
+            SetShadowProjectionParams(nearClip, farClip);
+            Plane planes[kPlaneFrustumCount];
+            ExtractProjectionPlanes(projection * view, planes);
+            for (ShadowCasterData& caster : casters)
+                caster.visibleInMask = IntersectAABBPlanes(*caster.bounds, planes, 4) ? 1u : 0u;
+            RenderShadowCasters(0, casters, parts, data);
+        }
+    }
+    else
+    {
+        RenderTexture::SetActive(texture, 0, -1, 12);
+        ClearToWhite(*device);
+        const CascadeLayout layout = CascadeAtlasLayout(count);
+        const int tileWidth = width / layout.columns, tileHeight = height / layout.rows;
+        CascadeFitInput input;
+        PrepareCascadeFitInput(camera, data, rotation, input);
+        input.stableFit = RenderingQualityShadowProjection() != 0;
+        input.casterBox = inView;
+        input.receiverBox = receivers;
+        input.tileWidth = tileWidth;
+        input.tileHeight = tileHeight;
+        CascadeInfo cascades[kMaxShadowCascades];
+        CascadeCullInfo culls[kMaxShadowCascades];
+        for (int i = 0; i < count; ++i)
+        {
+            FitDirectionalCascade(input, i, cascades[i]);
+            shadowMatrices[i] = cascades[i].worldToShadow;
+            if (cascades[i].enabled && cascades[i].sphereRadius > 0.0f)
+                data.cascadeSpheres[i] =
+                    Vector4f(cascades[i].sphereCenter, cascades[i].sphereRadius * cascades[i].sphereRadius);
+            culls[i] = {cascades[i].enabled, cascades[i].sphereCenter, cascades[i].sphereRadius,
+                        cascades[i].nearDistance, cascades[i].farDistance};
+        }
+        CullCastersPerCascade(casters, culls, count, rotation,
+                              RotateVectorByQuat(rotation, Vector3f(0, 0, 1)), data);
+        for (int i = 0; i < count; ++i)
+        {
+            const CascadeInfo& cascade = cascades[i];
+            if (!cascade.enabled)
+            {
+                shadowMatrices[i] = Matrix4x4f::identity;
+                continue;
+            }
+            const int row = i / layout.columns, column = i % layout.columns;
+            SetViewAndProjection(*device, cascade.worldToLight, cascade.projection);
+            const float m22 = device->GetDeviceProjectionMatrix()[10];
+            builtins.vectors[kShaderVecLightShadowBias] = Vector4f(-(bias * m22), 1.0f, 0.0f, 0.0f);
+            SetShadowProjectionParams(cascade.orthoNear, cascade.orthoFar);
+            Matrix4x4f tile = Matrix4x4f::identity;
+            tile[0] = 1.0f / float(layout.columns);
+            tile[5] = 1.0f / float(layout.rows);
+            tile[12] = float(column) / float(layout.columns);
+            tile[13] = float(row) / float(layout.rows);
+            shadowMatrices[i] = tile * cascade.worldToShadow;
+            const int x = column * tileWidth, y = row * tileHeight;
+            if (count == 1)
+                device->SetViewport(x + 1, y + 1, tileWidth - 2, tileHeight - 2);
+            else
+                device->SetViewport(x, y, tileWidth, tileHeight);
+            RenderShadowCasters(i, casters, parts, data);
+        }
+    }
+    device->SetWireframe(wireframe);
+    return texture;
 }

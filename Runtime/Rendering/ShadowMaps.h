@@ -15,6 +15,8 @@
 
 class Camera;
 class Light;
+class RenderTexture;
+struct ActiveLight;
 struct GraphicsCaps;
 
 constexpr int kMaxShadowCascades = 4;
@@ -86,3 +88,14 @@ void FitDirectionalCascade(const CascadeFitInput& input, int index, CascadeInfo&
 // The fit input of a camera: its standard projection, transform and sphere offset.
 void PrepareCascadeFitInput(Camera& camera, const ShadowCullData& data, const Quaternionf& lightRotation,
                             CascadeFitInput& input);
+
+// Draws the casters whose mask has bit index with their materials' shadow-caster passes, sorted to
+// share passes and batched.
+void RenderShadowCasters(int index, const std::vector<ShadowCasterData>& casters,
+                         const std::vector<ShadowCasterPart>& parts, const ShadowCullData& data);
+// The shadow map of one light for the camera of data and the world-to-shadow-texture matrix of
+// each cascade (index 0 only for spot lights, those past the cascade count zeroed); null when
+// there is nothing to shadow, no memory to spend or no usable range.
+RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& active,
+                                    const MinMaxBox& receivers, bool excludeLightmapped,
+                                    Matrix4x4f shadowMatrices[4]);

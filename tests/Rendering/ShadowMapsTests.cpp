@@ -3,7 +3,10 @@
 // fitted for a camera: a camera moved by a quarter texel moves the projection only in whole texels,
 // a close-fit cascade holds the receivers it shadows, and a cascade of no range is skipped.
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
@@ -12,12 +15,18 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/ShadowMaps.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/Rendering/RenderingTestClasses.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -290,4 +299,246 @@ TEST(ShadowLightRange, SpotAndPointLightsWithoutAUsableRangeCastNoShadow)
             const bool usable = type == kLightDirectional || range == 10.0f;
             EXPECT_EQ(LightHasShadowableRange(light), usable) << type << " " << range;
         }
+}
+
+namespace
+{
+// A recording device whose render textures get surfaces, so that shadow maps are made.
+class SurfaceDevice : public ovrintest::FakeGfxDevice
+{
+public:
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+    {
+        return new RenderSurfaceBase();
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+    {
+        return new RenderSurfaceBase();
+    }
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override
+    {
+        delete surface;
+        surface = nullptr;
+    }
+    void SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int, int face) override
+    {
+        faces.push_back(face);
+    }
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        FakeGfxDevice::SetViewport(x, y, width, height);
+        viewports.push_back({x, y, width, height});
+    }
+
+    std::vector<int> faces;
+    std::vector<std::array<int, 4>> viewports;
+};
+
+const char* const kCasterShader = "Shader \"Test/Caster\" { SubShader { Pass { } "
+                                  "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
+
+class ShadowMapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        m_SavedCaps = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.videoMemoryMB = 512.0f;
+        caps.maxRenderTextureSize = 4096;
+        caps.maxCubeMapSize = 1024;
+        caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasNativeShadowMap = true;
+        caps.hasNativeDepthTexture = true;
+        caps.hasScreenSpaceShadows = true;
+        caps.noNativeSpotShadows = false;
+        caps.npotRenderTextures = 2;
+        for (int format : {kRTFormatARGB32, kRTFormatDepth, kRTFormatShadowMap})
+            caps.supportsRenderTextureFormat[format] = true;
+        m_Device.makesCombiners = true;
+        m_Previous = CurrentGfxDevice();
+        SetCurrentGfxDevice(&m_Device);
+        Fragmora::InitializeGlobals();
+        RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+        GetRenderingHooks().qualityShadowDistance = [] { return 40.0f; };
+        GetRenderingHooks().qualityShadowCascades = [] { return s_Cascades; };
+        GameObject& eye = m_Scene->MakeActive("camera");
+        m_Camera = &m_Scene->AddComponent<Camera>(eye);
+        m_Camera->SetNear(0.5f);
+        m_Camera->SetFar(100.0f);
+        m_Shader = &m_Scene->MakeDetached<Shader>();
+        m_Shader->SetScript(kCasterShader);
+        GameObject& object = m_Scene->MakeActive("caster");
+        object.FindTransform()->SetPosition(Vector3f(0, 0, 10));
+        TestRenderer& renderer = m_Scene->AddComponent<TestRenderer>(object);
+        Material* material = Material::CreateMaterialForShader(m_Shader, 0);
+        m_Scene->Track(*material);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        RendererUpdateList::UpdateAll();
+        m_Receivers.Encapsulate(AABB(Vector3f(0, -1, 15), Vector3f(20, 0.1f, 15)));
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        for (RenderTexture* texture : m_Taken)
+            RenderBufferManager::Get().ReleaseTempBuffer(texture);
+        RenderBufferManager::Get().Cleanup();
+        m_Scene.reset();
+        GetRenderingHooks().qualityShadowDistance = nullptr;
+        GetRenderingHooks().qualityShadowCascades = nullptr;
+        RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 128.0f, 128.0f));
+        SetCurrentGfxDevice(m_Previous);
+        GetGraphicsCaps() = m_SavedCaps;
+        s_Cascades = 1;
+    }
+
+    Light& MakeLight(int type, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject& object = m_Scene->MakeActive("light");
+        object.FindTransform()->SetPosition(position);
+        object.FindTransform()->SetRotation(rotation);
+        Light& light = m_Scene->AddComponent<Light>(object);
+        light.SetType(type);
+        light.SetRange(30.0f);
+        light.SetSpotAngle(90.0f);
+        light.SetCullingMask(~0u);
+        light.m_Shadows.m_Type = 1;
+        light.m_Shadows.m_Resolution = 3;
+        light.RefreshDerivedState();
+        light.RefreshTransformCache();
+        return light;
+    }
+
+    RenderTexture* Render(Light& light, Matrix4x4f matrices[4])
+    {
+        CameraCull(*m_Camera, kCullLightsAndShadows, m_Results);
+        ActiveLight active;
+        active.light = &light;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        m_Device.faces.clear();
+        m_Device.viewports.clear();
+        RenderTexture* texture =
+            RenderLightShadowMap(m_Results.shadowCullData, active, m_Receivers, false, matrices);
+        if (texture != nullptr)
+            m_Taken.push_back(texture);
+        return texture;
+    }
+
+    // The viewports set after the map's activation (which sets the whole map's).
+    std::vector<std::array<int, 4>> Tiles() const
+    {
+        if (m_Device.viewports.empty())
+            return {};
+        return std::vector<std::array<int, 4>>(m_Device.viewports.begin() + 1, m_Device.viewports.end());
+    }
+
+    static inline int s_Cascades = 1;
+    SurfaceDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+    GraphicsCaps m_SavedCaps;
+    std::unique_ptr<ovrintest::TestScene> m_Scene = std::make_unique<ovrintest::TestScene>();
+    Camera* m_Camera = nullptr;
+    Shader* m_Shader = nullptr;
+    MinMaxBox m_Receivers;
+    CameraCullResults m_Results;
+    std::vector<RenderTexture*> m_Taken;
+};
+
+const Quaternionf kDown(0.70710678f, 0.0f, 0.0f, 0.70710678f); // +z turned to -y
+}
+
+TEST_F(ShadowMapTest, TwoCascadesShareAMapTwiceAsWideAsHighInTwoTiles)
+{
+    s_Cascades = 2;
+    Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), kDown);
+    Matrix4x4f matrices[4];
+    RenderTexture* map = Render(sun, matrices);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetWidth(), 4096);
+    EXPECT_EQ(map->GetHeight(), 2048);
+    EXPECT_EQ(map->GetColorFormat(), kRTFormatShadowMap);
+    const std::vector<std::array<int, 4>> tiles = Tiles();
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0], (std::array<int, 4>{0, 0, 2048, 2048}));
+    EXPECT_EQ(tiles[1], (std::array<int, 4>{2048, 0, 2048, 2048}));
+    // Cascade 1's matrix maps into the right half of the map.
+    const Vector3f inSecond(0, -1, 30);
+    const float u = matrices[1][0] * inSecond.x + matrices[1][4] * inSecond.y + matrices[1][8] * inSecond.z +
+                    matrices[1][12];
+    EXPECT_GE(u, 0.5f);
+    EXPECT_LE(u, 1.0f);
+    for (int i = 2; i < 4; ++i)
+        EXPECT_EQ(matrices[i][15], 0.0f) << "matrices past the cascade count are zeroed";
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 16; ++k)
+            EXPECT_TRUE(std::isfinite(matrices[i][k]));
+}
+
+TEST_F(ShadowMapTest, ASingleCascadeKeepsAOnePixelBorderAndThreeCountsAsTwo)
+{
+    Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), kDown);
+    Matrix4x4f matrices[4];
+    RenderTexture* map = Render(sun, matrices);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(Tiles().size(), 1u);
+    EXPECT_EQ(Tiles()[0], (std::array<int, 4>{1, 1, 4094, 4094})) << "the border is only cleared";
+    s_Cascades = 3;
+    map = Render(sun, matrices);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetHeight() * 2, map->GetWidth());
+    EXPECT_EQ(Tiles().size(), 2u);
+}
+
+TEST_F(ShadowMapTest, SpotMapsTakeTheDepthFormatWhereNativeSpotShadowsAreUnusable)
+{
+    Light& spot = MakeLight(kLightSpot, Vector3f(0, 5, 10), kDown);
+    Matrix4x4f matrices[4];
+    RenderTexture* map = Render(spot, matrices);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetColorFormat(), kRTFormatShadowMap);
+    GetGraphicsCaps().noNativeSpotShadows = true;
+    map = Render(spot, matrices);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetColorFormat(), kRTFormatDepth);
+    EXPECT_EQ(map->GetWidth(), 2048) << "twice the view's larger side, to the power of two above";
+}
+
+TEST_F(ShadowMapTest, PointLightsRenderSixFacesOfACube)
+{
+    Light& point = MakeLight(kLightPoint, Vector3f(0, 3, 10), kDown);
+    Matrix4x4f matrices[4];
+    RenderTexture* map = Render(point, matrices);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetDimension(), kRenderTextureCube);
+    EXPECT_EQ(map->GetColorFormat(), kRTFormatARGB32);
+    std::vector<int> faces;
+    for (int face : m_Device.faces)
+        if (face >= 0)
+            faces.push_back(face);
+    EXPECT_EQ(faces, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    const Vector4f& positionRange = m_Device.GetBuiltinParamValues().vectors[kShaderVecLightPositionRange];
+    EXPECT_FLOAT_EQ(positionRange.w, 1.0f / 30.0f);
+    GetGraphicsCaps().hasRenderToCubemap = false;
+    EXPECT_EQ(Render(point, matrices), nullptr);
+}
+
+TEST_F(ShadowMapTest, NothingToShadowGivesNoMap)
+{
+    Matrix4x4f matrices[4];
+    Light& spot = MakeLight(kLightSpot, Vector3f(0, 5, 10), kDown);
+    for (float range :
+         {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        spot.SetRange(range);
+        EXPECT_EQ(Render(spot, matrices), nullptr) << range;
+    }
+    Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), kDown);
+    MinMaxBox receivers = m_Receivers;
+    m_Receivers = MinMaxBox();
+    EXPECT_EQ(Render(sun, matrices), nullptr) << "no receivers";
+    m_Receivers = receivers;
+    sun.SetCullingMask(0);
+    EXPECT_EQ(Render(sun, matrices), nullptr) << "no casters";
+    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), m_Taken.size()) << "every refused map went back";
 }
