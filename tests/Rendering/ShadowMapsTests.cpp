@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -541,4 +542,68 @@ TEST_F(ShadowMapTest, NothingToShadowGivesNoMap)
     sun.SetCullingMask(0);
     EXPECT_EQ(Render(sun, matrices), nullptr) << "no casters";
     EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), m_Taken.size()) << "every refused map went back";
+}
+
+namespace
+{
+std::string LitShader(const char* queue)
+{
+    return std::string("Shader \"Test/Lit") + queue + "\" { SubShader { Tags { \"Queue\" = \"" + queue +
+           "\" } Pass { Tags { \"LightMode\" = \"ForwardBase\" } } "
+           "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } "
+           "Pass { Tags { \"LightMode\" = \"ShadowCollector\" } } } }";
+}
+}
+
+TEST_F(ShadowMapTest, TheForwardLoopShadowsOpaqueReceiversOfTheMainLightOnly)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.shaderCapsLevel = 30;
+    GetRenderingHooks().qualityShadows = [] { return 1; };
+    struct Case
+    {
+        const char* name;
+        const char* queue;
+        float strength;
+        size_t texturesUsed; // the map and the screen-space texture
+    };
+    const Case cases[] = {
+        {"opaque", "Geometry", 1.0f, 2},
+        {"shadow strength 0", "Geometry", 0.0f, 0},
+        {"transparent", "Transparent", 1.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Scene = std::make_unique<ovrintest::TestScene>();
+        GameObject& eye = m_Scene->MakeActive("camera");
+        m_Camera = &m_Scene->AddComponent<Camera>(eye);
+        m_Camera->SetNear(0.5f);
+        m_Camera->SetFar(100.0f);
+        Shader& shader = m_Scene->MakeDetached<Shader>();
+        shader.SetScript(LitShader(c.queue));
+        for (const Vector3f& position : {Vector3f(0, 0, 10), Vector3f(0, -1, 12)})
+        {
+            GameObject& object = m_Scene->MakeActive("object");
+            object.FindTransform()->SetPosition(position);
+            TestRenderer& renderer = m_Scene->AddComponent<TestRenderer>(object);
+            Material* material = Material::CreateMaterialForShader(&shader, 0);
+            m_Scene->Track(*material);
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        }
+        RendererUpdateList::UpdateAll();
+        Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), kDown);
+        sun.SetIntensity(1.0f);
+        sun.m_Shadows.m_Strength = c.strength;
+        RenderBufferManager::Get().Cleanup();
+        CameraCullResults results;
+        CameraCull(*m_Camera, CullFlagsForCamera(*m_Camera), results);
+        ASSERT_FALSE(results.activeLights.records.empty());
+        CameraRender(*m_Camera, results, kRenderFlagSetTarget);
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u) << "every shadow texture went back";
+        EXPECT_EQ(RenderBufferManager::Get().GetFreeCount(), c.texturesUsed);
+        RenderTexture::SetActive(nullptr); // this device has no back buffer to go back to
+    }
+    GetRenderingHooks().qualityShadows = nullptr;
 }
