@@ -109,7 +109,15 @@ void ComputeCascadeSplits(float nearClip, float farClip, int count, float distan
 
 bool LightHasShadowableRange(const Light& light)
 {
-    return light.GetType() == kLightDirectional || IsFinitePositive(light.GetRange());
+    switch (light.GetType())
+    {
+    case kLightDirectional:
+        return true;
+    case kLightSpot:
+        return IsFinitePositive(light.GetRange()) && IsFinitePositive(light.GetSpotCotangent());
+    default:
+        return IsFinitePositive(light.GetRange());
+    }
 }
 
 int ShadowMapSize(int lightType, float viewWidth, float viewHeight, const Rectf& screenRect,

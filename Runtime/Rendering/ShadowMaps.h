@@ -33,8 +33,8 @@ CascadeLayout CascadeAtlasLayout(int cascadeCount);
 // distances[0] = near, distances[count] = far, fractions between 0 and 1 at the fixed splits.
 void ComputeCascadeSplits(float nearClip, float farClip, int count, float distances[5], float fractions[5]);
 
-// Spot and point lights project with their range as far distance: a range that is not a positive
-// finite number has no shadow.
+// Spot and point lights project with their range as far distance (and spot lights with their
+// cone's cotangent): a range or cotangent that is not a positive finite number has no shadow.
 bool LightHasShadowableRange(const Light& light);
 
 // The edge of the map in pixels by light type, before the memory budget.

@@ -5,7 +5,6 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -304,23 +303,12 @@ TEST(ShadowLightRange, SpotAndPointLightsWithoutAUsableRangeCastNoShadow)
 
 namespace
 {
-// A recording device whose render textures get surfaces, so that shadow maps are made.
+// The recording device with surfaces for render textures, so that shadow maps are made, keeping
+// the faces and viewports it was given.
 class SurfaceDevice : public ovrintest::FakeGfxDevice
 {
 public:
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
-    {
-        return new RenderSurfaceBase();
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
-    {
-        return new RenderSurfaceBase();
-    }
-    void DestroyRenderSurface(RenderSurfaceHandle& surface) override
-    {
-        delete surface;
-        surface = nullptr;
-    }
+    SurfaceDevice() { makesSurfaces = true; }
     void SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int, int face) override
     {
         faces.push_back(face);
