@@ -202,6 +202,10 @@ void InstallRenderingFrameSteps()
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadowCascades : 1;
     };
+    hooks.qualitySoftParticles = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr && quality->GetCurrent().softParticles;
+    };
     hooks.qualityShadowDistance = [] {
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadowDistance : 15.0f;

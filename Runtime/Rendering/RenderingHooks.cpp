@@ -44,6 +44,12 @@ int RenderingQualityShadowCascades()
     return hooks.qualityShadowCascades != nullptr ? hooks.qualityShadowCascades() : 1;
 }
 
+bool RenderingQualitySoftParticles()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualitySoftParticles != nullptr && hooks.qualitySoftParticles();
+}
+
 float RenderingQualityShadowDistance()
 {
     const RenderingHooks& hooks = GetRenderingHooks();

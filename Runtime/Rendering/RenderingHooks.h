@@ -19,6 +19,8 @@ struct RenderingHooks
     // without them 1 and 1.
     int (*qualityShadowProjection)() = nullptr;
     int (*qualityShadowCascades)() = nullptr;
+    // The current quality level's soft particles (read by the camera's depth textures); without it off.
+    bool (*qualitySoftParticles)() = nullptr;
     // The current quality level's shadow distance and automatic per-pixel light count; without
     // them 15 and 0.
     float (*qualityShadowDistance)() = nullptr;
@@ -53,6 +55,7 @@ int RenderingQualityShadows();
 int RenderingQualityShadowResolution();
 int RenderingQualityShadowProjection();
 int RenderingQualityShadowCascades();
+bool RenderingQualitySoftParticles();
 float RenderingQualityShadowDistance();
 int RenderingQualityPixelLightCount();
 int RenderingDisplayCount();
