@@ -23,6 +23,15 @@ ReplacementRequest MakeReplacementRequest(Shader& shader, const std::string& tag
     return request;
 }
 
+int ReplacementSubShader(const Shader& shader, const ReplacementRequest& request)
+{
+    if (!request.hasTag)
+        return 0;
+    const Fragmora::Shader* parsed = shader.GetShaderLabShader();
+    const int value = parsed != nullptr ? parsed->GetTagValue(request.tagID, true) : -1;
+    return value < 0 ? -1 : request.shader->FindSubShaderWithTag(request.tagID, value);
+}
+
 void AddReplacementItem(std::vector<ReplacementItem>& items, Material* material,
                         const ReplacementRequest& request, const VisibleNode& node, int materialIndex,
                         int32_t sortingKey, int16_t distanceSortOrder, float distance)
@@ -32,17 +41,9 @@ void AddReplacementItem(std::vector<ReplacementItem>& items, Material* material,
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
     if (shader == nullptr)
         return;
-    int subShader = 0;
-    if (request.hasTag)
-    {
-        const Fragmora::Shader* parsed = shader->GetShaderLabShader();
-        const int value = parsed != nullptr ? parsed->GetTagValue(request.tagID, true) : -1;
-        if (value < 0)
-            return;
-        subShader = request.shader->FindSubShaderWithTag(request.tagID, value);
-        if (subShader == -1)
-            return;
-    }
+    const int subShader = ReplacementSubShader(*shader, request);
+    if (subShader == -1)
+        return;
     items.push_back(
         {distance, subShader, material, &node, request.shader, materialIndex, sortingKey, distanceSortOrder});
 }

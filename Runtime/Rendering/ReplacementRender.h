@@ -35,6 +35,9 @@ struct ReplacementRequest
 };
 
 ReplacementRequest MakeReplacementRequest(Shader& shader, const std::string& tagName);
+// The replacement subshader a slot drawing with shader takes: 0 without a tag, else the first with
+// shader's value of the tag; -1 when the slot is not drawn.
+int ReplacementSubShader(const Shader& shader, const ReplacementRequest& request);
 // Appends the slot's item, or nothing when the material's shader has no value of the tag or the
 // replacement shader no subshader of that value.
 void AddReplacementItem(std::vector<ReplacementItem>& items, Material* material,

@@ -9,8 +9,8 @@
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Rendering/ShadowVolumeGeometry.h"
-#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -381,18 +381,10 @@ void CollectCasterParts(const Light& light, const ShadowCullData& data, const Ca
                 int subShader;
                 if (replacement != nullptr)
                 {
-                    subShader = 0;
-                    if (data.hasReplacementTag)
-                    {
-                        Fragmora::Shader* parsed = shader->GetShaderLabShader();
-                        const int value =
-                            parsed != nullptr ? parsed->GetTagValue(data.replacementTag, true) : -1;
-                        if (value < 0)
-                            continue;
-                        subShader = replacement->FindSubShaderWithTag(data.replacementTag, value);
-                        if (subShader == -1)
-                            continue;
-                    }
+                    subShader = ReplacementSubShader(
+                        *shader, {replacement, data.replacementTag, data.hasReplacementTag});
+                    if (subShader == -1)
+                        continue;
                     shader = replacement;
                 }
                 else
