@@ -1,9 +1,10 @@
 // The forward loop: each object's lights from the light manager, its passes by light mode, sorted
 // and drawn through the batcher; base passes carry the main light, the vertex lights and the
 // harmonics, one additive pass per extra per-pixel light; lightmapped objects get their lightmap, its
-// keywords and scale-offset in every pass but the additive ones. The opaque list's main directional
-// light casts its shadows: its map is rendered for the receivers it lights and collected into a
-// screen-space texture that the base passes read. Other shadowed lights still light unshadowed.
+// keywords and scale-offset in every pass but the additive ones. In the opaque list shadowed lights
+// cast their shadows: the main directional light's map is rendered for the receivers it lights and
+// collected into a screen-space texture that the base passes read; the additive passes read the
+// maps of the other lights.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -57,7 +58,7 @@ struct PassStateKey
     int32_t lightMode = Fragmora::kLightModeCount;
     int32_t passIndex = -1;
     const ForwardLightsBlock* lightBlock = nullptr;
-    int32_t receivesMainShadow = -1;
+    int32_t receivesLightShadow = -1;
     int32_t lightmapIndex = -1;
     Vector4f lightmapScaleOffset = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
     uint32_t propertyBlockHash = 0;
@@ -84,7 +85,7 @@ struct PassStateKey
                lightMode == other.lightMode && passIndex == other.passIndex &&
                std::fabs(invScale - other.invScale) <= 0.000001f &&
                std::fabs(lodFade - other.lodFade) <= 0.0625f &&
-               receivesMainShadow == other.receivesMainShadow && lightmapIndex == other.lightmapIndex &&
+               receivesLightShadow == other.receivesLightShadow && lightmapIndex == other.lightmapIndex &&
                lightmapScaleOffset.x == other.lightmapScaleOffset.x &&
                lightmapScaleOffset.y == other.lightmapScaleOffset.y &&
                lightmapScaleOffset.z == other.lightmapScaleOffset.z &&
@@ -366,8 +367,9 @@ ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPa
 
 namespace
 {
-// The main directional light's shadow for one call of the loop.
-struct MainShadow
+// A shadowed light's shadow for one call of the loop: the main directional light's, or one of an
+// additive pass.
+struct LightShadow
 {
     const ActiveLight* light = nullptr;
     RenderTexture* texture = nullptr;
@@ -505,9 +507,9 @@ RenderTexture* CollectScreenSpaceShadows(RenderLoop& loop, const std::vector<For
 
 // The light's map and, for a directional light where the device collects in screen space, the
 // collected texture; false when no shadow resulted.
-bool RenderMainLightShadow(RenderLoop& loop, const std::vector<ForwardObjectData>& objects,
-                           const std::vector<int>& receivers, ShadowCullData& data, MainShadow& shadow,
-                           bool softShadows, bool dualLightmapsInForward, bool clearCamera)
+bool RenderLightShadow(RenderLoop& loop, const std::vector<ForwardObjectData>& objects,
+                       const std::vector<int>& receivers, ShadowCullData& data, LightShadow& shadow,
+                       bool softShadows, bool dualLightmapsInForward, bool clearCamera)
 {
     const Light& light = *shadow.light->light;
     const int type = light.GetType();
@@ -562,8 +564,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     // The transparent list neither collects receivers nor renders shadow maps.
     const bool shadowsOn = isOpaque && results != nullptr && DeviceSupportsShadows() &&
                            RenderingQualityShadows() != 0 && RenderingQualityShadowDistance() > 0.0f;
-    MainShadow mainShadow;
+    LightShadow mainShadow;
+    std::vector<LightShadow> shadowedLights;
     std::vector<int> receiverIndices;
+    const float shadowDistance = RenderingQualityShadowDistance();
 
     ForwardLoopScratch& scratch = loop.GetForwardScratch();
     std::vector<ForwardObjectData>& objects = scratch.objects;
@@ -639,6 +643,30 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 if (main == mainShadow.light)
                     mainShadow.receivers.Encapsulate(entry.node->transform.worldAABB);
             }
+            const ForwardLightsBlock& lights = ForwardLightsAt(lightBlocks, blockOffset);
+            const Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
+            if (renderer.GetReceiveShadows() && parsed != nullptr &&
+                parsed->GetSubShader(plan.subShader).forwardAddShadows)
+                for (int l = 0; l < lights.addLightCount; ++l)
+                {
+                    const ActiveLight* light = lights.Lights()[l];
+                    if (light->light->m_Shadows.m_Type == 0)
+                        continue;
+                    auto found =
+                        std::find_if(shadowedLights.begin(), shadowedLights.end(),
+                                     [&](const LightShadow& shadowed) { return shadowed.light == light; });
+                    if (found == shadowedLights.end())
+                    {
+                        // A local light wholly beyond the shadow distance casts none.
+                        const float ahead =
+                            -loop.GetWorldToCamera().MultiplyPoint3(light->light->GetWorldPosition()).z;
+                        if (light->lightType != kLightDirectional &&
+                            ahead - light->light->GetRange() > shadowDistance)
+                            continue;
+                        found = shadowedLights.insert(shadowedLights.end(), LightShadow{light});
+                    }
+                    found->receivers.Encapsulate(entry.node->transform.worldAABB);
+                }
         }
         const bool allowAddPasses = ForwardLightsAt(lightBlocks, blockOffset).addLightCount != 0;
         const std::vector<uint32_t>& qualifying = plan.passes[allowAddPasses ? 1 : 0];
@@ -676,8 +704,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         mainShadow.receivers.min = mainShadow.receivers.min - Vector3f(grow, grow, grow);
         mainShadow.receivers.max = mainShadow.receivers.max + Vector3f(grow, grow, grow);
         const bool dualInForward = request.dualLightmaps && lightmaps->UsesDualLightmapsInForward();
-        if (!RenderMainLightShadow(loop, objects, receiverIndices, shadowData, mainShadow, softShadows,
-                                   dualInForward, clearCamera))
+        if (!RenderLightShadow(loop, objects, receiverIndices, shadowData, mainShadow, softShadows,
+                               dualInForward, clearCamera))
             mainShadow.light = nullptr;
         shadowsRendered = true;
         camera.SetupRender(kRenderFlagSetTarget);
@@ -686,6 +714,24 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     }
     else
         mainShadow.light = nullptr;
+    for (LightShadow& shadowed : shadowedLights)
+    {
+        if (!(shadowed.light->light->m_Shadows.m_Strength > 0.0f))
+            continue;
+        ShadowCullData shadowData = results->shadowCullData;
+        const float grow = 0.01f;
+        shadowed.receivers.min = shadowed.receivers.min - Vector3f(grow, grow, grow);
+        shadowed.receivers.max = shadowed.receivers.max + Vector3f(grow, grow, grow);
+        RenderLightShadow(loop, objects, receiverIndices, shadowData, shadowed, softShadows, false,
+                          clearCamera);
+        shadowsRendered = true;
+    }
+    if (!shadowedLights.empty())
+    {
+        camera.SetupRender(kRenderFlagSetTarget);
+        SetShadowsOffKeywords();
+        device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+    }
     BatchRenderer batcher;
     PassStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
@@ -723,9 +769,9 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                                               ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset))
                                               : nullptr;
         key.lightBlock = block;
-        const bool receivesMainShadow = shadowsRendered && renderer.GetReceiveShadows() &&
-                                        IsInShadowRange(results->shadowCullData, transform.worldAABB);
-        key.receivesMainShadow = receivesMainShadow ? 1 : 0;
+        const bool receivesLightShadow = shadowsRendered && renderer.GetReceiveShadows() &&
+                                         IsInShadowRange(results->shadowCullData, transform.worldAABB);
+        key.receivesLightShadow = receivesLightShadow ? 1 : 0;
         key.lightmapIndex = data.lightmapIndex;
         key.lightmapScaleOffset = data.lightmapScaleOffset;
         key.propertyBlockHash = data.propertyBlockHash;
@@ -760,12 +806,28 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 const bool local = light.lightType != kLightDirectional;
                 if (local)
                     SetScissorFromViewportRect(light.screenRect, targetPixels, false, *device);
+                const bool shadowed = receivesLightShadow && light.light->m_Shadows.m_Type != 0;
+                if (shadowed)
+                {
+                    const auto found =
+                        std::find_if(shadowedLights.begin(), shadowedLights.end(),
+                                     [&](const LightShadow& entry) { return entry.light == &light; });
+                    if (found != shadowedLights.end() && found->texture != nullptr)
+                    {
+                        SetupShadowReceiverParams(camera, *light.light, *found->texture,
+                                                  found->worldToShadow[0], false);
+                        SetShadowKeywords(light.lightType, light.light->m_Shadows.m_Type, !local,
+                                          softShadows);
+                    }
+                }
                 if (const VertexChannelAssigns* own =
                         data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex))
                 {
                     SetDeviceWorldMatrixAndType(transform.worldMatrix, transform.transformType);
                     renderer.Render(data.subsetIndex, *own);
                 }
+                if (shadowed)
+                    SetShadowsOffKeywords();
                 if (local)
                     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);
             }
@@ -790,7 +852,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 if (block != nullptr)
                     SetupForwardBaseLights(*block);
                 ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
-                if (receivesMainShadow && block != nullptr && block->mainLight == mainShadow.light &&
+                if (receivesLightShadow && block != nullptr && block->mainLight == mainShadow.light &&
                     mainShadow.texture != nullptr)
                 {
                     const Light& light = *mainShadow.light->light;
@@ -817,6 +879,9 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);
     if (mainShadow.texture != nullptr)
         RenderBufferManager::Get().ReleaseTempBuffer(mainShadow.texture);
+    for (const LightShadow& shadowed : shadowedLights)
+        if (shadowed.texture != nullptr)
+            RenderBufferManager::Get().ReleaseTempBuffer(shadowed.texture);
     if (!loop.SkipsQueueCallbacks() && results != nullptr)
         InvokeRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
     device->SetSRGBWrite(false);

@@ -595,3 +595,46 @@ TEST_F(ShadowMapTest, TheForwardLoopShadowsOpaqueReceiversOfTheMainLightOnly)
     }
     GetRenderingHooks().qualityShadows = nullptr;
 }
+
+TEST_F(ShadowMapTest, AdditivePassesThatTakeShadowsGetTheSpotLightsMap)
+{
+    GetGraphicsCaps().shaderCapsLevel = 30;
+    GetRenderingHooks().qualityShadows = [] { return 1; };
+    for (bool supportsShadows : {true, false})
+    {
+        SCOPED_TRACE(supportsShadows);
+        m_Scene = std::make_unique<ovrintest::TestScene>();
+        GameObject& eye = m_Scene->MakeActive("camera");
+        m_Camera = &m_Scene->AddComponent<Camera>(eye);
+        m_Camera->SetNear(0.5f);
+        m_Camera->SetFar(100.0f);
+        Shader& shader = m_Scene->MakeDetached<Shader>();
+        shader.SetScript(std::string("Shader \"Test/Add\" { SubShader { ") +
+                         "Pass { Tags { \"LightMode\" = \"ForwardBase\" } } "
+                         "Pass { Tags { \"LightMode\" = \"ForwardAdd\" " +
+                         (supportsShadows ? "\"SHADOWSUPPORT\" = \"True\" " : "") +
+                         "} } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
+        for (const Vector3f& position : {Vector3f(0, 0, 10), Vector3f(0, -1, 11)})
+        {
+            GameObject& object = m_Scene->MakeActive("object");
+            object.FindTransform()->SetPosition(position);
+            TestRenderer& renderer = m_Scene->AddComponent<TestRenderer>(object);
+            Material* material = Material::CreateMaterialForShader(&shader, 0);
+            m_Scene->Track(*material);
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        }
+        RendererUpdateList::UpdateAll();
+        Light& spot = MakeLight(kLightSpot, Vector3f(0, 5, 10), kDown);
+        spot.SetRenderMode(kLightRenderImportant);
+        spot.SetIntensity(1.0f);
+        RenderBufferManager::Get().Cleanup();
+        CameraCullResults results;
+        CameraCull(*m_Camera, CullFlagsForCamera(*m_Camera), results);
+        CameraRender(*m_Camera, results, kRenderFlagSetTarget);
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
+        EXPECT_EQ(RenderBufferManager::Get().GetFreeCount(), supportsShadows ? 1u : 0u);
+        RenderTexture::SetActive(nullptr);
+    }
+    GetRenderingHooks().qualityShadows = nullptr;
+}
