@@ -663,7 +663,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                         if (light->lightType != kLightDirectional &&
                             ahead - light->light->GetRange() > shadowDistance)
                             continue;
-                        found = shadowedLights.insert(shadowedLights.end(), LightShadow{light});
+                        found = shadowedLights.emplace(shadowedLights.end());
+                        found->light = light;
                     }
                     found->receivers.Encapsulate(entry.node->transform.worldAABB);
                 }

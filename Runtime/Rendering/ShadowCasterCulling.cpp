@@ -80,6 +80,23 @@ Vector3f LightForward(const Light& light)
     return -light.GetDirectionTowardLight();
 }
 
+// IntersectAABBPlanes negated, inline: the per-cascade test of every caster is the hot loop.
+inline bool IsWhollyBehindAny(const AABB& box, const CasterCullPlanes& planes)
+{
+    const Vector3f& c = box.GetCenter();
+    const Vector3f& e = box.GetExtent();
+    for (int p = 0; p < planes.count; ++p)
+    {
+        const Plane& plane = planes.planes[p];
+        const Vector3f& n = plane.normal;
+        if (n.x * c.x + n.y * c.y + n.z * c.z + plane.distance +
+                (std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z) <
+            0.0f)
+            return true;
+    }
+    return false;
+}
+
 // The spot light's clip frustum: what its perspective sees from the light.
 Matrix4x4f SpotLightClip(const Light& light)
 {
@@ -451,8 +468,7 @@ void CullCastersPerCascade(std::vector<ShadowCasterData>& casters, const Cascade
                 if (dx * dx + dy * dy > reach * reach)
                     caster.visibleInMask &= ~bit;
             }
-            if (cascadeCount >= 2 && (caster.visibleInMask & bit) != 0 &&
-                !IntersectAABBPlanes(box, planes[i].planes, planes[i].count))
+            if (cascadeCount >= 2 && (caster.visibleInMask & bit) != 0 && IsWhollyBehindAny(box, planes[i]))
                 caster.visibleInMask &= ~bit;
         }
     }
