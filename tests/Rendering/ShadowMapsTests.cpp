@@ -357,13 +357,7 @@ protected:
         m_Camera->SetFar(100.0f);
         m_Shader = &m_Scene->MakeDetached<Shader>();
         m_Shader->SetScript(kCasterShader);
-        GameObject& object = m_Scene->MakeActive("caster");
-        object.FindTransform()->SetPosition(Vector3f(0, 0, 10));
-        TestRenderer& renderer = m_Scene->AddComponent<TestRenderer>(object);
-        Material* material = Material::CreateMaterialForShader(m_Shader, 0);
-        m_Scene->Track(*material);
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        AddObject(*m_Shader, Vector3f(0, 0, 10));
         RendererUpdateList::UpdateAll();
         m_Receivers.Encapsulate(AABB(Vector3f(0, -1, 15), Vector3f(20, 0.1f, 15)));
     }
@@ -397,6 +391,31 @@ protected:
         light.RefreshDerivedState();
         light.RefreshTransformCache();
         return light;
+    }
+
+    // A fresh scene: the camera and two objects of the shader in front of it.
+    void StartScene(const std::string& shaderText)
+    {
+        m_Scene = std::make_unique<ovrintest::TestScene>();
+        m_Camera = &m_Scene->AddComponent<Camera>(m_Scene->MakeActive("camera"));
+        m_Camera->SetNear(0.5f);
+        m_Camera->SetFar(100.0f);
+        Shader& shader = m_Scene->MakeDetached<Shader>();
+        shader.SetScript(shaderText);
+        for (const Vector3f& position : {Vector3f(0, 0, 10), Vector3f(0, -1, 11)})
+            AddObject(shader, position);
+        RendererUpdateList::UpdateAll();
+    }
+
+    void AddObject(Shader& shader, const Vector3f& position)
+    {
+        GameObject& object = m_Scene->MakeActive("object");
+        object.FindTransform()->SetPosition(position);
+        TestRenderer& renderer = m_Scene->AddComponent<TestRenderer>(object);
+        Material* material = Material::CreateMaterialForShader(&shader, 0);
+        m_Scene->Track(*material);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
     }
 
     RenderTexture* Render(Light& light, Matrix4x4f matrices[4])
@@ -563,24 +582,7 @@ TEST_F(ShadowMapTest, TheForwardLoopShadowsOpaqueReceiversOfTheMainLightOnly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Scene = std::make_unique<ovrintest::TestScene>();
-        GameObject& eye = m_Scene->MakeActive("camera");
-        m_Camera = &m_Scene->AddComponent<Camera>(eye);
-        m_Camera->SetNear(0.5f);
-        m_Camera->SetFar(100.0f);
-        Shader& shader = m_Scene->MakeDetached<Shader>();
-        shader.SetScript(LitShader(c.queue));
-        for (const Vector3f& position : {Vector3f(0, 0, 10), Vector3f(0, -1, 12)})
-        {
-            GameObject& object = m_Scene->MakeActive("object");
-            object.FindTransform()->SetPosition(position);
-            TestRenderer& renderer = m_Scene->AddComponent<TestRenderer>(object);
-            Material* material = Material::CreateMaterialForShader(&shader, 0);
-            m_Scene->Track(*material);
-            renderer.SetMaterialCount(1);
-            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-        }
-        RendererUpdateList::UpdateAll();
+        StartScene(LitShader(c.queue));
         Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), kDown);
         sun.SetIntensity(1.0f);
         sun.m_Shadows.m_Strength = c.strength;
@@ -603,28 +605,11 @@ TEST_F(ShadowMapTest, AdditivePassesThatTakeShadowsGetTheSpotLightsMap)
     for (bool supportsShadows : {true, false})
     {
         SCOPED_TRACE(supportsShadows);
-        m_Scene = std::make_unique<ovrintest::TestScene>();
-        GameObject& eye = m_Scene->MakeActive("camera");
-        m_Camera = &m_Scene->AddComponent<Camera>(eye);
-        m_Camera->SetNear(0.5f);
-        m_Camera->SetFar(100.0f);
-        Shader& shader = m_Scene->MakeDetached<Shader>();
-        shader.SetScript(std::string("Shader \"Test/Add\" { SubShader { ") +
-                         "Pass { Tags { \"LightMode\" = \"ForwardBase\" } } "
-                         "Pass { Tags { \"LightMode\" = \"ForwardAdd\" " +
-                         (supportsShadows ? "\"SHADOWSUPPORT\" = \"True\" " : "") +
-                         "} } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
-        for (const Vector3f& position : {Vector3f(0, 0, 10), Vector3f(0, -1, 11)})
-        {
-            GameObject& object = m_Scene->MakeActive("object");
-            object.FindTransform()->SetPosition(position);
-            TestRenderer& renderer = m_Scene->AddComponent<TestRenderer>(object);
-            Material* material = Material::CreateMaterialForShader(&shader, 0);
-            m_Scene->Track(*material);
-            renderer.SetMaterialCount(1);
-            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-        }
-        RendererUpdateList::UpdateAll();
+        StartScene(std::string("Shader \"Test/Add\" { SubShader { ") +
+                   "Pass { Tags { \"LightMode\" = \"ForwardBase\" } } "
+                   "Pass { Tags { \"LightMode\" = \"ForwardAdd\" " +
+                   (supportsShadows ? "\"SHADOWSUPPORT\" = \"True\" " : "") +
+                   "} } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
         Light& spot = MakeLight(kLightSpot, Vector3f(0, 5, 10), kDown);
         spot.SetRenderMode(kLightRenderImportant);
         spot.SetIntensity(1.0f);
