@@ -170,19 +170,18 @@ float ShadowSphereOffsetFactor(const Camera& camera)
     return 0.4f * t;
 }
 
-bool ComputeShadowFitSphere(const Camera& camera, Vector3f& centre, float& distance)
+bool ComputeShadowFitSphere(Camera& camera, Vector3f& centre, float& distance)
 {
     if (RenderingQualityShadowProjection() == 0)
         return false;
     const float shadowDistance = std::min(RenderingQualityShadowDistance(), camera.GetFar());
     const float offset = ShadowSphereOffsetFactor(camera);
-    centre =
-        TransformPosition(camera) + CameraForward(const_cast<Camera&>(camera)) * (offset * shadowDistance);
+    centre = TransformPosition(camera) + CameraForward(camera) * (offset * shadowDistance);
     distance = (1.0f - offset) * shadowDistance;
     return true;
 }
 
-bool ComputeShadowFadeParams(const Camera& camera, float strength, Vector4f& fade, Vector4f& centreAndType)
+bool ComputeShadowFadeParams(Camera& camera, float strength, Vector4f& fade, Vector4f& centreAndType)
 {
     const float c = std::min(RenderingQualityShadowDistance(), camera.GetFar());
     float r = c;

@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/SceneNode.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class Camera;
@@ -51,8 +52,9 @@ struct ShadowCasterData
 // A box in min/max form; empty while its minimum is above its maximum.
 struct MinMaxBox
 {
-    Vector3f min{1e30f * 1e30f, 1e30f * 1e30f, 1e30f * 1e30f};
-    Vector3f max{-1e30f * 1e30f, -1e30f * 1e30f, -1e30f * 1e30f};
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    Vector3f min{kInfinity, kInfinity, kInfinity};
+    Vector3f max{-kInfinity, -kInfinity, -kInfinity};
 
     bool IsEmpty() const { return !(min.x <= max.x && min.y <= max.y && min.z <= max.z); }
     void Encapsulate(const AABB& box);
@@ -77,10 +79,10 @@ void PrepareShadowCullData(Camera& camera, const SceneCullingParameters& paramet
 float ShadowSphereOffsetFactor(const Camera& camera);
 // False under close-fit projection (nothing written); else the sphere's centre, and its radius in
 // place of distance.
-bool ComputeShadowFitSphere(const Camera& camera, Vector3f& centre, float& distance);
+bool ComputeShadowFitSphere(Camera& camera, Vector3f& centre, float& distance);
 // The shaders' fade of shadows over the last fifth of the shadow distance; answers whether a fit
 // sphere is used.
-bool ComputeShadowFadeParams(const Camera& camera, float strength, Vector4f& fade, Vector4f& centreAndType);
+bool ComputeShadowFadeParams(Camera& camera, float strength, Vector4f& fade, Vector4f& centreAndType);
 
 // The caster volume of a light: the frustum planes that do not face it, and silhouette planes
 // through the frustum's edges between facing and non-facing planes. lightVector is the light's
