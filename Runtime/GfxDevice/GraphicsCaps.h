@@ -92,6 +92,13 @@ struct GraphicsCaps
     bool glesHasDepth24 = false;
     bool glesHasDepthTexture = false;
     bool hasNativeShadowMap = false;
+    // Directional shadows collected into a screen-space texture (cascades need it).
+    bool hasScreenSpaceShadows = true;
+    bool noSoftShadows = false;
+    // Hardware compare filtering of native shadow maps gives wrong results.
+    bool noShadowMapFiltering = false;
+    // Spot lights take plain depth maps even where native shadow maps exist.
+    bool noNativeSpotShadows = false;
     bool hasTwoSidedStencil = false;
     bool hasVertexHalfFloat = false;
     uint32_t glesHalfFloatType = 0;

@@ -207,6 +207,18 @@ void InstallRenderingFrameSteps()
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadowResolution : 0;
     };
+    hooks.qualityShadowProjection = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+    };
+    hooks.qualityShadowCascades = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().shadowCascades : 1;
+    };
+    hooks.qualitySoftParticles = [] {
+        const QualitySettings* quality = PeekQualitySettings();
+        return quality != nullptr && quality->GetCurrent().softParticles;
+    };
     hooks.qualityShadowDistance = [] {
         const QualitySettings* quality = PeekQualitySettings();
         return quality != nullptr ? quality->GetCurrent().shadowDistance : 15.0f;

@@ -126,6 +126,12 @@ public:
     void SetStereoSeparation(float value) { m_StereoSeparation = value; }
     uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    // "Hidden/Camera-DepthTexture" and "Hidden/Camera-DepthNormalTexture" when found and supported.
+    static Shader* GetDepthTextureShader();
+    static Shader* GetDepthNormalsTextureShader();
+    // The frame's depth (0) and depth-normals (1) textures, from the temporary pool; null between
+    // frames.
+    RenderTexture*& DepthTextureSlot(int which) { return m_DepthTextures[which & 1]; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
@@ -289,6 +295,7 @@ private:
     float m_Aspect = 1.0f;
     int m_TransparencySortMode = 0;
     uint32_t m_DepthTextureMode = 0;
+    RenderTexture* m_DepthTextures[2] = {};
     int m_TargetCubeFace = -1;
     float m_LayerCullDistances[kLayerCount] = {};
     bool m_DirtyWorldToCamera = true;

@@ -13,6 +13,7 @@
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/ShadowCasterCulling.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include <cmath>
@@ -202,12 +203,13 @@ void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& r
     results.culled = true;
 }
 
-void CullLightsForResults(const Camera& camera, CameraCullResults& results)
+void CullLightsForResults(Camera& camera, CameraCullResults& results)
 {
     ClearKeepingStorage(results.activeLights);
     results.lightIndices.clear();
     results.lightIndexStarts.clear();
-    PrepareLightCullData(camera, results.parameters, results.shadowCullData);
+    PrepareShadowCullData(camera, results.parameters, results.replacementShader.Resolve(), results.replacementTagID,
+                          results.hasReplacementTag, results.shadowCullData);
     CullLights(results.parameters, results.shadowCullData, results.activeLights);
     if (results.activeLights.records.empty())
     {

@@ -150,7 +150,7 @@ private:
 };
 
 // Culls the lights for the visible nodes of results (CameraCull does it when asked for lights).
-void CullLightsForResults(const Camera& camera, CameraCullResults& results);
+void CullLightsForResults(Camera& camera, CameraCullResults& results);
 
 // Flags of the frame's culls: lights and shadows, with occlusion when the camera uses it.
 uint8_t CullFlagsForCamera(const Camera& camera);

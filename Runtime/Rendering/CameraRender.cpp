@@ -3,6 +3,8 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
@@ -17,12 +19,18 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Rendering/Skybox.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialProperties.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <cmath>
 
@@ -397,6 +405,89 @@ RenderLoop& Camera::GetRenderLoop()
     return *m_RenderLoop;
 }
 
+namespace
+{
+Shader* SupportedShaderNamed(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+
+void RenderDepthTexture(Camera& camera, const CameraCullResults& results, int slot, Shader* shader,
+                        const float clearColor[4], const char* propertyName)
+{
+    if (shader == nullptr)
+        return;
+    RenderTexture*& texture = camera.DepthTextureSlot(slot);
+    if (texture != nullptr)
+        RenderBufferManager::Get().ReleaseTempBuffer(texture);
+    texture = RenderBufferManager::Get().GetTempBuffer(-1, -1, 1, slot == 0 ? kRTFormatDepth : kRTFormatARGB32, 0);
+    if (texture == nullptr)
+        return;
+    texture->SetFilterMode(0);
+    RenderTexture::SetActive(texture);
+    ClearRenderTargetOrViewport(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, clearColor, 1.0f, 0);
+    camera.SetupRender(0);
+    RenderNodesWithReplacement(results.nodes, *shader, "RenderType");
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->SetNormalizationBackface(0, false);
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+        global->SetTexture(Fragmora::PropertyID(propertyName), Fragmora::TexEnvTextureOrNull(texture));
+}
+
+void ReleaseDepthTextures(Camera& camera)
+{
+    for (int slot = 0; slot < 2; ++slot)
+        if (RenderTexture*& texture = camera.DepthTextureSlot(slot))
+        {
+            RenderBufferManager::Get().ReleaseTempBuffer(texture);
+            texture = nullptr;
+        }
+}
+}
+
+Shader* Camera::GetDepthTextureShader() { return SupportedShaderNamed("Hidden/Camera-DepthTexture"); }
+
+Shader* Camera::GetDepthNormalsTextureShader() { return SupportedShaderNamed("Hidden/Camera-DepthNormalTexture"); }
+
+void RenderDepthTextures(Camera& camera, const CameraCullResults& results)
+{
+    static const int softParticles = ShaderKeywordMap::GetOrCreate("SOFTPARTICLES_ON");
+    GlobalShaderKeywords().Disable(softParticles);
+    const bool prePass = camera.GetRenderingPath() == kRenderPathPrePass;
+    const bool soft = RenderingQualitySoftParticles();
+    if (soft && prePass)
+        GlobalShaderKeywords().Enable(softParticles);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    uint32_t mode = camera.GetDepthTextureMode() & 3u;
+    if (prePass)
+    {
+        mode = caps.hasNativeDepthTexture ? mode & ~1u : mode | 1u;
+        mode &= ~2u;
+    }
+    if (mode == 0 || !caps.hasRenderToTexture || caps.shaderCapsLevel < 20 ||
+        !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if ((mode & 1u) != 0 && soft)
+        GlobalShaderKeywords().Enable(softParticles);
+    if (!camera.IsValidForRendering())
+        return;
+    if ((mode & 1u) != 0)
+    {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        RenderDepthTexture(camera, results, 0, Camera::GetDepthTextureShader(), white, "_CameraDepthTexture");
+    }
+    if ((mode & 2u) != 0)
+    {
+        const float uncovered[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+        RenderDepthTexture(camera, results, 1, Camera::GetDepthNormalsTextureShader(), uncovered,
+                           "_CameraDepthNormalsTexture");
+    }
+    // The OpenGL devices keep the last target bound: the camera's own goes back.
+    RenderTexture::SetActive(camera.GetCurrentTargetTexture());
+}
+
 void CameraRender(Camera& camera, CameraCullResults& results, int flags)
 {
     if (!camera.IsValidForRendering() || !results.culled)
@@ -416,6 +507,7 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
                                                                             : 0.0f);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(&camera);
+    RenderDepthTextures(camera, results);
     camera.SetupRender(flags | kRenderFlagPrepareImageFilters);
 
     if (!(flags & kRenderFlagNoMessages))
@@ -460,4 +552,5 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
     }
     if (!(flags & kRenderFlagKeepIntermediates))
         alive->GetIntermediateRenderers().Clear();
+    ReleaseDepthTextures(*alive);
 }

@@ -21,6 +21,10 @@ enum CameraRenderFlag : uint32_t
 
 // The render manager's camera render (flags 2 for the frame's cameras).
 void CameraRender(Camera& camera, CameraCullResults& results, int flags);
+// The depth and depth-normals textures the camera's depth texture mode asks for, drawn with the
+// replacement shaders by "RenderType" and set as "_CameraDepthTexture" and
+// "_CameraDepthNormalsTexture"; released at the end of the camera's render.
+void RenderDepthTextures(Camera& camera, const CameraCullResults& results);
 
 // Clear mask (bit 0 colour, bit 1 depth, bit 2 stencil) of a camera's clear flags.
 uint32_t ClearMaskForClearFlags(uint32_t clearFlags);

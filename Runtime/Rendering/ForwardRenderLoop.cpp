@@ -1,15 +1,21 @@
 // The forward loop: each object's lights from the light manager, its passes by light mode, sorted
 // and drawn through the batcher; base passes carry the main light, the vertex lights and the
 // harmonics, one additive pass per extra per-pixel light; lightmapped objects get their lightmap, its
-// keywords and scale-offset in every pass but the additive ones. Shadows are not drawn yet: a light with
-// shadows lights unshadowed.
+// keywords and scale-offset in every pass but the additive ones. In the opaque list shadowed lights
+// cast their shadows: the main directional light's map is rendered for the receivers it lights and
+// collected into a screen-space texture that the base passes read; the additive passes read the
+// maps of the other lights.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/LightProbes.h"
@@ -19,9 +25,15 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Rendering/ShadowCasterCulling.h"
+#include "Runtime/Rendering/ShadowKeywords.h"
+#include "Runtime/Rendering/ShadowMaps.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/Pass.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -46,6 +58,7 @@ struct PassStateKey
     int32_t lightMode = Fragmora::kLightModeCount;
     int32_t passIndex = -1;
     const ForwardLightsBlock* lightBlock = nullptr;
+    int32_t receivesLightShadow = -1;
     int32_t lightmapIndex = -1;
     Vector4f lightmapScaleOffset = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
     uint32_t propertyBlockHash = 0;
@@ -67,11 +80,12 @@ struct PassStateKey
     bool Equals(const PassStateKey& other) const
     {
         return rendererType == other.rendererType && transformType == other.transformType &&
-               SameLights(lightBlock, other.lightBlock) &&
-               material == other.material && shader == other.shader &&
-               subShaderIndex == other.subShaderIndex && lightMode == other.lightMode &&
-               passIndex == other.passIndex && std::fabs(invScale - other.invScale) <= 0.000001f &&
-               std::fabs(lodFade - other.lodFade) <= 0.0625f && lightmapIndex == other.lightmapIndex &&
+               SameLights(lightBlock, other.lightBlock) && material == other.material &&
+               shader == other.shader && subShaderIndex == other.subShaderIndex &&
+               lightMode == other.lightMode && passIndex == other.passIndex &&
+               std::fabs(invScale - other.invScale) <= 0.000001f &&
+               std::fabs(lodFade - other.lodFade) <= 0.0625f &&
+               receivesLightShadow == other.receivesLightShadow && lightmapIndex == other.lightmapIndex &&
                lightmapScaleOffset.x == other.lightmapScaleOffset.x &&
                lightmapScaleOffset.y == other.lightmapScaleOffset.y &&
                lightmapScaleOffset.z == other.lightmapScaleOffset.z &&
@@ -110,8 +124,7 @@ void InvokeRenderables(int from, int to, const CameraCullResults& results)
 
 // Writes a field of a key at a fixed bit position counted from the most significant bit of the
 // first word; a field may straddle two words.
-template <int At, int Bits>
-void Place(uint64_t* words, uint64_t value)
+template <int At, int Bits> void Place(uint64_t* words, uint64_t value)
 {
     static_assert(Bits > 0 && Bits < 64 && At + Bits <= 256);
     value &= (uint64_t(1) << Bits) - 1;
@@ -147,8 +160,7 @@ uint64_t FloatKey(float value)
 
 // The keys that follow the distance in the transparent order and precede it in the opaque one:
 // 137 bits from At.
-template <int At>
-void PlacePassOrder(uint64_t* words, const RenderObjectEntry& entry, uint32_t passData)
+template <int At> void PlacePassOrder(uint64_t* words, const RenderObjectEntry& entry, uint32_t passData)
 {
     Place<At, 1>(words, (passData & kPassFirstFlag) != 0 ? 0 : 1);
     Place<At + 1, 16>(words, entry.lightmapIndex);
@@ -353,6 +365,171 @@ ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPa
     return key;
 }
 
+namespace
+{
+// A shadowed light's shadow for one call of the loop: the main directional light's, or one of an
+// additive pass.
+struct LightShadow
+{
+    const ActiveLight* light = nullptr;
+    RenderTexture* texture = nullptr;
+    Matrix4x4f worldToShadow[4];
+    MinMaxBox receivers;
+};
+
+void SetupShadowReceiverParams(Camera& camera, const Light& light, RenderTexture& texture,
+                               const Matrix4x4f& worldToShadow, bool dualLightmapsInForward)
+{
+    GfxDevice& device = *CurrentGfxDevice();
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    builtins.matrices[kShaderMatWorldToShadow] = worldToShadow;
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+        global->SetTexture(Fragmora::PropertyID("_ShadowMapTexture"),
+                           Fragmora::TexEnvTextureOrNull(&texture));
+    if (light.GetType() == kLightPoint)
+        builtins.vectors[kShaderVecLightPositionRange] =
+            Vector4f(light.GetWorldPosition(), 1.0f / light.GetRange());
+    Vector4f fade, centreAndType;
+    ComputeShadowFadeParams(camera, light.m_Shadows.m_Strength, fade, centreAndType);
+    builtins.vectors[kShaderVecLightmapFade] = fade;
+    builtins.vectors[kShaderVecLightShadowData] =
+        dualLightmapsInForward ? Vector4f(fade.x, fade.y, 0.0f, 0.0f) : fade;
+    builtins.vectors[kShaderVecShadowFadeCenterAndType] = centreAndType;
+    const float w = 0.5f / float(std::max(texture.GetWidth(), 1)),
+                h = 0.5f / float(std::max(texture.GetHeight(), 1));
+    builtins.vectors[kShaderVecShadowOffsets0 + 0] = Vector4f(-w, -h, 0.0f, 0.0f);
+    builtins.vectors[kShaderVecShadowOffsets0 + 1] = Vector4f(w, -h, 0.0f, 0.0f);
+    builtins.vectors[kShaderVecShadowOffsets0 + 2] = Vector4f(-w, h, 0.0f, 0.0f);
+    builtins.vectors[kShaderVecShadowOffsets0 + 3] = Vector4f(w, h, 0.0f, 0.0f);
+}
+
+struct CollectorItem
+{
+    uint32_t key;
+    uint32_t collectorHash;
+    int objectIndex;
+};
+
+// Draws the collector pass of every receiver into a screen-sized texture that holds, per pixel,
+// how much of the light reaches it; the map goes back to the pool.
+RenderTexture* CollectScreenSpaceShadows(RenderLoop& loop, const std::vector<ForwardObjectData>& objects,
+                                         const std::vector<int>& receivers, RenderTexture* shadowMap,
+                                         const Light& light, const Matrix4x4f worldToShadow[4],
+                                         const ShadowCullData& data, bool softShadows,
+                                         bool dualLightmapsInForward, bool clearCamera)
+{
+    (void)clearCamera; // the collection keeps a depth buffer of its own, so it always clears it
+    GfxDevice& device = *CurrentGfxDevice();
+    Camera& camera = loop.GetCamera();
+    std::vector<CollectorItem> items;
+    items.reserve(receivers.size());
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
+    for (int index : receivers)
+    {
+        const ForwardObjectData& object = objects[size_t(index)];
+        if (object.subShaderIndex < 0 ||
+            object.shader->GetShadowCollectorPass(object.subShaderIndex) == nullptr)
+            continue;
+        const TransformInfo& info = object.renderer->GetUpdatedTransformInfo();
+        const Vector3f& c = info.worldAABB.GetCenter();
+        const float z = worldToClip[2] * c.x + worldToClip[6] * c.y + worldToClip[10] * c.z + worldToClip[14];
+        const float w = worldToClip[3] * c.x + worldToClip[7] * c.y + worldToClip[11] * c.z + worldToClip[15];
+        const float depth = std::clamp(z / w, 0.0f, 1.0f);
+        const uint32_t depthBits = depth >= 1.0f ? 0x3FFFu : uint32_t(depth * 16383.0f) & 0x3FFFu;
+        object.material->GetProperties();
+        items.push_back({(object.renderer->GetMeshKey() & 0xFFFFu) << 16 |
+                             (uint32_t(info.transformType) & 3u) << 14 | depthBits,
+                         object.material->GetShadowCollectorHash(), index});
+    }
+    std::sort(items.begin(), items.end(),
+              [](const CollectorItem& a, const CollectorItem& b) {
+                  return a.collectorHash != b.collectorHash ? a.collectorHash < b.collectorHash
+                                                            : a.key < b.key;
+              });
+
+    RenderTexture* screen = RenderBufferManager::Get().GetTempBuffer(-1, -1, 2, kRTFormatARGB32, 0);
+    if (screen == nullptr)
+    {
+        RenderBufferManager::Get().ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    RenderTexture::SetActive(screen);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    device.Clear(7, white, 1.0f, 0);
+    camera.SetupRender(0);
+    SetupShadowReceiverParams(camera, light, *shadowMap, worldToShadow[0], dualLightmapsInForward);
+    SetCascadeShaderParams(worldToShadow, data.splitDistances, data.cascadeSpheres);
+    light.ApplyColorAndTexture(1.0f);
+    device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+
+    BatchRenderer batch;
+    const VertexChannelAssigns* channels = nullptr;
+    const CollectorItem* previous = nullptr;
+    for (const CollectorItem& item : items)
+    {
+        const ForwardObjectData& object = objects[size_t(item.objectIndex)];
+        BaseRenderer& renderer = *object.renderer;
+        const TransformInfo& info = renderer.GetUpdatedTransformInfo();
+        if (object.hasCustomProperties)
+            renderer.ApplyCustomProperties(*object.material, object.shader, object.subShaderIndex);
+        const uint32_t blockHash = renderer.GetPropertyBlockHash();
+        if (blockHash !=
+            (previous != nullptr ? objects[size_t(previous->objectIndex)].propertyBlockHash : 0u))
+        {
+            batch.Flush();
+            if (const VertexChannelAssigns* own =
+                    object.material->SetShadowCollectorPass(object.shader, object.subShaderIndex))
+            {
+                SetDeviceWorldMatrixAndType(info.worldMatrix, info.transformType);
+                renderer.Render(object.subsetIndex, *own);
+            }
+            channels = nullptr;
+            previous = &item;
+            continue;
+        }
+        if (previous == nullptr || channels == nullptr || (item.key >> 14) != (previous->key >> 14) ||
+            item.collectorHash != previous->collectorHash)
+        {
+            batch.Flush();
+            channels = object.material->SetShadowCollectorPass(object.shader, object.subShaderIndex);
+        }
+        previous = &item;
+        if (channels != nullptr)
+            batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);
+    }
+    batch.Flush();
+    RenderBufferManager::Get().ReleaseTempBuffer(shadowMap);
+    if (light.m_Shadows.m_Type == 2 && softShadows)
+        screen = BlurScreenSpaceShadows(screen, camera.GetFar(), light.m_Shadows.m_Softness,
+                                        light.m_Shadows.m_SoftnessFade);
+    return screen;
+}
+
+// The light's map and, for a directional light where the device collects in screen space, the
+// collected texture; false when no shadow resulted.
+bool RenderLightShadow(RenderLoop& loop, const std::vector<ForwardObjectData>& objects,
+                       const std::vector<int>& receivers, ShadowCullData& data, LightShadow& shadow,
+                       bool softShadows, bool dualLightmapsInForward, bool clearCamera)
+{
+    const Light& light = *shadow.light->light;
+    const int type = light.GetType();
+    SetShadowKeywords(type, light.m_Shadows.m_Type, false, softShadows);
+    CurrentGfxDevice()->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+    shadow.texture = RenderLightShadowMap(data, *shadow.light, shadow.receivers, dualLightmapsInForward,
+                                          shadow.worldToShadow);
+    if (shadow.texture != nullptr && GetGraphicsCaps().hasScreenSpaceShadows && type == kLightDirectional)
+    {
+        SetShadowKeywords(type, light.m_Shadows.m_Type, false, softShadows);
+        shadow.texture =
+            CollectScreenSpaceShadows(loop, objects, receivers, shadow.texture, light, shadow.worldToShadow,
+                                      data, softShadows, dualLightmapsInForward, clearCamera);
+    }
+    else
+        SetShadowsOffKeywords();
+    return shadow.texture != nullptr;
+}
+}
+
 void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
                              bool clearCamera)
 {
@@ -373,7 +550,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     request.lightProbes = GetLightProbes();
     if (settings != nullptr)
     {
-        const ColorRGBAf ambient = linear ? GammaToLinearColor(settings->m_AmbientLight) : settings->m_AmbientLight;
+        const ColorRGBAf ambient =
+            linear ? GammaToLinearColor(settings->m_AmbientLight) : settings->m_AmbientLight;
         request.ambient[0] = ambient.r;
         request.ambient[1] = ambient.g;
         request.ambient[2] = ambient.b;
@@ -383,6 +561,13 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     request.ambientOnlyBlocks = ambientOnlyBlocks;
     static const ActiveLights s_NoLights;
     const ActiveLights& activeLights = results != nullptr ? results->activeLights : s_NoLights;
+    // The transparent list neither collects receivers nor renders shadow maps.
+    const bool shadowsOn = isOpaque && results != nullptr && DeviceSupportsShadows() &&
+                           RenderingQualityShadows() != 0 && RenderingQualityShadowDistance() > 0.0f;
+    LightShadow mainShadow;
+    std::vector<LightShadow> shadowedLights;
+    std::vector<int> receiverIndices;
+    const float shadowDistance = RenderingQualityShadowDistance();
 
     ForwardLoopScratch& scratch = loop.GetForwardScratch();
     std::vector<ForwardObjectData>& objects = scratch.objects;
@@ -444,8 +629,46 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         request.objectLightmapped = lightmapped;
         request.vertexLitOnly = plan.vertexLit;
         request.noAddPass = plan.noAddPass;
-        const size_t blockOffset = FindForwardLightsForObject(lightBlocks, activeLights, *entry.node, request);
+        const size_t blockOffset =
+            FindForwardLightsForObject(lightBlocks, activeLights, *entry.node, request);
         object.lightBlockOffset = int32_t(blockOffset);
+        if (shadowsOn && IsInShadowRange(results->shadowCullData, entry.node->transform.worldAABB))
+        {
+            receiverIndices.push_back(int(i));
+            const ActiveLight* main = ForwardLightsAt(lightBlocks, blockOffset).mainLight;
+            if (renderer.GetReceiveShadows() && main != nullptr && main->light->m_Shadows.m_Type != 0)
+            {
+                if (mainShadow.light == nullptr)
+                    mainShadow.light = main;
+                if (main == mainShadow.light)
+                    mainShadow.receivers.Encapsulate(entry.node->transform.worldAABB);
+            }
+            const ForwardLightsBlock& lights = ForwardLightsAt(lightBlocks, blockOffset);
+            const Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
+            if (renderer.GetReceiveShadows() && parsed != nullptr &&
+                parsed->GetSubShader(plan.subShader).forwardAddShadows)
+                for (int l = 0; l < lights.addLightCount; ++l)
+                {
+                    const ActiveLight* light = lights.Lights()[l];
+                    if (light->light->m_Shadows.m_Type == 0)
+                        continue;
+                    auto found =
+                        std::find_if(shadowedLights.begin(), shadowedLights.end(),
+                                     [&](const LightShadow& shadowed) { return shadowed.light == light; });
+                    if (found == shadowedLights.end())
+                    {
+                        // A local light wholly beyond the shadow distance casts none.
+                        const float ahead =
+                            -loop.GetWorldToCamera().MultiplyPoint3(light->light->GetWorldPosition()).z;
+                        if (light->lightType != kLightDirectional &&
+                            ahead - light->light->GetRange() > shadowDistance)
+                            continue;
+                        found = shadowedLights.emplace(shadowedLights.end());
+                        found->light = light;
+                    }
+                    found->receivers.Encapsulate(entry.node->transform.worldAABB);
+                }
+        }
         const bool allowAddPasses = ForwardLightsAt(lightBlocks, blockOffset).addLightCount != 0;
         const std::vector<uint32_t>& qualifying = plan.passes[allowAddPasses ? 1 : 0];
         const uint32_t multi = qualifying.size() > 1 ? kPassMultiFlag : 0;
@@ -471,6 +694,45 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     const RectInt savedScissorRect = {savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]};
     const RectInt targetPixels = RoundRectToIntRect(camera.ComputeTargetPixelRect());
     static const float s_NoHarmonics[27] = {};
+    SetShadowsOffKeywords();
+    const bool softShadows = SoftShadowsEnabled();
+    bool shadowsRendered = false;
+    if (mainShadow.light != nullptr && mainShadow.light->lightType == kLightDirectional &&
+        mainShadow.light->light->m_Shadows.m_Strength > 0.0f)
+    {
+        ShadowCullData shadowData = results->shadowCullData;
+        const float grow = 0.01f;
+        mainShadow.receivers.min = mainShadow.receivers.min - Vector3f(grow, grow, grow);
+        mainShadow.receivers.max = mainShadow.receivers.max + Vector3f(grow, grow, grow);
+        const bool dualInForward = request.dualLightmaps && lightmaps->UsesDualLightmapsInForward();
+        if (!RenderLightShadow(loop, objects, receiverIndices, shadowData, mainShadow, softShadows,
+                               dualInForward, clearCamera))
+            mainShadow.light = nullptr;
+        shadowsRendered = true;
+        camera.SetupRender(kRenderFlagSetTarget);
+        SetShadowsOffKeywords();
+        device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+    }
+    else
+        mainShadow.light = nullptr;
+    for (LightShadow& shadowed : shadowedLights)
+    {
+        if (!(shadowed.light->light->m_Shadows.m_Strength > 0.0f))
+            continue;
+        ShadowCullData shadowData = results->shadowCullData;
+        const float grow = 0.01f;
+        shadowed.receivers.min = shadowed.receivers.min - Vector3f(grow, grow, grow);
+        shadowed.receivers.max = shadowed.receivers.max + Vector3f(grow, grow, grow);
+        RenderLightShadow(loop, objects, receiverIndices, shadowData, shadowed, softShadows, false,
+                          clearCamera);
+        shadowsRendered = true;
+    }
+    if (!shadowedLights.empty())
+    {
+        camera.SetupRender(kRenderFlagSetTarget);
+        SetShadowsOffKeywords();
+        device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+    }
     BatchRenderer batcher;
     PassStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
@@ -504,9 +766,13 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         key.subShaderIndex = data.subShaderIndex;
         key.lightMode = lightMode;
         key.passIndex = passIndex;
-        const ForwardLightsBlock* block =
-            data.lightBlockOffset >= 0 ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset)) : nullptr;
+        const ForwardLightsBlock* block = data.lightBlockOffset >= 0
+                                              ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset))
+                                              : nullptr;
         key.lightBlock = block;
+        const bool receivesLightShadow = shadowsRendered && renderer.GetReceiveShadows() &&
+                                         IsInShadowRange(results->shadowCullData, transform.worldAABB);
+        key.receivesLightShadow = receivesLightShadow ? 1 : 0;
         key.lightmapIndex = data.lightmapIndex;
         key.lightmapScaleOffset = data.lightmapScaleOffset;
         key.propertyBlockHash = data.propertyBlockHash;
@@ -514,8 +780,9 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         if (lightMode != Fragmora::kLightModeForwardAdd && key.Equals(previous))
         {
             stateChanged = false;
-            // An object drawing several passes may not merge with itself.
-            if (!data.staticallyBatched && (passEntry.passData & kPassMultiFlag) != 0)
+            // An object drawing several passes may not merge with itself, nor a caster with its shadow.
+            if (!data.staticallyBatched && ((passEntry.passData & kPassMultiFlag) != 0 ||
+                                            (mainShadow.texture != nullptr && renderer.GetCastShadows())))
                 batcher.Flush();
         }
         else
@@ -540,12 +807,28 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 const bool local = light.lightType != kLightDirectional;
                 if (local)
                     SetScissorFromViewportRect(light.screenRect, targetPixels, false, *device);
+                const bool shadowed = receivesLightShadow && light.light->m_Shadows.m_Type != 0;
+                if (shadowed)
+                {
+                    const auto found =
+                        std::find_if(shadowedLights.begin(), shadowedLights.end(),
+                                     [&](const LightShadow& entry) { return entry.light == &light; });
+                    if (found != shadowedLights.end() && found->texture != nullptr)
+                    {
+                        SetupShadowReceiverParams(camera, *light.light, *found->texture,
+                                                  found->worldToShadow[0], false);
+                        SetShadowKeywords(light.lightType, light.light->m_Shadows.m_Type, !local,
+                                          softShadows);
+                    }
+                }
                 if (const VertexChannelAssigns* own =
                         data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex))
                 {
                     SetDeviceWorldMatrixAndType(transform.worldMatrix, transform.transformType);
                     renderer.Render(data.subsetIndex, *own);
                 }
+                if (shadowed)
+                    SetShadowsOffKeywords();
                 if (local)
                     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);
             }
@@ -570,6 +853,14 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 if (block != nullptr)
                     SetupForwardBaseLights(*block);
                 ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
+                if (receivesLightShadow && block != nullptr && block->mainLight == mainShadow.light &&
+                    mainShadow.texture != nullptr)
+                {
+                    const Light& light = *mainShadow.light->light;
+                    SetupShadowReceiverParams(camera, light, *mainShadow.texture, mainShadow.worldToShadow[0],
+                                              false);
+                    SetShadowKeywords(light.GetType(), light.m_Shadows.m_Type, true, softShadows);
+                }
                 break;
             default:
                 device->DisableLights(0);
@@ -578,12 +869,20 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                 break;
             }
             channels = data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex);
+            if (lightMode == Fragmora::kLightModeForwardBase)
+                SetShadowsOffKeywords();
         }
         if (channels != nullptr)
             batcher.Add(renderer, data.subsetIndex, channels, transform.worldMatrix, transform.transformType);
     }
     batcher.Flush();
+    SetShadowsOffKeywords();
     RestoreScissor(scissorWasEnabled, savedScissorRect, *device);
+    if (mainShadow.texture != nullptr)
+        RenderBufferManager::Get().ReleaseTempBuffer(mainShadow.texture);
+    for (const LightShadow& shadowed : shadowedLights)
+        if (shadowed.texture != nullptr)
+            RenderBufferManager::Get().ReleaseTempBuffer(shadowed.texture);
     if (!loop.SkipsQueueCallbacks() && results != nullptr)
         InvokeRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
     device->SetSRGBWrite(false);

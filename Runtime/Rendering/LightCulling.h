@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Plane.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
+#include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/Rendering/ShadowVolumeGeometry.h"
 
 #include <cstdint>
@@ -17,20 +18,41 @@ class Camera;
 class Light;
 struct SceneCullingParameters;
 
-// What light culling reads of the camera's shadow culling record.
+class Shader;
+
+// The camera's shadow culling record, filled once per camera cull: light culling reads its eye,
+// planes and fit sphere, every shadowed light of the camera its casting volume; the cascade fields
+// are rewritten by each shadow map.
 struct ShadowCullData
 {
     Camera* camera = nullptr;
+    Matrix4x4f clipToWorld;       // inverse of shadowWorldToClip
+    Matrix4x4f shadowWorldToClip; // the camera's, or its standard projection's when it is oblique
     Matrix4x4f cameraWorldToClip;
     Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
     Vector3f viewDirection{0.0f, 0.0f, 0.0f}; // zero when the camera's axis is degenerate
-    Plane shadowPlanes[6];                    // far plane at shadowDistance
+    float viewWidth = 0.0f, viewHeight = 0.0f;
+    float layerCullDistances[32] = {};
+    bool layerCullSpherical = false;
+    float layerCullBase = 0.0f; // the far plane's distance term at distance 0
+    Plane viewPlanes[6];        // far plane at the camera's far clip
+    Plane shadowPlanes[6];      // far plane at shadowDistance
     Vector3f fitSphereCenter{0.0f, 0.0f, 0.0f};
     float fitSphereRadius = 1e15f;
     float fitSphereRadiusSq = 1e30f;
     bool hasFitSphere = false;
     float shadowDistance = 0.0f;
     float projNear = 0.3f, projFar = 1000.0f;
+    float shadowFarRatio = 0.0f; // shadowDistance / projFar
+    const SceneCullingParameters* cullingParameters = nullptr;
+    Shader* replacementShader = nullptr;
+    int replacementTag = 0;
+    bool hasReplacementTag = false;
+    int cascadeCount = 1;
+    float splitDistances[5] = {};
+    float splitFractions[5] = {};
+    Vector4f cascadeSpheres[4] = {};
+    int resolutionShift = 0;
 };
 
 // The record from the camera and its culling parameters: matrices, eye, view direction, near and

@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialProperties.h"
@@ -118,18 +119,10 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
             int subShader = -1;
             if (replacement != nullptr)
             {
-                subShader = 0;
-                if (results.hasReplacementTag)
-                {
-                    Fragmora::Shader* parsed = shader->GetShaderLabShader();
-                    const int value =
-                        parsed != nullptr ? parsed->GetTagValue(results.replacementTagID, true) : -1;
-                    if (value < 0)
-                        continue;
-                    subShader = replacement->FindSubShaderWithTag(results.replacementTagID, value);
-                    if (subShader == -1)
-                        continue;
-                }
+                subShader = ReplacementSubShader(*shader, {replacement, results.replacementTagID,
+                                                           results.hasReplacementTag});
+                if (subShader == -1)
+                    continue;
             }
             const int queue = EntryQueue(*material, *shader, replacement, subShader);
             RenderObjectList& list = queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;

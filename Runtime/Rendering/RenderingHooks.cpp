@@ -32,6 +32,24 @@ int RenderingQualityShadowResolution()
     return hooks.qualityShadowResolution != nullptr ? hooks.qualityShadowResolution() : 0;
 }
 
+int RenderingQualityShadowProjection()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityShadowProjection != nullptr ? hooks.qualityShadowProjection() : 1;
+}
+
+int RenderingQualityShadowCascades()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualityShadowCascades != nullptr ? hooks.qualityShadowCascades() : 1;
+}
+
+bool RenderingQualitySoftParticles()
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.qualitySoftParticles != nullptr && hooks.qualitySoftParticles();
+}
+
 float RenderingQualityShadowDistance()
 {
     const RenderingHooks& hooks = GetRenderingHooks();

@@ -15,6 +15,12 @@ struct RenderingHooks
     int (*qualityShadows)() = nullptr;
     // The current quality level's shadow resolution; without it 0.
     int (*qualityShadowResolution)() = nullptr;
+    // The current quality level's shadow projection (0 close fit, 1 stable fit) and cascade count;
+    // without them 1 and 1.
+    int (*qualityShadowProjection)() = nullptr;
+    int (*qualityShadowCascades)() = nullptr;
+    // The current quality level's soft particles (read by the camera's depth textures); without it off.
+    bool (*qualitySoftParticles)() = nullptr;
     // The current quality level's shadow distance and automatic per-pixel light count; without
     // them 15 and 0.
     float (*qualityShadowDistance)() = nullptr;
@@ -47,6 +53,9 @@ int RenderingMobileRenderingPath();
 int RenderingQualityAntiAliasing();
 int RenderingQualityShadows();
 int RenderingQualityShadowResolution();
+int RenderingQualityShadowProjection();
+int RenderingQualityShadowCascades();
+bool RenderingQualitySoftParticles();
 float RenderingQualityShadowDistance();
 int RenderingQualityPixelLightCount();
 int RenderingDisplayCount();

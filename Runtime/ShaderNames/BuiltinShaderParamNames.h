@@ -26,6 +26,16 @@ enum BuiltinVectorIndex
     kShaderVecProjectionParams = 36,
     kShaderVecScreenParams = 37,
     kShaderVecZBufferParams = 38,
+    kShaderVecLightPositionRange = 39,
+    kShaderVecLightmapFade = 41,
+    kShaderVecShadowOffsets0 = 42, // then 1 to 3
+    kShaderVecLightShadowData = 46,
+    kShaderVecLightShadowBias = 47,
+    kShaderVecLightSplitsNear = 48,
+    kShaderVecLightSplitsFar = 49,
+    kShaderVecShadowSplitSpheres0 = 50, // then 1 to 3
+    kShaderVecShadowSplitSqRadii = 54,
+    kShaderVecShadowFadeCenterAndType = 55,
     kShaderVecSHAr = 56, // then SHAg, SHAb, SHBr, SHBg, SHBb, SHC
     kShaderVecSHC = 62,
     kShaderVecTime = 63,
@@ -59,6 +69,7 @@ enum BuiltinMatrixIndex
     kShaderMatProj = 1,
     kShaderMatWorldToCamera = 3,
     kShaderMatCameraToWorld = 4,
+    kShaderMatWorldToShadow = 5, // then 1 to 3
     kShaderMatLightMatrix0 = 14,
 };
 

@@ -1,10 +1,13 @@
-// The level's render settings, a camera's sky and the camera read from arbitrary bytes through the
-// asset reader, woken, and a whole frame rendered on the recording device: clear, forward loop over
-// an opaque and a transparent quad, sky and fog. No input may crash or overflow a cast.
+// The level's render settings, a camera's sky, the camera and three lights read from arbitrary bytes
+// through the asset reader, woken, the quality level's shadow values taken from the bytes after
+// them, and a whole frame rendered on the recording device: clear, shadow maps and their
+// collection, forward loop over an opaque, a transparent and a shadowed quad, sky and fog. No input
+// may crash or overflow a cast, and no shadow matrix handed to the shaders is other than finite.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
@@ -20,6 +23,7 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -30,6 +34,7 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -47,8 +52,37 @@ struct Objects
     RenderSettings* settings;
     Skybox* skybox;
     Camera* camera;
-    Light* lights[2];
+    Light* lights[3];
 };
+
+// The quality level's shadow values of the current input, any integers and any distance.
+struct ShadowQuality
+{
+    int shadows = 0, cascades = 1, projection = 1;
+    float distance = 15.0f;
+} g_Quality;
+
+void InstallShadowQuality()
+{
+    RenderingHooks& hooks = GetRenderingHooks();
+    hooks.qualityShadows = [] { return g_Quality.shadows; };
+    hooks.qualityShadowCascades = [] { return g_Quality.cascades; };
+    hooks.qualityShadowProjection = [] { return g_Quality.projection; };
+    hooks.qualityShadowDistance = [] { return g_Quality.distance; };
+    hooks.qualityShadowResolution = [] { return 3; };
+    // A device that draws every kind of shadow.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.shaderCapsLevel = 30;
+    caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasNativeShadowMap = caps.hasNativeDepthTexture =
+        true;
+    caps.hasScreenSpaceShadows = true;
+    caps.npotRenderTextures = 2;
+    caps.videoMemoryMB = 256.0f;
+    caps.maxRenderTextureSize = 4096;
+    caps.maxCubeMapSize = 1024;
+    for (int format : {0, 1, 3})
+        caps.supportsRenderTextureFormat[format] = true;
+}
 
 Material* MakeMaterial(std::vector<Object*>& kept, const char* text)
 {
@@ -84,7 +118,9 @@ const Objects& StartOnce()
         made.kept = new std::vector<Object*>();
         made.device = new ovrintest::FakeGfxDevice();
         made.device->makesCombiners = true;
+        made.device->makesSurfaces = true;
         SetCurrentGfxDevice(made.device);
+        InstallShadowQuality();
         Fragmora::InitializeGlobals();
         made.settings = CreateObjectFromCode<RenderSettings>();
         SetGameManagerSlot(kRenderSettingsSlot, made.settings);
@@ -105,16 +141,22 @@ const Objects& StartOnce()
                     "Shader \"T\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha "
                     "OneMinusSrcAlpha Color (0, 1, 0, 0.5) } Pass { Color (0, 0, 1, 1) } } }"));
         AddQuad(*mesh, Vector3f(-0.5f, 0.2f, 6),
-                MakeMaterial(*made.kept, "Shader \"L\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
-                                         "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"ForwardAdd\" } "
-                                         "Blend One One Color (1, 1, 1, 1) } } }"));
+                MakeMaterial(*made.kept,
+                             "Shader \"L\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+                             "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"ForwardAdd\" } "
+                             "Blend One One Color (1, 1, 1, 1) } } }"));
+        AddQuad(*mesh, Vector3f(0.2f, -0.4f, 5.5f),
+                MakeMaterial(*made.kept,
+                             "Shader \"C\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+                             "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } "
+                             "Pass { Tags { \"LightMode\" = \"ShadowCollector\" } } } }"));
         // Lights the stored forms below make of any kind, range, angle, mode and mask.
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 3; ++i)
         {
             GameObject& lamp = MakeActive("light");
             lamp.FindTransform()->SetPosition(Vector3f(0.3f * float(i), 0.2f, 4.5f));
             made.lights[i] = &AddTo<Light>(lamp);
-            made.lights[i]->SetType(i == 0 ? kLightPoint : kLightSpot);
+            made.lights[i]->SetType(i == 0 ? kLightPoint : (i == 1 ? kLightSpot : kLightDirectional));
             made.lights[i]->SetRenderMode(kLightRenderImportant);
             made.lights[i]->SetCullingMask(~0u);
         }
@@ -136,6 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadPiece(*objects.camera, data, size);
     for (Light* light : objects.lights)
         ReadPiece(*light, data, size);
+    g_Quality.shadows = fuzzinput::Take<int8_t>(data, size);
+    g_Quality.cascades = fuzzinput::Take<int8_t>(data, size);
+    g_Quality.projection = fuzzinput::Take<int8_t>(data, size);
+    g_Quality.distance = fuzzinput::Take<float>(data, size);
     UpdateAllRenderers();
     RendererSceneApplyPendingChanges();
     objects.device->log.clear();
@@ -143,5 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RenderManagerInstance().RenderCameras();
     // Whatever was read, no camera is left marked as rendering.
     fuzzinput::Require(!objects.camera->IsRendering());
+    const BuiltinShaderParamValues& builtins = objects.device->GetBuiltinParamValues();
+    for (int m = 0; m < 4; ++m)
+        for (int k = 0; k < 16; ++k)
+            fuzzinput::Require(std::isfinite(builtins.matrices[kShaderMatWorldToShadow + m][k]));
     return 0;
 }

@@ -4,6 +4,7 @@
 // arguments where tests read them, to a log. The dynamic buffer and vertex buffers record too.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
     Matrix4x4f projection = Matrix4x4f().SetIdentity();
     float ambient[4] = {};
     bool makesCombiners = false;
+    // Render textures get surfaces (owned by the device's callers, freed when destroyed).
+    bool makesSurfaces = false;
     int viewport[4] = {};
     int targetWidth = 0, targetHeight = 0;
     int combinerToken = 0;
@@ -368,16 +371,21 @@ public:
     RenderSurfaceHandle CreateRenderColorSurface(TextureID /*texture*/, int /*width*/, int /*height*/, int /*samples*/, int /*depth*/, int /*dimension*/, int /*format*/, uint32_t /*flags*/) override
     {
         Log("CreateRenderColorSurface");
-        return nullptr;
+        return makesSurfaces ? new RenderSurfaceBase() : nullptr;
     }
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID /*texture*/, int /*width*/, int /*height*/, int /*samples*/, int /*dimension*/, int /*depthFormat*/, uint32_t /*flags*/) override
     {
         Log("CreateRenderDepthSurface");
-        return nullptr;
+        return makesSurfaces ? new RenderSurfaceBase() : nullptr;
     }
-    void DestroyRenderSurface(RenderSurfaceHandle& /*surface*/) override
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override
     {
         Log("DestroyRenderSurface");
+        if (makesSurfaces)
+        {
+            delete surface;
+            surface = nullptr;
+        }
     }
     void SetRenderTargets(int /*count*/, RenderSurfaceHandle* /*colors*/, RenderSurfaceHandle /*depth*/, int /*mipLevel*/, int /*face*/) override
     {

@@ -212,6 +212,9 @@ void FillGLES20Capabilities(GraphicsCaps& caps, const GLES2CapabilityQueries& qu
     caps.hasPackedDepthTexture = caps.glesHasDepthStencilTexture && caps.glesHasDepthTexture;
     caps.glesHasDepth24 = has("GL_OES_depth24");
     caps.hasNativeShadowMap = has("GL_EXT_shadow_samplers");
+    // Neither screen-space collection nor its blur runs on this device's shaders.
+    caps.hasScreenSpaceShadows = false;
+    caps.noSoftShadows = true;
     caps.hasVertexHalfFloat = has("GL_OES_vertex_half_float");
     caps.hasSRGBReadWrite = has("GL_EXT_sRGB") && has("GL_NV_sRGB_formats");
     caps.glesHasDepthNonlinear = has("GL_NV_depth_nonlinear");

@@ -122,6 +122,8 @@ void FillGLES3Capabilities(GraphicsCaps& caps, const GLES3CapabilityQueries& que
     caps.hasSRGBReadWrite = false;
     caps.glesHasPackedDepthStencil = caps.glesHasDepthStencilTexture = true;
     caps.glesHasDepth24 = caps.glesHasDepthTexture = caps.hasNativeShadowMap = true;
+    caps.hasScreenSpaceShadows = true;
+    caps.noSoftShadows = false;
     caps.hasTwoSidedStencil = true;
     caps.hasVertexHalfFloat = true;
     caps.maxUniformBlockSize = queries.integer(GL_MAX_UNIFORM_BLOCK_SIZE, 0);
