@@ -1,0 +1,127 @@
+#pragma once
+// dtNavMesh: tile slots on an x,z grid, polygon references that go stale when a tile is replaced,
+// links inside and between tiles, and box queries over polygons. No locks: tile changes and queries
+// never overlap; queries only read.
+
+#include "Runtime/NavMesh/Core/NavStatus.h"
+#include "Runtime/NavMesh/Core/NavTileFormat.h"
+
+// One slot; the views point into the tile's own blob.
+struct dtMeshTile
+{
+    uint32_t salt;
+    uint32_t linksFreeList;
+    dtMeshHeader* header;
+    dtPoly* polys;
+    float* verts;
+    dtLink* links;
+    dtPolyDetail* detailMeshes;
+    float* detailVerts;
+    dtDetailTri* detailTris;
+    dtBVNode* bvTree; // null when the tile has no tree
+    dtOffMeshConnection* offMeshCons;
+    unsigned char* data;
+    int dataSize;
+    int flags;
+    dtMeshTile* next; // lookup bucket chain, or free list
+};
+
+// Receives the polygons of a box query in batches of at most 32 of one tile.
+class dtQueryCallback
+{
+public:
+    virtual ~dtQueryCallback() = default;
+    virtual void processPolygons(const dtMeshTile* tile, dtPolyRef* refs, dtPoly** polys, int count) = 0;
+};
+
+class dtNavMesh
+{
+public:
+    dtNavMesh() = default;
+    ~dtNavMesh();
+    dtNavMesh(const dtNavMesh&) = delete;
+    dtNavMesh& operator=(const dtNavMesh&) = delete;
+
+    // Once per mesh. maxTiles is the slot count; params.maxTiles and maxPolys fix the reference bits.
+    dtStatus init(const dtNavMeshParams* params, int maxTiles);
+    // Loads an "MSET" set of setSize bytes, each tile copied into memory the mesh owns.
+    dtStatus initFromSet(const unsigned char* set, int setSize);
+    // Puts the set's baked tile `index` back, replacing what its slot holds.
+    dtStatus restoreTile(const unsigned char* set, int setSize, int index);
+    // data must be 4-byte aligned; with DT_TILE_FREE_DATA the mesh owns it from success on.
+    dtStatus addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result);
+    // Hands back data the mesh does not own (none for owned data).
+    dtStatus removeTile(dtTileRef ref, unsigned char** data, int* dataSize);
+
+    const dtNavMeshParams* getParams() const { return &m_params; }
+    int getMaxTiles() const { return m_maxTiles; }
+    int getTileCount() const { return m_tileCount; }
+    int getSaltBits() const { return m_saltBits; }
+    int getTileBits() const { return m_tileBits; }
+    int getPolyBits() const { return m_polyBits; }
+    uint32_t getChangeCounter() const { return m_changeCounter; }
+
+    dtTileRef getTileRef(const dtMeshTile* tile) const;
+    const dtMeshTile* getTile(int i) const { return &m_tiles[i]; }
+    void calcTileLoc(const float* pos, int* tx, int* ty) const;
+    const dtMeshTile* getTileAt(int x, int y, int layer) const;
+    int getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) const;
+    int getNeighbourTilesAt(int x, int y, int side, const dtMeshTile** tiles, int maxTiles) const;
+    const dtMeshTile* getTileByRef(dtTileRef ref) const;
+    dtStatus getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
+    void getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
+    bool isValidPolyRef(dtPolyRef ref) const;
+
+    dtPolyRef encodePolyId(uint32_t salt, uint32_t tileIndex, uint32_t polyIndex) const;
+    void decodePolyId(dtPolyRef ref, uint32_t& salt, uint32_t& tileIndex, uint32_t& polyIndex) const;
+
+    dtStatus queryPolygons(const float* center, const float* extents, dtQueryCallback* callback) const;
+    void queryPolygonsInTile(const dtMeshTile* tile, const float* center, const float* extents,
+                             dtQueryCallback* callback) const;
+    // 0 when no polygon of the tile touches the box; nearest receives the closest point.
+    dtPolyRef findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* extents,
+                                    float* nearest) const;
+    void closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest) const;
+
+    // Whether two border slabs meet: within px along the border and 2 x py in height.
+    static bool overlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px,
+                             float py);
+
+private:
+    dtMeshTile* tileAt(int x, int y, int layer);
+    int tilesAt(int x, int y, dtMeshTile** tiles, int maxTiles) const;
+    int neighbourTilesAt(int x, int y, int side, dtMeshTile** tiles, int maxTiles) const;
+    int tileIndex(const dtMeshTile* tile) const { return static_cast<int>(tile - m_tiles); }
+
+    void connectIntLinks(dtMeshTile* tile);
+    void connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side);
+    void unconnectExtLinks(dtMeshTile* tile, dtMeshTile* target);
+    void connectExtOffMeshLinks(dtMeshTile* tile, dtMeshTile* target, int side);
+    void linkOffMeshConnectionsInTile(dtMeshTile* tile);
+    int findPortalPolys(const float* va, const float* vb, const dtMeshTile* target, int side, dtPolyRef* polys,
+                        float* areas, int maxPolys) const;
+    dtStatus addSetEntry(const unsigned char* entryData, int dataSize, dtTileRef lastRef);
+
+    dtNavMeshParams m_params = {};
+    int m_maxTiles = 0;
+    int m_tileLutSize = 0;
+    int m_tileLutMask = 0;
+    int m_tileCount = 0;
+    dtMeshTile** m_posLookup = nullptr;
+    dtMeshTile* m_nextFree = nullptr;
+    dtMeshTile* m_tiles = nullptr;
+    int m_saltBits = 0;
+    int m_tileBits = 0;
+    int m_polyBits = 0;
+    bool m_initialised = false;
+    uint32_t m_changeCounter = 1;
+    int m_tileMinX = 0x7fffffff;
+    int m_tileMinY = 0x7fffffff;
+    int m_tileMaxX = -0x7fffffff - 1;
+    int m_tileMaxY = -0x7fffffff - 1;
+};
+
+// Null when memory is exhausted.
+dtNavMesh* dtAllocNavMesh();
+// Null is ignored.
+void dtFreeNavMesh(dtNavMesh* mesh);
