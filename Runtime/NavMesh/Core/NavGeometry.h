@@ -3,6 +3,7 @@
 // work on the x,z projection.
 
 #include <cmath>
+#include <cstdint>
 
 inline void dtVcopy(float* out, const float* v)
 {
@@ -53,6 +54,30 @@ inline float dtClamp(float v, float lo, float hi)
     if (!(v >= lo))
         return lo;
     return v > hi ? hi : v;
+}
+
+// The smallest power of two >= v (0 for 0), and the bit position of a power of two (0 for 0 and 1).
+inline uint32_t dtNextPow2(uint32_t v)
+{
+    if (v == 0)
+        return 0;
+    v--;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return v + 1;
+}
+inline int dtIlog2(uint32_t v)
+{
+    int bits = 0;
+    while (v > 1)
+    {
+        v >>= 1;
+        ++bits;
+    }
+    return bits;
 }
 
 void dtClosestPtPointTriangle(float* closest, const float* p, const float* a, const float* b, const float* c);

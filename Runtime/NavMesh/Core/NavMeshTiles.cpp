@@ -3,51 +3,17 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <new>
 
+#include "Runtime/NavMesh/Core/NavAlloc.h"
 #include "Runtime/NavMesh/Core/NavGeometry.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 namespace
 {
-const size_t kNavAlignment = 16;
 // Reference fields of more bits than this leave too few for the salt.
 const int kMinSaltBits = 10;
 const int kMaxTilesPerCell = 32;
 const int kQueryBatch = 32;
 
-void* navAlloc(size_t size)
-{
-    return AllocLabelledWithOptions(size, kNavAlignment, kMemNavigation, kAllocateOptionMayFail, __FILE__,
-                                    __LINE__);
-}
-void navFree(void* pointer)
-{
-    FreeLabelled(pointer, kMemNavigation);
-}
-
-uint32_t nextPow2(uint32_t v)
-{
-    if (v == 0)
-        return 0;
-    v--;
-    v |= v >> 1;
-    v |= v >> 2;
-    v |= v >> 4;
-    v |= v >> 8;
-    v |= v >> 16;
-    return v + 1;
-}
-int ilog2(uint32_t v)
-{
-    int bits = 0;
-    while (v > 1)
-    {
-        v >>= 1;
-        ++bits;
-    }
-    return bits;
-}
 
 int computeTileHash(int x, int y, int mask)
 {
@@ -192,47 +158,16 @@ dtStatus walkSetEntries(const SetView& view, int index, dtNavMeshTileHeader* ent
     return DT_SUCCESS;
 }
 
-class NearestQuery : public dtQueryCallback
-{
-public:
-    NearestQuery(const dtNavMesh* mesh, const float* center) : m_mesh(mesh), m_center(center) {}
-
-    void processPolygons(const dtMeshTile* tile, dtPolyRef* refs, dtPoly** polys, int count) override
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            float closest[3] = {m_center[0], m_center[1], m_center[2]};
-            m_mesh->closestPointOnPolyInTile(tile, polys[i], m_center, closest);
-            const float d = dtVdistSqr(m_center, closest);
-            if (d < m_nearestDistanceSqr)
-            {
-                dtVcopy(m_nearestPoint, closest);
-                m_nearestDistanceSqr = d;
-                m_nearestRef = refs[i];
-            }
-        }
-    }
-
-    const dtNavMesh* m_mesh;
-    const float* m_center;
-    float m_nearestDistanceSqr = FLT_MAX;
-    dtPolyRef m_nearestRef = 0;
-    float m_nearestPoint[3] = {0, 0, 0};
-};
 } // namespace
 
 dtNavMesh* dtAllocNavMesh()
 {
-    void* memory = navAlloc(sizeof(dtNavMesh));
-    return memory != nullptr ? new (memory) dtNavMesh() : nullptr;
+    return dtNew<dtNavMesh>();
 }
 
 void dtFreeNavMesh(dtNavMesh* mesh)
 {
-    if (mesh == nullptr)
-        return;
-    mesh->~dtNavMesh();
-    navFree(mesh);
+    dtDelete(mesh);
 }
 
 dtNavMesh::~dtNavMesh()
@@ -240,10 +175,10 @@ dtNavMesh::~dtNavMesh()
     for (int i = 0; i < m_maxTiles; ++i)
     {
         if ((m_tiles[i].flags & DT_TILE_FREE_DATA) != 0)
-            navFree(m_tiles[i].data);
+            dtFree(m_tiles[i].data);
     }
-    navFree(m_posLookup);
-    navFree(m_tiles);
+    dtFree(m_posLookup);
+    dtFree(m_tiles);
 }
 
 dtStatus dtNavMesh::init(const dtNavMeshParams* params, int maxTiles)
@@ -255,8 +190,8 @@ dtStatus dtNavMesh::init(const dtNavMeshParams* params, int maxTiles)
         !(params->tileWidth > 0.0f) || !(params->tileHeight > 0.0f))
         return DT_FAILURE | DT_INVALID_PARAM;
 
-    const int tileBits = ilog2(nextPow2(static_cast<uint32_t>(params->maxTiles)));
-    const int polyBits = ilog2(nextPow2(static_cast<uint32_t>(params->maxPolys)));
+    const int tileBits = dtIlog2(dtNextPow2(static_cast<uint32_t>(params->maxTiles)));
+    const int polyBits = dtIlog2(dtNextPow2(static_cast<uint32_t>(params->maxPolys)));
     const int saltBits = 32 - tileBits - polyBits < 31 ? 32 - tileBits - polyBits : 31;
     if (saltBits < kMinSaltBits)
         return DT_FAILURE | DT_INVALID_PARAM;
@@ -264,16 +199,16 @@ dtStatus dtNavMesh::init(const dtNavMeshParams* params, int maxTiles)
     if (static_cast<uint64_t>(maxTiles) > (uint64_t(1) << tileBits))
         return DT_FAILURE | DT_INVALID_PARAM;
 
-    int lutSize = static_cast<int>(nextPow2(static_cast<uint32_t>(maxTiles / 4)));
+    int lutSize = static_cast<int>(dtNextPow2(static_cast<uint32_t>(maxTiles / 4)));
     if (lutSize == 0)
         lutSize = 1;
-    dtMeshTile** lookup = static_cast<dtMeshTile**>(navAlloc(sizeof(dtMeshTile*) * static_cast<size_t>(lutSize)));
-    dtMeshTile* tiles = maxTiles > 0 ? static_cast<dtMeshTile*>(navAlloc(sizeof(dtMeshTile) * static_cast<size_t>(maxTiles)))
+    dtMeshTile** lookup = static_cast<dtMeshTile**>(dtAlloc(sizeof(dtMeshTile*) * static_cast<size_t>(lutSize)));
+    dtMeshTile* tiles = maxTiles > 0 ? static_cast<dtMeshTile*>(dtAlloc(sizeof(dtMeshTile) * static_cast<size_t>(maxTiles)))
                                      : nullptr;
     if (lookup == nullptr || (maxTiles > 0 && tiles == nullptr))
     {
-        navFree(lookup);
-        navFree(tiles);
+        dtFree(lookup);
+        dtFree(tiles);
         return DT_FAILURE | DT_OUT_OF_MEMORY;
     }
     std::memset(lookup, 0, sizeof(dtMeshTile*) * static_cast<size_t>(lutSize));
@@ -303,13 +238,13 @@ dtStatus dtNavMesh::init(const dtNavMeshParams* params, int maxTiles)
 
 dtStatus dtNavMesh::addSetEntry(const unsigned char* entryData, int dataSize, dtTileRef lastRef)
 {
-    unsigned char* copy = static_cast<unsigned char*>(navAlloc(static_cast<size_t>(dataSize)));
+    unsigned char* copy = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(dataSize)));
     if (copy == nullptr)
         return DT_FAILURE | DT_OUT_OF_MEMORY;
     std::memcpy(copy, entryData, static_cast<size_t>(dataSize));
     const dtStatus status = addTile(copy, dataSize, DT_TILE_FREE_DATA, lastRef, nullptr);
     if (dtStatusFailed(status))
-        navFree(copy);
+        dtFree(copy);
     return status;
 }
 
@@ -637,7 +572,7 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
 
     if ((tile->flags & DT_TILE_FREE_DATA) != 0)
     {
-        navFree(tile->data);
+        dtFree(tile->data);
         tile->data = nullptr;
         tile->dataSize = 0;
         if (data != nullptr)
@@ -733,7 +668,11 @@ int dtNavMesh::neighbourTilesAt(int x, int y, int side, dtMeshTile** tiles, int 
     static const int offsetY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     if (side < 0 || side > 7)
         return 0;
-    return tilesAt(x + offsetX[side], y + offsetY[side], tiles, maxTiles);
+    // Cells at the ends of the int range have no neighbour beyond them.
+    const int64_t nx = int64_t(x) + offsetX[side], ny = int64_t(y) + offsetY[side];
+    if (nx < INT32_MIN || nx > INT32_MAX || ny < INT32_MIN || ny > INT32_MAX)
+        return 0;
+    return tilesAt(static_cast<int>(nx), static_cast<int>(ny), tiles, maxTiles);
 }
 
 int dtNavMesh::getNeighbourTilesAt(int x, int y, int side, const dtMeshTile** tiles, int maxTiles) const
@@ -1095,6 +1034,34 @@ void dtNavMesh::queryPolygonsInTile(const dtMeshTile* tile, const float* center,
 dtPolyRef dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* extents,
                                            float* nearest) const
 {
+    class NearestQuery : public dtQueryCallback
+    {
+    public:
+        NearestQuery(const dtNavMesh* mesh, const float* center) : m_mesh(mesh), m_center(center) {}
+
+        void processPolygons(const dtMeshTile* tile, dtPolyRef* refs, dtPoly** polys, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                float closest[3] = {m_center[0], m_center[1], m_center[2]};
+                m_mesh->closestPointOnPolyInTile(tile, polys[i], m_center, closest);
+                const float d = dtVdistSqr(m_center, closest);
+                if (d < m_nearestDistanceSqr)
+                {
+                    dtVcopy(m_nearestPoint, closest);
+                    m_nearestDistanceSqr = d;
+                    m_nearestRef = refs[i];
+                }
+            }
+        }
+
+        const dtNavMesh* m_mesh;
+        const float* m_center;
+        float m_nearestDistanceSqr = FLT_MAX;
+        dtPolyRef m_nearestRef = 0;
+        float m_nearestPoint[3] = {0, 0, 0};
+    };
+
     NearestQuery query(this, center);
     queryPolygonsInTile(tile, center, extents, &query);
     if (nearest != nullptr && query.m_nearestRef != 0)
