@@ -1,6 +1,7 @@
 #pragma once
 // The fixed query batch every navigation fuzz target runs over whatever loaded.
 
+#include "Runtime/NavMesh/Core/NavMeshQuery.h"
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
 
 namespace navfuzz
@@ -34,5 +35,32 @@ inline void runQueries(const dtNavMesh& mesh)
             mesh.findNearestPolyInTile(tile, point, extents, nearest);
         }
     }
+
+    // Nearest polygons of the points, then a search between each pair of them.
+    dtNavMeshQuery* query = dtAllocNavMeshQuery(&mesh, 64);
+    if (query == nullptr)
+        return;
+    const dtQueryFilter filter;
+    const int pointCount = static_cast<int>(sizeof(points) / sizeof(points[0]));
+    dtPolyRef refs[pointCount];
+    float nearest[pointCount][3];
+    for (int i = 0; i < pointCount; ++i)
+        query->findNearestPoly(points[i], extents, &filter, &refs[i], nearest[i]);
+    for (int i = 0; i < pointCount; ++i)
+    {
+        for (int j = 0; j < pointCount; ++j)
+        {
+            dtStatus status = query->initSlicedFindPath(refs[i], refs[j], nearest[i], nearest[j], &filter);
+            while (dtStatusInProgress(status))
+                status = query->updateSlicedFindPath(16, nullptr);
+            dtPolyRef path[32];
+            int count = 0;
+            query->finalizeSlicedFindPath(path, &count, 32);
+            float height;
+            for (int k = 0; k < count; ++k)
+                query->getPolyHeight(path[k], points[j], &height);
+        }
+    }
+    dtFreeNavMeshQuery(query);
 }
 } // namespace navfuzz
