@@ -455,8 +455,8 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* le
     const bool toIsPoly = dtStatusSucceed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly));
     if ((!fromIsPoly && m_nav->getTileByRef(from) == nullptr) || (!toIsPoly && m_nav->getTileByRef(to) == nullptr))
         return DT_FAILURE | DT_INVALID_PARAM;
-    fromType = fromIsPoly ? fromPoly->getType() : DT_POLYTYPE_OFFMESH_CONNECTION;
-    toType = toIsPoly ? toPoly->getType() : DT_POLYTYPE_OFFMESH_CONNECTION;
+    fromType = fromIsPoly ? fromPoly->getType() : static_cast<uint8_t>(DT_POLYTYPE_OFFMESH_CONNECTION);
+    toType = toIsPoly ? toPoly->getType() : static_cast<uint8_t>(DT_POLYTYPE_OFFMESH_CONNECTION);
     // A side that is no polygon is a run-time connection, reached through dynamic links only.
     if (!fromIsPoly || !toIsPoly)
         return DT_FAILURE;

@@ -34,6 +34,12 @@ public:
     virtual void processPolygons(const dtMeshTile* tile, dtPolyRef* refs, dtPoly** polys, int count) = 0;
 };
 
+// The change counter after one more change: 0 means "never read", so it goes from 0xffffffff to 1.
+inline uint32_t dtNextChangeCounter(uint32_t counter)
+{
+    return counter == 0xffffffff ? 1 : counter + 1;
+}
+
 class dtNavMesh
 {
 public:
@@ -83,6 +89,21 @@ public:
                                     float* nearest) const;
     void closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest) const;
 
+    // Baked off-mesh connections, named by the reference of their off-mesh polygon. The setters that
+    // change what a search sees advance the change counter (from 0xffffffff to 1, never 0).
+    bool getOffMeshConnectionByRef(dtPolyRef ref, const dtOffMeshConnection** con, const dtPoly** poly) const;
+    int getOffMeshConnectionIndex(dtPolyRef ref) const;
+    // 0 when the slot holds no tile or the index is past its connections.
+    dtPolyRef encodeOffMeshConnectionRef(int tileIndex, int connectionIndex) const;
+    dtStatus setOffMeshConnectionUserID(dtPolyRef ref, uint32_t userId);
+    dtStatus getOffMeshConnectionUserID(dtPolyRef ref, uint32_t* userId) const;
+    // active 1 admits the connection again (filter bit 1 << area); any other value shuts it.
+    dtStatus setOffMeshConnectionActive(dtPolyRef ref, int active);
+    // A negative cost stores -1: no override.
+    dtStatus setOffMeshConnectionCostModifier(dtPolyRef ref, float cost);
+    // Where an agent coming from prevRef enters (start) and leaves (end) the connection.
+    dtStatus getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyRef ref, float* start, float* end) const;
+
     // Whether two border slabs meet: within px along the border and 2 x py in height.
     static bool overlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px,
                              float py);
@@ -100,6 +121,8 @@ private:
     void linkOffMeshConnectionsInTile(dtMeshTile* tile);
     int findPortalPolys(const float* va, const float* vb, const dtMeshTile* target, int side, dtPolyRef* polys,
                         float* areas, int maxPolys) const;
+    dtOffMeshConnection* offMeshConnectionByRef(dtPolyRef ref, dtPoly** poly) const;
+    void advanceChangeCounter() { m_changeCounter = dtNextChangeCounter(m_changeCounter); }
     dtStatus addSetEntry(const unsigned char* entryData, int dataSize, dtTileRef lastRef);
 
     dtNavMeshParams m_params = {};
