@@ -421,7 +421,8 @@ dtStatus dtNavMeshQuery::getPolyHeight(dtPolyRef ref, const float* pos, float* h
 
 bool dtNavMeshQuery::passFilter(dtPolyRef ref, const dtQueryFilter* filter) const
 {
-    // Run-time off-mesh connections are not polygons; they pass once they land with that Part.
+    if (const dtDynamicOffMeshConnection* dynamic = m_nav->getDynamicOffMeshConnection(ref))
+        return (filter->getIncludeFlags() & (1u << dynamic->area)) != 0 && dynamic->firstLink != -1;
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
@@ -431,6 +432,8 @@ bool dtNavMeshQuery::passFilter(dtPolyRef ref, const dtQueryFilter* filter) cons
 
 float dtNavMeshQuery::getCost(const dtQueryFilter* filter, dtPolyRef ref) const
 {
+    if (const dtDynamicOffMeshConnection* dynamic = m_nav->getDynamicOffMeshConnection(ref))
+        return dynamic->con.costModifier != -1.0f ? dynamic->con.costModifier : filter->getAreaCost(dynamic->area);
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
@@ -459,7 +462,23 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* le
     toType = toIsPoly ? toPoly->getType() : static_cast<uint8_t>(DT_POLYTYPE_OFFMESH_CONNECTION);
     // A side that is no polygon is a run-time connection, reached through dynamic links only.
     if (!fromIsPoly || !toIsPoly)
-        return DT_FAILURE;
+    {
+        const dtMeshTile* tile = m_nav->getTileByRef(from & ~((1u << m_nav->getPolyBits()) - 1));
+        const dtDynamicLink* link = m_nav->getFirstDynamicLink(tile, from);
+        while (link != nullptr && link->ref != to)
+            link = m_nav->getNextDynamicLink(tile, link);
+        if (link == nullptr)
+            return DT_FAILURE;
+        const dtDynamicOffMeshConnection* con = m_nav->getDynamicOffMeshConnection(from);
+        if (con == nullptr)
+            con = m_nav->getDynamicOffMeshConnection(to);
+        if (con == nullptr)
+            return DT_FAILURE;
+        const float* point = link->edge == 0 ? &con->con.pos[0] : &con->con.pos[3];
+        dtVcopy(left, point);
+        dtVcopy(right, point);
+        return DT_SUCCESS;
+    }
 
     const dtLink* link = nullptr;
     for (uint32_t i = fromPoly->firstLink; i != DT_NULL_LINK; i = fromTile->links[i].next)
@@ -562,6 +581,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         m_query.status = DT_FAILURE;
         return m_query.status;
     }
+    const dtPolyRef tileMask = ~((1u << m_nav->getPolyBits()) - 1);
     int iter = 0;
     auto finish = [&](dtStatus status) {
         m_query.status = status;
@@ -581,21 +601,40 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             m_query.lastBestNode = best;
             return finish(DT_SUCCESS | (m_query.status & DT_STATUS_DETAIL_MASK));
         }
+        // A run-time connection has a tile but no polygon.
         const dtMeshTile* bestTile = nullptr;
         const dtPoly* bestPoly = nullptr;
         if (dtStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)))
-            return finish(DT_FAILURE);
+        {
+            bestPoly = nullptr;
+            bestTile = m_nav->getTileByRef(bestRef & tileMask);
+            if (bestTile == nullptr || bestTile->header == nullptr || m_nav->getDynamicOffMeshConnection(bestRef) == nullptr)
+                return finish(DT_FAILURE);
+        }
         dtPolyRef parentRef = 0;
         if (best->pidx != 0)
         {
             parentRef = m_nodePool->getNodeAtIdx(best->pidx)->id;
-            if (!m_nav->isValidPolyRef(parentRef))
+            if (!m_nav->isValidPolyRef(parentRef) && m_nav->getDynamicOffMeshConnection(parentRef) == nullptr)
                 return finish(DT_FAILURE);
         }
 
-        for (uint32_t i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
+        // The dynamic links first, then the polygon's own.
+        const dtDynamicLink* dynamicLink = m_nav->getFirstDynamicLink(bestTile, bestRef);
+        uint32_t tileLink = bestPoly != nullptr ? bestPoly->firstLink : DT_NULL_LINK;
+        while (dynamicLink != nullptr || tileLink != DT_NULL_LINK)
         {
-            const dtPolyRef neighbourRef = bestTile->links[i].ref;
+            dtPolyRef neighbourRef;
+            if (dynamicLink != nullptr)
+            {
+                neighbourRef = dynamicLink->ref;
+                dynamicLink = m_nav->getNextDynamicLink(bestTile, dynamicLink);
+            }
+            else
+            {
+                neighbourRef = bestTile->links[tileLink].ref;
+                tileLink = bestTile->links[tileLink].next;
+            }
             if (neighbourRef == 0 || neighbourRef == parentRef || !passFilter(neighbourRef, m_query.filter))
                 continue;
             dtNode* neighbour = m_nodePool->getNode(neighbourRef);
@@ -636,7 +675,15 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             {
                 float closest[3];
                 if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_query.endPos, closest)))
+                {
                     heuristic = dtVdist(m_query.endPos, closest) * kHeuristicScale;
+                }
+                else if (const dtDynamicOffMeshConnection* con = m_nav->getDynamicOffMeshConnection(neighbourRef))
+                {
+                    const float toStart = dtVdist(m_query.endPos, &con->con.pos[0]);
+                    const float toEnd = dtVdist(m_query.endPos, &con->con.pos[3]);
+                    heuristic = toStart < toEnd ? toStart : toEnd;
+                }
             }
             if (heuristic < m_query.lastBestNodeCost)
             {

@@ -177,6 +177,7 @@ dtNavMesh::~dtNavMesh()
         if ((m_tiles[i].flags & DT_TILE_FREE_DATA) != 0)
             dtFree(m_tiles[i].data);
     }
+    freeTileConnections();
     dtFree(m_posLookup);
     dtFree(m_tiles);
 }
@@ -205,12 +206,19 @@ dtStatus dtNavMesh::init(const dtNavMeshParams* params, int maxTiles)
     dtMeshTile** lookup = static_cast<dtMeshTile**>(dtAlloc(sizeof(dtMeshTile*) * static_cast<size_t>(lutSize)));
     dtMeshTile* tiles = maxTiles > 0 ? static_cast<dtMeshTile*>(dtAlloc(sizeof(dtMeshTile) * static_cast<size_t>(maxTiles)))
                                      : nullptr;
-    if (lookup == nullptr || (maxTiles > 0 && tiles == nullptr))
+    dtTileConnections* connections =
+        maxTiles > 0 ? static_cast<dtTileConnections*>(dtAlloc(sizeof(dtTileConnections) * static_cast<size_t>(maxTiles)))
+                     : nullptr;
+    if (lookup == nullptr || (maxTiles > 0 && (tiles == nullptr || connections == nullptr)))
     {
         dtFree(lookup);
         dtFree(tiles);
+        dtFree(connections);
         return DT_FAILURE | DT_OUT_OF_MEMORY;
     }
+    for (int i = 0; i < maxTiles; ++i)
+        connections[i] = {0, nullptr, -1, 0, nullptr, -1, 0, nullptr, -1};
+    m_connections = connections;
     std::memset(lookup, 0, sizeof(dtMeshTile*) * static_cast<size_t>(lutSize));
     if (tiles != nullptr)
         std::memset(tiles, 0, sizeof(dtMeshTile) * static_cast<size_t>(maxTiles));
@@ -438,12 +446,24 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
         return DT_FAILURE | DT_INVALID_PARAM;
     if (tileAt(header->x, header->y, header->layer) != nullptr)
         return DT_FAILURE;
+    // Taken before anything changes, installed once the tile is linked.
+    int32_t* polyLinks = nullptr;
+    if (header->polyCount > 0)
+    {
+        polyLinks = static_cast<int32_t*>(dtAlloc(sizeof(int32_t) * static_cast<size_t>(header->polyCount)));
+        if (polyLinks == nullptr)
+            return DT_FAILURE | DT_OUT_OF_MEMORY;
+    }
+    auto refuse = [&](dtStatus refusal) {
+        dtFree(polyLinks);
+        return refusal;
+    };
 
     dtMeshTile* tile = nullptr;
     if (lastRef == 0)
     {
         if (m_nextFree == nullptr)
-            return DT_FAILURE | DT_OUT_OF_MEMORY;
+            return refuse(DT_FAILURE | DT_OUT_OF_MEMORY);
         tile = m_nextFree;
         m_nextFree = tile->next;
         tile->next = nullptr;
@@ -453,7 +473,7 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
         uint32_t salt, index, poly;
         decodePolyId(lastRef, salt, index, poly);
         if (index >= static_cast<uint32_t>(m_maxTiles))
-            return DT_FAILURE | DT_OUT_OF_MEMORY;
+            return refuse(DT_FAILURE | DT_OUT_OF_MEMORY);
         dtMeshTile* target = &m_tiles[index];
         dtMeshTile* previous = nullptr;
         tile = m_nextFree;
@@ -463,7 +483,7 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
             tile = tile->next;
         }
         if (tile == nullptr)
-            return DT_FAILURE | DT_OUT_OF_MEMORY;
+            return refuse(DT_FAILURE | DT_OUT_OF_MEMORY);
         if (previous == nullptr)
             m_nextFree = tile->next;
         else
@@ -522,7 +542,7 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
 
     if (result != nullptr)
         *result = getTileRef(tile);
-    // The run-time connection record of the slot is reset here once those connections land.
+    resetTileConnections(tile, polyLinks);
     m_tileCount++;
     m_tileMinX = header->x < m_tileMinX ? header->x : m_tileMinX;
     m_tileMinY = header->y < m_tileMinY ? header->y : m_tileMinY;
@@ -542,6 +562,8 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
     dtMeshTile* tile = &m_tiles[index];
     if (tile->salt != salt || tile->header == nullptr)
         return DT_FAILURE | DT_INVALID_PARAM;
+
+    detachDynamicConnections(tile);
 
     const int bucket = computeTileHash(tile->header->x, tile->header->y, m_tileLutMask);
     dtMeshTile* previous = nullptr;

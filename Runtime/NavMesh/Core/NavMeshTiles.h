@@ -26,6 +26,43 @@ struct dtMeshTile
     dtMeshTile* next; // lookup bucket chain, or free list
 };
 
+// A link of a run-time off-mesh connection: from a polygon to the connection, or from the connection
+// to a polygon at one of its ends. Pools hand them out by index.
+struct dtDynamicLink
+{
+    dtPolyRef ref;
+    int32_t next; // next of the same list, or next free entry; -1 ends
+    uint8_t edge; // 0: the connection's start end, 1: its end end
+    uint8_t side; // 255, or the direction of the connection's owning tile seen from this link's tile
+    uint8_t bmin;
+    uint8_t bmax;
+};
+
+struct dtDynamicOffMeshConnection
+{
+    dtOffMeshConnection con;
+    int32_t firstLink; // own links to the end polygons; -1: unusable
+    float startOnMesh[3];
+    float endOnMesh[3];
+    uint32_t flags; // filter bit 1 << area
+    uint8_t area;
+    int32_t next; // free list or the slot's owned list
+};
+
+// Per slot: the run-time connections it owns and the dynamic links of its polygons.
+struct dtTileConnections
+{
+    int32_t polyCount;
+    int32_t* polyLinks; // per polygon, the first dynamic link towards a connection
+    int32_t linkFree;
+    int32_t linkCapacity;
+    dtDynamicLink* links;
+    int32_t conFree;
+    int32_t conCapacity;
+    dtDynamicOffMeshConnection* cons;
+    int32_t owned;
+};
+
 // Receives the polygons of a box query in batches of at most 32 of one tile.
 class dtQueryCallback
 {
@@ -104,6 +141,21 @@ public:
     // Where an agent coming from prevRef enters (start) and leaves (end) the connection.
     dtStatus getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyRef ref, float* start, float* end) const;
 
+    // Run-time off-mesh connections: a connection is named by its start tile's reference with a polygon
+    // index at or past that tile's polygon count. 0 when it cannot be placed.
+    dtPolyRef addDynamicOffMeshConnection(const float* start, const float* end, uint32_t userId, int bidirectional,
+                                          uint8_t area);
+    void removeDynamicOffMeshConnection(dtPolyRef ref);
+    void resetDynamicOffMeshConnections();
+    const dtDynamicOffMeshConnection* getDynamicOffMeshConnection(dtPolyRef ref) const;
+    // True when connectionRef is no dynamic connection, when polyRef is one, or when polyRef's polygon
+    // links to connectionRef.
+    bool isDynamicOffMeshConnectionLinked(dtPolyRef polyRef, dtPolyRef connectionRef) const;
+    // The dynamic links of a polygon of the tile, or the own links of one of its connections.
+    const dtDynamicLink* getFirstDynamicLink(const dtMeshTile* tile, dtPolyRef ref) const;
+    const dtDynamicLink* getNextDynamicLink(const dtMeshTile* tile, const dtDynamicLink* link) const;
+    const dtTileConnections* getTileConnections(int slot) const { return &m_connections[slot]; }
+
     // Whether two border slabs meet: within px along the border and 2 x py in height.
     static bool overlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px,
                              float py);
@@ -122,6 +174,10 @@ private:
     int findPortalPolys(const float* va, const float* vb, const dtMeshTile* target, int side, dtPolyRef* polys,
                         float* areas, int maxPolys) const;
     dtOffMeshConnection* offMeshConnectionByRef(dtPolyRef ref, dtPoly** poly) const;
+    dtDynamicOffMeshConnection* dynamicConnectionByRef(dtPolyRef ref) const;
+    void detachDynamicConnections(dtMeshTile* tile);
+    void resetTileConnections(dtMeshTile* tile, int32_t* polyLinks);
+    void freeTileConnections();
     void advanceChangeCounter() { m_changeCounter = dtNextChangeCounter(m_changeCounter); }
     dtStatus addSetEntry(const unsigned char* entryData, int dataSize, dtTileRef lastRef);
 
@@ -138,6 +194,7 @@ private:
     int m_polyBits = 0;
     bool m_initialised = false;
     uint32_t m_changeCounter = 1;
+    dtTileConnections* m_connections = nullptr; // one per slot
     int m_tileMinX = 0x7fffffff;
     int m_tileMinY = 0x7fffffff;
     int m_tileMaxX = -0x7fffffff - 1;
