@@ -71,6 +71,13 @@ TEST(NavMeshBadData, CorruptedFieldsAreInvalidParameters)
          [&](TileBlob& b, const TileLayout& l) { b.at<dtOffMeshConnection>(l.offMeshCons)[0].poly = 1; }},
         {"non-finite off-mesh radius",
          [&](TileBlob& b, const TileLayout& l) { b.at<dtOffMeshConnection>(l.offMeshCons)[0].rad = nan; }},
+        {"non-finite vertex", [&](TileBlob& b, const TileLayout& l) { b.at<float>(l.verts)[4] = nan; }},
+        {"negative off-mesh cost override",
+         [&](TileBlob& b, const TileLayout& l) { b.at<dtOffMeshConnection>(l.offMeshCons)[0].costModifier = -5; }},
+        {"infinite off-mesh cost override",
+         [&](TileBlob& b, const TileLayout& l) {
+             b.at<dtOffMeshConnection>(l.offMeshCons)[0].costModifier = std::numeric_limits<float>::infinity();
+         }},
         {"non-finite climb", [&](TileBlob& b, const TileLayout&) { b.header()->walkableClimb = nan; }},
         {"negative count", [&](TileBlob& b, const TileLayout&) { b.header()->detailVertCount = -1; }},
         {"off-mesh base past the polygons", [&](TileBlob& b, const TileLayout&) { b.header()->offMeshBase = 6; }},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "Runtime/NavMesh/Core/NavMeshQuery.h"
@@ -103,7 +104,9 @@ TEST(NavMeshOffMesh, SettersAndTheChangeCounter)
     {
         float given, stored;
     };
-    const Cost costs[] = {{-5, -1}, {0, 0}, {3.5f, 3.5f}, {-0.0001f, -1}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const Cost costs[] = {{-5, -1}, {0, 0}, {3.5f, 3.5f}, {-0.0001f, -1}, {inf, -1},
+                          {std::numeric_limits<float>::quiet_NaN(), -1}};
     for (const Cost& c : costs)
     {
         EXPECT_EQ(level.mesh->setOffMeshConnectionCostModifier(level.jumpRef, c.given), DT_SUCCESS);

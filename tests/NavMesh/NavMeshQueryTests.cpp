@@ -115,6 +115,33 @@ TEST(NavMeshQueries, BoxQueriesDeliverFullBatchesOf32ThenTheRest)
     }
 }
 
+TEST(NavMeshQueries, BoxesOverMoreCellsThanSlotsVisitOnlyTheTilesPresentInCellOrder)
+{
+    // Tiles far apart: the box spans about 2^25 x 3 cells, three of them occupied.
+    Level level(4);
+    const int cells[][2] = {{1000000, 1}, {-1000000, 0}, {-1000000, 1}};
+    std::vector<dtTileRef> refs;
+    for (const int* cell : cells)
+    {
+        TileSpec spec;
+        spec.x = cell[0];
+        spec.y = cell[1];
+        refs.push_back(level.add(spec));
+    }
+    Collect collect;
+    const float centre[3] = {0, 0, 10}, ext[3] = {2e7f, 1, 15};
+    EXPECT_EQ(level.mesh->queryPolygons(centre, ext, &collect), DT_SUCCESS);
+    std::vector<dtPolyRef> tiles;
+    for (dtPolyRef ref : collect.refsSeen)
+    {
+        const dtTileRef tile = ref & ~((1u << level.mesh->getPolyBits()) - 1);
+        if (tiles.empty() || tiles.back() != tile)
+            tiles.push_back(tile);
+    }
+    EXPECT_EQ(tiles, (std::vector<dtPolyRef>{refs[1], refs[2], refs[0]})) << "row by row, west to east";
+    EXPECT_EQ(collect.refsSeen.size(), 12u);
+}
+
 TEST(NavMeshQueries, NonFiniteQueryBoxesAreInvalidParameters)
 {
     Level level;

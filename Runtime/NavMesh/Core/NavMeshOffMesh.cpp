@@ -1,6 +1,7 @@
 // Off-mesh connections at run time: the baked ones of loaded tiles (switching, costs, user IDs, end
 // points) and the dynamic ones made between any two points, kept in per-slot pools.
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/NavMesh/Core/NavAlloc.h"
@@ -171,7 +172,8 @@ dtStatus dtNavMesh::setOffMeshConnectionCostModifier(dtPolyRef ref, float cost)
     dtOffMeshConnection* con = dynamic != nullptr ? &dynamic->con : offMeshConnectionByRef(ref, nullptr);
     if (con == nullptr)
         return DT_FAILURE;
-    con->costModifier = cost >= 0.0f ? cost : -1.0f;
+    // Infinite or NaN costs would break the search's ordering: no override instead.
+    con->costModifier = cost >= 0.0f && std::isfinite(cost) ? cost : -1.0f;
     advanceChangeCounter();
     return DT_SUCCESS;
 }

@@ -39,6 +39,30 @@ int gatherVerts(const dtMeshTile* tile, const dtPoly* poly, float* verts)
     return poly->vertCount;
 }
 
+// pos when it lies inside the polygon (x,z), else the nearest point of its nearest edge (the first of
+// equally near ones); y is not adjusted.
+void closestPointInOrOnPoly(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
+{
+    float verts[DT_VERTS_PER_POLYGON * 3], edgeDistance[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
+    const int count = gatherVerts(tile, poly, verts);
+    if (dtDistancePtPolyEdgesSqr(pos, verts, count, edgeDistance, edgeT))
+    {
+        dtVcopy(closest, pos);
+        return;
+    }
+    int nearest = 0;
+    for (int i = 1; i < count; ++i)
+    {
+        if (edgeDistance[i] < edgeDistance[nearest])
+            nearest = i;
+    }
+    const float* va = &verts[nearest * 3];
+    const float* vb = &verts[((nearest + 1) % count) * 3];
+    float edge[3];
+    dtVsub(edge, vb, va);
+    dtVmad(closest, va, edge, edgeT[nearest]);
+}
+
 // Heights from the polygon's own triangle fan.
 dtStatus fanHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height)
 {
@@ -249,26 +273,7 @@ dtStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
 void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef,
                                               const float* pos, float* closest) const
 {
-    float verts[DT_VERTS_PER_POLYGON * 3], edgeDistance[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
-    const int count = gatherVerts(tile, poly, verts);
-    if (dtDistancePtPolyEdgesSqr(pos, verts, count, edgeDistance, edgeT))
-    {
-        dtVcopy(closest, pos);
-    }
-    else
-    {
-        int nearest = 0;
-        for (int i = 1; i < count; ++i)
-        {
-            if (edgeDistance[i] < edgeDistance[nearest])
-                nearest = i;
-        }
-        const float* va = &verts[nearest * 3];
-        const float* vb = &verts[((nearest + 1) % count) * 3];
-        float edge[3];
-        dtVsub(edge, vb, va);
-        dtVmad(closest, va, edge, edgeT[nearest]);
-    }
+    closestPointInOrOnPoly(tile, poly, pos, closest);
     float h;
     if (dtStatusSucceed(getPolyHeightInTile(tile, poly, closest, &h)))
         closest[1] = h;
@@ -349,24 +354,7 @@ dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* 
     if (m_nav == nullptr || pos == nullptr || closest == nullptr || !dtVisfinite(pos) ||
         dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
-    float verts[DT_VERTS_PER_POLYGON * 3], edgeDistance[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
-    const int count = gatherVerts(tile, poly, verts);
-    if (dtDistancePtPolyEdgesSqr(pos, verts, count, edgeDistance, edgeT))
-    {
-        dtVcopy(closest, pos);
-        return DT_SUCCESS;
-    }
-    int nearest = 0;
-    for (int i = 1; i < count; ++i)
-    {
-        if (edgeDistance[i] < edgeDistance[nearest])
-            nearest = i;
-    }
-    const float* va = &verts[nearest * 3];
-    const float* vb = &verts[((nearest + 1) % count) * 3];
-    float edge[3];
-    dtVsub(edge, vb, va);
-    dtVmad(closest, va, edge, edgeT[nearest]);
+    closestPointInOrOnPoly(tile, poly, pos, closest);
     return DT_SUCCESS;
 }
 
@@ -392,15 +380,10 @@ dtStatus dtNavMeshQuery::getPolyHeightInTile(const dtMeshTile* tile, const dtPol
     for (int j = 0; j < detail->triCount; ++j)
     {
         const dtDetailTri& tri = tile->detailTris[detail->triBase + j];
-        const float* v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            v[k] = tri.verts[k] < poly->vertCount
-                       ? &tile->verts[poly->verts[tri.verts[k]] * 3]
-                       : &tile->detailVerts[(detail->vertBase + (tri.verts[k] - poly->vertCount)) * 3];
-        }
         float h;
-        if (dtClosestHeightPointTriangle(pos, v[0], v[1], v[2], h))
+        if (dtClosestHeightPointTriangle(pos, dtDetailTriVertex(tile, poly, detail, tri, 0),
+                                         dtDetailTriVertex(tile, poly, detail, tri, 1),
+                                         dtDetailTriVertex(tile, poly, detail, tri, 2), h))
         {
             *height = h;
             return DT_SUCCESS;
@@ -656,8 +639,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 {
                     float toParent[3];
                     dtVsub(toParent, best->pos, left);
-                    float t = dtVdot(toParent, d) / lengthSqr;
-                    t = t < 0.05f ? 0.05f : (t > 0.95f ? 0.95f : t);
+                    const float t = dtClamp(dtVdot(toParent, d) / lengthSqr, 0.05f, 0.95f);
                     dtVmad(neighbour->pos, left, d, t);
                 }
                 else
@@ -691,6 +673,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 m_query.lastBestNode = neighbour;
             }
             const float total = cost + heuristic;
+            // A NaN total (overflowing coordinates, a NaN area cost) would be re-opened forever.
+            if (std::isnan(total))
+                continue;
             if ((neighbour->flags & DT_NODE_OPEN) != 0 && total >= neighbour->total)
                 continue;
             if ((neighbour->flags & DT_NODE_CLOSED) != 0 && total >= neighbour->total)

@@ -74,29 +74,20 @@ float getSlabCoord(const float* va, int side)
     return 0;
 }
 
+// The edge's end points as (u, y) pairs ordered by u: u is z across sides 0 and 4, x across 2 and 6.
 void calcSlabEndPoints(const float* va, const float* vb, float* bmin, float* bmax, int side)
 {
     bmin[0] = bmin[1] = bmax[0] = bmax[1] = 0;
-    if (side == 0 || side == 4)
-    {
-        const bool aFirst = va[2] < vb[2];
-        const float* lo = aFirst ? va : vb;
-        const float* hi = aFirst ? vb : va;
-        bmin[0] = lo[2];
-        bmin[1] = lo[1];
-        bmax[0] = hi[2];
-        bmax[1] = hi[1];
-    }
-    else if (side == 2 || side == 6)
-    {
-        const bool aFirst = va[0] < vb[0];
-        const float* lo = aFirst ? va : vb;
-        const float* hi = aFirst ? vb : va;
-        bmin[0] = lo[0];
-        bmin[1] = lo[1];
-        bmax[0] = hi[0];
-        bmax[1] = hi[1];
-    }
+    const int u = side == 0 || side == 4 ? 2 : (side == 2 || side == 6 ? 0 : -1);
+    if (u < 0)
+        return;
+    const bool aFirst = va[u] < vb[u];
+    const float* lo = aFirst ? va : vb;
+    const float* hi = aFirst ? vb : va;
+    bmin[0] = lo[u];
+    bmin[1] = lo[1];
+    bmax[0] = hi[u];
+    bmax[1] = hi[1];
 }
 
 template <class T> T* section(unsigned char*& cursor, int count)
@@ -373,11 +364,21 @@ dtStatus dtValidateTileData(const unsigned char* data, int dataSize)
 
     unsigned char* cursor = const_cast<unsigned char*>(data) + sizeof(dtMeshHeader);
     const float* verts = section<float>(cursor, header->vertCount * 3);
-    (void)verts;
     const dtPoly* polys = section<dtPoly>(cursor, header->polyCount);
     section<dtLink>(cursor, header->maxLinkCount);
     const dtPolyDetail* detailMeshes = section<dtPolyDetail>(cursor, header->detailMeshCount);
-    section<float>(cursor, header->detailVertCount * 3);
+    const float* detailVerts = section<float>(cursor, header->detailVertCount * 3);
+    // Non-finite points would turn path costs into NaN, which no search ordering survives.
+    for (int i = 0; i < header->vertCount; ++i)
+    {
+        if (!dtVisfinite(&verts[i * 3]))
+            return malformed;
+    }
+    for (int i = 0; i < header->detailVertCount; ++i)
+    {
+        if (!dtVisfinite(&detailVerts[i * 3]))
+            return malformed;
+    }
     const dtDetailTri* detailTris = section<dtDetailTri>(cursor, header->detailTriCount);
     const dtBVNode* nodes = section<dtBVNode>(cursor, header->bvNodeCount);
     const dtOffMeshConnection* cons = section<dtOffMeshConnection>(cursor, header->offMeshConCount);
@@ -429,7 +430,8 @@ dtStatus dtValidateTileData(const unsigned char* data, int dataSize)
     {
         const dtOffMeshConnection& con = cons[i];
         if (con.poly >= header->polyCount || polys[con.poly].getType() != DT_POLYTYPE_OFFMESH_CONNECTION ||
-            !dtVisfinite(&con.pos[0]) || !dtVisfinite(&con.pos[3]) || !std::isfinite(con.rad) || con.rad < 0)
+            !dtVisfinite(&con.pos[0]) || !dtVisfinite(&con.pos[3]) || !std::isfinite(con.rad) || con.rad < 0 ||
+            !(con.costModifier == -1.0f || (std::isfinite(con.costModifier) && con.costModifier >= 0.0f)))
             return malformed;
     }
     return DT_SUCCESS;
@@ -965,15 +967,48 @@ dtStatus dtNavMesh::queryPolygons(const float* center, const float* extents, dtQ
     maxx = maxx < m_tileMaxX ? maxx : m_tileMaxX;
     miny = miny > m_tileMinY ? miny : m_tileMinY;
     maxy = maxy < m_tileMaxY ? maxy : m_tileMaxY;
+    if (maxx < minx || maxy < miny)
+        return DT_SUCCESS;
     const dtMeshTile* neighbours[kMaxTilesPerCell];
-    for (int y = miny; y <= maxy; ++y)
+    auto visitCell = [&](int x, int y) {
+        const int count = getTilesAt(x, y, neighbours, kMaxTilesPerCell);
+        for (int j = 0; j < count; ++j)
+            queryPolygonsInTile(neighbours[j], center, extents, callback);
+    };
+    const uint64_t cells = (uint64_t(int64_t(maxx) - minx) + 1) * (uint64_t(int64_t(maxy) - miny) + 1);
+    if (cells <= static_cast<uint64_t>(m_maxTiles))
     {
-        for (int x = minx; x <= maxx; ++x)
+        for (int y = miny; y <= maxy; ++y)
+            for (int x = minx; x <= maxx; ++x)
+                visitCell(x, y);
+        return DT_SUCCESS;
+    }
+    // More cells than slots (tiny cells, or tiles far apart): step through the occupied cells only,
+    // in the same row-then-column order, so that a box costs at most the tiles present (squared).
+    auto key = [](int x, int y) { return int64_t(y) * 0x100000000 + (int64_t(x) + 0x80000000); };
+    int64_t last = INT64_MIN;
+    bool visitedAny = false;
+    while (true)
+    {
+        bool found = false;
+        int64_t next = INT64_MAX;
+        for (int i = 0; i < m_maxTiles; ++i)
         {
-            const int count = getTilesAt(x, y, neighbours, kMaxTilesPerCell);
-            for (int j = 0; j < count; ++j)
-                queryPolygonsInTile(neighbours[j], center, extents, callback);
+            const dtMeshHeader* header = m_tiles[i].header;
+            if (header == nullptr || header->x < minx || header->x > maxx || header->y < miny || header->y > maxy)
+                continue;
+            const int64_t k = key(header->x, header->y);
+            if ((!visitedAny || k > last) && (!found || k < next))
+            {
+                next = k;
+                found = true;
+            }
         }
+        if (!found)
+            break;
+        visitCell(static_cast<int>((next & 0xffffffff) - 0x80000000), static_cast<int>(next >> 32));
+        last = next;
+        visitedAny = true;
     }
     return DT_SUCCESS;
 }
@@ -1123,15 +1158,10 @@ void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* p
     for (int j = 0; j < detail->triCount; ++j)
     {
         const dtDetailTri& tri = tile->detailTris[detail->triBase + j];
-        const float* v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            v[k] = tri.verts[k] < poly->vertCount
-                       ? &tile->verts[poly->verts[tri.verts[k]] * 3]
-                       : &tile->detailVerts[(detail->vertBase + (tri.verts[k] - poly->vertCount)) * 3];
-        }
         float point[3];
-        dtClosestPtPointTriangle(point, pos, v[0], v[1], v[2]);
+        dtClosestPtPointTriangle(point, pos, dtDetailTriVertex(tile, poly, detail, tri, 0),
+                                 dtDetailTriVertex(tile, poly, detail, tri, 1),
+                                 dtDetailTriVertex(tile, poly, detail, tri, 2));
         const float d = dtVdistSqr(pos, point);
         if (d < bestDistance)
         {

@@ -63,6 +63,16 @@ struct dtTileConnections
     int32_t owned;
 };
 
+// Vertex k of detail triangle `tri` of polygon `poly`: a polygon vertex below its vertex count, a
+// detail vertex of the polygon's detail mesh above.
+inline const float* dtDetailTriVertex(const dtMeshTile* tile, const dtPoly* poly, const dtPolyDetail* detail,
+                                      const dtDetailTri& tri, int k)
+{
+    const uint16_t index = tri.verts[k];
+    return index < poly->vertCount ? &tile->verts[poly->verts[index] * 3]
+                                   : &tile->detailVerts[(detail->vertBase + (index - poly->vertCount)) * 3];
+}
+
 // Receives the polygons of a box query in batches of at most 32 of one tile.
 class dtQueryCallback
 {
