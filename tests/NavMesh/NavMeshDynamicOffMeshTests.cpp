@@ -13,42 +13,24 @@ using namespace navtest;
 namespace
 {
 // Tiles of 2 x 2 cells; the east tile sits 5 higher, so no border links join the two.
-struct Cliff
+struct Cliff : TestMesh
 {
     Cliff()
     {
-        mesh = dtAllocNavMesh();
-        const dtNavMeshParams params = gridParams(16, 64);
-        EXPECT_EQ(mesh->init(&params, 16), DT_SUCCESS);
         west = add(TileSpec{});
         TileSpec high;
         high.x = 1;
         high.height = 5;
         east = add(high);
     }
-    ~Cliff() { dtFreeNavMesh(mesh); }
-    dtTileRef add(const TileSpec& spec)
-    {
-        blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
-        dtTileRef ref = 0;
-        EXPECT_EQ(mesh->addTile(blobs.back()->data(), blobs.back()->size, 0, 0, &ref), DT_SUCCESS);
-        return ref;
-    }
     std::vector<dtPolyRef> search(dtPolyRef from, dtPolyRef to, const float* a, const float* b, dtStatus* status)
     {
         dtNavMeshQuery* query = dtAllocNavMeshQuery(mesh, 256);
-        dtQueryFilter filter;
-        dtStatus s = query->initSlicedFindPath(from, to, a, b, &filter);
-        while (dtStatusInProgress(s))
-            s = query->updateSlicedFindPath(100, nullptr);
-        dtPolyRef path[32];
-        int count = 0;
-        *status = query->finalizeSlicedFindPath(path, &count, 32);
+        const PathResult result = runSearch(query, from, to, a, b, dtQueryFilter(), 100, 32);
         dtFreeNavMeshQuery(query);
-        return std::vector<dtPolyRef>(path, path + count);
+        *status = result.status;
+        return result.path;
     }
-    dtNavMesh* mesh;
-    std::vector<std::unique_ptr<TileBlob>> blobs;
     dtTileRef west = 0, east = 0;
 };
 

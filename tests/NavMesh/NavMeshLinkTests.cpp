@@ -11,24 +11,14 @@ using namespace navtest;
 
 namespace
 {
-struct Mesh
+struct Mesh : TestMesh
 {
-    Mesh(int slots = 16)
-    {
-        mesh = dtAllocNavMesh();
-        const dtNavMeshParams params = gridParams(16, 64);
-        EXPECT_EQ(mesh->init(&params, slots), DT_SUCCESS);
-    }
-    ~Mesh() { dtFreeNavMesh(mesh); }
     dtTileRef add(const TileSpec& spec)
     {
-        blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
-        dtTileRef ref = 0;
-        EXPECT_EQ(mesh->addTile(blobs.back()->data(), blobs.back()->size, 0, 0, &ref), DT_SUCCESS);
+        const dtTileRef ref = TestMesh::add(spec);
+        EXPECT_NE(ref, 0u);
         return ref;
     }
-    dtNavMesh* mesh;
-    std::vector<std::unique_ptr<TileBlob>> blobs;
 };
 
 struct LinkRow

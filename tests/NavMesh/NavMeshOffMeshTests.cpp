@@ -13,13 +13,10 @@ using namespace navtest;
 
 namespace
 {
-struct JumpLevel
+struct JumpLevel : TestMesh
 {
     JumpLevel()
     {
-        mesh = dtAllocNavMesh();
-        const dtNavMeshParams params = gridParams(16, 64);
-        EXPECT_EQ(mesh->init(&params, 16), DT_SUCCESS);
         // Two neighbouring tiles too far apart in height to link, joined only by a jump from the
         // west tile's cell 1 down onto the east tile's cell 0.
         TileSpec west;
@@ -37,16 +34,6 @@ struct JumpLevel
         eastRef = add(east);
         jumpRef = westRef | 4;
     }
-    ~JumpLevel() { dtFreeNavMesh(mesh); }
-    dtTileRef add(const TileSpec& spec)
-    {
-        blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
-        dtTileRef ref = 0;
-        EXPECT_EQ(mesh->addTile(blobs.back()->data(), blobs.back()->size, 0, 0, &ref), DT_SUCCESS);
-        return ref;
-    }
-    dtNavMesh* mesh;
-    std::vector<std::unique_ptr<TileBlob>> blobs;
     dtTileRef westRef = 0, eastRef = 0;
     dtPolyRef jumpRef = 0;
 };
@@ -152,14 +139,9 @@ TEST(NavMeshOffMesh, SearchesTakeTheJumpOnlyWhileItIsActive)
     dtQueryFilter filter;
     const float a[3] = {8, 5, 2}, b[3] = {17, 0, 2};
     auto run = [&](dtPolyRef from, dtPolyRef to, std::vector<dtPolyRef>& path) {
-        dtStatus status = query->initSlicedFindPath(from, to, a, b, &filter);
-        while (dtStatusInProgress(status))
-            status = query->updateSlicedFindPath(100, nullptr);
-        dtPolyRef buffer[32];
-        int count = 0;
-        status = query->finalizeSlicedFindPath(buffer, &count, 32);
-        path.assign(buffer, buffer + count);
-        return status;
+        const PathResult result = runSearch(query, from, to, a, b, filter, 100, 32);
+        path = result.path;
+        return result.status;
     };
     std::vector<dtPolyRef> path;
     EXPECT_EQ(run(level.westRef | 1, level.eastRef | 1, path), DT_SUCCESS);

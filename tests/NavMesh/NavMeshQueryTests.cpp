@@ -13,24 +13,14 @@ using namespace navtest;
 
 namespace
 {
-struct Level
+struct Level : TestMesh
 {
-    explicit Level(int slots = 16)
-    {
-        mesh = dtAllocNavMesh();
-        const dtNavMeshParams params = gridParams(16, 64);
-        EXPECT_EQ(mesh->init(&params, slots), DT_SUCCESS);
-    }
-    ~Level()
-    {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
-    }
+    explicit Level(int slots = 16) : TestMesh(slots) {}
+    ~Level() { dtFreeNavMeshQuery(query); }
     dtTileRef add(const TileSpec& spec)
     {
-        blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
-        dtTileRef ref = 0;
-        EXPECT_EQ(mesh->addTile(blobs.back()->data(), blobs.back()->size, 0, 0, &ref), DT_SUCCESS);
+        const dtTileRef ref = TestMesh::add(spec);
+        EXPECT_NE(ref, 0u);
         return ref;
     }
     dtNavMeshQuery* makeQuery(int maxNodes = 2048)
@@ -51,9 +41,7 @@ struct Level
                 add(spec);
             }
     }
-    dtNavMesh* mesh;
     dtNavMeshQuery* query = nullptr;
-    std::vector<std::unique_ptr<TileBlob>> blobs;
 };
 
 class Collect : public dtQueryCallback
@@ -68,25 +56,6 @@ public:
     std::vector<dtPolyRef> refsSeen;
 };
 
-struct PathResult
-{
-    dtStatus status;
-    std::vector<dtPolyRef> path;
-};
-
-PathResult search(dtNavMeshQuery* query, dtPolyRef start, dtPolyRef end, const float* a, const float* b,
-                  const dtQueryFilter& filter, int budget = 1 << 20, int maxPath = 256)
-{
-    dtStatus status = query->initSlicedFindPath(start, end, a, b, &filter);
-    while (dtStatusInProgress(status))
-        status = query->updateSlicedFindPath(budget, nullptr);
-    PathResult result;
-    result.path.resize(maxPath);
-    int count = 0;
-    result.status = query->finalizeSlicedFindPath(result.path.data(), &count, maxPath);
-    result.path.resize(count);
-    return result;
-}
 } // namespace
 
 TEST(NavMeshQueries, BoxQueriesOnAnEmptyMeshSucceedWithoutCallbacks)
@@ -274,7 +243,7 @@ TEST(NavMeshQueries, PathSearchCrossesTilesAndEveryStepIsALink)
     dtPolyRef start = 0, end = 0;
     query->findNearestPoly(a, ext, &filter, &start, nullptr);
     query->findNearestPoly(b, ext, &filter, &end, nullptr);
-    const PathResult result = search(query, start, end, a, b, filter);
+    const PathResult result = runSearch(query, start, end, a, b, filter);
     ASSERT_EQ(result.status, DT_SUCCESS);
     ASSERT_GE(result.path.size(), 6u);
     EXPECT_EQ(result.path.front(), start);
@@ -293,7 +262,7 @@ TEST(NavMeshQueries, PathSearchCrossesTilesAndEveryStepIsALink)
     // Any budget gives the same corridor.
     for (int budget : {1, 2, 7})
     {
-        const PathResult sliced = search(query, start, end, a, b, filter, budget);
+        const PathResult sliced = runSearch(query, start, end, a, b, filter, budget);
         EXPECT_EQ(sliced.status, DT_SUCCESS) << budget;
         EXPECT_EQ(sliced.path, result.path) << budget;
     }
@@ -310,7 +279,7 @@ TEST(NavMeshQueries, SearchEdgeCasesAndTheirStatus)
     const float a[3] = {1, 0, 1}, b[3] = {29, 0, 29};
 
     // A polygon to itself: one entry, no pools.
-    PathResult same = search(query, first | 0, first | 0, a, a, filter);
+    PathResult same = runSearch(query, first | 0, first | 0, a, a, filter);
     EXPECT_EQ(same.status, DT_SUCCESS);
     EXPECT_EQ(same.path, (std::vector<dtPolyRef>{first | 0}));
 
@@ -326,10 +295,10 @@ TEST(NavMeshQueries, SearchEdgeCasesAndTheirStatus)
     EXPECT_EQ(query->initSlicedFindPath(first | 0, last | 3, a, b, &none), 0x80000000u);
 
     // Exactly maxPath polygons: whole, with the buffer-too-small detail.
-    const PathResult exact = search(query, first | 0, last | 3, a, b, filter, 1 << 20, 11);
+    const PathResult exact = runSearch(query, first | 0, last | 3, a, b, filter, 1 << 20, 11);
     EXPECT_EQ(exact.status, DT_SUCCESS | DT_BUFFER_TOO_SMALL);
     EXPECT_EQ(exact.path.size(), 11u);
-    const PathResult shorter = search(query, first | 0, last | 3, a, b, filter, 1 << 20, 4);
+    const PathResult shorter = runSearch(query, first | 0, last | 3, a, b, filter, 1 << 20, 4);
     EXPECT_EQ(shorter.status, DT_SUCCESS | DT_BUFFER_TOO_SMALL);
     EXPECT_EQ(shorter.path.size(), 4u);
 }
@@ -345,7 +314,7 @@ TEST(NavMeshQueries, UnreachableEndsGivePartialPathsToTheNearestNode)
     dtNavMeshQuery* query = level.makeQuery();
     dtQueryFilter filter;
     const float a[3] = {1, 0, 1}, b[3] = {21, 0, 9};
-    const PathResult result = search(query, w | 0, e | 2, a, b, filter);
+    const PathResult result = runSearch(query, w | 0, e | 2, a, b, filter);
     EXPECT_EQ(result.status, DT_SUCCESS | DT_PARTIAL_RESULT);
     ASSERT_FALSE(result.path.empty());
     EXPECT_EQ(result.path.front(), w | 0);
@@ -361,7 +330,7 @@ TEST(NavMeshQueries, RunningOutOfNodesSetsTheDetailAndKeepsSearching)
     const dtTileRef first = level.mesh->getTileRef(level.mesh->getTileAt(0, 0, 0));
     const dtTileRef last = level.mesh->getTileRef(level.mesh->getTileAt(2, 2, 0));
     const float a[3] = {1, 0, 1}, b[3] = {29, 0, 29};
-    const PathResult result = search(query, first | 0, last | 3, a, b, filter);
+    const PathResult result = runSearch(query, first | 0, last | 3, a, b, filter);
     EXPECT_EQ(result.status, DT_SUCCESS | DT_OUT_OF_NODES | DT_PARTIAL_RESULT);
 }
 

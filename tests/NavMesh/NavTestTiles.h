@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "Runtime/NavMesh/Core/NavMeshQuery.h"
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
 
 namespace navtest
@@ -219,6 +221,50 @@ inline std::vector<unsigned char> buildSet(const dtNavMeshParams& params, const 
             std::memcpy(out.data() + at + sizeof(th), entry.bytes.data(), entry.bytes.size());
     }
     return out;
+}
+
+// A mesh of `slots` slots whose tiles (added with flags 0) stay alive in the fixture.
+struct TestMesh
+{
+    explicit TestMesh(int slots = 16, const dtNavMeshParams& params = gridParams(16, 64))
+    {
+        mesh = dtAllocNavMesh();
+        initStatus = mesh->init(&params, slots);
+    }
+    ~TestMesh() { dtFreeNavMesh(mesh); }
+    TestMesh(const TestMesh&) = delete;
+    TestMesh& operator=(const TestMesh&) = delete;
+    // 0 when the mesh refuses the tile.
+    dtTileRef add(const TileSpec& spec)
+    {
+        blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
+        dtTileRef ref = 0;
+        return dtStatusSucceed(mesh->addTile(blobs.back()->data(), blobs.back()->size, 0, 0, &ref)) ? ref : 0;
+    }
+    dtNavMesh* mesh;
+    dtStatus initStatus;
+    std::vector<std::unique_ptr<TileBlob>> blobs;
+};
+
+struct PathResult
+{
+    dtStatus status;
+    std::vector<dtPolyRef> path;
+};
+
+// One sliced search run to its end in updates of `budget` iterations, then finalised.
+inline PathResult runSearch(dtNavMeshQuery* query, dtPolyRef start, dtPolyRef end, const float* a, const float* b,
+                            const dtQueryFilter& filter, int budget = 1 << 20, int maxPath = 256)
+{
+    dtStatus status = query->initSlicedFindPath(start, end, a, b, &filter);
+    while (dtStatusInProgress(status))
+        status = query->updateSlicedFindPath(budget, nullptr);
+    PathResult result;
+    result.path.resize(static_cast<size_t>(maxPath));
+    int count = 0;
+    result.status = query->finalizeSlicedFindPath(result.path.data(), &count, maxPath);
+    result.path.resize(static_cast<size_t>(count));
+    return result;
 }
 
 // The links of one polygon in list order.
