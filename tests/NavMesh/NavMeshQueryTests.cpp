@@ -404,3 +404,25 @@ TEST(NavMeshQueries, PrimitiveTables)
     EXPECT_TRUE(dtClosestHeightPointTriangle(edge, ta, tb, tc, h));
     EXPECT_FALSE(dtClosestHeightPointTriangle(beyond, ta, tb, tc, h));
 }
+
+TEST(NavMeshQueries, PartialFinalizeEndsAtTheLastExistingPolygonTheSearchReached)
+{
+    Level level;
+    level.grid();
+    dtNavMeshQuery* query = level.makeQuery();
+    dtQueryFilter filter;
+    const dtTileRef first = level.mesh->getTileRef(level.mesh->getTileAt(0, 0, 0));
+    const dtTileRef last = level.mesh->getTileRef(level.mesh->getTileAt(2, 2, 0));
+    const float a[3] = {1, 0, 1}, b[3] = {29, 0, 29};
+    ASSERT_EQ(query->initSlicedFindPath(first | 0, last | 3, a, b, &filter), DT_IN_PROGRESS);
+    ASSERT_EQ(query->updateSlicedFindPath(1, nullptr), DT_IN_PROGRESS);
+    dtPolyRef path[16];
+    int count = 3;
+    EXPECT_EQ(query->finalizeSlicedFindPathPartial(path, 0, path, &count, 16), 0x80000000u);
+    EXPECT_EQ(count, 0);
+    // The earlier corridor ran east then north; the search has only reached the first neighbours.
+    const dtPolyRef existing[] = {first | 0, first | 1, last | 0};
+    EXPECT_EQ(query->finalizeSlicedFindPathPartial(existing, 3, path, &count, 16), DT_SUCCESS);
+    EXPECT_EQ(std::vector<dtPolyRef>(path, path + count), (std::vector<dtPolyRef>{first | 0, first | 1}));
+    EXPECT_EQ(query->finalizeSlicedFindPath(path, &count, 16), 0x80000000u) << "finalize clears the search";
+}

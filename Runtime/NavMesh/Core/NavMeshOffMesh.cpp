@@ -64,14 +64,14 @@ void prependLink(dtTileConnections& record, int32_t& head, dtPolyRef ref, uint8_
     head = i;
 }
 
-// Unlinks every link of the list whose ref is `ref`, back into the record's pool.
-void unlinkFromList(dtTileConnections& record, int32_t& head, dtPolyRef ref)
+// Unlinks every link of the list that `matches`, back into the record's pool.
+template <class Match> void unlinkFromList(dtTileConnections& record, int32_t& head, Match matches)
 {
     int32_t* at = &head;
     while (*at != -1)
     {
         const int32_t i = *at;
-        if (record.links[i].ref == ref)
+        if (matches(record.links[i]))
         {
             *at = record.links[i].next;
             record.links[i].next = record.linkFree;
@@ -257,23 +257,7 @@ void dtNavMesh::detachDynamicConnections(dtMeshTile* tile)
             dtTileConnections& record = m_connections[tileIndex(neighbours[j])];
             const uint8_t back = static_cast<uint8_t>(oppositeSide(side));
             for (int32_t p = 0; p < record.polyCount; ++p)
-            {
-                int32_t* at = &record.polyLinks[p];
-                while (*at != -1)
-                {
-                    const int32_t i = *at;
-                    if (record.links[i].side == back)
-                    {
-                        *at = record.links[i].next;
-                        record.links[i].next = record.linkFree;
-                        record.linkFree = i;
-                    }
-                    else
-                    {
-                        at = &record.links[i].next;
-                    }
-                }
-            }
+                unlinkFromList(record, record.polyLinks[p], [back](const dtDynamicLink& link) { return link.side == back; });
         }
     }
     dtTileConnections& own = m_connections[tileIndex(tile)];
@@ -409,7 +393,7 @@ void dtNavMesh::removeDynamicOffMeshConnection(dtPolyRef ref)
             landPoly >= static_cast<uint32_t>(m_connections[landSlot].polyCount))
             continue;
         dtTileConnections& land = m_connections[landSlot];
-        unlinkFromList(land, land.polyLinks[landPoly], ref);
+        unlinkFromList(land, land.polyLinks[landPoly], [ref](const dtDynamicLink& link) { return link.ref == ref; });
     }
     while (con->firstLink != -1)
     {

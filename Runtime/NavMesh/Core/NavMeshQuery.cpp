@@ -729,8 +729,9 @@ dtStatus dtNavMeshQuery::writePathFrom(dtNode* node, dtPolyRef* path, int* pathC
     return DT_SUCCESS | details;
 }
 
-dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount, int maxPath)
+dtStatus dtNavMeshQuery::beginFinalize(dtPolyRef* path, int* pathCount, int maxPath, bool* done)
 {
+    *done = true;
     if (path == nullptr || pathCount == nullptr || maxPath < 1)
         return DT_FAILURE | DT_INVALID_PARAM;
     *pathCount = 0;
@@ -746,6 +747,16 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount,
         std::memset(&m_query, 0, sizeof(m_query));
         return DT_SUCCESS;
     }
+    *done = false;
+    return DT_SUCCESS;
+}
+
+dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount, int maxPath)
+{
+    bool done;
+    const dtStatus status = beginFinalize(path, pathCount, maxPath, &done);
+    if (done)
+        return status;
     dtStatus details = m_query.status & DT_STATUS_DETAIL_MASK;
     if (m_query.lastBestNode->id != m_query.endRef)
         details |= DT_PARTIAL_RESULT;
@@ -755,23 +766,16 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount,
 dtStatus dtNavMeshQuery::finalizeSlicedFindPathPartial(const dtPolyRef* existing, int existingSize, dtPolyRef* path,
                                                        int* pathCount, int maxPath)
 {
-    if (path == nullptr || pathCount == nullptr || maxPath < 1)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    *pathCount = 0;
-    if (existing == nullptr || existingSize <= 0)
-        return DT_FAILURE;
-    if (dtStatusFailed(m_query.status) || m_query.status == 0)
+    // Without an earlier path the search state stays for another finalize.
+    if (path != nullptr && pathCount != nullptr && maxPath >= 1 && (existing == nullptr || existingSize <= 0))
     {
-        std::memset(&m_query, 0, sizeof(m_query));
+        *pathCount = 0;
         return DT_FAILURE;
     }
-    if (m_query.startRef == m_query.endRef)
-    {
-        path[0] = m_query.startRef;
-        *pathCount = 1;
-        std::memset(&m_query, 0, sizeof(m_query));
-        return DT_SUCCESS;
-    }
+    bool done;
+    const dtStatus status = beginFinalize(path, pathCount, maxPath, &done);
+    if (done)
+        return status;
     dtNode* node = nullptr;
     for (int i = existingSize - 1; i >= 0 && node == nullptr; --i)
         node = m_nodePool->findNode(existing[i]);

@@ -134,6 +134,9 @@ private:
     void closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
                                   float* closest) const;
     dtStatus getPolyHeightInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const;
+    // Answers the cases without a walk of the nodes (bad buffer, failed search, start = end); done
+    // tells whether that answer is final.
+    dtStatus beginFinalize(dtPolyRef* path, int* pathCount, int maxPath, bool* done);
     dtStatus writePathFrom(dtNode* node, dtPolyRef* path, int* pathCount, int maxPath, dtStatus details);
 
     struct QueryData
