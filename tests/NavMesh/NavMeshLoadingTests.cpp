@@ -189,6 +189,8 @@ TEST(NavMeshLoading, ReplacedTilesInvalidateOldReferencesAndTakeTheNextSalt)
     EXPECT_EQ(mesh->getTileAndPolyByRef(0, &tile, &polygon), 0x80000000u);
     EXPECT_EQ(mesh->getTileAndPolyByRef(secondRef | 4, &tile, &polygon), 0x80000008u); // past polyCount
     EXPECT_EQ(mesh->getTileByRef(firstRef), nullptr);
+    EXPECT_EQ(mesh->getTile(1), nullptr);
+    EXPECT_EQ(mesh->getTile(-1), nullptr);
 }
 
 TEST(NavMeshLoading, TheSaltWrapsToOneNeverZero)

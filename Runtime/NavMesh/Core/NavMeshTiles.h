@@ -115,7 +115,8 @@ public:
     uint32_t getChangeCounter() const { return m_changeCounter; }
 
     dtTileRef getTileRef(const dtMeshTile* tile) const;
-    const dtMeshTile* getTile(int i) const { return &m_tiles[i]; }
+    // Slot i (possibly empty); null past the slots.
+    const dtMeshTile* getTile(int i) const { return i >= 0 && i < m_maxTiles ? &m_tiles[i] : nullptr; }
     void calcTileLoc(const float* pos, int* tx, int* ty) const;
     const dtMeshTile* getTileAt(int x, int y, int layer) const;
     int getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) const;
