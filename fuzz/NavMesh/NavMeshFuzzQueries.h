@@ -1,0 +1,66 @@
+#pragma once
+// The fixed query batch every navigation fuzz target runs over whatever loaded.
+
+#include "Runtime/NavMesh/Core/NavMeshQuery.h"
+#include "Runtime/NavMesh/Core/NavMeshTiles.h"
+
+namespace navfuzz
+{
+class CountingCallback : public dtQueryCallback
+{
+public:
+    void processPolygons(const dtMeshTile*, dtPolyRef* refs, dtPoly** polys, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_sum += refs[i] + polys[i]->vertCount;
+    }
+    uint64_t m_sum = 0;
+};
+
+inline void runQueries(const dtNavMesh& mesh)
+{
+    static const float points[][3] = {{0, 0, 0}, {5, 0, 5}, {-3, 1, 17}, {1e30f, 0, -1e30f}, {12, -2, 3}};
+    const float extents[3] = {4, 4, 4};
+    CountingCallback callback;
+    for (const float* point : points)
+        mesh.queryPolygons(point, extents, &callback);
+    for (int i = 0; i < mesh.getMaxTiles(); ++i)
+    {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (tile->header == nullptr)
+            continue;
+        for (const float* point : points)
+        {
+            float nearest[3];
+            mesh.findNearestPolyInTile(tile, point, extents, nearest);
+        }
+    }
+
+    // Nearest polygons of the points, then a search between each pair of them.
+    dtNavMeshQuery* query = dtAllocNavMeshQuery(&mesh, 64);
+    if (query == nullptr)
+        return;
+    const dtQueryFilter filter;
+    const int pointCount = static_cast<int>(sizeof(points) / sizeof(points[0]));
+    dtPolyRef refs[pointCount];
+    float nearest[pointCount][3];
+    for (int i = 0; i < pointCount; ++i)
+        query->findNearestPoly(points[i], extents, &filter, &refs[i], nearest[i]);
+    for (int i = 0; i < pointCount; ++i)
+    {
+        for (int j = 0; j < pointCount; ++j)
+        {
+            dtStatus status = query->initSlicedFindPath(refs[i], refs[j], nearest[i], nearest[j], &filter);
+            while (dtStatusInProgress(status))
+                status = query->updateSlicedFindPath(16, nullptr);
+            dtPolyRef path[32];
+            int count = 0;
+            query->finalizeSlicedFindPath(path, &count, 32);
+            float height;
+            for (int k = 0; k < count; ++k)
+                query->getPolyHeight(path[k], points[j], &height);
+        }
+    }
+    dtFreeNavMeshQuery(query);
+}
+} // namespace navfuzz
