@@ -13,13 +13,13 @@ namespace
 {
 TileSpec richTile()
 {
-    TileSpec spec;
-    spec.tree = true;
+    TileSpec plan;
+    plan.tree = true;
     OffMeshSpec con;
     con.start[0] = 2; con.start[1] = 0; con.start[2] = 2;
     con.end[0] = 8; con.end[1] = 0; con.end[2] = 8;
-    spec.offMesh = {con};
-    return spec;
+    plan.offMesh = {con};
+    return plan;
 }
 
 dtStatus addTo(TileBlob& blob)

@@ -68,11 +68,11 @@ TEST(NavMeshConcurrency, EightQueriesOnOneMeshAnswerAsSerially)
         {
             if (x == 2 && y == 1)
                 continue; // a hole, so that some searches end partial
-            TileSpec spec;
-            spec.x = x;
-            spec.y = y;
-            spec.tree = true;
-            blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
+            TileSpec plan;
+            plan.x = x;
+            plan.y = y;
+            plan.tree = true;
+            blobs.push_back(std::make_unique<TileBlob>(buildTile(plan)));
             ASSERT_EQ(mesh->addTile(blobs.back()->data(), blobs.back()->size, 0, 0, nullptr), DT_SUCCESS);
         }
 

@@ -13,9 +13,9 @@ namespace
 {
 struct Mesh : TestMesh
 {
-    dtTileRef add(const TileSpec& spec)
+    dtTileRef add(const TileSpec& plan)
     {
-        const dtTileRef ref = TestMesh::add(spec);
+        const dtTileRef ref = TestMesh::add(plan);
         EXPECT_NE(ref, 0u);
         return ref;
     }
@@ -148,15 +148,15 @@ TEST(NavMeshLinks, BorderEdgesFartherThanOneHundredthApartDoNotLink)
 TEST(NavMeshLinks, OffMeshConnectionsLinkTheirEndsToTheLandPolygons)
 {
     Mesh m;
-    TileSpec spec;
+    TileSpec plan;
     OffMeshSpec both;
     both.start[0] = 2; both.start[1] = 0.2f; both.start[2] = 2;
     both.end[0] = 8; both.end[1] = 0; both.end[2] = 8;
     OffMeshSpec oneWayFar = both;
     oneWayFar.flags = 0;
     oneWayFar.end[0] = 8; oneWayFar.end[1] = 5; oneWayFar.end[2] = 8; // too high above the mesh
-    spec.offMesh = {both, oneWayFar};
-    const dtTileRef base = m.add(spec);
+    plan.offMesh = {both, oneWayFar};
+    const dtTileRef base = m.add(plan);
     const dtMeshTile* tile = m.mesh->getTileByRef(base);
     // Polygon 4 is the bidirectional connection: start on cell 0, end on cell 3.
     EXPECT_EQ(rows(tile, 4), (std::vector<LinkRow>{{base | 3, 1, 255, 0, 0}, {base | 0, 0, 255, 0, 0}}));
@@ -199,8 +199,8 @@ TEST(NavMeshLinks, LinksThatFindNoFreeSlotAreNotMade)
 {
     Mesh m;
     // The same tile with 3 link slots: the sections after the links move up.
-    TileSpec spec;
-    TileBlob full = buildTile(spec);
+    TileSpec plan;
+    TileBlob full = buildTile(plan);
     const TileLayout l = layoutOf(*full.header());
     TileBlob few;
     dtMeshHeader h = *full.header();

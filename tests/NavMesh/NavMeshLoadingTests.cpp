@@ -29,9 +29,9 @@ MeshPtr makeMesh(const dtNavMeshParams& params, int slots)
 struct OwnedTiles
 {
     std::vector<std::unique_ptr<TileBlob>> blobs;
-    TileBlob& add(const TileSpec& spec)
+    TileBlob& add(const TileSpec& plan)
     {
-        blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
+        blobs.push_back(std::make_unique<TileBlob>(buildTile(plan)));
         return *blobs.back();
     }
 };
@@ -55,10 +55,10 @@ TEST(NavMeshLoading, AddTileRefusesWithTheStatusOfEachFault)
     for (const Case& c : cases)
     {
         MeshPtr mesh = makeMesh(gridParams(), 4);
-        TileSpec spec;
-        spec.magic = c.magic;
-        spec.version = c.version;
-        TileBlob blob = buildTile(spec);
+        TileSpec plan;
+        plan.magic = c.magic;
+        plan.version = c.version;
+        TileBlob blob = buildTile(plan);
         EXPECT_EQ(mesh->addTile(blob.data(), blob.size, 0, 0, nullptr), c.expected) << c.name;
         EXPECT_EQ(mesh->getTileCount(), c.expected == DT_SUCCESS ? 1 : 0) << c.name;
     }
@@ -79,13 +79,13 @@ TEST(NavMeshLoading, ASecondTileAtTheSameCellAndLayerChangesNothing)
 {
     OwnedTiles tiles;
     MeshPtr mesh = makeMesh(gridParams(), 4);
-    TileSpec spec;
-    TileBlob& first = tiles.add(spec);
+    TileSpec plan;
+    TileBlob& first = tiles.add(plan);
     ASSERT_EQ(mesh->addTile(first.data(), first.size, 0, 0, nullptr), DT_SUCCESS);
-    TileBlob& again = tiles.add(spec);
+    TileBlob& again = tiles.add(plan);
     EXPECT_EQ(mesh->addTile(again.data(), again.size, 0, 0, nullptr), 0x80000000u);
-    spec.layer = 1;
-    TileBlob& otherLayer = tiles.add(spec);
+    plan.layer = 1;
+    TileBlob& otherLayer = tiles.add(plan);
     EXPECT_EQ(mesh->addTile(otherLayer.data(), otherLayer.size, 0, 0, nullptr), DT_SUCCESS);
     EXPECT_EQ(mesh->getTileCount(), 2);
 }
@@ -148,12 +148,12 @@ TEST(NavMeshLoading, MoreSlotsOrPolygonsThanTheirReferenceFieldsAreRefused)
     EXPECT_EQ(tooManySlots->init(&params, 5), 0x80000008u);
 
     MeshPtr mesh = makeMesh(params, 4);
-    TileSpec spec;
-    spec.cellsX = 3; // 6 polygons, 2 polygon bits
-    TileBlob blob = buildTile(spec);
+    TileSpec plan;
+    plan.cellsX = 3; // 6 polygons, 2 polygon bits
+    TileBlob blob = buildTile(plan);
     EXPECT_EQ(mesh->addTile(blob.data(), blob.size, 0, 0, nullptr), 0x80000008u);
-    spec.cellsX = 2; // 4 polygons fit
-    TileBlob fits = buildTile(spec);
+    plan.cellsX = 2; // 4 polygons fit
+    TileBlob fits = buildTile(plan);
     EXPECT_EQ(mesh->addTile(fits.data(), fits.size, 0, 0, nullptr), DT_SUCCESS);
 }
 
@@ -219,21 +219,21 @@ TEST(NavMeshLoading, RequestedSlotsMustBeFreeAndInRange)
     OwnedTiles tiles;
     MeshPtr mesh = makeMesh(gridParams(4, 64), 2);
     const int polyBits = mesh->getPolyBits();
-    TileSpec spec;
-    TileBlob& a = tiles.add(spec);
+    TileSpec plan;
+    TileBlob& a = tiles.add(plan);
     dtTileRef ref = 0;
     // Slot 1 with salt 5, as a set written after four replacements names it.
     const dtTileRef wanted = (5u << (polyBits + mesh->getTileBits())) | (1u << polyBits);
     ASSERT_EQ(mesh->addTile(a.data(), a.size, 0, wanted, &ref), DT_SUCCESS);
     EXPECT_EQ(ref, wanted);
 
-    spec.x = 1;
-    TileBlob& b = tiles.add(spec);
+    plan.x = 1;
+    TileBlob& b = tiles.add(plan);
     EXPECT_EQ(mesh->addTile(b.data(), b.size, 0, wanted, nullptr), 0x80000004u); // occupied
     EXPECT_EQ(mesh->addTile(b.data(), b.size, 0, 3u << polyBits, nullptr), 0x80000004u); // slot 3 of 2
     ASSERT_EQ(mesh->addTile(b.data(), b.size, 0, 0, nullptr), DT_SUCCESS); // takes slot 0
-    spec.x = 2;
-    TileBlob& c = tiles.add(spec);
+    plan.x = 2;
+    TileBlob& c = tiles.add(plan);
     EXPECT_EQ(mesh->addTile(c.data(), c.size, 0, 0, nullptr), 0x80000004u); // full
 }
 

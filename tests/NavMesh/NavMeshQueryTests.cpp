@@ -17,9 +17,9 @@ struct Level : TestMesh
 {
     explicit Level(int slots = 16) : TestMesh(slots) {}
     ~Level() { dtFreeNavMeshQuery(query); }
-    dtTileRef add(const TileSpec& spec)
+    dtTileRef add(const TileSpec& plan)
     {
-        const dtTileRef ref = TestMesh::add(spec);
+        const dtTileRef ref = TestMesh::add(plan);
         EXPECT_NE(ref, 0u);
         return ref;
     }
@@ -34,11 +34,11 @@ struct Level : TestMesh
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x)
             {
-                TileSpec spec;
-                spec.x = x;
-                spec.y = y;
-                spec.tree = (x + y) % 2 == 0;
-                add(spec);
+                TileSpec plan;
+                plan.x = x;
+                plan.y = y;
+                plan.tree = (x + y) % 2 == 0;
+                add(plan);
             }
     }
     dtNavMeshQuery* query = nullptr;
@@ -72,11 +72,11 @@ TEST(NavMeshQueries, BoxQueriesDeliverFullBatchesOf32ThenTheRest)
     for (bool tree : {false, true})
     {
         Level level;
-        TileSpec spec;
-        spec.cellsX = 6;
-        spec.cellsZ = 6;
-        spec.tree = tree;
-        level.add(spec);
+        TileSpec plan;
+        plan.cellsX = 6;
+        plan.cellsZ = 6;
+        plan.tree = tree;
+        level.add(plan);
         Collect collect;
         const float centre[3] = {5, 0, 5}, ext[3] = {6, 1, 6};
         EXPECT_EQ(level.mesh->queryPolygons(centre, ext, &collect), DT_SUCCESS);
@@ -92,10 +92,10 @@ TEST(NavMeshQueries, BoxesOverMoreCellsThanSlotsVisitOnlyTheTilesPresentInCellOr
     std::vector<dtTileRef> refs;
     for (const int* cell : cells)
     {
-        TileSpec spec;
-        spec.x = cell[0];
-        spec.y = cell[1];
-        refs.push_back(level.add(spec));
+        TileSpec plan;
+        plan.x = cell[0];
+        plan.y = cell[1];
+        refs.push_back(level.add(plan));
     }
     Collect collect;
     const float centre[3] = {0, 0, 10}, ext[3] = {2e7f, 1, 15};
@@ -187,9 +187,9 @@ TEST(NavMeshQueries, EquallyNearPolygonsGoToTheOneDeliveredFirst)
 TEST(NavMeshQueries, HeightsComeFromTheDetailMeshOrTheHeightSource)
 {
     Level level;
-    TileSpec spec;
-    spec.height = 2.0f;
-    const dtTileRef base = level.add(spec);
+    TileSpec plan;
+    plan.height = 2.0f;
+    const dtTileRef base = level.add(plan);
     dtNavMeshQuery* query = level.makeQuery();
     const float inside[3] = {3, 9, 3}, outside[3] = {30, 9, 30};
     float h = 0;
@@ -219,10 +219,10 @@ TEST(NavMeshQueries, HeightsComeFromTheDetailMeshOrTheHeightSource)
 TEST(NavMeshQueries, HeightMeshTilesWithoutASourceUseTheFan)
 {
     Level level;
-    TileSpec spec;
-    spec.height = 1.0f;
-    spec.headerFlags = DT_TILE_HEIGHT_MESH;
-    const dtTileRef base = level.add(spec);
+    TileSpec plan;
+    plan.height = 1.0f;
+    plan.headerFlags = DT_TILE_HEIGHT_MESH;
+    const dtTileRef base = level.add(plan);
     dtNavMeshQuery* query = level.makeQuery();
     const float inside[3] = {3, 9, 3};
     float h = 0;

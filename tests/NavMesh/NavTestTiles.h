@@ -158,26 +158,26 @@ inline TileBlob buildTile(const TileSpec& s)
     dtOffMeshConnection* cons = blob.at<dtOffMeshConnection>(l.offMeshCons);
     for (int c = 0; c < offMesh; ++c)
     {
-        const OffMeshSpec& spec = s.offMesh[c];
+        const OffMeshSpec& plan = s.offMesh[c];
         const uint16_t v = static_cast<uint16_t>((s.cellsX + 1) * (s.cellsZ + 1) + 2 * c);
-        std::memcpy(&verts[v * 3], spec.start, 12);
-        std::memcpy(&verts[(v + 1) * 3], spec.end, 12);
+        std::memcpy(&verts[v * 3], plan.start, 12);
+        std::memcpy(&verts[(v + 1) * 3], plan.end, 12);
         dtPoly& poly = polys[ground + c];
         poly.firstLink = DT_NULL_LINK;
         poly.vertCount = 2;
         poly.verts[0] = v;
         poly.verts[1] = static_cast<uint16_t>(v + 1);
-        poly.flags = 1u << spec.area;
-        poly.setArea(spec.area);
+        poly.flags = 1u << plan.area;
+        poly.setArea(plan.area);
         poly.setType(DT_POLYTYPE_OFFMESH_CONNECTION);
         dtOffMeshConnection& con = cons[c];
-        std::memcpy(con.pos, spec.start, 12);
-        std::memcpy(con.pos + 3, spec.end, 12);
-        con.rad = spec.radius;
+        std::memcpy(con.pos, plan.start, 12);
+        std::memcpy(con.pos + 3, plan.end, 12);
+        con.rad = plan.radius;
         con.costModifier = -1.0f;
         con.poly = static_cast<uint16_t>(ground + c);
-        con.flags = spec.flags;
-        con.side = spec.side;
+        con.flags = plan.flags;
+        con.side = plan.side;
     }
     return blob;
 }
@@ -235,9 +235,9 @@ struct TestMesh
     TestMesh(const TestMesh&) = delete;
     TestMesh& operator=(const TestMesh&) = delete;
     // 0 when the mesh refuses the tile.
-    dtTileRef add(const TileSpec& spec)
+    dtTileRef add(const TileSpec& plan)
     {
-        blobs.push_back(std::make_unique<TileBlob>(buildTile(spec)));
+        blobs.push_back(std::make_unique<TileBlob>(buildTile(plan)));
         dtTileRef ref = 0;
         return dtStatusSucceed(mesh->addTile(blobs.back()->data(), blobs.back()->size, 0, 0, &ref)) ? ref : 0;
     }
