@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -144,7 +145,7 @@ TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
         std::error_code ignored;
         std::filesystem::copy_file(runs[0].shot, kept / "sample-tap.png", std::filesystem::copy_options::overwrite_existing, ignored);
         std::filesystem::copy_file(diff, kept / "sample-tap.diff.png", std::filesystem::copy_options::overwrite_existing, ignored);
-        ADD_FAILURE() << "after.png differs from " << golden << " by " << peak * 255.0
+        ADD_FAILURE() << "after.png differs from " << golden << " by " << std::round(peak * 255.0)
                       << " of 255 at most (the tolerance is 2); the shot and the difference image are in " << kept.string();
     }
 }
