@@ -5,15 +5,13 @@
 // `./build.sh goldens`).
 
 #include "Platform/Graphics/PNGFile.h"
-#include "tests/Support/SignInDouble.h"
+#include "tests/Shell/GameScriptRun.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -21,57 +19,6 @@ namespace ovrintest
 {
 namespace
 {
-std::string BinFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-std::string TextOfFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-struct ScriptRun
-{
-    int exitCode = -1;
-    std::string output;
-    std::string requests; // the double's log, one JSON line a request
-    std::string shot;     // the script's screenshot
-};
-
-// One run of the harness in its own folder: the double over the sample world, the sample bundle
-// written with its gate, the headless player with the script (its shots land in the folder).
-ScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script)
-{
-    ScriptRun run;
-    const std::string log = folder.File("game-requests.log");
-    SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
-                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/sample.json' --log '" + log + "'");
-    if (server.GatePort() == 0)
-    {
-        run.output = "the game-server double did not start: " + server.Finish();
-        return run;
-    }
-    const std::string gate = "127.0.0.1:" + std::to_string(server.GatePort());
-    const std::string bundle = folder.File("bundle");
-    int written = -1;
-    run.output = RunCommandOutput("'" + BinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --gate " + gate, &written);
-    if (written != 0)
-        return run;
-    run.output += RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() +
-                                       "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
-                                       BinFolder() + "/OvrinPlayer' -headless -gate " + gate + " -input '" + SourceDir() +
-                                       "/tests/Game/scripts/" + script + "'",
-                                   &run.exitCode);
-    server.Finish();
-    run.requests = TextOfFile(log);
-    run.shot = folder.File("after.png");
-    return run;
-}
-
 // The log with its times masked and without heartbeats, which the network client sends by the
 // wall clock (every 10 s), not by the script's frames.
 std::string Masked(const std::string& requests)
@@ -109,8 +56,8 @@ double PeakChannelDifference(const std::string& a, const std::string& b, const s
 TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
 {
     TemporaryFolder first, second;
-    const ScriptRun runs[] = {RunGameScript(first, "sample-tap.txt"), RunGameScript(second, "sample-tap.txt")};
-    for (const ScriptRun& run : runs)
+    const GameScriptRun runs[] = {RunGameScript(first, "sample-tap.txt"), RunGameScript(second, "sample-tap.txt")};
+    for (const GameScriptRun& run : runs)
     {
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("SampleTapBox: Msg.PlayerData answered, Accid 10001, Nickname \"Rook\""), std::string::npos)
@@ -140,7 +87,7 @@ TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
     const double peak = PeakChannelDifference(runs[0].shot, golden, diff);
     if (peak < 0.0 || peak > 2.0 / 255.0 + 1e-6)
     {
-        const std::filesystem::path kept = std::filesystem::path(BinFolder()) / "golden-failures";
+        const std::filesystem::path kept = std::filesystem::path(TestBinFolder()) / "golden-failures";
         std::filesystem::create_directories(kept);
         std::error_code ignored;
         std::filesystem::copy_file(runs[0].shot, kept / "sample-tap.png", std::filesystem::copy_options::overwrite_existing, ignored);
