@@ -13,7 +13,7 @@ std::string TestBinFolder()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
-GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script)
+GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment)
 {
     GameScriptRun run;
     const std::string log = folder.File("game-requests.log");
@@ -30,7 +30,7 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
     run.output = RunCommandOutput("'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --gate " + gate, &written);
     if (written != 0)
         return run;
-    run.output += RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() +
+    run.output += RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + environment + " " +
                                        "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
                                        TestBinFolder() + "/OvrinPlayer' -headless -gate " + gate + " -input '" + SourceDir() +
                                        "/tests/Game/scripts/" + script + "'",

@@ -17,8 +17,9 @@ struct GameScriptRun
     std::string shot;     // where the script's "shot after.png" lands
 };
 
-// One run in its own folder, which is the player's current folder (its shots land there).
-GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script);
+// One run in its own folder, which is the player's current folder (its shots land there);
+// environment: variables for the player ("NAME=value ...").
+GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment = "");
 
 // The folder of the test executable, where the player and the writer are built.
 std::string TestBinFolder();

@@ -83,7 +83,13 @@ TEST(InputScriptConcurrency, ExpectLogSeesLinesAnotherThreadWritesWhileTheMainTh
 TEST(InputScriptConcurrency, TheSampleTapStepsOnTheMainThreadWhileTheNetworkClientRuns)
 {
     TemporaryFolder folder;
+#if defined(__SANITIZE_THREAD__)
+    // TSan holds back the signals with which the collector stops the world (a collection then
+    // aborts): under it the player runs with collection off.
+    const GameScriptRun run = RunGameScript(folder, "sample-tap.txt", "GC_DONT_GC=1");
+#else
     const GameScriptRun run = RunGameScript(folder, "sample-tap.txt");
+#endif
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("SampleTapBox: Msg.PlayerData answered, Accid 10001, Nickname \"Rook\""), std::string::npos)
         << run.output;
