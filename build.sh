@@ -6,6 +6,8 @@
 #                  signs in from the sample level (25 s by default)
 # ./build.sh ray [player options]  the ray-cast milestone: the headless player on the sample level
 #                  whose camera casts a touch ray at the cube's box collider each frame (8 frames)
+# ./build.sh goldens rewrites the golden screenshots of tests/Game/golden from their input scripts,
+#                  for review (tests only compare with them)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
 #                  concurrency suites, a plain optimised build for what cannot run under a
 #                  sanitizer, the lint of managed references, a short run of every fuzz target, and
@@ -178,31 +180,30 @@ run_tokens()
     phase_done "token count"
 }
 
-case "${1:-}" in
-run)
-    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
-    cmake --build build/release -j "$jobs"
-    shift
+# The game's harness (./build.sh run, ./build.sh goldens) over the built release player, in the
+# current folder (where an input script's shots land); the player's options are the arguments.
+run_game()
+{
     # The game's harness: the game-server double over the sample world and the resource server's
     # double over the sample bundle, on loopback ports, their addresses given to the player as
     # settings (a real server is the same setting); both stop with the player. Each prints its
     # ports first; their request logs are under build/release/run.
-    run_dir=build/release/run
-    rm -rf build/release/SampleBundle "$run_dir"
+    run_dir="$root/build/release/run"
+    rm -rf "$root/build/release/SampleBundle" "$run_dir"
     mkdir -p "$run_dir"
-    exec {game_out}< <(exec /usr/bin/python3 -u tests/Game/doubles/game_server.py --serve \
-        --world tests/Game/doubles/worlds/sample.json --log "$run_dir/game-requests.log")
+    exec {game_out}< <(exec /usr/bin/python3 -u "$root/tests/Game/doubles/game_server.py" --serve \
+        --world "$root/tests/Game/doubles/worlds/sample.json" --log "$run_dir/game-requests.log")
     game_pid=$!
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    ./build/release/bin/WriteSampleDataFolder build/release/SampleBundle --gate "127.0.0.1:$gate"
-    exec {http_out}< <(exec /usr/bin/python3 -u tests/Game/doubles/http_server.py --serve \
-        --log "$run_dir/http-requests.log" build/release/SampleBundle)
+    "$root/build/release/bin/WriteSampleDataFolder" "$root/build/release/SampleBundle" --gate "127.0.0.1:$gate"
+    exec {http_out}< <(exec /usr/bin/python3 -u "$root/tests/Game/doubles/http_server.py" --serve \
+        --log "$run_dir/http-requests.log" "$root/build/release/SampleBundle")
     http_pid=$!
     read -r http_ports <&"$http_out"
     resources=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$http_ports")
-    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" ./build/release/bin/OvrinPlayer -gate "127.0.0.1:$gate" \
+    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" "$root/build/release/bin/OvrinPlayer" -gate "127.0.0.1:$gate" \
         -resources "http://127.0.0.1:$resources/" "$@" &
     player_pid=$!
     # SIGTERM, SIGINT and SIGHUP sent to the run reach the player, which ends as it would alone.
@@ -211,7 +212,43 @@ run)
     while kill -0 "$player_pid" 2>/dev/null; do
         wait "$player_pid" && status=0 || status=$?
     done
-    exit "$status"
+    return "$status"
+}
+
+case "${1:-}" in
+run)
+    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
+    cmake --build build/release -j "$jobs"
+    shift
+    run_game "$@" && exit 0 || exit $?
+    ;;
+goldens)
+    # Rewrites each golden screenshot (tests/Game/golden/<script>.png) from the after.png of its
+    # input script (tests/Game/scripts/<script>.txt), run headless by the harness, for review: the
+    # difference image against the golden it replaces goes beside it (<script>.diff.png, not
+    # committed). Tests never write goldens.
+    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
+    cmake --build build/release -j "$jobs"
+    for script in tests/Game/scripts/*.txt; do
+        grep -q '^ *\(@[+0-9]* *\)\?shot after\.png' "$script" || continue
+        name=$(basename "$script" .txt)
+        shots="$root/build/release/goldens/$name"
+        rm -rf "$shots"
+        mkdir -p "$shots"
+        # A script that fails writes no golden.
+        if ! (cd "$shots" && run_game -headless -input "$root/$script") >"$shots/player.log" 2>&1; then
+            tail -20 "$shots/player.log"
+            echo "$script failed: its golden is left as it was (the run's output: $shots/player.log)" >&2
+            exit 1
+        fi
+        golden="tests/Game/golden/$name.png"
+        if [[ -f "$golden" ]]; then
+            compare -metric PAE "$golden" "$shots/after.png" "tests/Game/golden/$name.diff.png" 2>&1 | sed "s|^|$name: peak difference |" || true
+            echo
+        fi
+        cp "$shots/after.png" "$golden"
+        echo "wrote $golden"
+    done
     ;;
 ray)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
@@ -291,7 +328,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|goldens|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

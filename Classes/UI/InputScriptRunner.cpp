@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "Runtime/Particles/Sprites/SpriteRenderer.h"
@@ -366,6 +367,15 @@ InputScriptStatus InputScriptRunner::RunFrame()
 {
     if (m_Status != InputScriptStatus::Running)
         return m_Status;
+    // The steps reach the scene, the input layer and the engine's clocks, which are the main
+    // thread's: a runner driven from another thread fails at once and feeds nothing.
+    if (!IsMainThread())
+    {
+        m_Status = InputScriptStatus::Failed;
+        m_Failure = "the input script runs on the main thread only (frame " + std::to_string(m_Frame + 1) +
+                    " was asked for on another thread)";
+        return m_Status;
+    }
     if (!BeginFrame())
         return m_Status;
     while (m_Status == InputScriptStatus::Running && m_Next < m_Script.steps.size())

@@ -2,7 +2,8 @@
 // Runs an input script in the player: once a frame, before the engine reads input, it takes the
 // steps that are due and feeds what they do through the same paths a user's input takes (touches
 // through HandleTouchEvent, keys through the input manager, typed text through the text entry).
-// While it runs, every clock the engine reports steps by one fixed frame. Main thread only.
+// While it runs, every clock the engine reports steps by one fixed frame. Main thread only: a frame
+// asked for on another thread fails the run.
 
 #include "Classes/UI/InputScript.h"
 

@@ -1,6 +1,7 @@
 #include "Game/Sample/SampleGame.tav.h"
 
 #include "Game/Msg/Classes/Login.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -8,6 +9,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Physics.h"
+#include "Managed/Engine/TextElements.tav.h"
 
 #include <cstdio>
 #include <string>
@@ -35,6 +37,19 @@ std::string TextOf(StringRef text)
 
 constexpr int32_t kLoginId = 2;
 constexpr int32_t kServerListId = 7;
+constexpr int32_t kPlayerDataId = 8;
+
+// The child of the transform by its game object's name, inactive ones too (null when none is).
+Ref<ovrinengine::GameObject> ChildNamed(Ref<ovrinengine::Transform> transform, const char* name)
+{
+    for (int32_t i = 0; i < transform->get_childCount(); ++i)
+    {
+        Ref<ovrinengine::GameObject> child = transform->GetChild(i)->get_gameObject();
+        if (TextOf(child->get_name()) == name)
+            return child;
+    }
+    return nullptr;
+}
 
 // Degrees the mover turns about its y axis each frame.
 constexpr float kTurnPerFrame = 15.0f;
@@ -191,8 +206,55 @@ void SampleSignIn::OnPacket(int32_t id, Ref<corlib::Stream> body)
         Ref<msg::Login> answer = msg::Login::Deserialize(body);
         Say("SampleSignIn: Msg.Login answered, Result " + std::to_string(answer->get_Result()) + ", Accid " +
             std::to_string(answer->get_Accid()));
+        if (answer->get_Result() != 0)
+            return;
+        accid = answer->get_Accid();
+        // The handler may have destroyed this game object: its transform is asked for again.
+        if (!ovrinengine::Object::op_Implicit(this))
+            return;
+        if (Ref<ovrinengine::GameObject> box = ChildNamed(get_transform(), "Box"); box.Get() != nullptr)
+            box->SetActive(true);
         return;
     }
     Say("SampleSignIn: answer " + std::to_string(id));
+}
+
+void SampleTapBox::Start()
+{
+    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&SampleTapBox::OnPacket>(this));
+}
+
+void SampleTapBox::OnDestroy()
+{
+    gamenet::NetworkMgr::DelDelegatePacketProc(pelloran::wexa::PacketProc::New<&SampleTapBox::OnPacket>(this));
+}
+
+void SampleTapBox::OnMouseDown()
+{
+    Say("SampleTapBox: tapped, asking for the player data of Accid " + std::to_string(SampleSignIn::accid));
+    Ref<networksendhandler::SendHandler> sender = gamenet::NetworkMgr::m_pSend;
+    sender->SEND_CG_REQ_PLAYER_DATA(SampleSignIn::accid);
+}
+
+void SampleTapBox::OnPacket(int32_t id, Ref<corlib::Stream> body)
+{
+    if (id != kPlayerDataId)
+        return;
+    Ref<msg::PlayerData> answer = msg::PlayerData::Deserialize(body);
+    const std::string nickname = TextOf(answer->get_Nickname());
+    Say("SampleTapBox: Msg.PlayerData answered, Accid " + std::to_string(answer->get_Accid()) + ", Nickname \"" +
+        nickname + "\"");
+    // Another handler of the packet may have destroyed the box.
+    if (!ovrinengine::Object::op_Implicit(this))
+        return;
+    Ref<ovrinengine::GameObject> label = ChildNamed(get_transform(), "Nickname");
+    if (label.Get() == nullptr)
+        return;
+    Ref<ovrinengine::TextMesh> text = ovrinengine::ComponentAs<ovrinengine::TextMesh>(
+        label->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::TextMesh>()).Get());
+    if (!ovrinengine::Object::op_Implicit(text))
+        return;
+    text->set_text(answer->get_Nickname());
+    label->SetActive(true);
 }
 }

@@ -16,10 +16,11 @@ namespace ovrintest
 class SignInDouble
 {
 public:
-    // script: the double's path (tests/Net/game_server_double.py).
-    explicit SignInDouble(const std::string& script)
+    // script: the double's path (tests/Net/game_server_double.py); arguments: its options, a world
+    // to serve in place of the sign-in, say (tests/Game/doubles/game_server.py --serve --world …).
+    explicit SignInDouble(const std::string& script, const std::string& arguments = "--sign-in")
     {
-        m_Output = popen(("/usr/bin/python3 -u '" + script + "' --sign-in").c_str(), "r");
+        m_Output = popen(("/usr/bin/python3 -u '" + script + "' " + arguments).c_str(), "r");
         char line[256] = {};
         if (m_Output == nullptr || std::fgets(line, sizeof(line), m_Output) == nullptr)
             return;

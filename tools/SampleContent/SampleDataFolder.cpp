@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
@@ -51,6 +52,7 @@ const char* const kSampleNetworkClass = "NetworkMgr";
 const char* const kSampleNetworkAssembly = "Game.dll";
 const char* const kSampleSignInClass = "SampleSignIn";
 const char* const kSampleRayProbeClass = "RayProbe";
+const char* const kSampleTapClass = "SampleTapBox";
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -222,6 +224,11 @@ struct SceneAssets
     std::vector<MeshFilter*> filters;
     // The ray probe's script, when the camera carries it.
     MonoScript* probeScript = nullptr;
+    // The sample tap's box: its material, and the mesh filter and the label's renderer that take
+    // the default resources' cube and font material once those are made.
+    Material* boxMaterial = nullptr;
+    MeshFilter* boxFilter = nullptr;
+    MeshRenderer* labelRenderer = nullptr;
 };
 
 // Made as the default resources' objects are, without waking: the writer has no device to parse
@@ -262,6 +269,40 @@ GameObject* PlaceSceneObject(ContentFileSet& files, MadeObjects& made, int32_t& 
     files.Place(*object, kMainData, localID++);
     files.Place(*transform, kMainData, localID++);
     return object;
+}
+
+// The sample tap under the network carrier, both hidden until the sign-in shows the box: "Box", a
+// half-size cube of its own colour with a box collider (what the tap's ray hits) and the tap's
+// script, and its child "Nickname", a TextMesh above it in the built-in font.
+void PlaceTapBox(ContentFileSet& files, MadeObjects& made, int32_t& localID, Transform& carrier, MonoScript& script,
+                 SceneAssets& assets)
+{
+    GameObject* box = PlaceSceneObject(files, made, localID, "Box", kSampleTapBoxPosition, "MeshFilter", "MeshRenderer");
+    Transform* boxTransform = box->QueryComponent<Transform>();
+    boxTransform->SetParent(&carrier);
+    boxTransform->SetLocalScale(Vector3f(kSampleTapBoxSize, kSampleTapBoxSize, kSampleTapBoxSize));
+    assets.boxFilter = box->QueryComponent<MeshFilter>();
+    auto* renderer = box->QueryComponent<MeshRenderer>();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(PPtr<Material>(assets.boxMaterial), 0);
+    files.Place(*assets.boxFilter, kMainData, localID++);
+    files.Place(*renderer, kMainData, localID++);
+    std::string error;
+    if (Component* collider = AddComponentByClassName(*box, "BoxCollider", error))
+        files.Place(*collider, kMainData, localID++);
+    files.Place(*AddScriptBehaviour(*box, script), kMainData, localID++);
+
+    GameObject* label = PlaceSceneObject(files, made, localID, "Nickname", kSampleTapLabelPosition, "TextMesh", "MeshRenderer");
+    label->QueryComponent<Transform>()->SetParent(boxTransform, kLocalPositionStays);
+    auto* text = label->QueryComponent<TextMesh>();
+    text->SetAnchor(4); // middle centre
+    text->SetAlignment(1);
+    text->SetCharacterSize(kSampleTapLabelCharacterSize);
+    files.Place(*text, kMainData, localID++);
+    assets.labelRenderer = label->QueryComponent<MeshRenderer>();
+    files.Place(*assets.labelRenderer, kMainData, localID++);
+    label->SetActive(false);
+    box->SetActive(false);
 }
 
 // The camera, the two lights and the three shapes of SampleScene.h, in level 0.
@@ -346,13 +387,24 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     files.Place(*note, "sharedassets1.assets", 2);
     // The rendered scene's shader and materials, listed by level 0's preload data after the greeting.
     SceneAssets scene;
+    const bool network = options.networkGatePort > 0 && options.networkGatePort <= 65535;
     if (options.scene)
     {
         scene = MakeSceneAssets(made);
+        std::vector<Material*> materials = scene.materials;
+        if (network && options.sampleScript)
+        {
+            scene.boxMaterial = MakeUnawakened<Material>(made);
+            scene.boxMaterial->SetName("Box");
+            scene.boxMaterial->SetShader(scene.diffuse);
+            scene.boxMaterial->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) =
+                ToColor(kSampleTapBoxColor);
+            materials.push_back(scene.boxMaterial);
+        }
         int32_t assetID = 3;
         preload0->m_Assets.emplace_back(scene.diffuse);
         files.Place(*scene.diffuse, "sharedassets0.assets", assetID++);
-        for (Material* material : scene.materials)
+        for (Material* material : materials)
         {
             preload0->m_Assets.emplace_back(material);
             files.Place(*material, "sharedassets0.assets", assetID++);
@@ -375,9 +427,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         listing.scripts.push_back(probeScript);
         scene.probeScript = probeScript;
     }
-    const bool network = options.networkGatePort > 0 && options.networkGatePort <= 65535;
     MonoScript* networkScript = nullptr;
     MonoScript* signInScript = nullptr;
+    MonoScript* tapScript = nullptr;
     if (network)
     {
         listing.assemblies.push_back(kSampleNetworkAssembly);
@@ -385,6 +437,11 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         signInScript = MakeScript(made, kSampleSignInClass, kSampleScriptAssembly);
         listing.scripts.push_back(networkScript);
         listing.scripts.push_back(signInScript);
+        if (scene.boxMaterial != nullptr)
+        {
+            tapScript = MakeScript(made, kSampleTapClass, kSampleScriptAssembly);
+            listing.scripts.push_back(tapScript);
+        }
     }
 
     // Main data: every global manager, then level 0.
@@ -430,6 +487,11 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*carrier->QueryComponent<Transform>(), kMainData, localID++);
         files.Place(*manager, kMainData, localID++);
         files.Place(*signIn, kMainData, localID++);
+        if (tapScript != nullptr)
+        {
+            files.Place(*tapScript, kMainData, localID++);
+            PlaceTapBox(files, made, localID, *carrier->QueryComponent<Transform>(), *tapScript, scene);
+        }
     }
     if (probeScript != nullptr)
         files.Place(*probeScript, kMainData, localID++);
@@ -469,6 +531,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         for (size_t i = 0; i < scene.filters.size(); ++i)
             if (Mesh* mesh = ObjectCast<Mesh>(object); mesh != nullptr && std::strcmp(row.name, kSampleShapes[i].resource) == 0)
                 scene.filters[i]->SetSharedMesh(PPtr<Mesh>(mesh));
+        if (Mesh* mesh = ObjectCast<Mesh>(object); mesh != nullptr && scene.boxFilter != nullptr && std::strcmp(row.name, "Cube.fbx") == 0)
+            scene.boxFilter->SetSharedMesh(PPtr<Mesh>(mesh));
         if (std::string(row.name) == "Arial.ttf")
         {
             if (Font* font = ObjectCast<Font>(object))
@@ -518,6 +582,11 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         builtinFontMaterial->SetShader(fontShader);
         builtinFontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
             PPtr<Texture>(builtinFontTexture);
+    }
+    if (scene.labelRenderer != nullptr)
+    {
+        scene.labelRenderer->SetMaterialCount(1);
+        scene.labelRenderer->SetMaterialAtIndex(PPtr<Material>(builtinFontMaterial), 0);
     }
     // The sprite renderers' default material draws with the sprite shader.
     if (spriteMaterial != nullptr)

@@ -30,7 +30,11 @@ struct SampleDataOptions
     // With a port (1 to 65,535), level 0 gets the game object "Network" with the network client's
     // connection manager (class "NetworkMgr" of "Game.dll"), its GateIP and GatePort stored as
     // its serialized fields, and the sample's sign-in (class "SampleSignIn" of "SampleGame.dll"),
-    // which goes on to the first game server the gate lists. Needs the script runtime started.
+    // which goes on to the first game server the gate lists. With the scene and the sample script
+    // "Network" also has the sample's tap under it, hidden until the login succeeds: the child
+    // "Box" (a half-size cube with a box collider and the script "SampleTapBox", which asks for the
+    // player's record when tapped) and its child "Nickname" (a TextMesh that shows the answer's
+    // nickname). Needs the script runtime started.
     std::string networkGateIP = "127.0.0.1";
     // With the scene and the sample script, the cube gets a box collider and the camera the
     // sample's ray probe (class "RayProbe" of "SampleGame.dll"), which logs what a touch ray hits.

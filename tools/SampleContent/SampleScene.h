@@ -35,3 +35,12 @@ inline constexpr SampleShape kSampleShapes[] = {
     {"Sphere", "New-Sphere.fbx", {0.9f, -0.49f, 5.0f}, {0.35f, 0.75f, 0.4f, 1.0f}},
     {"Plane", "New-Plane.fbx", {0.0f, -1.0f, 5.0f}, {0.7f, 0.7f, 0.65f, 1.0f}},
 };
+
+// The sample tap's box (with the network client), under its carrier at the origin: a half-size cube
+// in front of the camera and above the floor, and its label's place in the box's units (above it)
+// and its character size.
+inline constexpr float kSampleTapBoxPosition[3] = {0.0f, 0.2f, 3.0f};
+inline constexpr float kSampleTapBoxSize = 0.5f;
+inline constexpr float kSampleTapBoxColor[4] = {0.95f, 0.8f, 0.25f, 1.0f};
+inline constexpr float kSampleTapLabelPosition[3] = {0.0f, 1.3f, 0.0f};
+inline constexpr float kSampleTapLabelCharacterSize = 0.1f;

@@ -36,6 +36,7 @@
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -329,6 +330,9 @@ void CleanupEngine()
     if (!s_EngineInitialized)
         return;
     s_EngineInitialized = false;
+    // The text layout cache owns meshes of its own, which it deletes by pointer: emptied while they
+    // still live, or a player that laid out text in its last frames would leave them behind.
+    TextMeshGenerator::Flush();
     DestroyAllObjects();
     MessageRegistry::Cleanup();
     RunClassCleanupCallbacks();

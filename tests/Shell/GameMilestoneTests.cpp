@@ -1,0 +1,100 @@
+// The game's milestones as a user proves them: the player built beside the tests runs an input
+// script of tests/Game/scripts against the game-server double over the sample world, as
+// `./build.sh run -input <script>` does; the double's request log and the script's screenshot are
+// compared with what the milestone asks and with the golden (tests/Game/golden, rewritten only by
+// `./build.sh goldens`).
+
+#include "Platform/Graphics/PNGFile.h"
+#include "tests/Shell/GameScriptRun.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+namespace ovrintest
+{
+namespace
+{
+// The log with its times masked and without heartbeats, which the network client sends by the
+// wall clock (every 10 s), not by the script's frames.
+std::string Masked(const std::string& requests)
+{
+    std::string kept;
+    std::istringstream lines(requests);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"id\": 1,") == std::string::npos)
+            kept += std::regex_replace(line, std::regex("\"time\": [0-9.eE+-]+"), "\"time\": 0") + "\n";
+    return kept;
+}
+
+std::vector<uint8_t> PixelsOf(const std::string& png, int& width, int& height)
+{
+    std::vector<uint8_t> pixels;
+    std::string error;
+    EXPECT_TRUE(ReadPNGFile(png, width, height, pixels, error)) << error;
+    return pixels;
+}
+
+// ImageMagick's peak absolute error over every channel of every pixel, as a fraction of full
+// scale; the difference image goes to diff. Negative when compare could not read the pictures.
+double PeakChannelDifference(const std::string& a, const std::string& b, const std::string& diff)
+{
+    int status = -1;
+    const std::string said = RunCommandOutput("compare -metric PAE '" + a + "' '" + b + "' '" + diff + "' 2>&1", &status);
+    std::smatch normalised;
+    if (status > 1 || !std::regex_search(said, normalised, std::regex("\\(([0-9.eE+-]+)\\)")))
+        return -1.0;
+    return std::stod(normalised[1]);
+}
+
+// A tap on the box the sign-in shows asks for the player's record (Msg.PlayerData, id 8) with the
+// login's Accid, and the answer's nickname shows above the box; twice, the same requests and pixels.
+TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
+{
+    TemporaryFolder first, second;
+    const GameScriptRun runs[] = {RunGameScript(first, "sample-tap.txt"), RunGameScript(second, "sample-tap.txt")};
+    for (const GameScriptRun& run : runs)
+    {
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("SampleTapBox: Msg.PlayerData answered, Accid 10001, Nickname \"Rook\""), std::string::npos)
+            << run.output;
+        // The login on GAME, then the tap's request with the seed world's Accid.
+        const std::string requests = Masked(run.requests);
+        const size_t login = requests.find("\"name\": \"ID_Login\", \"refused\": \"\", \"server\": \"GAME\"");
+        std::smatch playerData;
+        ASSERT_TRUE(std::regex_search(requests, playerData,
+                                      std::regex("\\{\"body\": \\{\"Accid\": 10001, [^\n]*\"id\": 8, \"name\": \"ID_PlayerData\", "
+                                                 "\"refused\": \"\", \"server\": \"GAME\"")))
+            << requests;
+        EXPECT_NE(login, std::string::npos) << requests;
+        EXPECT_LT(login, size_t(playerData.position(0))) << requests;
+    }
+    EXPECT_EQ(Masked(runs[0].requests), Masked(runs[1].requests));
+    int width[2] = {}, height[2] = {};
+    const std::vector<uint8_t> pixels[] = {PixelsOf(runs[0].shot, width[0], height[0]), PixelsOf(runs[1].shot, width[1], height[1])};
+    EXPECT_EQ(width[0], width[1]);
+    EXPECT_EQ(height[0], height[1]);
+    EXPECT_TRUE(pixels[0] == pixels[1]) << "the two runs' screenshots differ";
+
+    // Against the golden, within 2 of 255 on every channel; on failure the shot and the
+    // difference image stay beside the test executable.
+    const std::string golden = SourceDir() + "/tests/Game/golden/sample-tap.png";
+    const std::string diff = first.File("sample-tap.diff.png");
+    const double peak = PeakChannelDifference(runs[0].shot, golden, diff);
+    if (peak < 0.0 || peak > 2.0 / 255.0 + 1e-6)
+    {
+        const std::filesystem::path kept = std::filesystem::path(TestBinFolder()) / "golden-failures";
+        std::filesystem::create_directories(kept);
+        std::error_code ignored;
+        std::filesystem::copy_file(runs[0].shot, kept / "sample-tap.png", std::filesystem::copy_options::overwrite_existing, ignored);
+        std::filesystem::copy_file(diff, kept / "sample-tap.diff.png", std::filesystem::copy_options::overwrite_existing, ignored);
+        ADD_FAILURE() << "after.png differs from " << golden << " by " << std::round(peak * 255.0)
+                      << " of 255 at most (the tolerance is 2); the shot and the difference image are in " << kept.string();
+    }
+}
+}
+}

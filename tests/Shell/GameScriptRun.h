@@ -1,0 +1,26 @@
+#pragma once
+// The game's harness in a test, as `./build.sh run -input <script>` runs it: the game-server double
+// over the sample world, the sample bundle written with its gate by the writer built beside the
+// tests, and the headless player built there running an input script of tests/Game/scripts.
+
+#include "tests/Support/TestSupport.h"
+
+#include <string>
+
+namespace ovrintest
+{
+struct GameScriptRun
+{
+    int exitCode = -1;
+    std::string output;   // the writer's and the player's
+    std::string requests; // the double's log, one JSON line a request
+    std::string shot;     // where the script's "shot after.png" lands
+};
+
+// One run in its own folder, which is the player's current folder (its shots land there);
+// environment: variables for the player ("NAME=value ...").
+GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment = "");
+
+// The folder of the test executable, where the player and the writer are built.
+std::string TestBinFolder();
+}
