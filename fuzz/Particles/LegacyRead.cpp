@@ -64,6 +64,12 @@ Effect MakeEffect(ParticleEmitter& emitter)
                   &fuzzscene::AddTo<ParticleRenderer>(gameObject)};
 }
 
+ovrintest::FakeGfxDevice& RecordingDevice()
+{
+    static ovrintest::FakeGfxDevice device;
+    return device;
+}
+
 std::vector<Effect>& StartOnce()
 {
     static std::vector<Effect> effects = []
@@ -79,8 +85,7 @@ std::vector<Effect>& StartOnce()
         SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
         static Floor floor;
         SetIRaycast(&floor);
-        static ovrintest::FakeGfxDevice device;
-        SetCurrentGfxDevice(&device);
+        SetCurrentGfxDevice(&RecordingDevice());
         GameObject& eye = fuzzscene::MakeActive("camera");
         RenderManagerInstance().SetCurrentCamera(&fuzzscene::AddTo<Camera>(eye));
 
@@ -128,5 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             effect.renderer->Render(0, VertexChannelAssigns());
         }
     }
+    // The device's record of the calls goes with the input: left to grow, it makes libFuzzer's leak
+    // scan run after every input.
+    RecordingDevice().log.clear();
     return 0;
 }

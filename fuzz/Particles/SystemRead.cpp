@@ -34,6 +34,12 @@ struct Effect
     ParticleSystemRenderer* renderer;
 };
 
+ovrintest::FakeGfxDevice& RecordingDevice()
+{
+    static ovrintest::FakeGfxDevice device;
+    return device;
+}
+
 Effect& StartOnce()
 {
     static Effect effect = [] {
@@ -51,8 +57,7 @@ Effect& StartOnce()
         gameObject->AddComponentInternal(*renderer);
         gameObject->Activate();
         // What the draw needs: a device that records and a current camera.
-        static ovrintest::FakeGfxDevice device;
-        SetCurrentGfxDevice(&device);
+        SetCurrentGfxDevice(&RecordingDevice());
         GameObject* eye = CreateObjectFromCode<GameObject>();
         eye->AddComponentInternal(*CreateObjectFromCode<Transform>());
         Camera* camera = CreateObjectFromCode<Camera>();
@@ -93,5 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (float position : sheet)
         GetSheetFrame(position, tilesX, tilesY);
     effect.renderer->Render(0, VertexChannelAssigns());
+    // The device's record of the calls goes with the input: left to grow, it makes libFuzzer's leak
+    // scan run after every input.
+    RecordingDevice().log.clear();
     return 0;
 }
