@@ -1,6 +1,8 @@
 // The legacy particle components read from arbitrary bytes through the asset reader, repaired and woken, then
 // stepped through a few frames of different lengths against a floor and drawn into the recording device. No
 // input may crash, overflow a conversion or keep more particles than an emitter's cap.
+// Slow per input by nature (a few thousand a second): two effects step four frames each, up to
+// their particle cap, colliding with the floor, and build their meshes for the draw.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
