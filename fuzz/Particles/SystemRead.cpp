@@ -1,6 +1,8 @@
 // A particle system and its renderer read from arbitrary bytes through the asset reader, repaired, played and
 // stepped through a few frames of different lengths, then drawn into the recording device. No input may
 // crash, overflow a count or a conversion, or grow the set past its cap.
+// Slow per input by nature (about ten thousand a second): four frames run every module the input
+// enables over every particle, up to the cap it reads, and the draw reads every particle again.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
