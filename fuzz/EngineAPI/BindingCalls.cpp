@@ -3,6 +3,9 @@
 // textures made from scripts, wrappers left unbound or of another class, and then any binding
 // called with any of them as receiver and argument, and the meshes and textures handed arrays,
 // blocks and levels of any size. No input may crash: each call answers or raises a managed exception.
+// Slow per input by nature (one to four thousand a second): each input builds its graph of engine
+// objects and wrappers through the interpreter and destroys it, and the objects the collector
+// frees later make libFuzzer scan the heap for leaks after many inputs.
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/InternalCall.h"

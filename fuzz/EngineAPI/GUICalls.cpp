@@ -4,6 +4,9 @@
 // layout groups, spaces, options, windows with drag areas, control IDs, the text editor, ExitGUI,
 // unbalanced groups and any float (NaN, infinities, the largest). Managed exceptions and logged
 // errors are allowed; a crash or a leak is not.
+// Slow per input by nature (tens a second with leak checking, a few thousand without): every
+// event runs the script's OnGUI through the interpreter, and the records the RectOffset wrappers
+// own wait for the collector, so that libFuzzer's leak scan of the whole heap follows each input.
 
 #include "Managed/Engine/GUI.h"
 #include "Managed/Engine/GUILayout.h"

@@ -4,6 +4,9 @@
 // name engine classes, value types or nothing; then the event invoked, reloaded and invoked again,
 // with a runtime listener besides. No input may crash: each call is made, skipped, or raises a
 // managed exception.
+// Slow per input by nature (several thousand a second): each input makes its targets and events
+// through the runtime, invokes, reloads and invokes them again, and leaves wrappers to the
+// collector.
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/Events/Events.h"

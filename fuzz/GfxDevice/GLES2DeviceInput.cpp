@@ -6,6 +6,8 @@
 // refused, generated texts are made for any state, a read-back writes only inside its image, an
 // upload reads only the data it was given, a mesh's data is read only within its block, and after
 // a plug-in the device draws into its own target again.
+// Slow per input by nature (one to two thousand a second): every input drives a real software GL
+// context, whose state changes, uploads and read-backs are each a driver call.
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionShaderGLES.h"

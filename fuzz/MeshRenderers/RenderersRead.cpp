@@ -47,6 +47,7 @@ struct Objects
     LineRenderer* line;
     TrailRenderer* trail;
     Mesh* mesh;
+    ovrintest::FakeGfxDevice* device;
 };
 
 // A skinned quad with two bones and one blend shape, for the read references to find.
@@ -90,6 +91,7 @@ const Objects& StartOnce()
         SetCurrentGfxDevice(&device);
         InitRenderManager();
         Objects made;
+        made.device = &device;
         GetRenderManagerPtr()->SetCurrentCamera(&AddTo<Camera>(MakeActive("camera")));
         made.mesh = &MakeSkinnedQuad();
         GameObject& drawn = MakeActive("drawn");
@@ -155,5 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     objects.trail->UpdateSceneMembership();
     objects.trail->UpdateTransformInfo();
     objects.trail->Render(0, channels);
+    // The device's record of the calls goes with the input: left to grow, it makes libFuzzer's leak
+    // scan run after every input (tens a second instead of tens of thousands).
+    objects.device->log.clear();
     return 0;
 }

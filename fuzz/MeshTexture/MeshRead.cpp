@@ -3,25 +3,25 @@
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cstdlib>
 #include <vector>
 
-static Mesh& TheMesh()
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static Mesh* mesh = [] {
-        RunRuntimeInitEntries();
-        return CreateObjectFromCode<Mesh>();
-    }();
-    return *mesh;
+    RunRuntimeInitEntries();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetPrintfHook(DiscardConsoleOutput);
-    Mesh& mesh = TheMesh();
+    // A mesh of its own per input, destroyed after it: what an input reads is freed within it, so
+    // that libFuzzer's leak scan does not run after the inputs that read more than the one before.
+    Mesh& mesh = *CreateObjectFromCode<Mesh>();
     ReadObjectFromBuffer(mesh, data, size, 0);
 
     static std::vector<uint32_t> triangles;
@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteObjectToBuffer(mesh, again, 0);
     if (written != again)
         std::abort();
-    mesh.Clear(false);
-    mesh.SetBindposes(nullptr, 0);
+    DestroyObjectImmediate(&mesh);
     return 0;
 }

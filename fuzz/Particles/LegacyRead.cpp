@@ -1,6 +1,8 @@
 // The legacy particle components read from arbitrary bytes through the asset reader, repaired and woken, then
 // stepped through a few frames of different lengths against a floor and drawn into the recording device. No
 // input may crash, overflow a conversion or keep more particles than an emitter's cap.
+// Slow per input by nature (a few thousand a second): two effects step four frames each, up to
+// their particle cap, colliding with the floor, and build their meshes for the draw.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
@@ -64,6 +66,12 @@ Effect MakeEffect(ParticleEmitter& emitter)
                   &fuzzscene::AddTo<ParticleRenderer>(gameObject)};
 }
 
+ovrintest::FakeGfxDevice& RecordingDevice()
+{
+    static ovrintest::FakeGfxDevice device;
+    return device;
+}
+
 std::vector<Effect>& StartOnce()
 {
     static std::vector<Effect> effects = []
@@ -79,8 +87,7 @@ std::vector<Effect>& StartOnce()
         SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
         static Floor floor;
         SetIRaycast(&floor);
-        static ovrintest::FakeGfxDevice device;
-        SetCurrentGfxDevice(&device);
+        SetCurrentGfxDevice(&RecordingDevice());
         GameObject& eye = fuzzscene::MakeActive("camera");
         RenderManagerInstance().SetCurrentCamera(&fuzzscene::AddTo<Camera>(eye));
 
@@ -128,5 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             effect.renderer->Render(0, VertexChannelAssigns());
         }
     }
+    // The device's record of the calls goes with the input: left to grow, it makes libFuzzer's leak
+    // scan run after every input.
+    RecordingDevice().log.clear();
     return 0;
 }

@@ -1,6 +1,8 @@
 // A particle system and its renderer read from arbitrary bytes through the asset reader, repaired, played and
 // stepped through a few frames of different lengths, then drawn into the recording device. No input may
 // crash, overflow a count or a conversion, or grow the set past its cap.
+// Slow per input by nature (about ten thousand a second): four frames run every module the input
+// enables over every particle, up to the cap it reads, and the draw reads every particle again.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
@@ -34,6 +36,12 @@ struct Effect
     ParticleSystemRenderer* renderer;
 };
 
+ovrintest::FakeGfxDevice& RecordingDevice()
+{
+    static ovrintest::FakeGfxDevice device;
+    return device;
+}
+
 Effect& StartOnce()
 {
     static Effect effect = [] {
@@ -51,8 +59,7 @@ Effect& StartOnce()
         gameObject->AddComponentInternal(*renderer);
         gameObject->Activate();
         // What the draw needs: a device that records and a current camera.
-        static ovrintest::FakeGfxDevice device;
-        SetCurrentGfxDevice(&device);
+        SetCurrentGfxDevice(&RecordingDevice());
         GameObject* eye = CreateObjectFromCode<GameObject>();
         eye->AddComponentInternal(*CreateObjectFromCode<Transform>());
         Camera* camera = CreateObjectFromCode<Camera>();
@@ -93,5 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (float position : sheet)
         GetSheetFrame(position, tilesX, tilesY);
     effect.renderer->Render(0, VertexChannelAssigns());
+    // The device's record of the calls goes with the input: left to grow, it makes libFuzzer's leak
+    // scan run after every input.
+    RecordingDevice().log.clear();
     return 0;
 }

@@ -1,6 +1,8 @@
 // Any bytes scanned and parsed, for the ES 2.0 renderer (which drops other renderers'
 // subprograms) and the ES 3.0 one. No input may crash; each ends with a tree or with errors that
 // say why, and leaves the parse context as it found it.
+// Slow per input by nature (a few thousand a second): the seeds are whole shaders of up to 42 KB,
+// each scanned and parsed twice, once per renderer.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"

@@ -1,5 +1,7 @@
 // Any bytes through the Fragmora scanner alone. No input may crash; the token stream ends, every
 // token text comes back to the pool, and the scanner is released clean.
+// Slow per input by nature (a few thousand a second): the seeds are whole shaders of up to 42 KB,
+// each scanned to its end.
 
 #include "Runtime/ObjectModel/Memory/StackAllocator.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"

@@ -1,6 +1,8 @@
 // Any bytes as a shader asset's text on the recording device, and as a compute shader's serialized
 // fields through the object reader. No input may crash; a shader ends with a runtime form of its
 // own or with the default one, and a compute shader keeps its data with or without device tables.
+// Slow per input by nature (a few thousand a second): the seeds are whole shaders of up to 42 KB,
+// each parsed and turned into its runtime form on the device.
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

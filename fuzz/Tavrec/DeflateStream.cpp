@@ -2,6 +2,9 @@
 // gives what zlib itself decodes from the same bytes (all of it, or a prefix of it when zlib stops
 // at an error, with the same status), and compressing the input in chunks, with flushes, gives a
 // stream zlib decodes back to the input.
+// Slow per input by nature (a few thousand a second): each input opens zlib's streams (their
+// windows and tables set up anew): the layer and zlib each decode it, and the layer compresses it
+// for zlib to decode back.
 //
 // Input: a mode byte (bit 0 gzip, bit 1 flush after each write), a byte choosing the size of the
 // source's chunks and of the read requests, a byte choosing the write size; the rest is the data.
