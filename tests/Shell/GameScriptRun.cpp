@@ -26,11 +26,14 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
     }
     const std::string gate = "127.0.0.1:" + std::to_string(server.GatePort());
     const std::string bundle = folder.File("bundle");
+    // The sound device is not what these runs check: OpenAL's null output keeps the machine's sound
+    // server, and the threads its client library starts, out of the writer and the player.
+    const std::string quiet = "ALSOFT_DRIVERS=null ";
     int written = -1;
-    run.output = RunCommandOutput("'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --gate " + gate, &written);
+    run.output = RunCommandOutput(quiet + "'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --gate " + gate, &written);
     if (written != 0)
         return run;
-    run.output += RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + environment + " " +
+    run.output += RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + quiet + environment + " " +
                                        "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
                                        TestBinFolder() + "/OvrinPlayer' -headless -gate " + gate + " -input '" + SourceDir() +
                                        "/tests/Game/scripts/" + script + "'",
