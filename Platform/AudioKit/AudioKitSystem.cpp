@@ -77,6 +77,11 @@ struct SystemImpl : System
     void CloseOutput();
     void MixerLoop();
     void MixBlock(float* out, unsigned frames);
+    // True when nothing in the mix sees where a block ends (no DSP anywhere, no observer): then a
+    // Render mixes up to kUnseenPassFrames at once, so that each voice reads one long run, which
+    // memory serves much faster than a run per block; the sums are the same.
+    bool BlocksUnseen() const;
+    static constexpr unsigned kUnseenPassFrames = 16384;
     // Mixes the group's channels and children into out (its own buffer, or its parent's when it
     // leaves the sum as it is); depth is that of the buffers its children may take.
     void MixGroup(GroupImpl* group, float* out, size_t depth, unsigned frames);
@@ -676,10 +681,13 @@ Result System::Render(void* out, unsigned frameCount)
     // These outputs have no mixer thread: the caller's thread mixes, and the kit lock keeps it the
     // only mix at a time, as the mixer thread is for the other outputs.
     return Guarded([&]() -> Result {
+        const unsigned pass = self->BlocksUnseen() ? std::max(self->dspLength, SystemImpl::kUnseenPassFrames) : self->dspLength;
+        if (self->output == kOutputLoopback && self->block.size() < static_cast<size_t>(pass) * self->outChannels)
+            self->block.resize(static_cast<size_t>(pass) * self->outChannels);
         auto* frames = static_cast<float*>(out);
         for (unsigned done = 0; done < frameCount;)
         {
-            unsigned count = std::min(frameCount - done, self->dspLength);
+            unsigned count = std::min(frameCount - done, pass);
             if (self->output == kOutputLoopback)
             {
                 self->MixBlock(self->block.data(), count);
@@ -695,6 +703,19 @@ Result System::Render(void* out, unsigned frameCount)
             alcRenderSamplesSOFT(self->device, out, static_cast<ALCsizei>(frameCount));
         return kOK;
     });
+}
+
+bool SystemImpl::BlocksUnseen() const
+{
+    if (observer != nullptr)
+        return false;
+    for (const GroupImpl* group : groups)
+        if (!group->dsps.empty())
+            return false;
+    for (uint32_t index : playing)
+        if (slots[index].sourceDSP != nullptr || !slots[index].dsps.empty())
+            return false;
+    return true;
 }
 
 // ---- The mixer thread of the real-time outputs.
