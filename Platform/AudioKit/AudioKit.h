@@ -4,10 +4,11 @@
 // OpenAL Soft as the output (one streaming source with direct channels). The only code in the tree
 // that includes OpenAL or a decoder. Calls never throw: every operation answers a Result.
 //
-// Threads: every call comes from the main thread except where said; the mixer thread runs DSP read
-// callbacks, the stream thread (the same mixer thread here) runs PCM and file callbacks. One kit
-// lock guards the mix state: a call that changes it waits for the block being mixed, so releasing
-// a DSP never returns while its read callback runs.
+// Threads: every call comes from the main thread except where said; the mixer thread (for the
+// Render outputs, the thread calling Render) runs DSP read callbacks, the stream thread (the same
+// mixer thread here) runs PCM and file callbacks. One kit lock guards the mix state: a call that
+// changes it waits for the block being mixed, so releasing a DSP never returns while its read
+// callback runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -432,8 +433,9 @@ public:
     Result GetDSPClock(uint64_t* clock) const;
     Result GetChannelsPlaying(int* count) const;
 
-    // Outputs kOutputLoopback and kOutputNoSoundManual: mixes frameCount frames on the mixer thread
-    // and writes them (the loopback device's sample type, or float). Other outputs: kErrUnsupported.
+    // Outputs kOutputLoopback and kOutputNoSoundManual: mixes frameCount frames and writes them (the
+    // loopback device's sample type, or float). These outputs have no mixer thread: the calling
+    // thread is their mixer, one Render at a time. Other outputs: kErrUnsupported.
     Result Render(void* out, unsigned frameCount);
     Result SetMixObserver(MixObserver observer, void* userData);
 

@@ -3,6 +3,7 @@
 
 #include "Platform/AudioKit/AudioKitInternal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace audiokit
@@ -45,6 +46,31 @@ double Gain(double millibels)
 
 const int kCombLengths[4] = {1116, 1188, 1277, 1356};
 const int kAllpassLengths[2] = {556, 441};
+
+// The biquad over Channels interleaved channels of stride values a frame, with k = b0, b1, b2, a1,
+// a2 divided by a0 and s = x1 x2 y1 y2 per channel. The channels of a frame run side by side, and
+// the sum takes y[n−1] last: each sample waits on the one before it for one multiply and one add.
+template <int Channels>
+void RunBiquad(const double* k, double* s, const float* in, float* out, unsigned frames, int stride)
+{
+    double x1[Channels], x2[Channels], y1[Channels], y2[Channels];
+    for (int c = 0; c < Channels; ++c)
+        x1[c] = s[c * 4], x2[c] = s[c * 4 + 1], y1[c] = s[c * 4 + 2], y2[c] = s[c * 4 + 3];
+    for (unsigned i = 0; i < frames; ++i)
+        for (int c = 0; c < Channels; ++c)
+        {
+            const size_t at = static_cast<size_t>(i) * static_cast<size_t>(stride) + static_cast<size_t>(c);
+            const double x = in[at];
+            const double y = k[0] * x + k[1] * x1[c] + k[2] * x2[c] - k[4] * y2[c] - k[3] * y1[c];
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = y;
+            out[at] = static_cast<float>(y);
+        }
+    for (int c = 0; c < Channels; ++c)
+        s[c * 4] = x1[c], s[c * 4 + 1] = x2[c], s[c * 4 + 2] = y1[c], s[c * 4 + 3] = y2[c];
+}
 }
 
 DSPImpl* MakeDSP(int type)
@@ -103,20 +129,12 @@ void DSPImpl::Process(float* in, float* out, unsigned frames, int channels, int 
         double b1 = type == kDSPLowpass ? 1 - c : -(1 + c);
         double b2 = b0;
         double a0 = 1 + alpha, a1 = -2 * c, a2 = 1 - alpha;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            double* s = &state[static_cast<size_t>(ch) * 4]; // x1 x2 y1 y2
-            for (unsigned i = 0; i < frames; ++i)
-            {
-                double x = in[i * channels + ch];
-                double y = (b0 * x + b1 * s[0] + b2 * s[1] - a1 * s[2] - a2 * s[3]) / a0;
-                s[1] = s[0];
-                s[0] = x;
-                s[3] = s[2];
-                s[2] = y;
-                out[i * channels + ch] = static_cast<float>(y);
-            }
-        }
+        const double k[5] = {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+        if (channels == 2)
+            RunBiquad<2>(k, state.data(), in, out, frames, 2);
+        else
+            for (int ch = 0; ch < channels; ++ch)
+                RunBiquad<1>(k, &state[static_cast<size_t>(ch) * 4], in + ch, out + ch, frames, channels);
         break;
     }
     case kDSPEcho:
@@ -130,18 +148,24 @@ void DSPImpl::Process(float* in, float* out, unsigned frames, int channels, int 
             linePosition = 0;
             dirty = false;
         }
-        float decay = params[kEchoDecayRatio], dry = params[kEchoDryMix], wet = params[kEchoWetMix];
-        for (unsigned i = 0; i < frames; ++i)
+        const float decay = params[kEchoDecayRatio], dry = params[kEchoDryMix], wet = params[kEchoWetMix];
+        // A run of frames up to the line's wrap at a time: no frame of a run reads what another
+        // writes, so each runs as one flat loop.
+        for (unsigned i = 0; i < frames;)
         {
-            float* slot = &line[linePosition * channels];
-            for (int ch = 0; ch < channels; ++ch)
+            const size_t run = std::min<size_t>(frames - i, d - linePosition);
+            const size_t values = run * static_cast<size_t>(channels);
+            float* __restrict cells = &line[linePosition * channels];
+            const float* __restrict x = in + static_cast<size_t>(i) * channels;
+            float* __restrict y = out + static_cast<size_t>(i) * channels;
+            for (size_t v = 0; v < values; ++v)
             {
-                float x = in[i * channels + ch];
-                float delayed = slot[ch];
-                out[i * channels + ch] = dry * x + wet * delayed;
-                slot[ch] = x + decay * delayed;
+                const float delayed = cells[v];
+                y[v] = dry * x[v] + wet * delayed;
+                cells[v] = x[v] + decay * delayed;
             }
-            linePosition = linePosition + 1 == d ? 0 : linePosition + 1;
+            i += static_cast<unsigned>(run);
+            linePosition = linePosition + run == d ? 0 : linePosition + run;
         }
         break;
     }
@@ -276,6 +300,8 @@ void DSPImpl::Process(float* in, float* out, unsigned frames, int channels, int 
         break;
     }
     case kDSPCustom:
+        // The callback's output starts as a copy of its input.
+        std::memcpy(out, in, static_cast<size_t>(frames) * static_cast<size_t>(channels) * sizeof(float));
         if (description.read)
         {
             DSPState dspState{this};
@@ -283,6 +309,7 @@ void DSPImpl::Process(float* in, float* out, unsigned frames, int channels, int 
         }
         break;
     default:
+        std::memcpy(out, in, static_cast<size_t>(frames) * static_cast<size_t>(channels) * sizeof(float));
         break;
     }
 }

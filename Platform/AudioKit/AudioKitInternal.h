@@ -135,6 +135,7 @@ struct DSPImpl : DSP
     size_t linePosition = 0;
     bool dirty = true;
 
+    // Writes every one of out's frames × channels values (in and out do not overlap).
     void Process(float* in, float* out, unsigned frames, int channels, int sampleRate);
 };
 DSPImpl* MakeDSP(int type);

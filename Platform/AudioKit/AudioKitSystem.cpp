@@ -34,8 +34,7 @@ struct SystemImpl : System
 {
     std::recursive_mutex lock; // the mix state; the mixer holds it for a block
     std::condition_variable_any wake;
-    std::condition_variable_any rendered;
-    std::thread mixer;
+    std::thread mixer; // the real-time outputs' (the Render outputs mix on the caller's thread)
     bool initialized = false;
     bool stopping = false;
     int output = kOutputAutoDetect;
@@ -48,25 +47,25 @@ struct SystemImpl : System
     int loopbackType = kLoopbackFloat;
     int outChannels = 2;
     KitVector<ChannelSlot> slots;
+    KitVector<uint32_t> playing; // the slots in use, in slot order (capacity: every slot)
     GroupImpl* master = nullptr;
     KitVector<GroupImpl*> groups;
     KitVector<SoundImpl*> sounds;
     KitVector<DSPImpl*> dsps;
     uint64_t clock = 0;
     uint64_t playCounter = 0;
-    unsigned renderRequest = 0;
-    bool renderDone = false;
     MixObserver observer = nullptr;
     void* observerData = nullptr;
     SystemCallback systemCallback = nullptr;
     RolloffCallback rolloff = nullptr;
     float doppler = 1, distanceFactor = 1, rolloffScale = 1;
     float listener[12] = {};
-    // Mix scratch: one buffer per group depth, the channel's native frames, a DSP's output.
+    // Mix scratch: a buffer per depth of groups that need their own, the channel's native frames,
+    // a DSP's output, and the block handed to OpenAL. Grown only when a mix needs more than ever.
     KitVector<KitVector<float, kMemoryDSPBuffer>> levels;
     KitVector<float, kMemoryDSPBuffer> native;
     KitVector<float, kMemoryDSPBuffer> dspOut;
-    KitVector<float, kMemoryDSPBuffer> manualMix; // the float mix of a Render on the manual output
+    KitVector<float, kMemoryDSPBuffer> block;
     // OpenAL.
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -78,7 +77,19 @@ struct SystemImpl : System
     void CloseOutput();
     void MixerLoop();
     void MixBlock(float* out, unsigned frames);
-    void MixGroup(GroupImpl* group, int depth, unsigned frames);
+    // True when nothing in the mix sees where a block ends (no DSP anywhere, no observer): then a
+    // Render mixes up to kUnseenPassFrames at once, so that each voice reads one long run, which
+    // memory serves much faster than a run per block; the sums are the same.
+    bool BlocksUnseen() const;
+    static constexpr unsigned kUnseenPassFrames = 16384;
+    // Mixes the group's channels and children into out (its own buffer, or its parent's when it
+    // leaves the sum as it is); depth is that of the buffers its children may take.
+    void MixGroup(GroupImpl* group, float* out, size_t depth, unsigned frames);
+    // The zeroed buffer of the given depth, for a group that shapes its sum.
+    float* Level(size_t depth, size_t size);
+    // Runs the unbypassed units of the chain over data, each writing into the other of data and
+    // spare; the one that holds the result comes back.
+    float* RunChain(const KitVector<DSPImpl*>& chain, float* data, float* spare, unsigned frames, int channels);
     void MixChannel(ChannelSlot& slot, float* out, unsigned frames);
     // With mixTarget, the frames are mixed there with the gain when they can be taken as they are
     // (else nothing happens and kNotMixed comes back).
@@ -436,6 +447,9 @@ Result System::Init(int maxChannels, unsigned, void*)
         Lock hold(self->lock);
         self->outChannels = SpeakerModeChannels(self->speakerMode);
         self->slots.assign(static_cast<size_t>(maxChannels), ChannelSlot{});
+        self->playing.clear();
+        self->playing.reserve(self->slots.size());
+        self->block.assign(static_cast<size_t>(self->dspLength) * self->outChannels, 0.0f);
         if (self->master == nullptr)
         {
             GroupImpl* master = KitNew<GroupImpl>(kMemoryPersistent);
@@ -458,7 +472,8 @@ Result System::Init(int maxChannels, unsigned, void*)
         self->stopping = false;
         self->initialized = true;
         hold.unlock();
-        self->mixer = std::thread([self] { self->MixerLoop(); });
+        if (self->output == kOutputAutoDetect || self->output == kOutputNoSound)
+            self->mixer = std::thread([self] { self->MixerLoop(); });
         return kOK;
     });
 }
@@ -549,7 +564,6 @@ Result System::Close()
             return kOK;
         self->stopping = true;
         self->wake.notify_all();
-        self->rendered.notify_all();
     }
     if (self->mixer.joinable())
         self->mixer.join();
@@ -559,14 +573,16 @@ Result System::Close()
             self->FreeSlot(slot);
     self->slots.clear();
     self->slots.shrink_to_fit();
+    self->playing.clear();
+    self->playing.shrink_to_fit();
     self->levels.clear();
     self->levels.shrink_to_fit();
     self->native.clear();
     self->native.shrink_to_fit();
     self->dspOut.clear();
     self->dspOut.shrink_to_fit();
-    self->manualMix.clear();
-    self->manualMix.shrink_to_fit();
+    self->block.clear();
+    self->block.shrink_to_fit();
     self->CloseOutput();
     self->initialized = false;
     return kOK;
@@ -639,10 +655,7 @@ Result System::GetChannelsPlaying(int* count) const
 {
     SystemImpl* self = const_cast<SystemImpl*>(Impl(this));
     Lock hold(self->lock);
-    int playing = 0;
-    for (const ChannelSlot& slot : self->slots)
-        playing += slot.inUse ? 1 : 0;
-    *count = playing;
+    *count = static_cast<int>(self->playing.size());
     return kOK;
 }
 
@@ -665,21 +678,47 @@ Result System::Render(void* out, unsigned frameCount)
         return kErrUninitialized;
     if (self->output != kOutputLoopback && self->output != kOutputNoSoundManual)
         return kErrUnsupported;
-    self->manualMix.clear();
-    self->renderDone = false;
-    self->renderRequest = frameCount;
-    self->wake.notify_all();
-    self->rendered.wait(hold, [self] { return self->renderDone || self->stopping; });
-    if (self->stopping)
-        return kErrUninitialized;
-    if (self->output == kOutputLoopback)
-        alcRenderSamplesSOFT(self->device, out, static_cast<ALCsizei>(frameCount));
-    else
-        std::memcpy(out, self->manualMix.data(), self->manualMix.size() * sizeof(float));
-    return kOK;
+    // These outputs have no mixer thread: the caller's thread mixes, and the kit lock keeps it the
+    // only mix at a time, as the mixer thread is for the other outputs.
+    return Guarded([&]() -> Result {
+        const unsigned pass = self->BlocksUnseen() ? std::max(self->dspLength, SystemImpl::kUnseenPassFrames) : self->dspLength;
+        if (self->output == kOutputLoopback && self->block.size() < static_cast<size_t>(pass) * self->outChannels)
+            self->block.resize(static_cast<size_t>(pass) * self->outChannels);
+        auto* frames = static_cast<float*>(out);
+        for (unsigned done = 0; done < frameCount;)
+        {
+            unsigned count = std::min(frameCount - done, pass);
+            if (self->output == kOutputLoopback)
+            {
+                self->MixBlock(self->block.data(), count);
+                self->QueueToOpenAL(self->block.data(), count);
+            }
+            else
+            {
+                self->MixBlock(frames + static_cast<size_t>(done) * self->outChannels, count);
+            }
+            done += count;
+        }
+        if (self->output == kOutputLoopback)
+            alcRenderSamplesSOFT(self->device, out, static_cast<ALCsizei>(frameCount));
+        return kOK;
+    });
 }
 
-// ---- The mixer thread.
+bool SystemImpl::BlocksUnseen() const
+{
+    if (observer != nullptr)
+        return false;
+    for (const GroupImpl* group : groups)
+        if (!group->dsps.empty())
+            return false;
+    for (uint32_t index : playing)
+        if (slots[index].sourceDSP != nullptr || !slots[index].dsps.empty())
+            return false;
+    return true;
+}
+
+// ---- The mixer thread of the real-time outputs.
 void SystemImpl::MixerLoop()
 {
     pthread_setname_np(pthread_self(), "AudioKitMixer");
@@ -689,30 +728,8 @@ void SystemImpl::MixerLoop()
     {
         try
         {
-            if (output == kOutputLoopback || output == kOutputNoSoundManual)
+            if (output == kOutputNoSound)
             {
-                wake.wait(hold, [this] { return stopping || renderRequest != 0; });
-                if (stopping)
-                    break;
-                unsigned remaining = renderRequest;
-                while (remaining > 0)
-                {
-                    unsigned frames = remaining < dspLength ? remaining : dspLength;
-                    KitVector<float, kMemoryDSPBuffer> block(static_cast<size_t>(frames) * outChannels);
-                    MixBlock(block.data(), frames);
-                    if (output == kOutputLoopback)
-                        QueueToOpenAL(block.data(), frames);
-                    else
-                        manualMix.insert(manualMix.end(), block.begin(), block.end());
-                    remaining -= frames;
-                }
-                renderRequest = 0;
-                renderDone = true;
-                rendered.notify_all();
-            }
-            else if (output == kOutputNoSound)
-            {
-                KitVector<float, kMemoryDSPBuffer> block(static_cast<size_t>(dspLength) * outChannels);
                 MixBlock(block.data(), dspLength);
                 next += std::chrono::microseconds(static_cast<int64_t>(dspLength) * 1000000 / sampleRate);
                 wake.wait_until(hold, next, [this] { return stopping; });
@@ -725,7 +742,6 @@ void SystemImpl::MixerLoop()
                 int missing = dspCount - (queued - processed);
                 for (int i = 0; i < missing; ++i)
                 {
-                    KitVector<float, kMemoryDSPBuffer> block(static_cast<size_t>(dspLength) * outChannels);
                     MixBlock(block.data(), dspLength);
                     QueueToOpenAL(block.data(), dspLength);
                 }
@@ -739,9 +755,7 @@ void SystemImpl::MixerLoop()
         catch (const std::bad_alloc&)
         {
             // Out of memory in the mix: this block is lost, the next one tries again.
-            renderRequest = 0;
-            renderDone = true;
-            rendered.notify_all();
+            wake.wait_for(hold, std::chrono::milliseconds(10), [this] { return stopping; });
         }
     }
 }
@@ -777,57 +791,77 @@ void SystemImpl::QueueToOpenAL(const float* frames, unsigned count)
 void SystemImpl::MixBlock(float* out, unsigned frames)
 {
     size_t size = static_cast<size_t>(frames) * outChannels;
-    if (levels.empty())
-        levels.emplace_back();
-    levels[0].assign(size, 0.0f);
+    std::fill(out, out + size, 0.0f);
     if (master)
-        MixGroup(master, 0, frames);
-    std::memcpy(out, levels[0].data(), size * sizeof(float));
-    for (ChannelSlot& slot : slots)
-        if (slot.inUse && slot.ended)
-            FreeSlot(slot);
+        MixGroup(master, out, 0, frames);
+    for (size_t i = playing.size(); i-- > 0;)
+        if (slots[playing[i]].ended)
+            FreeSlot(slots[playing[i]]);
     if (observer)
         observer(out, frames, outChannels, observerData);
     clock += frames;
 }
 
-void SystemImpl::MixGroup(GroupImpl* group, int depth, unsigned frames)
+float* SystemImpl::Level(size_t depth, size_t size)
 {
-    size_t size = static_cast<size_t>(frames) * outChannels;
-    float* out = levels[static_cast<size_t>(depth)].data();
+    if (levels.size() <= depth)
+        levels.resize(depth + 1);
+    levels[depth].assign(size, 0.0f);
+    return levels[depth].data();
+}
+
+float* SystemImpl::RunChain(const KitVector<DSPImpl*>& chain, float* data, float* spare, unsigned frames, int channels)
+{
+    // By index: a read callback may take its unit out of the chain.
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        if (chain[i]->bypass.load(std::memory_order_relaxed))
+            continue;
+        chain[i]->Process(data, spare, frames, channels, sampleRate);
+        std::swap(data, spare);
+    }
+    return data;
+}
+
+void SystemImpl::MixGroup(GroupImpl* group, float* out, size_t depth, unsigned frames)
+{
     if (group->paused)
         return;
-    for (ChannelSlot& slot : slots)
-        if (slot.inUse && slot.group == group && !slot.ended)
+    const size_t size = static_cast<size_t>(frames) * outChannels;
+    // By index: a read callback may stop a channel.
+    for (size_t i = 0; i < playing.size(); ++i)
+    {
+        ChannelSlot& slot = slots[playing[i]];
+        if (slot.group == group && !slot.ended)
             MixChannel(slot, out, frames);
-    if (!group->children.empty())
-    {
-        if (levels.size() <= static_cast<size_t>(depth) + 1)
-            levels.emplace_back();
-        out = nullptr; // the level vector may have moved
-        for (GroupImpl* child : group->children)
-        {
-            levels[static_cast<size_t>(depth) + 1].assign(size, 0.0f);
-            MixGroup(child, depth + 1, frames);
-            float* mine = levels[static_cast<size_t>(depth)].data();
-            const float* theirs = levels[static_cast<size_t>(depth) + 1].data();
-            for (size_t i = 0; i < size; ++i)
-                mine[i] += theirs[i];
-        }
-        out = levels[static_cast<size_t>(depth)].data();
     }
-    for (DSPImpl* dsp : group->dsps)
+    for (size_t i = 0; i < group->children.size(); ++i)
     {
-        if (dsp->bypass.load(std::memory_order_relaxed))
+        GroupImpl* child = group->children[i];
+        if (child->paused)
             continue;
-        dspOut.assign(out, out + size);
-        dsp->Process(out, dspOut.data(), frames, outChannels, sampleRate);
-        std::memcpy(out, dspOut.data(), size * sizeof(float));
-        out = levels[static_cast<size_t>(depth)].data();
+        // A child without DSPs at volume 1 leaves its sum as it is: it mixes straight into ours.
+        if (child->dsps.empty() && child->volume == 1.0f)
+        {
+            MixGroup(child, out, depth, frames);
+            continue;
+        }
+        float* theirs = Level(depth + 1, size);
+        MixGroup(child, theirs, depth + 1, frames);
+        for (size_t k = 0; k < size; ++k)
+            out[k] += theirs[k];
+    }
+    if (!group->dsps.empty())
+    {
+        if (dspOut.size() < size)
+            dspOut.resize(size);
+        const float* result = RunChain(group->dsps, out, dspOut.data(), frames, outChannels);
+        if (result != out)
+            std::memcpy(out, result, size * sizeof(float));
     }
     if (group->volume != 1.0f)
-        for (size_t i = 0; i < size; ++i)
-            out[i] *= group->volume;
+        for (size_t k = 0; k < size; ++k)
+            out[k] *= group->volume;
 }
 
 void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
@@ -843,33 +877,34 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     }
     unsigned count = frames - offset;
     int channels = slot.sourceDSP ? outChannels : slot.sound->format.channels;
+    float* target = out + static_cast<size_t>(offset) * outChannels;
     if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels &&
-        ReadNative(slot, nullptr, count, channels, out + static_cast<size_t>(offset) * outChannels, slot.volume) != kNotMixed)
+        ReadNative(slot, nullptr, count, channels, target, slot.volume) != kNotMixed)
         return;
-    native.assign(static_cast<size_t>(count) * channels, 0.0f);
+    const size_t values = static_cast<size_t>(count) * channels;
+    if (native.size() < values)
+        native.resize(values);
+    if (dspOut.size() < values)
+        dspOut.resize(values);
+    float* data = native.data();
     unsigned produced = count;
     if (slot.sourceDSP)
     {
+        std::fill(data, data + values, 0.0f);
         if (!slot.sourceDSP->bypass.load(std::memory_order_relaxed))
         {
-            dspOut.assign(native.begin(), native.end());
-            slot.sourceDSP->Process(native.data(), dspOut.data(), count, channels, sampleRate);
-            native.swap(dspOut);
+            slot.sourceDSP->Process(data, dspOut.data(), count, channels, sampleRate);
+            data = dspOut.data();
         }
     }
     else
     {
-        produced = ReadNative(slot, native.data(), count, channels);
+        produced = ReadNative(slot, data, count, channels);
+        std::fill(data + static_cast<size_t>(produced) * channels, data + values, 0.0f); // past the end
     }
-    for (DSPImpl* dsp : slot.dsps)
-    {
-        if (dsp->bypass.load(std::memory_order_relaxed))
-            continue;
-        dspOut.assign(native.begin(), native.end());
-        dsp->Process(native.data(), dspOut.data(), count, channels, sampleRate);
-        native.swap(dspOut);
-    }
-    MixInto(out + static_cast<size_t>(offset) * outChannels, outChannels, native.data(), channels, produced, slot.volume);
+    float* spare = data == native.data() ? dspOut.data() : native.data();
+    data = RunChain(slot.dsps, data, spare, count, channels);
+    MixInto(target, outChannels, data, channels, produced, slot.volume);
 }
 
 // Reads up to count frames at the channel's frequency (linear interpolation between whole frames;
@@ -908,9 +943,10 @@ unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, i
             size_t values = take * static_cast<size_t>(channels);
             if (mixTarget != nullptr)
             {
-                float* target = mixTarget + static_cast<size_t>(done) * channels;
+                float* __restrict target = mixTarget + static_cast<size_t>(done) * channels;
+                const float* __restrict from = span;
                 for (size_t i = 0; i < values; ++i)
-                    target[i] += gain * span[i];
+                    target[i] += gain * from[i];
             }
             else
             {
@@ -1054,9 +1090,13 @@ bool SystemImpl::FetchFrame(ChannelSlot& slot, int64_t index, const float** fram
 
 void SystemImpl::FreeSlot(ChannelSlot& slot)
 {
+    const auto index = static_cast<uint32_t>(&slot - slots.data());
+    auto listed = std::lower_bound(playing.begin(), playing.end(), index);
+    if (listed != playing.end() && *listed == index)
+        playing.erase(listed);
     if (slot.ownsDecoder)
         CloseDecoder(slot.decoder);
-    if (slot.sound && slot.sound->streamChannel == static_cast<uint32_t>(&slot - slots.data()))
+    if (slot.sound && slot.sound->streamChannel == index)
         slot.sound->streamChannel = UINT32_MAX;
     for (DSPImpl* dsp : slot.dsps)
         dsp->channel = nullptr;
@@ -1669,6 +1709,7 @@ Result SystemImpl::StartChannel(SoundImpl* sound, DSPImpl* dsp, bool paused, Cha
         sound->streamChannel = index;
     }
     ChannelSlot& slot = *chosen;
+    playing.insert(std::lower_bound(playing.begin(), playing.end(), index), index); // within its capacity
     slot.inUse = true;
     slot.paused = paused;
     slot.sound = sound;

@@ -1,7 +1,9 @@
 // The kit's mix of N playing voices through its channel groups (no DSP) against the loop a user
 // would write over the same decoded buffers with the same gains; and 64 Vorbis voices, each with a
 // low-pass and an echo, against OpenAL Soft rendering the same decoded PCM as 64 sources with an EFX
-// low-pass each and one echo slot, through its loopback device.
+// low-pass each and one echo slot, through its loopback device. There both sides mix that PCM: our
+// Vorbis sound is decompressed on load. The same voices decoding their Vorbis as they play (a
+// compressed sample) go beside it without a goal, for what the decoding costs.
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -27,7 +29,8 @@ namespace
 {
 const int kRate = 44100;
 const unsigned kBlock = 1024;
-const unsigned kRenderFrames = 8 * kBlock; // one render hands eight blocks over to the mixer thread
+const unsigned kRenderFrames = 8 * kBlock; // one render mixes eight blocks
+const int kRounds = 8;                     // paired runs of both sides in each iteration
 
 std::vector<float> Noise(size_t count, uint32_t seed)
 {
@@ -141,8 +144,8 @@ void BM_MixVoicesThroughGroups_VsPlainFloatLoop(benchmark::State& state)
         plain.push_back({buffers[static_cast<size_t>(v)].data(), buffers[static_cast<size_t>(v)].size() / 2, 0, gain});
     }
     std::vector<float> ours(kRenderFrames * 2), peer(kRenderFrames * 2);
-    SideBySide(
-        state, 4, 1.3, [&] { system->Render(ours.data(), kRenderFrames); },
+    PairedSideBySide(
+        state, kRounds, 1, 1.3, [&] { system->Render(ours.data(), kRenderFrames); },
         [&] { MixPlain(plain, peer.data(), OpaqueValue(static_cast<size_t>(kRenderFrames))); });
     state.counters["voices"] = voiceCount;
     system->Release();
@@ -182,7 +185,8 @@ std::vector<uint8_t> VorbisBytes(std::vector<float>* decoded)
     return bytes;
 }
 
-void BM_SixtyFourFilteredVorbisVoices_VsOpenALSourcesWithEFX(benchmark::State& state)
+// Ours plays the Vorbis bytes in the given load mode; goal 0 reports without a goal.
+void FilteredVorbisVoices(benchmark::State& state, uint32_t loadMode, double goal)
 {
     const int voiceCount = 64;
     std::vector<float> decoded;
@@ -192,9 +196,9 @@ void BM_SixtyFourFilteredVorbisVoices_VsOpenALSourcesWithEFX(benchmark::State& s
         state.SkipWithError("oggenc/oggdec are needed");
         return;
     }
-    // Ours: compressed Vorbis samples, each channel decoding its own copy through a low-pass and an echo.
+    // Ours: the Vorbis sound on 64 channels, each through a low-pass and an echo.
     System* system = ManualSystem();
-    Sound* sound = MakeSound(system, ogg, kModeCreateCompressedSample);
+    Sound* sound = MakeSound(system, ogg, loadMode);
     for (int v = 0; v < voiceCount; ++v)
     {
         Channel channel;
@@ -245,8 +249,8 @@ void BM_SixtyFourFilteredVorbisVoices_VsOpenALSourcesWithEFX(benchmark::State& s
     if (!peerReady)
         state.SkipWithError("OpenAL Soft refused the peer's set-up");
     else
-        SideBySide(
-            state, 1, 1.0, [&] { system->Render(ours.data(), kRenderFrames); },
+        PairedSideBySide(
+            state, kRounds, 1, goal, [&] { system->Render(ours.data(), kRenderFrames); },
             [&] { alcRenderSamplesSOFT(device, peer.data(), static_cast<ALCsizei>(OpaqueValue(kRenderFrames))); });
     alDeleteSources(voiceCount, sources.data());
     alDeleteFilters(voiceCount, filters.data());
@@ -258,5 +262,15 @@ void BM_SixtyFourFilteredVorbisVoices_VsOpenALSourcesWithEFX(benchmark::State& s
     alcCloseDevice(device);
     system->Release();
 }
+void BM_SixtyFourFilteredVorbisVoices_VsOpenALSourcesWithEFX(benchmark::State& state)
+{
+    FilteredVorbisVoices(state, kModeCreateSample, 1.0);
+}
 BENCHMARK(BM_SixtyFourFilteredVorbisVoices_VsOpenALSourcesWithEFX)->UseRealTime();
+
+void BM_SixtyFourFilteredVorbisVoicesDecodingAsTheyPlay_VsOpenALSourcesWithEFX(benchmark::State& state)
+{
+    FilteredVorbisVoices(state, kModeCreateCompressedSample, 0);
+}
+BENCHMARK(BM_SixtyFourFilteredVorbisVoicesDecodingAsTheyPlay_VsOpenALSourcesWithEFX)->UseRealTime();
 }

@@ -135,6 +135,51 @@ TEST(AudioKit, AStartDelayOnTheDSPClockIsFrameExactAcrossBlocks)
     }
 }
 
+void CountBlock(const float*, unsigned frames, int, void* userData)
+{
+    static_cast<std::vector<unsigned>*>(userData)->push_back(frames);
+}
+
+// With no DSP and no observer a render mixes its blocks in one pass: the same frames, bit for bit,
+// as a render whose observer sees every block.
+TEST(AudioKit, ARenderInOnePassEqualsItBlockByBlock)
+{
+    std::vector<float> mixes[2];
+    std::vector<unsigned> blocks;
+    for (int blockByBlock = 0; blockByBlock < 2; ++blockByBlock)
+    {
+        KitSystem kit(kOutputNoSoundManual, 256);
+        if (blockByBlock)
+            kit->SetMixObserver(&CountBlock, &blocks);
+        ChannelGroup* master = nullptr;
+        kit->GetMasterChannelGroup(&master);
+        ChannelGroup* group = nullptr;
+        kit->CreateChannelGroup("group", &group);
+        master->AddGroup(group);
+        Ramp looping(333, 2), once(700, 2), late(90, 2);
+        Channel channel;
+        kit->PlaySound(kit.SoundFromBytes(looping.bytes), true, &channel);
+        channel.SetMode(kModeLoopNormal);
+        channel.SetVolume(0.75f);
+        channel.SetChannelGroup(group);
+        channel.SetPaused(false);
+        kit->PlaySound(kit.SoundFromBytes(once.bytes), false, &channel);
+        channel.SetVolume(0.5f);
+        kit->PlaySound(kit.SoundFromBytes(late.bytes), true, &channel);
+        channel.SetDelay(1000); // inside the fourth block
+        channel.SetChannelGroup(group);
+        channel.SetPaused(false);
+        mixes[blockByBlock] = kit.Render(2000);
+        int playing = 0;
+        kit->GetChannelsPlaying(&playing);
+        EXPECT_EQ(playing, 1); // the two that do not loop have ended
+    }
+    EXPECT_EQ(blocks, (std::vector<unsigned>{256, 256, 256, 256, 256, 256, 256, 208}));
+    ASSERT_EQ(mixes[0].size(), mixes[1].size());
+    for (size_t i = 0; i < mixes[0].size(); ++i)
+        ASSERT_EQ(mixes[0][i], mixes[1][i]) << i;
+}
+
 TEST(AudioKit, APausedChannelKeepsItsPlaceAndAPausedGroupIsSilent)
 {
     KitSystem kit;
