@@ -494,7 +494,9 @@ TEST(PlayerExecutable, TheSampleLevelsHeadlessScreenshotIsItsRawGLFrame)
 // objects' lit faces and the floor before them are not.
 // Disabled until it passes: with this sun (from behind the camera) the shadows hide behind their
 // casters; turned to light the objects from the front they fall where the casters put them, but
-// take only about 60% of the sun's light where they should take all of it.
+// take only about 60% of the sun's light where they should take all of it. A collector pass that
+// writes 0 everywhere makes this test's shadowed pixels match the unlit frame, so the fraction
+// comes from the collector's lookup of the map, not from the base pass.
 TEST(PlayerExecutable, DISABLED_TheSampleLevelsSunShadowsTheFloorUnderTheCubeAndTheSphere)
 {
     const std::vector<uint8_t> lit = RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight);
