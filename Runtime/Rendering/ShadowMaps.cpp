@@ -188,6 +188,23 @@ const Matrix4x4f& ShadowTextureScaleBias()
     return matrix;
 }
 
+namespace
+{
+// Texture space as the map was drawn: a device that draws render targets upside down (an inverted
+// projection, as the GL devices do) stores the light's top row first, so its receivers look up
+// 1 - y.
+Matrix4x4f DrawnTextureSpace(const GfxDevice& device)
+{
+    Matrix4x4f flip = Matrix4x4f::identity;
+    if (device.GetInvertProjectionMatrix())
+    {
+        flip[5] = -1.0f;
+        flip[13] = 1.0f;
+    }
+    return flip;
+}
+}
+
 Vector3f SnapToShadowTexels(const Vector3f& centre, const Vector3f& axisX, const Vector3f& axisY, float width,
                             float height, int tileWidth, int tileHeight)
 {
@@ -546,7 +563,7 @@ RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& act
         projection.SetPerspectiveCotan(light->GetSpotCotangent(), 0.04f * range, range);
         SetViewAndProjection(*device, view, projection);
         builtins.vectors[kShaderVecLightShadowBias] = Vector4f(bias, 0.0f, 0.0f, 0.0f);
-        shadowMatrices[0] = ShadowTextureScaleBias() * projection * view;
+        shadowMatrices[0] = DrawnTextureSpace(*device) * ShadowTextureScaleBias() * projection * view;
         SetShadowProjectionParams(0.04f * range, range);
         RenderShadowCasters(0, casters, parts, data);
     }
@@ -625,7 +642,7 @@ RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& act
             tile[5] = 1.0f / float(layout.rows);
             tile[12] = float(column) / float(layout.columns);
             tile[13] = float(row) / float(layout.rows);
-            shadowMatrices[i] = tile * cascade.worldToShadow;
+            shadowMatrices[i] = tile * DrawnTextureSpace(*device) * cascade.worldToShadow;
             const int x = column * tileWidth, y = row * tileHeight;
             if (count == 1)
                 device->SetViewport(x + 1, y + 1, tileWidth - 2, tileHeight - 2);

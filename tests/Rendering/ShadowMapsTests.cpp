@@ -309,6 +309,7 @@ class SurfaceDevice : public ovrintest::FakeGfxDevice
 {
 public:
     SurfaceDevice() { makesSurfaces = true; }
+    void SetUpright(bool upright) { m_UprightRenderTargets = upright; }
     void SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int, int face) override
     {
         faces.push_back(face);
@@ -529,6 +530,31 @@ TEST_F(ShadowMapTest, PointLightsRenderSixFacesOfACube)
     EXPECT_FLOAT_EQ(positionRange.w, 1.0f / 30.0f);
     GetGraphicsCaps().hasRenderToCubemap = false;
     EXPECT_EQ(Render(point, matrices), nullptr);
+}
+
+// A device that draws render targets upside down (inverted projection, as the GL devices do) holds
+// the light's top row first: its receivers' matrices look up 1 - y of an upright device's.
+TEST_F(ShadowMapTest, MatricesLookUpTheMapAsTheDeviceDrewIt)
+{
+    const Vector3f point(0.5f, -1.0f, 12.0f);
+    const auto textureY = [&](const Matrix4x4f& m) {
+        const float y = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
+        const float w = m[3] * point.x + m[7] * point.y + m[11] * point.z + m[15];
+        return y / w;
+    };
+    for (int type : {kLightSpot, kLightDirectional})
+    {
+        SCOPED_TRACE(type == kLightSpot ? "spot" : "directional");
+        Light& light = MakeLight(type, Vector3f(0, 5, 10), kDown);
+        Matrix4x4f upright[4], inverted[4];
+        m_Device.SetUpright(true);
+        ASSERT_NE(Render(light, upright), nullptr);
+        m_Device.SetUpright(false);
+        ASSERT_NE(Render(light, inverted), nullptr);
+        EXPECT_TRUE(m_Device.GetInvertProjectionMatrix());
+        EXPECT_NEAR(textureY(inverted[0]), 1.0f - textureY(upright[0]), 1e-5f);
+        EXPECT_NE(textureY(upright[0]), 0.5f) << "a point off the map's middle row";
+    }
 }
 
 TEST_F(ShadowMapTest, NothingToShadowGivesNoMap)

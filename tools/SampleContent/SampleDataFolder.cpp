@@ -18,6 +18,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
+#include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
@@ -183,6 +184,11 @@ int32_t PlaceLevelObjects(ContentFileSet& files, MadeObjects& made, const std::s
     return localID;
 }
 
+// The default resources' shaders that the rendering looks up through the script mapper, by their
+// names ("Hidden/" and the file's name without ".shader").
+const char* const kMappedBuiltinShaders[] = {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader",
+                                             "Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader"};
+
 ColorRGBAf ToColor(const float (&c)[4])
 {
     return ColorRGBAf(c[0], c[1], c[2], c[3]);
@@ -306,7 +312,7 @@ void PlaceTapBox(ContentFileSet& files, MadeObjects& made, int32_t& localID, Tra
 }
 
 // The camera, the two lights and the three shapes of SampleScene.h, in level 0.
-int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
+int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets, int sunShadows)
 {
     GameObject* eye = PlaceSceneObject(files, made, localID, "Main Camera", kSampleCameraPosition, "Camera");
     eye->SetTag(5); // "MainCamera": what scripts and input scripts find the view by
@@ -326,6 +332,7 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     sun->SetType(kLightDirectional);
     sun->m_Color = ToColor(kSampleSunColor);
     sun->SetIntensity(kSampleSunIntensity);
+    sun->m_Shadows.m_Type = sunShadows;
     files.Place(*sun, kMainData, localID++);
     auto* lamp = PlaceSceneObject(files, made, localID, "Lamp", kSampleLampPosition, "Light")->QueryComponent<Light>();
     lamp->SetType(kLightPoint);
@@ -446,6 +453,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
 
     // Main data: every global manager, then level 0.
     int32_t localID = 1;
+    ScriptMapper* scriptMapper = nullptr;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
         const int classID = GetManagerSlotClassID(slot);
@@ -461,8 +469,17 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         if (ResourceManager* resources = ObjectCast<ResourceManager>(manager))
             resources->AddResource(kSampleGreetingPath, greeting);
-        if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(manager); mapper != nullptr && scene.diffuse != nullptr)
-            mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
+        if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(manager))
+        {
+            scriptMapper = mapper;
+            if (scene.diffuse != nullptr)
+                mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
+        }
+        // Soft shadows are tested over two cascades, whatever the level.
+        if (QualitySettings* quality = ObjectCast<QualitySettings>(manager);
+            quality != nullptr && options.sunShadows == 2)
+            for (QualitySetting& level : quality->m_QualitySettings)
+                level.shadowCascades = 2;
         files.Place(*manager, kMainData, localID++);
     }
     if (moverScript != nullptr)
@@ -496,7 +513,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     if (probeScript != nullptr)
         files.Place(*probeScript, kMainData, localID++);
     if (options.scene)
-        localID = PlaceScene(files, made, localID, scene);
+        localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
@@ -558,10 +575,17 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             DrawSkinImage(*image);
             skinImages[row.name] = image;
         }
-        // The default resources' shaders carry their texts (the error shader at local ID 17).
+        // The default resources' shaders carry their texts (the error shader at local ID 17); the
+        // ones the rendering finds by name (the shadow blurs, the depth textures) are in the mapper.
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
+        {
             static_cast<TextAsset*>(object)->SetScriptText(shaderText);
+            for (const char* hidden : kMappedBuiltinShaders)
+                if (scriptMapper != nullptr && std::strcmp(row.name, hidden) == 0)
+                    scriptMapper->AddShader(static_cast<Shader*>(object),
+                                            "Hidden/" + std::string(row.name, std::strlen(row.name) - 7));
+        }
         files.Place(*object, kSampleDefaultResourcesFile, row.localFileID);
     }
     if (builtinFont != nullptr)

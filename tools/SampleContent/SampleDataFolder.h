@@ -21,7 +21,8 @@ struct SampleDataOptions
     // Level 0 gets the rendered scene of SampleScene.h: the game object "Main Camera" (tagged
     // "MainCamera", as scripts and input scripts find the view) with a camera
     // that clears the screen to the default background colour, opaque; a directional light ("Sun")
-    // and a point light ("Lamp"); ambient light and linear fog in the level's render settings; and
+    // casting the shadows of `sunShadows` and a point light ("Lamp"); ambient light and linear fog
+    // in the level's render settings; and
     // a cube, a sphere and a plane of the default resources' meshes, each with a mesh filter and a
     // mesh renderer of a "Diffuse" material of its own colour. The shared assets hold the "Diffuse"
     // shader and the three materials, which the level's preload data lists; the script mapper
@@ -39,6 +40,10 @@ struct SampleDataOptions
     // With the scene and the sample script, the cube gets a box collider and the camera the
     // sample's ray probe (class "RayProbe" of "SampleGame.dll"), which logs what a touch ray hits.
     bool rayProbe = false;
+    // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
+    // two cascades. None by default until the shadowed frame is right (the disabled shadow test in
+    // tests/Shell shows how it is not).
+    int sunShadows = 0;
     int networkGatePort = 0;
 };
 

@@ -69,6 +69,149 @@ void main ()
 "
                 }
                 SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The map holds the nearest caster's depth; a point behind it is in its shadow.
+  lowp float lit = float((texture2D(_ShadowMapTexture, xlv_SHADOW.xy).x >= xlv_SHADOW.z));
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  lowp float atten = clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  gl_FragData[0] = vec4((((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : require
+uniform sampler2D _MainTex;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The map compares the depth itself.
+  lowp float lit = shadow2DEXT(_ShadowMapTexture, xlv_SHADOW.xyz);
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  lowp float atten = clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  gl_FragData[0] = vec4((((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
                     Keywords { "LIGHTMAP_OFF" "VERTEXLIGHT_ON" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -137,6 +280,183 @@ void main ()
   mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
   gl_FragData[0] = vec4((((albedo.xyz * _LightColor0.xyz) * (nDotL * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" "VERTEXLIGHT_ON" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+uniform highp vec4 ovrin_4LightPosX0;
+uniform highp vec4 ovrin_4LightPosY0;
+uniform highp vec4 ovrin_4LightPosZ0;
+uniform highp vec4 ovrin_4LightAtten0;
+uniform highp vec4 ovrin_LightColor0;
+uniform highp vec4 ovrin_LightColor1;
+uniform highp vec4 ovrin_LightColor2;
+uniform highp vec4 ovrin_LightColor3;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  // Four vertex lights at once.
+  highp vec3 w = (_Object2World * _glesVertex).xyz;
+  highp vec4 toX = (ovrin_4LightPosX0 - w.x);
+  highp vec4 toY = (ovrin_4LightPosY0 - w.y);
+  highp vec4 toZ = (ovrin_4LightPosZ0 - w.z);
+  highp vec4 lengthSq = max((((toX * toX) + (toY * toY)) + (toZ * toZ)), vec4(1e-12));
+  highp vec4 nDotL = max(vec4(0.0), ((((toX * n.x) + (toY * n.y)) + (toZ * n.z)) * inversesqrt(lengthSq)));
+  highp vec4 diffuse = (nDotL * (1.0 / (1.0 + (lengthSq * ovrin_4LightAtten0))));
+  light += ((((ovrin_LightColor0.xyz * diffuse.x) + (ovrin_LightColor1.xyz * diffuse.y)) + (ovrin_LightColor2.xyz * diffuse.z)) + (ovrin_LightColor3.xyz * diffuse.w));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The map holds the nearest caster's depth; a point behind it is in its shadow.
+  lowp float lit = float((texture2D(_ShadowMapTexture, xlv_SHADOW.xy).x >= xlv_SHADOW.z));
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  lowp float atten = clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  gl_FragData[0] = vec4((((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" "VERTEXLIGHT_ON" "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+uniform highp vec4 ovrin_4LightPosX0;
+uniform highp vec4 ovrin_4LightPosY0;
+uniform highp vec4 ovrin_4LightPosZ0;
+uniform highp vec4 ovrin_4LightAtten0;
+uniform highp vec4 ovrin_LightColor0;
+uniform highp vec4 ovrin_LightColor1;
+uniform highp vec4 ovrin_LightColor2;
+uniform highp vec4 ovrin_LightColor3;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  // Four vertex lights at once.
+  highp vec3 w = (_Object2World * _glesVertex).xyz;
+  highp vec4 toX = (ovrin_4LightPosX0 - w.x);
+  highp vec4 toY = (ovrin_4LightPosY0 - w.y);
+  highp vec4 toZ = (ovrin_4LightPosZ0 - w.z);
+  highp vec4 lengthSq = max((((toX * toX) + (toY * toY)) + (toZ * toZ)), vec4(1e-12));
+  highp vec4 nDotL = max(vec4(0.0), ((((toX * n.x) + (toY * n.y)) + (toZ * n.z)) * inversesqrt(lengthSq)));
+  highp vec4 diffuse = (nDotL * (1.0 / (1.0 + (lengthSq * ovrin_4LightAtten0))));
+  light += ((((ovrin_LightColor0.xyz * diffuse.x) + (ovrin_LightColor1.xyz * diffuse.y)) + (ovrin_LightColor2.xyz * diffuse.z)) + (ovrin_LightColor3.xyz * diffuse.w));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : require
+uniform sampler2D _MainTex;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHT;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The map compares the depth itself.
+  lowp float lit = shadow2DEXT(_ShadowMapTexture, xlv_SHADOW.xyz);
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  lowp float atten = clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0);
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  gl_FragData[0] = vec4((((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
 }
 #endif
 "
@@ -241,6 +561,71 @@ void main ()
 "
                 }
                 SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_OFF" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHT;
+out highp vec4 xlv_SCREEN;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp sampler2D _ShadowMapTexture;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHT;
+in highp vec4 xlv_SCREEN;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The collected screen-space shadows hold how much of the main light reaches this pixel.
+  highp vec2 screen = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  lowp float atten = texture(_ShadowMapTexture, screen).x;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  _glesFragData = vec4((((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
                     Keywords { "LIGHTMAP_OFF" "VERTEXLIGHT_ON" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -310,6 +695,88 @@ void main ()
   mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
   _glesFragData = vec4((((albedo.xyz * _LightColor0.xyz) * (nDotL * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_OFF" "VERTEXLIGHT_ON" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+uniform highp vec4 ovrin_4LightPosX0;
+uniform highp vec4 ovrin_4LightPosY0;
+uniform highp vec4 ovrin_4LightPosZ0;
+uniform highp vec4 ovrin_4LightAtten0;
+uniform highp vec4 ovrin_LightColor0;
+uniform highp vec4 ovrin_LightColor1;
+uniform highp vec4 ovrin_LightColor2;
+uniform highp vec4 ovrin_LightColor3;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHT;
+out highp vec4 xlv_SCREEN;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  xlv_NORMAL = n;
+  // The harmonics' three bands at the normal.
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  // Four vertex lights at once.
+  highp vec3 w = (_Object2World * _glesVertex).xyz;
+  highp vec4 toX = (ovrin_4LightPosX0 - w.x);
+  highp vec4 toY = (ovrin_4LightPosY0 - w.y);
+  highp vec4 toZ = (ovrin_4LightPosZ0 - w.z);
+  highp vec4 lengthSq = max((((toX * toX) + (toY * toY)) + (toZ * toZ)), vec4(1e-12));
+  highp vec4 nDotL = max(vec4(0.0), ((((toX * n.x) + (toY * n.y)) + (toZ * n.z)) * inversesqrt(lengthSq)));
+  highp vec4 diffuse = (nDotL * (1.0 / (1.0 + (lengthSq * ovrin_4LightAtten0))));
+  light += ((((ovrin_LightColor0.xyz * diffuse.x) + (ovrin_LightColor1.xyz * diffuse.y)) + (ovrin_LightColor2.xyz * diffuse.z)) + (ovrin_LightColor3.xyz * diffuse.w));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp sampler2D _ShadowMapTexture;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHT;
+in highp vec4 xlv_SCREEN;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  // The collected screen-space shadows hold how much of the main light reaches this pixel.
+  highp vec2 screen = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  lowp float atten = texture(_ShadowMapTexture, screen).x;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), _WorldSpaceLightPos0.xyz));
+  _glesFragData = vec4((((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)) + (albedo.xyz * xlv_LIGHT)), albedo.w);
 }
 #endif
 "
@@ -856,6 +1323,252 @@ void main ()
   highp float atten = texture(_LightTexture0, l).w;
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
   _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+            }
+        }
+        // The light's view of the object: depth for spot and directional maps, the distance to a
+        // point light for its cube.
+        Pass {
+            Name "SHADOWCASTER"
+            Tags { "LightMode" = "ShadowCaster" }
+            Fog { Mode Off }
+            ZWrite On ZTest LEqual Cull Front
+            Program "vp" {
+                SubProgram "gles " {
+                    Bind "vertex" Vertex
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 ovrin_LightShadowBias;
+void main ()
+{
+  highp vec4 clip = (glstate_matrix_mvp * _glesVertex);
+  // The light's bias in clip depth; a directional light (y 1) also clamps casters before the
+  // near plane onto it, so that they still shadow.
+  clip.z = (clip.z + ovrin_LightShadowBias.x);
+  clip.z = mix(clip.z, max(clip.z, -clip.w), ovrin_LightShadowBias.y);
+  gl_Position = clip;
+}
+#endif
+#ifdef FRAGMENT
+void main ()
+{
+  gl_FragData[0] = vec4(0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying highp vec3 xlv_TOLIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TOLIGHT = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightPositionRange;
+varying highp vec3 xlv_TOLIGHT;
+void main ()
+{
+  // The distance to the light over its range, in the four bytes of a colour face.
+  highp float d = min((length((xlv_TOLIGHT - _LightPositionRange.xyz)) * _LightPositionRange.w), 0.999);
+  highp vec4 enc = fract((vec4(1.0, 255.0, 65025.0, 16581375.0) * d));
+  gl_FragData[0] = (enc - (enc.yzww * vec4((1.0 / 255.0), (1.0 / 255.0), (1.0 / 255.0), 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Bind "vertex" Vertex
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 ovrin_LightShadowBias;
+void main ()
+{
+  highp vec4 clip = (glstate_matrix_mvp * _glesVertex);
+  // The light's bias in clip depth; a directional light (y 1) also clamps casters before the
+  // near plane onto it, so that they still shadow.
+  clip.z = (clip.z + ovrin_LightShadowBias.x);
+  clip.z = mix(clip.z, max(clip.z, -clip.w), ovrin_LightShadowBias.y);
+  gl_Position = clip;
+}
+#endif
+#ifdef FRAGMENT
+out mediump vec4 _glesFragData;
+void main ()
+{
+  _glesFragData = vec4(0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out highp vec3 xlv_TOLIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TOLIGHT = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightPositionRange;
+in highp vec3 xlv_TOLIGHT;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  // The distance to the light over its range, in the four bytes of a colour face.
+  highp float d = min((length((xlv_TOLIGHT - _LightPositionRange.xyz)) * _LightPositionRange.w), 0.999);
+  highp vec4 enc = fract((vec4(1.0, 255.0, 65025.0, 16581375.0) * d));
+  _glesFragData = (enc - (enc.yzww * vec4((1.0 / 255.0), (1.0 / 255.0), (1.0 / 255.0), 0.0)));
+}
+#endif
+"
+                }
+            }
+        }
+        // The main directional light's shadow per screen pixel, for the base pass to read.
+        Pass {
+            Name "SHADOWCOLLECTOR"
+            Tags { "LightMode" = "ShadowCollector" }
+            Fog { Mode Off }
+            ZWrite On ZTest LEqual
+            Program "vp" {
+                SubProgram "gles3 " {
+                    Keywords { "SHADOWS_NATIVE" }
+                    Bind "vertex" Vertex
+                    SetTexture 0 [_ShadowMapTexture] 2D 0
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _Object2World;
+out highp vec3 xlv_WORLD;
+out highp float xlv_DEPTH;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_DEPTH = -(glstate_matrix_modelview0 * _glesVertex).z;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp mat4 _World2Shadow;
+uniform highp mat4 _World2Shadow1;
+uniform highp mat4 _World2Shadow2;
+uniform highp mat4 _World2Shadow3;
+uniform highp vec4 _LightSplitsNear;
+uniform highp vec4 _LightSplitsFar;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 ovrin_ShadowFadeCenterAndType;
+uniform highp vec4 _ProjectionParams;
+in highp vec3 xlv_WORLD;
+in highp float xlv_DEPTH;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  // The cascade whose view-depth range holds the point.
+  highp vec4 z = vec4(xlv_DEPTH);
+  highp vec4 weights = (vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar)));
+  highp vec4 world = vec4(xlv_WORLD, 1.0);
+  highp vec3 coord = (((((_World2Shadow * world).xyz * weights.x) + ((_World2Shadow1 * world).xyz * weights.y)) +
+    ((_World2Shadow2 * world).xyz * weights.z)) + ((_World2Shadow3 * world).xyz * weights.w));
+  // Outside every cascade nothing is shadowed.
+  lowp float lit = mix(1.0, texture(_ShadowMapTexture, coord), dot(weights, vec4(1.0)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow
+  // distance, measured from the fit sphere's centre where there is one.
+  highp float distance = mix(xlv_DEPTH, length((xlv_WORLD - ovrin_ShadowFadeCenterAndType.xyz)), ovrin_ShadowFadeCenterAndType.w);
+  highp float fade = clamp(((distance * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  highp float shadow = clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0);
+  // The linear depth in two bytes for the blur, which keeps to one surface.
+  highp vec2 enc = fract((vec2(1.0, 255.0) * min((xlv_DEPTH * _ProjectionParams.w), 0.999)));
+  enc.x = (enc.x - (enc.y / 255.0));
+  _glesFragData = vec4(shadow, enc, 1.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" }
+                    Bind "vertex" Vertex
+                    SetTexture 0 [_ShadowMapTexture] 2D 0
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _Object2World;
+out highp vec3 xlv_WORLD;
+out highp float xlv_DEPTH;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_DEPTH = -(glstate_matrix_modelview0 * _glesVertex).z;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp mat4 _World2Shadow;
+uniform highp mat4 _World2Shadow1;
+uniform highp mat4 _World2Shadow2;
+uniform highp mat4 _World2Shadow3;
+uniform highp vec4 ovrin_ShadowSplitSpheres0;
+uniform highp vec4 ovrin_ShadowSplitSpheres1;
+uniform highp vec4 ovrin_ShadowSplitSpheres2;
+uniform highp vec4 ovrin_ShadowSplitSpheres3;
+uniform highp vec4 ovrin_ShadowSplitSqRadii;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 ovrin_ShadowFadeCenterAndType;
+uniform highp vec4 _ProjectionParams;
+in highp vec3 xlv_WORLD;
+in highp float xlv_DEPTH;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  // The first cascade whose sphere holds the point.
+  highp vec3 d0 = (xlv_WORLD - ovrin_ShadowSplitSpheres0.xyz);
+  highp vec3 d1 = (xlv_WORLD - ovrin_ShadowSplitSpheres1.xyz);
+  highp vec3 d2 = (xlv_WORLD - ovrin_ShadowSplitSpheres2.xyz);
+  highp vec3 d3 = (xlv_WORLD - ovrin_ShadowSplitSpheres3.xyz);
+  highp vec4 inside = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), ovrin_ShadowSplitSqRadii));
+  highp vec4 weights = (inside * (vec4(1.0) - vec4(0.0, inside.x, max(inside.x, inside.y), max(max(inside.x, inside.y), inside.z))));
+  highp vec4 world = vec4(xlv_WORLD, 1.0);
+  highp vec3 coord = (((((_World2Shadow * world).xyz * weights.x) + ((_World2Shadow1 * world).xyz * weights.y)) +
+    ((_World2Shadow2 * world).xyz * weights.z)) + ((_World2Shadow3 * world).xyz * weights.w));
+  // Outside every cascade nothing is shadowed.
+  lowp float lit = mix(1.0, texture(_ShadowMapTexture, coord), dot(weights, vec4(1.0)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow
+  // distance, measured from the fit sphere's centre where there is one.
+  highp float distance = mix(xlv_DEPTH, length((xlv_WORLD - ovrin_ShadowFadeCenterAndType.xyz)), ovrin_ShadowFadeCenterAndType.w);
+  highp float fade = clamp(((distance * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  highp float shadow = clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0);
+  // The linear depth in two bytes for the blur, which keeps to one surface.
+  highp vec2 enc = fract((vec2(1.0, 255.0) * min((xlv_DEPTH * _ProjectionParams.w), 0.999)));
+  enc.x = (enc.x - (enc.y / 255.0));
+  _glesFragData = vec4(shadow, enc, 1.0);
 }
 #endif
 "
