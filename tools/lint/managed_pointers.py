@@ -20,7 +20,9 @@ and raw managed pointers in bodies:
                   declared (it writes Ref<T> but where a runtime slot fixes T*, as Equals(object)
                   does), the parameters of Ref.h's hooks ManagedEquals and ManagedIsNull, and a
                   local a call fills through its address (the embedding API's TavrecException**).
-Containers include owners of arrays (std::unique_ptr<T*[]>). A class template is checked as written
+Containers include owners of arrays (std::unique_ptr<T*[]>); a pair, tuple, array, optional or
+variant holding a reference is one (a tuple's or a variant's elements wherever they sit in the pack,
+a variant's among its first VARIANT_DEPTH). A class template is checked as written
 and in each instantiation: a container of its parameter is reported in the template and where it
 is instantiated with a managed type. Placement new is not reported (the memory may be scanned).
 A std::any is reported where it is constructed, assigned or emplaced from a managed type, or made
