@@ -125,7 +125,7 @@ bool NetworkMgr::SetServer(StringRef ip, int32_t port, ServerType type)
     }
     catch (const TavrecExceptionWrapper& error)
     {
-        TavrecException* exception = error.GetException();
+        Ref<TavrecException> exception = error.GetException();
         Log(exception != nullptr && exception->message != nullptr ? String::ToUtf8(exception->message) : std::string());
         Log("地址错了");
         return false;

@@ -144,11 +144,11 @@ void Insert(TKey key, TValue value, bool replace)
 // Grows every array to the capacity and rebuilds the chains; free entries (hash -1) stay out.
 void Resize(int32_t capacity)
 {
-    ArrayOf<int32_t>* buckets = ArrayOf<int32_t>::New(capacity);
-    ArrayOf<int32_t>* next = ArrayOf<int32_t>::New(capacity);
-    ArrayOf<int32_t>* hashes = ArrayOf<int32_t>::New(capacity);
-    ArrayOf<TKey>* keys = ArrayOf<TKey>::New(capacity);
-    ArrayOf<TValue>* values = ArrayOf<TValue>::New(capacity);
+    auto buckets = ArrayOf<int32_t>::New(capacity);
+    auto next = ArrayOf<int32_t>::New(capacity);
+    auto hashes = ArrayOf<int32_t>::New(capacity);
+    auto keys = ArrayOf<TKey>::New(capacity);
+    auto values = ArrayOf<TValue>::New(capacity);
     for (int32_t i = 0; i < capacity; ++i)
         hashes->Data()[i] = -1;
     for (int32_t entry = 0; entry < _used; ++entry)

@@ -165,7 +165,7 @@ void StringBuilder::Reserve(int32_t count)
     if (needed <= _str->length)
         return;
     int64_t capacity = std::max<int64_t>(needed, int64_t{_str->length} * 2);
-    TavrecString* grown = String::NewSize(static_cast<int32_t>(std::min<int64_t>(capacity, _maxCapacity)));
+    StringRef grown = String::NewSize(static_cast<int32_t>(std::min<int64_t>(capacity, _maxCapacity)));
     std::memcpy(grown->chars, _str->chars, sizeof(char16_t) * static_cast<size_t>(_length));
     _str = grown;
 }

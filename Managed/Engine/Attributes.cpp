@@ -108,7 +108,7 @@ tavrec::vm::ArrayRef<SystemType> AttributeHelperEngine::GetRequiredComponentsBod
     for (TavrecClass* level : ChainBelowMonoBehaviour(klass))
     {
         const tavrec::gc::ScannedVector<RequireComponent*> attributes = DeclaredAttributes<RequireComponent>(level);
-        for (RequireComponent* attribute : attributes)
+        for (Ref<RequireComponent> attribute : attributes)
         {
             if (!listed && attributes.size() == 1 && tavrec::api::ClassParent(level) == monoBehaviour)
             {
@@ -119,7 +119,7 @@ tavrec::vm::ArrayRef<SystemType> AttributeHelperEngine::GetRequiredComponentsBod
                 return three;
             }
             listed = true;
-            for (SystemType* type : {attribute->m_Type0.Get(), attribute->m_Type1.Get(), attribute->m_Type2.Get()})
+            for (Ref<SystemType> type : {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2})
                 if (type != nullptr)
                     required.push_back(type);
         }

@@ -291,10 +291,9 @@ StringRef StackTraceUtility::ExtractStackTraceBody()
 }
 bool StackTraceUtility::IsSystemStacktraceTypeBody(ObjectRef name)
 {
-    TavrecObjectHeader* object = name.Get();
-    if (object == nullptr)
+    if (name.Get() == nullptr)
         tavrec::vm::Exception::ThrowNullReference();
-    auto* text = As<TavrecString>(object).Get();
+    auto text = As<TavrecString>(name);
     if (text == nullptr)
         tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidCast("Cannot cast from source type to destination type."));
     return IsSystemLine(tavrec::vm::String::ToUtf8(text));
@@ -312,13 +311,13 @@ void StackTraceUtility::ExtractStringFromExceptionInternalBody(ObjectRef excepti
     if (exceptiono.Get() == nullptr)
         tavrec::vm::Exception::Throw(
             tavrec::vm::Exception::CreateArgument(nullptr, "ExtractStringFromExceptionInternal called with null exception"));
-    auto* outer = As<TavrecException>(exceptiono).Get();
+    auto outer = As<TavrecException>(exceptiono);
     if (outer == nullptr)
         tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument(
             nullptr, "ExtractStringFromExceptionInternal called with an exceptoin that was not of type System.Exception"));
     std::string text;
     std::string trace;
-    for (TavrecException* e = outer; e != nullptr; e = e->innerException)
+    for (Ref<TavrecException> e = outer; e != nullptr; e = e->innerException)
     {
         const std::string own = ExceptionStackTrace(e);
         trace = trace.empty() ? own : own + "\n" + trace;
@@ -349,7 +348,7 @@ StringRef StackTraceUtility::PostprocessStacktraceBody(StringRef oldString, bool
             break;
         start = end + 1;
     }
-    TavrecString* folderString = projectFolder.Get();
+    StringRef folderString = projectFolder.Get();
     std::string result;
     result.reserve(input.size());
     for (size_t i = 0; i < lines.size(); ++i)

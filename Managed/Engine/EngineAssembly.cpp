@@ -827,10 +827,9 @@ ObjectRef InvokeByReflection(TavrecClass* klass, TavrecObjectHeader* target, boo
 
 ObjectRef SetupCoroutine::InvokeMemberBody(ObjectRef behaviour, StringRef name, ObjectRef variable)
 {
-    TavrecObjectHeader* target = behaviour.Get();
-    if (target == nullptr)
+    if (behaviour.Get() == nullptr)
         tavrec::vm::Exception::ThrowNullReference();
-    return InvokeByReflection(tavrec::api::ObjectClass(target), target, false, name, variable);
+    return InvokeByReflection(tavrec::api::ObjectClass(behaviour), behaviour, false, name, variable);
 }
 
 ObjectRef SetupCoroutine::InvokeStaticBody(Ref<corlib::SystemType> klass, StringRef name, ObjectRef variable)

@@ -18,8 +18,9 @@ inline Ref<GameObject> Component::get_gameObject()
     // one wrapper while it lives: while both wrappers are bound, the one found before is the
     // answer, without a call into the engine. Otherwise the engine is asked again (it loads, or
     // answers null for a component not attached).
-    GameObject* cached = m_CachedGameObject.Get();
-    if (cached != nullptr && m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr &&
+    // Addresses, not the engine object's equality: the wrappers' bindings are tested just after.
+    Ref<GameObject> cached = m_CachedGameObject;
+    if (cached.Get() != nullptr && m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr &&
         cached->m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr) [[likely]]
         return cached;
     return FindGameObject();

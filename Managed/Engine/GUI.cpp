@@ -325,7 +325,7 @@ Vector2 GUI::BeginScrollViewBody(Rect position, Vector2 scrollPosition, Rect vie
     Rect clip = position;
     Ref<Event> current = Event::get_current();
     const EventType type = current->get_type();
-    GUIStyle* none = GUIStyle::get_none().Get();
+    Ref<GUIStyle> none = GUIStyle::get_none();
     if (type == EventType::Layout)
     {
         for (int32_t hint : {sliderHash.operator int32_t&(), repeatButtonHash.operator int32_t&(),
@@ -357,14 +357,14 @@ Vector2 GUI::BeginScrollViewBody(Rect position, Vector2 scrollPosition, Rect vie
                 needsH = true;
             }
         }
-        if (type == EventType::Repaint && background.Get() != none)
+        if (type == EventType::Repaint && background.Get() != none.Get())
             background->Draw(position, position.Contains(current->get_mousePosition()), false, needsH && needsV, false);
         auto reserveBar = [] {
             GUIUtility::GetControlID(sliderHash, FocusType::Passive);
             GUIUtility::GetControlID(repeatButtonHash, FocusType::Passive);
             GUIUtility::GetControlID(repeatButtonHash, FocusType::Passive);
         };
-        if (needsH && horizontalScrollbar.Get() != none)
+        if (needsH && horizontalScrollbar.Get() != none.Get())
             scrollPosition.x = HorizontalScrollbar(RectOf(position.get_x(), position.get_yMax() - barHeight,
                                                           clip.get_width(), barHeight),
                                                    scrollPosition.x, clip.get_width(), 0, viewRect.get_width(),
@@ -372,12 +372,12 @@ Vector2 GUI::BeginScrollViewBody(Rect position, Vector2 scrollPosition, Rect vie
         else
         {
             reserveBar();
-            scrollPosition.x = horizontalScrollbar.Get() != none
+            scrollPosition.x = horizontalScrollbar.Get() != none.Get()
                                    ? 0
                                    : std::clamp(scrollPosition.x, 0.0f,
                                                 std::max(viewRect.get_width() - position.get_width(), 0.0f));
         }
-        if (needsV && verticalScrollbar.Get() != none)
+        if (needsV && verticalScrollbar.Get() != none.Get())
             scrollPosition.y = VerticalScrollbar(RectOf(clip.get_xMax() + barLeft, clip.get_y(), barWidth,
                                                         clip.get_height()),
                                                  scrollPosition.y, clip.get_height(), 0, viewRect.get_height(),
@@ -385,7 +385,7 @@ Vector2 GUI::BeginScrollViewBody(Rect position, Vector2 scrollPosition, Rect vie
         else
         {
             reserveBar();
-            scrollPosition.y = verticalScrollbar.Get() != none
+            scrollPosition.y = verticalScrollbar.Get() != none.Get()
                                    ? 0
                                    : std::clamp(scrollPosition.y, 0.0f,
                                                 std::max(viewRect.get_height() - position.get_height(), 0.0f));

@@ -171,12 +171,12 @@ Ref<GUILayoutGroup> GUILayoutUtility::CreateGUILayoutGroupInstanceOfTypeBody(Ref
     if (klass == nullptr || !tavrec::api::ClassIsSubclassOf(klass, tavrec::vm::ManagedClassOf<GUILayoutGroup>(), false))
         tavrec::vm::Exception::Throw(
             tavrec::vm::Exception::CreateArgument(nullptr, "LayoutType needs to be of type GUILayoutGroup"));
-    TavrecObjectHeader* group = tavrec::api::ObjectAllocate(klass);
+    Ref<GUILayoutGroup> group = static_cast<GUILayoutGroup*>(tavrec::api::ObjectAllocate(klass));
     TavrecException* exception = nullptr;
     tavrec::api::ObjectRunDefaultConstructor(group, &exception);
     if (exception != nullptr)
         tavrec::vm::Exception::Throw(exception);
-    return static_cast<GUILayoutGroup*>(group);
+    return group;
 }
 
 Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutGroupBody(Ref<GUIStyle> style, ArrayRef<Ref<GUILayoutOption>> options,

@@ -54,7 +54,7 @@ Ref<ILocalUser> GameCenterPlatform::get_localUser()
 
 Ref<LocalUser> GameCenterPlatform::GetOrCreateLocalUserBody()
 {
-    LocalUser* user = m_LocalUser;
+    Ref<LocalUser> user = m_LocalUser;
     if (user == nullptr)
     {
         m_LocalUser = New<LocalUser>();
@@ -182,7 +182,7 @@ bool GameCenterPlatform::GetLoading(Ref<ILeaderboard> board)
     if (!VerifyAuthentication())
         return false;
     auto leaderboard = tavrec::vm::As<Leaderboard>(reinterpret_cast<TavrecObjectHeader*>(board.Get()));
-    auto boards = m_GcBoards.operator tavrec::vm::corlib::List<Ref<GcLeaderboard>>*();
+    auto boards = m_GcBoards.Get();
     for (int32_t i = 0; i < boards->Count(); ++i)
         if (Ref<GcLeaderboard> entry = boards->Get(i); entry->Contains(leaderboard))
             return entry->Loading();
@@ -253,9 +253,8 @@ void GameCenterPlatform::SetFriendImageBody(Ref<Texture2D> texture, int32_t numb
 
 void GameCenterPlatform::TriggerFriendsCallbackWrapperBody(int32_t result)
 {
-    if (ArrayOf<Ref<UserProfile>>* friends = s_friends)
-        GetOrCreateLocalUser()->SetFriends(
-            AsInterfaceArray<IUserProfile>(Ref<ArrayOf<Ref<UserProfile>>>(friends)));
+    if (auto friends = s_friends.Get())
+        GetOrCreateLocalUser()->SetFriends(AsInterfaceArray<IUserProfile>(friends));
     InvokeIfSet<bool>(s_FriendsCallback, result == 1);
 }
 
@@ -276,14 +275,14 @@ void GameCenterPlatform::SetUserImageBody(Ref<Texture2D> texture, int32_t number
 
 void GameCenterPlatform::TriggerUsersCallbackWrapperBody()
 {
-    if (Action<Ref<ArrayOf<Ref<IUserProfile>>>>* callback = s_UsersCallback)
-        Ref(callback)->Invoke(AsInterfaceArray<IUserProfile>(
+    if (auto callback = s_UsersCallback.Get())
+        callback->Invoke(AsInterfaceArray<IUserProfile>(
             Ref<ArrayOf<Ref<UserProfile>>>(s_users.operator ArrayOf<Ref<UserProfile>>*())));
 }
 
 void GameCenterPlatform::ClearAchievementDescriptionsBody(int32_t size)
 {
-    ArrayOf<Ref<AchievementDescription>>* cache = s_adCache;
+    auto cache = s_adCache.Get();
     if (cache == nullptr || cache->Length() != size)
         s_adCache = ArrayOf<Ref<AchievementDescription>>::New(size);
 }
@@ -312,14 +311,13 @@ void GameCenterPlatform::SetAchievementDescriptionImageBody(Ref<Texture2D> textu
 
 void GameCenterPlatform::TriggerAchievementDescriptionCallbackBody()
 {
-    Action<Ref<ArrayOf<Ref<IAchievementDescription>>>>* callback = s_AchievementDescriptionLoaderCallback;
-    ArrayOf<Ref<AchievementDescription>>* cache = s_adCache;
+    auto callback = s_AchievementDescriptionLoaderCallback.Get();
+    auto cache = s_adCache.Get();
     if (callback == nullptr || cache == nullptr)
         return;
     if (cache->Length() == 0)
         Debug::Log(u"No achivevement descriptions returned"_managed);
-    Ref(callback)->Invoke(
-        AsInterfaceArray<IAchievementDescription>(Ref<ArrayOf<Ref<AchievementDescription>>>(cache)));
+    callback->Invoke(AsInterfaceArray<IAchievementDescription>(cache));
 }
 
 void GameCenterPlatform::AchievementCallbackWrapperBody(Ref<ArrayOf<GcAchievementData>> result)
@@ -365,7 +363,7 @@ void GameCenterPlatform::LeaderboardCallbackWrapperBody(bool success)
 {
     // A load's results are all in once this arrives: its entry goes, with its native leaderboard,
     // so GetLoading answers from a load still running and finished loads do not pile up.
-    auto boards = m_GcBoards.operator tavrec::vm::corlib::List<Ref<GcLeaderboard>>*();
+    auto boards = m_GcBoards.Get();
     for (int32_t i = 0; i < boards->Count();)
     {
         Ref<GcLeaderboard> entry = boards->Get(i);

@@ -52,7 +52,7 @@ void UserAuthorizationDialog::Start()
 
 Ref<GUISkin> UserAuthorizationDialog::MakeSkin()
 {
-    auto* skinType = tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ManagedClassOf<GUISkin>()));
+    Ref skinType = tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ManagedClassOf<GUISkin>()));
     Ref<GUISkin> skin = As<GUISkin>(ScriptableObject::CreateInstanceFromType(skinType));
     if (skin.Get() == nullptr)
         return nullptr;

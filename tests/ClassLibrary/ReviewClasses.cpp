@@ -29,7 +29,7 @@ bool Unit::IsAliveBody()
 }
 TavrecString* Unit::ToStringBody()
 {
-    StringBuilder* text = New<StringBuilder>(32);
+    auto text = New<StringBuilder>(32);
     text->Append(name.Get())->Append(u" (hp ", 5)->Append(health);
     text->Append(u", power ", 8)->Append(static_cast<float>(GetPower()) * powerScale)->Append(u')');
     return text->ToString();
@@ -73,7 +73,7 @@ int32_t Squad::TotalPower()
 }
 Ref<Unit> Squad::Strongest()
 {
-    Unit* best = nullptr;
+    Ref<Unit> best = nullptr;
     for (int32_t i = 0; i < members->Count(); ++i)
         if (best == nullptr || members[i]->GetPower() > best->GetPower())
             best = members[i];

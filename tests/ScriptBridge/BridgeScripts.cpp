@@ -81,7 +81,7 @@ bool YieldSteps::MoveNextBody()
             return true;
         case kYieldNested:
         {
-            YieldSteps* inner = New<YieldSteps>();
+            auto inner = New<YieldSteps>();
             inner->kind = kYieldNull;
             inner->owner = owner.Get();
             inner->label = String::New("inner");
@@ -133,7 +133,7 @@ void CoroutineHost::LateUpdate() { Record(this, "LateUpdate"); }
 void CoroutineHost::FixedUpdate() { Record(this, "FixedUpdate"); }
 Ref<YieldSteps> CoroutineHost::Routine()
 {
-    YieldSteps* steps = New<YieldSteps>();
+    auto steps = New<YieldSteps>();
     steps->kind = nextKind;
     steps->owner = this;
     return steps;

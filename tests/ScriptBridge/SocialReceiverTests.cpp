@@ -67,7 +67,7 @@ void SocialCallbacks::OnUsers(Ref<ArrayOf<Ref<IUserProfile>>> users)
     for (int32_t i = 0; i < users->Length(); ++i)
     {
         Ref<IUserProfile> user = users[i];
-        auto* object = reinterpret_cast<ovrinengine::socialplatforms::impl::UserProfile*>(user.Get());
+        auto object = tavrec::vm::As<impl::UserProfile>(user);
         list += (i > 0 ? "; " : "") + (object == nullptr ? std::string("null") : Utf8(object->ToString()));
     }
     Record(this, "[" + list + "]");
@@ -78,8 +78,7 @@ void SocialCallbacks::OnDescriptions(Ref<ArrayOf<Ref<IAchievementDescription>>> 
     std::string list;
     for (int32_t i = 0; i < descriptions->Length(); ++i)
     {
-        auto* object = reinterpret_cast<impl::AchievementDescription*>(
-            descriptions[i].operator Ref<IAchievementDescription>().Get());
+        auto object = tavrec::vm::As<impl::AchievementDescription>(descriptions[i].operator Ref<IAchievementDescription>());
         list += (i > 0 ? "; " : "") + (object == nullptr ? std::string("null") : Utf8(object->ToString()));
     }
     Record(this, "[" + list + "]");
@@ -90,8 +89,7 @@ void SocialCallbacks::OnAchievements(Ref<ArrayOf<Ref<IAchievement>>> achievement
     std::string list;
     for (int32_t i = 0; i < achievements->Length(); ++i)
     {
-        auto* object =
-            reinterpret_cast<impl::Achievement*>(achievements[i].operator Ref<IAchievement>().Get());
+        auto object = tavrec::vm::As<impl::Achievement>(achievements[i].operator Ref<IAchievement>());
         list += (i > 0 ? "; " : "") + Utf8(object->ToString());
     }
     Record(this, "[" + list + "]");
@@ -102,7 +100,7 @@ void SocialCallbacks::OnScores(Ref<ArrayOf<Ref<IScore>>> scores)
     std::string list;
     for (int32_t i = 0; i < scores->Length(); ++i)
     {
-        auto* object = reinterpret_cast<impl::Score*>(scores[i].operator Ref<IScore>().Get());
+        auto object = tavrec::vm::As<impl::Score>(scores[i].operator Ref<IScore>());
         list += (i > 0 ? "; " : "") + Utf8(object->ToString());
     }
     Record(this, "[" + list + "]");
@@ -110,8 +108,7 @@ void SocialCallbacks::OnScores(Ref<ArrayOf<Ref<IScore>>> scores)
 
 void SocialCallbacks::OnSignedIn(bool success)
 {
-    auto* user =
-        ovrinengine::socialplatforms::gamecenter::GameCenterPlatform::m_LocalUser.operator impl::LocalUser*();
+    auto user = ovrinengine::socialplatforms::gamecenter::GameCenterPlatform::m_LocalUser.Get();
     Record(this, std::string(success ? "True" : "False") + " as " +
                      (user == nullptr ? "nobody" : Utf8(user->ToString())) +
                      (user != nullptr && user->get_authenticated() ? ", authenticated" : ""));

@@ -97,8 +97,8 @@ int32_t Exchanger::Fail()
 // The completion callback: EndInvoke inside it sees the call's own exception.
 void Exchanger::Done(ObjectRef result)
 {
-    auto* call = reinterpret_cast<corlib::AsyncResult*>(result.Get());
-    auto* failing = reinterpret_cast<FailCall*>(call->async_delegate.Get());
+    Ref<corlib::AsyncResult> call = reinterpret_cast<corlib::AsyncResult*>(result.Get());
+    Ref<FailCall> failing = reinterpret_cast<FailCall*>(call->async_delegate.Get());
     g_CallbackSaw = ManagedExceptionOf([&] { failing->EndInvoke(result); });
     g_CallbackDone->Add();
 }

@@ -96,15 +96,15 @@ ChainedReceive* g_Chain = nullptr;
 void ovrintest::socketpolling::Completion::ChainBody(ObjectRef)
 {
     g_Chain->firstThread = pthread_self();
-    SocketAsyncResult* next = system::BeginTransfer(g_Chain->handle, system::kSocketReceive, g_Chain->buffer, 0,
-                                                    g_Chain->buffer->Length(), corlib::AsyncCallback::New<&Completion::Chained>());
+    Ref<SocketAsyncResult> next = system::BeginTransfer(g_Chain->handle, system::kSocketReceive, g_Chain->buffer, 0,
+                                                        g_Chain->buffer->Length(), corlib::AsyncCallback::New<&Completion::Chained>());
     g_Chain->heldDirectly = SocketPollingThread::DirectCompletions::HeldByThisThread(next->ares);
     g_Chain->firstReturned.store(true);
 }
 
 void ovrintest::socketpolling::Completion::ChainedBody(ObjectRef result)
 {
-    auto* call = reinterpret_cast<SocketAsyncResult*>(result.Get());
+    Ref<SocketAsyncResult> call = reinterpret_cast<SocketAsyncResult*>(result.Get());
     g_Chain->sameThread = pthread_equal(pthread_self(), g_Chain->firstThread) != 0;
     g_Chain->afterFirstReturned = g_Chain->firstReturned.load();
     g_Chain->error = call->error;

@@ -4,6 +4,7 @@
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Managed.h"
+#include "tools/lint/ManagedPointerBodies.tav.h"
 #include "tools/lint/ManagedPointerTask.h"
 
 #include <any>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace lintclean
@@ -68,6 +71,8 @@ tavrec::gc::ScannedVector<Labelled> g_Labelled;
 std::vector<Root<TavrecString>> g_Rooted;
 std::vector<int> g_Plain;
 std::vector<Point> g_Points;
+std::vector<std::variant<int, float, double, long, Point>> g_Variants;
+std::vector<std::tuple<int, float, Point>> g_Tuples;
 std::unordered_map<std::string, const TavrecClass*> g_Classes; // metadata, not managed
 std::vector<NativePtr<void>> g_Cookies;                        // native addresses
 TavrecString* g_Global;                                        // globals are scanned
@@ -135,7 +140,10 @@ int Locals(TavrecString* name)
     Ref<TavrecString> ref = name;
     TavrecObjectHeader* items[2] = {name, nullptr};
     Labelled labelled{1, name, {}};
-    return local->length + ref->length + (items[1] == nullptr) + labelled.value;
+    std::variant<int, TavrecString*> either = name; // on the scanned stack
+    std::tuple<Ref<TavrecString>, int> row{name, 1};
+    return local->length + ref->length + (items[1] == nullptr) + labelled.value + int(either.index()) +
+           std::get<1>(row);
 }
 
 void NativeArrays(Unit* unit)
@@ -190,5 +198,35 @@ int32_t StartsACoroutine(Unit* unit)
     auto later = []() -> Task { co_return; };
     later();
     return unit->name->length;
+}
+}
+
+// Bodies holding Refs; raw pointers where something else fixes the type.
+namespace lintbodies
+{
+Ref<Squad> Squad::First()
+{
+    Ref<Squad> at = this;
+    auto made = New<Squad>();
+    return at != nullptr ? at : made;
+}
+// The runtime's slot fixes the parameter: the generator declares the body so.
+bool Squad::EqualsBody(TavrecObjectHeader* other)
+{
+    return other == this;
+}
+void FillError(TavrecException** error);
+// A local the call fills through its address (the embedding API's out parameter).
+Ref<Squad> Squad::Made()
+{
+    TavrecException* error = nullptr;
+    FillError(&error);
+    return error == nullptr ? this : nullptr;
+}
+// Not a body: a native helper may hold raw pointers on its stack.
+int32_t Count(Squad* squad)
+{
+    Squad* at = squad;
+    return at == nullptr ? 0 : 1;
 }
 }

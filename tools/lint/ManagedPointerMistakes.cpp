@@ -4,6 +4,7 @@
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Managed.h"
+#include "tools/lint/ManagedPointerBodies.tav.h"
 #include "tools/lint/ManagedPointerTask.h"
 
 #include <any>
@@ -13,7 +14,9 @@
 #include <memory>
 #include <optional>
 #include <queue>
+#include <tuple>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace lintmistakes
@@ -73,6 +76,10 @@ std::unordered_map<int, Ref<Unit>> g_RefUnitsById;          // lint: container
 std::map<int, std::optional<Ref<TavrecString>>> g_Optional; // lint: container
 std::vector<Ref<IGreeter>> g_Greeters;                      // lint: container
 std::vector<IGreeter*> g_RawGreeters;                       // lint: container
+// A tuple's and a variant's elements are a parameter pack, wherever the reference sits in it.
+std::vector<std::variant<int, TavrecString*>> g_Variants;               // lint: container
+std::vector<std::variant<int, float, double, long, Ref<Unit>>> g_Late; // lint: container
+std::map<int, std::tuple<int, float, Unit*>> g_Tuples;                  // lint: container
 
 std::vector<TavrecString*> Collect();                       // lint: container
 void Consume(const std::vector<TavrecString*>& names);      // lint: container
@@ -94,6 +101,8 @@ struct NativeRecord
     std::optional<Ref<TavrecString>> maybe;  // lint: native-struct
     std::pair<int, Ref<Unit>> numbered;      // lint: native-struct
     IGreeter* greeter;                       // lint: native-struct
+    std::variant<int, Ref<Unit>> either;     // lint: native-struct
+    std::tuple<Ref<TavrecString>, int> row;  // lint: native-struct
 };
 
 class NativeOwner
@@ -197,6 +206,8 @@ void NativeArrays()
     delete title;
     Labelled* labels = new Labelled[2];          // lint: native-new
     delete[] labels;
+    auto* either = new std::variant<int, Unit*>(); // lint: native-new
+    delete either;
 }
 std::unique_ptr<Unit*[]> g_OwnedUnits;          // lint: container
 std::unique_ptr<Ref<TavrecString>[]> g_OwnedRefs; // lint: container
@@ -237,5 +248,25 @@ Task Walk(Unit* start, int32_t steps) // lint: coroutine-frame
 Task Finish(Ref<Unit> unit) // lint: coroutine-frame
 {
     co_return;
+}
+}
+
+// A body of a generated class holds Refs: a raw pointer's null test and calls skip C#'s rules.
+namespace lintbodies
+{
+Ref<Squad> Squad::Last()
+{
+    Squad* at = this; // lint: raw-in-body
+    while (at->next != nullptr)
+        at = at->next;
+    auto* name = this->name.Get(); // lint: raw-in-body
+    return name == nullptr ? nullptr : at;
+}
+int32_t Squad::Length(Ref<Squad> from)
+{
+    int32_t length = 0;
+    for (TavrecObjectHeader* at = from; at != nullptr; at = static_cast<Squad*>(at)->next) // lint: raw-in-body
+        ++length;
+    return length;
 }
 }

@@ -13,7 +13,16 @@ embeds) kept anywhere else is freed while still in use. This lint reports such r
   native-new      memory from new, arrays included (use gc::ScannedVector or gc::Root),
   any             std::any (store a gc::Root),
   coroutine-frame locals and parameters of coroutines (keep a gc::Root).
-Containers include owners of arrays (std::unique_ptr<T*[]>). A class template is checked as written
+and raw managed pointers in bodies:
+  raw-in-body     a T* local or parameter of a method of a generated class (one declared in a
+                  .tav.h file) defined outside the generated files (hold a Ref<T>, whose null tests
+                  and calls follow C#'s rules). Allowed by rule: a parameter of a body the generator
+                  declared (it writes Ref<T> but where a runtime slot fixes T*, as Equals(object)
+                  does), the parameters of Ref.h's hooks ManagedEquals and ManagedIsNull, and a
+                  local a call fills through its address (the embedding API's TavrecException**).
+Containers include owners of arrays (std::unique_ptr<T*[]>); a pair, tuple, array, optional or
+variant holding a reference is one (a tuple's or a variant's elements wherever they sit in the pack,
+a variant's among its first VARIANT_DEPTH). A class template is checked as written
 and in each instantiation: a container of its parameter is reported in the template and where it
 is instantiated with a managed type. Placement new is not reported (the memory may be scanned).
 A std::any is reported where it is constructed, assigned or emplaced from a managed type, or made
@@ -68,6 +77,7 @@ MESSAGES = {
     "native-new": "managed pointer in memory from new: use gc::ScannedVector or gc::Root",
     "any": "managed pointer stored in a std::any: store a gc::Root",
     "coroutine-frame": "managed pointer in a coroutine, whose frame is unscanned heap memory: keep a gc::Root",
+    "raw-in-body": "raw managed pointer in a body, whose null tests and calls skip C#'s rules: hold a Ref<T>",
 }
 
 # Declarations are matched as spelled (template instantiations are skipped, so a template is
@@ -75,6 +85,20 @@ MESSAGES = {
 # instantiations and the conversions that fill a std::any are implicit, so they are matched as the
 # compiler made them. Each match is one walk of the AST: in each traversal the declaration rules
 # share one, the statement rules another.
+# hasAnyTemplateArgument does not look into a parameter pack, so std::tuple and std::variant are
+# judged by the library's storage of their elements: a tuple derives from one _Head_base<index,
+# element> per element; a variant's _M_u is a union of its first element and a union of the rest,
+# followed here for up to VARIANT_DEPTH elements.
+VARIANT_DEPTH = 12
+PACKED_HOLDERS = "".join(
+    [r"""let tupleHolds classTemplateSpecializationDecl(hasName("::std::tuple"), isSameOrDerivedFrom(classTemplateSpecializationDecl(hasName("::std::_Head_base"), hasTemplateArgument(1, refersToType(holds)))))
+let variantFirst has(fieldDecl(hasName("_M_first"), hasType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasTemplateArgument(0, refersToType(holds)))))))))
+let variantUnion1 cxxRecordDecl(variantFirst)
+"""]
+    + [f"""let variantUnion{depth} cxxRecordDecl(anyOf(variantFirst, has(fieldDecl(hasName("_M_rest"), hasType(hasCanonicalType(recordType(hasDeclaration(variantUnion{depth - 1}))))))))\n"""
+       for depth in range(2, VARIANT_DEPTH + 1)]
+    + [f"""let variantHolds classTemplateSpecializationDecl(hasName("::std::variant"), isSameOrDerivedFrom(cxxRecordDecl(has(fieldDecl(hasName("_M_u"), hasType(hasCanonicalType(recordType(hasDeclaration(variantUnion{VARIANT_DEPTH})))))))))\n"""])
+
 QUERY = r"""
 set bind-root false
 set output diag
@@ -87,7 +111,7 @@ let valueType cxxRecordDecl(unless(managed), has(typedefNameDecl(hasName("Tavrec
 let referenceField fieldDecl(hasType(qualType(anyOf(reference, hasCanonicalType(constantArrayType(hasElementType(reference)))))))
 let referenceValue cxxRecordDecl(valueType, anyOf(has(referenceField), has(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(valueType, has(referenceField))))))))))
 let holds qualType(anyOf(reference, managedType, hasCanonicalType(recordType(hasDeclaration(referenceValue)))))
-let inlineHolder classTemplateSpecializationDecl(hasAnyName("::std::pair", "::std::tuple", "::std::array", "::std::optional", "::std::variant"), hasAnyTemplateArgument(refersToType(holds)))
+""" + PACKED_HOLDERS + r"""let inlineHolder classTemplateSpecializationDecl(anyOf(classTemplateSpecializationDecl(hasAnyName("::std::pair", "::std::array", "::std::optional"), hasAnyTemplateArgument(refersToType(holds))), tupleHolds, variantHolds))
 let element qualType(anyOf(holds, hasCanonicalType(recordType(hasDeclaration(inlineHolder)))))
 let slot qualType(anyOf(element, hasCanonicalType(arrayType(hasElementType(element)))))
 let scannedAllocator qualType(hasCanonicalType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasName("::tavrec::gc::ScannedAllocator"))))))
@@ -98,8 +122,12 @@ let containerUse qualType(anyOf(container, references(container), pointsTo(conta
 let staticsBlock cxxRecordDecl(hasName("StaticFields"), has(typedefNameDecl(hasName("Owner"))), hasDeclContext(managed))
 let suspension stmt(anyOf(coreturnStmt(), coawaitExpr(), dependentCoawaitExpr(), coyieldExpr()))
 let coroutineFrame varDecl(hasType(slot), hasDeclContext(functionDecl(hasBody(hasDescendant(suspension))).bind("frame-owner")))
-match decl(local, eachOf(declaratorDecl(hasType(containerUse)).bind("container"), functionDecl(returns(containerUse)).bind("container"), cxxRecordDecl(unless(managed), unless(staticsBlock), forEach(fieldDecl(hasType(slot)).bind("native-struct"))).bind("owner"), varDecl(hasThreadStorageDuration(), hasType(slot)).bind("thread-local"), valueType.bind("value-type"), cxxRecordDecl(unless(managed), forEach(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(local).bind("embedded")))))))).bind("embedder"), coroutineFrame.bind("coroutine-frame")))
-match stmt(local, eachOf(cxxThrowExpr(has(expr(hasType(slot)))).bind("exception"), cxxCatchStmt(has(varDecl(hasType(qualType(anyOf(slot, references(element))))))).bind("exception"), cxxNewExpr(unless(hasAnyPlacementArg(anything())), hasType(pointsTo(slot))).bind("native-new"), stmt(suspension, forFunction(functionDecl().bind("coroutine"))).bind("suspension")))
+let generated isExpansionInFileMatching("[.]tav[.](h|cpp)$")
+let body functionDecl(isDefinition(), unless(generated), cxxMethodDecl(ofClass(cxxRecordDecl(managed, generated))))
+let raw qualType(hasCanonicalType(pointerType(pointee(managedType))))
+let authorSigned functionDecl(hasParent(cxxRecordDecl()), unless(hasAnyName("ManagedEquals", "ManagedIsNull")))
+match decl(local, eachOf(declaratorDecl(hasType(containerUse)).bind("container"), functionDecl(returns(containerUse)).bind("container"), cxxRecordDecl(unless(managed), unless(staticsBlock), forEach(fieldDecl(hasType(slot)).bind("native-struct"))).bind("owner"), varDecl(hasThreadStorageDuration(), hasType(slot)).bind("thread-local"), valueType.bind("value-type"), cxxRecordDecl(unless(managed), forEach(fieldDecl(hasType(hasCanonicalType(recordType(hasDeclaration(cxxRecordDecl(local).bind("embedded")))))))).bind("embedder"), coroutineFrame.bind("coroutine-frame"), varDecl(hasLocalStorage(), hasType(raw), hasDeclContext(body), unless(parmVarDecl(unless(hasDeclContext(authorSigned))))).bind("raw-in-body")))
+match stmt(local, eachOf(cxxThrowExpr(has(expr(hasType(slot)))).bind("exception"), cxxCatchStmt(has(varDecl(hasType(qualType(anyOf(slot, references(element))))))).bind("exception"), cxxNewExpr(unless(hasAnyPlacementArg(anything())), hasType(pointsTo(slot))).bind("native-new"), stmt(suspension, forFunction(functionDecl().bind("coroutine"))).bind("suspension"), unaryOperator(hasOperatorName("&"), hasUnaryOperand(declRefExpr(to(varDecl(hasType(raw)).bind("filled")))), hasParent(callExpr())).bind("fill")))
 set traversal AsIs
 let holdsContainer classTemplateSpecializationDecl(has(fieldDecl(hasType(container))))
 let holderUse qualType(anyOf(hasCanonicalType(recordType(hasDeclaration(holdsContainer))), references(holdsContainer), pointsTo(holdsContainer)))
@@ -293,10 +321,16 @@ def lint(paths, flags, jobs, batches=None, unlisted=()):
     # A local of a function whose own body suspends (not one of a lambda inside it).
     coroutines = {m["coroutine"] for m in matches if "coroutine" in m}
 
+    # A body's local that a call fills through its address (the embedding API's out parameter
+    # TavrecException** exception) has the type the call fixes.
+    filled = {m["filled"] for m in matches if "filled" in m}
+
     reports = set()
     for m in matches:
         for rule in MESSAGES:
             if rule == "coroutine-frame" and rule in m and m["frame-owner"] not in coroutines:
+                continue
+            if rule == "raw-in-body" and rule in m and m[rule] in filled:
                 continue
             if rule in m and not (rule == "native-struct" and m.get("owner") in value_types):
                 file, row, _ = m[rule]
@@ -362,11 +396,12 @@ def self_test(jobs):
     mistakes = os.path.join(LINT_DIR, "ManagedPointerMistakes.cpp")
     clean = os.path.join(LINT_DIR, "ManagedPointerClean.cpp")
     expected = set()
-    with open(mistakes, encoding="utf-8") as text:
-        for row, line in enumerate(text, 1):
-            marker = re.search(r"// lint: ([\w-]+)", line)
-            if marker:
-                expected.add((mistakes, row, marker.group(1)))
+    for marked in (mistakes, os.path.join(LINT_DIR, "ManagedPointerBodyMembers.inl")):
+        with open(marked, encoding="utf-8") as text:
+            for row, line in enumerate(text, 1):
+                marker = re.search(r"// lint: ([\w-]+)", line)
+                if marker:
+                    expected.add((marked, row, marker.group(1)))
     flags, _, _ = build_flags()
     failed = False
     with tempfile.TemporaryDirectory() as folder:

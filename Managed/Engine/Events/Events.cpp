@@ -206,7 +206,7 @@ Ref<BaseInvokableCall> PersistentCall::GetRuntimeCall(Ref<OvrinEventBase> theEve
 Ref<BaseInvokableCall> PersistentCall::GetObjectCallBody(Ref<EngineObject> target, Ref<corlib::MethodInfo> method,
                                                          Ref<ArgumentCache> arguments)
 {
-    corlib::SystemType* argumentType = ObjectArgumentType(arguments.operator->());
+    Ref<corlib::SystemType> argumentType = ObjectArgumentType(arguments.operator->());
     Ref<EngineObject> argument = arguments->m_ObjectArgument;
     if (EngineObject::op_Implicit(argument) &&
         !tavrec::icalls::TypeCalls::IsInstanceOfType(argumentType, argument.Get()))
@@ -276,7 +276,7 @@ bool BaseInvokableCall::IsPersistent()
 
 void InvokableCall::CtorBody(ObjectRef target, Ref<corlib::MethodInfo> theFunction)
 {
-    auto* made = corlib::DelegateCreateDelegate(TypeObjectOf<OvrinAction>(), target.Get(), theFunction.Get());
+    ObjectRef made = corlib::DelegateCreateDelegate(TypeObjectOf<OvrinAction>(), target.Get(), theFunction.Get());
     Delegate = OvrinAction::Combine(Delegate.Get(), static_cast<OvrinAction*>(made));
 }
 
@@ -460,9 +460,9 @@ bool IsListenerDelegate(const TavrecObjectHeader* entry)
 
 void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
 {
-    TavrecObjectHeader* calls = m_ExecutingCalls.Get();
-    if (calls == nullptr) [[unlikely]]
-        calls = MakeSnapshot().Get();
+    ObjectRef calls = m_ExecutingCalls;
+    if (calls.Get() == nullptr) [[unlikely]]
+        calls = MakeSnapshot();
     if (IsListenerDelegate(calls)) [[likely]]
         static_cast<OvrinAction*>(calls)->Invoke();
     else
@@ -573,12 +573,12 @@ Ref<corlib::MethodInfo> OvrinEventBase::GetValidMethodInfoBody(ObjectRef obj, St
 {
     if (obj.Get() == nullptr)
         tavrec::vm::Exception::ThrowNullReference();
-    corlib::SystemType* objectType = TypeObjectOf<TavrecObjectHeader>();
-    for (corlib::SystemType* type = corlib::TypeOfObject(obj.Get());
+    Ref<corlib::SystemType> objectType = TypeObjectOf<TavrecObjectHeader>();
+    for (Ref<corlib::SystemType> type = corlib::TypeOfObject(obj.Get());
          type != nullptr && !tavrec::icalls::TypeCalls::EqualsInternal(type, objectType);
          type = tavrec::icalls::TypeCalls::GetBaseType(type))
     {
-        corlib::MethodInfo* method = corlib::TypeGetMethod(type, functionName.Get(), kInstanceMethods, argumentTypes.Get());
+        Ref<corlib::MethodInfo> method = corlib::TypeGetMethod(type, functionName.Get(), kInstanceMethods, argumentTypes.Get());
         if (method == nullptr)
             continue;
         const TavrecMethod* record = corlib::MethodOfInfo(method);
@@ -606,8 +606,8 @@ void OvrinEvent::AddListener(Ref<OvrinAction> call)
 // A null call raises NullReferenceException.
 void OvrinEvent::RemoveListener(Ref<OvrinAction> call)
 {
-    TavrecMulticastDelegate* listener = call.operator->();
-    OvrinEventBase::RemoveListener(listener->target, corlib::DelegateMethod(listener));
+    ObjectRef target = call->target; // a null call throws before the method is read
+    OvrinEventBase::RemoveListener(target, corlib::DelegateMethod(call));
 }
 
 Ref<corlib::MethodInfo> OvrinEvent::FindMethod_ImplBody(StringRef name, ObjectRef targetObj)
@@ -654,8 +654,8 @@ void OvrinEventWithArguments::AddListener(Ref<TavrecMulticastDelegate> call)
 
 void OvrinEventWithArguments::RemoveListener(Ref<TavrecMulticastDelegate> call)
 {
-    TavrecMulticastDelegate* listener = call.operator->();
-    OvrinEventBase::RemoveListener(listener->target, corlib::DelegateMethod(listener));
+    ObjectRef target = call->target; // a null call throws before the method is read
+    OvrinEventBase::RemoveListener(target, corlib::DelegateMethod(call));
 }
 
 Ref<corlib::MethodInfo> OvrinEventWithArguments::FindMethod_ImplBody(StringRef name, ObjectRef targetObj)

@@ -41,7 +41,7 @@ int32_t TransferBytes(os::Socket* handle, ArrayOf<uint8_t>* buffer, int32_t offs
 void Socket::Worker::CompleteBody(Ref<SocketAsyncResult> call)
 {
     call->transferDone = true;
-    if (corlib::AsyncCallback* done = call->callback)
+    if (Ref<corlib::AsyncCallback> done = call->callback)
         done->Invoke(call);
 }
 
