@@ -136,7 +136,13 @@ TEST(SampleWriterTest, TheDefaultSkinLoadsAsAGUISkinOverItsImages)
 
 // Every single-byte change and cut of the skin's stored form, read into a new skin host: the skin
 // then builds its cache and finds its styles, or the host is left without one; nothing crashes.
-TEST(SampleWriterTest, EveryDamagedFormOfTheDefaultSkinReadsIntoAUsableSkinOrNone)
+// In shards, since under collector stress the whole sweep takes minutes.
+constexpr size_t kSkinSweepShards = 6;
+class SampleWriterSkinSweep : public ::testing::TestWithParam<size_t>
+{
+};
+
+TEST_P(SampleWriterSkinSweep, EveryDamagedFormOfTheDefaultSkinReadsIntoAUsableSkinOrNone)
 {
     StartBridgeForTests();
     TemporaryFolder bundle;
@@ -173,8 +179,10 @@ TEST(SampleWriterTest, EveryDamagedFormOfTheDefaultSkinReadsIntoAUsableSkinOrNon
         }
         if (Object* alive = Object::FindByInstanceIDUnlocked(id))
             DestroyObjectImmediate(alive);
-    });
+    }, DamageShard{GetParam(), kSkinSweepShards});
     EXPECT_GT(usable, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SampleWriterSkinSweep, testing::Range<size_t>(0, kSkinSweepShards));
 }
 }
