@@ -78,25 +78,20 @@ private:
     ConstantStringPool* m_NamePool = nullptr;
 };
 
-inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElementSize)
+[[gnu::always_inline]] inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElementSize)
 {
     int32_t stored = 0;
     m_Reader.ReadValue(stored);
-    if (m_Reader.CountFitsInCurrentBlock(stored, minimumElementSize))
+    if (m_Reader.CountFitsInBounds(stored, minimumElementSize))
     {
         count = uint32_t(stored);
         return true;
     }
     // The bounds check names the bytes the count claims and marks the reader corrupt; a negative
     // count claims more than 2 GB there.
-    count = uint32_t(stored);
-    const bool inBounds = m_Reader.CheckBounds(m_Reader.GetPosition(), size_t(count) * minimumElementSize);
-    if (!inBounds || !CountFitsInBytes(stored, m_Reader.GetBytesLeftInRange(), minimumElementSize))
-    {
-        count = 0;
-        return false;
-    }
-    return true;
+    m_Reader.CheckBounds(m_Reader.GetPosition(), size_t(uint32_t(stored)) * minimumElementSize);
+    count = 0;
+    return false;
 }
 
 inline bool BinaryReadTransfer::ReadStringWithinBlock(std::string_view& text)
