@@ -116,6 +116,13 @@ public:
             m_Position += size;
         return bytes;
     }
+    // TakeWithinBlock, or else the bytes from a contiguous stream when they lie in its bounds (they
+    // stay in place while the cacher lives); null, and nothing read, when neither holds them.
+    const uint8_t* TakeInOnePiece(size_t size)
+    {
+        const uint8_t* bytes = TakeWithinBlock(size);
+        return bytes != nullptr ? bytes : TakeFromStream(size);
+    }
     void ReadByte(uint8_t* destination);
     // A run of any size; whole blocks bypass the block cache.
     void ReadBlock(void* destination, size_t size);
