@@ -153,6 +153,33 @@ TEST(CacherCachedReader, ExactReadOfTheRangeEndsCleanly)
     EXPECT_EQ(cacher.GetLockCount(), 0);
 }
 
+TEST(CacherCachedReader, RunsAcrossTheMemoryBlocksAreCopiedWholeUpToTheRangeEnd)
+{
+    // The memory cacher's stream is one run: a read across its 256-byte blocks is one copy, after
+    // which the reader holds the block of the run's end; a run past the range is refused as ever.
+    ovrintest::LogCapture log;
+    const std::vector<uint8_t> bytes = PatternBytes(1024);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    reader.InitRead(cacher, 100, 800);
+    std::vector<uint8_t> out(450);
+    reader.ReadBlock(out.data(), out.size());
+    EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + 100, out.size()));
+    EXPECT_EQ(reader.GetPosition(), 550u);
+    EXPECT_EQ(cacher.GetLockCount(), 1);
+    // A value across the boundary of the next two blocks.
+    reader.SetPosition(766);
+    EXPECT_EQ(ReadUInt32(reader), PatternWord(766));
+    EXPECT_EQ(cacher.GetLockCount(), 1);
+    std::vector<uint8_t> past(200, 0xEE);
+    reader.ReadBlock(past.data(), past.size());
+    EXPECT_EQ(past, std::vector<uint8_t>(200, 0)) << "the bytes past the range end are not served";
+    ASSERT_EQ(log.EntryCount(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, OutOfBounds("MemoryStream", 970, ">", 900));
+    EXPECT_EQ(reader.End(), 770u);
+    EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
 TEST(CacherCachedReader, OneBadReadLogsEveryViolatedBound)
 {
     ovrintest::LogCapture log;

@@ -12,11 +12,11 @@ template <class TransferFunction>
 void TransferConstantString(TransferFunction& transfer, ConstantString& name, const char* fieldName,
                             uint32_t metaFlags, int32_t label)
 {
-    // A binary read takes a name lying whole in its block from there, without a copy in between.
-    if constexpr (requires(std::string_view view) { transfer.ReadStringWithinBlock(view); })
+    // A binary read takes a name lying in one piece from there, without a copy in between.
+    if constexpr (requires(std::string_view view) { transfer.ReadStringInPlace(view); })
     {
         std::string_view view;
-        if (transfer.ReadStringWithinBlock(view))
+        if (transfer.ReadStringInPlace(view))
         {
             transfer.Align();
             ConstantStringPool* pool = nullptr;

@@ -50,10 +50,10 @@ public:
     void ReadTypelessDataBytes(void* destination, uint32_t size);
     // One block copy of a run of plain values.
     void ReadDirect(void* destination, size_t size) { m_Reader.ReadBlock(destination, size); }
-    // A string field that lies whole in the reader's block (and is not in a resource image): text
-    // views its characters there and the reader moves past it, as reading it would. Else false and
-    // nothing read: the caller reads the field.
-    bool ReadStringWithinBlock(std::string_view& text);
+    // A string field whose bytes lie in one piece of memory, the reader's block or a contiguous
+    // stream (and not in a resource image): text views its characters there and the reader moves
+    // past it, as reading it would. Else false and nothing read: the caller reads the field.
+    bool ReadStringInPlace(std::string_view& text);
 
     uint32_t GetOptions() const { return m_Options; }
     bool ConvertsFileReferences() const { return (m_Options & kTransferFileReferences) != 0; }
@@ -78,28 +78,23 @@ private:
     ConstantStringPool* m_NamePool = nullptr;
 };
 
-inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElementSize)
+[[gnu::always_inline]] inline bool BinaryReadTransfer::ReadCount(uint32_t& count, size_t minimumElementSize)
 {
     int32_t stored = 0;
     m_Reader.ReadValue(stored);
-    if (m_Reader.CountFitsInCurrentBlock(stored, minimumElementSize))
+    if (m_Reader.CountFitsInBounds(stored, minimumElementSize))
     {
         count = uint32_t(stored);
         return true;
     }
     // The bounds check names the bytes the count claims and marks the reader corrupt; a negative
     // count claims more than 2 GB there.
-    count = uint32_t(stored);
-    const bool inBounds = m_Reader.CheckBounds(m_Reader.GetPosition(), size_t(count) * minimumElementSize);
-    if (!inBounds || !CountFitsInBytes(stored, m_Reader.GetBytesLeftInRange(), minimumElementSize))
-    {
-        count = 0;
-        return false;
-    }
-    return true;
+    m_Reader.CheckBounds(m_Reader.GetPosition(), size_t(uint32_t(stored)) * minimumElementSize);
+    count = 0;
+    return false;
 }
 
-inline bool BinaryReadTransfer::ReadStringWithinBlock(std::string_view& text)
+inline bool BinaryReadTransfer::ReadStringInPlace(std::string_view& text)
 {
     if (m_Reader.HasPendingResourceImage())
         return false;
@@ -108,7 +103,7 @@ inline bool BinaryReadTransfer::ReadStringWithinBlock(std::string_view& text)
     if (count == nullptr)
         return false;
     std::memcpy(&length, count, sizeof length);
-    const uint8_t* field = length >= 0 ? m_Reader.TakeWithinBlock(sizeof length + size_t(length)) : nullptr;
+    const uint8_t* field = length >= 0 ? m_Reader.TakeInOnePiece(sizeof length + size_t(length)) : nullptr;
     if (field == nullptr)
         return false;
     text = {reinterpret_cast<const char*>(field + sizeof length), size_t(length)};
@@ -140,7 +135,7 @@ inline void BinaryReadTransfer::ReadPackedStrings(PackedStrings& strings)
     for (uint32_t i = 0; i < count; ++i)
     {
         std::string_view text;
-        if (!ReadStringWithinBlock(text))
+        if (!ReadStringInPlace(text))
         {
             ReadValue(acrossBlocks);
             text = acrossBlocks;
@@ -187,10 +182,10 @@ void BinaryReadTransfer::ReadValue(T& data)
     }
     else if constexpr (SerializeString<T>)
     {
-        // A string that lies whole in the block is copied from it at once: one bounds test for the
+        // A string that lies in one piece is copied from there at once: one bounds test for the
         // length and the characters together. Else through the checks of each.
         std::string_view text;
-        if (ReadStringWithinBlock(text))
+        if (ReadStringInPlace(text))
         {
             data.assign(text);
             return;

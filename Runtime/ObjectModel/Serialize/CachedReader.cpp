@@ -46,6 +46,7 @@ void CachedReader::InitReadOutOfHeldBlock(CacheReaderBase& cacher, size_t start,
     const bool known = held != nullptr && held->m_Cacher == &cacher;
     m_BlockSize = known ? held->m_BlockSize : cacher.GetBlockSize();
     m_StreamLength = known ? held->m_StreamLength : cacher.GetLength();
+    m_Stream = known ? held->m_Stream : cacher.GetContiguousStream();
     m_RangeStart = start;
     m_RangeEnd = start + size;
     m_Corrupt = false;
@@ -71,6 +72,7 @@ bool CachedReader::BorrowBlock(HeldCacheBlock& held, CacheReaderBase& cacher, si
         held.m_Cacher = &cacher;
         held.m_BlockSize = m_BlockSize;
         held.m_StreamLength = m_StreamLength;
+        held.m_Stream = m_Stream;
         cacher.AcquireBlock(index, &held.m_Begin, &held.m_End);
         held.m_Index = int64_t(index);
         held.m_Start = index * m_BlockSize;
@@ -85,12 +87,6 @@ void CachedReader::LockBlock(size_t index)
     const uint8_t* end = nullptr;
     m_Cacher->AcquireBlock(index, &begin, &end);
     EnterBlock(index, begin, end);
-}
-
-size_t CachedReader::GetBytesLeftInRange() const
-{
-    const size_t position = GetPosition();
-    return position < m_RangeEnd ? m_RangeEnd - position : 0;
 }
 
 bool CachedReader::CheckBounds(size_t position, size_t size)
@@ -114,8 +110,12 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
 
 void CachedReader::SetPosition(size_t position)
 {
-    if (!CheckBounds(position, 0))
-        return;
+    if (CheckBounds(position, 0))
+        MoveWithinBounds(position);
+}
+
+void CachedReader::MoveWithinBounds(size_t position)
+{
     const size_t index = BlockIndexOf(position);
     if (int64_t(index) != m_BlockIndex)
     {
@@ -125,8 +125,26 @@ void CachedReader::SetPosition(size_t position)
     m_Position = m_BlockBegin + (position - index * m_BlockSize);
 }
 
+const uint8_t* CachedReader::TakeFromStream(size_t size)
+{
+    if (m_Stream == nullptr || m_Corrupt || size == 0)
+        return nullptr;
+    const size_t position = GetPosition();
+    // Sizes come from the data: added in 64 bits, as CheckBounds does.
+    const uint64_t end = uint64_t(position) + uint64_t(size);
+    if (end > m_StreamLength || end > m_RangeEnd || position < m_RangeStart)
+        return nullptr;
+    MoveWithinBounds(size_t(end));
+    return m_Stream + position;
+}
+
 void CachedReader::Read(void* destination, size_t size)
 {
+    if (const uint8_t* bytes = TakeFromStream(size))
+    {
+        std::memcpy(destination, bytes, size);
+        return;
+    }
     const size_t position = GetPosition();
     if (!CheckBounds(position, size))
     {
@@ -165,6 +183,11 @@ void CachedReader::ReadBlock(void* destination, size_t size)
     {
         std::memcpy(destination, m_Position, size);
         m_Position += size;
+        return;
+    }
+    if (const uint8_t* bytes = TakeFromStream(size))
+    {
+        std::memcpy(destination, bytes, size);
         return;
     }
     size_t position = GetPosition();
@@ -207,12 +230,6 @@ void CachedReader::Skip(size_t size)
         m_Position += size;
     else
         SetPosition(GetPosition() + size);
-}
-
-void CachedReader::Align()
-{
-    const size_t offset = size_t(m_Position - m_BlockBegin);
-    m_Position = m_BlockBegin + ((offset + 3) & ~size_t(3));
 }
 
 void CachedReader::SetPendingResourceImage(ResourceImageKind kind)

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/Serialize/ResourceImage.h"
 #include "Platform/System/CountBound.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,7 @@ private:
     const uint8_t* m_End = nullptr;
     size_t m_BlockSize = 0;
     size_t m_StreamLength = 0;
+    const uint8_t* m_Stream = nullptr; // the cacher's contiguous stream, if it is one
     int32_t m_Borrowers = 0;
 };
 
@@ -82,7 +84,11 @@ public:
         return size_t(m_BlockIndex) * m_BlockSize + size_t(m_Position - m_BlockBegin);
     }
     // Bytes from the current position to the end of the object's range (0 past it).
-    size_t GetBytesLeftInRange() const;
+    size_t GetBytesLeftInRange() const
+    {
+        const size_t position = GetPosition();
+        return position < m_RangeEnd ? m_RangeEnd - position : 0;
+    }
 
     template <class T>
     void ReadValue(T& value);
@@ -110,12 +116,23 @@ public:
             m_Position += size;
         return bytes;
     }
+    // TakeWithinBlock, or else the bytes from a contiguous stream when they lie in its bounds (they
+    // stay in place while the cacher lives); null, and nothing read, when neither holds them.
+    const uint8_t* TakeInOnePiece(size_t size)
+    {
+        const uint8_t* bytes = TakeWithinBlock(size);
+        return bytes != nullptr ? bytes : TakeFromStream(size);
+    }
     void ReadByte(uint8_t* destination);
     // A run of any size; whole blocks bypass the block cache.
     void ReadBlock(void* destination, size_t size);
     void Skip(size_t size);
-    // To the next multiple of 4 of the absolute position.
-    void Align();
+    // To the next multiple of 4 of the absolute position (blocks start at multiples of 4).
+    void Align()
+    {
+        const size_t offset = size_t(m_Position - m_BlockBegin);
+        m_Position = m_BlockBegin + ((offset + 3) & ~size_t(3));
+    }
 
     // Checks [position, position + size) against the stream and the range; logs and marks corrupt
     // when it leaves either. Answers whether the reader is still sound.
@@ -127,6 +144,17 @@ public:
     {
         return !m_Corrupt && m_Position < m_BlockEnd &&
                CountFitsInBytes(count, size_t(m_BlockEnd - m_Position), minimumElementSize);
+    }
+    // Whether they lie in the stream and the range, in this block or beyond it: CheckBounds would
+    // pass for them. Answers without logging or marking anything.
+    template <class Count>
+    [[gnu::always_inline]] bool CountFitsInBounds(Count count, size_t minimumElementSize) const
+    {
+        if (CountFitsInCurrentBlock(count, minimumElementSize))
+            return true;
+        const size_t position = GetPosition();
+        return IsWithinStreamAndRange(position) &&
+               CountFitsInBytes(count, std::min(m_StreamLength, m_RangeEnd) - position, minimumElementSize);
     }
     bool IsCorrupt() const { return m_Corrupt; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
@@ -158,6 +186,12 @@ private:
             return position >> __builtin_ctzll(m_BlockSize);
         return position / m_BlockSize;
     }
+    // Moves to a position known to lie in the stream and the range.
+    void MoveWithinBounds(size_t position);
+    // The next size bytes when the stream is one run of memory and they lie within the stream and
+    // the range, wherever the blocks end; the reader then stands after them. Else (or for none)
+    // null, and nothing read.
+    const uint8_t* TakeFromStream(size_t size);
     // InitRead when the start's block is not simply held's current block.
     void InitReadOutOfHeldBlock(CacheReaderBase& cacher, size_t start, size_t size, HeldCacheBlock* held);
     void LockBlock(size_t index);
@@ -223,6 +257,7 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     size_t m_StreamLength = 0; // the cacher's, fixed while it is attached
+    const uint8_t* m_Stream = nullptr; // the cacher's contiguous stream, if it is one
     HeldCacheBlock* m_Lender = nullptr; // the current block is borrowed from it
     bool m_Corrupt = false;
     // Set with the mark even when the chosen image is absent, so the next array still consumes it.
@@ -244,6 +279,7 @@ inline void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t
     m_Cacher = &cacher;
     m_BlockSize = held->m_BlockSize;
     m_StreamLength = held->m_StreamLength;
+    m_Stream = held->m_Stream;
     m_RangeStart = start;
     m_RangeEnd = start + size;
     m_Corrupt = false;
@@ -252,7 +288,7 @@ inline void CachedReader::InitRead(CacheReaderBase& cacher, size_t start, size_t
 }
 
 template <class T>
-inline void CachedReader::ReadValue(T& value)
+[[gnu::always_inline]] inline void CachedReader::ReadValue(T& value)
 {
     static_assert(sizeof(T) <= kLargestInlineValue, "a value larger than the in-line limit");
     // The block ends with the object's range, so every object's last values lie past the limit:

@@ -28,6 +28,9 @@ public:
     virtual size_t GetLength() const = 0;
     // The whole stream in memory; logs and answers null where there is none.
     virtual const uint8_t* GetAddressOfMemory() const;
+    // The whole stream as one run of memory, block i at i × the block size, in place while the
+    // cacher lives: a reader may then copy a run across blocks at once. Null where blocks lie apart.
+    virtual const uint8_t* GetContiguousStream() const { return nullptr; }
 };
 
 // Copies [position, position + size) block by block through any reader cacher. Bytes that no block
@@ -125,6 +128,7 @@ public:
     std::string GetSourceName() const override { return "MemoryStream"; }
     size_t GetLength() const override { return m_Size; }
     const uint8_t* GetAddressOfMemory() const override { return m_Data; }
+    const uint8_t* GetContiguousStream() const override { return m_Data; }
 
     int32_t GetLockCount() const { return m_LockCount; }
 
