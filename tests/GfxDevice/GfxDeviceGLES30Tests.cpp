@@ -111,6 +111,17 @@ TEST_F(GfxDeviceGLES30Test, API3CreatesTheDeviceWithLlvmpipesCapabilities)
     EXPECT_EQ(CurrentGfxDevice(), nullptr);
 }
 
+// OpenGL ES reports no video memory: the device assumes an amount, so that budgets drawn from it
+// (the shadow maps') are not 0 and do not shrink every map to a few texels.
+TEST_F(GfxDeviceGLES30Test, TheDeviceAssumesAVideoMemory)
+{
+    GetGraphicsCaps().videoMemoryMB = 0.0f;
+    ASSERT_TRUE(CreateGfxDeviceForPlayer(3));
+    EXPECT_EQ(GetGraphicsCaps().videoMemoryMB, kGLESAssumedVideoMemoryMB);
+    EXPECT_GT(kGLESAssumedVideoMemoryMB, 0.0f);
+    DestroyGfxDevice();
+}
+
 TEST_F(GfxDeviceGLES30Test, NoDeviceWhenThePlatformCannotSetUpItsSurface)
 {
     s_SurfaceReady = false;

@@ -492,12 +492,7 @@ TEST(PlayerExecutable, TheSampleLevelsHeadlessScreenshotIsItsRawGLFrame)
 // full shadow (strength 1 takes the sun's whole contribution) within 2, but for the few on a
 // shadow's edge (and, soft, its blur); the floor under the cube and the sphere is shadowed, the
 // objects' lit faces and the floor before them are not.
-// Disabled until it passes: with this sun (from behind the camera) the shadows hide behind their
-// casters; turned to light the objects from the front they fall where the casters put them, but
-// take only about 60% of the sun's light where they should take all of it. A collector pass that
-// writes 0 everywhere makes this test's shadowed pixels match the unlit frame, so the fraction
-// comes from the collector's lookup of the map, not from the base pass.
-TEST(PlayerExecutable, DISABLED_TheSampleLevelsSunShadowsTheFloorUnderTheCubeAndTheSphere)
+TEST(PlayerExecutable, TheSampleLevelsSunShadowsTheFloorUnderTheCubeAndTheSphere)
 {
     const std::vector<uint8_t> lit = RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight);
     const std::vector<uint8_t> dark = RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, false);
@@ -507,7 +502,8 @@ TEST(PlayerExecutable, DISABLED_TheSampleLevelsSunShadowsTheFloorUnderTheCubeAnd
         int sunShadows;
         int mostOnEdges; // pixels matching neither frame, of 160 x 120
     };
-    const ShadowCase cases[] = {{"hard.png", 1, 120}, {"soft.png", 2, 900}};
+    // Hard: the filtered rim of both shadows, about one pixel wide.
+    const ShadowCase cases[] = {{"hard.png", 1, 200}, {"soft.png", 2, 900}};
     for (const ShadowCase& shadowCase : cases)
     {
         SCOPED_TRACE(shadowCase.name);

@@ -41,9 +41,8 @@ struct SampleDataOptions
     // sample's ray probe (class "RayProbe" of "SampleGame.dll"), which logs what a touch ray hits.
     bool rayProbe = false;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
-    // two cascades. None by default until the shadowed frame is right (the disabled shadow test in
-    // tests/Shell shows how it is not).
-    int sunShadows = 0;
+    // two cascades. Hard by default.
+    int sunShadows = 1;
     int networkGatePort = 0;
 };
 

@@ -10,9 +10,10 @@ inline constexpr float kSampleBackground[4] = {49.0f / 255.0f, 77.0f / 255.0f, 1
 // The render settings: ambient light and linear fog.
 inline constexpr float kSampleAmbient[4] = {0.22f, 0.22f, 0.28f, 1.0f};
 inline constexpr float kSampleFogStart = 2.0f, kSampleFogEnd = 14.0f;
-// The directional light, turned 50 degrees down and 30 to the left (a quaternion x, y, z, w,
-// normalised where it is used).
-inline constexpr float kSampleSunRotation[4] = {0.4082f, -0.2346f, 0.1094f, 0.8754f};
+// The directional light, turned 35 degrees down and 60 to the left (a quaternion x, y, z, w,
+// normalised where it is used): it lights the objects' fronts from the right and casts their
+// shadows onto the floor the camera sees, beside them.
+inline constexpr float kSampleSunRotation[4] = {0.2604f, -0.4769f, 0.1504f, 0.8260f};
 inline constexpr float kSampleSunColor[4] = {1.0f, 0.95f, 0.85f, 1.0f};
 inline constexpr float kSampleSunIntensity = 0.3f;
 // The point light, not important: a vertex light of the base pass.

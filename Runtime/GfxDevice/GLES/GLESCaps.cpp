@@ -101,6 +101,9 @@ void InitGLESCapsCommon(GraphicsCaps& caps, const GLESExtensionFunctions& functi
     if (caps.glesHasMultisampling)
         glGetIntegerv(caps.glesMaxSamplesQuery, &caps.glesMaxSamples);
     DetectGLESFamily(caps.rendererString, caps);
+    // OpenGL ES cannot tell the video memory, and budgets taken from it (the shadow maps') halve a
+    // texture of a budget of 0 down to a few texels: the typical memory of a device of its class.
+    caps.videoMemoryMB = kGLESAssumedVideoMemoryMB;
     caps.clearSurfacesOnActivate = true;
     caps.glesHasDebugMarkers = QueryGLExtension("GL_EXT_debug_marker") && functions.pushGroupMarker != nullptr &&
                                functions.popGroupMarker != nullptr;

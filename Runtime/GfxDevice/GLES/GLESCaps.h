@@ -60,6 +60,8 @@ float VideoMemoryMBFromPhysical(int physicalMB);
 // The GPU family flags from the renderer text.
 void DetectGLESFamily(const std::string& rendererString, GraphicsCaps& caps);
 
+// The video memory the devices assume, as the API reports none.
+inline constexpr float kGLESAssumedVideoMemoryMB = 256.0f;
 // Fills the OpenGL ES section from the current context; prints the driver strings and extensions.
 void InitGLESCapsCommon(GraphicsCaps& caps, const GLESExtensionFunctions& functions);
 
