@@ -85,8 +85,9 @@ TEST(InputScriptConcurrency, TheSampleTapStepsOnTheMainThreadWhileTheNetworkClie
     TemporaryFolder folder;
 #if defined(__SANITIZE_THREAD__)
     // TSan holds back the signals with which the collector stops the world (a collection then
-    // aborts): under it the player runs with collection off.
-    const GameScriptRun run = RunGameScript(folder, "sample-tap.txt", "GC_DONT_GC=1");
+    // aborts): under it the player runs with collection off. The software renderer draws on the
+    // calling thread: its own worker threads are not instrumented, so TSan cannot see their locks.
+    const GameScriptRun run = RunGameScript(folder, "sample-tap.txt", "GC_DONT_GC=1 LP_NUM_THREADS=0");
 #else
     const GameScriptRun run = RunGameScript(folder, "sample-tap.txt");
 #endif
