@@ -61,7 +61,8 @@ void Cubemap::UploadTexture(bool forceReallocation)
 
 void Cubemap::RebuildMipMap()
 {
-    if (m_TexData == nullptr || !m_MipMap)
+    // A cube stored with no bytes keeps its sides but no pixels: nothing to rebuild.
+    if (!HasImagePixels(0) || !m_MipMap)
         return;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
@@ -74,7 +75,7 @@ void Cubemap::RebuildMipMap()
         return;
     }
     for (int face = 0; face < kCubeFaceCount; ++face)
-        DownsampleMipChainInPlace(GetRawImageData(face), m_Width, m_Width, 1, m_TextureFormat);
+        DownsampleMipChainInPlace(GetRawImageData(face), m_Width, m_Height, 1, m_TextureFormat);
 }
 
 const char* Cubemap::FindStoredInconsistency(uint64_t byteCount) const

@@ -139,6 +139,18 @@ TEST_F(CubeVolumeTest, StoredCubeMapsReadBackAndAnyOtherShapeKeepsNoData)
         read->RebuildMipMap();
     }
     EXPECT_TRUE(device.cubeUploads.empty());
+
+    // A cube stored without its bytes but with a side and mips reads as sides with no pixels:
+    // rebuilding its mips touches nothing.
+    Cubemap* emptied = Make<Cubemap>();
+    ASSERT_TRUE(emptied->InitTexture(8, 8, kTexFormatRGBA32, kTextureInitMipMaps, 6, 0));
+    emptied->SetIsReadable(false);
+    emptied->UploadTexture(false);
+    std::vector<uint8_t> sidesOnly;
+    WriteObjectToBuffer(*emptied, sidesOnly, 0);
+    ReadObjectFromBuffer(*read, Damaged(sidesOnly, *emptied, 4, 0), 0);
+    EXPECT_EQ(read->GetImageCount(), 6);
+    read->RebuildMipMap();
 }
 
 TEST_F(CubeVolumeTest, VolumesInitialiseOnlyWhatTheyCanHold)
