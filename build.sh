@@ -301,6 +301,15 @@ test)
     fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 6))}
     run_fuzz build/asan
     echo "tests: $passed passed, $failed failed"
+    # The failed tests' own output again, last, where a log cut to its tail still shows it.
+    for dir in build/asan build/tsan build/plain; do
+        [[ -f "$dir/ctest.log" ]] && grep -q 'tests FAILED' "$dir/ctest.log" || continue
+        echo "== failed in $dir:"
+        awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*(\*\*\*|Failed|Exception|Timeout)/ { show = 1; n = 0 }
+             /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* Passed/ || /^ +Start +[0-9]+:/ { show = 0 }
+             show && n++ < 80' "$dir/ctest.log"
+        sed -n '/tests FAILED/,$p' "$dir/ctest.log"
+    done
     [[ ${#failures[@]} -eq 0 ]] || { echo "failing builds: ${failures[*]}" >&2; exit 1; }
     ;;
 fuzz)
