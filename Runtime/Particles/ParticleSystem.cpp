@@ -627,6 +627,9 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, float h, bool proc
         m_State.accumulatedDt = r > 0.0f ? 0.0f : -r;
         m_State.delayRemaining = std::max(0.0f, r);
     }
+    // An endless delay met by an endless time leaves no number: that time is dropped.
+    if (std::isnan(m_State.accumulatedDt))
+        m_State.accumulatedDt = 0.0f;
     if (m_State.accumulatedDt < h)
         return;
     // A file's huge speed would ask for more steps than any frame can take (and overflow the count): the time

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -287,6 +288,14 @@ TEST_F(ParticleSystemTest, AHugeSpeedFromAFileRunsABoundedNumberOfSteps)
     system.Play(true);
     system.Update(system.GetParticles(), 0.016f, false, false, 0);
     EXPECT_LT(system.GetState().accumulatedDt, ParticleSystem::kMaxSubStep);
+    EXPECT_LE(system.GetState().t, system.GetReadOnlyState().lengthInSec);
+
+    // An endless start delay met by an endless frame of fixed steps: the time is dropped, nothing steps.
+    system.Stop();
+    system.GetReadOnlyState().startDelay = std::numeric_limits<float>::infinity();
+    system.Play(true);
+    system.Update(system.GetParticles(), std::numeric_limits<float>::infinity(), true, false, 0);
+    EXPECT_EQ(0.0f, system.GetState().accumulatedDt);
     EXPECT_LE(system.GetState().t, system.GetReadOnlyState().lengthInSec);
 }
 
