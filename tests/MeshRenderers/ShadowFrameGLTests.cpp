@@ -1,0 +1,351 @@
+// Shadows of lights drawn in "Diffuse"'s additive pass on the OpenGL ES 3.0 device: a wall facing
+// the camera behind a box, lit by a spot or a point light that casts hard shadows. Each wall pixel
+// is classified by the test's own geometry (the segment from the light to the wall point against
+// the box, grown and shrunk by a margin for the map's texels and the filtered rim): sure-lit pixels
+// read as the frame drawn with the light's shadows off, sure-shadowed ones as the frame without the
+// light, each within 2 of 255.
+
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/BuiltinTextures.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/SceneTestSupport.h"
+#include "tools/ContentWriter/ContentShaders.h"
+
+#include <GLES3/gl3.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+constexpr int kShadowFrameSize = 96;
+constexpr float kWallDepth = 6.0f, kWallHalfSize = 5.0f;
+const glm::vec3 kBoxCentre(0.9f, 0.55f, 3.1f);
+constexpr float kBoxHalfSize = 0.45f;
+const glm::vec3 kLightPosition(2.4f, 1.5f, 0.4f);
+constexpr float kLightRange = 20.0f, kSpotAngle = 70.0f, kLightIntensity = 2.0f;
+const float kWallColor[4] = {0.8f, 0.75f, 0.7f, 1.0f};
+const float kAmbient[4] = {0.2f, 0.2f, 0.25f, 1.0f};
+
+// A mesh of quads, each given by its corners counter-clockwise about its outward normal.
+Mesh* QuadsMesh(const std::vector<std::array<glm::vec3, 4>>& quads)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint32_t> indices;
+    for (const std::array<glm::vec3, 4>& quad : quads)
+    {
+        const glm::vec3 normal = glm::normalize(glm::cross(quad[1] - quad[0], quad[2] - quad[0]));
+        const uint32_t base = uint32_t(positions.size());
+        for (const glm::vec3& corner : quad)
+        {
+            positions.emplace_back(corner.x, corner.y, corner.z);
+            normals.emplace_back(normal.x, normal.y, normal.z);
+        }
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + i);
+    }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+    return mesh;
+}
+
+// A box of that half size about its centre, its faces outward.
+Mesh* BoxMesh(float half)
+{
+    std::vector<std::array<glm::vec3, 4>> quads;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {-1.0f, 1.0f})
+        {
+            glm::vec3 n(0.0f), u(0.0f), v(0.0f);
+            n[axis] = sign;
+            u[(axis + 1) % 3] = 1.0f;
+            v[(axis + 2) % 3] = 1.0f;
+            if (sign < 0.0f)
+                std::swap(u, v);
+            // u x v = n: counter-clockwise about the outward normal.
+            quads.push_back({(n - u - v) * half, (n + u - v) * half, (n + u + v) * half, (n - u + v) * half});
+        }
+    return QuadsMesh(quads);
+}
+
+// The wall facing the camera (its normal -z), centred on the view axis.
+Mesh* WallMesh()
+{
+    const float h = kWallHalfSize;
+    return QuadsMesh({{glm::vec3(-h, -h, 0), glm::vec3(-h, h, 0), glm::vec3(h, h, 0), glm::vec3(h, -h, 0)}});
+}
+
+// Whether the segment from a to b passes through the box about centre of that half size.
+bool SegmentHitsBox(const glm::vec3& a, const glm::vec3& b, const glm::vec3& centre, float half)
+{
+    float enter = 0.0f, leave = 1.0f;
+    const glm::vec3 d = b - a;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float low = centre[axis] - half - a[axis], high = centre[axis] + half - a[axis];
+        if (std::fabs(d[axis]) < 1e-9f)
+        {
+            if (low > 0.0f || high < 0.0f)
+                return false;
+            continue;
+        }
+        float t0 = low / d[axis], t1 = high / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+enum class WallPixel
+{
+    kUnsure,
+    kLit,
+    kShadowed,
+};
+
+// The wall point a pixel (counted from the bottom left) shows through the camera at the origin
+// looking along +z (vertical field of view 60 degrees), and whether the light reaches it: sure when
+// the box grown by the margin misses the segment to the light, or the box shrunk by it hits it.
+// Pixels that show the box (grown) are unsure.
+WallPixel ClassifyWallPixel(int x, int y, float margin)
+{
+    const float t = std::tan(glm::radians(30.0f));
+    const glm::vec3 ray((2.0f * (x + 0.5f) / kShadowFrameSize - 1.0f) * t,
+                        (2.0f * (y + 0.5f) / kShadowFrameSize - 1.0f) * t, 1.0f);
+    const glm::vec3 wall = ray * kWallDepth;
+    if (SegmentHitsBox(glm::vec3(0.0f), wall, kBoxCentre, kBoxHalfSize + margin))
+        return WallPixel::kUnsure;
+    if (!SegmentHitsBox(kLightPosition, wall, kBoxCentre, kBoxHalfSize + margin))
+        return WallPixel::kLit;
+    if (SegmentHitsBox(kLightPosition, wall, kBoxCentre, kBoxHalfSize - margin))
+        return WallPixel::kShadowed;
+    return WallPixel::kUnsure;
+}
+
+// The turn that takes +z (a light's forward) to a direction.
+glm::quat TurnTowards(const glm::vec3& direction)
+{
+    const glm::vec3 from(0, 0, 1), to = glm::normalize(direction);
+    const glm::vec3 axis = glm::cross(from, to);
+    return glm::normalize(glm::quat(1.0f + glm::dot(from, to), axis.x, axis.y, axis.z));
+}
+
+// How the frame's light is drawn.
+enum class LightState
+{
+    kAbsent,
+    kUnshadowed,
+    kShadowed,
+};
+
+int HardShadowsQuality()
+{
+    return 1;
+}
+
+class ShadowFrameGL : public GLES30SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Frame = {kShadowFrameSize, kShadowFrameSize};
+        StartEngineForTests();
+        GLES30SceneTest::SetUp();
+        Fragmora::InitializeGlobals();
+        m_Build = CreateObjectFromCode<BuildSettings>();
+        SetGameManagerSlot(kBuildSettingsSlot, m_Build);
+        RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kShadowFrameSize), float(kShadowFrameSize)));
+        GetRenderingHooks().qualityShadows = &HardShadowsQuality;
+        SetCurrentGfxDevice(m_Device);
+        CreateBuiltinTextures();
+        AssignBuiltinTexturesToDevice();
+        const char* text = FindContentShaderText("Diffuse.shader");
+        ASSERT_NE(text, nullptr);
+        m_Diffuse = CreateObjectFromCode<Shader>();
+        ASSERT_TRUE(m_Diffuse->SetScript(text));
+    }
+    void TearDown() override
+    {
+        // The shadow maps' pooled textures, before the device goes.
+        RenderBufferManager::Get().Cleanup();
+        Object::DeleteObject(m_Diffuse);
+        DestroyBuiltinTextures();
+        GetRenderingHooks().qualityShadows = nullptr;
+        SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+        Object::DeleteObject(m_Build);
+        GLES30SceneTest::TearDown();
+    }
+
+    // The wall and the box in "Diffuse" under the ambient light and (unless absent) the light of
+    // that type at kLightPosition aimed at the wall behind the box.
+    std::vector<uint8_t> DrawFrame(int lightType, LightState state)
+    {
+        m_Device->InvalidateState();
+        std::vector<Object*> owned;
+        std::vector<uint8_t> frame;
+        {
+            TestScene scene;
+            RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+            owned.push_back(settings);
+            settings->Reset();
+            settings->m_Fog = false;
+            settings->m_AmbientLight = ColorRGBAf(kAmbient[0], kAmbient[1], kAmbient[2], kAmbient[3]);
+            SetGameManagerSlot(kRenderSettingsSlot, settings);
+            settings->ApplyFog();
+            Material* material = Material::CreateMaterialForShader(m_Diffuse, 0);
+            owned.push_back(material);
+            material->SetColor(Fragmora::PropertyID("_Color"),
+                               ColorRGBAf(kWallColor[0], kWallColor[1], kWallColor[2], kWallColor[3]));
+
+            Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
+            camera.SetClearFlags(kCameraClearSolidColor);
+            camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+            camera.SetRenderingPathSetting(kRenderPathForward);
+
+            if (state != LightState::kAbsent)
+            {
+                GameObject& object = scene.MakeActive("Light");
+                const glm::quat turn = TurnTowards(glm::vec3(-0.4f, -0.2f, kWallDepth) - kLightPosition);
+                object.FindTransform()->SetLocalPosition(
+                    Vector3f(kLightPosition.x, kLightPosition.y, kLightPosition.z));
+                object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+                Light& light = scene.AddComponent<Light>(object);
+                light.SetType(lightType);
+                light.m_Color = ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f);
+                light.SetIntensity(kLightIntensity);
+                light.SetRange(kLightRange);
+                light.SetSpotAngle(kSpotAngle);
+                light.SetRenderMode(kLightRenderImportant);
+                light.SetCullingMask(~0u);
+                light.m_Shadows.m_Type = state == LightState::kShadowed ? 1 : 0;
+                light.m_Shadows.m_Resolution = 3; // the full size
+                light.RefreshDerivedState();
+                light.RefreshTransformCache();
+            }
+            const auto addObject = [&](Mesh* mesh, const glm::vec3& position, bool casts)
+            {
+                owned.push_back(mesh);
+                GameObject& gameObject = scene.MakeActive("Object");
+                gameObject.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+                scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+                MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+                renderer.SetMaterialCount(1);
+                renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+                renderer.SetCastShadows(casts);
+            };
+            addObject(WallMesh(), glm::vec3(0.0f, 0.0f, kWallDepth), false);
+            addObject(BoxMesh(kBoxHalfSize), kBoxCentre, true);
+            UpdateAllRenderers();
+            RenderManagerInstance().RenderCameras();
+            m_Device->FinishRendering();
+            frame = ReadFrame(m_Frame);
+        }
+        SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+        for (Object* object : owned)
+            Object::DeleteObject(object);
+        return frame;
+    }
+
+    BuildSettings* m_Build = nullptr;
+    Shader* m_Diffuse = nullptr;
+};
+
+// A pixel of a frame of the test's size, counted from the bottom left.
+Pixel PixelOf(const std::vector<uint8_t>& frame, int x, int y)
+{
+    const uint8_t* p = &frame[(size_t(y) * kShadowFrameSize + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+int LargestChannelDifference(const Pixel& a, const Pixel& b)
+{
+    int largest = 0;
+    for (int c = 0; c < 3; ++c)
+        largest = std::max(largest, std::abs(a[size_t(c)] - b[size_t(c)]));
+    return largest;
+}
+
+TEST_F(ShadowFrameGL, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+{
+    const struct
+    {
+        const char* name;
+        int lightType;
+        float margin; // world units at the box: the map's texels there and the filtered rim
+    } cases[] = {{"spot light (projected depth map)", kLightSpot, 0.06f},
+                 {"point light (distance cube)", kLightPoint, 0.1f}};
+    TemporaryFolder folder;
+    for (const auto& shadowCase : cases)
+    {
+        SCOPED_TRACE(shadowCase.name);
+        const std::vector<uint8_t> shadowed = DrawFrame(shadowCase.lightType, LightState::kShadowed);
+        const std::vector<uint8_t> lit = DrawFrame(shadowCase.lightType, LightState::kUnshadowed);
+        const std::vector<uint8_t> dark = DrawFrame(shadowCase.lightType, LightState::kAbsent);
+        WriteScenePNG(folder.File(std::string("shadowed-") + std::to_string(shadowCase.lightType) + ".png"),
+                      shadowed, kShadowFrameSize, kShadowFrameSize);
+        int sureLit = 0, sureShadowed = 0, wrongLit = 0, wrongShadowed = 0;
+        for (int y = 0; y < kShadowFrameSize; ++y)
+            for (int x = 0; x < kShadowFrameSize; ++x)
+            {
+                const Pixel drawn = PixelOf(shadowed, x, y);
+                switch (ClassifyWallPixel(x, y, shadowCase.margin))
+                {
+                case WallPixel::kLit:
+                    ++sureLit;
+                    if (LargestChannelDifference(drawn, PixelOf(lit, x, y)) > 2)
+                        ADD_FAILURE() << "lit pixel " << x << ", " << y << " has red " << drawn[0] << ", lit "
+                                      << PixelOf(lit, x, y)[0],
+                            ++wrongLit;
+                    break;
+                case WallPixel::kShadowed:
+                    // Only where the light adds something.
+                    if (LargestChannelDifference(PixelOf(lit, x, y), PixelOf(dark, x, y)) <= 4)
+                        break;
+                    ++sureShadowed;
+                    if (LargestChannelDifference(drawn, PixelOf(dark, x, y)) > 2)
+                        ADD_FAILURE() << "shadowed pixel " << x << ", " << y << " has red " << drawn[0]
+                                      << ", unlit " << PixelOf(dark, x, y)[0],
+                            ++wrongShadowed;
+                    break;
+                case WallPixel::kUnsure:
+                    break;
+                }
+                if (wrongLit + wrongShadowed > 10)
+                    break;
+            }
+        EXPECT_EQ(wrongLit, 0);
+        EXPECT_EQ(wrongShadowed, 0);
+        EXPECT_GT(sureShadowed, 300);
+        EXPECT_GT(sureLit, kShadowFrameSize * kShadowFrameSize / 2);
+    }
+}
+}
+}
