@@ -24,6 +24,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/QuadMeshes.h"
+#include "tests/Support/RayShapes.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
 
@@ -49,79 +51,20 @@ constexpr float kLightRange = 20.0f, kSpotAngle = 70.0f, kLightIntensity = 2.0f;
 const float kWallColor[4] = {0.8f, 0.75f, 0.7f, 1.0f};
 const float kAmbient[4] = {0.2f, 0.2f, 0.25f, 1.0f};
 
-// A mesh of quads, each given by its corners counter-clockwise about its outward normal.
-Mesh* QuadsMesh(const std::vector<std::array<glm::vec3, 4>>& quads)
-{
-    std::vector<Vector3f> positions, normals;
-    std::vector<uint32_t> indices;
-    for (const std::array<glm::vec3, 4>& quad : quads)
-    {
-        const glm::vec3 normal = glm::normalize(glm::cross(quad[1] - quad[0], quad[2] - quad[0]));
-        const uint32_t base = uint32_t(positions.size());
-        for (const glm::vec3& corner : quad)
-        {
-            positions.emplace_back(corner.x, corner.y, corner.z);
-            normals.emplace_back(normal.x, normal.y, normal.z);
-        }
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-            indices.push_back(base + i);
-    }
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-    EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
-    return mesh;
-}
-
-// A box of that half size about its centre, its faces outward.
-Mesh* BoxMesh(float half)
-{
-    std::vector<std::array<glm::vec3, 4>> quads;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float sign : {-1.0f, 1.0f})
-        {
-            glm::vec3 n(0.0f), u(0.0f), v(0.0f);
-            n[axis] = sign;
-            u[(axis + 1) % 3] = 1.0f;
-            v[(axis + 2) % 3] = 1.0f;
-            if (sign < 0.0f)
-                std::swap(u, v);
-            // u x v = n: counter-clockwise about the outward normal.
-            quads.push_back({(n - u - v) * half, (n + u - v) * half, (n + u + v) * half, (n - u + v) * half});
-        }
-    return QuadsMesh(quads);
-}
-
 // The wall facing the camera (its normal -z), centred on the view axis.
 Mesh* WallMesh()
 {
     const float h = kWallHalfSize;
-    return QuadsMesh({{glm::vec3(-h, -h, 0), glm::vec3(-h, h, 0), glm::vec3(h, h, 0), glm::vec3(h, -h, 0)}});
+    QuadGeometry wall;
+    wall.AddQuad({Vector3f(-h, -h, 0), Vector3f(-h, h, 0), Vector3f(h, h, 0), Vector3f(h, -h, 0)});
+    return MakeQuadMesh(wall);
 }
 
 // Whether the segment from a to b passes through the box about centre of that half size.
 bool SegmentHitsBox(const glm::vec3& a, const glm::vec3& b, const glm::vec3& centre, float half)
 {
-    float enter = 0.0f, leave = 1.0f;
-    const glm::vec3 d = b - a;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float low = centre[axis] - half - a[axis], high = centre[axis] + half - a[axis];
-        if (std::fabs(d[axis]) < 1e-9f)
-        {
-            if (low > 0.0f || high < 0.0f)
-                return false;
-            continue;
-        }
-        float t0 = low / d[axis], t1 = high / d[axis];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave)
-            return false;
-    }
-    return true;
+    float enter = 0.0f, leave = 0.0f;
+    return RayThroughBox(a, b - a, centre, half, enter, leave) && enter < 1.0f;
 }
 
 enum class WallPixel
@@ -262,7 +205,7 @@ protected:
                 renderer.SetCastShadows(casts);
             };
             addObject(WallMesh(), glm::vec3(0.0f, 0.0f, kWallDepth), false);
-            addObject(BoxMesh(kBoxHalfSize), kBoxCentre, true);
+            addObject(MakeQuadMesh(BoxGeometry(kBoxHalfSize)), kBoxCentre, true);
             UpdateAllRenderers();
             RenderManagerInstance().RenderCameras();
             m_Device->FinishRendering();

@@ -4,6 +4,7 @@
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shell/ShellTestSupport.h"
 #include "tests/Support/RawDiffuseReference.h"
+#include "tests/Support/RayShapes.h"
 #include "tests/Support/TestSupport.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
@@ -554,44 +555,6 @@ struct SampleGeometry
               sphere = glm::make_vec3(kSampleShapes[1].position);
     float floorY = kSampleShapes[2].position[1];
 };
-
-// The distances along the ray (a unit direction from origin, forward only) where it enters and
-// leaves the box about centre of that half size, or the sphere of that radius; false when it misses.
-bool RayThroughBox(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& centre, float half,
-                   float& enter, float& leave)
-{
-    enter = 0.0f;
-    leave = 1e9f;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float low = centre[axis] - half - origin[axis], high = centre[axis] + half - origin[axis];
-        if (std::fabs(direction[axis]) < 1e-9f)
-        {
-            if (low > 0.0f || high < 0.0f)
-                return false;
-            continue;
-        }
-        float t0 = low / direction[axis], t1 = high / direction[axis];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-    }
-    return enter < leave;
-}
-
-bool RayThroughSphere(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& centre,
-                      float radius, float& enter, float& leave)
-{
-    const glm::vec3 toOrigin = origin - centre;
-    const float b = glm::dot(toOrigin, direction), c = glm::dot(toOrigin, toOrigin) - radius * radius;
-    const float d = b * b - c;
-    if (d <= 0.0f)
-        return false;
-    enter = std::max(0.0f, -b - std::sqrt(d));
-    leave = -b + std::sqrt(d);
-    return enter < leave;
-}
 
 enum class SunlitPixel
 {
