@@ -22,7 +22,9 @@
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/QuadMeshes.h"
 #include "tests/Support/RayShapes.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace ovrintest
@@ -114,28 +117,26 @@ int HardShadowsQuality()
     return 1;
 }
 
-class ShadowFrameGL : public GLES30SceneTest
+// What the frames of either device need: the render manager's window of the frame's size, build
+// settings, hard shadows in the quality, the built-in textures and "Diffuse"; put back at the end.
+class ShadowFrameSetup
 {
-protected:
-    void SetUp() override
+public:
+    explicit ShadowFrameSetup(GfxDevice& device)
     {
-        m_Frame = {kShadowFrameSize, kShadowFrameSize};
-        StartEngineForTests();
-        GLES30SceneTest::SetUp();
         Fragmora::InitializeGlobals();
         m_Build = CreateObjectFromCode<BuildSettings>();
         SetGameManagerSlot(kBuildSettingsSlot, m_Build);
         RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kShadowFrameSize), float(kShadowFrameSize)));
         GetRenderingHooks().qualityShadows = &HardShadowsQuality;
-        SetCurrentGfxDevice(m_Device);
+        SetCurrentGfxDevice(&device);
         CreateBuiltinTextures();
         AssignBuiltinTexturesToDevice();
-        const char* text = FindContentShaderText("Diffuse.shader");
-        ASSERT_NE(text, nullptr);
         m_Diffuse = CreateObjectFromCode<Shader>();
-        ASSERT_TRUE(m_Diffuse->SetScript(text));
+        const char* text = FindContentShaderText("Diffuse.shader");
+        EXPECT_TRUE(text != nullptr && m_Diffuse->SetScript(text));
     }
-    void TearDown() override
+    ~ShadowFrameSetup()
     {
         // The shadow maps' pooled textures, before the device goes.
         RenderBufferManager::Get().Cleanup();
@@ -144,81 +145,98 @@ protected:
         GetRenderingHooks().qualityShadows = nullptr;
         SetGameManagerSlot(kBuildSettingsSlot, nullptr);
         Object::DeleteObject(m_Build);
-        GLES30SceneTest::TearDown();
     }
+    ShadowFrameSetup(const ShadowFrameSetup&) = delete;
+    ShadowFrameSetup& operator=(const ShadowFrameSetup&) = delete;
 
-    // The wall and the box in "Diffuse" under the ambient light and (unless absent) the light of
-    // that type at kLightPosition aimed at the wall behind the box.
-    std::vector<uint8_t> DrawFrame(int lightType, LightState state)
-    {
-        m_Device->InvalidateState();
-        std::vector<Object*> owned;
-        std::vector<uint8_t> frame;
-        {
-            TestScene scene;
-            RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
-            owned.push_back(settings);
-            settings->Reset();
-            settings->m_Fog = false;
-            settings->m_AmbientLight = ColorRGBAf(kAmbient[0], kAmbient[1], kAmbient[2], kAmbient[3]);
-            SetGameManagerSlot(kRenderSettingsSlot, settings);
-            settings->ApplyFog();
-            Material* material = Material::CreateMaterialForShader(m_Diffuse, 0);
-            owned.push_back(material);
-            material->SetColor(Fragmora::PropertyID("_Color"),
-                               ColorRGBAf(kWallColor[0], kWallColor[1], kWallColor[2], kWallColor[3]));
+    Shader& Diffuse() const { return *m_Diffuse; }
 
-            Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
-            camera.SetClearFlags(kCameraClearSolidColor);
-            camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            camera.SetRenderingPathSetting(kRenderPathForward);
-
-            if (state != LightState::kAbsent)
-            {
-                GameObject& object = scene.MakeActive("Light");
-                const glm::quat turn = TurnTowards(glm::vec3(-0.4f, -0.2f, kWallDepth) - kLightPosition);
-                object.FindTransform()->SetLocalPosition(
-                    Vector3f(kLightPosition.x, kLightPosition.y, kLightPosition.z));
-                object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
-                Light& light = scene.AddComponent<Light>(object);
-                light.SetType(lightType);
-                light.m_Color = ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f);
-                light.SetIntensity(kLightIntensity);
-                light.SetRange(kLightRange);
-                light.SetSpotAngle(kSpotAngle);
-                light.SetRenderMode(kLightRenderImportant);
-                light.SetCullingMask(~0u);
-                light.m_Shadows.m_Type = state == LightState::kShadowed ? 1 : 0;
-                light.m_Shadows.m_Resolution = 3; // the full size
-                light.RefreshDerivedState();
-                light.RefreshTransformCache();
-            }
-            const auto addObject = [&](Mesh* mesh, const glm::vec3& position, bool casts)
-            {
-                owned.push_back(mesh);
-                GameObject& gameObject = scene.MakeActive("Object");
-                gameObject.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
-                scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
-                MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
-                renderer.SetMaterialCount(1);
-                renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-                renderer.SetCastShadows(casts);
-            };
-            addObject(WallMesh(), glm::vec3(0.0f, 0.0f, kWallDepth), false);
-            addObject(MakeQuadMesh(BoxGeometry(kBoxHalfSize)), kBoxCentre, true);
-            UpdateAllRenderers();
-            RenderManagerInstance().RenderCameras();
-            m_Device->FinishRendering();
-            frame = ReadFrame(m_Frame);
-        }
-        SetGameManagerSlot(kRenderSettingsSlot, nullptr);
-        for (Object* object : owned)
-            Object::DeleteObject(object);
-        return frame;
-    }
-
+private:
     BuildSettings* m_Build = nullptr;
     Shader* m_Diffuse = nullptr;
+};
+
+// The wall and the box in "Diffuse" under the ambient light and (unless absent) the light of
+// that type at kLightPosition aimed at the wall behind the box.
+std::vector<uint8_t> DrawShadowFrame(GfxDevice& device, Shader& diffuse, int lightType, LightState state,
+                                     const std::function<std::vector<uint8_t>()>& read)
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+        owned.push_back(settings);
+        settings->Reset();
+        settings->m_Fog = false;
+        settings->m_AmbientLight = ColorRGBAf(kAmbient[0], kAmbient[1], kAmbient[2], kAmbient[3]);
+        SetGameManagerSlot(kRenderSettingsSlot, settings);
+        settings->ApplyFog();
+        Material* material = Material::CreateMaterialForShader(&diffuse, 0);
+        owned.push_back(material);
+        material->SetColor(Fragmora::PropertyID("_Color"),
+                           ColorRGBAf(kWallColor[0], kWallColor[1], kWallColor[2], kWallColor[3]));
+
+        Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetRenderingPathSetting(kRenderPathForward);
+
+        if (state != LightState::kAbsent)
+        {
+            GameObject& object = scene.MakeActive("Light");
+            const glm::quat turn = TurnTowards(glm::vec3(-0.4f, -0.2f, kWallDepth) - kLightPosition);
+            object.FindTransform()->SetLocalPosition(
+                Vector3f(kLightPosition.x, kLightPosition.y, kLightPosition.z));
+            object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+            Light& light = scene.AddComponent<Light>(object);
+            light.SetType(lightType);
+            light.m_Color = ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f);
+            light.SetIntensity(kLightIntensity);
+            light.SetRange(kLightRange);
+            light.SetSpotAngle(kSpotAngle);
+            light.SetRenderMode(kLightRenderImportant);
+            light.SetCullingMask(~0u);
+            light.m_Shadows.m_Type = state == LightState::kShadowed ? 1 : 0;
+            light.m_Shadows.m_Resolution = 3; // the full size
+            light.RefreshDerivedState();
+            light.RefreshTransformCache();
+        }
+        const auto addObject = [&](Mesh* mesh, const glm::vec3& position, bool casts)
+        {
+            owned.push_back(mesh);
+            GameObject& gameObject = scene.MakeActive("Object");
+            gameObject.FindTransform()->SetLocalPosition(Vector3f(position.x, position.y, position.z));
+            scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+            renderer.SetCastShadows(casts);
+        };
+        addObject(WallMesh(), glm::vec3(0.0f, 0.0f, kWallDepth), false);
+        addObject(MakeQuadMesh(BoxGeometry(kBoxHalfSize)), kBoxCentre, true);
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        frame = read();
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
+class ShadowFrameGL : public GLES30SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Frame = {kShadowFrameSize, kShadowFrameSize};
+        StartEngineForTests();
+        GLES30SceneTest::SetUp();
+    }
 };
 
 // A pixel of a frame of the test's size, counted from the bottom left.
@@ -236,7 +254,9 @@ int LargestChannelDifference(const Pixel& a, const Pixel& b)
     return largest;
 }
 
-TEST_F(ShadowFrameGL, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+// Each light's shadowed frame against the geometry, on the device whose frames read gives.
+void ExpectTheWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffuse,
+                                               const std::function<std::vector<uint8_t>()>& read)
 {
     const struct
     {
@@ -249,9 +269,12 @@ TEST_F(ShadowFrameGL, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometr
     for (const auto& shadowCase : cases)
     {
         SCOPED_TRACE(shadowCase.name);
-        const std::vector<uint8_t> shadowed = DrawFrame(shadowCase.lightType, LightState::kShadowed);
-        const std::vector<uint8_t> lit = DrawFrame(shadowCase.lightType, LightState::kUnshadowed);
-        const std::vector<uint8_t> dark = DrawFrame(shadowCase.lightType, LightState::kAbsent);
+        const std::vector<uint8_t> shadowed =
+            DrawShadowFrame(device, diffuse, shadowCase.lightType, LightState::kShadowed, read);
+        const std::vector<uint8_t> lit =
+            DrawShadowFrame(device, diffuse, shadowCase.lightType, LightState::kUnshadowed, read);
+        const std::vector<uint8_t> dark =
+            DrawShadowFrame(device, diffuse, shadowCase.lightType, LightState::kAbsent, read);
         WriteScenePNG(folder.File(std::string("shadowed-") + std::to_string(shadowCase.lightType) + ".png"),
                       shadowed, kShadowFrameSize, kShadowFrameSize);
         int sureLit = 0, sureShadowed = 0, wrongLit = 0, wrongShadowed = 0;
@@ -289,6 +312,28 @@ TEST_F(ShadowFrameGL, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometr
         EXPECT_GT(sureShadowed, 300);
         EXPECT_GT(sureLit, kShadowFrameSize * kShadowFrameSize / 2);
     }
+}
+
+TEST_F(ShadowFrameGL, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+{
+    const ShadowFrameSetup setup(*m_Device);
+    ExpectTheWallShadowedWhereTheGeometrySays(*m_Device, setup.Diffuse(),
+                                              [this] { return ReadFrame(m_Frame); });
+}
+
+// The same on the ES 2.0 device (its "gles" programs: the spot light's map compared natively or by
+// depth, the cube the same), in a child process whose driver gives ES 2.0.
+TEST(ShadowFrameES2, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+{
+    if (!InES2ChildProcess())
+        return;
+    StartEngineForTests();
+    const FrameSize frame{kShadowFrameSize, kShadowFrameSize};
+    GLES20Scene scene(frame);
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    const ShadowFrameSetup setup(*scene.device);
+    ExpectTheWallShadowedWhereTheGeometrySays(*scene.device, setup.Diffuse(),
+                                              [frame] { return GLES20Scene::ReadFrame(frame); });
 }
 }
 }
