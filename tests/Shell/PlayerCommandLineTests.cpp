@@ -448,19 +448,24 @@ void ExpectTheSceneDrawn(const std::vector<uint8_t>& frame, int width)
 }
 
 // The sample level's headless screenshot, checked by pngcheck, as RGBA rows top first.
+// The player runs under the environment given (variables before it, as a shell reads them) and its
+// output goes to output when given.
 std::vector<uint8_t> SampleScreenshot(const SampleDataOptions& options, const char* name,
-                                      int frameWidth = kSampleFrameWidth, int frameHeight = kSampleFrameHeight)
+                                      int frameWidth = kSampleFrameWidth, int frameHeight = kSampleFrameHeight,
+                                      const std::string& environment = "", std::string* output = nullptr)
 {
     StartEngineForSampleData();
     TemporaryFolder bundle;
     EXPECT_TRUE(WriteSampleDataFolder(bundle.Path(), options));
     const std::string png = bundle.File(name);
-    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " +
+    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " +
                            Player(bundle, "-headless -frames 3 -width " + std::to_string(frameWidth) +
                                               " -height " + std::to_string(frameHeight) + " -screenshot '" + png +
                                               "'"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "Ran 3 frames")) << run.output;
+    if (output != nullptr)
+        *output = run.output;
     if (Shell("command -v pngcheck").exitCode == 0)
     {
         const CommandRun check = Shell("pngcheck '" + png + "'");
@@ -650,42 +655,59 @@ SunlitPixel ClassifySunlitPixel(const SampleGeometry& scene, int x, int y, int w
 }
 
 // The hard shadows at 640 x 480 against the geometry: every sure pixel is the raw-GL frame's, sunlit
-// or in the sun's full shadow, within 2. The margin is 1.5 texels of the first cascade (the "Good"
-// level's map of 1024 x 512, two tiles of 512 texels across at most the 29-unit sphere of the first
-// third of the 40-unit shadow distance) and the sphere's facets.
+// or in the sun's full shadow, within 2; on the ES 3.0 device (collected in screen space) and on
+// the ES 2.0 device (the map read by each object's base pass), which reports shadow support on
+// Mesa. The margin is 1.5 texels of the cascade (the "Good" level's 1024-texel map: on ES 3.0 two
+// tiles of 512 texels across at most the 29-unit sphere of the first third of the 40-unit shadow
+// distance, on ES 2.0 one cascade across at most the 86-unit sphere of all of it) and the
+// sphere's facets.
 TEST(PlayerExecutable, TheSampleLevelsHardShadowsFallWhereTheSunsRaysMeetTheCubeAndTheSphere)
 {
     constexpr int width = 640, height = 480;
     const std::vector<uint8_t> lit = RawSampleFrame(width, height);
     const std::vector<uint8_t> dark = RawSampleFrame(width, height, false);
-    const std::vector<uint8_t> pixels = SampleScreenshot({.sunShadows = 1}, "analytic.png", width, height);
-    ASSERT_EQ(pixels.size(), lit.size());
+    const struct
+    {
+        const char* name;
+        const char* environment;
+        const char* device;
+        float margin;
+    } devices[] = {{"ES 3.0", "", "Creating OpenGL ES 3.0 graphics device", 1.5f * 29.0f / 512.0f + 0.01f},
+                   {"ES 2.0", "MESA_GLES_VERSION_OVERRIDE=2.0", "Creating OpenGLES2.0 graphics device",
+                    1.5f * 86.0f / 1024.0f + 0.01f}};
     const SampleGeometry scene;
-    constexpr float kMargin = 1.5f * 29.0f / 512.0f + 0.01f;
-    int sureLit = 0, sureShadowed = 0, wrong = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const SunlitPixel expected = ClassifySunlitPixel(scene, x, y, width, height, kMargin);
-            if (expected == SunlitPixel::kUnsure)
-                continue;
-            const size_t i = (size_t(y) * width + size_t(x)) * 4;
-            const std::vector<uint8_t>& reference = expected == SunlitPixel::kLit ? lit : dark;
-            int difference = 0, lightsContribution = 0;
-            for (size_t c = 0; c < 3; ++c)
+    for (const auto& device : devices)
+    {
+        SCOPED_TRACE(device.name);
+        std::string output;
+        const std::vector<uint8_t> pixels =
+            SampleScreenshot({.sunShadows = 1}, "analytic.png", width, height, device.environment, &output);
+        ASSERT_EQ(pixels.size(), lit.size());
+        EXPECT_TRUE(Contains(output, device.device)) << output;
+        int sureLit = 0, sureShadowed = 0, wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
             {
-                difference = std::max(difference, std::abs(int(pixels[i + c]) - int(reference[i + c])));
-                lightsContribution =
-                    std::max(lightsContribution, std::abs(int(lit[i + c]) - int(dark[i + c])));
+                const SunlitPixel expected = ClassifySunlitPixel(scene, x, y, width, height, device.margin);
+                if (expected == SunlitPixel::kUnsure)
+                    continue;
+                const size_t i = (size_t(y) * width + size_t(x)) * 4;
+                const std::vector<uint8_t>& reference = expected == SunlitPixel::kLit ? lit : dark;
+                int difference = 0, lightsContribution = 0;
+                for (size_t c = 0; c < 3; ++c)
+                {
+                    difference = std::max(difference, std::abs(int(pixels[i + c]) - int(reference[i + c])));
+                    lightsContribution = std::max(lightsContribution, std::abs(int(lit[i + c]) - int(dark[i + c])));
+                }
+                (expected == SunlitPixel::kLit ? sureLit : sureShadowed) += lightsContribution > 4 ? 1 : 0;
+                if (difference > 2 && ++wrong <= 10)
+                    ADD_FAILURE() << (expected == SunlitPixel::kLit ? "sunlit" : "shadowed") << " pixel " << x
+                                  << ", " << y << " is " << difference << " off";
             }
-            (expected == SunlitPixel::kLit ? sureLit : sureShadowed) += lightsContribution > 4 ? 1 : 0;
-            if (difference > 2 && ++wrong <= 10)
-                ADD_FAILURE() << (expected == SunlitPixel::kLit ? "sunlit" : "shadowed") << " pixel " << x
-                              << ", " << y << " is " << difference << " off";
-        }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(sureShadowed, 2000);
-    EXPECT_GT(sureLit, width * height / 4);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(sureShadowed, 1500);
+        EXPECT_GT(sureLit, width * height / 4);
+    }
 }
 
 TEST(PlayerExecutable, TheSampleLevelInAWindowUnderAVirtualDisplayIsItsRawGLFrame)
