@@ -7,6 +7,7 @@
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Mesh.h"
@@ -109,16 +110,17 @@ enum class LightState
 {
     kAbsent,
     kUnshadowed,
-    kShadowed,
+    kHardShadows,
+    kSoftShadows,
 };
 
-int HardShadowsQuality()
+int HardAndSoftShadowsQuality()
 {
-    return 1;
+    return 2;
 }
 
 // What the frames of either device need: the render manager's window of the frame's size, build
-// settings, hard shadows in the quality, the built-in textures and "Diffuse"; put back at the end.
+// settings, hard and soft shadows in the quality, the built-in textures and "Diffuse"; put back at the end.
 class ShadowFrameSetup
 {
 public:
@@ -128,7 +130,7 @@ public:
         m_Build = CreateObjectFromCode<BuildSettings>();
         SetGameManagerSlot(kBuildSettingsSlot, m_Build);
         RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kShadowFrameSize), float(kShadowFrameSize)));
-        GetRenderingHooks().qualityShadows = &HardShadowsQuality;
+        GetRenderingHooks().qualityShadows = &HardAndSoftShadowsQuality;
         SetCurrentGfxDevice(&device);
         CreateBuiltinTextures();
         AssignBuiltinTexturesToDevice();
@@ -199,7 +201,9 @@ std::vector<uint8_t> DrawShadowFrame(GfxDevice& device, Shader& diffuse, int lig
             light.SetSpotAngle(kSpotAngle);
             light.SetRenderMode(kLightRenderImportant);
             light.SetCullingMask(~0u);
-            light.m_Shadows.m_Type = state == LightState::kShadowed ? 1 : 0;
+            light.m_Shadows.m_Type = state == LightState::kHardShadows   ? 1
+                                     : state == LightState::kSoftShadows ? 2
+                                                                         : 0;
             light.m_Shadows.m_Resolution = 3; // the full size
             light.RefreshDerivedState();
             light.RefreshTransformCache();
@@ -262,21 +266,31 @@ void ExpectTheWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffus
     {
         const char* name;
         int lightType;
+        LightState shadows;
         float margin; // world units at the box: the map's texels there and the filtered rim
-    } cases[] = {{"spot light (projected depth map)", kLightSpot, 0.06f},
-                 {"point light (distance cube)", kLightPoint, 0.1f}};
+    } cases[] = {{"spot light (projected depth map)", kLightSpot, LightState::kHardShadows, 0.06f},
+                 {"point light (distance cube)", kLightPoint, LightState::kHardShadows, 0.1f},
+                 {"soft spot light (four taps)", kLightSpot, LightState::kSoftShadows, 0.09f},
+                 {"soft point light (four taps)", kLightPoint, LightState::kSoftShadows, 0.15f}};
+    std::vector<uint8_t> hard[3];
     TemporaryFolder folder;
     for (const auto& shadowCase : cases)
     {
         SCOPED_TRACE(shadowCase.name);
         const std::vector<uint8_t> shadowed =
-            DrawShadowFrame(device, diffuse, shadowCase.lightType, LightState::kShadowed, read);
+            DrawShadowFrame(device, diffuse, shadowCase.lightType, shadowCase.shadows, read);
         const std::vector<uint8_t> lit =
             DrawShadowFrame(device, diffuse, shadowCase.lightType, LightState::kUnshadowed, read);
         const std::vector<uint8_t> dark =
             DrawShadowFrame(device, diffuse, shadowCase.lightType, LightState::kAbsent, read);
-        WriteScenePNG(folder.File(std::string("shadowed-") + std::to_string(shadowCase.lightType) + ".png"),
+        WriteScenePNG(folder.File(std::string("shadowed-") + std::to_string(&shadowCase - cases) + ".png"),
                       shadowed, kShadowFrameSize, kShadowFrameSize);
+        // The soft shadow's rim differs from the hard one's, on a device that draws soft shadows
+        // (the ES 2.0 device flags them unsupported: they draw hard).
+        if (shadowCase.shadows == LightState::kHardShadows)
+            hard[shadowCase.lightType] = shadowed;
+        else if (!GetGraphicsCaps().noSoftShadows)
+            EXPECT_NE(shadowed, hard[shadowCase.lightType]);
         int sureLit = 0, sureShadowed = 0, wrongLit = 0, wrongShadowed = 0;
         for (int y = 0; y < kShadowFrameSize; ++y)
             for (int x = 0; x < kShadowFrameSize; ++x)
