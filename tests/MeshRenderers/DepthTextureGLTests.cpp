@@ -1,8 +1,10 @@
-// A camera's depth texture on the OpenGL ES 3.0 device, drawn by the replacement shader
-// "Hidden/Camera-DepthTexture" over objects in "Diffuse" (a box before a slanted wall), read back
-// and compared with the depth of the same meshes drawn by raw GL with GLM matrices into a depth
-// texture of its own: within 1e-3 at every pixel, both read through the same raw-GL pass that
-// writes each texel's depth into a colour's bytes.
+// A camera's depth textures on the OpenGL ES 3.0 device, drawn by the replacement shaders
+// "Hidden/Camera-DepthTexture" and "Hidden/Camera-DepthNormalTexture" over objects in "Diffuse" (a
+// box before a slanted wall), read back and compared with the depth of the same meshes drawn by raw
+// GL with GLM matrices into a depth texture of its own: within 1e-3 at every pixel (both depth
+// textures read through the same raw-GL pass that writes each texel's depth into a colour's bytes;
+// the depth and normals texture's linear depth against the raw depth made linear), and the normals
+// those of the box's front and the wall.
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -104,6 +106,19 @@ std::vector<float> ReadDepthTexture(GLuint texture)
     return depths;
 }
 
+// A colour texture's level 0 as RGBA bytes, bottom row first.
+std::vector<uint8_t> ReadColorTexture(GLuint texture)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> bytes(size_t(kDepthFrameSize) * kDepthFrameSize * 4);
+    glReadPixels(0, 0, kDepthFrameSize, kDepthFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glDeleteFramebuffers(1, &framebuffer);
+    return bytes;
+}
+
 // The same meshes in raw GL into a 16-bit depth texture: the camera at the origin looking along +z.
 std::vector<float> RawDepths(const std::vector<DepthObject>& objects)
 {
@@ -184,19 +199,23 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
     SetGameManagerSlot(kScriptMapperSlot, mapper);
     Shader* diffuse = CreateObjectFromCode<Shader>();
     Shader* depthShader = CreateObjectFromCode<Shader>();
+    Shader* depthNormalsShader = CreateObjectFromCode<Shader>();
     ASSERT_TRUE(diffuse->SetScript(FindContentShaderText("Diffuse.shader")));
     ASSERT_TRUE(depthShader->SetScript(FindContentShaderText("Camera-DepthTexture.shader")));
+    ASSERT_TRUE(depthNormalsShader->SetScript(FindContentShaderText("Camera-DepthNormalTexture.shader")));
     mapper->AddShader(depthShader, "Hidden/Camera-DepthTexture");
+    mapper->AddShader(depthNormalsShader, "Hidden/Camera-DepthNormalTexture");
     Material* material = Material::CreateMaterialForShader(diffuse, 0);
-    owned = {material, diffuse, depthShader, mapper, build};
+    owned = {material, diffuse, depthShader, depthNormalsShader, mapper, build};
     std::vector<float> drawn;
+    std::vector<uint8_t> depthNormals;
     const std::vector<DepthObject> objects = DepthObjects();
     {
         TestScene scene;
         Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
         camera.SetNear(kDepthNear);
         camera.SetFar(kDepthFar);
-        camera.SetDepthTextureMode(1);
+        camera.SetDepthTextureMode(3); // depth, and depth and normals
         for (const DepthObject& object : objects)
         {
             Mesh* mesh = MakeQuadMesh(object.geometry);
@@ -219,8 +238,14 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
         EXPECT_EQ(texture->GetWidth(), kDepthFrameSize);
         m_Device->FinishRendering();
         drawn = ReadDepthTexture(GLuint(TextureIdMap::Query(texture->GetTextureID())));
-        RenderBufferManager::Get().ReleaseTempBuffer(texture);
-        camera.DepthTextureSlot(0) = nullptr;
+        RenderTexture* normals = camera.DepthTextureSlot(1);
+        ASSERT_NE(normals, nullptr);
+        depthNormals = ReadColorTexture(GLuint(TextureIdMap::Query(normals->GetTextureID())));
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            RenderBufferManager::Get().ReleaseTempBuffer(camera.DepthTextureSlot(slot));
+            camera.DepthTextureSlot(slot) = nullptr;
+        }
         RenderManagerInstance().SetCurrentCamera(nullptr);
         m_Device->InvalidateState();
     }
@@ -236,6 +261,30 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
     EXPECT_LT(at(boxX, boxY), at(2, kDepthFrameSize / 2));
     EXPECT_LT(at(2, 2), at(2, kDepthFrameSize - 3));
     EXPECT_LT(at(2, kDepthFrameSize - 3), 0.9999f);
+
+    // The depth and normals texture: the linear depth over the far clip in two bytes, as the raw
+    // GL depth gives it, and the view-space normal in two (stereographic): the box's front faces
+    // the camera, the wall leans back.
+    ASSERT_EQ(depthNormals.size(), raw.size() * 4);
+    float largestLinear = 0.0f;
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        const float ndc = 2.0f * raw[i] - 1.0f;
+        const float viewDepth =
+            2.0f * kDepthNear * kDepthFar / (kDepthFar + kDepthNear - ndc * (kDepthFar - kDepthNear));
+        const float encoded =
+            float(depthNormals[i * 4 + 2]) / 255.0f + float(depthNormals[i * 4 + 3]) / 65025.0f;
+        largestLinear = std::max(largestLinear, std::fabs(encoded - viewDepth / kDepthFar));
+    }
+    EXPECT_LE(largestLinear, 1e-3f);
+    const auto normalAt = [&](int x, int y)
+    {
+        const uint8_t* e = &depthNormals[(size_t(y) * kDepthFrameSize + size_t(x)) * 4];
+        const glm::vec2 q = (glm::vec2(e[0], e[1]) / 255.0f * 2.0f - 1.0f) * 1.7777f;
+        return glm::vec3(2.0f * q, 1.0f - glm::dot(q, q)) / (1.0f + glm::dot(q, q));
+    };
+    EXPECT_LT(glm::length(normalAt(boxX, boxY) - glm::vec3(0, 0, 1)), 0.02f);
+    EXPECT_LT(glm::length(normalAt(2, kDepthFrameSize / 2) - glm::normalize(glm::vec3(0, 1, 2))), 0.02f);
     RenderBufferManager::Get().Cleanup();
     SetGameManagerSlot(kScriptMapperSlot, nullptr);
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
