@@ -1,9 +1,9 @@
-// Shadows of lights drawn in "Diffuse"'s additive pass on the OpenGL ES 3.0 device: a wall facing
-// the camera behind a box, lit by a spot or a point light that casts hard shadows. Each wall pixel
-// is classified by the test's own geometry (the segment from the light to the wall point against
-// the box, grown and shrunk by a margin for the map's texels and the filtered rim): sure-lit pixels
-// read as the frame drawn with the light's shadows off, sure-shadowed ones as the frame without the
-// light, each within 2 of 255.
+// Shadows of lights drawn in "Diffuse"'s additive pass on the OpenGL ES 3.0 and 2.0 devices: a wall
+// facing the camera behind a box, lit by a spot, a point or a second directional light that casts
+// hard or soft shadows. Each wall pixel is classified by the test's own geometry (the segment from
+// the light to the wall point against the box, grown and shrunk by a margin for the map's texels
+// and the filtered rim): sure-lit pixels read as the frame drawn with the light's shadows off,
+// sure-shadowed ones as the frame without the light, each within 2 of 255.
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -78,21 +78,28 @@ enum class WallPixel
     kShadowed,
 };
 
+// Where the light shines from, toward the wall behind the box.
+const glm::vec3 kLightAim(-0.4f, -0.2f, kWallDepth);
+
 // The wall point a pixel (counted from the bottom left) shows through the camera at the origin
 // looking along +z (vertical field of view 60 degrees), and whether the light reaches it: sure when
-// the box grown by the margin misses the segment to the light, or the box shrunk by it hits it.
-// Pixels that show the box (grown) are unsure.
-WallPixel ClassifyWallPixel(int x, int y, float margin)
+// the box grown by the margin misses the segment to the light (for a directional light, to a point
+// far back along its direction), or the box shrunk by it hits it. Pixels that show the box (grown)
+// are unsure.
+WallPixel ClassifyWallPixel(int x, int y, int lightType, float margin)
 {
     const float t = std::tan(glm::radians(30.0f));
     const glm::vec3 ray((2.0f * (x + 0.5f) / kShadowFrameSize - 1.0f) * t,
                         (2.0f * (y + 0.5f) / kShadowFrameSize - 1.0f) * t, 1.0f);
     const glm::vec3 wall = ray * kWallDepth;
+    const glm::vec3 light = lightType == kLightDirectional
+                                ? wall - glm::normalize(kLightAim - kLightPosition) * 100.0f
+                                : kLightPosition;
     if (SegmentHitsBox(glm::vec3(0.0f), wall, kBoxCentre, kBoxHalfSize + margin))
         return WallPixel::kUnsure;
-    if (!SegmentHitsBox(kLightPosition, wall, kBoxCentre, kBoxHalfSize + margin))
+    if (!SegmentHitsBox(light, wall, kBoxCentre, kBoxHalfSize + margin))
         return WallPixel::kLit;
-    if (SegmentHitsBox(kLightPosition, wall, kBoxCentre, kBoxHalfSize - margin))
+    if (SegmentHitsBox(light, wall, kBoxCentre, kBoxHalfSize - margin))
         return WallPixel::kShadowed;
     return WallPixel::kUnsure;
 }
@@ -186,17 +193,32 @@ std::vector<uint8_t> DrawShadowFrame(GfxDevice& device, Shader& diffuse, int lig
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
         camera.SetRenderingPathSetting(kRenderPathForward);
 
+        // A directional light of the additive pass: the main light, brighter, shines along the wall
+        // and lights none of it.
+        if (lightType == kLightDirectional)
+        {
+            GameObject& object = scene.MakeActive("Main light");
+            const glm::quat along = TurnTowards(glm::vec3(1.0f, 0.0f, 0.0f));
+            object.FindTransform()->SetLocalRotation(Quaternionf(along.x, along.y, along.z, along.w));
+            Light& main = scene.AddComponent<Light>(object);
+            main.SetType(kLightDirectional);
+            main.SetIntensity(1.0f);
+            main.SetCullingMask(~0u);
+            main.m_Shadows.m_Type = 1; // a shadowed light outranks an unshadowed one as main light
+            main.RefreshDerivedState();
+            main.RefreshTransformCache();
+        }
         if (state != LightState::kAbsent)
         {
             GameObject& object = scene.MakeActive("Light");
-            const glm::quat turn = TurnTowards(glm::vec3(-0.4f, -0.2f, kWallDepth) - kLightPosition);
+            const glm::quat turn = TurnTowards(kLightAim - kLightPosition);
             object.FindTransform()->SetLocalPosition(
                 Vector3f(kLightPosition.x, kLightPosition.y, kLightPosition.z));
             object.FindTransform()->SetLocalRotation(Quaternionf(turn.x, turn.y, turn.z, turn.w));
             Light& light = scene.AddComponent<Light>(object);
             light.SetType(lightType);
             light.m_Color = ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f);
-            light.SetIntensity(kLightIntensity);
+            light.SetIntensity(lightType == kLightDirectional ? 0.3f : kLightIntensity);
             light.SetRange(kLightRange);
             light.SetSpotAngle(kSpotAngle);
             light.SetRenderMode(kLightRenderImportant);
@@ -267,11 +289,14 @@ void ExpectTheWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffus
         const char* name;
         int lightType;
         LightState shadows;
-        float margin; // world units at the box: the map's texels there and the filtered rim
-    } cases[] = {{"spot light (projected depth map)", kLightSpot, LightState::kHardShadows, 0.06f},
-                 {"point light (distance cube)", kLightPoint, LightState::kHardShadows, 0.1f},
-                 {"soft spot light (four taps)", kLightSpot, LightState::kSoftShadows, 0.09f},
-                 {"soft point light (four taps)", kLightPoint, LightState::kSoftShadows, 0.15f}};
+        float margin;      // world units at the box: the map's texels there and the filtered rim
+        int leastShadowed; // sure-shadowed pixels at least (a directional light's shadow is smaller)
+    } cases[] = {
+        {"spot light (projected depth map)", kLightSpot, LightState::kHardShadows, 0.06f, 300},
+        {"point light (distance cube)", kLightPoint, LightState::kHardShadows, 0.1f, 300},
+        {"soft spot light (four taps)", kLightSpot, LightState::kSoftShadows, 0.09f, 300},
+        {"soft point light (four taps)", kLightPoint, LightState::kSoftShadows, 0.15f, 300},
+        {"directional light of the additive pass", kLightDirectional, LightState::kHardShadows, 0.1f, 120}};
     std::vector<uint8_t> hard[3];
     TemporaryFolder folder;
     for (const auto& shadowCase : cases)
@@ -296,7 +321,7 @@ void ExpectTheWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffus
             for (int x = 0; x < kShadowFrameSize; ++x)
             {
                 const Pixel drawn = PixelOf(shadowed, x, y);
-                switch (ClassifyWallPixel(x, y, shadowCase.margin))
+                switch (ClassifyWallPixel(x, y, shadowCase.lightType, shadowCase.margin))
                 {
                 case WallPixel::kLit:
                     ++sureLit;
@@ -323,12 +348,12 @@ void ExpectTheWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffus
             }
         EXPECT_EQ(wrongLit, 0);
         EXPECT_EQ(wrongShadowed, 0);
-        EXPECT_GT(sureShadowed, 300);
+        EXPECT_GT(sureShadowed, shadowCase.leastShadowed);
         EXPECT_GT(sureLit, kShadowFrameSize * kShadowFrameSize / 2);
     }
 }
 
-TEST_F(ShadowFrameGL, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+TEST_F(ShadowFrameGL, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
 {
     const ShadowFrameSetup setup(*m_Device);
     ExpectTheWallShadowedWhereTheGeometrySays(*m_Device, setup.Diffuse(),
@@ -337,7 +362,7 @@ TEST_F(ShadowFrameGL, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometr
 
 // The same on the ES 2.0 device (its "gles" programs: the spot light's map compared natively or by
 // depth, the cube the same), in a child process whose driver gives ES 2.0.
-TEST(ShadowFrameES2, SpotAndPointLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+TEST(ShadowFrameES2, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
 {
     if (!InES2ChildProcess())
         return;
