@@ -1,8 +1,9 @@
 // The level's render settings, a camera's sky, the camera and three lights read from arbitrary bytes
 // through the asset reader, woken, the quality level's shadow values taken from the bytes after
 // them, and a whole frame rendered on the recording device: clear, shadow maps and their
-// collection, forward loop over an opaque, a transparent and a shadowed quad, sky and fog. No input
-// may crash or overflow a cast, and no shadow matrix handed to the shaders is other than finite.
+// collection, forward loop over an opaque quad (whose additive lights cast shadows as well), a
+// transparent and a shadowed quad, sky and fog. No input may crash or overflow a cast, and no
+// shadow matrix handed to the shaders is other than finite.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -143,8 +144,9 @@ const Objects& StartOnce()
         AddQuad(*mesh, Vector3f(-0.5f, 0.2f, 6),
                 MakeMaterial(*made.kept,
                              "Shader \"L\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
-                             "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"ForwardAdd\" } "
-                             "Blend One One Color (1, 1, 1, 1) } } }"));
+                             "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"ForwardAdd\" "
+                             "\"SHADOWSUPPORT\" = \"true\" } Blend One One Color (1, 1, 1, 1) } "
+                             "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }"));
         AddQuad(*mesh, Vector3f(0.2f, -0.4f, 5.5f),
                 MakeMaterial(*made.kept,
                              "Shader \"C\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "

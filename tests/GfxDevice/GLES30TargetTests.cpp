@@ -89,6 +89,45 @@ TEST_F(GLES30TargetTest, ARenderTextureTakesTheDrawsAndOneFramebufferServesEachS
     m_Device->DestroyRenderSurface(depth);
 }
 
+// A shadow map takes no colour: the blend state set while it is bound writes none, and the same
+// state set again on the back buffer writes colour again.
+TEST_F(GLES30TargetTest, TheSameBlendStateWritesColourAgainOnTheBackBufferAfterADepthOnlyTarget)
+{
+    PrepareUnlitOpaqueFrame(*m_Device);
+    // Another state first, so that the one under test is new on the depth-only target.
+    GfxBlendStateDescriptor additive{};
+    additive.sourceColor = additive.sourceAlpha = additive.destColor = additive.destAlpha = 1;
+    additive.writeMask = 15;
+    m_Device->SetBlendState(m_Device->CreateBlendState(&additive), 0.0f);
+    constexpr uint32_t kNoStorage = 64, kShadowMap = 8;
+    RenderSurfaceHandle noColor =
+        m_Device->CreateRenderColorSurface(0, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, kNoStorage);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(7004, kSceneSize, kSceneSize, 1, 2, 1, kShadowMap);
+    m_Device->SetRenderTargets(1, &noColor, depth, 0, -1);
+    GfxBlendStateDescriptor opaque{};
+    opaque.sourceColor = opaque.sourceAlpha = 1;
+    opaque.destColor = opaque.destAlpha = 0;
+    opaque.writeMask = 15;
+    const DeviceBlendState* state = m_Device->CreateBlendState(&opaque);
+    m_Device->SetBlendState(state, 0.0f);
+    UseNoTextureStages();
+    const float green[4] = {0, 1, 0, 1};
+    ImmediateQuad(-1.0f, 1.0f, 0.0f, green);
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(mask[0], GL_FALSE) << "the depth-only target takes no colour";
+
+    RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+    m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+    m_Device->SetBlendState(state, 0.0f);
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, green);
+    const std::vector<uint8_t> frame = ReadFrame();
+    EXPECT_EQ(At(frame, 3, 8), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(frame, 12, 8), (Pixel{0, 0, 0, 255}));
+    m_Device->DestroyRenderSurface(noColor);
+    m_Device->DestroyRenderSurface(depth);
+}
+
 TEST_F(GLES30TargetTest, EachCubeFaceTakesItsOwnDraws)
 {
     const TextureID texture = 7002;

@@ -4,6 +4,7 @@
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shell/ShellTestSupport.h"
 #include "tests/Support/RawDiffuseReference.h"
+#include "tests/Support/RayShapes.h"
 #include "tests/Support/TestSupport.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
@@ -447,18 +448,24 @@ void ExpectTheSceneDrawn(const std::vector<uint8_t>& frame, int width)
 }
 
 // The sample level's headless screenshot, checked by pngcheck, as RGBA rows top first.
-std::vector<uint8_t> SampleScreenshot(const SampleDataOptions& options, const char* name)
+// The player runs under the environment given (variables before it, as a shell reads them) and its
+// output goes to output when given.
+std::vector<uint8_t> SampleScreenshot(const SampleDataOptions& options, const char* name,
+                                      int frameWidth = kSampleFrameWidth, int frameHeight = kSampleFrameHeight,
+                                      const std::string& environment = "", std::string* output = nullptr)
 {
     StartEngineForSampleData();
     TemporaryFolder bundle;
     EXPECT_TRUE(WriteSampleDataFolder(bundle.Path(), options));
     const std::string png = bundle.File(name);
-    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " +
-                           Player(bundle, "-headless -frames 3 -width " + std::to_string(kSampleFrameWidth) +
-                                              " -height " + std::to_string(kSampleFrameHeight) + " -screenshot '" +
-                                              png + "'"));
+    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " +
+                           Player(bundle, "-headless -frames 3 -width " + std::to_string(frameWidth) +
+                                              " -height " + std::to_string(frameHeight) + " -screenshot '" + png +
+                                              "'"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "Ran 3 frames")) << run.output;
+    if (output != nullptr)
+        *output = run.output;
     if (Shell("command -v pngcheck").exitCode == 0)
     {
         const CommandRun check = Shell("pngcheck '" + png + "'");
@@ -474,8 +481,8 @@ std::vector<uint8_t> SampleScreenshot(const SampleDataOptions& options, const ch
     std::vector<uint8_t> pixels;
     std::string error;
     EXPECT_TRUE(ReadPNGFile(png, width, height, pixels, error)) << error;
-    EXPECT_EQ(width, kSampleFrameWidth);
-    EXPECT_EQ(height, kSampleFrameHeight);
+    EXPECT_EQ(width, frameWidth);
+    EXPECT_EQ(height, frameHeight);
     return pixels;
 }
 
@@ -542,6 +549,164 @@ TEST(PlayerExecutable, TheSampleLevelsSunShadowsTheFloorUnderTheCubeAndTheSphere
             return PixelAt(image, kSampleFrameWidth, x, y);
         };
         EXPECT_EQ(at(pixels, kSampleFrameWidth / 2, kSampleFrameHeight - 3), at(lit, kSampleFrameWidth / 2, kSampleFrameHeight - 3));
+    }
+}
+
+// The sample level's shapes as the shadows see them: the unit cube, the sphere of radius 0.5 (its
+// mesh's facets lie within 0.01 of it) and the floor, the plane y = -1 over x in [-5, 5], z in [0, 10].
+struct SampleGeometry
+{
+    glm::vec3 cube = glm::make_vec3(kSampleShapes[0].position),
+              sphere = glm::make_vec3(kSampleShapes[1].position);
+    float floorY = kSampleShapes[2].position[1];
+};
+
+enum class SunlitPixel
+{
+    kUnsure,
+    kLit,
+    kShadowed,
+};
+
+// Whether the sun reaches what a pixel (rows from the top) shows, by the camera's ray to the first
+// shape it meets and the ray from there toward the sun against the other shapes: the map holds each
+// caster's faces turned from the sun, pushed away from it by the light's bias (0.05, in world units
+// along its direction), so a point is shadowed where the ray enters a caster farther than the bias
+// (under the sphere, which stands 0.01 above the floor, the floor is lit up to where its underside
+// is that far). Sure for every ray within margin (world units) of the pixel's; a pixel on a shape's
+// outline, or on a face turned from the sun or almost along it (lit and unlit look alike there), is
+// unsure.
+SunlitPixel ClassifySunlitPixel(const SampleGeometry& scene, int x, int y, int width, int height,
+                                float margin)
+{
+    const float t = std::tan(glm::radians(30.0f));
+    const glm::vec3 eye = glm::make_vec3(kSampleCameraPosition);
+    const glm::vec3 ray = glm::normalize(glm::vec3((2.0f * (x + 0.5f) / width - 1.0f) * t * width / height,
+                                                   (1.0f - 2.0f * (y + 0.5f) / height) * t, 1.0f));
+    const float outline = 0.03f;
+    float nearest = 1e9f;
+    int shape = -1; // 0 cube, 1 sphere, 2 floor
+    float enter = 0.0f, leave = 0.0f;
+    for (int grown = 0; grown < 2; ++grown)
+    {
+        const float grow = grown == 0 ? -outline : outline;
+        const bool cube = RayThroughBox(eye, ray, scene.cube, 0.5f + grow, enter, leave);
+        const float cubeAt = enter;
+        const bool sphere = RayThroughSphere(eye, ray, scene.sphere, 0.5f + grow, enter, leave);
+        const float sphereAt = enter;
+        // Shrunk and grown, the ray must meet the same shape first.
+        int first = 2;
+        float at = (scene.floorY - eye.y) / ray.y;
+        if (ray.y >= 0.0f)
+            at = 1e9f, first = -1;
+        if (cube && cubeAt < at)
+            at = cubeAt, first = 0;
+        if (sphere && sphereAt < at)
+            at = sphereAt, first = 1;
+        if (grown == 0)
+            shape = first, nearest = at;
+        else if (first != shape)
+            return SunlitPixel::kUnsure;
+    }
+    if (shape < 0)
+        return SunlitPixel::kUnsure;
+    const glm::vec3 point = eye + ray * nearest;
+    if (shape == 2 && (std::fabs(point.x) > 5.0f - outline || point.z < outline || point.z > 10.0f - outline))
+        return SunlitPixel::kUnsure;
+    const glm::quat turn(kSampleSunRotation[3], kSampleSunRotation[0], kSampleSunRotation[1],
+                         kSampleSunRotation[2]);
+    const glm::vec3 toward = glm::normalize(glm::normalize(turn) * glm::vec3(0, 0, -1));
+    const glm::vec3 normal = shape == 0   ? glm::vec3(0.0f)
+                             : shape == 1 ? glm::normalize(point - scene.sphere)
+                                          : glm::vec3(0, 1, 0);
+    if (shape != 0 && glm::dot(normal, toward) < 0.15f)
+        return SunlitPixel::kUnsure;
+    if (shape == 0)
+    {
+        // The cube face the point lies on.
+        const glm::vec3 local = point - scene.cube;
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (std::fabs(local[a]) > std::fabs(local[axis]))
+                axis = a;
+        glm::vec3 faceNormal(0.0f);
+        faceNormal[axis] = local[axis] > 0.0f ? 1.0f : -1.0f;
+        if (glm::dot(faceNormal, toward) < 0.15f)
+            return SunlitPixel::kUnsure;
+    }
+    // Every ray within the margin meets the shrunk caster and enters the grown one farther than
+    // the bias (and the map's depth steps): shadowed; none meets the grown one: lit.
+    constexpr float kBias = 0.05f, kDepthSlack = 0.01f;
+    bool surelyShadowed = false, perhapsShadowed = false;
+    for (int caster = 0; caster < 2; ++caster)
+    {
+        if (caster == shape)
+            continue; // a convex shape shadows none of its faces turned to the sun
+        const auto meets = [&](float radius) {
+            return caster == 0 ? RayThroughBox(point, toward, scene.cube, radius, enter, leave)
+                               : RayThroughSphere(point, toward, scene.sphere, radius, enter, leave);
+        };
+        const bool grownMet = meets(0.5f + margin);
+        const float grownEnter = enter;
+        perhapsShadowed = perhapsShadowed || grownMet;
+        surelyShadowed = surelyShadowed || (grownMet && grownEnter > kBias + kDepthSlack && meets(0.5f - margin));
+    }
+    return surelyShadowed ? SunlitPixel::kShadowed : perhapsShadowed ? SunlitPixel::kUnsure : SunlitPixel::kLit;
+}
+
+// The hard shadows at 640 x 480 against the geometry: every sure pixel is the raw-GL frame's, sunlit
+// or in the sun's full shadow, within 2; on the ES 3.0 device (collected in screen space) and on
+// the ES 2.0 device (the map read by each object's base pass), which reports shadow support on
+// Mesa. The margin is 1.5 texels of the cascade (the "Good" level's 1024-texel map: on ES 3.0 two
+// tiles of 512 texels across at most the 29-unit sphere of the first third of the 40-unit shadow
+// distance, on ES 2.0 one cascade across at most the 86-unit sphere of all of it) and the
+// sphere's facets.
+TEST(PlayerExecutable, TheSampleLevelsHardShadowsFallWhereTheSunsRaysMeetTheCubeAndTheSphere)
+{
+    constexpr int width = 640, height = 480;
+    const std::vector<uint8_t> lit = RawSampleFrame(width, height);
+    const std::vector<uint8_t> dark = RawSampleFrame(width, height, false);
+    const struct
+    {
+        const char* name;
+        const char* environment;
+        const char* device;
+        float margin;
+    } devices[] = {{"ES 3.0", "", "Creating OpenGL ES 3.0 graphics device", 1.5f * 29.0f / 512.0f + 0.01f},
+                   {"ES 2.0", "MESA_GLES_VERSION_OVERRIDE=2.0", "Creating OpenGLES2.0 graphics device",
+                    1.5f * 86.0f / 1024.0f + 0.01f}};
+    const SampleGeometry scene;
+    for (const auto& device : devices)
+    {
+        SCOPED_TRACE(device.name);
+        std::string output;
+        const std::vector<uint8_t> pixels =
+            SampleScreenshot({.sunShadows = 1}, "analytic.png", width, height, device.environment, &output);
+        ASSERT_EQ(pixels.size(), lit.size());
+        EXPECT_TRUE(Contains(output, device.device)) << output;
+        int sureLit = 0, sureShadowed = 0, wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const SunlitPixel expected = ClassifySunlitPixel(scene, x, y, width, height, device.margin);
+                if (expected == SunlitPixel::kUnsure)
+                    continue;
+                const size_t i = (size_t(y) * width + size_t(x)) * 4;
+                const std::vector<uint8_t>& reference = expected == SunlitPixel::kLit ? lit : dark;
+                int difference = 0, lightsContribution = 0;
+                for (size_t c = 0; c < 3; ++c)
+                {
+                    difference = std::max(difference, std::abs(int(pixels[i + c]) - int(reference[i + c])));
+                    lightsContribution = std::max(lightsContribution, std::abs(int(lit[i + c]) - int(dark[i + c])));
+                }
+                (expected == SunlitPixel::kLit ? sureLit : sureShadowed) += lightsContribution > 4 ? 1 : 0;
+                if (difference > 2 && ++wrong <= 10)
+                    ADD_FAILURE() << (expected == SunlitPixel::kLit ? "sunlit" : "shadowed") << " pixel " << x
+                                  << ", " << y << " is " << difference << " off";
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(sureShadowed, 1500);
+        EXPECT_GT(sureLit, width * height / 4);
     }
 }
 

@@ -40,9 +40,23 @@ DeviceRasterState* GLESRenderStateShadow::CreateRasterState(const void* descript
     return FindOrInsertGLESState(m_RasterStates, descriptor, MakeGLES3RasterState, "raster");
 }
 
+namespace
+{
+int GLESColorMask(const GfxBlendStateDescriptor& blend, const GLESBlendOptions& options)
+{
+    int mask = options.writesColor ? static_cast<int>(blend.writeMask & 15u) : 0;
+    if (options.fullColorMask && !IsGLESBlendOff(blend) && mask != 0 && mask != 15)
+        mask = 15;
+    return mask;
+}
+}
+
 void GLESRenderStateShadow::SetBlend(const DeviceBlendState* state, float alphaRef, const GLESBlendOptions& options)
 {
-    if (state == m_Shadow.blend && alphaRef == m_Shadow.alphaReference)
+    // The same state on a target of another kind (a depth-only shadow map, then the back buffer)
+    // writes another colour mask.
+    if (state == m_Shadow.blend && alphaRef == m_Shadow.alphaReference &&
+        (state == nullptr || GLESColorMask(state->descriptor, options) == m_Shadow.colorMask))
         return;
     m_Shadow.blend = state;
     if (state == nullptr)
@@ -50,9 +64,7 @@ void GLESRenderStateShadow::SetBlend(const DeviceBlendState* state, float alphaR
     const GfxBlendStateDescriptor& blend = state->descriptor;
     const bool blendOff = IsGLESBlendOff(blend);
 
-    int mask = options.writesColor ? static_cast<int>(blend.writeMask & 15u) : 0;
-    if (options.fullColorMask && !blendOff && mask != 0 && mask != 15)
-        mask = 15;
+    const int mask = GLESColorMask(blend, options);
     if (mask != m_Shadow.colorMask)
     {
         glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);

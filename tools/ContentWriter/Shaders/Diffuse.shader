@@ -882,6 +882,134 @@ void main ()
 "
                 }
                 SubProgram "gles " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The falloff lookup over the squared distance in range units.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float atten = texture2D(_LightTexture0, vec2(dot(l, l))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float nearest = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The falloff lookup over the squared distance in range units.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float atten = texture2D(_LightTexture0, vec2(dot(l, l))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light. Four taps about a texel of a 128-texel face around the
+  // direction, averaged.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
                     Keywords { "DIRECTIONAL" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -919,6 +1047,125 @@ void main ()
   mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
   highp vec3 toward = _WorldSpaceLightPos0.xyz;
   highp float atten = 1.0;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  highp float atten = 1.0;
+  // The map holds the nearest caster's depth; a point behind it is in its shadow.
+  lowp float lit = float((texture2D(_ShadowMapTexture, xlv_SHADOW.xy).x >= xlv_SHADOW.z));
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : require
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  highp float atten = 1.0;
+  // The map compares the depth itself.
+  lowp float lit = shadow2DEXT(_ShadowMapTexture, xlv_SHADOW.xyz);
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
   gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
 }
@@ -978,6 +1225,275 @@ void main ()
 "
                 }
                 SubProgram "gles " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture2D(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map holds the nearest caster's depth; a point behind it is in its shadow, which keeps
+  // 1 - strength of the light.
+  highp vec3 coord = (xlv_SHADOW.xyz / xlv_SHADOW.w);
+  lowp float lit = float((texture2D(_ShadowMapTexture, coord.xy).x >= coord.z));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture2D(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map holds the nearest caster's depth; a point behind it is in its shadow, which keeps
+  // 1 - strength of the light. Four taps half a texel around the point, averaged.
+  highp vec3 coord = (xlv_SHADOW.xyz / xlv_SHADOW.w);
+  highp vec4 nearest = vec4(texture2D(_ShadowMapTexture, (coord.xy + _ShadowOffsets0.xy)).x, texture2D(_ShadowMapTexture, (coord.xy + _ShadowOffsets1.xy)).x, texture2D(_ShadowMapTexture, (coord.xy + _ShadowOffsets2.xy)).x, texture2D(_ShadowMapTexture, (coord.xy + _ShadowOffsets3.xy)).x);
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(coord.z))), vec4(0.25));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : require
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture2D(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map compares the depth itself; a shadow keeps 1 - strength of the light.
+  lowp float lit = shadow2DProjEXT(_ShadowMapTexture, xlv_SHADOW);
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : require
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture2D(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map compares the depth itself, at four points half a texel around the point, averaged;
+  // a shadow keeps 1 - strength of the light.
+  highp vec3 coord = (xlv_SHADOW.xyz / xlv_SHADOW.w);
+  lowp float lit = ((shadow2DEXT(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets0.xy), coord.z)) + shadow2DEXT(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets1.xy), coord.z)) + shadow2DEXT(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets2.xy), coord.z)) + shadow2DEXT(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets3.xy), coord.z))) * 0.25);
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
                     Keywords { "POINT_COOKIE" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -1029,6 +1545,138 @@ void main ()
 "
                 }
                 SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * textureCube(_LightTexture0, l).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float nearest = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * textureCube(_LightTexture0, l).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light. Four taps about a texel of a 128-texel face around the
+  // direction, averaged.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
                     Keywords { "DIRECTIONAL_COOKIE" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -1071,6 +1719,135 @@ void main ()
   // The cookie laid across the light's direction, repeating.
   highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
   highp float atten = texture2D(_LightTexture0, l).w;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  // The cookie laid across the light's direction, repeating.
+  highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
+  highp float atten = texture2D(_LightTexture0, l).w;
+  // The map holds the nearest caster's depth; a point behind it is in its shadow.
+  lowp float lit = float((texture2D(_ShadowMapTexture, xlv_SHADOW.xy).x >= xlv_SHADOW.z));
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _World2Shadow;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The map's coordinates (one cascade: this device collects nothing in screen space), and the
+  // view depth in w for the fade.
+  xlv_SHADOW = vec4((_World2Shadow * (_Object2World * _glesVertex)).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : require
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLD;
+varying highp vec4 xlv_SHADOW;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  // The cookie laid across the light's direction, repeating.
+  highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
+  highp float atten = texture2D(_LightTexture0, l).w;
+  // The map compares the depth itself.
+  lowp float lit = shadow2DEXT(_ShadowMapTexture, xlv_SHADOW.xyz);
+  // A shadow keeps 1 - strength of the light and fades out over the end of the shadow distance.
+  highp float fade = clamp(((xlv_SHADOW.w * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
   gl_FragData[0] = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
 }
@@ -1128,6 +1905,136 @@ void main ()
 "
                 }
                 SubProgram "gles3 " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The falloff lookup over the squared distance in range units.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float atten = texture(_LightTexture0, vec2(dot(l, l))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The falloff lookup over the squared distance in range units.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float atten = texture(_LightTexture0, vec2(dot(l, l))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light. Four taps about a texel of a 128-texel face around the
+  // direction, averaged.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(texture(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
                     Keywords { "DIRECTIONAL" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -1166,6 +2073,59 @@ void main ()
   mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
   highp vec3 toward = _WorldSpaceLightPos0.xyz;
   highp float atten = 1.0;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_ShadowMapTexture] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+out highp vec4 xlv_SCREEN;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+in highp vec4 xlv_SCREEN;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  highp float atten = 1.0;
+  // The collected screen-space shadows hold how much of the light reaches this pixel.
+  highp vec2 screen = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  atten = (atten * texture(_ShadowMapTexture, screen).x);
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
   _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
 }
@@ -1226,6 +2186,277 @@ void main ()
 "
                 }
                 SubProgram "gles3 " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+out highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map holds the nearest caster's depth; a point behind it is in its shadow, which keeps
+  // 1 - strength of the light.
+  highp vec3 coord = (xlv_SHADOW.xyz / xlv_SHADOW.w);
+  lowp float lit = float((texture(_ShadowMapTexture, coord.xy).x >= coord.z));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+out highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map holds the nearest caster's depth; a point behind it is in its shadow, which keeps
+  // 1 - strength of the light. Four taps half a texel around the point, averaged.
+  highp vec3 coord = (xlv_SHADOW.xyz / xlv_SHADOW.w);
+  highp vec4 nearest = vec4(texture(_ShadowMapTexture, (coord.xy + _ShadowOffsets0.xy)).x, texture(_ShadowMapTexture, (coord.xy + _ShadowOffsets1.xy)).x, texture(_ShadowMapTexture, (coord.xy + _ShadowOffsets2.xy)).x, texture(_ShadowMapTexture, (coord.xy + _ShadowOffsets3.xy)).x);
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(coord.z))), vec4(0.25));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+out highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map compares the depth itself; a shadow keeps 1 - strength of the light.
+  lowp float lit = textureProj(_ShadowMapTexture, xlv_SHADOW);
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+out highp vec4 xlv_SHADOW;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  // The point in the light's projected map.
+  xlv_SHADOW = (_World2Shadow * (_Object2World * _glesVertex));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cookie projected in front of the light, times the falloff curve of the squared distance.
+  highp vec4 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0));
+  highp float x = dot(l.xyz, l.xyz);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float cookie = (texture(_LightTexture0, ((l.xy / l.w) + 0.5)).w * float((l.z > 0.0)));
+  highp float atten = (falloff * cookie);
+  // The map compares the depth itself, at four points half a texel around the point, averaged;
+  // a shadow keeps 1 - strength of the light.
+  highp vec3 coord = (xlv_SHADOW.xyz / xlv_SHADOW.w);
+  lowp float lit = ((texture(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets0.xy), coord.z)) + texture(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets1.xy), coord.z)) + texture(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets2.xy), coord.z)) + texture(_ShadowMapTexture, vec3((coord.xy + _ShadowOffsets3.xy), coord.z))) * 0.25);
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
                     Keywords { "POINT_COOKIE" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -1278,6 +2509,140 @@ void main ()
 "
                 }
                 SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * texture(_LightTexture0, l).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] CUBE 1
+                    SetTexture 2 [_ShadowMapTexture] CUBE 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = normalize((_WorldSpaceLightPos0.xyz - xlv_WORLD));
+  // The cube cookie around the light, times the falloff curve of the squared distance.
+  highp vec3 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float x = dot(l, l);
+  highp float falloff = ((1.0 / ((25.0 * x) + 1.0)) * clamp((((x - 0.64) / -0.36) + 1.0), 0.0, 1.0));
+  highp float atten = (falloff * texture(_LightTexture0, l).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow, which keeps
+  // 1 - strength of the light. Four taps about a texel of a 128-texel face around the
+  // direction, averaged.
+  highp vec3 fromLight = (xlv_WORLD - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(texture(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  atten = (atten * mix(_LightShadowData.x, 1.0, lit));
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
                     Keywords { "DIRECTIONAL_COOKIE" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -1321,6 +2686,64 @@ void main ()
   // The cookie laid across the light's direction, repeating.
   highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
   highp float atten = texture(_LightTexture0, l).w;
+  highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
+  _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightTexture0] 2D 1
+                    SetTexture 2 [_ShadowMapTexture] 2D 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLD;
+out highp vec4 xlv_SCREEN;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLD;
+in highp vec4 xlv_SCREEN;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec3 toward = _WorldSpaceLightPos0.xyz;
+  // The cookie laid across the light's direction, repeating.
+  highp vec2 l = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy;
+  highp float atten = texture(_LightTexture0, l).w;
+  // The collected screen-space shadows hold how much of the light reaches this pixel.
+  highp vec2 screen = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  atten = (atten * texture(_ShadowMapTexture, screen).x);
   highp float nDotL = max(0.0, dot(normalize(xlv_NORMAL), toward));
   _glesFragData = vec4(((albedo.xyz * _LightColor0.xyz) * ((nDotL * atten) * 2.0)), 0.0);
 }

@@ -1,0 +1,295 @@
+// A camera's depth textures on the OpenGL ES 3.0 device, drawn by the replacement shaders
+// "Hidden/Camera-DepthTexture" and "Hidden/Camera-DepthNormalTexture" over objects in "Diffuse" (a
+// box before a slanted wall), read back and compared with the depth of the same meshes drawn by raw
+// GL with GLM matrices into a depth texture of its own: within 1e-3 at every pixel (both depth
+// textures read through the same raw-GL pass that writes each texel's depth into a colour's bytes;
+// the depth and normals texture's linear depth against the raw depth made linear), and the normals
+// those of the box's front and the wall.
+
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
+#include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/QuadMeshes.h"
+#include "tests/Support/SceneTestSupport.h"
+#include "tools/ContentWriter/ContentShaders.h"
+
+#include <GLES3/gl3.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+constexpr int kDepthFrameSize = 48;
+constexpr float kDepthNear = 0.3f, kDepthFar = 20.0f;
+
+struct DepthObject
+{
+    QuadGeometry geometry;
+    Vector3f position;
+};
+
+// The box before the wall, which leans back from bottom to top, filling the view.
+std::vector<DepthObject> DepthObjects()
+{
+    QuadGeometry wall;
+    wall.AddQuad({Vector3f(-7, -6, 4), Vector3f(-7, 6, 10), Vector3f(7, 6, 10), Vector3f(7, -6, 4)});
+    return {{BoxGeometry(0.5f), Vector3f(0.3f, -0.2f, 3.0f)}, {wall, Vector3f(0, 0, 0)}};
+}
+
+// Draws each texel's depth of a depth texture into the bound framebuffer's colour, in three bytes.
+std::vector<float> ReadDepthTexture(GLuint texture)
+{
+    std::string error;
+    const GLuint program = LinkTestProgram(
+        "#version 300 es\nin vec2 p;\nout vec2 uv;\nvoid main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, "
+        "0.0, 1.0); }\n",
+        "#version 300 es\nprecision highp float;\nin vec2 uv;\nuniform highp sampler2D depth;\nout vec4 o;\n"
+        "void main() { float d = min(texture(depth, uv).r, 0.99999); vec3 bytes = floor(fract(d * vec3(1.0, "
+        "255.0, "
+        "65025.0)) * 255.0); o = vec4(bytes / 255.0, 1.0); }\n",
+        error);
+    EXPECT_NE(program, 0u) << error;
+    const TestFramebuffer target(kDepthFrameSize, kDepthFrameSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Name());
+    glViewport(0, 0, kDepthFrameSize, kDepthFrameSize);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(glGetUniformLocation(program, "depth"), 0);
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    const GLint p = glGetAttribLocation(program, "p");
+    glEnableVertexAttribArray(GLuint(p));
+    glVertexAttribPointer(GLuint(p), 2, GL_FLOAT, GL_FALSE, 0, corners);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDisableVertexAttribArray(GLuint(p));
+    std::vector<uint8_t> bytes(size_t(kDepthFrameSize) * kDepthFrameSize * 4);
+    glReadPixels(0, 0, kDepthFrameSize, kDepthFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<float> depths;
+    for (size_t i = 0; i < bytes.size(); i += 4)
+        depths.push_back(float(bytes[i]) / 255.0f + float(bytes[i + 1]) / 65025.0f +
+                         float(bytes[i + 2]) / 16581375.0f);
+    return depths;
+}
+
+// A colour texture's level 0 as RGBA bytes, bottom row first.
+std::vector<uint8_t> ReadColorTexture(GLuint texture)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> bytes(size_t(kDepthFrameSize) * kDepthFrameSize * 4);
+    glReadPixels(0, 0, kDepthFrameSize, kDepthFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glDeleteFramebuffers(1, &framebuffer);
+    return bytes;
+}
+
+// The same meshes in raw GL into a 16-bit depth texture: the camera at the origin looking along +z.
+std::vector<float> RawDepths(const std::vector<DepthObject>& objects)
+{
+    std::string error;
+    const GLuint program = LinkTestProgram(
+        "#version 300 es\nin vec4 p;\nuniform mat4 mvp;\nvoid main() { gl_Position = mvp * p; }\n",
+        "#version 300 es\nprecision mediump float;\nout vec4 o;\nvoid main() { o = vec4(0.0); }\n", error);
+    EXPECT_NE(program, 0u) << error;
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kDepthFrameSize, kDepthFrameSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glViewport(0, 0, kDepthFrameSize, kDepthFrameSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(program);
+    const glm::mat4 viewProjection = glm::perspective(glm::radians(60.0f), 1.0f, kDepthNear, kDepthFar) *
+                                     glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1));
+    const GLint p = glGetAttribLocation(program, "p");
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glEnableVertexAttribArray(GLuint(p));
+    for (const DepthObject& object : objects)
+    {
+        const glm::mat4 mvp =
+            viewProjection * glm::translate(glm::mat4(1.0f), glm::vec3(object.position.x, object.position.y,
+                                                                       object.position.z));
+        glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        glVertexAttribPointer(GLuint(p), 3, GL_FLOAT, GL_FALSE, sizeof(Vector3f),
+                              object.geometry.positions.data());
+        glDrawElements(GL_TRIANGLES, GLsizei(object.geometry.indices.size()), GL_UNSIGNED_SHORT,
+                       object.geometry.indices.data());
+    }
+    glDisableVertexAttribArray(GLuint(p));
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteFramebuffers(1, &framebuffer);
+    const std::vector<float> depths = ReadDepthTexture(texture);
+    glDeleteTextures(1, &texture);
+    return depths;
+}
+
+class DepthTextureGL : public GLES30SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Frame = {kDepthFrameSize, kDepthFrameSize};
+        StartEngineForTests();
+        GLES30SceneTest::SetUp();
+        Fragmora::InitializeGlobals();
+        RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kDepthFrameSize), float(kDepthFrameSize)));
+    }
+};
+
+TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMeshes)
+{
+    SetCurrentGfxDevice(m_Device);
+    std::vector<Object*> owned;
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    Shader* diffuse = CreateObjectFromCode<Shader>();
+    Shader* depthShader = CreateObjectFromCode<Shader>();
+    Shader* depthNormalsShader = CreateObjectFromCode<Shader>();
+    ASSERT_TRUE(diffuse->SetScript(FindContentShaderText("Diffuse.shader")));
+    ASSERT_TRUE(depthShader->SetScript(FindContentShaderText("Camera-DepthTexture.shader")));
+    ASSERT_TRUE(depthNormalsShader->SetScript(FindContentShaderText("Camera-DepthNormalTexture.shader")));
+    mapper->AddShader(depthShader, "Hidden/Camera-DepthTexture");
+    mapper->AddShader(depthNormalsShader, "Hidden/Camera-DepthNormalTexture");
+    Material* material = Material::CreateMaterialForShader(diffuse, 0);
+    owned = {material, diffuse, depthShader, depthNormalsShader, mapper, build};
+    std::vector<float> drawn;
+    std::vector<uint8_t> depthNormals;
+    const std::vector<DepthObject> objects = DepthObjects();
+    {
+        TestScene scene;
+        Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
+        camera.SetNear(kDepthNear);
+        camera.SetFar(kDepthFar);
+        camera.SetDepthTextureMode(3); // depth, and depth and normals
+        for (const DepthObject& object : objects)
+        {
+            Mesh* mesh = MakeQuadMesh(object.geometry);
+            owned.push_back(mesh);
+            GameObject& gameObject = scene.MakeActive("Object");
+            gameObject.FindTransform()->SetLocalPosition(object.position);
+            scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        }
+        UpdateAllRenderers();
+        CameraCullResults results;
+        CameraCull(camera, kCullLightsAndShadows, results);
+        // The depth texture takes the current camera's size, as during the camera's frame.
+        RenderManagerInstance().SetCurrentCamera(&camera);
+        RenderDepthTextures(camera, results);
+        RenderTexture* texture = camera.DepthTextureSlot(0);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetWidth(), kDepthFrameSize);
+        m_Device->FinishRendering();
+        drawn = ReadDepthTexture(GLuint(TextureIdMap::Query(texture->GetTextureID())));
+        RenderTexture* normals = camera.DepthTextureSlot(1);
+        ASSERT_NE(normals, nullptr);
+        depthNormals = ReadColorTexture(GLuint(TextureIdMap::Query(normals->GetTextureID())));
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            RenderBufferManager::Get().ReleaseTempBuffer(camera.DepthTextureSlot(slot));
+            camera.DepthTextureSlot(slot) = nullptr;
+        }
+        RenderManagerInstance().SetCurrentCamera(nullptr);
+        m_Device->InvalidateState();
+    }
+    const std::vector<float> raw = RawDepths(objects);
+    ASSERT_EQ(drawn.size(), raw.size());
+    float largest = 0.0f;
+    for (size_t i = 0; i < raw.size(); ++i)
+        largest = std::max(largest, std::fabs(drawn[i] - raw[i]));
+    EXPECT_LE(largest, 1e-3f);
+    // The box stands before the wall, which leans back: nearer at the bottom than at the top.
+    const auto at = [&](int x, int y) { return drawn[size_t(y) * kDepthFrameSize + size_t(x)]; };
+    const int boxX = kDepthFrameSize / 2 + 4, boxY = kDepthFrameSize / 2 - 3;
+    EXPECT_LT(at(boxX, boxY), at(2, kDepthFrameSize / 2));
+    EXPECT_LT(at(2, 2), at(2, kDepthFrameSize - 3));
+    EXPECT_LT(at(2, kDepthFrameSize - 3), 0.9999f);
+
+    // The depth and normals texture: the linear depth over the far clip in two bytes, as the raw
+    // GL depth gives it, and the view-space normal in two (stereographic): the box's front faces
+    // the camera, the wall leans back.
+    ASSERT_EQ(depthNormals.size(), raw.size() * 4);
+    float largestLinear = 0.0f;
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        const float ndc = 2.0f * raw[i] - 1.0f;
+        const float viewDepth =
+            2.0f * kDepthNear * kDepthFar / (kDepthFar + kDepthNear - ndc * (kDepthFar - kDepthNear));
+        const float encoded =
+            float(depthNormals[i * 4 + 2]) / 255.0f + float(depthNormals[i * 4 + 3]) / 65025.0f;
+        largestLinear = std::max(largestLinear, std::fabs(encoded - viewDepth / kDepthFar));
+    }
+    EXPECT_LE(largestLinear, 1e-3f);
+    const auto normalAt = [&](int x, int y)
+    {
+        const uint8_t* e = &depthNormals[(size_t(y) * kDepthFrameSize + size_t(x)) * 4];
+        const glm::vec2 q = (glm::vec2(e[0], e[1]) / 255.0f * 2.0f - 1.0f) * 1.7777f;
+        return glm::vec3(2.0f * q, 1.0f - glm::dot(q, q)) / (1.0f + glm::dot(q, q));
+    };
+    EXPECT_LT(glm::length(normalAt(boxX, boxY) - glm::vec3(0, 0, 1)), 0.02f);
+    EXPECT_LT(glm::length(normalAt(2, kDepthFrameSize / 2) - glm::normalize(glm::vec3(0, 1, 2))), 0.02f);
+    RenderBufferManager::Get().Cleanup();
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+}
+}
+}
