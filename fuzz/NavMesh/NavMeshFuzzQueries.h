@@ -17,6 +17,26 @@ public:
     uint64_t m_sum = 0;
 };
 
+// The local queries along one corridor from a to b.
+inline void runSurfaceQueries(const dtNavMeshQuery& query, const dtQueryFilter& filter, const dtPolyRef* path,
+                              int count, const float* a, const float* b)
+{
+    float points[8 * 3], result[3], t, hitPos[3], normal[3], cost, height;
+    unsigned char flags[8];
+    dtPolyRef refs[16], parents[16];
+    int n = 0;
+    uint32_t hitFlags;
+    query.findStraightPath(a, b, path, count, points, flags, refs, &n, 8);
+    const dtPolyRef start = count > 0 ? path[0] : 0;
+    query.moveAlongSurface(start, a, b, &filter, result, refs, &n, 16);
+    query.raycast(start, a, b, &filter, &t, hitPos, normal, refs, &n, 16);
+    query.raycastWithCost(start, a, b, &filter, &t, normal, &hitFlags, &cost, &height);
+    query.findLocalNeighbourhood(start, a, 6.0f, &filter, refs, parents, &n, 16);
+    float segments[12 * 6];
+    for (int k = 0; k < count; ++k)
+        query.getPolyWallSegments(path[k], &filter, segments, refs, &n, 12);
+}
+
 inline void runQueries(const dtNavMesh& mesh)
 {
     static const float points[][3] = {{0, 0, 0}, {5, 0, 5}, {-3, 1, 17}, {1e30f, 0, -1e30f}, {12, -2, 3}};
@@ -59,6 +79,7 @@ inline void runQueries(const dtNavMesh& mesh)
             float height;
             for (int k = 0; k < count; ++k)
                 query->getPolyHeight(path[k], points[j], &height);
+            runSurfaceQueries(*query, filter, path, count, nearest[i], nearest[j]);
         }
     }
     dtFreeNavMeshQuery(query);

@@ -25,26 +25,12 @@ uint32_t hashRef(dtPolyRef a)
     return a;
 }
 
-
-float dtVdist(const float* a, const float* b)
-{
-    return std::sqrt(dtVdistSqr(a, b));
-}
-
-// The polygon's vertices gathered into a flat array.
-int gatherVerts(const dtMeshTile* tile, const dtPoly* poly, float* verts)
-{
-    for (int i = 0; i < poly->vertCount; ++i)
-        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    return poly->vertCount;
-}
-
 // pos when it lies inside the polygon (x,z), else the nearest point of its nearest edge (the first of
 // equally near ones); y is not adjusted.
 void closestPointInOrOnPoly(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
 {
     float verts[DT_VERTS_PER_POLYGON * 3], edgeDistance[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
-    const int count = gatherVerts(tile, poly, verts);
+    const int count = dtGatherPolyVerts(tile, poly, verts);
     if (dtDistancePtPolyEdgesSqr(pos, verts, count, edgeDistance, edgeT))
     {
         dtVcopy(closest, pos);
@@ -703,29 +689,8 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
 
 dtStatus dtNavMeshQuery::writePathFrom(dtNode* node, dtPolyRef* path, int* pathCount, int maxPath, dtStatus details)
 {
-    // Reverse the parent chain, then walk it from the start.
-    dtNode* previous = nullptr;
-    do
-    {
-        dtNode* next = m_nodePool->getNodeAtIdx(node->pidx);
-        node->pidx = m_nodePool->getNodeIdx(previous);
-        previous = node;
-        node = next;
-    } while (node != nullptr);
-    node = previous;
-    int count = 0;
-    do
-    {
-        path[count++] = node->id;
-        if (count >= maxPath)
-        {
-            details |= DT_BUFFER_TOO_SMALL;
-            break;
-        }
-        node = m_nodePool->getNodeAtIdx(node->pidx);
-    } while (node != nullptr);
+    *pathCount = writeParentChain(m_nodePool, node, path, maxPath, &details);
     std::memset(&m_query, 0, sizeof(m_query));
-    *pathCount = count;
     return DT_SUCCESS | details;
 }
 

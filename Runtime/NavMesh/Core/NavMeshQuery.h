@@ -28,6 +28,11 @@ public:
     virtual dtStatus getHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const = 0;
 };
 
+// Flags of a straight-path corner.
+static const uint8_t DT_STRAIGHTPATH_START = 0x01;
+static const uint8_t DT_STRAIGHTPATH_END = 0x02;
+static const uint8_t DT_STRAIGHTPATH_OFFMESH_CONNECTION = 0x04;
+
 static const uint32_t DT_NODE_OPEN = 0x01;
 static const uint32_t DT_NODE_CLOSED = 0x02;
 static const uint16_t DT_NULL_IDX = 0xffff;
@@ -128,6 +133,37 @@ public:
     dtStatus finalizeSlicedFindPathPartial(const dtPolyRef* existing, int existingSize, dtPolyRef* path,
                                            int* pathCount, int maxPath);
 
+    // The corners to walk along a corridor: the start (flag start, ref path[0]), each corner where
+    // the funnel turns, and the end (flag end, ref 0). Neither end point is moved onto the mesh.
+    // maxPoints >= 2. A break in the corridor ends at the last good polygon with detail partial.
+    dtStatus findStraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
+                              float* points, unsigned char* flags, dtPolyRef* refs, int* count,
+                              int maxPoints) const;
+    // Slides from startPos toward endPos over the polygons passing the filter, within a circle
+    // around the midpoint; resultPos is endPos when reached, else the nearest edge point visited.
+    dtStatus moveAlongSurface(dtPolyRef startRef, const float* startPos, const float* endPos,
+                              const dtQueryFilter* filter, float* resultPos, dtPolyRef* visited, int* visitedCount,
+                              int maxVisited) const;
+    // Walks the ray over the surface from startRef. t is the largest float when the ray ends inside a
+    // polygon, else the fraction where it met a wall (hitPos and hitNormal describe the wall).
+    // hitPos, path (with maxPath 0) and pathCount may be null.
+    dtStatus raycast(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter,
+                     float* t, float* hitPos, float* hitNormal, dtPolyRef* path, int* pathCount, int maxPath) const;
+    // The same walk through each polygon's exit edge, adding distance times area cost; t is 1 when
+    // the ray ends on the surface. hitFlags: the stopping polygon's flags, 0 at a wall.
+    dtStatus raycastWithCost(dtPolyRef startRef, const float* startPos, const float* endPos,
+                             const dtQueryFilter* filter, float* t, float* hitNormal, uint32_t* hitFlags,
+                             float* pathCost, float* hitHeight) const;
+    // The polygons around centre reached through portals within radius that overlap none found
+    // before (linked ones excepted); parents may be null.
+    dtStatus findLocalNeighbourhood(dtPolyRef startRef, const float* centre, float radius,
+                                    const dtQueryFilter* filter, dtPolyRef* refs, dtPolyRef* parents, int* count,
+                                    int maxResult) const;
+    // The polygon's edges as segments of 6 floats: walls (ref 0) and, when refs is given, portals
+    // with the neighbour's ref.
+    dtStatus getPolyWallSegments(dtPolyRef ref, const dtQueryFilter* filter, float* segments, dtPolyRef* refs,
+                                 int* count, int maxSegments) const;
+
     const dtNodePool* getNodePool() const { return m_nodePool; }
 
 private:
@@ -138,6 +174,9 @@ private:
     // tells whether that answer is final.
     dtStatus beginFinalize(dtPolyRef* path, int* pathCount, int maxPath, bool* done);
     dtStatus writePathFrom(dtNode* node, dtPolyRef* path, int* pathCount, int maxPath, dtStatus details);
+    // Writes the refs from the chain's first node to node (at most maxOut, then detail 0x10); the
+    // chain's parent links are reversed on the way.
+    static int writeParentChain(dtNodePool* pool, dtNode* node, dtPolyRef* out, int maxOut, dtStatus* details);
 
     struct QueryData
     {
