@@ -78,6 +78,14 @@ dtQueryFilter::dtQueryFilter() : m_includeFlags(0xffffffff)
         cost = 1.0f;
 }
 
+dtStatus dtQueryFilter::setAreaCost(int area, float cost)
+{
+    if (area < 0 || area >= DT_MAX_AREAS || !std::isfinite(cost) || cost < 0.0f)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    m_areaCost[area] = cost;
+    return DT_SUCCESS;
+}
+
 dtNodePool::~dtNodePool()
 {
     dtFree(m_nodes);

@@ -3,6 +3,8 @@
 // for a corridor of polygons. A query object and its pools belong to one thread at a time; queries
 // on one mesh share nothing but the mesh, which they only read.
 
+#include <cfloat>
+
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
 
 // Which polygons a query may use and what a unit of distance costs in each area.
@@ -10,8 +12,12 @@ class dtQueryFilter
 {
 public:
     dtQueryFilter();
-    float getAreaCost(int area) const { return m_areaCost[area]; }
-    void setAreaCost(int area, float cost) { m_areaCost[area] = cost; }
+    // The largest float for an area past the table.
+    float getAreaCost(int area) const { return area >= 0 && area < DT_MAX_AREAS ? m_areaCost[area] : FLT_MAX; }
+    // Costs are finite and not negative: a negative cost lets a search lower a closed node's cost
+    // round a loop for ever, and NaN or infinity breaks its ordering. Any other cost, or an area
+    // past the table, is refused (invalid parameter) and the old cost stays.
+    dtStatus setAreaCost(int area, float cost);
     uint32_t getIncludeFlags() const { return m_includeFlags; }
     void setIncludeFlags(uint32_t flags) { m_includeFlags = flags; }
 
