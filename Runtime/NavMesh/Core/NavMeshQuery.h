@@ -175,6 +175,8 @@ public:
 private:
     void closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
                                   float* closest) const;
+    // closestPointOnPoly for a polygon already looked up.
+    void closestPointOnResolvedPoly(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest) const;
     dtStatus getPolyHeightInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const;
     // Answers the cases without a walk of the nodes (bad buffer, failed search, start = end); done
     // tells whether that answer is final.
@@ -200,6 +202,7 @@ private:
     dtNodePool* m_tinyNodePool = nullptr;
     dtNodePool* m_nodePool = nullptr;
     dtNodeQueue* m_openList = nullptr;
+    float* m_nodeHeuristics = nullptr; // per search node, by pool index
 };
 
 // Null when memory is exhausted or init fails.
