@@ -528,3 +528,87 @@ TEST_F(NavMeshPeer, WallSegmentsAndNeighbourhoodsMatch)
         EXPECT_EQ(ours, theirs);
     }
 }
+
+TEST_F(NavMeshPeer, PathsUseARunTimeConnectionAsThePeerUsesItBaked)
+{
+    // Our mesh: the level without the drop from the platform, which is added at run time instead;
+    // the peer's: the level with it baked in.
+    navpeer::LevelPlan plan = testLevel();
+    const OffMeshPlan drop = plan.offMesh[0];
+    plan.offMesh.erase(plan.offMesh.begin());
+    PeerProcess builder(OVRIN_NAVMESH_PEER);
+    const PeerLevel without = buildPeerLevel(builder, plan);
+    ASSERT_TRUE(without.built);
+    const std::vector<unsigned char> set = toNavSet(without);
+    dtNavMesh* mesh = dtAllocNavMesh();
+    ASSERT_EQ(mesh->initFromSet(set.data(), static_cast<int>(set.size())), DT_SUCCESS);
+    const dtPolyRef dynamicRef = mesh->addDynamicOffMeshConnection(drop.start, drop.end, 7, 0, drop.area);
+    ASSERT_NE(dynamicRef, 0u);
+    dtNavMeshQuery* query = dtAllocNavMeshQuery(mesh, 2048);
+
+    // From the platform down to the floor just south of it: the drop saves the way round the ramp.
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> onPlatform(27.5f, 37.0f), southX(27.0f, 33.0f), southZ(18.0f, 23.0f);
+    std::vector<NearestQuery> ends;
+    for (int i = 0; i < 200; ++i)
+    {
+        ends.push_back({{onPlatform(random), 3.1f, onPlatform(random)}, {0.5f, 0.5f, 0.5f}});
+        ends.push_back({{southX(random), 0.1f, southZ(random)}, {0.5f, 0.5f, 0.5f}});
+    }
+    const std::vector<NearestAnswer> onMesh = peerNearest(ends);
+    std::vector<PathQuery> pairs;
+    for (size_t i = 0; i + 1 < onMesh.size(); i += 2)
+    {
+        if (onMesh[i].ref == 0 || onMesh[i + 1].ref == 0)
+            continue;
+        PathQuery q = {onMesh[i].ref, onMesh[i + 1].ref, {}, {}};
+        dtVcopy(q.start, onMesh[i].point);
+        dtVcopy(q.end, onMesh[i + 1].point);
+        pairs.push_back(q);
+    }
+    ASSERT_GT(pairs.size(), 100u);
+    const std::vector<std::vector<uint32_t>> theirs = peerPaths(pairs);
+    const dtQueryFilter filter;
+    int throughDrop = 0;
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "pair " << i);
+        const PathResult ours = runSearch(query, pairs[i].startRef, pairs[i].endRef, pairs[i].start, pairs[i].end,
+                                          filter, 1 << 20, 256);
+        ASSERT_EQ(ours.status, DT_SUCCESS);
+        EXPECT_EQ(ours.path.back(), theirs[i].back());
+        // The peer's corridor passes its baked drop exactly when ours passes the run-time one.
+        const bool oursDrops = std::find(ours.path.begin(), ours.path.end(), dynamicRef) != ours.path.end();
+        bool theirsDrops = false;
+        for (uint32_t ref : theirs[i])
+        {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            theirsDrops = theirsDrops || (dtStatusSucceed(s_mesh->getTileAndPolyByRef(ref, &tile, &poly)) &&
+                                          poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION);
+        }
+        EXPECT_EQ(oursDrops, theirsDrops);
+        throughDrop += oursDrops ? 1 : 0;
+        if (oursDrops)
+        {
+            // Both corners of the drop are on the straight path, with the entry marked.
+            float points[64 * 3];
+            unsigned char flags[64];
+            dtPolyRef refs[64];
+            int count = 0;
+            EXPECT_EQ(query->findStraightPath(pairs[i].start, pairs[i].end, ours.path.data(),
+                                              static_cast<int>(ours.path.size()), points, flags, refs, &count, 64),
+                      DT_SUCCESS);
+            const dtPolyRef* entry = std::find(refs, refs + count, dynamicRef);
+            ASSERT_NE(entry, refs + count);
+            const int k = static_cast<int>(entry - refs);
+            EXPECT_EQ(flags[k], DT_STRAIGHTPATH_OFFMESH_CONNECTION);
+            EXPECT_NEAR(dtVdist(&points[k * 3], drop.start), 0.0f, 1e-4f);
+            ASSERT_LT(k + 1, count);
+            EXPECT_NEAR(dtVdist(&points[(k + 1) * 3], drop.end), 0.0f, 1e-4f);
+        }
+    }
+    EXPECT_GT(throughDrop, static_cast<int>(pairs.size() / 2));
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
