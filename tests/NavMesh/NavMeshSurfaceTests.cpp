@@ -175,20 +175,11 @@ TEST(NavMeshStraightPath, ABrokenCorridorEndsAtTheLastGoodPolygon)
 
 TEST(NavMeshStraightPath, EnteringAnOffMeshConnectionIsMarked)
 {
-    // The jump of the off-mesh tests: from (8, 5, 2) on the high west tile to (12, 0, 2) on the east.
+    // The jump from (8, 5, 2) on the high west tile to (12, 0, 2) on the east.
     SurfaceLevel level;
-    TileSpec west;
-    west.height = 5.0f;
-    OffMeshSpec jump;
-    jump.start[0] = 8; jump.start[1] = 5; jump.start[2] = 2;
-    jump.end[0] = 12; jump.end[1] = 0; jump.end[2] = 2;
-    jump.radius = 1.0f;
-    jump.side = 0;
-    west.offMesh = {jump};
-    TileSpec east;
-    east.x = 1;
-    const dtTileRef westRef = level.add(west);
-    const dtTileRef eastRef = level.add(east);
+    const JumpTiles tiles = jumpTiles();
+    const dtTileRef westRef = level.add(tiles.west);
+    const dtTileRef eastRef = level.add(tiles.east);
     const float a[3] = {6, 5, 2}, b[3] = {14, 0, 2};
     dtQueryFilter filter;
     const std::vector<dtPolyRef> path = search(level, westRef | 1, eastRef | 0, a, b, filter);

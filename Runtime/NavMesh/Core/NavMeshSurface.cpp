@@ -166,6 +166,15 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         unsigned char leftType = DT_POLYTYPE_GROUND, rightType = DT_POLYTYPE_GROUND;
         dtPolyRef leftRef = path[0], rightRef = path[0];
+        // The apex moves to a side's corner, which becomes the path's next point.
+        auto turnAt = [&](const float* corner, dtPolyRef ref, unsigned char type, int index) {
+            dtVcopy(apex, corner);
+            apexIndex = index;
+            const unsigned char flag = ref == 0                                ? DT_STRAIGHTPATH_END
+                                       : type == DT_POLYTYPE_OFFMESH_CONNECTION ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
+                                                                                : 0;
+            return out.append(apex, flag, ref);
+        };
 
         for (int i = 0; i < pathSize; ++i)
         {
@@ -195,7 +204,7 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
             }
             const dtPolyRef nextRef = i + 1 < pathSize ? path[i + 1] : 0;
 
-            bool restart = false;
+            dtStatus turned = 0;
             if (dtTriArea2D(apex, right, portalRight) <= 0.0f)
             {
                 if (dtVequal(apex, right) || dtTriArea2D(apex, left, portalRight) > 0.0f)
@@ -208,22 +217,10 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 else
                 {
                     // The right side crossed the left: the left corner becomes the apex.
-                    dtVcopy(apex, left);
-                    apexIndex = leftIndex;
-                    const unsigned char flag = leftRef == 0 ? DT_STRAIGHTPATH_END
-                                               : leftType == DT_POLYTYPE_OFFMESH_CONNECTION
-                                                   ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
-                                                   : 0;
-                    const dtStatus status = out.append(apex, flag, leftRef);
-                    if (status != DT_IN_PROGRESS)
-                    {
-                        *count = out.count;
-                        return status;
-                    }
-                    restart = true;
+                    turned = turnAt(left, leftRef, leftType, leftIndex);
                 }
             }
-            if (!restart && dtTriArea2D(apex, left, portalLeft) >= 0.0f)
+            if (turned == 0 && dtTriArea2D(apex, left, portalLeft) >= 0.0f)
             {
                 if (dtVequal(apex, left) || dtTriArea2D(apex, right, portalLeft) < 0.0f)
                 {
@@ -234,22 +231,15 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
-                    dtVcopy(apex, right);
-                    apexIndex = rightIndex;
-                    const unsigned char flag = rightRef == 0 ? DT_STRAIGHTPATH_END
-                                               : rightType == DT_POLYTYPE_OFFMESH_CONNECTION
-                                                   ? DT_STRAIGHTPATH_OFFMESH_CONNECTION
-                                                   : 0;
-                    const dtStatus status = out.append(apex, flag, rightRef);
-                    if (status != DT_IN_PROGRESS)
-                    {
-                        *count = out.count;
-                        return status;
-                    }
-                    restart = true;
+                    turned = turnAt(right, rightRef, rightType, rightIndex);
                 }
             }
-            if (restart)
+            if (turned != 0 && turned != DT_IN_PROGRESS)
+            {
+                *count = out.count;
+                return turned;
+            }
+            if (turned != 0)
             {
                 dtVcopy(left, apex);
                 dtVcopy(right, apex);
