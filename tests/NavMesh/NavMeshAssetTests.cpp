@@ -10,6 +10,8 @@
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "tests/NavMesh/NavTestTiles.h"
@@ -241,5 +243,51 @@ TEST_F(NavMeshAssetTest, HeightsComeFromTheNearerOfHeightMeshAndTerrain)
     EXPECT_EQ(source->getHeight(tile, poly, pos, &h), DT_SUCCESS);
     EXPECT_FLOAT_EQ(h, 0.0f);
     Object::DeleteObject(terrainObject);
+}
+} // namespace ovrintest
+
+namespace ovrintest
+{
+TEST_F(NavMeshAssetTest, TheSettingsNameTheAssetAndLoadingThemBuildsItsMesh)
+{
+    NavMeshSettings* settings = CreateObjectFromCode<NavMeshSettings>();
+    EXPECT_EQ(settings->GetNavMesh(), nullptr) << "made with no asset";
+    EXPECT_EQ(settings->GetInternalNavMesh(), nullptr);
+    EXPECT_FALSE(settings->SetOffMeshConnectionActive(1, true)) << "no mesh: nothing to act on";
+    SetGameManagerSlot(kNavMeshSettingsSlot, settings);
+    EXPECT_EQ(GetNavMeshSettings(), settings);
+    EXPECT_EQ(GetManagerSlotClassID(kNavMeshSettingsSlot), 196);
+
+    // A level with a jump: loading the settings builds the asset's mesh, and the helpers reach it.
+    const navtest::JumpTiles tiles = navtest::jumpTiles();
+    const std::vector<unsigned char> blob =
+        buildSet(gridParams(4, 64), {{1u << 8, tileBytes(buildTile(tiles.west))}, {1u << 8 | 1u << 6, tileBytes(buildTile(tiles.east))}});
+    m_Asset->SetMeshData(blob.data(), blob.size());
+    settings->SetNavMesh(m_Asset);
+    settings->AfterLoad(0);
+    ASSERT_NE(settings->GetInternalNavMesh(), nullptr);
+    EXPECT_EQ(settings->GetInternalNavMesh(), m_Asset->GetInternalNavMesh());
+    const dtPolyRef jump = (1u << 8) | 4;
+    const uint32_t changes = settings->GetInternalNavMesh()->getChangeCounter();
+    EXPECT_TRUE(settings->SetOffMeshConnectionUserID(jump, 42));
+    EXPECT_TRUE(settings->SetOffMeshConnectionCostModifier(jump, -5.0f));
+    EXPECT_TRUE(settings->SetOffMeshConnectionActive(jump, false));
+    EXPECT_FALSE(settings->SetOffMeshConnectionActive((1u << 8) | 1, false)) << "a ground polygon";
+    uint32_t id = 0;
+    settings->GetInternalNavMesh()->getOffMeshConnectionUserID(jump, &id);
+    EXPECT_EQ(id, 42u);
+    const dtOffMeshConnection* con = nullptr;
+    const dtPoly* poly = nullptr;
+    settings->GetInternalNavMesh()->getOffMeshConnectionByRef(jump, &con, &poly);
+    EXPECT_EQ(con->costModifier, -1.0f);
+    EXPECT_EQ(settings->GetInternalNavMesh()->getChangeCounter(), changes + 2) << "the cost and the switch";
+
+    // The stored form: the asset reference.
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(*settings, tree, 0);
+    ASSERT_EQ(tree.m_Children.size(), 1u);
+    EXPECT_EQ(tree.m_Children.front().m_Name, "m_NavMesh");
+    EXPECT_EQ(tree.m_Children.front().m_Type, "PPtr<NavMesh>");
+    // The fixture's tear-down destroys the manager in its slot.
 }
 } // namespace ovrintest
