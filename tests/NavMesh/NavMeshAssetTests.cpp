@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/NavMesh/Core/NavMeshQuery.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMesh.h"
@@ -158,6 +159,42 @@ TEST_F(NavMeshAssetTest, BadBlobsLeaveNoMeshAndSaySo)
         EXPECT_EQ(m_Asset->GetInternalNavMesh(), nullptr);
         EXPECT_EQ(m_Asset->GetNavMeshQuery(), nullptr);
         EXPECT_EQ(log.HasMessageContaining("Creating NavMesh failed"), c.logged);
+    }
+}
+
+TEST_F(NavMeshAssetTest, TruncatedStoredAssetsLoadNoMeshFromACutBlob)
+{
+    const std::vector<unsigned char> blob = TwoTileSet();
+    const std::vector<uint8_t> whole = Stored("Level", blob, {Vector3f(1, 2, 3)});
+    const size_t blobStart = 4 + 8 + 4; // the name's length and bytes, the blob's count
+    struct Case
+    {
+        const char* name;
+        size_t size;
+        bool mesh;
+    };
+    const Case cases[] = {
+        {"nothing", 0, false},
+        {"inside the name", 6, false},
+        {"inside the blob's count", blobStart - 2, false},
+        {"after the blob's count", blobStart, false},
+        {"inside the set header", blobStart + 20, false},
+        {"inside the first tile", blobStart + 200, false},
+        {"one byte short of the blob", blobStart + blob.size() - 1, false},
+        {"inside the heightmaps", whole.size() - 6, true},
+        {"whole", whole.size(), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        // A heap copy of exactly the cut, so a read past it is caught.
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
+        ReadObjectFromBuffer(*m_Asset, cut.data(), cut.size(), 0);
+        m_Asset->AfterLoad(0);
+        EXPECT_EQ(m_Asset->GetInternalNavMesh() != nullptr, c.mesh);
+        if (!c.mesh)
+            EXPECT_EQ(m_Asset->GetNavMeshQuery(), nullptr);
     }
 }
 
