@@ -57,6 +57,16 @@ TEST(NavMeshBadData, CorruptedFieldsAreInvalidParameters)
          [&](TileBlob& b, const TileLayout& l) { b.at<dtDetailTri>(l.detailTris)[5].verts[1] = 4; }},
         {"fewer detail meshes than ground polygons",
          [&](TileBlob& b, const TileLayout&) { b.header()->detailMeshCount = 3; }},
+        {"height-mesh triangle base past the triangles",
+         [&](TileBlob& b, const TileLayout& l) {
+             b.header()->flags = DT_TILE_HEIGHT_MESH;
+             b.at<dtPolyDetail>(l.detailMeshes)[3].triBase = 7;
+         }},
+        {"height-mesh vertex past the detail mesh",
+         [&](TileBlob& b, const TileLayout& l) {
+             b.header()->flags = DT_TILE_HEIGHT_MESH;
+             b.at<dtDetailTri>(l.detailTris)[5].verts[1] = 4;
+         }},
         {"tree leaf past the polygons", [&](TileBlob& b, const TileLayout& l) { b.at<dtBVNode>(l.bvTree)[2].i = 9; }},
         {"tree leaf on the off-mesh polygon",
          [&](TileBlob& b, const TileLayout& l) { b.at<dtBVNode>(l.bvTree)[2].i = 4; }},
@@ -92,6 +102,25 @@ TEST(NavMeshBadData, CorruptedFieldsAreInvalidParameters)
         c.corrupt(blob, layoutOf(*blob.header()));
         EXPECT_EQ(addTo(blob), 0x80000008u) << c.name;
     }
+}
+
+TEST(NavMeshBadData, HeightMeshTilesMayLeavePolygonsWithoutADetailMesh)
+{
+    // Only the height source reads a height-mesh tile's detail meshes; the polygons past them have
+    // none, and the core takes heights from their own fans.
+    TileSpec plan = richTile();
+    plan.headerFlags = DT_TILE_HEIGHT_MESH;
+    TileBlob full = buildTile(plan);
+    const TileLayout from = layoutOf(*full.header());
+    // The same tile with its last detail mesh dropped: every later section moves down 12 bytes.
+    TileBlob blob;
+    blob.size = full.size - static_cast<int>(sizeof(dtPolyDetail));
+    blob.words.assign((static_cast<size_t>(blob.size) + 3) / 4, 0);
+    const size_t cut = from.detailVerts - sizeof(dtPolyDetail);
+    std::memcpy(blob.data(), full.data(), cut);
+    std::memcpy(blob.data() + cut, full.data() + from.detailVerts, from.end - from.detailVerts);
+    blob.header()->detailMeshCount = 3;
+    EXPECT_EQ(addTo(blob), DT_SUCCESS);
 }
 
 TEST(NavMeshBadData, EveryTruncationOfATileIsRefused)

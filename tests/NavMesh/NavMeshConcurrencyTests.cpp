@@ -1,5 +1,5 @@
-// Eight threads, each with its own query, search one mesh that no one changes: the answers equal
-// the serial ones.
+// Eight threads, each with its own query, search one mesh that no one changes and ask it the local
+// queries the crowd's parallel phases ask: the answers equal the serial ones.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,17 @@ struct Answer
     dtPolyRef start, end;
     std::vector<dtPolyRef> path;
     dtStatus status;
+    // The corners along the path, a ray and a move from start toward end, the start's walls.
+    std::vector<float> corners;
+    float t;
+    std::vector<dtPolyRef> rayPath, visited;
+    float moved[3];
+    std::vector<float> walls;
     bool operator==(const Answer& o) const
     {
-        return start == o.start && end == o.end && path == o.path && status == o.status;
+        return start == o.start && end == o.end && path == o.path && status == o.status && corners == o.corners &&
+               t == o.t && rayPath == o.rayPath && visited == o.visited && moved[0] == o.moved[0] &&
+               moved[1] == o.moved[1] && moved[2] == o.moved[2] && walls == o.walls;
     }
 };
 
@@ -50,6 +58,23 @@ std::vector<Answer> answerAll(const dtNavMesh* mesh, int seed)
         int count = 0;
         answer.status = query->finalizeSlicedFindPath(path, &count, 64);
         answer.path.assign(path, path + count);
+
+        float points[16 * 3], normal[3], segments[16 * 6];
+        dtPolyRef refs[64];
+        int n = 0;
+        query->findStraightPath(pa, pb, path, count, points, nullptr, nullptr, &n, 16);
+        answer.corners.assign(points, points + 3 * n);
+        answer.t = 0;
+        n = 0;
+        query->raycast(answer.start, pa, pb, &filter, &answer.t, nullptr, normal, refs, &n, 64);
+        answer.rayPath.assign(refs, refs + n);
+        n = 0;
+        answer.moved[0] = answer.moved[1] = answer.moved[2] = 0;
+        query->moveAlongSurface(answer.start, pa, pb, &filter, answer.moved, refs, &n, 64);
+        answer.visited.assign(refs, refs + n);
+        n = 0;
+        query->getPolyWallSegments(answer.start, &filter, segments, nullptr, &n, 16);
+        answer.walls.assign(segments, segments + 6 * n);
         answers.push_back(answer);
     }
     dtFreeNavMeshQuery(query);

@@ -17,21 +17,9 @@ struct JumpLevel : TestMesh
 {
     JumpLevel()
     {
-        // Two neighbouring tiles too far apart in height to link, joined only by a jump from the
-        // west tile's cell 1 down onto the east tile's cell 0.
-        TileSpec west;
-        west.height = 5.0f;
-        OffMeshSpec jump;
-        jump.start[0] = 8; jump.start[1] = 5; jump.start[2] = 2;
-        jump.end[0] = 12; jump.end[1] = 0; jump.end[2] = 2;
-        jump.radius = 1.0f;
-        jump.flags = DT_OFFMESH_CON_BIDIR;
-        jump.side = 0;
-        west.offMesh = {jump};
-        TileSpec east;
-        east.x = 1;
-        westRef = add(west);
-        eastRef = add(east);
+        const JumpTiles tiles = jumpTiles();
+        westRef = add(tiles.west);
+        eastRef = add(tiles.east);
         jumpRef = westRef | 4;
     }
     dtTileRef westRef = 0, eastRef = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -301,6 +303,48 @@ TEST(NavMeshQueries, SearchEdgeCasesAndTheirStatus)
     const PathResult shorter = runSearch(query, first | 0, last | 3, a, b, filter, 1 << 20, 4);
     EXPECT_EQ(shorter.status, DT_SUCCESS | DT_BUFFER_TOO_SMALL);
     EXPECT_EQ(shorter.path.size(), 4u);
+}
+
+TEST(NavMeshQueries, AreaCostsAreFiniteAndNotNegative)
+{
+    struct Case
+    {
+        int area;
+        float cost;
+        dtStatus status;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0, 2.5f, DT_SUCCESS},       {31, 0.0f, DT_SUCCESS},          {3, 1e30f, DT_SUCCESS},
+        {0, -5.0f, 0x80000008},      {0, -0.0001f, 0x80000008},       {0, inf, 0x80000008},
+        {0, -inf, 0x80000008},       {0, std::nanf(""), 0x80000008}, {32, 1.0f, 0x80000008},
+        {-1, 1.0f, 0x80000008},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "area " << c.area << " cost " << c.cost);
+        dtQueryFilter filter;
+        EXPECT_EQ(filter.setAreaCost(c.area, c.cost), c.status);
+        EXPECT_EQ(filter.getAreaCost(c.area), c.area < 0 || c.area >= 32 ? FLT_MAX
+                                              : c.status == DT_SUCCESS    ? c.cost
+                                                                          : 1.0f)
+            << "a refused cost leaves the old one";
+    }
+
+    // A search whose only other cost was refused stays a plain, finite search.
+    Level level;
+    level.grid();
+    dtNavMeshQuery* query = level.makeQuery();
+    dtQueryFilter filter;
+    EXPECT_EQ(filter.setAreaCost(0, -100.0f), 0x80000008u);
+    const float a[3] = {2.5f, 0, 2.5f}, b[3] = {27.5f, 0, 27.5f};
+    dtPolyRef start = 0, end = 0;
+    const float ext[3] = {1, 1, 1};
+    query->findNearestPoly(a, ext, &filter, &start, nullptr);
+    query->findNearestPoly(b, ext, &filter, &end, nullptr);
+    const PathResult result = runSearch(query, start, end, a, b, filter);
+    EXPECT_EQ(result.status, DT_SUCCESS);
+    EXPECT_EQ(result.path.back(), end);
 }
 
 TEST(NavMeshQueries, UnreachableEndsGivePartialPathsToTheNearestNode)

@@ -182,6 +182,27 @@ inline TileBlob buildTile(const TileSpec& s)
     return blob;
 }
 
+// Two neighbouring tiles too far apart in height to link, joined only by a two-way jump from the
+// west tile's cell 1 (at height 5) down onto the east tile's cell 0: polygon 4 of the west tile.
+struct JumpTiles
+{
+    TileSpec west, east;
+};
+inline JumpTiles jumpTiles()
+{
+    JumpTiles tiles;
+    tiles.west.height = 5.0f;
+    OffMeshSpec jump;
+    jump.start[0] = 8; jump.start[1] = 5; jump.start[2] = 2;
+    jump.end[0] = 12; jump.end[1] = 0; jump.end[2] = 2;
+    jump.radius = 1.0f;
+    jump.flags = DT_OFFMESH_CON_BIDIR;
+    jump.side = 0;
+    tiles.west.offMesh = {jump};
+    tiles.east.x = 1;
+    return tiles;
+}
+
 struct SetEntry
 {
     dtTileRef tileRef;

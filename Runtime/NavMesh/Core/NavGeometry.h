@@ -39,6 +39,27 @@ inline float dtVdistSqr(const float* a, const float* b)
     const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
     return dx * dx + dy * dy + dz * dz;
 }
+inline float dtVdist(const float* a, const float* b)
+{
+    return std::sqrt(dtVdistSqr(a, b));
+}
+// Points closer than 1/16384.
+inline bool dtVequal(const float* a, const float* b)
+{
+    return dtVdistSqr(a, b) < 1.0f / 16384.0f / 16384.0f;
+}
+// out = a + (b - a) * t
+inline void dtVlerp(float* out, const float* a, const float* b, float t)
+{
+    out[0] = a[0] + (b[0] - a[0]) * t;
+    out[1] = a[1] + (b[1] - a[1]) * t;
+    out[2] = a[2] + (b[2] - a[2]) * t;
+}
+// Twice the signed x,z area of triangle abc: the funnel's side test.
+inline float dtTriArea2D(const float* a, const float* b, const float* c)
+{
+    return (c[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (c[2] - a[2]);
+}
 inline float dtVdist2DSqr(const float* a, const float* b)
 {
     const float dx = b[0] - a[0], dz = b[2] - a[2];

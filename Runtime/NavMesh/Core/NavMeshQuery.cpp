@@ -25,26 +25,12 @@ uint32_t hashRef(dtPolyRef a)
     return a;
 }
 
-
-float dtVdist(const float* a, const float* b)
-{
-    return std::sqrt(dtVdistSqr(a, b));
-}
-
-// The polygon's vertices gathered into a flat array.
-int gatherVerts(const dtMeshTile* tile, const dtPoly* poly, float* verts)
-{
-    for (int i = 0; i < poly->vertCount; ++i)
-        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    return poly->vertCount;
-}
-
 // pos when it lies inside the polygon (x,z), else the nearest point of its nearest edge (the first of
 // equally near ones); y is not adjusted.
 void closestPointInOrOnPoly(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
 {
     float verts[DT_VERTS_PER_POLYGON * 3], edgeDistance[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
-    const int count = gatherVerts(tile, poly, verts);
+    const int count = dtGatherPolyVerts(tile, poly, verts);
     if (dtDistancePtPolyEdgesSqr(pos, verts, count, edgeDistance, edgeT))
     {
         dtVcopy(closest, pos);
@@ -90,6 +76,14 @@ dtQueryFilter::dtQueryFilter() : m_includeFlags(0xffffffff)
 {
     for (float& cost : m_areaCost)
         cost = 1.0f;
+}
+
+dtStatus dtQueryFilter::setAreaCost(int area, float cost)
+{
+    if (area < 0 || area >= DT_MAX_AREAS || !std::isfinite(cost) || cost < 0.0f)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    m_areaCost[area] = cost;
+    return DT_SUCCESS;
 }
 
 dtNodePool::~dtNodePool()
@@ -246,6 +240,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
     dtDelete(m_tinyNodePool);
     dtDelete(m_nodePool);
     dtDelete(m_openList);
+    dtFree(m_nodeHeuristics);
 }
 
 dtStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
@@ -266,6 +261,9 @@ dtStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
         return DT_FAILURE | DT_OUT_OF_MEMORY;
     m_openList = dtNew<dtNodeQueue>();
     if (m_openList == nullptr || !m_openList->init(maxNodes))
+        return DT_FAILURE | DT_OUT_OF_MEMORY;
+    m_nodeHeuristics = static_cast<float*>(dtAlloc(sizeof(float) * static_cast<size_t>(maxNodes)));
+    if (m_nodeHeuristics == nullptr)
         return DT_FAILURE | DT_OUT_OF_MEMORY;
     return DT_SUCCESS;
 }
@@ -336,15 +334,21 @@ dtStatus dtNavMeshQuery::closestPointOnPoly(dtPolyRef ref, const float* pos, flo
     if (m_nav == nullptr || pos == nullptr || closest == nullptr || !dtVisfinite(pos) ||
         dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
+    closestPointOnResolvedPoly(tile, poly, pos, closest);
+    return DT_SUCCESS;
+}
+
+void dtNavMeshQuery::closestPointOnResolvedPoly(const dtMeshTile* tile, const dtPoly* poly, const float* pos,
+                                                float* closest) const
+{
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const float* v0 = &tile->verts[poly->verts[0] * 3];
         const float* v1 = &tile->verts[poly->verts[1] * 3];
         dtVcopy(closest, dtVdistSqr(pos, v0) < dtVdistSqr(pos, v1) ? v0 : v1);
-        return DT_SUCCESS;
+        return;
     }
-    closestPointOnPolyInTile(tile, poly, ref, pos, closest);
-    return DT_SUCCESS;
+    closestPointOnPolyInTile(tile, poly, 0, pos, closest);
 }
 
 dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* pos, float* closest) const
@@ -602,30 +606,45 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 return finish(DT_FAILURE);
         }
 
+        const float bestCost = getCost(m_query.filter, bestRef);
         // The dynamic links first, then the polygon's own.
         const dtDynamicLink* dynamicLink = m_nav->getFirstDynamicLink(bestTile, bestRef);
         uint32_t tileLink = bestPoly != nullptr ? bestPoly->firstLink : DT_NULL_LINK;
         while (dynamicLink != nullptr || tileLink != DT_NULL_LINK)
         {
+            // A tile link always names a polygon of a loaded tile; a dynamic link may name a
+            // run-time connection, which has no polygon.
             dtPolyRef neighbourRef;
+            const dtMeshTile* neighbourTile = nullptr;
+            const dtPoly* neighbourPoly = nullptr;
             if (dynamicLink != nullptr)
             {
                 neighbourRef = dynamicLink->ref;
                 dynamicLink = m_nav->getNextDynamicLink(bestTile, dynamicLink);
+                if (neighbourRef == 0 || neighbourRef == parentRef || !passFilter(neighbourRef, m_query.filter))
+                    continue;
+                if (dtStatusFailed(m_nav->getTileAndPolyByRef(neighbourRef, &neighbourTile, &neighbourPoly)))
+                    neighbourPoly = nullptr;
             }
             else
             {
                 neighbourRef = bestTile->links[tileLink].ref;
                 tileLink = bestTile->links[tileLink].next;
+                if (neighbourRef == 0 || neighbourRef == parentRef)
+                    continue;
+                m_nav->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                if ((neighbourPoly->flags & m_query.filter->getIncludeFlags()) == 0)
+                    continue;
             }
-            if (neighbourRef == 0 || neighbourRef == parentRef || !passFilter(neighbourRef, m_query.filter))
-                continue;
             dtNode* neighbour = m_nodePool->getNode(neighbourRef);
             if (neighbour == nullptr)
             {
                 m_query.status |= DT_OUT_OF_NODES;
                 continue;
             }
+            // A node's entry point and heuristic are fixed when it is first reached; the heuristic
+            // (a closest point on the polygon) is kept beside the pool rather than found again.
+            float& heuristic = m_nodeHeuristics[m_nodePool->getNodeIdx(neighbour) - 1];
             if ((neighbour->flags & (DT_NODE_OPEN | DT_NODE_CLOSED)) == 0)
             {
                 float left[3], right[3];
@@ -646,27 +665,28 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 {
                     dtVcopy(neighbour->pos, left);
                 }
-            }
-            float cost = best->cost + dtVdist(neighbour->pos, best->pos) * getCost(m_query.filter, bestRef);
-            float heuristic = 0;
-            if (neighbourRef == m_query.endRef)
-            {
-                cost += dtVdist(m_query.endPos, neighbour->pos) * getCost(m_query.filter, neighbourRef);
-            }
-            else
-            {
-                float closest[3];
-                if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_query.endPos, closest)))
+                heuristic = 0;
+                const dtDynamicOffMeshConnection* con = nullptr;
+                if (neighbourRef == m_query.endRef)
                 {
+                    // The end node's remaining cost is exact: added to its cost below.
+                }
+                else if (neighbourPoly != nullptr)
+                {
+                    float closest[3];
+                    closestPointOnResolvedPoly(neighbourTile, neighbourPoly, m_query.endPos, closest);
                     heuristic = dtVdist(m_query.endPos, closest) * kHeuristicScale;
                 }
-                else if (const dtDynamicOffMeshConnection* con = m_nav->getDynamicOffMeshConnection(neighbourRef))
+                else if ((con = m_nav->getDynamicOffMeshConnection(neighbourRef)) != nullptr)
                 {
                     const float toStart = dtVdist(m_query.endPos, &con->con.pos[0]);
                     const float toEnd = dtVdist(m_query.endPos, &con->con.pos[3]);
                     heuristic = toStart < toEnd ? toStart : toEnd;
                 }
             }
+            float cost = best->cost + dtVdist(neighbour->pos, best->pos) * bestCost;
+            if (neighbourRef == m_query.endRef)
+                cost += dtVdist(m_query.endPos, neighbour->pos) * getCost(m_query.filter, neighbourRef);
             if (heuristic < m_query.lastBestNodeCost)
             {
                 m_query.lastBestNodeCost = heuristic;
@@ -703,29 +723,8 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
 
 dtStatus dtNavMeshQuery::writePathFrom(dtNode* node, dtPolyRef* path, int* pathCount, int maxPath, dtStatus details)
 {
-    // Reverse the parent chain, then walk it from the start.
-    dtNode* previous = nullptr;
-    do
-    {
-        dtNode* next = m_nodePool->getNodeAtIdx(node->pidx);
-        node->pidx = m_nodePool->getNodeIdx(previous);
-        previous = node;
-        node = next;
-    } while (node != nullptr);
-    node = previous;
-    int count = 0;
-    do
-    {
-        path[count++] = node->id;
-        if (count >= maxPath)
-        {
-            details |= DT_BUFFER_TOO_SMALL;
-            break;
-        }
-        node = m_nodePool->getNodeAtIdx(node->pidx);
-    } while (node != nullptr);
+    *pathCount = writeParentChain(m_nodePool, node, path, maxPath, &details);
     std::memset(&m_query, 0, sizeof(m_query));
-    *pathCount = count;
     return DT_SUCCESS | details;
 }
 

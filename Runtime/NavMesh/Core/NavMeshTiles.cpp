@@ -400,11 +400,16 @@ dtStatus dtValidateTileData(const unsigned char* data, int dataSize)
             if ((nei & DT_EXT_LINK) == 0 && nei > header->polyCount)
                 return malformed;
         }
-        if (offMesh || heightMesh)
+        if (offMesh)
             continue;
-        // Closest points walk the ground polygon's own detail mesh.
+        // Closest points walk the ground polygon's own detail mesh. In a height-mesh tile only the
+        // height source reads it, by the same indices, and a polygon may have none.
         if (i >= header->detailMeshCount)
+        {
+            if (heightMesh)
+                continue;
             return malformed;
+        }
         const dtPolyDetail& detail = detailMeshes[i];
         if (uint64_t(detail.triBase) + detail.triCount > static_cast<uint64_t>(header->detailTriCount) ||
             uint64_t(detail.vertBase) + detail.vertCount > static_cast<uint64_t>(header->detailVertCount))

@@ -73,6 +73,19 @@ inline const float* dtDetailTriVertex(const dtMeshTile* tile, const dtPoly* poly
                                    : &tile->detailVerts[(detail->vertBase + (index - poly->vertCount)) * 3];
 }
 
+// The polygon's vertices gathered into verts (room for DT_VERTS_PER_POLYGON); returns their count.
+inline int dtGatherPolyVerts(const dtMeshTile* tile, const dtPoly* poly, float* verts)
+{
+    for (int i = 0; i < poly->vertCount; ++i)
+    {
+        const float* v = &tile->verts[poly->verts[i] * 3];
+        verts[i * 3] = v[0];
+        verts[i * 3 + 1] = v[1];
+        verts[i * 3 + 2] = v[2];
+    }
+    return poly->vertCount;
+}
+
 // Receives the polygons of a box query in batches of at most 32 of one tile.
 class dtQueryCallback
 {

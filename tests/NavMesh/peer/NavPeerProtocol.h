@@ -1,0 +1,300 @@
+#pragma once
+// What the navigation peer program and its callers say over a pipe: a command word, then its
+// fields in host order. Plain types only: both the peer (with its own dt... types) and our side
+// include this.
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace navpeer
+{
+enum Command : uint32_t
+{
+    BuildLevel = 1,
+    Nearest,
+    FindPath,
+    StraightPath,
+    Raycast,
+    MoveAlongSurface,
+    WallSegments,
+    Neighbourhood,
+    // A batch run `repeats` times without answers; the reply is the time in nanoseconds.
+    Time,
+    Quit,
+};
+
+struct OffMeshPlan
+{
+    float start[3];
+    float end[3];
+    float radius;
+    uint8_t bidirectional;
+    uint8_t area;
+    uint8_t pad[2];
+};
+
+// A triangle soup and how to build tiles from it.
+struct LevelPlan
+{
+    float cellSize = 0.3f;
+    float cellHeight = 0.2f;
+    float agentHeight = 2.0f;
+    float agentRadius = 0.6f;
+    float agentClimb = 0.9f;
+    float slopeDegrees = 45.0f;
+    int32_t tileCells = 32;
+    int32_t maxTiles = 64;
+    int32_t maxPolys = 1024;
+    std::vector<float> verts;
+    std::vector<int32_t> tris;
+    std::vector<uint8_t> triAreas; // one per triangle, below 16
+    std::vector<OffMeshPlan> offMesh;
+};
+
+struct PeerPoly
+{
+    uint16_t verts[6];
+    uint16_t neis[6];
+    uint16_t flags;
+    uint8_t vertCount;
+    uint8_t area;
+    uint8_t type;
+    uint8_t pad[3];
+};
+
+struct PeerDetail
+{
+    uint32_t vertBase;
+    uint32_t triBase;
+    uint32_t vertCount;
+    uint32_t triCount;
+};
+
+struct PeerBVNode
+{
+    uint16_t bmin[3];
+    uint16_t bmax[3];
+    int32_t i;
+};
+
+struct PeerOffMesh
+{
+    float pos[6];
+    float rad;
+    uint32_t poly;
+    uint32_t flags;
+    uint32_t side;
+    uint32_t userId;
+};
+
+// A link of polygon `poly` as the peer made it.
+struct PeerLink
+{
+    uint32_t poly;
+    uint32_t ref;
+    uint8_t edge, side, bmin, bmax;
+};
+
+// One tile of the peer's mesh, field by field.
+struct PeerTile
+{
+    uint32_t ref;
+    int32_t x, y, layer;
+    uint32_t userId;
+    int32_t maxLinkCount;
+    int32_t offMeshBase;
+    float walkableHeight, walkableRadius, walkableClimb;
+    float bmin[3], bmax[3];
+    float bvQuantFactor;
+    std::vector<float> verts;
+    std::vector<PeerPoly> polys;
+    std::vector<PeerDetail> details;
+    std::vector<float> detailVerts;
+    std::vector<uint8_t> detailTris; // four bytes a triangle: three indices and the edge flags
+    std::vector<PeerBVNode> bvTree;
+    std::vector<PeerOffMesh> offMesh;
+    std::vector<PeerLink> links; // not part of the tile data: the peer's linking, to compare with
+};
+
+struct MeshParams
+{
+    float orig[3];
+    float tileWidth;
+    float tileHeight;
+    int32_t maxTiles;
+    int32_t maxPolys;
+};
+
+// Blocking reads and writes of plain values and vectors of them over two streams.
+class Channel
+{
+public:
+    Channel(FILE* in, FILE* out) : m_in(in), m_out(out) {}
+    void put(const void* data, size_t size)
+    {
+        if (size != 0 && std::fwrite(data, 1, size, m_out) != size)
+            throw std::runtime_error("navigation peer: write failed");
+    }
+    void get(void* data, size_t size)
+    {
+        if (size != 0 && std::fread(data, 1, size, m_in) != size)
+            throw std::runtime_error("navigation peer: read failed");
+    }
+    template <class T> void write(const T& value) { put(&value, sizeof(T)); }
+    template <class T> T read()
+    {
+        T value;
+        get(&value, sizeof(T));
+        return value;
+    }
+    template <class T> void writeVector(const std::vector<T>& values)
+    {
+        write(static_cast<uint32_t>(values.size()));
+        put(values.data(), values.size() * sizeof(T));
+    }
+    template <class T> std::vector<T> readVector()
+    {
+        std::vector<T> values(read<uint32_t>());
+        get(values.data(), values.size() * sizeof(T));
+        return values;
+    }
+    void flush() { std::fflush(m_out); }
+
+    void writePlan(const LevelPlan& plan)
+    {
+        write(plan.cellSize);
+        write(plan.cellHeight);
+        write(plan.agentHeight);
+        write(plan.agentRadius);
+        write(plan.agentClimb);
+        write(plan.slopeDegrees);
+        write(plan.tileCells);
+        write(plan.maxTiles);
+        write(plan.maxPolys);
+        writeVector(plan.verts);
+        writeVector(plan.tris);
+        writeVector(plan.triAreas);
+        writeVector(plan.offMesh);
+    }
+    LevelPlan readPlan()
+    {
+        LevelPlan plan;
+        plan.cellSize = read<float>();
+        plan.cellHeight = read<float>();
+        plan.agentHeight = read<float>();
+        plan.agentRadius = read<float>();
+        plan.agentClimb = read<float>();
+        plan.slopeDegrees = read<float>();
+        plan.tileCells = read<int32_t>();
+        plan.maxTiles = read<int32_t>();
+        plan.maxPolys = read<int32_t>();
+        plan.verts = readVector<float>();
+        plan.tris = readVector<int32_t>();
+        plan.triAreas = readVector<uint8_t>();
+        plan.offMesh = readVector<OffMeshPlan>();
+        return plan;
+    }
+    void writeTile(const PeerTile& t)
+    {
+        write(t.ref);
+        write(t.x);
+        write(t.y);
+        write(t.layer);
+        write(t.userId);
+        write(t.maxLinkCount);
+        write(t.offMeshBase);
+        write(t.walkableHeight);
+        write(t.walkableRadius);
+        write(t.walkableClimb);
+        put(t.bmin, sizeof(t.bmin));
+        put(t.bmax, sizeof(t.bmax));
+        write(t.bvQuantFactor);
+        writeVector(t.verts);
+        writeVector(t.polys);
+        writeVector(t.details);
+        writeVector(t.detailVerts);
+        writeVector(t.detailTris);
+        writeVector(t.bvTree);
+        writeVector(t.offMesh);
+        writeVector(t.links);
+    }
+    PeerTile readTile()
+    {
+        PeerTile t;
+        t.ref = read<uint32_t>();
+        t.x = read<int32_t>();
+        t.y = read<int32_t>();
+        t.layer = read<int32_t>();
+        t.userId = read<uint32_t>();
+        t.maxLinkCount = read<int32_t>();
+        t.offMeshBase = read<int32_t>();
+        t.walkableHeight = read<float>();
+        t.walkableRadius = read<float>();
+        t.walkableClimb = read<float>();
+        get(t.bmin, sizeof(t.bmin));
+        get(t.bmax, sizeof(t.bmax));
+        t.bvQuantFactor = read<float>();
+        t.verts = readVector<float>();
+        t.polys = readVector<PeerPoly>();
+        t.details = readVector<PeerDetail>();
+        t.detailVerts = readVector<float>();
+        t.detailTris = readVector<uint8_t>();
+        t.bvTree = readVector<PeerBVNode>();
+        t.offMesh = readVector<PeerOffMesh>();
+        t.links = readVector<PeerLink>();
+        return t;
+    }
+
+private:
+    FILE* m_in;
+    FILE* m_out;
+};
+
+// The query records, the same on both sides.
+struct NearestQuery
+{
+    float centre[3];
+    float extents[3];
+};
+struct NearestAnswer
+{
+    uint32_t status;
+    uint32_t ref;
+    float point[3];
+};
+struct PathQuery
+{
+    uint32_t startRef, endRef;
+    float start[3], end[3];
+};
+struct RayQuery
+{
+    uint32_t startRef;
+    float start[3], end[3];
+};
+struct RayAnswer
+{
+    uint32_t status;
+    float t;
+    float normal[3];
+};
+struct CircleQuery
+{
+    uint32_t ref;
+    float centre[3];
+    float radius;
+};
+struct Corner
+{
+    float pos[3];
+    uint32_t flag;
+    uint32_t ref;
+};
+struct Segment
+{
+    float pos[6];
+    uint32_t ref;
+};
+} // namespace navpeer
