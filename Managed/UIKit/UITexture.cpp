@@ -84,7 +84,7 @@ void UITexture::OnDestroy()
 {
     UIWidget::OnDestroy();
     if (ovrinengine::Object::op_Implicit(mDynamicMat))
-        ovrinengine::Object::Destroy(mDynamicMat);
+        ovrinengine::Object::DestroyImmediate(mDynamicMat);
     mDynamicMat = nullptr;
 }
 }
