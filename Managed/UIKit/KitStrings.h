@@ -1,6 +1,7 @@
 #pragma once
 // Managed strings as the kit's UTF-16 views, and back.
 
+#include "libtavrec/vm/GeneratedClass.h"
 #include "libtavrec/vm/String.h"
 
 #include <string>

@@ -8,7 +8,10 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Text/Font.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Shaders/PassTestDevice.h"
@@ -141,6 +144,29 @@ Ref<uikit::UISprite> UIKitTest::MakeSprite(engine::GameObject* parent, uikit::UI
     sprite->set_spriteName(Text(spriteName));
     sprite->set_depth(depth);
     return sprite;
+}
+
+Ref<engine::Font> UIKitTest::MakeFont(const char* path, int size)
+{
+    Font* font = CreateObjectFromCode<Font>();
+    Texture2D* texture = NewTexture2DObject(0, kMemTexture);
+    font->SetConvertCase(Font::kDynamicConvertCase);
+    font->SetFontSize(size);
+    font->SetTexture(texture);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << path;
+    font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
+    auto material = tavrec::vm::New<engine::Material>(engine::Shader::Find(Text("Unlit/Transparent Colored")));
+    auto* native = static_cast<Material*>(ScriptingObjectGetNativePointer(ToScriptingObject(material.Get())));
+    native->SetTexture(Fragmora::PropertyID("_MainTex"), texture);
+    font->SetMaterial(native);
+    font->AfterLoad(0);
+    auto managed = engine::ComponentAs<engine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
+    m_Made.push_back(material.Get());
+    m_Made.push_back(managed.Get());
+    m_Made.push_back(engine::ComponentAs<engine::Object>(ToManagedObject(ObjectToScriptingWrapper(texture))).Get());
+    return managed;
 }
 
 std::vector<std::pair<int, int>> UIKitTest::CallsOf(uikit::UIPanel* panel)

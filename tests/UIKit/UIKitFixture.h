@@ -43,6 +43,8 @@ protected:
     Ref<uikit::UISprite> MakeSprite(engine::GameObject* parent, uikit::UIAtlas* atlas, const char* spriteName, int depth);
     // A texture of the size, white.
     Ref<engine::Texture2D> MakeTexture(int width, int height);
+    // A dynamic font over the font file at the size, drawn with the kit's shader.
+    Ref<engine::Font> MakeFont(const char* path, int size);
     // What the frame's LateUpdate does.
     static void Frame() { uikit::UIPanel::UpdateAll(); }
     // The draw calls of the panel as (render queue, widget count) pairs.
