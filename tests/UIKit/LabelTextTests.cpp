@@ -31,7 +31,12 @@ std::vector<std::string> Runs(std::u16string_view text)
     return out;
 }
 
-TEST(KitText, ColourCodesOpenAndCloseRuns)
+// The texts are shown through managed strings: the runtime is started.
+class KitText : public UIKitTest
+{
+};
+
+TEST_F(KitText, ColourCodesOpenAndCloseRuns)
 {
     struct Row
     {
@@ -66,7 +71,7 @@ float FixedAdvance(const void*, char16_t c)
     return c == u'W' ? 30.0f : 10.0f;
 }
 
-TEST(KitText, WrappingBreaksLinesNoWiderThanTheWidth)
+TEST_F(KitText, WrappingBreaksLinesNoWiderThanTheWidth)
 {
     struct Row
     {
