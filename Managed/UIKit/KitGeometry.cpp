@@ -76,19 +76,10 @@ void BatchRuns(std::span<const BatchEntry> entries, std::span<const uint32_t> or
         const BatchEntry& entry = entries[order[i]];
         if (!entry.drawn)
             continue;
-        if (runs.empty() || runs.back().materialKey != entry.materialKey ||
-            runs.back().first + runs.back().count != i)
-        {
-            // An undrawn widget between two of one key does not split them: the run goes on.
-            if (!runs.empty() && runs.back().materialKey == entry.materialKey)
-            {
-                runs.back().count = i + 1 - runs.back().first;
-                continue;
-            }
-            runs.push_back(BatchRun{i, 1, entry.materialKey});
-        }
+        if (!runs.empty() && runs.back().materialKey == entry.materialKey)
+            runs.back().count = i + 1 - runs.back().first;
         else
-            ++runs.back().count;
+            runs.push_back(BatchRun{i, 1, entry.materialKey});
     }
 }
 }

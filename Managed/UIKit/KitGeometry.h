@@ -52,7 +52,8 @@ struct BatchEntry
     bool drawn = false;      // visible, alpha above 0, with geometry and a material
 };
 
-// A run of consecutive drawn entries sharing a key: first and count index into order.
+// A run of drawn entries sharing a key, consecutive but for undrawn ones between them (which
+// draw nothing and do not split the run): first and count index into order.
 struct BatchRun
 {
     size_t first = 0;
@@ -63,6 +64,6 @@ struct BatchRun
 // The indices of the entries in drawing order: by depth, ties by creation order.
 void DrawingOrder(std::span<const BatchEntry> entries, std::vector<uint32_t>& order);
 
-// The draw calls: the drawn entries of order, split wherever the key changes.
+// The draw calls: the drawn entries of order, split wherever a drawn entry's key changes.
 void BatchRuns(std::span<const BatchEntry> entries, std::span<const uint32_t> order, std::vector<BatchRun>& runs);
 }

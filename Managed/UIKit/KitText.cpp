@@ -216,10 +216,19 @@ bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode
     return true;
 }
 
+namespace
+{
+// The entry of the character in the sorted table, or where it would go.
+template <class Entries> auto EntryOf(Entries& widths, char16_t character)
+{
+    return std::lower_bound(widths.begin(), widths.end(), character,
+                            [](const std::pair<char16_t, float>& entry, char16_t c) { return entry.first < c; });
+}
+}
+
 void GlyphWidthTable::Add(char16_t character, float width)
 {
-    auto at = std::lower_bound(widths.begin(), widths.end(), character,
-                               [](const std::pair<char16_t, float>& entry, char16_t c) { return entry.first < c; });
+    auto at = EntryOf(widths, character);
     if (at != widths.end() && at->first == character)
         at->second = width;
     else
@@ -228,16 +237,14 @@ void GlyphWidthTable::Add(char16_t character, float width)
 
 bool GlyphWidthTable::Has(char16_t character) const
 {
-    auto at = std::lower_bound(widths.begin(), widths.end(), character,
-                               [](const std::pair<char16_t, float>& entry, char16_t c) { return entry.first < c; });
+    auto at = EntryOf(widths, character);
     return at != widths.end() && at->first == character;
 }
 
 float GlyphWidthTable::Advance(const void* table, char16_t character)
 {
     const auto& entries = static_cast<const GlyphWidthTable*>(table)->widths;
-    auto at = std::lower_bound(entries.begin(), entries.end(), character,
-                               [](const std::pair<char16_t, float>& entry, char16_t c) { return entry.first < c; });
+    auto at = EntryOf(entries, character);
     return at != entries.end() && at->first == character ? at->second : 0.0f;
 }
 }

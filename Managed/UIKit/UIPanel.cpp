@@ -25,6 +25,15 @@ bool SameMatrix(ovrinengine::Matrix4x4 a, ovrinengine::Matrix4x4 b)
     return true;
 }
 
+// Whether the transform is ancestor or one of its children's, at any depth.
+bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> ancestor)
+{
+    for (Ref<ovrinengine::Transform> at = transform; Object::op_Implicit(at); at = at->get_parent())
+        if (ReferenceEquals(at, ancestor))
+            return true;
+    return false;
+}
+
 // Below this, a widget is as good as invisible and is not drawn.
 constexpr float kInvisibleAlpha = 0.001f;
 }
@@ -59,10 +68,9 @@ void UIPanel::set_alpha(float value)
     if (value == mAlpha)
         return;
     mAlpha = value;
-    Refresh();
     // Panels below take their alpha from this one too.
     for (int32_t i = 0; i < list->Count(); ++i)
-        if (!ReferenceEquals(list->Get(i), this))
+        if (IsAtOrBelow(list->Get(i)->get_transform(), get_transform()))
             list->Get(i)->Refresh();
 }
 
@@ -307,12 +315,18 @@ void UIPanel::OnEnable()
 {
     list->Add(this);
     mRebuild = true;
-    // Widgets drawn by a panel above may belong to this one now.
+    // Widgets below it that a panel above drew are this one's now.
+    Ref<ovrinengine::Transform> own = get_transform();
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
-        if (Ref<UIWidget> widget = UIWidget::list->Get(i); widget.Get() != nullptr && widget->panel.Get() != nullptr)
-            widget->panel->Refresh();
-    for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
-        UIWidget::list->Get(i)->AttachTo(nullptr);
+    {
+        Ref<UIWidget> widget = UIWidget::list->Get(i);
+        if (!Object::op_Implicit(widget) || !IsAtOrBelow(widget->get_transform(), own))
+            continue;
+        // One drawn by a nearer panel below this one stays there; one of none finds it in the update.
+        Ref<UIPanel> owner = widget->panel;
+        if (owner.Get() != nullptr && !ReferenceEquals(owner, this) && IsAtOrBelow(own, owner->get_transform()))
+            widget->AttachTo(this);
+    }
 }
 
 void UIPanel::OnDisable()
