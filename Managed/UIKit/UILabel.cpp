@@ -50,10 +50,7 @@ int32_t UILabel::get_fontSize()
 void UILabel::set_fontSize(int32_t value)
 {
     value = value < 1 ? 1 : (value > 256 ? 256 : value);
-    if (value == mFontSize)
-        return;
-    mFontSize = value;
-    MarkAsChanged();
+    SetChanging(mFontSize, value);
 }
 
 int32_t UILabel::get_spacingY()
@@ -63,10 +60,7 @@ int32_t UILabel::get_spacingY()
 
 void UILabel::set_spacingY(int32_t value)
 {
-    if (value == mSpacingY)
-        return;
-    mSpacingY = value;
-    MarkAsChanged();
+    SetChanging(mSpacingY, value);
 }
 
 int32_t UILabel::get_maxLineCount()
@@ -77,10 +71,7 @@ int32_t UILabel::get_maxLineCount()
 void UILabel::set_maxLineCount(int32_t value)
 {
     value = value < 0 ? 0 : value;
-    if (value == mMaxLineCount)
-        return;
-    mMaxLineCount = value;
-    MarkAsChanged();
+    SetChanging(mMaxLineCount, value);
 }
 
 UILabel::Overflow UILabel::get_overflowMethod()
@@ -90,10 +81,7 @@ UILabel::Overflow UILabel::get_overflowMethod()
 
 void UILabel::set_overflowMethod(Overflow value)
 {
-    if (value == mOverflow)
-        return;
-    mOverflow = value;
-    MarkAsChanged();
+    SetChanging(mOverflow, value);
 }
 
 StringRef UILabel::get_processedText()

@@ -39,10 +39,7 @@ UISprite::Type UISprite::get_type()
 
 void UISprite::set_type(Type value)
 {
-    if (value == mType)
-        return;
-    mType = value;
-    MarkAsChanged();
+    SetChanging(mType, value);
 }
 
 UISprite::FillDirection UISprite::get_fillDirection()
@@ -52,10 +49,7 @@ UISprite::FillDirection UISprite::get_fillDirection()
 
 void UISprite::set_fillDirection(FillDirection value)
 {
-    if (value == mFillDirection)
-        return;
-    mFillDirection = value;
-    MarkAsChanged();
+    SetChanging(mFillDirection, value);
 }
 
 float UISprite::get_fillAmount()
@@ -80,10 +74,7 @@ bool UISprite::get_invert()
 
 void UISprite::set_invert(bool value)
 {
-    if (value == mInvert)
-        return;
-    mInvert = value;
-    MarkAsChanged();
+    SetChanging(mInvert, value);
 }
 
 Ref<UISpriteData> UISprite::GetAtlasSprite()

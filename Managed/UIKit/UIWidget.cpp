@@ -65,10 +65,7 @@ int32_t UIWidget::get_width()
 void UIWidget::set_width(int32_t value)
 {
     value = value < 2 ? 2 : value;
-    if (value == mWidth)
-        return;
-    mWidth = value;
-    MarkAsChanged();
+    SetChanging(mWidth, value);
 }
 
 int32_t UIWidget::get_height()
@@ -79,10 +76,7 @@ int32_t UIWidget::get_height()
 void UIWidget::set_height(int32_t value)
 {
     value = value < 2 ? 2 : value;
-    if (value == mHeight)
-        return;
-    mHeight = value;
-    MarkAsChanged();
+    SetChanging(mHeight, value);
 }
 
 UIWidget::Pivot UIWidget::get_pivot()
@@ -92,10 +86,7 @@ UIWidget::Pivot UIWidget::get_pivot()
 
 void UIWidget::set_pivot(Pivot value)
 {
-    if (value == mPivot)
-        return;
-    mPivot = value;
-    MarkAsChanged();
+    SetChanging(mPivot, value);
 }
 
 Ref<ovrinengine::Material> UIWidget::get_materialBody()

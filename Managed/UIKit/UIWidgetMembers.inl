@@ -1,4 +1,12 @@
 public:
+    // Sets a field the geometry depends on, marking the widget changed when the value differs.
+    template <class T> void SetChanging(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        MarkAsChanged();
+    }
     // The geometry emptied, for OnFill to add quads to.
     void ClearGeometry();
     // A quad of the widget's space with its texture rectangle, in colour.
