@@ -64,13 +64,18 @@ void NGUIText::MeasureGlyphs(StringRef text, GlyphWidthTable& table)
 
 bool NGUIText::Wrap(StringRef text, StringRef& finalText, WrapMode mode)
 {
+    GlyphWidthTable table;
+    MeasureGlyphs(text, table);
+    return WrapMeasured(text, table, finalText, mode);
+}
+
+bool NGUIText::WrapMeasured(StringRef text, const GlyphWidthTable& table, StringRef& finalText, WrapMode mode)
+{
     if (text.Get() == nullptr || text->length == 0)
     {
         finalText = u""_managed;
         return true;
     }
-    GlyphWidthTable table;
-    MeasureGlyphs(text, table);
     const int32_t lineHeight = LineHeight() > 0 ? LineHeight() : 1;
     int32_t lines = (int32_t(rectHeight) + spacingY) / lineHeight;
     lines = lines < 1 ? 1 : lines;

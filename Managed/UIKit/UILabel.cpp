@@ -184,12 +184,13 @@ void UILabel::OnFillBody()
     }
     WatchFont();
     ApplyTextSettings();
+    // Measured once: the wrap inserts only line breaks, so its characters are the text's.
+    GlyphWidthTable advances;
+    NGUIText::MeasureGlyphs(mText, advances);
     StringRef wrapped;
-    NGUIText::WrapText(mText, wrapped);
+    NGUIText::WrapMeasured(mText, advances, wrapped, WrapMode::Words);
     mProcessedText = wrapped;
     const std::u16string_view text = ViewOf(wrapped);
-    GlyphWidthTable advances;
-    NGUIText::MeasureGlyphs(wrapped, advances);
     const std::vector<ColouredRun> runs = ColourRuns(text);
     // Each line's width first, for the alignment the pivot gives.
     std::vector<float> lineWidths(1, 0.0f);

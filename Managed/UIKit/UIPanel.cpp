@@ -158,6 +158,9 @@ float UIPanel::FinalAlpha()
 
 void UIPanel::UpdateAllBody()
 {
+    // Every enabled panel's matrix once (the panels widgets find are enabled ones).
+    for (int32_t i = 0; i < list->Count(); ++i)
+        list->Get(i)->mWorldToLocal = list->Get(i)->get_transform()->get_worldToLocalMatrix();
     // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
     // moved is redrawn too.
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
@@ -175,8 +178,8 @@ void UIPanel::UpdateAllBody()
             continue;
         if (widget->UpdateGeometry())
             owner->mRebuild = true;
-        const ovrinengine::Matrix4x4 pose = ovrinengine::Matrix4x4::op_Multiply(
-            owner->get_transform()->get_worldToLocalMatrix(), widget->get_transform()->get_localToWorldMatrix());
+        const ovrinengine::Matrix4x4 pose =
+            ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, widget->get_transform()->get_localToWorldMatrix());
         if (!SameMatrix(pose, widget->mLastPose))
         {
             widget->mLastPose = pose;
