@@ -15,6 +15,7 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Shaders/PassTestDevice.h"
+#include "libtavrec/vm/Runtime.h"
 
 #include <fstream>
 #include <sstream>
@@ -39,6 +40,7 @@ void StartKitOnce(GfxDevice& device)
     s_Started = true;
     ovrintest::StartEngineForTests();
     StartScriptingRuntime();
+    tavrec::vm::Runtime::ExpectAssemblies({"OvrinEngine", "UIKit"});
     MonoManager* manager = nullptr;
     {
         ovrintest::LogCapture quiet; // made before its assembly list is set, it reports the list empty
