@@ -126,6 +126,14 @@ TEST_F(BatchingTest, DepthTiesGoByCreationOrder)
     EXPECT_EQ(first->drawCall->get_renderQueue(), 3000);
     EXPECT_EQ(second->drawCall->get_renderQueue(), 3001);
     EXPECT_EQ(third->drawCall->get_renderQueue(), 3002);
+    // Enough ties that a sort which does not look at the order would shuffle them.
+    tavrec::gc::ScannedVector<uikit::UISprite*> more;
+    for (int i = 0; i < 40; ++i)
+        more.push_back(MakeSprite(panel->get_gameObject(), i % 2 == 0 ? b : a, "s", 4));
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 43);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(more[size_t(i)]->drawCall->get_renderQueue(), 3003 + i) << i;
 }
 
 // Nothing changed, nothing written; a changed widget rebuilds its own panel's calls only.
