@@ -210,5 +210,31 @@ TEST_F(FontLabelTest, LabelsWrapAtTheirWidthAndDrawChineseThroughTheFallback)
     Frame();
     EXPECT_EQ(label->mVertexCount, 16) << "a quad per character";
 }
+
+// A rebuild of the font's glyph texture (here: more Chinese than the texture held) moves every
+// glyph, so every label of that font is drawn again in the next frame, and only those.
+TEST_F(FontLabelTest, AGlyphTextureRebuildRedrawsTheFontsLabels)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIPanel> otherPanel = MakePanel("Other", 1);
+    Ref<engine::Font> font = MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 16);
+    Ref<uikit::UILabel> label = Add<uikit::UILabel>(MakeObject("Label", panel->get_gameObject()));
+    label->set_trueTypeFont(font);
+    label->set_text(Text("Lv.5"));
+    Ref<uikit::UILabel> other = Add<uikit::UILabel>(MakeObject("Other", otherPanel->get_gameObject()));
+    other->set_trueTypeFont(MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 16));
+    other->set_text(Text("abc"));
+    Frame();
+    ASSERT_NE(font->get_textureRebuildCallback().Get(), nullptr) << "the label watches its font";
+    const long written = uikit::UIDrawCall::verticesWritten;
+    Frame();
+    ASSERT_EQ(uikit::UIDrawCall::verticesWritten, written);
+    std::u16string many;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 1500; ++c)
+        many.push_back(c);
+    font->RequestCharactersInTexture(uikit::ManagedOf(many), 40, engine::FontStyle::Normal);
+    Frame();
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 16) << "the four glyphs of the rebuilt font's label only";
+}
 }
 }
