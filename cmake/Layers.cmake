@@ -60,6 +60,8 @@ set(OVRIN_LAYERS
     Managed/Engine
     Runtime/Mono
     Runtime/ScriptBindings
+    # The UI kit the game's screens stand on: widgets, panels and their draw calls, atlases, labels
+    Managed/UIKit
     # The game: the network client, the game's data, login, battles and screens, folders of one area
     # that name each other freely (the kits' areas go below it)
     Game

@@ -118,6 +118,34 @@ TEST_F(MaterialPixelTest, AnUnlitColourMaterialDrawsItsColour)
     EXPECT_EQ(ReadFrame(), ovrintest::RawQuadFrame(-1.0f, 1.0f, expected));
 }
 
+// The UI kit's soft-clip shader: its clip range maps the region onto -1..1 and the last part of
+// each side (the reciprocal of its clip argument) fades out, so across a region that is the
+// frame's left half the pixels are full in the middle, half faded at its edges, black beyond it.
+TEST_F(MaterialPixelTest, TheKitsSoftClipShaderFadesTowardsTheRegionsEdge)
+{
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const TextureID texture = 9004;
+    m_Device->UploadTexture2D(texture, 2, white, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    Material* material = MakeMaterial(MakeShader("Unlit-TransparentColoredSoftClip.shader"));
+    material->GetProperties()->SetTextureFromId(Fragmora::PropertyID("_MainTex"), texture, 1, 1, 1, 1, 1, 1);
+    // x from -1 to 0 becomes -1 to 1; y stays, with an edge too sharp to see.
+    material->SetColor(Fragmora::PropertyID("_ClipRange0"), ColorRGBAf(1.0f, 0.0f, 2.0f, 1.0f));
+    material->SetColor(Fragmora::PropertyID("_ClipArgs0"), ColorRGBAf(4.0f, 1000.0f, 0.0f, 1.0f));
+    ASSERT_NE(material->SetPass(0, 0), nullptr);
+    const float opaque[4] = {1, 1, 1, 1};
+    ImmediateQuad(-1.0f, 1.0f, 0.0f, opaque);
+    const std::vector<uint8_t> frame = ReadFrame();
+    // Pixel columns 0 and 7 sit an eighth inside the region's edges (alpha 0.5, blended over the
+    // cleared black and its alpha of 1), 3 and 4 in its middle, 8 and 15 outside.
+    ovrintest::ExpectNear(At(frame, 0, 8), {128, 128, 128, 191}, "the left edge, half faded");
+    ovrintest::ExpectNear(At(frame, 3, 8), {255, 255, 255, 255}, "inside");
+    ovrintest::ExpectNear(At(frame, 4, 8), {255, 255, 255, 255}, "inside");
+    ovrintest::ExpectNear(At(frame, 7, 8), {128, 128, 128, 191}, "the right edge, half faded");
+    ovrintest::ExpectNear(At(frame, 8, 8), {0, 0, 0, 255}, "just outside");
+    ovrintest::ExpectNear(At(frame, 15, 8), {0, 0, 0, 255}, "outside");
+    m_Device->DeleteTexture(texture);
+}
+
 // The fixture counts GL errors: the default shader draws without one.
 TEST_F(MaterialPixelTest, ABrokenShaderDrawsWithTheDefaultShader)
 {

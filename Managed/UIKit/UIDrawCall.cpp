@@ -1,0 +1,217 @@
+#include "Managed/UIKit/UIDrawCall.tav.h"
+
+#include "Managed/ClassLibrary/Text.h"
+#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIWidget.tav.h"
+
+#include <cmath>
+
+namespace uikit
+{
+using ovrinengine::Object;
+
+void UIDrawCall::StaticCtorBody()
+{
+    list = New<corlib::List<Ref<UIDrawCall>>>();
+}
+
+int32_t UIDrawCall::get_renderQueue()
+{
+    return mRenderQueue;
+}
+
+void UIDrawCall::set_renderQueue(int32_t value)
+{
+    mRenderQueue = value;
+    if (Object::op_Implicit(mDynamicMat))
+        mDynamicMat->set_renderQueue(value);
+}
+
+Ref<ovrinengine::Material> UIDrawCall::get_baseMaterial()
+{
+    return mMaterial;
+}
+
+Ref<ovrinengine::Material> UIDrawCall::get_dynamicMaterial()
+{
+    return mDynamicMat;
+}
+
+bool UIDrawCall::get_isClipped()
+{
+    return mClipped;
+}
+
+int32_t UIDrawCall::get_vertexCount()
+{
+    return Object::op_Implicit(mMesh) ? mMesh->get_vertexCount() : 0;
+}
+
+int32_t UIDrawCall::get_triangleCount()
+{
+    return get_vertexCount() / 2;
+}
+
+Ref<UIDrawCall> UIDrawCall::Create(Ref<UIPanel> owner, int32_t index)
+{
+    auto go = New<ovrinengine::GameObject>(corlib::Concat(u"_UIDrawCall "_managed, owner->get_name(), u" "_managed, index));
+    go->set_hideFlags(ovrinengine::HideFlags::DontSave);
+    go->set_layer(owner->get_gameObject()->get_layer());
+    go->AddComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshFilter>());
+    Ref<ovrinengine::MeshRenderer> renderer = ovrinengine::ComponentAs<ovrinengine::MeshRenderer>(
+        go->AddComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshRenderer>()).Get());
+    Ref<UIDrawCall> call = ovrinengine::ComponentAs<UIDrawCall>(go->AddComponent(ovrinengine::TypeObjectOf<UIDrawCall>()).Get());
+    call->panel = owner;
+    call->widgets = New<corlib::List<Ref<UIWidget>>>();
+    call->mRenderer = renderer;
+    if (Object::op_Implicit(renderer))
+    {
+        renderer->set_castShadows(false);
+        renderer->set_receiveShadows(false);
+    }
+    call->mMesh = New<ovrinengine::Mesh>();
+    call->mMesh->set_hideFlags(ovrinengine::HideFlags::DontSave);
+    call->mMesh->MarkDynamic();
+    Ref<ovrinengine::MeshFilter> filter =
+        ovrinengine::ComponentAs<ovrinengine::MeshFilter>(go->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshFilter>()).Get());
+    if (Object::op_Implicit(filter))
+        filter->set_sharedMesh(call->mMesh);
+    list->Add(call);
+    call->FollowPanel();
+    return call;
+}
+
+void UIDrawCall::Set(Ref<ovrinengine::Material> material, bool clipped, const ovrinengine::Vector4& region,
+                     const ovrinengine::Vector2& softness)
+{
+    if (!ReferenceEquals(material, mMaterial) || clipped != mClipped || !Object::op_Implicit(mDynamicMat))
+    {
+        if (Object::op_Implicit(mDynamicMat))
+            Object::DestroyImmediate(mDynamicMat);
+        mDynamicMat = nullptr;
+        mMaterial = material;
+        mClipped = clipped;
+        if (Object::op_Implicit(material))
+        {
+            mDynamicMat = New<ovrinengine::Material>(material);
+            mDynamicMat->set_hideFlags(ovrinengine::HideFlags::DontSave);
+            if (clipped)
+            {
+                // The clip variant of the material's shader, named after it; none found keeps the
+                // shader, which then draws unclipped beyond the dropped quads.
+                Ref<ovrinengine::Shader> base = material->get_shader();
+                if (Object::op_Implicit(base))
+                {
+                    Ref<ovrinengine::Shader> clipped =
+                        ovrinengine::Shader::Find(corlib::Concat(base->get_name(), u" (SoftClip)"_managed));
+                    if (Object::op_Implicit(clipped))
+                        mDynamicMat->set_shader(clipped);
+                }
+            }
+            mDynamicMat->set_renderQueue(mRenderQueue);
+        }
+        if (Object::op_Implicit(mRenderer))
+            mRenderer->set_material(mDynamicMat);
+    }
+    if (clipped && Object::op_Implicit(mDynamicMat))
+    {
+        // The shader maps the panel-space position into -1..1 across the region and fades the
+        // last softness pixels towards each edge.
+        const float halfWidth = region.z > 0.0f ? region.z * 0.5f : 1.0f;
+        const float halfHeight = region.w > 0.0f ? region.w * 0.5f : 1.0f;
+        mDynamicMat->SetVector(u"_ClipRange0"_managed,
+                               ovrinengine::Vector4{-region.x / halfWidth, -region.y / halfHeight, 1.0f / halfWidth, 1.0f / halfHeight});
+        const float sharp = 1000.0f;
+        mDynamicMat->SetVector(u"_ClipArgs0"_managed,
+                               ovrinengine::Vector4{softness.x > 0.0f ? halfWidth / softness.x : sharp,
+                                                    softness.y > 0.0f ? halfHeight / softness.y : sharp, 0.0f, 1.0f});
+    }
+}
+
+void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < run->Count(); ++i)
+        count += run->Get(i)->mVertexCount;
+    auto verts = ArrayOf<ovrinengine::Vector3>::New(count);
+    auto uvs = ArrayOf<ovrinengine::Vector2>::New(count);
+    auto cols = ArrayOf<ovrinengine::Color32>::New(count);
+    auto triangles = ArrayOf<int32_t>::New(count / 4 * 6);
+    int32_t at = 0;
+    widgets->Clear();
+    for (int32_t i = 0; i < run->Count(); ++i)
+    {
+        Ref<UIWidget> widget = run->Get(i);
+        widgets->Add(widget);
+        widget->drawCall = this;
+        ovrinengine::Matrix4x4 pose = widget->mLastPose;
+        const float alpha = panelAlpha;
+        for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at)
+        {
+            verts->Data()[at] = pose.MultiplyPoint3x4(widget->mVerts->Data()[v]);
+            uvs->Data()[at] = widget->mUVs->Data()[v];
+            ovrinengine::Color colour = widget->mCols->Data()[v / 4];
+            colour.a *= alpha;
+            cols->Data()[at] = ovrinengine::Color32::op_Implicit(colour);
+        }
+    }
+    for (int32_t quad = 0; quad < count / 4; ++quad)
+    {
+        int32_t* t = triangles->Data() + quad * 6;
+        const int32_t first = quad * 4;
+        t[0] = first;
+        t[1] = first + 1;
+        t[2] = first + 2;
+        t[3] = first + 2;
+        t[4] = first + 3;
+        t[5] = first;
+    }
+    mMesh->Clear();
+    mMesh->set_vertices(verts);
+    mMesh->set_uv(uvs);
+    mMesh->set_colors32(cols);
+    mMesh->set_triangles(triangles);
+    mMesh->RecalculateBounds();
+    verticesWritten += count;
+}
+
+void UIDrawCall::FollowPanel()
+{
+    if (!Object::op_Implicit(panel))
+        return;
+    Ref<ovrinengine::Transform> from = panel->get_transform();
+    Ref<ovrinengine::Transform> to = get_transform();
+    to->set_position(from->get_position());
+    to->set_rotation(from->get_rotation());
+    to->set_localScale(from->get_lossyScale());
+}
+
+void UIDrawCall::Release()
+{
+    if (widgets.Get() != nullptr)
+    {
+        for (int32_t i = 0; i < widgets->Count(); ++i)
+            if (ReferenceEquals(widgets->Get(i)->drawCall, this))
+                widgets->Get(i)->drawCall = nullptr;
+        widgets->Clear();
+    }
+    list->Remove(this);
+    if (Object::op_Implicit(mDynamicMat))
+        Object::DestroyImmediate(mDynamicMat);
+    mDynamicMat = nullptr;
+    if (Object::op_Implicit(mMesh))
+        Object::DestroyImmediate(mMesh);
+    mMesh = nullptr;
+    if (Object::op_Implicit(this))
+        Object::DestroyImmediate(get_gameObject());
+}
+
+void UIDrawCall::OnDestroy()
+{
+    list->Remove(this);
+    if (Object::op_Implicit(panel))
+        panel->drawCalls->Remove(this);
+}
+}

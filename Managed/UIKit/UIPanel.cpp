@@ -1,0 +1,352 @@
+#include "Managed/UIKit/UIPanel.tav.h"
+
+#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Time.tav.h"
+#include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/UIDrawCall.tav.h"
+#include "Managed/UIKit/UIWidget.tav.h"
+
+#include <vector>
+
+namespace uikit
+{
+using ovrinengine::Object;
+
+namespace
+{
+// The frame whose update ran, so only the first panel's LateUpdate of a frame does the work.
+int32_t s_UpdatedFrame = -1;
+
+bool SameMatrix(ovrinengine::Matrix4x4 a, ovrinengine::Matrix4x4 b)
+{
+    for (int32_t i = 0; i < 16; ++i)
+        if (a.get_Item(i) != b.get_Item(i))
+            return false;
+    return true;
+}
+
+// Whether the transform is ancestor or one of its children's, at any depth.
+bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> ancestor)
+{
+    for (Ref<ovrinengine::Transform> at = transform; Object::op_Implicit(at); at = at->get_parent())
+        if (ReferenceEquals(at, ancestor))
+            return true;
+    return false;
+}
+
+// Below this, a widget is as good as invisible and is not drawn.
+constexpr float kInvisibleAlpha = 0.001f;
+}
+
+void UIPanel::StaticCtorBody()
+{
+    list = New<corlib::List<Ref<UIPanel>>>();
+}
+
+int32_t UIPanel::get_depth()
+{
+    return mDepth;
+}
+
+void UIPanel::set_depth(int32_t value)
+{
+    if (value == mDepth)
+        return;
+    mDepth = value;
+    // Every queue after this panel's may move.
+    Refresh();
+}
+
+float UIPanel::get_alpha()
+{
+    return mAlpha;
+}
+
+void UIPanel::set_alpha(float value)
+{
+    value = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    if (value == mAlpha)
+        return;
+    mAlpha = value;
+    // Panels below take their alpha from this one too.
+    for (int32_t i = 0; i < list->Count(); ++i)
+        if (IsAtOrBelow(list->Get(i)->get_transform(), get_transform()))
+            list->Get(i)->Refresh();
+}
+
+UIPanel::Clipping UIPanel::get_clipping()
+{
+    return mClipping;
+}
+
+void UIPanel::set_clipping(UIPanel::Clipping value)
+{
+    if (value == mClipping)
+        return;
+    mClipping = value;
+    Refresh();
+}
+
+ovrinengine::Vector4 UIPanel::get_baseClipRegion()
+{
+    return mClipRange;
+}
+
+void UIPanel::set_baseClipRegion(ovrinengine::Vector4 value)
+{
+    mClipRange = value;
+    Refresh();
+}
+
+ovrinengine::Vector2 UIPanel::get_clipOffset()
+{
+    return mClipOffset;
+}
+
+void UIPanel::set_clipOffset(ovrinengine::Vector2 value)
+{
+    if (value.x == mClipOffset.x && value.y == mClipOffset.y)
+        return;
+    mClipOffset = value;
+    Refresh();
+}
+
+ovrinengine::Vector2 UIPanel::get_clipSoftness()
+{
+    return mClipSoftness;
+}
+
+void UIPanel::set_clipSoftness(ovrinengine::Vector2 value)
+{
+    mClipSoftness = value;
+    Refresh();
+}
+
+ovrinengine::Vector4 UIPanel::get_finalClipRegion()
+{
+    return ovrinengine::Vector4{mClipRange.x + mClipOffset.x, mClipRange.y + mClipOffset.y, mClipRange.z, mClipRange.w};
+}
+
+void UIPanel::Refresh()
+{
+    mRebuild = true;
+}
+
+Ref<UIPanel> UIPanel::FindBody(Ref<ovrinengine::Transform> transform)
+{
+    for (Ref<ovrinengine::Transform> at = transform; Object::op_Implicit(at); at = at->get_parent())
+    {
+        Ref<UIPanel> found = ovrinengine::ComponentAs<UIPanel>(at->GetComponent(ovrinengine::TypeObjectOf<UIPanel>()).Get());
+        if (Object::op_Implicit(found) && found->get_enabled() && found->get_gameObject()->get_activeInHierarchy())
+            return found;
+    }
+    return nullptr;
+}
+
+float UIPanel::FinalAlpha()
+{
+    float alpha = mAlpha;
+    Ref<ovrinengine::Transform> parent = get_transform()->get_parent();
+    for (Ref<UIPanel> above = Object::op_Implicit(parent) ? Find(parent) : Ref<UIPanel>(nullptr); above.Get() != nullptr;)
+    {
+        alpha *= above->mAlpha;
+        parent = above->get_transform()->get_parent();
+        above = Object::op_Implicit(parent) ? Find(parent) : Ref<UIPanel>(nullptr);
+    }
+    return alpha;
+}
+
+void UIPanel::UpdateAllBody()
+{
+    // Every enabled panel's matrix once (the panels widgets find are enabled ones).
+    for (int32_t i = 0; i < list->Count(); ++i)
+        list->Get(i)->mWorldToLocal = list->Get(i)->get_transform()->get_worldToLocalMatrix();
+    // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
+    // moved is redrawn too.
+    for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
+    {
+        Ref<UIWidget> widget = UIWidget::list->Get(i);
+        if (!Object::op_Implicit(widget))
+            continue;
+        Ref<UIPanel> owner = widget->panel;
+        if (!Object::op_Implicit(owner) || !owner->get_enabled())
+        {
+            owner = Find(widget->get_transform());
+            widget->AttachTo(owner);
+        }
+        if (owner.Get() == nullptr)
+            continue;
+        if (widget->UpdateGeometry())
+            owner->mRebuild = true;
+        const ovrinengine::Matrix4x4 pose =
+            ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, widget->get_transform()->get_localToWorldMatrix());
+        if (!SameMatrix(pose, widget->mLastPose))
+        {
+            widget->mLastPose = pose;
+            owner->mRebuild = true;
+        }
+    }
+    // Panels in depth order (ties by creation), their calls' queues consecutive from 3000.
+    std::vector<BatchEntry> panels(size_t(list->Count()));
+    for (int32_t i = 0; i < list->Count(); ++i)
+        panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
+    std::vector<uint32_t> order;
+    DrawingOrder(panels, order);
+    // Rebuilding may destroy objects: the panels are taken into a list of this pass first.
+    auto sorted = New<corlib::List<Ref<UIPanel>>>();
+    for (uint32_t index : order)
+        sorted->Add(list->Get(int32_t(index)));
+    int32_t queue = startingRenderQueue;
+    for (int32_t i = 0; i < sorted->Count(); ++i)
+    {
+        Ref<UIPanel> panel = sorted->Get(i);
+        if (!Object::op_Implicit(panel))
+            continue;
+        const ovrinengine::Matrix4x4 pose = panel->get_transform()->get_localToWorldMatrix();
+        if (!SameMatrix(pose, panel->mLastPose))
+        {
+            panel->mLastPose = pose;
+            for (int32_t k = 0; k < panel->drawCalls->Count(); ++k)
+                panel->drawCalls->Get(k)->FollowPanel();
+        }
+        if (panel->mRebuild)
+            panel->Rebuild(queue);
+        else
+            panel->Requeue(queue);
+    }
+}
+
+void UIPanel::Rebuild(int32_t& queue)
+{
+    mRebuild = false;
+    const float panelAlpha = FinalAlpha();
+    const ovrinengine::Vector4 region = get_finalClipRegion();
+    const ClipRegion clip{region.x, region.y, region.z, region.w};
+    const bool clipped = mClipping != Clipping::None;
+    std::vector<BatchEntry> entries(size_t(widgets->Count()));
+    for (int32_t i = 0; i < widgets->Count(); ++i)
+    {
+        Ref<UIWidget> widget = widgets->Get(i);
+        BatchEntry& entry = entries[size_t(i)];
+        entry.depth = widget->mDepth;
+        entry.creationOrder = widget->mCreationOrder;
+        entry.materialKey = widget->MaterialKey();
+        entry.drawn = entry.materialKey != 0 && widget->mVertexCount > 0 && widget->mColor.a * panelAlpha > kInvisibleAlpha;
+        if (entry.drawn && clipped)
+        {
+            // Wholly outside the region: dropped here; the rest is cut by the clip shader.
+            bool inside = false;
+            for (int32_t quad = 0; quad < widget->mVertexCount / 4 && !inside; ++quad)
+            {
+                float x[4], y[4];
+                for (int32_t c = 0; c < 4; ++c)
+                {
+                    const ovrinengine::Vector3 at = widget->mLastPose.MultiplyPoint3x4(widget->mVerts->Data()[quad * 4 + c]);
+                    x[c] = at.x;
+                    y[c] = at.y;
+                }
+                inside = QuadTouchesRegion(x, y, clip);
+            }
+            entry.drawn = inside;
+        }
+        if (!entry.drawn)
+            widget->drawCall = nullptr;
+    }
+    std::vector<uint32_t> order;
+    DrawingOrder(entries, order);
+    std::vector<BatchRun> runs;
+    BatchRuns(entries, order, runs);
+    auto run = New<corlib::List<Ref<UIWidget>>>();
+    // The widgets are taken first: a run's call is made or changed after the list is read.
+    auto inOrder = New<corlib::List<Ref<UIWidget>>>();
+    for (uint32_t index : order)
+        inOrder->Add(widgets->Get(int32_t(index)));
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        run->Clear();
+        for (size_t k = runs[r].first; k < runs[r].first + runs[r].count; ++k)
+            if (entries[order[k]].drawn)
+                run->Add(inOrder->Get(int32_t(k)));
+        Ref<UIDrawCall> call = int32_t(r) < drawCalls->Count() ? drawCalls->Get(int32_t(r)) : Ref<UIDrawCall>(nullptr);
+        if (!Object::op_Implicit(call))
+        {
+            call = UIDrawCall::Create(this, int32_t(r));
+            if (int32_t(r) < drawCalls->Count())
+                drawCalls[int32_t(r)] = call;
+            else
+                drawCalls->Add(call);
+        }
+        call->Set(run->Get(0)->get_material(), clipped, region, mClipSoftness);
+        call->Fill(run, panelAlpha);
+        call->set_renderQueue(queue++);
+    }
+    while (drawCalls->Count() > int32_t(runs.size()))
+    {
+        Ref<UIDrawCall> extra = drawCalls->Get(drawCalls->Count() - 1);
+        drawCalls->RemoveAt(drawCalls->Count() - 1);
+        if (Object::op_Implicit(extra))
+            extra->Release();
+    }
+}
+
+void UIPanel::Requeue(int32_t& queue)
+{
+    for (int32_t i = 0; i < drawCalls->Count(); ++i)
+        if (drawCalls->Get(i)->get_renderQueue() != queue)
+            drawCalls->Get(i)->set_renderQueue(queue++);
+        else
+            ++queue;
+}
+
+void UIPanel::ReleaseDrawCalls()
+{
+    while (drawCalls->Count() > 0)
+    {
+        Ref<UIDrawCall> call = drawCalls->Get(drawCalls->Count() - 1);
+        drawCalls->RemoveAt(drawCalls->Count() - 1);
+        if (Object::op_Implicit(call))
+            call->Release();
+    }
+}
+
+void UIPanel::Awake()
+{
+    mCreationOrder = s_NextCreationOrder++;
+}
+
+void UIPanel::OnEnable()
+{
+    list->Add(this);
+    mRebuild = true;
+    // Widgets below it that a panel above drew are this one's now.
+    Ref<ovrinengine::Transform> own = get_transform();
+    for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
+    {
+        Ref<UIWidget> widget = UIWidget::list->Get(i);
+        if (!Object::op_Implicit(widget) || !IsAtOrBelow(widget->get_transform(), own))
+            continue;
+        // One drawn by a nearer panel below this one stays there; one of none finds it in the update.
+        Ref<UIPanel> owner = widget->panel;
+        if (owner.Get() != nullptr && !ReferenceEquals(owner, this) && IsAtOrBelow(own, owner->get_transform()))
+            widget->AttachTo(this);
+    }
+}
+
+void UIPanel::OnDisable()
+{
+    list->Remove(this);
+    ReleaseDrawCalls();
+    // Its widgets look for another panel in the next update.
+    while (widgets->Count() > 0)
+        widgets->Get(widgets->Count() - 1)->AttachTo(nullptr);
+}
+
+void UIPanel::LateUpdate()
+{
+    const int32_t frame = ovrinengine::Time::get_frameCount();
+    if (frame == s_UpdatedFrame)
+        return;
+    s_UpdatedFrame = frame;
+    UpdateAll();
+}
+}

@@ -1,0 +1,218 @@
+#include "Managed/UIKit/UIWidget.tav.h"
+
+#include "Managed/UIKit/UIDrawCall.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+
+namespace uikit
+{
+using ovrinengine::Color;
+
+void UIWidget::StaticCtorBody()
+{
+    list = New<corlib::List<Ref<UIWidget>>>();
+}
+
+void UIWidget::CtorBody()
+{
+    mCreationOrder = s_NextCreationOrder++;
+}
+
+Color UIWidget::get_color()
+{
+    return mColor;
+}
+
+void UIWidget::set_color(Color value)
+{
+    if (value.r == mColor.r && value.g == mColor.g && value.b == mColor.b && value.a == mColor.a)
+        return;
+    mColor = value;
+    MarkAsChanged();
+}
+
+float UIWidget::get_alpha()
+{
+    return mColor.a;
+}
+
+void UIWidget::set_alpha(float value)
+{
+    Color colour = mColor;
+    colour.a = value;
+    set_color(colour);
+}
+
+int32_t UIWidget::get_depth()
+{
+    return mDepth;
+}
+
+void UIWidget::set_depth(int32_t value)
+{
+    if (value == mDepth)
+        return;
+    mDepth = value;
+    if (ovrinengine::Object::op_Implicit(panel))
+        panel->Refresh();
+}
+
+int32_t UIWidget::get_width()
+{
+    return mWidth;
+}
+
+// Sizes below 2 pixels are raised to 2, as a rectangle of less draws nothing sensible.
+void UIWidget::set_width(int32_t value)
+{
+    value = value < 2 ? 2 : value;
+    SetChanging(mWidth, value);
+}
+
+int32_t UIWidget::get_height()
+{
+    return mHeight;
+}
+
+void UIWidget::set_height(int32_t value)
+{
+    value = value < 2 ? 2 : value;
+    SetChanging(mHeight, value);
+}
+
+UIWidget::Pivot UIWidget::get_pivot()
+{
+    return mPivot;
+}
+
+void UIWidget::set_pivot(Pivot value)
+{
+    SetChanging(mPivot, value);
+}
+
+Ref<ovrinengine::Material> UIWidget::get_materialBody()
+{
+    return nullptr;
+}
+
+Ref<ovrinengine::Texture> UIWidget::get_mainTextureBody()
+{
+    Ref<ovrinengine::Material> material = get_material();
+    return ovrinengine::Object::op_Implicit(material) ? material->get_mainTexture() : nullptr;
+}
+
+void UIWidget::MakePixelPerfectBody()
+{
+}
+
+void UIWidget::MarkAsChangedBody()
+{
+    mChanged = true;
+}
+
+void UIWidget::OnFillBody()
+{
+}
+
+void UIWidget::ParentHasChanged()
+{
+    AttachTo(nullptr);
+    mChanged = true;
+}
+
+void UIWidget::OnEnable()
+{
+    list->Add(this);
+    mChanged = true;
+}
+
+void UIWidget::OnDisable()
+{
+    list->Remove(this);
+    AttachTo(nullptr);
+}
+
+void UIWidget::OnDestroy()
+{
+    list->Remove(this);
+    AttachTo(nullptr);
+}
+
+void UIWidget::AttachTo(Ref<UIPanel> owner)
+{
+    if (ReferenceEquals(panel, owner))
+        return;
+    if (panel.Get() != nullptr)
+    {
+        panel->widgets->Remove(this);
+        panel->Refresh();
+    }
+    // The call it was drawn in forgets it at once, not only at the next rebuild.
+    if (drawCall.Get() != nullptr)
+    {
+        if (drawCall->widgets.Get() != nullptr)
+            drawCall->widgets->Remove(this);
+        drawCall = nullptr;
+    }
+    panel = owner;
+    if (owner.Get() != nullptr)
+    {
+        owner->widgets->Add(this);
+        owner->Refresh();
+    }
+}
+
+void UIWidget::ClearGeometry()
+{
+    mVertexCount = 0;
+}
+
+void UIWidget::AddQuad(const KitQuad& quad, const Color& colour)
+{
+    const int32_t needed = mVertexCount + 4;
+    if (mVerts.Get() == nullptr || mVerts->Length() < needed)
+    {
+        const int32_t capacity = needed < 16 ? 16 : needed * 2;
+        auto verts = ArrayOf<ovrinengine::Vector3>::New(capacity);
+        auto uvs = ArrayOf<ovrinengine::Vector2>::New(capacity);
+        auto cols = ArrayOf<Color>::New(capacity / 4);
+        for (int32_t i = 0; i < mVertexCount; ++i)
+        {
+            verts->Data()[i] = mVerts->Data()[i];
+            uvs->Data()[i] = mUVs->Data()[i];
+        }
+        for (int32_t i = 0; i < mVertexCount / 4; ++i)
+            cols->Data()[i] = mCols->Data()[i];
+        mVerts = verts;
+        mUVs = uvs;
+        mCols = cols;
+    }
+    ovrinengine::Vector3* v = mVerts->Data() + mVertexCount;
+    ovrinengine::Vector2* uv = mUVs->Data() + mVertexCount;
+    v[0] = {quad.x0, quad.y0, 0.0f};
+    v[1] = {quad.x0, quad.y1, 0.0f};
+    v[2] = {quad.x1, quad.y1, 0.0f};
+    v[3] = {quad.x1, quad.y0, 0.0f};
+    uv[0] = {quad.u0, quad.v0};
+    uv[1] = {quad.u0, quad.v1};
+    uv[2] = {quad.u1, quad.v1};
+    uv[3] = {quad.u1, quad.v0};
+    mCols->Data()[mVertexCount / 4] = colour;
+    mVertexCount = needed;
+}
+
+bool UIWidget::UpdateGeometry()
+{
+    if (!mChanged)
+        return false;
+    mChanged = false;
+    ClearGeometry();
+    OnFill();
+    return true;
+}
+
+int32_t UIWidget::MaterialKey()
+{
+    Ref<ovrinengine::Material> material = get_material();
+    return ovrinengine::Object::op_Implicit(material) ? material->GetInstanceID() : 0;
+}
+}

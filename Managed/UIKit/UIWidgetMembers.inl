@@ -1,0 +1,19 @@
+public:
+    // Sets a field the geometry depends on, marking the widget changed when the value differs.
+    template <class T> void SetChanging(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        MarkAsChanged();
+    }
+    // The geometry emptied, for OnFill to add quads to.
+    void ClearGeometry();
+    // A quad of the widget's space with its texture rectangle, in colour.
+    void AddQuad(const KitQuad& quad, const ovrinengine::Color& colour);
+    // Fills the geometry again when something changed; true when it did.
+    bool UpdateGeometry();
+    // What the batching keys the widget's draw call by: its material's instance ID, 0 for none.
+    int32_t MaterialKey();
+    // Moves it to the panel's list (null: in none), forgetting the call it was drawn in.
+    void AttachTo(Ref<UIPanel> owner);

@@ -1,0 +1,343 @@
+// The kit beside the engine's own paths: a panel rebuilding 1,000 sprites of one atlas against the
+// canvas batcher building 1,000 images of one sprite; a frame of 1,000 unchanged widgets against a
+// canvas's frame of 1,000 unchanged images; 200 labels of 20 characters rebuilt against the text
+// generator laying out the same strings.
+
+#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/TextGenerator.tav.h"
+#include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UIDrawCall.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/IMGUI/RegisterIMGUITypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RegisterMonoTypes.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/Fragmora/Program.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/RegisterTextTypes.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/CanvasBatching.h"
+#include "Runtime/UICanvas/CanvasManager.h"
+#include "Runtime/UICanvas/CanvasRenderer.h"
+#include "Runtime/UICanvas/UIModule.h"
+#include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/BenchRatio.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/ScannedContainers.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+namespace engine = ovrinengine;
+using tavrec::vm::Ref;
+
+constexpr int kWidgets = 1000;
+constexpr int kLabels = 200;
+
+// A combined GLSL program that applies nothing.
+class BenchProgram final : public GpuProgram
+{
+public:
+    BenchProgram() { m_ProgramType = kGpuProgramCombinedGLSL; }
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+};
+
+// A device that draws nothing but reads as the ES 3.0 one and makes a program of every text, so the
+// kit's shader keeps its programs and properties.
+class BenchDevice final : public NullGfxDevice
+{
+public:
+    BenchDevice() { m_RendererKind = kRendererGLES30; }
+    GpuProgram* CreateGpuProgram(const char*, GpuProgramParameterInfo&) override { return new BenchProgram(); }
+    // One handle for every set: nothing is drawn with it.
+    TextureCombinersHandle* CreateTextureCombiners(int, const Fragmora::TexEnvDescription*, const Fragmora::DevicePropertySheet*,
+                                                   bool, bool) override
+    {
+        return reinterpret_cast<TextureCombinersHandle*>(&m_Combiners);
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { combiners = nullptr; }
+    void DestroySubProgram(Fragmora::SubProgram* variant) override
+    {
+        variant->DestroyParameterTables();
+        delete variant->program;
+        delete variant;
+    }
+
+private:
+    int m_Combiners = 0;
+};
+
+// The engine, the script runtime with the kit's assembly, and the kit's shader by name: once.
+void StartKit()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes, [] {
+                                  RegisterUIModule();
+                                  InitializeModules(nullptr);
+                              }});
+    StartScriptingRuntime();
+    MonoManager* manager = CreateObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    static BenchDevice device;
+    SetCurrentGfxDevice(&device);
+    Fragmora::InitializeGlobals();
+    auto* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    std::ifstream in(std::string(OVRIN_SHADER_FOLDER) + "/Unlit-TransparentColored.shader");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto* shader = CreateObjectFromCode<Shader>();
+    if (!shader->SetScript(text.str()))
+        std::fprintf(stderr, "the kit's shader did not parse\n");
+    mapper->AddShader(shader, shader->GetName());
+}
+
+tavrec::vm::StringRef Text(const char* text)
+{
+    return tavrec::vm::String::New(text);
+}
+
+Ref<engine::Material> KitMaterial()
+{
+    return tavrec::vm::New<engine::Material>(engine::Shader::Find(Text("Unlit/Transparent Colored")));
+}
+
+// A panel of kWidgets sprites of one atlas, laid out in rows.
+struct SpritePanel
+{
+    tavrec::gc::ScannedVector<engine::Object*> made;
+    tavrec::gc::ScannedVector<uikit::UISprite*> sprites;
+    tavrec::gc::Root<uikit::UIPanel> panel;
+
+    SpritePanel()
+    {
+        auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Panel"));
+        made.push_back(panelObject.Get());
+        panel = engine::ComponentAs<uikit::UIPanel>(panelObject->AddComponent(engine::TypeObjectOf<uikit::UIPanel>()).Get());
+        auto atlasObject = tavrec::vm::New<engine::GameObject>(Text("Atlas"));
+        made.push_back(atlasObject.Get());
+        Ref<uikit::UIAtlas> atlas = engine::ComponentAs<uikit::UIAtlas>(atlasObject->AddComponent(engine::TypeObjectOf<uikit::UIAtlas>()).Get());
+        Ref<engine::Material> material = KitMaterial();
+        made.push_back(material.Get());
+        auto texture = tavrec::vm::New<engine::Texture2D>(64, 64);
+        made.push_back(texture.Get());
+        material->set_mainTexture(texture);
+        atlas->set_spriteMaterial(material);
+        auto sprite = tavrec::vm::New<uikit::UISpriteData>();
+        sprite->name = Text("s");
+        sprite->width = 8;
+        sprite->height = 8;
+        atlas->get_spriteList()->Add(sprite);
+        for (int i = 0; i < kWidgets; ++i)
+        {
+            auto go = tavrec::vm::New<engine::GameObject>(Text("w"));
+            go->get_transform()->SetParent(panelObject->get_transform(), false);
+            go->get_transform()->set_localPosition(engine::Vector3{float(i % 40) * 10.0f, float(i / 40) * 10.0f, 0.0f});
+            Ref<uikit::UISprite> widget = engine::ComponentAs<uikit::UISprite>(go->AddComponent(engine::TypeObjectOf<uikit::UISprite>()).Get());
+            widget->set_atlas(atlas);
+            widget->set_spriteName(Text("s"));
+            widget->set_width(8);
+            widget->set_height(8);
+            sprites.push_back(widget.Get());
+        }
+        uikit::UIPanel::UpdateAll();
+    }
+    ~SpritePanel()
+    {
+        for (size_t i = made.size(); i > 0; --i)
+            engine::Object::DestroyImmediate(made[i - 1]);
+        uikit::UIPanel::UpdateAll();
+    }
+};
+
+// The canvas peer: kWidgets images of one sprite under a canvas.
+struct ImageCanvas
+{
+    GameObject* root = nullptr;
+    Material* material = nullptr;
+    std::vector<CanvasRenderer*> renderers;
+
+    ImageCanvas()
+    {
+        root = CreateGameObjectWithComponentList("canvas", 0, 0, "RectTransform", "Canvas", nullptr);
+        root->Activate();
+        material = Material::NewInstance();
+        for (int i = 0; i < kWidgets; ++i)
+        {
+            GameObject* element = CreateGameObjectWithComponentList("image", 0, 0, "RectTransform", "CanvasRenderer", nullptr);
+            element->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>(), kLocalPositionStays);
+            element->QueryComponent<Transform>()->SetLocalPosition(Vector3f(float(i % 40) * 10.0f, float(i / 40) * 10.0f, 0));
+            element->Activate();
+            auto* renderer = element->QueryComponent<CanvasRenderer>();
+            UIVertex quad[4];
+            const Vector2f corners[4] = {{-4, -4}, {-4, 4}, {4, 4}, {4, -4}};
+            for (int k = 0; k < 4; ++k)
+                quad[k] = UIVertex{Vector3f(corners[k].x, corners[k].y, 0), Vector3f(0, 0, -1), ColorRGBA32(255, 255, 255, 255),
+                                   Vector2f(float(k >> 1), float(k & 1)), Vector2f(0, 0), Vector4f(1, 0, 0, -1)};
+            renderer->SetVertices(quad, 4);
+            renderer->SetMaterial(material, nullptr);
+            renderers.push_back(renderer);
+        }
+        canvas().Prepare();
+    }
+    ~ImageCanvas()
+    {
+        DestroyObjectImmediate(root);
+        Object::DeleteObject(material);
+    }
+    Canvas& canvas() { return *root->QueryComponent<Canvas>(); }
+};
+
+// Every sprite changed and its panel rebuilt, against every image recoloured and its canvas
+// batched again.
+void BM_PanelRebuildThousandSprites_VsCanvasBatch(benchmark::State& state)
+{
+    StartKit();
+    SpritePanel kit;
+    ImageCanvas canvas;
+    float shade = 0.0f;
+    long written = 0;
+    PairedSideBySide(
+        state, 10, kWidgets, 1.5,
+        [&] {
+            shade = shade > 0.5f ? 0.0f : shade + 0.01f;
+            for (uikit::UISprite* sprite : kit.sprites)
+                sprite->set_color(engine::Color{shade, 1.0f, 1.0f, 1.0f});
+            const long before = uikit::UIDrawCall::verticesWritten;
+            uikit::UIPanel::UpdateAll();
+            written = uikit::UIDrawCall::verticesWritten - before;
+        },
+        [&] {
+            shade = shade > 0.5f ? 0.0f : shade + 0.01f;
+            for (CanvasRenderer* renderer : canvas.renderers)
+                renderer->SetColor(ColorRGBAf(shade, 1, 1, 1));
+            canvas.canvas().Prepare();
+        });
+    state.counters["calls"] = double(kit.panel->drawCalls->Count());
+    if (written != 4 * kWidgets || kit.panel->drawCalls->Count() != 1)
+        state.SkipWithError("the panel did not redraw its sprites in one call");
+}
+BENCHMARK(BM_PanelRebuildThousandSprites_VsCanvasBatch)->Unit(benchmark::kMicrosecond);
+
+// A frame in which nothing changed: the kit's pass over its widgets and panels against the
+// canvas's preparation with nothing dirty.
+void BM_FrameThousandUnchangedWidgets_VsCanvasImages(benchmark::State& state)
+{
+    StartKit();
+    SpritePanel kit;
+    ImageCanvas canvas;
+    const long before = uikit::UIDrawCall::verticesWritten;
+    PairedSideBySide(
+        state, 20, kWidgets, 1.2, [&] { uikit::UIPanel::UpdateAll(); }, [&] { canvas.canvas().Prepare(); });
+    if (uikit::UIDrawCall::verticesWritten != before)
+        state.SkipWithError("a frame with no change wrote vertices");
+}
+BENCHMARK(BM_FrameThousandUnchangedWidgets_VsCanvasImages)->Unit(benchmark::kMicrosecond);
+
+// A dynamic font over Liberation Sans, drawn with the kit's material.
+Ref<engine::Font> LiberationSans()
+{
+    Font* font = CreateObjectFromCode<Font>();
+    Texture2D* texture = NewTexture2DObject(0, kMemTexture);
+    font->SetConvertCase(Font::kDynamicConvertCase);
+    font->SetFontSize(20);
+    font->SetTexture(texture);
+    std::ifstream in("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
+    Ref<engine::Material> material = KitMaterial();
+    auto* native = static_cast<Material*>(ScriptingObjectGetNativePointer(ToScriptingObject(material.Get())));
+    native->SetTexture(Fragmora::PropertyID("_MainTex"), texture);
+    font->SetMaterial(native);
+    font->AfterLoad(0);
+    return engine::ComponentAs<engine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
+}
+
+// 200 labels of 20 characters each laid out and drawn again, against the text generator laying
+// out the same strings in the same font and size.
+void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
+{
+    StartKit();
+    Ref<engine::Font> font = LiberationSans();
+    auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Labels"));
+    panelObject->AddComponent(engine::TypeObjectOf<uikit::UIPanel>());
+    tavrec::gc::ScannedVector<uikit::UILabel*> labels;
+    tavrec::gc::ScannedVector<TavrecString*> strings;
+    for (int i = 0; i < kLabels; ++i)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "Level %03d Hero Rook!", i);
+        strings.push_back(Text(text).Get());
+        auto go = tavrec::vm::New<engine::GameObject>(Text("label"));
+        go->get_transform()->SetParent(panelObject->get_transform(), false);
+        Ref<uikit::UILabel> label = engine::ComponentAs<uikit::UILabel>(go->AddComponent(engine::TypeObjectOf<uikit::UILabel>()).Get());
+        label->set_trueTypeFont(font);
+        label->set_fontSize(20);
+        label->set_width(400);
+        label->set_text(strings.back());
+        labels.push_back(label.Get());
+    }
+    uikit::UIPanel::UpdateAll();
+    auto generator = tavrec::vm::New<engine::TextGenerator>();
+    engine::TextGenerationSettings settings{};
+    settings.font = font;
+    settings.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    settings.fontSize = 20;
+    settings.lineSpacing = 1.0f;
+    settings.richText = true;
+    settings.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+    settings.verticalOverflow = engine::VerticalWrapMode::Overflow;
+    settings.generationExtents = engine::Vector2{400.0f, 100.0f};
+    settings.pivot = engine::Vector2{0.5f, 0.5f};
+    PairedSideBySide(
+        state, 10, kLabels, 1.3,
+        [&] {
+            for (uikit::UILabel* label : labels)
+                label->MarkAsChanged();
+            uikit::UIPanel::UpdateAll();
+        },
+        [&] {
+            for (TavrecString* text : strings)
+                generator->PopulateAlways(text, settings);
+            KeepValue(generator->get_vertexCount());
+        });
+    engine::Object::DestroyImmediate(panelObject);
+    uikit::UIPanel::UpdateAll();
+}
+BENCHMARK(BM_TwoHundredLabelsRebuilt_VsTextGenerator)->Unit(benchmark::kMicrosecond);
+}

@@ -1,0 +1,185 @@
+// A panel's widgets batched into draw calls: one call per run of consecutive widgets (by depth,
+// ties by creation) sharing a material, render queues consecutive from 3000 panel after panel.
+
+#include "tests/UIKit/UIKitFixture.h"
+
+namespace uikittest
+{
+namespace
+{
+using Calls = std::vector<std::pair<int, int>>;
+
+class BatchingTest : public UIKitTest
+{
+};
+
+TEST_F(BatchingTest, TenSpritesOfOneAtlasAreOneCall)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"a"});
+    for (int i = 0; i < 10; ++i)
+        MakeSprite(panel->get_gameObject(), atlas, "a", i);
+    Frame();
+    EXPECT_EQ(CallsOf(panel), (Calls{{3000, 10}}));
+    EXPECT_EQ(panel->drawCalls->Get(0)->get_vertexCount(), 40);
+}
+
+// Depths interleave the atlases a, b, a, b, b, a: one call per run.
+TEST_F(BatchingTest, TwoAtlasesInterleavedByDepthAreOneCallPerRun)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIAtlas> a = MakeAtlas("A", {"s"});
+    Ref<uikit::UIAtlas> b = MakeAtlas("B", {"s"});
+    uikit::UIAtlas* byDepth[] = {a, b, a, b, b, a};
+    // Made in reverse, so depth and not creation decides.
+    for (int depth = 5; depth >= 0; --depth)
+        MakeSprite(panel->get_gameObject(), byDepth[depth], "s", depth);
+    Frame();
+    EXPECT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}, {3003, 2}, {3004, 1}}));
+    for (int32_t i = 0; i < panel->drawCalls->Count(); ++i)
+    {
+        uikit::UIAtlas* expected = i % 2 == 0 ? a.Get() : b.Get();
+        EXPECT_EQ(panel->drawCalls->Get(i)->get_baseMaterial().Get(), expected->get_spriteMaterial().Get()) << i;
+    }
+}
+
+TEST_F(BatchingTest, ALabelBetweenTwoSpritesOfOneAtlasMakesThreeCalls)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    // A texture widget stands for the third material here; labels are batched by the same rule.
+    MakeSprite(panel->get_gameObject(), atlas, "s", 0);
+    Ref<uikit::UITexture> middle = Add<uikit::UITexture>(MakeObject("Middle", panel->get_gameObject()));
+    middle->set_mainTexture(MakeTexture(8, 8));
+    middle->set_depth(1);
+    MakeSprite(panel->get_gameObject(), atlas, "s", 2);
+    Frame();
+    EXPECT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}}));
+}
+
+// The parent panel's calls come first, then the child panel's (higher depth), each drawing only
+// its own widgets; a third panel of lower depth goes before both.
+TEST_F(BatchingTest, PanelsTakeConsecutiveQueuesByDepth)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIAtlas> other = MakeAtlas("Other", {"s"});
+    Ref<uikit::UIPanel> parent = MakePanel("Parent", 1);
+    Ref<uikit::UIPanel> child = MakePanel("Child", 5, parent->get_gameObject());
+    Ref<uikit::UIPanel> low = MakePanel("Low", 0);
+    MakeSprite(parent->get_gameObject(), atlas, "s", 0);
+    MakeSprite(parent->get_gameObject(), other, "s", 1);
+    MakeSprite(child->get_gameObject(), atlas, "s", 0);
+    MakeSprite(child->get_gameObject(), atlas, "s", 1);
+    MakeSprite(low->get_gameObject(), atlas, "s", 0);
+    Frame();
+    EXPECT_EQ(CallsOf(low), (Calls{{3000, 1}}));
+    EXPECT_EQ(CallsOf(parent), (Calls{{3001, 1}, {3002, 1}}));
+    EXPECT_EQ(CallsOf(child), (Calls{{3003, 2}}));
+    // Raising the low panel moves every queue, without a rebuild of the others.
+    const long written = uikit::UIDrawCall::verticesWritten;
+    low->set_depth(9);
+    Frame();
+    EXPECT_EQ(CallsOf(parent), (Calls{{3000, 1}, {3001, 1}}));
+    EXPECT_EQ(CallsOf(child), (Calls{{3002, 2}}));
+    EXPECT_EQ(CallsOf(low), (Calls{{3003, 1}}));
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 4) << "only the moved panel's call is filled again";
+    EXPECT_EQ(parent->drawCalls->Get(0)->get_dynamicMaterial()->get_renderQueue(), 3000);
+}
+
+TEST_F(BatchingTest, HiddenAndTransparentWidgetsMakeNoCall)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIAtlas> a = MakeAtlas("A", {"s"});
+    Ref<uikit::UIAtlas> b = MakeAtlas("B", {"s"});
+    MakeSprite(panel->get_gameObject(), a, "s", 0);
+    Ref<uikit::UISprite> hidden = MakeSprite(panel->get_gameObject(), b, "s", 1);
+    Ref<uikit::UISprite> clear = MakeSprite(panel->get_gameObject(), b, "s", 2);
+    MakeSprite(panel->get_gameObject(), a, "s", 3);
+    hidden->get_gameObject()->SetActive(false);
+    clear->set_alpha(0.0f);
+    Frame();
+    // Neither splits the atlas a run: one call for both of a's sprites.
+    EXPECT_EQ(CallsOf(panel), (Calls{{3000, 2}}));
+    EXPECT_EQ(clear->drawCall.Get(), nullptr);
+    EXPECT_EQ(hidden->drawCall.Get(), nullptr);
+    // Shown again: b's sprites draw between a's.
+    hidden->get_gameObject()->SetActive(true);
+    clear->set_alpha(1.0f);
+    Frame();
+    EXPECT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 2}, {3002, 1}}));
+    // A panel at alpha 0 draws nothing.
+    panel->set_alpha(0.0f);
+    Frame();
+    EXPECT_EQ(CallsOf(panel), Calls{});
+}
+
+TEST_F(BatchingTest, DepthTiesGoByCreationOrder)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIAtlas> a = MakeAtlas("A", {"s"});
+    Ref<uikit::UIAtlas> b = MakeAtlas("B", {"s"});
+    Ref<uikit::UISprite> first = MakeSprite(panel->get_gameObject(), a, "s", 3);
+    Ref<uikit::UISprite> second = MakeSprite(panel->get_gameObject(), b, "s", 3);
+    Ref<uikit::UISprite> third = MakeSprite(panel->get_gameObject(), a, "s", 3);
+    Frame();
+    ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}}));
+    EXPECT_EQ(first->drawCall->get_renderQueue(), 3000);
+    EXPECT_EQ(second->drawCall->get_renderQueue(), 3001);
+    EXPECT_EQ(third->drawCall->get_renderQueue(), 3002);
+    // Enough ties that a sort which does not look at the order would shuffle them.
+    tavrec::gc::ScannedVector<uikit::UISprite*> more;
+    for (int i = 0; i < 40; ++i)
+        more.push_back(MakeSprite(panel->get_gameObject(), i % 2 == 0 ? b : a, "s", 4));
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 43);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(more[size_t(i)]->drawCall->get_renderQueue(), 3003 + i) << i;
+}
+
+// Nothing changed, nothing written; a changed widget rebuilds its own panel's calls only.
+TEST_F(BatchingTest, OnlyAChangedPanelIsRebuilt)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s", "t"});
+    Ref<uikit::UIPanel> one = MakePanel("One", 0);
+    Ref<uikit::UIPanel> two = MakePanel("Two", 1);
+    Ref<uikit::UISprite> changing = MakeSprite(one->get_gameObject(), atlas, "s", 0);
+    MakeSprite(one->get_gameObject(), atlas, "s", 1);
+    MakeSprite(two->get_gameObject(), atlas, "s", 0);
+    Frame();
+    long written = uikit::UIDrawCall::verticesWritten;
+    Frame();
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten, written) << "a frame with no change writes no vertex";
+    changing->set_spriteName(Text("t"));
+    Frame();
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 8) << "the changed panel's two sprites, not the other's";
+    written = uikit::UIDrawCall::verticesWritten;
+    changing->get_transform()->set_localPosition(engine::Vector3{10.0f, 0.0f, 0.0f});
+    Frame();
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 8) << "a moved widget redraws its panel";
+}
+
+// Draw calls are game objects with a mesh filter and a mesh renderer drawing their material copy.
+TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    MakeSprite(panel->get_gameObject(), atlas, "s", 0);
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 1);
+    Ref<uikit::UIDrawCall> call = panel->drawCalls->Get(0);
+    Ref<engine::GameObject> go = call->get_gameObject();
+    Ref<engine::MeshFilter> filter = engine::ComponentAs<engine::MeshFilter>(go->GetComponent(engine::TypeObjectOf<engine::MeshFilter>()).Get());
+    ASSERT_TRUE(engine::Object::op_Implicit(filter));
+    EXPECT_EQ(filter->get_sharedMesh()->get_vertexCount(), 4);
+    Ref<engine::Renderer> renderer = go->get_renderer();
+    ASSERT_TRUE(engine::Object::op_Implicit(renderer));
+    EXPECT_EQ(renderer->get_sharedMaterial().Get(), call->get_dynamicMaterial().Get());
+    EXPECT_EQ(call->get_dynamicMaterial()->get_renderQueue(), 3000);
+    EXPECT_EQ(call->get_dynamicMaterial()->get_mainTexture().Get(), atlas->get_texture().Get());
+    // A disabled panel takes its calls with it.
+    panel->set_enabled(false);
+    EXPECT_FALSE(engine::Object::op_Implicit(go));
+    EXPECT_EQ(panel->drawCalls->Count(), 0);
+}
+}
+}

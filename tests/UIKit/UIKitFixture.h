@@ -1,0 +1,56 @@
+#pragma once
+// What the kit's tests share: the engine and the script runtime started once with the engine API
+// and the kit's assembly, the kit's shaders by name, flat atlases, and game objects made through
+// the engine API and destroyed after each test.
+
+#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UIDrawCall.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIRoot.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+#include "Managed/UIKit/UITexture.tav.h"
+#include "libtavrec/gc/ScannedContainers.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace uikittest
+{
+using tavrec::vm::Ref;
+namespace engine = ovrinengine;
+
+class UIKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An active game object under parent (a root for null), destroyed with the fixture.
+    Ref<engine::GameObject> MakeObject(const char* name, engine::GameObject* parent = nullptr);
+    template <class T> Ref<T> Add(engine::GameObject* go)
+    {
+        return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
+    }
+    // A panel on a new object under parent.
+    Ref<uikit::UIPanel> MakePanel(const char* name, int depth, engine::GameObject* parent = nullptr);
+    // An atlas of a flat texture of the size whose sprites, 16 by 16 pixels each, stand in a row.
+    Ref<uikit::UIAtlas> MakeAtlas(const char* name, std::initializer_list<const char*> sprites, int textureWidth = 128,
+                                  int textureHeight = 64);
+    Ref<uikit::UISprite> MakeSprite(engine::GameObject* parent, uikit::UIAtlas* atlas, const char* spriteName, int depth);
+    // A texture of the size, white.
+    Ref<engine::Texture2D> MakeTexture(int width, int height);
+    // A dynamic font over the font file at the size, drawn with the kit's shader.
+    Ref<engine::Font> MakeFont(const char* path, int size);
+    // What the frame's LateUpdate does.
+    static void Frame() { uikit::UIPanel::UpdateAll(); }
+    // The draw calls of the panel as (render queue, widget count) pairs.
+    static std::vector<std::pair<int, int>> CallsOf(uikit::UIPanel* panel);
+    static tavrec::vm::StringRef Text(const char* text);
+
+    tavrec::gc::ScannedVector<engine::Object*> m_Made;
+};
+}
