@@ -184,8 +184,9 @@ constexpr int kRoundsPerIteration = 20;
     return sum;
 }
 
-// A managed virtual call through the slot table (the null test, the class's slot) against a C++
-// virtual call through the vtable (NativeShapes.h: the call site knows no override).
+// A managed virtual call through the slot table (the null test, the class's slot, its body called
+// directly) against a C++ virtual call through the vtable (NativeShapes.h: the call site knows no
+// override).
 void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
 {
     StartRuntime();
