@@ -1,5 +1,5 @@
 # ovrin_managed_assembly(<target> NAME <Assembly> ACCESSOR <namespace::Function> [DEFINED_ELSEWHERE]
-#                        [DIRECTORY <folder>] [SUBFOLDERS <names>...] [REFERENCES <target>...]
+#                        [DIRECTORY <folder>] [SUBFOLDERS <names>... | ALL_SUBFOLDERS] [REFERENCES <target>...]
 #                        [GENERATED <files> GENERATED_ROOT <folder>])
 # Generates the managed-code form from the .tav files beside the calling CMakeLists.txt whose
 # "assembly" line names the assembly (tools/tavgen): one <generated>/<path>/<Name>.tav.h per file
@@ -14,6 +14,8 @@
 # benchmark targets of a test assembly). Its outputs go under a generated root of the target's
 # own, so that two targets of one build never generate the same files.
 # SUBFOLDERS: folders below it whose .tav files join the folder's (a group of classes kept apart).
+# ALL_SUBFOLDERS: every folder just below it that is not an area of its own (one with a
+# CMakeLists.txt), so a folder added later joins without a list to keep.
 # GENERATED <files> GENERATED_ROOT <folder>: .tav files written by another generator's custom
 # command under that folder, which stands for the source root in their generated paths.
 # A target that this build does not make (a test area of another build flavour) is skipped.
@@ -22,7 +24,7 @@ set(OVRIN_TAVGEN ${PROJECT_SOURCE_DIR}/tools/tavgen/tavgen.py)
 set(OVRIN_GENERATED_ROOT ${CMAKE_BINARY_DIR}/generated)
 
 function(ovrin_managed_assembly target)
-    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE" "NAME;ACCESSOR;DIRECTORY;GENERATED_ROOT" "REFERENCES;GENERATED;SUBFOLDERS" ${ARGN})
+    cmake_parse_arguments(ARG "DEFINED_ELSEWHERE;ALL_SUBFOLDERS" "NAME;ACCESSOR;DIRECTORY;GENERATED_ROOT" "REFERENCES;GENERATED;SUBFOLDERS" ${ARGN})
     if(NOT TARGET ${target})
         return()
     endif()
@@ -36,6 +38,14 @@ function(ovrin_managed_assembly target)
         set(root ${OVRIN_GENERATED_ROOT}/${target})
     endif()
     file(GLOB folder_files CONFIGURE_DEPENDS ${tav_folder}/*.tav)
+    if(ARG_ALL_SUBFOLDERS)
+        file(GLOB children RELATIVE ${tav_folder} CONFIGURE_DEPENDS LIST_DIRECTORIES true ${tav_folder}/*)
+        foreach(child ${children})
+            if(IS_DIRECTORY ${tav_folder}/${child} AND NOT EXISTS ${tav_folder}/${child}/CMakeLists.txt)
+                list(APPEND ARG_SUBFOLDERS ${child})
+            endif()
+        endforeach()
+    endif()
     foreach(subfolder ${ARG_SUBFOLDERS})
         file(GLOB subfolder_files CONFIGURE_DEPENDS ${tav_folder}/${subfolder}/*.tav)
         list(APPEND folder_files ${subfolder_files})

@@ -1,5 +1,5 @@
 #include "Game/Login/Debuger.tav.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 
 #include <map>
 #include <mutex>

@@ -6,9 +6,9 @@
 #include "Game/Net/GateAddress.h"
 #include "Game/Net/SharedValue.h"
 #include "Game/UI/UIGlobal.tav.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/PlayerPrefs.h"
+#include "Managed/Engine/Application/Input.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Assets/PlayerPrefs.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 
 #include <algorithm>

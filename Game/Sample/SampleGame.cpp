@@ -5,11 +5,11 @@
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
-#include "Managed/Engine/ComponentLookups.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Physics.h"
-#include "Managed/Engine/TextElements.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Application/Input.h"
+#include "Managed/Engine/Physics/Physics.h"
+#include "Managed/Engine/Text/TextElements.tav.h"
 
 #include <cstdio>
 #include <string>

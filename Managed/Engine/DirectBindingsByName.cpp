@@ -5,9 +5,9 @@
 // binding gets its fallback here: without one, a program without its unit does not link. Compiled
 // on its own, never batched with code that calls them.
 
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/GUI/GUI.h"
+#include "Managed/Engine/Application/Input.h"
+#include "Managed/Engine/Application/Time.h"
 
 namespace ovrinengine
 {

@@ -1,8 +1,8 @@
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/ClassLibrary/Text.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/ManagedFloat.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Math/ManagedFloat.h"
+#include "Managed/Engine/Canvas/RectTransform.h"
 
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Exception.h"

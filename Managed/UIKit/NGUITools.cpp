@@ -1,7 +1,7 @@
 #include "Managed/UIKit/NGUITools.tav.h"
 
-#include "Managed/Engine/ComponentLookups.h"
-#include "Managed/Engine/PlayerPrefs.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Assets/PlayerPrefs.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 
 namespace uikit

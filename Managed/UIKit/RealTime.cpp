@@ -1,6 +1,6 @@
 #include "Managed/UIKit/RealTime.tav.h"
 
-#include "Managed/Engine/Time.tav.h"
+#include "Managed/Engine/Application/Time.tav.h"
 
 namespace uikit
 {

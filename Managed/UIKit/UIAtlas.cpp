@@ -1,7 +1,7 @@
 #include "Managed/UIKit/UIAtlas.tav.h"
 
 #include "Managed/ClassLibrary/Text.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 
 namespace uikit
 {

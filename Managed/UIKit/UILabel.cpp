@@ -1,6 +1,6 @@
 #include "Managed/UIKit/UILabel.tav.h"
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Managed/UIKit/KitText.h"
 #include "Managed/UIKit/NGUIText.tav.h"
 

@@ -1,7 +1,7 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 
-#include "Managed/Engine/ComponentLookups.h"
-#include "Managed/Engine/Time.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/UIKit/KitGeometry.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"

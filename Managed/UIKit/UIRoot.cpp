@@ -1,6 +1,6 @@
 #include "Managed/UIKit/UIRoot.tav.h"
 
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Application/Screen.h"
 
 namespace uikit
 {

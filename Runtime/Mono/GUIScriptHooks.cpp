@@ -1,7 +1,7 @@
 #include "Runtime/Mono/GUIScriptHooks.h"
 
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GUI/GUILayout.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

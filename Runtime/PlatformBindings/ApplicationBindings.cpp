@@ -3,7 +3,7 @@
 // user authorization reply; and OvrinEngine.Object's DontDestroyOnLoad, which the level loading
 // keeps.
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Platform/Web/URLOpener.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"

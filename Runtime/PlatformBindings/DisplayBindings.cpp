@@ -2,7 +2,7 @@
 // shell's hooks (a shell without them, or a screen it does not know, reads as 0 by 0 without
 // buffers). Rendering extents are the system extents on this platform.
 
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Application/Screen.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 

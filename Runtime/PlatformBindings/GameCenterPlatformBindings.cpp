@@ -2,7 +2,7 @@
 // GcLeaderboard: each forwards to the platform layer's social calls, texts crossing as UTF-8 (a
 // null one as the empty text). A GcLeaderboard owns the handle in its m_InternalLeaderboard.
 
-#include "Managed/Engine/GameCenterPlatform.h"
+#include "Managed/Engine/SocialPlatforms/GameCenterPlatform.h"
 #include "Runtime/IOSPlatform/SocialAchievements.h"
 #include "Runtime/IOSPlatform/SocialPlatform.h"
 #include "Runtime/MeshTexture/Texture2D.h"

@@ -2,7 +2,7 @@
 // touch table. Mouse buttons share the key bit sets (button n is key 323 + n). Before the input
 // manager is loaded everything reads as at rest and writes go nowhere.
 
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Application/Input.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/IOSPlatform/TouchInput.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

@@ -1,6 +1,6 @@
 #include "Runtime/PlatformBindings/PlatformScriptHooks.h"
 
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Application/Screen.h"
 #include "Runtime/IOSPlatform/PlatformNotifications.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

@@ -1,7 +1,7 @@
 // The native half of OvrinEngine.QualitySettings: the level the quality settings manager uses (the
 // first, 0, before the manager is loaded).
 
-#include "Managed/Engine/QualitySettings.h"
+#include "Managed/Engine/Rendering/QualitySettings.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 

@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.Screen over the one screen manager; before it exists (a player
 // without graphics) the screen reads as 0 by 0 and a sleep timeout goes nowhere.
 
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Application/Screen.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 

@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.SystemInfo: the graphics device's capability record and the
 // installation's device identifier.
 
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Application/Screen.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/IOSPlatform/DeviceIdentifier.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

@@ -2,7 +2,7 @@
 // record in m_Ptr from its constructor to Destroy (its finaliser at the latest). Without the
 // object or the record every call answers the empty text or false and changes nothing.
 
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Application/Input.h"
 #include "Runtime/IOSPlatform/TouchScreenKeyboard.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.AssetBundle and AssetBundleCreateRequest: assets of a loaded
 // bundle by name and managed type, at once or on the loading thread, and unloading.
 
-#include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundleCreateOperation.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/Mono/ComponentQueries.h"

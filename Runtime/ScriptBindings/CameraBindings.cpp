@@ -2,7 +2,7 @@
 // raises before any other argument is read; value types cross laid out as the engine's.
 
 #include "Managed/Engine/EngineAssembly.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/Rendering/Camera.h"

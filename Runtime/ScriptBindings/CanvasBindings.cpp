@@ -2,9 +2,9 @@
 // nesting, scales, sorting and default materials, and the renderer's colour, mask flag, material
 // and vertices.
 
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Canvas/Canvas.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

@@ -2,7 +2,7 @@
 // engine log, the engine log's entries to the script handler, and the answer to a pending request
 // for user authorization.
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

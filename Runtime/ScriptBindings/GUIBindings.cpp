@@ -3,10 +3,10 @@
 
 #include "Runtime/ScriptBindings/GUIBindings.h"
 
-#include "Managed/Engine/Event.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/GUIUtility.h"
+#include "Managed/Engine/GUI/Event.h"
+#include "Managed/Engine/GUI/GUI.h"
+#include "Managed/Engine/GUI/GUILayout.h"
+#include "Managed/Engine/GUI/GUIUtility.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"

@@ -2,7 +2,7 @@
 // What the GUI's bindings share: a managed content as the native one and the managed rectangle as
 // the engine's.
 
-#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 

@@ -1,9 +1,9 @@
 // The native halves of OvrinEngine.GUIStyle, GUIStyleState and RectOffset: the records the wrappers
 // own or share, and the style's drawing and measuring.
 
-#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
 #include "Managed/Engine/OwnedNative.h"
-#include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/GUI/RectOffset.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/MeshTexture/Texture2D.h"

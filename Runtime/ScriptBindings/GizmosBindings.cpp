@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.Gizmos: the player draws no gizmos, so both calls read nothing
 // and return at once (null addresses included).
 
-#include "Managed/Engine/QualitySettings.h"
+#include "Managed/Engine/Rendering/QualitySettings.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
 namespace GizmosBindings

@@ -1,6 +1,6 @@
 // The native halves of OvrinEngine.Gradient: the record its wrapper owns.
 
-#include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/Rendering/Gradient.h"
 #include "Managed/Engine/OwnedNative.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

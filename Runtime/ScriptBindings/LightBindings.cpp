@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.Light: its colour, kept exactly as the script gives it; the
 // light works out its derived values (the final colour among them) from it.
 
-#include "Managed/Engine/Light.h"
+#include "Managed/Engine/Rendering/Light.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

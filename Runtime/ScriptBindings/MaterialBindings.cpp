@@ -1,6 +1,6 @@
 // The native halves of OvrinEngine.Material and OvrinEngine.Shader.
 
-#include "Managed/Engine/Material.h"
+#include "Managed/Engine/Rendering/Material.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"

@@ -2,7 +2,7 @@
 // refused with an error naming the mesh, after the mesh is converted and before any array is read;
 // the mesh's own checks refuse bad arrays. Managed arrays are read in place (null as empty).
 
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Rendering/Mesh.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/Mesh/VertexData.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"

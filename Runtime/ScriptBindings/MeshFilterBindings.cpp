@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.MeshFilter: the mesh it shows. The sharedMesh setter stores the
 // argument's instance ID as it is (a destroyed mesh's too); mesh stores what the argument resolves to.
 
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Rendering/Mesh.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

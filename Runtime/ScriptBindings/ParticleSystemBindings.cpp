@@ -2,7 +2,7 @@
 // or destroyed one before anything else), finishes the frame's pending particle update so scripts
 // see this frame's state, and converts again: finishing may have changed what the wrapper resolves to.
 
-#include "Managed/Engine/ParticleSystem.h"
+#include "Managed/Engine/Rendering/ParticleSystem.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

@@ -4,7 +4,7 @@
 // all-hits ray goes to the physics manager. The 2D queries answer from the 2D world, which has no
 // colliders yet: nothing is hit.
 
-#include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

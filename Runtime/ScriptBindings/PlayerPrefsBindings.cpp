@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.PlayerPrefs: keys and texts cross as UTF-8 (a null one as the
 // empty text), the platform store's answers come back unchanged.
 
-#include "Managed/Engine/PlayerPrefs.h"
+#include "Managed/Engine/Assets/PlayerPrefs.h"
 #include "Platform/System/PlayerPrefs.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

@@ -1,6 +1,6 @@
 // The native halves of OvrinEngine.Random over the scripts' one generator.
 
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 

@@ -4,7 +4,7 @@
 // Value types cross by pointer, laid out as the engine's.
 
 #include "Managed/Engine/EngineAssembly.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Canvas/RectTransform.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Rendering/Camera.h"

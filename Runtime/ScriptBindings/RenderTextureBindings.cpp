@@ -1,6 +1,6 @@
 // The native halves of OvrinEngine.RenderTexture.
 
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

@@ -1,6 +1,6 @@
 // The native half of OvrinEngine.Renderer.
 
-#include "Managed/Engine/Renderer.h"
+#include "Managed/Engine/Rendering/Renderer.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

@@ -1,6 +1,6 @@
 // The native halves of OvrinEngine.SkinnedMeshRenderer: the mesh it deforms (null allowed).
 
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Rendering/Mesh.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

@@ -1,9 +1,9 @@
 // The native halves of OvrinEngine.Sprite, OvrinEngine.SpriteRenderer and OvrinEngine.Sprites.DataUtility:
 // the sprite's rectangles, texture and borders, the renderer's sprite, and the geometry of sliced sprites.
 
-#include "Managed/Engine/Sprite.h"
-#include "Managed/Engine/SpriteDataUtility.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Sprite.h"
+#include "Managed/Engine/Rendering/SpriteDataUtility.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "Runtime/Particles/Sprites/SpriteRenderer.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

@@ -1,8 +1,8 @@
 // The native halves of OvrinEngine.GUIText, GUITexture, GUILayer and TextMesh.
 
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/TextElements.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Text/TextElements.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 #include "Runtime/Shaders/Material.h"

@@ -3,7 +3,7 @@
 
 #include "Managed/ClassLibrary/Collections.h"
 #include "Managed/Engine/OwnedNative.h"
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/Text/TextGenerator.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

@@ -2,7 +2,7 @@
 // (raising the not-readable exception otherwise); the engine texture checks levels, rectangles,
 // array lengths and formats and logs its refusals. Managed arrays are read in place (null as empty).
 
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture2D.h"

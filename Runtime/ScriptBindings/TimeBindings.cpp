@@ -2,7 +2,7 @@
 // getters are the calls' direct bindings (TimeCalls.inl), which scripts' stubs call directly; they
 // read the polled readings, which are time at rest while there is no time manager.
 
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 

@@ -1,7 +1,7 @@
 // The native halves of OvrinEngine.TrailRenderer: its widths, stored unchecked; the trail takes
 // them at its next rebuild.
 
-#include "Managed/Engine/TrailRenderer.h"
+#include "Managed/Engine/Rendering/TrailRenderer.h"
 #include "Runtime/MeshRenderers/TrailRenderer.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"

@@ -2,9 +2,9 @@
 // web-request hooks) made from a URL, a body and a flattened header list, and its state, data,
 // headers, texture and bundle, guarded against a disposed request.
 
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/Texture.h"
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Rendering/Texture.h"
+#include "Managed/Engine/Assets/WWW.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/WebRequestHooks.h"

@@ -4,8 +4,8 @@
 // directory is read from the bundle writer's bytes with references to live text assets, so the
 // lookup is measured, not file reads.
 
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/Mono/ScriptingAPI.h"

@@ -3,7 +3,7 @@
 // waited for, its bytes read in place). Both fetch the same body from one loopback server of this
 // file, which answers each connection with the bytes from memory.
 
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/Assets/WWW.h"
 #include "Platform/Application/RunLoop.h"
 #include "Runtime/IOSPlatform/WWW.h"
 #include "Runtime/Mono/ScriptingAPI.h"

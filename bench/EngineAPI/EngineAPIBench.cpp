@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
-#include "Managed/Engine/Matrix4x4.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
 
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ScriptingStart.h"

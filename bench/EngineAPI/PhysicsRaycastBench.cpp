@@ -3,7 +3,7 @@
 // Bullet's rayTest over the same boxes: reported beside the physics area's own benchmark, with no
 // goal of its own.
 
-#include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

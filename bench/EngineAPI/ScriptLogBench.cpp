@@ -1,7 +1,7 @@
 // The script log against the engine's own: Debug.Log of a text through its stub and binding, and
 // the engine's LogString of the same text, each entry written to a console that takes it whole.
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/vm/String.h"
 

@@ -3,9 +3,9 @@
 // against TimeManager::GetDeltaTime, PlayerPrefs.GetInt against PlayerPrefsGetInt, and
 // Random.Range against a bare xorshift step written in place.
 
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/PlayerPrefs.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Application/Input.h"
+#include "Managed/Engine/Assets/PlayerPrefs.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Platform/System/PlayerPrefs.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"

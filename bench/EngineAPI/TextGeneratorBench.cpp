@@ -2,7 +2,7 @@
 // checked, the string converted, the internal call) against the native TextGenerator::Populate the
 // binding ends in, with the same text, font and settings.
 
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/Text/TextGenerator.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/MeshTexture/Texture2D.h"

@@ -4,7 +4,7 @@
 // std::map with upper-cased names. The request is a stand-in behind the web-request hooks, serving
 // the bytes from memory, so only the reading is measured.
 
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/Assets/WWW.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/WebRequestHooks.h"
 #include "libtavrec/vm/String.h"

@@ -1,5 +1,7 @@
 #include "bench/Tavrec/NativeShapes.h"
 
+#include <benchmark/benchmark.h>
+
 namespace
 {
 struct NativeSquare : NativeShape
@@ -31,4 +33,14 @@ NativeShape* NewNativeSquare()
 NativeMeasured* NewNativeMeasuredSquare()
 {
     return new NativeMeasuredSquare();
+}
+
+void NewAndDeleteSmallObjects(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        NativeSmall32* made = new NativeSmall32();
+        benchmark::DoNotOptimize(made);
+        delete made;
+    }
 }

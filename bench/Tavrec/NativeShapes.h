@@ -24,3 +24,15 @@ struct NativeMeasured : GlibcHeapObject
 // A square, whose classes live only in NativeShapes.cpp.
 NativeShape* NewNativeSquare();
 NativeMeasured* NewNativeMeasuredSquare();
+
+// The peer of one small managed object (Small32): 32 bytes, a managed object's two header words and
+// its fields, zeroed by its constructor, on glibc's heap.
+struct NativeSmall32 : GlibcHeapObject
+{
+    int64_t words[4] = {};
+};
+static_assert(sizeof(NativeSmall32) == 32);
+
+// Makes count of them one at a time with new, each escaping before its delete, as code that makes
+// a short-lived object on the heap writes it (here, out of the caller's sight, so nothing is elided).
+void NewAndDeleteSmallObjects(int32_t count);

@@ -135,6 +135,28 @@ void BM_MillionSmallObjects_VsMalloc(benchmark::State& state)
 // The short-lived case first: a heap the long-lived one grew would hide the start size.
 BENCHMARK(BM_MillionSmallObjects_VsMalloc)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// One small object at a time, dropped at once: a managed Small32 made by New (the collector's
+// allocation, the header, the constructor; the collections its garbage causes fall in the runs)
+// against new and delete of a C++ object of the same 32 bytes over glibc's heap.
+[[gnu::noinline]] void AllocateSmallObjects(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Small32* made = New<Small32>();
+        benchmark::DoNotOptimize(made);
+    }
+}
+
+void BM_SmallObjectAllocation_VsNewDelete(benchmark::State& state)
+{
+    StartRuntime();
+    static_assert(sizeof(Small32) == sizeof(NativeSmall32));
+    constexpr int32_t kObjects = 1000;
+    PairedSideBySide(
+        state, 20, kObjects, 2.0, [&] { AllocateSmallObjects(kObjects); }, [&] { NewAndDeleteSmallObjects(kObjects); });
+}
+BENCHMARK(BM_SmallObjectAllocation_VsNewDelete);
+
 // Each side repeats its operation kItemsPerRun times in a function of its own, kept out of line,
 // and the receiver passes through DoNotOptimize before every call, so neither side's dispatch is
 // hoisted out of the loop or resolved at compile time.
@@ -162,8 +184,9 @@ constexpr int kRoundsPerIteration = 20;
     return sum;
 }
 
-// A managed virtual call through the slot table (the null test, the class's slot) against a C++
-// virtual call through the vtable (NativeShapes.h: the call site knows no override).
+// A managed virtual call through the slot table (the null test, the class's slot, its body called
+// directly) against a C++ virtual call through the vtable (NativeShapes.h: the call site knows no
+// override).
 void BM_VirtualCallThroughSlots_VsNativeVirtualCall(benchmark::State& state)
 {
     StartRuntime();

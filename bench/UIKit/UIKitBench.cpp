@@ -3,8 +3,8 @@
 // canvas's frame of 1,000 unchanged images; 200 labels of 20 characters rebuilt against the text
 // generator laying out the same strings.
 
-#include "Managed/Engine/ComponentLookups.h"
-#include "Managed/Engine/TextGenerator.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"

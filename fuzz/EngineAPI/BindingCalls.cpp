@@ -9,8 +9,8 @@
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/InternalCall.h"
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Mesh.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"

@@ -2,7 +2,7 @@
 // header words' quoted-printable text must give back the input, and only printable ASCII outside
 // their forbidden sets may stand unescaped.
 
-#include "Managed/Engine/WWWForm.h"
+#include "Managed/Engine/Assets/WWWForm.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"

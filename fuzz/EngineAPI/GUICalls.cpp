@@ -8,11 +8,11 @@
 // event runs the script's OnGUI through the interpreter, and the records the RectOffset wrappers
 // own wait for the collector, so that libFuzzer's leak scan of the whole heap follows each input.
 
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/GUIStyle.h"
-#include "Managed/Engine/GUIUtility.h"
-#include "Managed/Engine/TextEditor.h"
+#include "Managed/Engine/GUI/GUI.h"
+#include "Managed/Engine/GUI/GUILayout.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIUtility.h"
+#include "Managed/Engine/GUI/TextEditor.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/IMGUI/GUIManager.h"

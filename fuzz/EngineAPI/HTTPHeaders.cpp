@@ -4,7 +4,7 @@
 // each answers or raises a managed exception.
 
 #include "Managed/ClassLibrary/IO.h"
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/Assets/WWW.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/WebRequestHooks.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"

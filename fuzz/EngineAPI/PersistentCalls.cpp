@@ -10,8 +10,8 @@
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/Events/Events.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Rendering/Mesh.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Mono/ScriptingAPI.h"

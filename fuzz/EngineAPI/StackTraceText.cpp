@@ -3,7 +3,7 @@
 // the input), and the system-line test. No input may crash: each answers or raises a managed
 // exception.
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"

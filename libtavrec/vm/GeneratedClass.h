@@ -212,6 +212,13 @@ using Parenthesized = typename ParenthesizedType<Signature>::Type;
     void Ctor Parameters;                                                                                                    \
     TAVREC_MEMBER_REGISTRAR(Index, Constructor, (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, void Parameters>>(&TavrecSelf::Ctor)), \
                             nullptr)
+// A constructor with the author's body, CtorBody: the generated Ctor (initialisers, the base
+// constructor, then CtorBody) is inlined into New<T>, so CtorBody's frames stand for it in traces.
+#define TAVREC_GENERATED_CONSTRUCTOR_WITH_BODY(Index, Parameters)                                                             \
+    void Ctor Parameters;                                                                                                    \
+    void CtorBody Parameters;                                                                                                \
+    TAVREC_MEMBER_REGISTRAR(Index, Constructor, (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, void Parameters>>(&TavrecSelf::Ctor)), \
+                            nullptr, (static_cast<::tavrec::vm::MemberFunctionOf<TavrecSelf, void Parameters>>(&TavrecSelf::CtorBody)))
 // static void StaticCtor(), written by the generator: static field initialisers, then StaticCtorBody.
 #define TAVREC_GENERATED_STATIC_CONSTRUCTOR(Index)                                                                            \
     static constexpr bool kTavrecHasStaticConstructor = true;                                                                \

@@ -351,6 +351,11 @@ struct VirtualCall<Slot, R (C::*)(P...)>
         if constexpr (kMayReceiveBox<C>)
             if (klass->isValueType && method->declaringClass->isValueType && !method->declaringClass->isEnum)
                 target = Object::UnboxedData(object);
+        // A generated body is called directly, one call as a C++ virtual call makes (its frames
+        // name the method in traces); a slot without one (abstract, or a record made by hand)
+        // takes the entry, which receives the record.
+        if (const uintptr_t body = method->bodyCode; body != 0) [[likely]]
+            return reinterpret_cast<R (*)(void*, P...)>(body)(target, arguments...);
         return reinterpret_cast<R (*)(void*, P..., const TavrecMethod*)>(method->methodPointer)(target, arguments..., method);
     }
 

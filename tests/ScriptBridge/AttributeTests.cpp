@@ -1,10 +1,10 @@
 // The engine API's attributes as the engine reads them through AttributeHelperEngine: required
 // components and the single-instance rule of script classes, and the small attribute classes.
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentLookups.h"
-#include "Managed/Engine/DefaultValueAttribute.h"
-#include "Managed/Engine/TypeInferenceRuleAttribute.h"
+#include "Managed/Engine/Attributes/Attributes.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Attributes/DefaultValueAttribute.h"
+#include "Managed/Engine/Attributes/TypeInferenceRuleAttribute.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/MonoManager.h"

@@ -1,8 +1,8 @@
 // The engine's user authorization dialog: where its window goes, the too-small screen, the texts
 // of the request modes and the answers of its three buttons, clicked through the GUI dispatch.
 
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/UserAuthorizationDialog.h"
+#include "Managed/Engine/GUI/GUILayout.h"
+#include "Managed/Engine/GUI/UserAuthorizationDialog.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/MonoScript.h"

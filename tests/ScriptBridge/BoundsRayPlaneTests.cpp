@@ -2,9 +2,9 @@
 // queries (faces inside, -1 from inside a box, no distance written on a miss), the normalising
 // constructors, the plane ray cast and the layer names of the tag manager.
 
-#include "Managed/Engine/Bounds.h"
-#include "Managed/Engine/LayerMask.h"
-#include "Managed/Engine/Plane.h"
+#include "Managed/Engine/Math/Bounds.h"
+#include "Managed/Engine/Math/LayerMask.h"
+#include "Managed/Engine/Math/Plane.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "tests/ScriptBridge/BridgeScripts.h"
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"

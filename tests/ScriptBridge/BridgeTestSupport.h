@@ -5,7 +5,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
-#include "Managed/Engine/WWWForm.h"
+#include "Managed/Engine/Assets/WWWForm.h"
 #include "tests/ScriptBridge/BridgeScripts.h"
 #include "tools/ContentWriter/AssetBundleWriter.h"
 

@@ -3,7 +3,7 @@
 // the main camera lookup, the camera lists, and refusals of bad receivers and arrays.
 
 #include "Managed/Engine/EngineAssembly.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

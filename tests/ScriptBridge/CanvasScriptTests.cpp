@@ -3,7 +3,7 @@
 // limits, the will-render event and a destroyed receiver.
 
 #include "Managed/ClassLibrary/Collections.h"
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/Canvas/Canvas.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"

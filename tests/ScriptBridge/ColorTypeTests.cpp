@@ -1,8 +1,8 @@
 // The managed colours: constants in single precision, blends clamping t, the Vector4 tolerance of !=,
 // Equals exact with NaN equal to itself, and the byte conversions at the edges, NaN and infinities.
 
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/Color32.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Math/Color32.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 
 #include <cmath>

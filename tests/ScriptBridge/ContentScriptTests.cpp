@@ -1,7 +1,7 @@
 // What scripts reach of packaged content: asset bundles opened from a download of files the content
 // writer made, resources by path and type, text assets, and the operations a coroutine waits for.
 
-#include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundleCreateOperation.h"
 #include "Runtime/AssetFiles/Assets/TextAsset.h"

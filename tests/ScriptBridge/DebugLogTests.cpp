@@ -1,6 +1,6 @@
 // The script log: Debug's levels and null messages, and StackTraceUtility's texts.
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"

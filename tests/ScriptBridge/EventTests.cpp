@@ -5,10 +5,10 @@
 
 #include "Managed/ClassLibrary/Collections.h"
 #include "Managed/ClassLibrary/Reflection.h"
-#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Events/Events.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Math/Vector2.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"

@@ -1,6 +1,6 @@
 // Form bodies and their escaping, checked against Python's urllib and email packages.
 
-#include "Managed/Engine/WWWForm.h"
+#include "Managed/Engine/Assets/WWWForm.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/TestSupport.h"

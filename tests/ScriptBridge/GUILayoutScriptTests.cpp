@@ -1,12 +1,12 @@
 // The managed GUI's automatic layout: hand-worked groups measured and placed by the four passes,
 // options, and the front end's passes over a behaviour's OnGUI.
 
-#include "Managed/Engine/Event.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/GUIStyle.h"
-#include "Managed/Engine/GUIUtility.h"
-#include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/GUI/Event.h"
+#include "Managed/Engine/GUI/GUI.h"
+#include "Managed/Engine/GUI/GUILayout.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIUtility.h"
+#include "Managed/Engine/GUI/RectOffset.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"

@@ -6,10 +6,10 @@
 // overlapping windows' quads in their order after each click on the one behind. A label cut by a
 // clip edge equals its whole rendering cropped by ImageMagick.
 
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/GUIStyle.h"
-#include "Managed/Engine/UserAuthorizationDialog.h"
+#include "Managed/Engine/GUI/GUI.h"
+#include "Managed/Engine/GUI/GUILayout.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
+#include "Managed/Engine/GUI/UserAuthorizationDialog.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IMGUI/GUISkinDrawing.h"
 #include "Runtime/IMGUI/GUIState.h"

@@ -1,11 +1,11 @@
 // The managed immediate-mode GUI: controls answering synthetic clicks through the GUI manager's
 // dispatch, events, styles, state and offset wrappers, skins, and the utility's frame and state.
 
-#include "Managed/Engine/Event.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUIStyle.h"
-#include "Managed/Engine/GUIUtility.h"
-#include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/GUI/Event.h"
+#include "Managed/Engine/GUI/GUI.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIUtility.h"
+#include "Managed/Engine/GUI/RectOffset.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
@@ -462,7 +462,7 @@ TEST_F(GUIScriptTest, ASkinSetInOnGUIDrawsTheTextOverloads)
 }
 }
 
-#include "Managed/Engine/TextEditor.h"
+#include "Managed/Engine/GUI/TextEditor.h"
 
 namespace ovrintest
 {

@@ -1,9 +1,9 @@
 #include "tests/ScriptBridge/BridgeScripts.h"
 #include "tests/ScriptBridge/GUIScripts.tav.h"
 
-#include "Managed/Engine/GUILayout.h"
+#include "Managed/Engine/GUI/GUILayout.h"
 
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Math/Rect.h"
 #include "tests/ScriptBridge/GUITestSupport.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"

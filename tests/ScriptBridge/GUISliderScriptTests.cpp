@@ -1,12 +1,12 @@
 // The managed GUI's sliders, scroll bars and scroll views under synthetic events and a fixed clock:
 // drags, track clicks, held arrows, wheel steps and the clip a scroll view pushes.
 
-#include "Managed/Engine/Event.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUIStyle.h"
-#include "Managed/Engine/GUIUtility.h"
-#include "Managed/Engine/RectOffset.h"
-#include "Managed/Engine/SliderHandler.h"
+#include "Managed/Engine/GUI/Event.h"
+#include "Managed/Engine/GUI/GUI.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIUtility.h"
+#include "Managed/Engine/GUI/RectOffset.h"
+#include "Managed/Engine/GUI/SliderHandler.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/ScriptingAPI.h"

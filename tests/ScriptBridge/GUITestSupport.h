@@ -2,8 +2,8 @@
 // What the managed GUI's tests share: a rectangle by its four values, and one synthetic event sent
 // through the GUI manager as the frame's dispatch sends it (the layout pass first).
 
-#include "Managed/Engine/GUIStyle.h"
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
+#include "Managed/Engine/Math/Rect.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "libtavrec/api/RuntimeApi.h"
 

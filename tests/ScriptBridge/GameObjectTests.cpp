@@ -1,7 +1,7 @@
 // OvrinEngine.GameObject and Component through their stubs and bindings: construction, the path
 // search, layers, tags, activity and the component shortcuts.
 
-#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"

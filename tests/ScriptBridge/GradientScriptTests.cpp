@@ -1,7 +1,7 @@
 // OvrinEngine.Gradient owns one engine gradient from its constructor (Init) to its finalizer
 // (Cleanup), which frees it once.
 
-#include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/Rendering/Gradient.h"
 #include "Runtime/ObjectModel/Math/Gradient.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"

@@ -1,7 +1,7 @@
 // OvrinEngine.Light through its stubs and bindings: the colour stored exactly as set, in either
 // colour space, the light's derived colour following it, and a destroyed light.
 
-#include "Managed/Engine/Light.h"
+#include "Managed/Engine/Rendering/Light.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/Rendering/Light.h"

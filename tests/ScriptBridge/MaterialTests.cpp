@@ -1,7 +1,7 @@
 // OvrinEngine.Material and OvrinEngine.Shader through their stubs and bindings: property IDs,
 // construction and its refusals, values by name and by ID, the queue, keywords and copies.
 
-#include "Managed/Engine/Material.h"
+#include "Managed/Engine/Rendering/Material.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/Mono/ScriptingAPI.h"

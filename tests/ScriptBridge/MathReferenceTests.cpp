@@ -2,9 +2,9 @@
 // make_math_reference.py): the formulas computed in managed code give the same bits, NaN and
 // infinities included; the engine's box distance agrees within rounding.
 
-#include "Managed/Engine/Bounds.h"
-#include "Managed/Engine/Matrix4x4.h"
-#include "Managed/Engine/Plane.h"
+#include "Managed/Engine/Math/Bounds.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
+#include "Managed/Engine/Math/Plane.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/MathReferenceTable.h"
 

@@ -2,10 +2,10 @@
 // infinities and huge values, the indexers' refusals and the equality pairs (== with a tolerance,
 // Equals exact with NaN equal to itself).
 
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Vector2.h"
-#include "Managed/Engine/Vector3.h"
-#include "Managed/Engine/Vector4.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Math/Vector4.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 

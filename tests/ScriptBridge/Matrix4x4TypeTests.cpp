@@ -7,7 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "Managed/Engine/Matrix4x4.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 

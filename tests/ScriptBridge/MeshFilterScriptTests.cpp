@@ -2,8 +2,8 @@
 // the filter's own copy of its mesh and the two ways of storing a mesh, the skinned renderer's
 // mesh, the trail's widths, and destroyed receivers.
 
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/TrailRenderer.h"
+#include "Managed/Engine/Rendering/Mesh.h"
+#include "Managed/Engine/Rendering/TrailRenderer.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshRenderers/TrailRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"

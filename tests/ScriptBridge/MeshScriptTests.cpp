@@ -3,7 +3,7 @@
 // wrong length, triangles, submeshes, bone weights, destroyed meshes) and the managed BoneWeight's
 // equality and hash.
 
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Rendering/Mesh.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/Mesh/VertexData.h"
 #include "Runtime/Mono/ScriptingAPI.h"

@@ -1,7 +1,7 @@
 // The managed MonoBehaviour and Coroutine as scripts call them: delayed calls, coroutines, and the
 // order of the argument, receiver and rate checks.
 
-#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"

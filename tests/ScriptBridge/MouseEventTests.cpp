@@ -2,8 +2,8 @@
 // frame by frame, from hand-driven input, cameras, GUI elements and a box world in the core's
 // ray-query slot; and the player frame's call of it through the method cache.
 
-#include "Managed/Engine/Physics.h"
-#include "Managed/Engine/SendMouseEvents.h"
+#include "Managed/Engine/Physics/Physics.h"
+#include "Managed/Engine/Application/SendMouseEvents.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"

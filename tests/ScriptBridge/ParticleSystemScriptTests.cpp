@@ -2,7 +2,7 @@
 // and stop, emission and start rotation, the chains of child systems that the managed forms act
 // on, and destroyed systems; OvrinEngine.Particle's layout and accessors.
 
-#include "Managed/Engine/ParticleSystem.h"
+#include "Managed/Engine/Rendering/ParticleSystem.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

@@ -2,7 +2,7 @@
 // camera's road, all hits as arrays, the colliders' and rigid body's members, the 2D queries of an
 // empty 2D world, and refusals of bad receivers.
 
-#include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"

@@ -4,7 +4,7 @@
 // receivers, and the driven-properties chain the engine raises after a load.
 
 #include "Managed/Engine/EngineAssembly.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Canvas/RectTransform.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"

@@ -1,7 +1,7 @@
 #include "tests/ScriptBridge/BridgeScripts.h"
 #include "tests/ScriptBridge/RectTransformScripts.tav.h"
 
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Canvas/RectTransform.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "libtavrec/vm/String.h"

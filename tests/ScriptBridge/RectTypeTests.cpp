@@ -1,7 +1,7 @@
 // The managed Rect: edges that move one side only, half-open containment, negative sizes, and
 // exact == against Equals with NaN equal to itself.
 
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Math/Rect.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // OvrinEngine.Renderer through its stubs and bindings: the material lists with null and destroyed
 // elements, the renderer's own copies, flags, lightmap slot, bounds and the 16-bit sorting order.
 
-#include "Managed/Engine/Renderer.h"
+#include "Managed/Engine/Rendering/Renderer.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/Rendering/Renderer.h"

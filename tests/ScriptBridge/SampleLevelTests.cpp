@@ -3,8 +3,8 @@
 // once per process, so the run happens in a fresh child process of this test binary, which hands
 // its log back on stderr.
 
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Material.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Rendering/Material.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"

@@ -1,7 +1,7 @@
 // The sample data writer with the script runtime: the scripting manager wakes with its assembly list
 // and writing the script's behaviour runs no script message.
 
-#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/MeshTexture/Texture2D.h"

@@ -3,12 +3,12 @@
 // the screen and displays, input and touches, the on-screen keyboard, preferences and the quality
 // level.
 
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/PlayerPrefs.h"
-#include "Managed/Engine/QualitySettings.h"
-#include "Managed/Engine/Screen.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Application/Input.h"
+#include "Managed/Engine/Assets/PlayerPrefs.h"
+#include "Managed/Engine/Rendering/QualitySettings.h"
+#include "Managed/Engine/Application/Screen.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Platform/System/PlayerPrefs.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Web/URLOpener.h"

@@ -2,7 +2,7 @@
 // class library's plain items) and GenericStack over the class library's Stack.
 
 #include "Managed/Engine/EngineAssembly.h"
-#include "Managed/Engine/GenericStack.h"
+#include "Managed/Engine/GUI/GenericStack.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 

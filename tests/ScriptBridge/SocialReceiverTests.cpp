@@ -5,7 +5,7 @@
 // platform service is the tests' fake: its completions run when a test says, on any thread, and
 // reach scripts at the frame's last step.
 
-#include "Managed/Engine/GameCenterPlatform.h"
+#include "Managed/Engine/SocialPlatforms/GameCenterPlatform.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/SocialAchievements.h"
 #include "Runtime/IOSPlatform/SocialPlatform.h"

@@ -1,8 +1,8 @@
 // OvrinEngine.Sprite, SpriteRenderer and Sprites.DataUtility through their stubs and bindings: the sprite's
 // rectangles and borders, the tight-packing refusal, the renderer's sprite and the sliced-sprite geometry.
 
-#include "Managed/Engine/Sprite.h"
-#include "Managed/Engine/SpriteDataUtility.h"
+#include "Managed/Engine/Rendering/Sprite.h"
+#include "Managed/Engine/Rendering/SpriteDataUtility.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/Particles/Sprites/Sprite.h"

@@ -3,8 +3,8 @@
 // TextMesh) against their engine components.
 
 #include "Managed/ClassLibrary/Collections.h"
-#include "Managed/Engine/TextElements.h"
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/Text/TextElements.h"
+#include "Managed/Engine/Text/TextGenerator.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingHooks.h"

@@ -4,7 +4,7 @@
 // the sampler settings, resizing, reading the render target, the refusals of bad input, and a
 // render texture's own size.
 
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/RenderTexture.h"

@@ -2,10 +2,10 @@
 // what is read back, the text's charset against Python's codecs, textures, bundles, coroutines and
 // the disposed state.
 
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/Texture.h"
-#include "Managed/Engine/WWW.h"
-#include "Managed/Engine/WWWForm.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Rendering/Texture.h"
+#include "Managed/Engine/Assets/WWW.h"
+#include "Managed/Engine/Assets/WWWForm.h"
 #include "Platform/Application/RunLoop.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/MeshTexture/Texture2D.h"

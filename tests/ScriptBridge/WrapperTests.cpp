@@ -1,8 +1,8 @@
 // Managed wrappers of engine objects: one per object whichever thread asks, of the managed class
 // that stands for the object's class, and none for a behaviour without a script instance.
 
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/Renderer.h"
+#include "Managed/Engine/Rendering/Mesh.h"
+#include "Managed/Engine/Rendering/Renderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"

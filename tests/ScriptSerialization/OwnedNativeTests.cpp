@@ -1,9 +1,9 @@
 // The native half a managed wrapper owns is released exactly once, whichever of an explicit
 // release and the finalizer thread comes first, also when both come at once.
 
-#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
 #include "Managed/Engine/OwnedNative.h"
-#include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/GUI/RectOffset.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/Threads.h"

@@ -145,21 +145,25 @@ TEST(ExceptionClasses, AGameErrorWithAFieldIsThrownAndCaughtByItsTypeAndAsExcept
 }
 
 // An exception thrown at the bottom of a recursion through a generated static, instance or
-// virtual method, or a delegate, called from C++: its trace names the method at each level,
-// innermost first, and nothing else (every frame between is native).
+// virtual method, a delegate, an internal call or a constructor run by New<T>, called from C++:
+// its trace names the method at each level, innermost first, and nothing else (every frame
+// between is native).
 TEST(Traces, AThrowThroughGeneratedMethodsNamesEachLevelInnermostFirst)
 {
     struct Case
     {
         const char* method;
+        TavrecClass* klass;
         std::function<void(int32_t)> call;
     };
     auto diver = New<Diver>();
     const Case cases[] = {
-        {"DiveStatic", [](int32_t depth) { Diver::DiveStatic(depth); }},
-        {"Dive", [&](int32_t depth) { diver->Dive(depth); }},
-        {"DiveVirtual", [&](int32_t depth) { diver->DiveVirtual(depth); }},
-        {"DiveByDelegate", [&](int32_t depth) { Descent::New<&Diver::DiveByDelegate>(diver)->Invoke(depth); }},
+        {"DiveStatic", ClassOf<Diver>(), [](int32_t depth) { Diver::DiveStatic(depth); }},
+        {"Dive", ClassOf<Diver>(), [&](int32_t depth) { diver->Dive(depth); }},
+        {"DiveVirtual", ClassOf<Diver>(), [&](int32_t depth) { diver->DiveVirtual(depth); }},
+        {"DiveByDelegate", ClassOf<Diver>(), [&](int32_t depth) { Descent::New<&Diver::DiveByDelegate>(diver)->Invoke(depth); }},
+        {"DiveByInternalCall", ClassOf<Diver>(), [&](int32_t depth) { diver->DiveByInternalCall(depth); }},
+        {".ctor", ClassOf<Sinker>(), [](int32_t depth) { New<Sinker>(depth); }},
     };
     for (const Case& c : cases)
         for (int32_t depth : {0, 1, 10, 100, 300})
@@ -180,7 +184,7 @@ TEST(Traces, AThrowThroughGeneratedMethodsNamesEachLevelInnermostFirst)
             const auto* methods = static_cast<const TavrecMethod* const*>(Array::GetElementAddress(thrown->traceIps, sizeof(void*), 0));
             int32_t named = 0;
             for (int32_t i = 0; i < frames; ++i)
-                named += std::strcmp(methods[i]->name, c.method) == 0 && methods[i]->declaringClass == ClassOf<Diver>() ? 1 : 0;
+                named += std::strcmp(methods[i]->name, c.method) == 0 && methods[i]->declaringClass == c.klass ? 1 : 0;
             EXPECT_EQ(named, depth + 1);
             EXPECT_EQ(frames, depth + 1);
         }

@@ -1,5 +1,7 @@
 #include "tests/Tavrec/BodyRules.h"
 
+#include "libtavrec/vm/InternalCalls.h"
+
 namespace zoo::rules
 {
 int32_t Words::BranchBody(StringRef word)
@@ -133,5 +135,33 @@ void Diver::DiveByDelegate(int32_t depth)
     if (depth == 0)
         Exception::Throw(Exception::CreateInvalidOperation("bottom"));
     Descent::New<&Diver::DiveByDelegate>(this)->Invoke(depth - 1);
+}
+
+namespace
+{
+constexpr const char* kDescendCall = "Zoo.Rules.Diver::Descend(System.Int32)";
+
+// The internal call's native side: it calls the managed method back, as an engine binding that
+// sends a message does.
+void DescendNatively(Diver* diver, int32_t depth)
+{
+    Ref<Diver>(diver)->DiveByInternalCall(depth);
+}
+[[maybe_unused]] const bool s_DescendRegistered = InternalCalls::Add(kDescendCall, reinterpret_cast<const void*>(&DescendNatively));
+}
+
+void Diver::DiveByInternalCall(int32_t depth)
+{
+    if (depth == 0)
+        Exception::Throw(Exception::CreateInvalidOperation("bottom"));
+    static const auto descend = reinterpret_cast<void (*)(Diver*, int32_t)>(const_cast<void*>(InternalCalls::Resolve(kDescendCall)));
+    descend(this, depth - 1);
+}
+
+void Sinker::CtorBody(int32_t depth)
+{
+    if (depth == 0)
+        Exception::Throw(Exception::CreateInvalidOperation("bottom"));
+    New<Sinker>(depth - 1);
 }
 }

@@ -3,7 +3,7 @@
 // and the kit's assembly, the kit's shaders by name, flat atlases, and game objects made through
 // the engine API and destroyed after each test.
 
-#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"

@@ -1,6 +1,6 @@
 #include "tools/SampleContent/DefaultSkin.h"
 
-#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/GUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Texture2D.h"

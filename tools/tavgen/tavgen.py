@@ -1470,8 +1470,7 @@ class Emitter(Generator):
                 else:
                     lines.append(f"    TAVREC_GENERATED_METHOD({registrar(member.name)}, {result}, {member.name}, ({params}));")
             elif kind == "ctor":
-                lines.append(f"    TAVREC_GENERATED_CONSTRUCTOR({registrar('.ctor')}, ({params}));")
-                lines.append(f"    void CtorBody({params});")
+                lines.append(f"    TAVREC_GENERATED_CONSTRUCTOR_WITH_BODY({registrar('.ctor')}, ({params}));")
             elif kind == "property":
                 value = self.checker.cpp(member.type, scope)
                 static = "static " if member.has("static") else ""

@@ -2,7 +2,7 @@
 // The argument types of an event with arguments, as its constructor takes them:
 // ArgumentTypes<float>() for a slider's value event, TavrecString for string, TavrecObjectHeader for object.
 
-#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 
 namespace ovrinengine::events
 {

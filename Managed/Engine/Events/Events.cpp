@@ -5,7 +5,7 @@
 #include "Managed/Engine/Events/Events.h"
 #include "Managed/ClassLibrary/Collections.h"
 #include "Managed/ClassLibrary/Reflection.h"
-#include "Managed/Engine/ComponentLookups.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/icalls/MemberLookupCalls.h"

@@ -1,5 +1,0 @@
-#pragma once
-// OvrinEngine.AssetBundle, AssetBundleRequest and AssetBundleCreateRequest (AssetBundle.tav): the
-// managed faces of loaded bundles and of background loads from them.
-
-#include "Managed/Engine/AssetBundle.tav.h"

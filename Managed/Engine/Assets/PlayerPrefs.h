@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.PlayerPrefs and PlayerPrefsException (PlayerPrefs.tav).
+
+#include "Managed/Engine/Assets/PlayerPrefs.tav.h"

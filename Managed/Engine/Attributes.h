@@ -1,4 +1,0 @@
-#pragma once
-// The engine API's attributes and AttributeHelperEngine (Attributes.tav).
-
-#include "Managed/Engine/Attributes.tav.h"

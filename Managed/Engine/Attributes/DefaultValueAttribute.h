@@ -1,0 +1,4 @@
+#pragma once
+// DefaultValueAttribute (DefaultValueAttribute.tav).
+
+#include "Managed/Engine/Attributes/DefaultValueAttribute.tav.h"

@@ -1,0 +1,4 @@
+#pragma once
+// FormerlySerializedAsAttribute (FormerlySerializedAsAttribute.tav).
+
+#include "Managed/Engine/Attributes/FormerlySerializedAsAttribute.tav.h"

@@ -1,0 +1,4 @@
+#pragma once
+// TypeInferenceRuleAttribute (TypeInferenceRuleAttribute.tav).
+
+#include "Managed/Engine/Attributes/TypeInferenceRuleAttribute.tav.h"

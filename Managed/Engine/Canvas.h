@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.Canvas and OvrinEngine.CanvasRenderer (Canvas.tav): forwarded to their bindings.
-
-#include "Managed/Engine/Canvas.tav.h"

@@ -1,4 +1,0 @@
-#pragma once
-// DefaultValueAttribute (DefaultValueAttribute.tav).
-
-#include "Managed/Engine/DefaultValueAttribute.tav.h"

@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.Event (Event.tav): the script-side view of one GUI input event, whose record is native.
-
-#include "Managed/Engine/Event.tav.h"

@@ -1,4 +1,0 @@
-#pragma once
-// FormerlySerializedAsAttribute (FormerlySerializedAsAttribute.tav).
-
-#include "Managed/Engine/FormerlySerializedAsAttribute.tav.h"

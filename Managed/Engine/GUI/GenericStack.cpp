@@ -1,0 +1,6 @@
+#include "Managed/Engine/GUI/GenericStack.h"
+
+namespace ovrinengineinternal
+{
+void GenericStack::CtorBody() {}
+}

@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.UserAuthorizationDialog (UserAuthorizationDialog.tav).
+
+#include "Managed/Engine/GUI/UserAuthorizationDialog.tav.h"

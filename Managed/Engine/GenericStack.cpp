@@ -1,6 +1,0 @@
-#include "Managed/Engine/GenericStack.h"
-
-namespace ovrinengineinternal
-{
-void GenericStack::CtorBody() {}
-}

@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.Light (Light.tav): a light's colour, forwarded to its bindings.
-
-#include "Managed/Engine/Light.tav.h"

@@ -1,5 +1,0 @@
-#pragma once
-// OvrinEngine.Material and OvrinEngine.Shader (Material.tav): the managed faces of the engine's
-// materials and shaders, whose members forward to the material and shader bindings.
-
-#include "Managed/Engine/Material.tav.h"

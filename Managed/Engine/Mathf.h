@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.Mathf (Mathf.tav).
-
-#include "Managed/Engine/Mathf.tav.h"

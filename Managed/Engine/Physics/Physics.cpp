@@ -1,0 +1,216 @@
+// The bodies of the physics classes: the short overloads funnel into the one internal call, value
+// arguments cross by the address of a local.
+
+#include "Managed/Engine/Physics/Physics.h"
+
+#include <limits>
+
+namespace ovrinengine
+{
+namespace
+{
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+}
+
+void Rigidbody::set_useGravity(bool value)
+{
+    Calls::set_useGravity::Call(this, value);
+}
+void Rigidbody::set_isKinematic(bool value)
+{
+    Calls::set_isKinematic::Call(this, value);
+}
+Quaternion Rigidbody::get_rotation()
+{
+    Quaternion value{};
+    INTERNAL_get_rotation(value);
+    return value;
+}
+void Rigidbody::INTERNAL_get_rotation(Quaternion& value)
+{
+    Calls::INTERNAL_get_rotation::Call(this, &value);
+}
+void Rigidbody::MovePosition(Vector3 position)
+{
+    INTERNAL_CALL_MovePosition(this, position);
+}
+void Rigidbody::INTERNAL_CALL_MovePositionBody(Ref<Rigidbody> self, Vector3& position)
+{
+    Calls::INTERNAL_CALL_MovePosition::Call(self.Get(), &position);
+}
+void Rigidbody::MoveRotation(Quaternion rot)
+{
+    INTERNAL_CALL_MoveRotation(this, rot);
+}
+void Rigidbody::INTERNAL_CALL_MoveRotationBody(Ref<Rigidbody> self, Quaternion& rot)
+{
+    Calls::INTERNAL_CALL_MoveRotation::Call(self.Get(), &rot);
+}
+
+bool Collider::get_enabled()
+{
+    return Calls::get_enabled::Call(this);
+}
+void Collider::set_enabled(bool value)
+{
+    Calls::set_enabled::Call(this, value);
+}
+Ref<Rigidbody> Collider::get_attachedRigidbody()
+{
+    return Calls::get_attachedRigidbody::Call(this);
+}
+void Collider::set_isTrigger(bool value)
+{
+    Calls::set_isTrigger::Call(this, value);
+}
+Vector3 Collider::ClosestPointOnBounds(Vector3 position)
+{
+    return INTERNAL_CALL_ClosestPointOnBounds(this, position);
+}
+Vector3 Collider::INTERNAL_CALL_ClosestPointOnBoundsBody(Ref<Collider> self, Vector3& position)
+{
+    return Calls::INTERNAL_CALL_ClosestPointOnBounds::Call(self.Get(), &position);
+}
+
+Vector3 BoxCollider::get_center()
+{
+    Vector3 value{};
+    INTERNAL_get_center(value);
+    return value;
+}
+void BoxCollider::set_center(Vector3 value)
+{
+    INTERNAL_set_center(value);
+}
+void BoxCollider::INTERNAL_get_center(Vector3& value)
+{
+    Calls::INTERNAL_get_center::Call(this, &value);
+}
+void BoxCollider::INTERNAL_set_center(Vector3& value)
+{
+    Calls::INTERNAL_set_center::Call(this, &value);
+}
+void BoxCollider::set_size(Vector3 value)
+{
+    INTERNAL_set_size(value);
+}
+void BoxCollider::INTERNAL_set_size(Vector3& value)
+{
+    Calls::INTERNAL_set_size::Call(this, &value);
+}
+
+void SphereCollider::set_center(Vector3 value)
+{
+    INTERNAL_set_center(value);
+}
+void SphereCollider::INTERNAL_set_center(Vector3& value)
+{
+    Calls::INTERNAL_set_center::Call(this, &value);
+}
+void SphereCollider::set_radius(float value)
+{
+    Calls::set_radius::Call(this, value);
+}
+
+void TerrainCollider::set_terrainData(Ref<TerrainData> value)
+{
+    Calls::set_terrainData::Call(this, value.Get());
+}
+
+bool Physics::RaycastBody(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask)
+{
+    return Internal_Raycast(ray.get_origin(), ray.get_direction(), hitInfo, distance, layerMask);
+}
+bool Physics::RaycastBody(Ray ray, RaycastHit& hitInfo, float distance)
+{
+    return Raycast(ray, hitInfo, distance, DefaultRaycastLayers);
+}
+bool Physics::RaycastBody(Ray ray, RaycastHit& hitInfo)
+{
+    return Raycast(ray, hitInfo, kInfinity, DefaultRaycastLayers);
+}
+bool Physics::RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance, int32_t layerMask)
+{
+    return Internal_Raycast(origin, direction, hitInfo, distance, layerMask);
+}
+bool Physics::Internal_RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
+                                   int32_t layermask)
+{
+    return INTERNAL_CALL_Internal_Raycast(origin, direction, hitInfo, distance, layermask);
+}
+bool Physics::INTERNAL_CALL_Internal_RaycastBody(Vector3& origin, Vector3& direction, RaycastHit& hitInfo,
+                                                 float distance, int32_t layermask)
+{
+    return Calls::INTERNAL_CALL_Internal_Raycast::Call(&origin, &direction, &hitInfo, distance, layermask);
+}
+ArrayRef<RaycastHit> Physics::RaycastAllBody(Ray ray, float distance, int32_t layerMask)
+{
+    return RaycastAll(ray.get_origin(), ray.get_direction(), distance, layerMask);
+}
+ArrayRef<RaycastHit> Physics::RaycastAllBody(Vector3 origin, Vector3 direction, float distance, int32_t layermask)
+{
+    return INTERNAL_CALL_RaycastAll(origin, direction, distance, layermask);
+}
+ArrayRef<RaycastHit> Physics::INTERNAL_CALL_RaycastAllBody(Vector3& origin, Vector3& direction, float distance,
+                                                           int32_t layermask)
+{
+    return Calls::INTERNAL_CALL_RaycastAll::Call(&origin, &direction, distance, layermask);
+}
+
+Ref<Rigidbody2D> Collider2D::get_attachedRigidbody()
+{
+    return Calls::get_attachedRigidbody::Call(this);
+}
+
+RaycastHit2D Physics2D::RaycastBody(Vector2 origin, Vector2 direction, float distance, int32_t layerMask)
+{
+    return Raycast(origin, direction, distance, layerMask, -kInfinity, kInfinity);
+}
+RaycastHit2D Physics2D::RaycastBody(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                    float minDepth, float maxDepth)
+{
+    RaycastHit2D hit{};
+    Internal_Raycast(origin, direction, distance, layerMask, minDepth, maxDepth, hit);
+    return hit;
+}
+void Physics2D::Internal_RaycastBody(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                     float minDepth, float maxDepth, RaycastHit2D& raycastHit)
+{
+    INTERNAL_CALL_Internal_Raycast(origin, direction, distance, layerMask, minDepth, maxDepth, raycastHit);
+}
+int32_t Physics2D::INTERNAL_CALL_Internal_RaycastBody(Vector2& origin, Vector2& direction, float distance,
+                                                      int32_t layerMask, float minDepth, float maxDepth,
+                                                      RaycastHit2D& raycastHit)
+{
+    return Calls::INTERNAL_CALL_Internal_Raycast::Call(&origin, &direction, distance, layerMask, minDepth, maxDepth,
+                                                       &raycastHit);
+}
+ArrayRef<RaycastHit2D> Physics2D::RaycastAllBody(Vector2 origin, Vector2 direction, float distance, int32_t layerMask)
+{
+    return INTERNAL_CALL_RaycastAll(origin, direction, distance, layerMask, -kInfinity, kInfinity);
+}
+ArrayRef<RaycastHit2D> Physics2D::INTERNAL_CALL_RaycastAllBody(Vector2& origin, Vector2& direction, float distance,
+                                                               int32_t layerMask, float minDepth, float maxDepth)
+{
+    return Calls::INTERNAL_CALL_RaycastAll::Call(&origin, &direction, distance, layerMask, minDepth, maxDepth);
+}
+int32_t Physics2D::GetRayIntersectionNonAllocBody(Ray ray, ArrayRef<RaycastHit2D> results, float distance,
+                                                  int32_t layerMask)
+{
+    return INTERNAL_CALL_GetRayIntersectionNonAlloc(ray, results, distance, layerMask);
+}
+int32_t Physics2D::INTERNAL_CALL_GetRayIntersectionNonAllocBody(Ray& ray, ArrayRef<RaycastHit2D> results,
+                                                                float distance, int32_t layerMask)
+{
+    return Calls::INTERNAL_CALL_GetRayIntersectionNonAlloc::Call(&ray, results.Get(), distance, layerMask);
+}
+Ref<Collider2D> Physics2D::OverlapPointBody(Vector2 point, int32_t layerMask)
+{
+    return INTERNAL_CALL_OverlapPoint(point, layerMask, -kInfinity, kInfinity);
+}
+Ref<Collider2D> Physics2D::INTERNAL_CALL_OverlapPointBody(Vector2& point, int32_t layerMask, float minDepth,
+                                                          float maxDepth)
+{
+    return Calls::INTERNAL_CALL_OverlapPoint::Call(&point, layerMask, minDepth, maxDepth);
+}
+}

@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.PlayerPrefs and PlayerPrefsException (PlayerPrefs.tav).
-
-#include "Managed/Engine/PlayerPrefs.tav.h"

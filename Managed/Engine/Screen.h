@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.Screen, Display and SystemInfo (Screen.tav).
-
-#include "Managed/Engine/Screen.tav.h"

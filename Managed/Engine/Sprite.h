@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.Sprite and OvrinEngine.SpriteRenderer (Sprite.tav): forwarded to their bindings.
-
-#include "Managed/Engine/Sprite.tav.h"

@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.Sprites.DataUtility (SpriteDataUtility.tav): forwarded to its bindings.
-
-#include "Managed/Engine/SpriteDataUtility.tav.h"

@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.TextEditor (TextEditor.tav): one text's editing state and the clipboard.
-
-#include "Managed/Engine/TextEditor.tav.h"

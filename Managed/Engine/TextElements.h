@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.GUIElement, GUIText, GUITexture, GUILayer and TextMesh (TextElements.tav).
-
-#include "Managed/Engine/TextElements.tav.h"

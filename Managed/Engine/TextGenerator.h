@@ -1,5 +1,0 @@
-#pragma once
-// OvrinEngine.TextGenerator, TextGenerationSettings and Font (TextGenerator.tav): text laid out for
-// the UI toolkit and scripts through a native generation record, and the managed face of a font.
-
-#include "Managed/Engine/TextGenerator.tav.h"

@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.TrailRenderer (TrailRenderer.tav): a trail's widths, forwarded to its bindings.
-
-#include "Managed/Engine/TrailRenderer.tav.h"

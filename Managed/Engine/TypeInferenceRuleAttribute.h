@@ -1,4 +1,0 @@
-#pragma once
-// TypeInferenceRuleAttribute (TypeInferenceRuleAttribute.tav).
-
-#include "Managed/Engine/TypeInferenceRuleAttribute.tav.h"

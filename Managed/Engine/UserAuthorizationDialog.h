@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.UserAuthorizationDialog (UserAuthorizationDialog.tav).
-
-#include "Managed/Engine/UserAuthorizationDialog.tav.h"

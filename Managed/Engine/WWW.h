@@ -1,5 +1,0 @@
-#pragma once
-// OvrinEngine.WWW (WWW.tav): a script's web request, whose members forward to the web request
-// bindings.
-
-#include "Managed/Engine/WWW.tav.h"

@@ -1,4 +1,0 @@
-#pragma once
-// OvrinEngine.WWWForm and WWWTranscoder (WWWForm.tav): form bodies and their escaping.
-
-#include "Managed/Engine/WWWForm.tav.h"
