@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/ObjectModel/BaseClasses/IAnimationStateNetworkProvider.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -738,4 +739,27 @@ TEST_F(LegacyAnimationTest, BadSpeedsAndWeightsWriteNothingNonFinite)
             animation->Stop();
             state.SetSpeed(1);
         }
+}
+
+TEST_F(LegacyAnimationTest, NetworkStatesReadAndWriteEachStateInOrder)
+{
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    ASSERT_NE(provider, nullptr);
+    AnimationClip& walk = MovingClip("Walk", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 2);
+    AnimationClip& run = MovingClip("Run", "Child", Vector3f(0, 0, 0), Vector3f(2, 0, 0), 2);
+    animation->SetClips({PPtr<AnimationClip>(&walk), PPtr<AnimationClip>(&run)});
+    EXPECT_EQ(provider->GetStateCount(*animation), 2) << "the states are built first";
+    EXPECT_EQ(provider->GetStateCount(*root), 0);
+    const AnimationNetworkState written[2] = {{true, 0.75f, 1.5f}, {false, 0.25f, 0.5f}};
+    provider->WriteStates(*animation, written, 5); // a count beyond the states is cut to them
+    AnimationNetworkState read[3] = {};
+    provider->ReadStates(*animation, read, 3);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(read[i].enabled, written[i].enabled) << i;
+        EXPECT_FLOAT_EQ(read[i].weight, written[i].weight) << i;
+        EXPECT_FLOAT_EQ(read[i].time, written[i].time) << i;
+    }
+    EXPECT_FLOAT_EQ(read[2].weight, 0.0f) << "untouched beyond the states";
+    EXPECT_TRUE(animation->GetState("Walk")->GetEnabled());
 }

@@ -2,10 +2,47 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/ObjectModel/BaseClasses/IAnimationStateNetworkProvider.h"
+
+#include <algorithm>
 
 namespace
 {
 AnimationManager* s_AnimationManager = nullptr;
+
+// Legacy networking's reader and writer of the components' states. A count beyond the states is
+// cut to them.
+class AnimationStateNetworkProvider : public IAnimationStateNetworkProvider
+{
+public:
+    int GetStateCount(Object& object) override
+    {
+        Animation* animation = ObjectCast<Animation>(&object);
+        return animation != nullptr ? animation->GetStateCount() : 0;
+    }
+    void ReadStates(Object& object, AnimationNetworkState* records, int count) override
+    {
+        const int states = std::min(count, GetStateCount(object));
+        Animation& animation = static_cast<Animation&>(object);
+        for (int i = 0; i < states; ++i)
+        {
+            const AnimationState& state = *animation.GetStateAtIndex(i);
+            records[i] = AnimationNetworkState{state.GetEnabled(), state.GetWeight(), float(state.GetTime())};
+        }
+    }
+    void WriteStates(Object& object, const AnimationNetworkState* records, int count) override
+    {
+        const int states = std::min(count, GetStateCount(object));
+        Animation& animation = static_cast<Animation&>(object);
+        for (int i = 0; i < states; ++i)
+        {
+            AnimationState& state = *animation.GetStateAtIndex(i);
+            state.SetEnabled(records[i].enabled);
+            state.SetWeight(records[i].weight);
+            state.SetTime(records[i].time);
+        }
+    }
+};
 }
 
 AnimationManager* GetAnimationManager()
@@ -23,14 +60,19 @@ AnimationManager::~AnimationManager()
 
 void AnimationManager::Create()
 {
-    if (s_AnimationManager == nullptr)
-        s_AnimationManager = new AnimationManager();
+    if (s_AnimationManager != nullptr)
+        return;
+    s_AnimationManager = new AnimationManager();
+    SetIAnimationStateNetworkProvider(new AnimationStateNetworkProvider());
 }
 
 void AnimationManager::Destroy()
 {
     delete s_AnimationManager;
     s_AnimationManager = nullptr;
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    SetIAnimationStateNetworkProvider(nullptr);
+    delete provider;
 }
 
 void AnimationManager::Update()
