@@ -23,8 +23,6 @@ namespace
 constexpr uint32_t kMetaClipReference = 0x800;
 constexpr int kTransformClassID = 4;
 constexpr float kFadeThreshold = 0.001f;
-constexpr int kEventBecameVisible = 0;
-constexpr int kEventBecameInvisible = 1;
 
 double CurrentTime()
 {
@@ -47,52 +45,45 @@ Quaternionf NormalizeOrIdentity(const Quaternionf& q)
     return length < 0.00001f || !std::isfinite(length) ? Quaternionf(0, 0, 0, 1) : q / length;
 }
 
-// Weights per layer group, higher layers first (the states are sorted so): a group takes what the
-// groups above it left, and the contributing weights are normalised to add up to 1.
-void ComputeLayerBlendWeights(const int* layers, float* weights, int count)
+// Weights per layer group, higher layers first (the states are sorted so, and groups[k] is the
+// group of state k: it grows by one wherever the layer changes along the state list): a group
+// takes what the groups above it left, and the contributing weights are normalised to add up to 1.
+// A group whose states do not contribute takes nothing, so callers may pass only the states that
+// contribute, with the groups they have in the whole list.
+void ComputeLayerBlendWeights(const int* groups, float* weights, int count)
 {
-    float groupSums[Animation::kMaxActiveStates + 1];
-    std::vector<float> largeSums;
-    float* sums = groupSums;
-    if (count > Animation::kMaxActiveStates)
-    {
-        largeSums.assign(size_t(count), 0.0f);
-        sums = largeSums.data();
-    }
-    int groupOf = 0;
-    int group = 0;
-    sums[0] = 0;
-    std::vector<int> largeGroups;
-    int smallGroups[Animation::kMaxActiveStates + 1];
-    int* groups = smallGroups;
-    if (count > Animation::kMaxActiveStates)
-    {
-        largeGroups.assign(size_t(count), 0);
-        groups = largeGroups.data();
-    }
-    for (int k = 0; k < count; ++k)
-    {
-        if (k > 0 && layers[k] != layers[k - 1])
-            sums[++group] = 0;
-        groups[k] = group;
-        sums[group] += weights[k];
-    }
-    groupOf = group + 1;
     float remaining = 1;
-    for (int g = 0; g < groupOf; ++g)
-    {
-        const float sum = sums[g];
-        sums[g] = remaining / std::max(1.0f, sum);
-        remaining = std::max(0.0f, remaining * (1 - sum));
-    }
     float total = 0;
-    for (int k = 0; k < count; ++k)
+    for (int first = 0; first < count;)
     {
-        weights[k] *= sums[groups[k]];
-        total += weights[k];
+        int end = first;
+        float sum = 0;
+        for (; end < count && groups[end] == groups[first]; ++end)
+            sum += weights[end];
+        const float scale = remaining / std::max(1.0f, sum);
+        remaining = std::max(0.0f, remaining * (1 - sum));
+        for (int k = first; k < end; ++k)
+        {
+            weights[k] *= scale;
+            total += weights[k];
+        }
+        first = end;
     }
     for (int k = 0; k < count; ++k)
         weights[k] = total > 0.0001f ? weights[k] / total : 0.0f;
+}
+
+// The group of each state of the list: one more wherever the layer changes.
+template <class States>
+void ComputeLayerGroups(const States& states, int count, int* groups)
+{
+    int group = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        if (k > 0 && states[k]->GetLayer() != states[k - 1]->GetLayer())
+            ++group;
+        groups[k] = group;
+    }
 }
 
 // One bound curve's value from its contributing states and their weights.
@@ -126,19 +117,23 @@ struct BlendedValue
 };
 
 // Writes a blended value; script fields written are told once per run of records on one target.
+// Write and Finish answer whether code of others may have run (an activation, an after-load
+// step): the caller then looks itself and its bound curves up again.
 class BoundValueWriter
 {
 public:
-    ~BoundValueWriter() { NotifyPending(); }
+    BoundValueWriter() = default;
+    BoundValueWriter(const BoundValueWriter&) = delete;
+    BoundValueWriter& operator=(const BoundValueWriter&) = delete;
 
-    void Write(const LegacyBoundCurve& bound, const BlendedValue& value)
+    bool Write(const LegacyBoundCurve& bound, const BlendedValue& value)
     {
         switch (bound.Kind())
         {
         case kBoundPosition:
             if (IsFiniteVector(value.vector))
                 static_cast<Transform*>(bound.target)->SetLocalPositionWithoutNotify(value.vector);
-            break;
+            return false;
         case kBoundScale:
             if (IsFiniteVector(value.vector))
             {
@@ -146,36 +141,41 @@ public:
                 transform->SetLocalScaleWithoutNotify(value.vector);
                 transform->RecomputeScaleKind();
             }
-            break;
+            return false;
         case kBoundRotation:
             static_cast<Transform*>(bound.target)->SetLocalRotationWithoutNotify(NormalizeOrIdentity(value.rotation));
-            break;
+            return false;
         case kBoundMaterialReference:
         case kBoundSpriteReference:
-            break;
+            return false;
         default:
-            if (!std::isfinite(value.scalar))
-                break;
-            bound.SetFloatValue(value.scalar);
-            if (bound.Kind() == kBoundFloatField || bound.Kind() == kBoundBoolField)
-            {
-                if (m_Notified != nullptr && m_Notified != bound.target)
-                    NotifyPending();
-                m_Notified = bound.target;
-                m_NotifiedID = bound.targetID;
-            }
             break;
         }
+        if (!std::isfinite(value.scalar))
+            return false;
+        const bool fieldKind = bound.Kind() == kBoundFloatField || bound.Kind() == kBoundBoolField;
+        // Told before the write, so that the target told is the one written before.
+        const bool toldOther = fieldKind && m_Notified != nullptr && m_Notified != bound.target && Finish();
+        bound.SetFloatValue(value.scalar);
+        if (fieldKind)
+        {
+            m_Notified = bound.target;
+            m_NotifiedID = bound.targetID;
+        }
+        return toldOther || bound.Kind() == kBoundGameObjectActive;
+    }
+    // Tells the last target written; true when there was one.
+    bool Finish()
+    {
+        Object* notified = m_Notified;
+        m_Notified = nullptr;
+        if (notified == nullptr || !IsStillAlive(notified, m_NotifiedID))
+            return false;
+        notified->AfterLoad(0);
+        return true;
     }
 
 private:
-    void NotifyPending()
-    {
-        if (m_Notified != nullptr && IsStillAlive(m_Notified, m_NotifiedID))
-            m_Notified->AfterLoad(0);
-        m_Notified = nullptr;
-    }
-
     Object* m_Notified = nullptr;
     int32_t m_NotifiedID = 0;
 };
@@ -264,9 +264,13 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Animation)
 void Animation::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
+    const int32_t selfID = GetInstanceID();
     ReleaseCachedRenderers();
     if (m_CullingType == kBasedOnRenderers && !m_States.empty())
         RefreshCachedRenderers();
+    // A visible renderer updates the component at once: its event receivers may have destroyed it.
+    if (!IsStillAlive(this, selfID))
+        return;
     GameObject* gameObject = GetGameObjectPtr();
     if (m_PlayAutomatically && (mode & (0x1 | 0x4 | 0x8)) != 0 && gameObject != nullptr &&
         gameObject->IsActiveInHierarchy() && IsWorldPlaying())
@@ -377,9 +381,9 @@ void Animation::ReleaseCachedRenderers()
 void Animation::OnRendererEvent(void* userData, Object* sender, int eventCode)
 {
     Animation& animation = *static_cast<Animation*>(userData);
-    if (eventCode == kEventBecameVisible)
+    if (eventCode == Renderer::kBecameVisibleEvent)
         animation.SetVisible(true);
-    else if (eventCode == kEventBecameInvisible)
+    else if (eventCode == Renderer::kBecameInvisibleEvent)
         animation.UpdateVisibility();
     else if (eventCode == kWillDestroyEvent)
     {
@@ -430,6 +434,7 @@ AnimationState* Animation::NewState(const std::string& name, AnimationClip* clip
 {
     AnimationState* state = new AnimationState();
     m_States.push_back(state);
+    m_CurveStatesValid = false;
     state->Init(name, clip, CurrentTime(), clip != nullptr ? ChooseWrapMode(*clip) : m_WrapMode, isClone);
     return state;
 }
@@ -466,6 +471,7 @@ void Animation::DestroyStateAt(size_t index)
             other->FreeCurves();
     delete state;
     m_ActiveStateCount = 0;
+    m_CurveStatesValid = false;
     m_DirtyBits |= kRebind | kResort;
 }
 
@@ -937,6 +943,7 @@ void Animation::FreeBoundCurves()
     m_ActiveMasks.clear();
     m_AffectedTransforms.clear();
     m_ActiveStateCount = 0;
+    m_CurveStatesValid = false;
 }
 
 void Animation::ValidateBoundCurves()
@@ -982,6 +989,7 @@ void Animation::RebuildBindings()
         m_ActiveMasks.assign(m_BoundCurves.size(), 0);
     }
     m_ActiveStateCount = 0;
+    m_CurveStatesValid = false;
     m_DirtyBits &= ~uint32_t(kRebind);
 }
 
@@ -993,6 +1001,7 @@ void Animation::SortStates()
         return a->GetName() > b->GetName();
     });
     m_ActiveStateCount = 0;
+    m_CurveStatesValid = false;
     m_DirtyBits &= ~uint32_t(kResort);
 }
 
@@ -1005,12 +1014,22 @@ void Animation::SampleInternal()
         SortStates();
     if (m_BoundCurves.empty())
         return;
+    bool intact = true;
     if (!CollectActiveStates())
-        BlendAllStates();
+        intact = BlendAllStates();
     else if (m_ActiveStateCount != 0)
-        BlendActiveStates();
+        intact = BlendActiveStates();
+    // Code of others that ran amid the writes changed what the sample walks, or destroyed it.
+    if (!intact)
+        return;
     ApplyAdditiveStates();
     SendTransformChanged();
+}
+
+bool Animation::SampleIntact(const Animation* self, int32_t selfID, size_t boundCount, int activeCount)
+{
+    return IsStillAlive(self, selfID) && self->m_BoundCurves.size() == boundCount &&
+           (self->m_DirtyBits & kRebind) == 0 && self->m_ActiveStateCount == activeCount;
 }
 
 bool Animation::CollectActiveStates()
@@ -1039,13 +1058,14 @@ bool Animation::CollectActiveStates()
     return true;
 }
 
-void Animation::BlendActiveStates()
+bool Animation::BlendActiveStates()
 {
+    const int32_t selfID = GetInstanceID();
+    const size_t boundCount = m_BoundCurves.size();
     const int count = m_ActiveStateCount;
-    int layers[kMaxActiveStates];
+    int groups[kMaxActiveStates];
     float weights[kMaxActiveStates];
-    for (int k = 0; k < count; ++k)
-        layers[k] = m_ActiveStates[k]->GetLayer();
+    ComputeLayerGroups(m_ActiveStates, count, groups);
     uint32_t weightsMask = ~m_ActiveMasks[0];
     BoundValueWriter writer;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
@@ -1058,45 +1078,80 @@ void Animation::BlendActiveStates()
         {
             for (int k = 0; k < count; ++k)
                 weights[k] = (mask & (1u << k)) != 0 ? m_ActiveStates[k]->GetWeight() : 0.0f;
-            ComputeLayerBlendWeights(layers, weights, count);
+            ComputeLayerBlendWeights(groups, weights, count);
             weightsMask = mask;
         }
         BlendedValue value;
         for (int k = 0; k < count; ++k)
             if ((mask & (1u << k)) != 0)
                 value.Add(bound, m_ActiveStates[k]->GetCurve(int(b)), m_ActiveStates[k]->GetWrappedTime(), weights[k]);
-        writer.Write(bound, value);
+        if (writer.Write(bound, value) && !SampleIntact(this, selfID, boundCount, count))
+            return false;
     }
+    return !writer.Finish() || SampleIntact(this, selfID, boundCount, count);
 }
 
-void Animation::BlendAllStates()
+void Animation::BuildCurveStateLists()
 {
+    m_CurveStateStarts.assign(m_BoundCurves.size() + 1, 0);
+    m_CurveStates.clear();
+    for (size_t b = 0; b < m_BoundCurves.size(); ++b)
+    {
+        m_CurveStateStarts[b] = uint32_t(m_CurveStates.size());
+        for (size_t k = 0; k < m_States.size(); ++k)
+            if (m_States[k]->GetCurve(int(b)) != nullptr)
+                m_CurveStates.push_back(uint32_t(k));
+    }
+    m_CurveStateStarts[m_BoundCurves.size()] = uint32_t(m_CurveStates.size());
+    m_CurveStatesValid = true;
+}
+
+bool Animation::BlendAllStates()
+{
+    const int32_t selfID = GetInstanceID();
+    const size_t boundCount = m_BoundCurves.size();
+    const int activeCount = m_ActiveStateCount;
     const size_t count = m_States.size();
-    std::vector<int> layers(count);
-    std::vector<float> weights(count);
+    if (!m_CurveStatesValid)
+        BuildCurveStateLists();
+    // Per state: its group in the whole list and the weight it blends with (0 when it does not).
+    std::vector<int> stateGroups(count);
+    std::vector<float> stateWeights(count);
+    ComputeLayerGroups(m_States, int(count), stateGroups.data());
     for (size_t k = 0; k < count; ++k)
-        layers[k] = m_States[k]->GetLayer();
+    {
+        const AnimationState* state = m_States[k];
+        stateWeights[k] = state->IsActive() && state->GetBlendMode() == kBlendModeBlend ? state->GetWeight() : 0.0f;
+    }
+    // Per bound curve only the states with a curve for it: the others take no weight.
+    std::vector<int> groups(count);
+    std::vector<float> weights(count);
     BoundValueWriter writer;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
         const LegacyBoundCurve& bound = m_BoundCurves[b];
         if (bound.Kind() == kBoundNone)
             continue;
-        for (size_t k = 0; k < count; ++k)
+        const uint32_t* listed = m_CurveStates.data() + m_CurveStateStarts[b];
+        const int listedCount = int(m_CurveStateStarts[b + 1] - m_CurveStateStarts[b]);
+        for (int i = 0; i < listedCount; ++i)
         {
-            const AnimationState* state = m_States[k];
-            const bool contributes = state->IsActive() && state->GetBlendMode() == kBlendModeBlend &&
-                                     state->GetCurve(int(b)) != nullptr;
-            weights[k] = contributes ? state->GetWeight() : 0.0f;
+            groups[size_t(i)] = stateGroups[listed[i]];
+            weights[size_t(i)] = stateWeights[listed[i]];
         }
-        ComputeLayerBlendWeights(layers.data(), weights.data(), int(count));
+        ComputeLayerBlendWeights(groups.data(), weights.data(), listedCount);
         BlendedValue value;
-        for (size_t k = 0; k < count; ++k)
-            if (weights[k] > 0.0001f)
-                value.Add(bound, m_States[k]->GetCurve(int(b)), m_States[k]->GetWrappedTime(), weights[k]);
-        if (value.any)
-            writer.Write(bound, value);
+        for (int i = 0; i < listedCount; ++i)
+            if (weights[size_t(i)] > 0.0001f)
+            {
+                const AnimationState* state = m_States[listed[i]];
+                value.Add(bound, state->GetCurve(int(b)), state->GetWrappedTime(), weights[size_t(i)]);
+            }
+        if (value.any && writer.Write(bound, value) &&
+            (!SampleIntact(this, selfID, boundCount, activeCount) || m_States.size() != count || !m_CurveStatesValid))
+            return false;
     }
+    return !writer.Finish() || SampleIntact(this, selfID, boundCount, activeCount);
 }
 
 void Animation::ApplyAdditiveStates()

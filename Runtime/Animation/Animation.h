@@ -142,8 +142,11 @@ private:
     void RebuildBindings();
     void SortStates();
     bool CollectActiveStates();
-    void BlendActiveStates();
-    void BlendAllStates();
+    // False when code of others that a write ran changed what the sample walks (or destroyed it).
+    bool BlendActiveStates();
+    bool BlendAllStates();
+    void BuildCurveStateLists();
+    static bool SampleIntact(const Animation* self, int32_t selfID, size_t boundCount, int activeCount);
     void ApplyAdditiveStates();
     void SendTransformChanged();
     void FreeBoundCurves();
@@ -175,6 +178,12 @@ private:
     int32_t m_ActiveStateCount = 0;
     // Per bound curve: bit k set when active state k drives it.
     std::vector<uint32_t> m_ActiveMasks;
+    // For the general path: the states with a curve for bound curve b are
+    // m_CurveStates[m_CurveStateStarts[b] .. m_CurveStateStarts[b + 1]), rebuilt after any change of
+    // the bindings or the state list.
+    std::vector<uint32_t> m_CurveStateStarts;
+    std::vector<uint32_t> m_CurveStates;
+    bool m_CurveStatesValid = false;
     uint32_t m_DirtyBits = 0;
     AnimationManagerNode m_ManagerNode{this};
     std::vector<int32_t> m_SyncedLayers;

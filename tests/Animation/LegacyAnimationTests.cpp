@@ -763,3 +763,26 @@ TEST_F(LegacyAnimationTest, NetworkStatesReadAndWriteEachStateInOrder)
     EXPECT_FLOAT_EQ(read[2].weight, 0.0f) << "untouched beyond the states";
     EXPECT_TRUE(animation->GetState("Walk")->GetEnabled());
 }
+
+TEST_F(LegacyAnimationTest, ACurveThatDeactivatesItsOwnGameObjectEndsTheSample)
+{
+    AnimationClip& clip = NewClip("Vanish");
+    FloatCurve active;
+    active.classID = 1;
+    active.attribute = "m_IsActive";
+    active.curve.AddKey(Keyframe(0, 0));
+    active.curve.AddKey(Keyframe(1, 0));
+    clip.m_FloatCurves.push_back(active);
+    Vector3CurveRecord position;
+    position.path = "Child";
+    position.curve = PositionCurve(Vector3f(0, 0, 0), Vector3f(1, 1, 1), 1);
+    clip.m_PositionCurves.push_back(position);
+    clip.ClipWasModified();
+    animation->AddClip(&clip, "Vanish");
+    animation->Play("Vanish", kStopAll);
+    animation->UpdateAnimation(0.0);
+    // Deactivation stopped the states and dropped the bindings amid the writes.
+    EXPECT_FALSE(root->IsSelfActive());
+    EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_TRUE(animation->GetBoundCurves().empty());
+}
