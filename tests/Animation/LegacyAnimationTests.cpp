@@ -786,3 +786,119 @@ TEST_F(LegacyAnimationTest, ACurveThatDeactivatesItsOwnGameObjectEndsTheSample)
     EXPECT_FALSE(animation->IsPlaying());
     EXPECT_TRUE(animation->GetBoundCurves().empty());
 }
+
+TEST_F(LegacyAnimationTest, AQueuedPlayStartsWhenTheClipAheadHasItsFadeLeft)
+{
+    AnimationClip& attack = MovingClip("Attack", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, kWrapOnce);
+    AnimationClip& loop = MovingClip("Spin", "Child", Vector3f(0, 0, 0), Vector3f(0, 1, 0), 1, kWrapLoop);
+    AnimationClip& idle = MovingClip("Idle", "Child", Vector3f(0, 0, 0), Vector3f(0, 0, 1), 1, kWrapOnce);
+    animation->AddClip(&attack, "Attack");
+    animation->AddClip(&loop, "Spin");
+    animation->AddClip(&idle, "Idle");
+    animation->Play("Attack", kStopSameLayer);
+    AnimationState* clone = animation->QueueCrossFadeByName("Idle", 0.25f, kCompleteOthers, kStopSameLayer);
+    ASSERT_NE(clone, nullptr);
+    animation->UpdateAnimation(0.0);
+    animation->UpdateAnimation(0.7); // 0.3 left
+    EXPECT_FALSE(clone->GetEnabled());
+    animation->UpdateAnimation(0.76); // 0.24 left: starts with a 0.25 cross-fade
+    EXPECT_TRUE(clone->GetEnabled());
+    EXPECT_LT(clone->GetWeight(), 1.0f);
+
+    // Behind a looping clip it waits until the loop stops.
+    animation->Stop();
+    animation->Play("Spin", kStopSameLayer);
+    AnimationState* waiting = animation->QueueCrossFadeByName("Idle", 0.25f, kCompleteOthers, kStopSameLayer);
+    animation->UpdateAnimation(5.0);
+    EXPECT_FALSE(waiting->GetEnabled());
+    animation->GetState("Spin")->Stop();
+    animation->UpdateAnimation(5.1);
+    EXPECT_TRUE(waiting->GetEnabled());
+}
+
+TEST_F(LegacyAnimationTest, ReceiversThatPauseOrReverseMoveTheCursorOn)
+{
+    AnimationClip& clip = MovingClip("Walk", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, kWrapLoop);
+    AddEvent(clip, 0.25f, "Pause");
+    AddEvent(clip, 0.5f, "Reverse");
+    animation->AddClip(&clip, "Walk");
+    animation->Play("Walk", kStopAll);
+    AnimationState& state = *animation->GetState("Walk");
+    g_Receiver = [&](const AnimationEvent& event, AnimationState* firing, Component*) {
+        if (event.functionName == "Pause")
+            firing->SetSpeed(0);
+        else if (event.functionName == "Reverse")
+            firing->SetSpeed(-1);
+    };
+    animation->UpdateAnimation(0.0);
+    animation->UpdateAnimation(0.4);
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Pause"}));
+    EXPECT_FLOAT_EQ(state.GetWrappedTime(), 0.25f) << "paused on the event";
+    EXPECT_EQ(state.GetCursorState(), AnimationState::kCursorPausedOnEvent);
+    g_Events.clear();
+    g_Receiver = [&](const AnimationEvent& event, AnimationState* firing, Component*) {
+        if (event.functionName == "Reverse")
+            firing->SetSpeed(-1);
+    };
+    state.SetSpeed(1); // on past the paused event: it does not fire again
+    animation->UpdateAnimation(0.7);
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Reverse"}));
+    EXPECT_FLOAT_EQ(state.GetWrappedTime(), 0.5f) << "time moved to the reversing event";
+    g_Events.clear();
+    animation->UpdateAnimation(1.0); // backward from 0.5: the paused event at 0.25 fires
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Pause"}));
+}
+
+TEST_F(LegacyAnimationTest, MixingTransformsRestrictTransformCurvesToTheirBranch)
+{
+    GameObject& grandchild = scene.MakeActive("Hand", child);
+    AnimationClip& clip = NewClip("Wave");
+    for (const char* path : {"", "Child", "Child/Hand"})
+    {
+        Vector3CurveRecord record;
+        record.path = path;
+        record.curve = PositionCurve(Vector3f(0, 0, 0), Vector3f(1, 1, 1), 1);
+        clip.m_PositionCurves.push_back(record);
+    }
+    clip.ClipWasModified();
+    animation->AddClip(&clip, "Wave");
+    AnimationState& state = *animation->GetState("Wave");
+    state.AddMixingTransform(&ChildTransform(), true);
+    state.AddMixingTransform(&ChildTransform(), false); // the first flag stays
+    animation->Play("Wave", kStopAll);
+    animation->UpdateAnimation(0.0);
+    animation->UpdateAnimation(0.5);
+    const Vector3f expected = CurveAt(clip.m_PositionCurves[0].curve, 0.5f);
+    EXPECT_EQ(root->FindTransform()->GetLocalPosition(), Vector3f(0, 0, 0)) << "outside the branch";
+    ExpectNear(ChildTransform().GetLocalPosition(), expected, "the mixed transform");
+    ExpectNear(grandchild.FindTransform()->GetLocalPosition(), expected, "below it, recursive");
+
+    ovrintest::LogCapture log;
+    state.RemoveMixingTransform(root->FindTransform());
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message,
+              "RemoveMixingTransform couldn't find transform 'Root' in a list of mixing transforms. You can only "
+              "remove transforms that have been added through AddMixingTransform");
+}
+
+TEST_F(LegacyAnimationTest, SyncedLayersRunInStep)
+{
+    AnimationClip& walk = MovingClip("Walk", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, kWrapLoop);
+    AnimationClip& run = MovingClip("Run", "Child", Vector3f(0, 0, 0), Vector3f(2, 0, 0), 2, kWrapLoop);
+    animation->AddClip(&walk, "Walk");
+    animation->AddClip(&run, "Run");
+    animation->SyncLayer(0);
+    animation->SyncLayer(0);
+    AnimationState& walkState = *animation->GetState("Walk");
+    AnimationState& runState = *animation->GetState("Run");
+    animation->Blend(walkState, 1, 0);
+    animation->Blend(runState, 1, 0);
+    animation->UpdateAnimation(0.0);
+    animation->UpdateAnimation(0.1); // the fades arrive: both weights 1, both times 0.1
+    runState.SetTime(1.0f);          // normalised 0.5 against walk's 0.1
+    animation->UpdateAnimation(0.1);
+    EXPECT_NEAR(walkState.GetTime() / walkState.GetLength(), runState.GetTime() / runState.GetLength(), 1e-5);
+    EXPECT_NEAR(walkState.GetTime(), 0.3, 1e-5) << "the mean of 0.1 and 0.5, times walk's length";
+    EXPECT_NEAR(walkState.GetEffectiveSpeed() / walkState.GetLength(),
+                runState.GetEffectiveSpeed() / runState.GetLength(), 1e-5);
+}
