@@ -1248,6 +1248,6 @@ void CleanupAnimationClass()
 
 void RegisterClassCallbacks_Animation()
 {
-    RegisterClassCallbacks(Animation::kClassID, &Animation::RegisterClass, &InitializeAnimationClass,
-                           &CleanupAnimationClass, nullptr);
+    RegisterClassCallbacks(Animation::kClassID, &Animation::RegisterClass, &InitializeAnimationClass, nullptr,
+                           &CleanupAnimationClass);
 }
