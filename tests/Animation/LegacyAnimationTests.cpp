@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -146,6 +148,18 @@ protected:
         event.functionName = function;
         clip.m_Events.push_back(event);
         clip.ClipWasModified();
+    }
+    // A clip of the name moving the child over 1 s with the events (time, function), added and
+    // playing: its state.
+    AnimationState& PlayWithEvents(const char* name, int wrapMode,
+                                   std::initializer_list<std::pair<float, const char*>> events)
+    {
+        AnimationClip& clip = MovingClip(name, "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, wrapMode);
+        for (const auto& [time, function] : events)
+            AddEvent(clip, time, function);
+        animation->AddClip(&clip, name);
+        animation->Play(name, kStopAll);
+        return *animation->GetState(name);
     }
     Animation* Alive() const { return StillAlive<Animation>(animationID); }
     Transform& ChildTransform() { return *child->FindTransform(); }
@@ -329,13 +343,7 @@ TEST_F(LegacyAnimationTest, AdditiveStatesAddTheirMotionFromTheFirstKey)
 
 TEST_F(LegacyAnimationTest, LoopFiresEventsAcrossTheEndsInBothDirections)
 {
-    AnimationClip& clip = MovingClip("Loop", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, kWrapLoop);
-    AddEvent(clip, 0.0f, "AtStart");
-    AddEvent(clip, 0.5f, "Middle");
-    AddEvent(clip, 1.0f, "AtEnd");
-    animation->AddClip(&clip, "Loop");
-    animation->Play("Loop", kStopAll);
-    AnimationState& state = *animation->GetState("Loop");
+    AnimationState& state = PlayWithEvents("Loop", kWrapLoop, {{0.0f, "AtStart"}, {0.5f, "Middle"}, {1.0f, "AtEnd"}});
     animation->UpdateAnimation(0.0);
     animation->UpdateAnimation(0.75);
     EXPECT_EQ(EventNames(), (std::vector<std::string>{"AtStart", "Middle"}));
@@ -354,12 +362,7 @@ TEST_F(LegacyAnimationTest, LoopFiresEventsAcrossTheEndsInBothDirections)
 
 TEST_F(LegacyAnimationTest, PingPongTurnsAtTheEndFiringTheEndEventOnce)
 {
-    AnimationClip& clip = MovingClip("Ping", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, kWrapPingPong);
-    AddEvent(clip, 0.25f, "Quarter");
-    AddEvent(clip, 1.0f, "AtEnd");
-    animation->AddClip(&clip, "Ping");
-    animation->Play("Ping", kStopAll);
-    AnimationState& state = *animation->GetState("Ping");
+    AnimationState& state = PlayWithEvents("Ping", kWrapPingPong, {{0.25f, "Quarter"}, {1.0f, "AtEnd"}});
     animation->UpdateAnimation(0.0);
     animation->UpdateAnimation(0.5);
     EXPECT_EQ(EventNames(), (std::vector<std::string>{"Quarter"}));
@@ -818,12 +821,7 @@ TEST_F(LegacyAnimationTest, AQueuedPlayStartsWhenTheClipAheadHasItsFadeLeft)
 
 TEST_F(LegacyAnimationTest, ReceiversThatPauseOrReverseMoveTheCursorOn)
 {
-    AnimationClip& clip = MovingClip("Walk", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, kWrapLoop);
-    AddEvent(clip, 0.25f, "Pause");
-    AddEvent(clip, 0.5f, "Reverse");
-    animation->AddClip(&clip, "Walk");
-    animation->Play("Walk", kStopAll);
-    AnimationState& state = *animation->GetState("Walk");
+    AnimationState& state = PlayWithEvents("Walk", kWrapLoop, {{0.25f, "Pause"}, {0.5f, "Reverse"}});
     g_Receiver = [&](const AnimationEvent& event, AnimationState* firing, Component*) {
         if (event.functionName == "Pause")
             firing->SetSpeed(0);
