@@ -8,6 +8,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -899,4 +902,45 @@ TEST_F(LegacyAnimationTest, SyncedLayersRunInStep)
     EXPECT_NEAR(walkState.GetTime(), 0.3, 1e-5) << "the mean of 0.1 and 0.5, times walk's length";
     EXPECT_NEAR(walkState.GetEffectiveSpeed() / walkState.GetLength(),
                 runState.GetEffectiveSpeed() / runState.GetLength(), 1e-5);
+}
+
+TEST_F(LegacyAnimationTest, StoredFormRoundTripsAndACullingTypeOfClipOrUserBoundsReadsAsRenderers)
+{
+    AnimationClip& walk = MovingClip("Walk", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    animation->SetClip(PPtr<AnimationClip>(&walk));
+    animation->SetClips({PPtr<AnimationClip>(&walk), PPtr<AnimationClip>()});
+    animation->SetWrapMode(kWrapPingPong);
+    animation->SetPlayAutomatically(false);
+    animation->SetAnimatePhysics(true);
+    std::vector<uint8_t> bytes = ovrintest::WriteObject(*animation);
+    ASSERT_GE(bytes.size(), 4u);
+    Animation& copy = scene.MakeDetached<Animation>();
+    ovrintest::ReadObject(copy, bytes);
+    EXPECT_EQ(copy.GetClip().Resolve(), &walk);
+    ASSERT_EQ(copy.GetClipCount(), 2) << "a null reference is kept";
+    EXPECT_TRUE(copy.GetClips()[1].IsNull());
+    EXPECT_EQ(copy.GetWrapMode(), kWrapPingPong);
+    EXPECT_FALSE(copy.GetPlayAutomatically());
+    EXPECT_TRUE(copy.GetAnimatePhysics());
+    for (int32_t stored : {2, 3})
+    {
+        // The culling type is the last word of the form.
+        std::memcpy(bytes.data() + bytes.size() - 4, &stored, 4);
+        ovrintest::ReadObject(copy, bytes);
+        EXPECT_EQ(copy.GetCullingType(), kBasedOnRenderers) << stored;
+    }
+}
+
+TEST_F(LegacyAnimationTest, TypeTreeListsTheFieldsInStoredOrder)
+{
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(*animation, tree, 0);
+    std::vector<std::string> fields;
+    for (const TypeTreeNode& node : tree.m_Children)
+        fields.push_back(node.m_Name + " " + node.m_Type + " " + std::to_string(node.m_MetaFlags & 0x800));
+    const std::vector<std::string> tail(fields.end() - 6, fields.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"m_Animation PPtr<AnimationClip> 2048", "m_Animations vector 2048",
+                                              "m_WrapMode int 0", "m_PlayAutomatically bool 2048",
+                                              "m_AnimatePhysics bool 0", "m_CullingType int 0"}));
+    EXPECT_EQ(tree.m_Version, 3);
 }
