@@ -944,3 +944,30 @@ TEST_F(LegacyAnimationTest, TypeTreeListsTheFieldsInStoredOrder)
                                               "m_AnimatePhysics bool 0", "m_CullingType int 0"}));
     EXPECT_EQ(tree.m_Version, 3);
 }
+
+TEST_F(LegacyAnimationTest, DeactivationStopsAndReactivationPlaysTheDefaultClipAgain)
+{
+    AnimationClip& idle = MovingClip("Idle", "Child", Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, kWrapLoop);
+    AnimationClip& wave = MovingClip("Wave", "Child", Vector3f(0, 0, 0), Vector3f(0, 1, 0), 1, kWrapOnce);
+    animation->AddClip(&idle, "Idle");
+    animation->AddClip(&wave, "Wave");
+    animation->SetClip(PPtr<AnimationClip>(&idle));
+    animation->Play("Wave", kStopAll);
+    animation->QueueCrossFadeByName("Idle", 0, kCompleteOthers, kStopSameLayer);
+    root->SetActive(false);
+    EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_EQ(animation->GetQueueLength(), 0u);
+    EXPECT_FALSE(animation->IsInManagerList());
+    root->SetActive(true);
+    EXPECT_TRUE(animation->GetState("Idle")->GetEnabled()) << "played automatically";
+    EXPECT_TRUE(animation->IsInManagerList());
+
+    // A blend over 0 seconds arrives at the next update and leaves the other states alone.
+    animation->Blend(*animation->GetState("Wave"), 0.5f, 0);
+    EXPECT_FLOAT_EQ(animation->GetState("Wave")->GetWeight(), 0.0f);
+    animation->UpdateAnimation(0.0);
+    animation->UpdateAnimation(0.1);
+    EXPECT_FLOAT_EQ(animation->GetState("Wave")->GetWeight(), 0.5f);
+    EXPECT_FLOAT_EQ(animation->GetState("Idle")->GetWeight(), 1.0f);
+    EXPECT_TRUE(animation->GetState("Idle")->GetEnabled());
+}
