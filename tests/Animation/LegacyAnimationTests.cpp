@@ -971,3 +971,25 @@ TEST_F(LegacyAnimationTest, DeactivationStopsAndReactivationPlaysTheDefaultClipA
     EXPECT_FLOAT_EQ(animation->GetState("Idle")->GetWeight(), 1.0f);
     EXPECT_TRUE(animation->GetState("Idle")->GetEnabled());
 }
+
+TEST_F(LegacyAnimationTest, ClassIDsOutsideTheRegistryBindNothing)
+{
+    AnimationClip& clip = NewClip("Odd");
+    for (int classID : {-5, 0, 236, 100000, INT32_MAX, INT32_MIN})
+    {
+        FloatCurve record;
+        record.classID = classID;
+        record.attribute = "m_Enabled";
+        record.curve.AddKey(Keyframe(0, 1));
+        record.curve.AddKey(Keyframe(1, 0));
+        clip.m_FloatCurves.push_back(record);
+    }
+    clip.ClipWasModified();
+    animation->AddClip(&clip, "Odd");
+    animation->Play("Odd", kStopAll);
+    animation->UpdateAnimation(0.0);
+    animation->UpdateAnimation(0.5);
+    ASSERT_EQ(animation->GetBoundCurves().size(), 6u);
+    for (const LegacyBoundCurve& bound : animation->GetBoundCurves())
+        EXPECT_EQ(bound.Kind(), kBoundNone);
+}
