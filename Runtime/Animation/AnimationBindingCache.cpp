@@ -31,3 +31,15 @@ int GetIAnimationBindingClassID(int customType)
     const auto found = CustomBindings().find(customType);
     return found != CustomBindings().end() ? found->second.first : 0;
 }
+
+int FindIAnimationFloatBinding(int classID, const std::string& attribute, GenericBinding& out)
+{
+    for (const auto& [customType, entry] : CustomBindings())
+        if (entry.first == classID && entry.second->GenerateBinding(attribute, false, out))
+        {
+            out.classID = classID;
+            out.customType = customType;
+            return customType;
+        }
+    return -1;
+}

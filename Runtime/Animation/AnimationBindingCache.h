@@ -78,3 +78,6 @@ void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* b
 IAnimationBinding* FindIAnimationBinding(int customType);
 // The class ID the type was registered for; 0 when none.
 int GetIAnimationBindingClassID(int customType);
+// The first custom type registered for classID whose binding generates a float binding of
+// attribute (filled into out); -1 when none.
+int FindIAnimationFloatBinding(int classID, const std::string& attribute, GenericBinding& out);

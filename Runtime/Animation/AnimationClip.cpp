@@ -193,6 +193,11 @@ void AnimationClip::SetClipChangedCallback(ClipChangedCallback callback)
     s_ClipChangedCallback = callback;
 }
 
+AnimationClip::ClipChangedCallback AnimationClip::GetClipChangedCallback()
+{
+    return s_ClipChangedCallback;
+}
+
 void AnimationClip::CompressRotationCurves(AnimationList<CompressedAnimationCurve>& compressed) const
 {
     compressed.resize(m_RotationCurves.size());

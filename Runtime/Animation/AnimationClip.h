@@ -105,6 +105,7 @@ public:
     corvalt::ClipMuscleConstant* GetMuscleClip() const;
     bool IsAnimatorMotion() const { return m_AnimationType == kGeneric || m_AnimationType == kHumanoid; }
     static void SetClipChangedCallback(ClipChangedCallback callback);
+    static ClipChangedCallback GetClipChangedCallback();
 
     void CompressRotationCurves(AnimationList<CompressedAnimationCurve>& compressed) const;
     // False when a record could not be expanded (it becomes an empty curve).

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/RegisterMonoTypes.h"
 
+#include "Runtime/Animation/Legacy/AnimationEvent.h"
+#include "Runtime/Mono/AnimationEventDelivery.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -9,4 +11,5 @@ void RegisterMonoTypes()
     RegisterClassCallbacks_MonoBehaviour();
     RegisterClassCallbacks_MonoScript();
     RegisterClassCallbacks_MonoManager();
+    SetAnimationEventFireFunction(&FireAnimationEvent);
 }

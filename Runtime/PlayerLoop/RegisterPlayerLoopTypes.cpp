@@ -1,5 +1,6 @@
 #include "Runtime/PlayerLoop/RegisterPlayerLoopTypes.h"
 
+#include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -125,6 +126,9 @@ void RegisterPlayerLoopTypes()
     InstallResourceTableHooks();
     InstallCanvasFrameHooks();
     InstallPhysicsFrameHooks();
+    // The legacy animation manager runs in each fixed step and in the frame; it picks its list by
+    // the time manager's fixed-step flag.
+    GetPlayerLoopModuleHooks().AnimationUpdate = &AnimationManager::Update;
 }
 
 void InstallCanvasFrameHooks()

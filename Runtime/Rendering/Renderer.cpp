@@ -21,8 +21,6 @@ namespace
 constexpr uint32_t kSupportsWillRenderObject = 16;
 constexpr uint32_t kMetaRendererHidden = 1;
 constexpr uint32_t kMetaRendererLightmap = 0x800001;
-constexpr int kEventBecameVisible = 0;
-constexpr int kEventBecameInvisible = 1;
 
 void OnRendererTransformChanged(Object* receiver, int, MessageData&)
 {
@@ -254,7 +252,7 @@ void Renderer::SetSceneVisibleFlag(bool visible)
     }
     RemoveFromCullingScene();
     m_UpdateNode.RemoveFromList();
-    InvokeEventCallbacks(kEventBecameInvisible);
+    InvokeEventCallbacks(kBecameInvisibleEvent);
 }
 
 void Renderer::SetInUpdateList(bool add)
@@ -290,7 +288,7 @@ void Renderer::RendererBecameVisible()
 {
     const int32_t id = GetInstanceID();
     m_IsVisible = true;
-    InvokeEventCallbacks(kEventBecameVisible);
+    InvokeEventCallbacks(kBecameVisibleEvent);
     // The callbacks may have destroyed the renderer.
     if (Renderer* alive = ResolveInstanceIDAs<Renderer>(id))
     {
@@ -306,7 +304,7 @@ void Renderer::RendererBecameInvisible()
     MessageData data = {};
     SendMessageToGameObject(kMsgOnBecameInvisible, data);
     if (Renderer* alive = ResolveInstanceIDAs<Renderer>(id))
-        alive->InvokeEventCallbacks(kEventBecameInvisible);
+        alive->InvokeEventCallbacks(kBecameInvisibleEvent);
 }
 
 void Renderer::RefreshWorldMatrix(Transform* transform)

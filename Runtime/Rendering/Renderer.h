@@ -24,6 +24,10 @@ class Renderer : public Component, public BaseRenderer
     OVRIN_DECLARE_OBJECT_CLASS(Renderer, Component, 25)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
+    // The event codes the visibility changes send to the event callbacks.
+    static constexpr int kBecameVisibleEvent = 0;
+    static constexpr int kBecameInvisibleEvent = 1;
+
     Renderer(MemoryLabel label, ObjectCreationMode mode);
     ~Renderer() override;
 

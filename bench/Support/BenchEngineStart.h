@@ -18,6 +18,9 @@ inline void StartEngineAreasForBench(std::initializer_list<void (*)()> registrat
     InitEngineRuntimeOnce();
     for (void (*registration)() : registrations)
         registration();
+    // The areas that register as engine modules added their entries: their classes register now.
+    if (GetEngineModuleCount() > 0)
+        InitializeModules(nullptr);
     RunClassRegistrationCallbacks();
     MessageRegistry::Create();
     InitManagerClassIDTable();

@@ -1,8 +1,10 @@
 // An animation clip read from arbitrary bytes (curve lists, packed rotation curves, the muscle
 // clip's blob, bindings and events), checked, evaluated, its events fired, a frame range
-// extracted and written again. No input may crash, read outside its bytes or allocate what its
-// counts claim without holding it.
+// extracted and written again, then played by a legacy Animation component on a small hierarchy
+// in every wrap mode with odd speeds and weights. No input may crash, read outside its bytes,
+// allocate what its counts claim without holding it, or write a non-finite value to a transform.
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Legacy/ClipFrameRange.h"
@@ -16,6 +18,9 @@
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
 
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -25,7 +30,62 @@ struct Player
     AnimationClip* clip;
     AnimationClip* extracted;
     Transform* target;
+    Animation* animation;
+    std::vector<Transform*> hierarchy;
 };
+
+Transform* AddChild(const char* name, Transform* parent)
+{
+    GameObject* gameObject = CreateObjectFromCode<GameObject>();
+    gameObject->SetName(name);
+    Transform* transform = CreateObjectFromCode<Transform>();
+    gameObject->AddComponentInternal(*transform);
+    if (parent != nullptr)
+        transform->SetParent(parent);
+    gameObject->Activate();
+    return transform;
+}
+
+bool IsFinite(const Transform& transform)
+{
+    const Vector3f& p = transform.GetLocalPosition();
+    const Quaternionf& q = transform.GetLocalRotation();
+    const Vector3f& s = transform.GetLocalScale();
+    for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// Plays the clip in every wrap mode with speeds and weights a script could set.
+void PlayClip(Player& player, AnimationClip& clip)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    Animation& animation = *player.animation;
+    // Under its own name the clip itself is played, not a copy.
+    const std::string name = clip.GetName();
+    animation.AddClip(&clip, name);
+    double time = 0;
+    for (int mode : {0, 1, 2, 4, 8})
+        for (float value : {1.0f, 0.0f, -2.0f, kInfinity, -kInfinity, kNaN})
+        {
+            animation.SetWrapMode(mode);
+            AnimationState* state = animation.GetState(name);
+            if (state == nullptr)
+                return;
+            animation.Play(name, 4);
+            state->SetSpeed(value);
+            animation.UpdateAnimation(time += 0.25);
+            animation.Blend(*state, value, 0.1f);
+            animation.UpdateAnimation(time += 0.5);
+            animation.Sample();
+            for (const Transform* transform : player.hierarchy)
+                fuzzinput::Require(IsFinite(*transform));
+            animation.Stop();
+        }
+    animation.RemoveClip(&clip);
+}
 
 bool CountEvent(const AnimationEvent& event, AnimationState*, Component*)
 {
@@ -43,7 +103,13 @@ Player& StartOnce()
         Transform* transform = CreateObjectFromCode<Transform>();
         gameObject->AddComponentInternal(*transform);
         gameObject->Activate();
-        return Player{CreateObjectFromCode<AnimationClip>(), CreateObjectFromCode<AnimationClip>(), transform};
+        Transform* root = AddChild("root", nullptr);
+        Transform* a = AddChild("a", root);
+        Transform* b = AddChild("b", a);
+        Animation* animation = CreateObjectFromCode<Animation>();
+        root->GetGameObject().AddComponentInternal(*animation);
+        return Player{CreateObjectFromCode<AnimationClip>(), CreateObjectFromCode<AnimationClip>(), transform,
+                      animation, {root, a, b}};
     }();
     return player;
 }
@@ -94,5 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ExtractClipFrameRange(clip, *player.extracted, range.first, 0.5f * (range.first + range.second), true);
     std::vector<uint8_t> written;
     WriteObjectToBuffer(clip, written, kTransferObjectCopy);
+    for (Transform* transform : player.hierarchy)
+        transform->SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    PlayClip(player, clip);
     return 0;
 }

@@ -216,13 +216,15 @@ TEST_F(AnimationClipTest, DestroyingAClipEmptiesItsStateList)
     ClipStateListNode first, second;
     clip.GetStateList().InsertBefore(first);
     clip.GetStateList().InsertBefore(second);
+    // The legacy states' own callback comes back afterwards, for the tests that play clips.
+    const AnimationClip::ClipChangedCallback previous = AnimationClip::GetClipChangedCallback();
     AnimationClip::SetClipChangedCallback([](AnimationClip* changed, ClipStateListNode& states) {
         s_SeenHead = &states;
         if (changed == nullptr)
             ++s_Destroyed;
     });
     DestroyObjectImmediate(&clip);
-    AnimationClip::SetClipChangedCallback(nullptr);
+    AnimationClip::SetClipChangedCallback(previous);
     EXPECT_EQ(s_Destroyed, 1);
     EXPECT_NE(s_SeenHead, nullptr);
     EXPECT_FALSE(first.IsLinked());

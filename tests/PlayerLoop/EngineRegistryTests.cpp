@@ -4,6 +4,7 @@
 // logs. OVRIN_WRITE_GOLDEN=1 rewrites the fixture, to be read over before committing.
 
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/NavMesh/NavMeshModule.h"
@@ -206,6 +207,8 @@ void CheckStartUpAgainstTheFixture()
         CreatePersistentManager();
         ASSERT_TRUE(InitializeEngine());
         ASSERT_TRUE(InitializeEngineGraphics());
+        // The legacy animation manager lives from its class's initialisation to its clean-up.
+        EXPECT_NE(GetAnimationManager(), nullptr);
         ReportEngineClassesAndLabels();
         lines = RegistryLines(moduleClassIDs);
         const std::vector<std::string> log = LogLines(capture);

@@ -1,0 +1,149 @@
+// The legacy Animation component on renderers: material property attributes, blend-shape names,
+// and culling by the visibility of the renderers below it.
+
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Binding/LegacyBinding.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "tests/Support/ComponentRuleProbe.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class LegacyAnimationRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        m_Previous = CurrentGfxDevice();
+        SetCurrentGfxDevice(&device);
+        root = &scene.MakeActive("Root");
+        renderer = &scene.AddComponent<MeshRenderer>(*root);
+        material = sweeper.Keep(Material::CreateMaterialForShader(nullptr, 0));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialAtIndex(PPtr<Material>(material), 0);
+    }
+    void TearDown() override { SetCurrentGfxDevice(m_Previous); }
+
+    AnimationClip& ColorClip(float red)
+    {
+        AnimationClip* clip = sweeper.Keep(CreateObjectFromCode<AnimationClip>());
+        clip->SetName("Tint");
+        FloatCurve record;
+        record.classID = 21;
+        record.attribute = "_Color.r";
+        record.curve.AddKey(Keyframe(0, red));
+        record.curve.AddKey(Keyframe(1, red));
+        clip->m_FloatCurves.push_back(record);
+        Vector3CurveRecord position;
+        position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(1, 2, 3)));
+        position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(1, 2, 3)));
+        clip->m_PositionCurves.push_back(position);
+        clip->ClipWasModified();
+        return *clip;
+    }
+
+    ovrintest::FakeGfxDevice device;
+    GfxDevice* m_Previous = nullptr;
+    ovrintest::TestScene scene;
+    ovrintest::ObjectSweeper sweeper;
+    GameObject* root = nullptr;
+    MeshRenderer* renderer = nullptr;
+    Material* material = nullptr;
+};
+} // namespace
+
+TEST_F(LegacyAnimationRendererTest, MaterialAttributesNameAMaterialAPropertyAndAComponent)
+{
+    struct Case
+    {
+        const char* attribute;
+        LegacyBoundKind kind;
+        int materialIndex;
+        const char* property;
+        int component;
+    };
+    const Case cases[] = {
+        {"_Glossiness", kBoundMaterialFloat, 0, "_Glossiness", 0},
+        {"[1]._Color.g", kBoundMaterialColorComponent, 1, "_Color", 1},
+        {"_MainTex.offset.y", kBoundTextureScaleOffset, 0, "_MainTex", 3},
+        {"_MainTex.scale.x", kBoundTextureScaleOffset, 0, "_MainTex", 0},
+        {"_Color.gx", kBoundMaterialColorComponent, 0, "_Color", 1},
+        {"_Color.a", kBoundMaterialColorComponent, 0, "_Color", 3},
+        {"_Color.rg", kBoundNone, 0, "", 0},
+        {"[2]NoDot", kBoundNone, 0, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        LegacyBoundCurve record;
+        const bool bound = LegacyBinding::Resolve(21, *renderer, c.attribute, record);
+        EXPECT_EQ(bound, c.kind != kBoundNone) << c.attribute;
+        EXPECT_EQ(record.Kind(), c.kind) << c.attribute;
+        if (!bound)
+            continue;
+        EXPECT_EQ(record.index, c.materialIndex) << c.attribute;
+        EXPECT_EQ(int32_t((record.type >> 4) & 0xFFFFFF), Fragmora::PropertyID(c.property)) << c.attribute;
+        EXPECT_EQ(int(record.type >> 28), c.component) << c.attribute;
+    }
+    // Material 1 of a renderer with one material: nothing is written.
+    LegacyBoundCurve beyond;
+    ASSERT_TRUE(LegacyBinding::Resolve(21, *renderer, "[1]._Color.g", beyond));
+    beyond.target = renderer;
+    EXPECT_FALSE(beyond.SetFloatValue(0.5f));
+}
+
+TEST_F(LegacyAnimationRendererTest, AColourCurveWritesTheRenderersOwnMaterial)
+{
+    Animation& animation = scene.AddComponent<Animation>(*root);
+    animation.AddClip(&ColorClip(0.25f), "Tint");
+    animation.Play("Tint", kStopAll);
+    animation.UpdateAnimation(0.0);
+    animation.UpdateAnimation(0.5);
+    ASSERT_EQ(animation.GetBoundCurves().size(), 2u);
+    const LegacyBoundCurve& tint = animation.GetBoundCurves()[1];
+    EXPECT_EQ(tint.Kind(), kBoundMaterialColorComponent);
+    EXPECT_EQ(tint.target, renderer);
+    // The write went to the renderer's own copy, made on the first sample; the shared one stays.
+    Material* own = renderer->GetMaterial(0).Resolve();
+    ASSERT_NE(own, nullptr);
+    sweeper.Keep(own);
+    EXPECT_NE(own, material);
+    EXPECT_EQ(own->GetOwnerInstanceID(), renderer->GetInstanceID());
+}
+
+TEST_F(LegacyAnimationRendererTest, AMissingBlendShapeNameStaysUnbound)
+{
+    GameObject& skinned = scene.MakeActive("Skinned");
+    SkinnedMeshRenderer& skin = scene.AddComponent<SkinnedMeshRenderer>(skinned);
+    LegacyBoundCurve record;
+    EXPECT_FALSE(LegacyBinding::Resolve(137, skin, "blendShape.Smile", record));
+    EXPECT_EQ(record.Kind(), kBoundNone);
+}
+
+TEST_F(LegacyAnimationRendererTest, CullingByRenderersUpdatesOnlyWhileARendererIsVisible)
+{
+    Animation& animation = scene.AddComponent<Animation>(*root);
+    animation.SetCullingType(kBasedOnRenderers);
+    animation.AddClip(&ColorClip(0.5f), "Tint");
+    animation.Play("Tint", kStopAll);
+    EXPECT_FALSE(animation.IsInManagerList()) << "nothing visible";
+    EXPECT_NE(root->FindTransform()->GetLocalPosition(), Vector3f(1, 2, 3));
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(animation.IsInManagerList());
+    EXPECT_EQ(root->FindTransform()->GetLocalPosition(), Vector3f(1, 2, 3)) << "updated in the same callback";
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(animation.IsInManagerList());
+    if (Material* own = renderer->GetMaterial(0).Resolve(); own != material)
+        sweeper.Keep(own);
+}
