@@ -33,6 +33,13 @@ using namespace tavrec::vm;
 // goes nowhere, the behaviours have no native object.
 void DiscardLog(int32_t, TavrecString*, ovrinengine::Object*) {}
 void NoBehaviourCtor(ovrinengine::MonoBehaviour*) {}
+// Without a native object each behaviour compares equal to null, as a destroyed one does in the
+// player (the sign-in asks after a login answer whether it still exists). Left unregistered, the
+// call raised a NotSupportedException the player never raises, at every accepted login.
+bool CompareWithoutNativeObjects(ovrinengine::Object* lhs, ovrinengine::Object* rhs)
+{
+    return lhs == rhs || lhs == nullptr || rhs == nullptr;
+}
 
 struct Client
 {
@@ -48,6 +55,8 @@ const Client& StartOnce()
         InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
                            reinterpret_cast<const void*>(&DiscardLog));
         InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
+        InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                           reinterpret_cast<const void*>(&CompareWithoutNativeObjects));
         Runtime::ExpectAssemblies({"Game", "SampleGame"});
         Client made;
         // One socket for the process, emptied before each input (a new one clears two 8 MiB rings).
