@@ -3,8 +3,12 @@
 // registered handler (the sign-in's, which reads the gate's server list and the login answer and
 // moves the connection manager to the chosen server). No input may crash; a framing error ends
 // the input, as it ends the connection. The bodies of every other message class are the
-// message targets' (Msg). Slower per input than the frame reader's: every frame allocates its
-// body and a stream for the handler, and a server list moves the manager to another server.
+// message targets' (Msg).
+// Slow per input by nature (about fifteen thousand a second): every frame allocates its body and
+// a stream for the handler, whose message decode of a bad body fails with a managed exception, a
+// server list moves the manager to another server, and libFuzzer clears and scans around each
+// input the 125,000 coverage counters of the assemblies linked (each one's registration reaches
+// all its classes: the game's, the engine's, the class library's).
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
