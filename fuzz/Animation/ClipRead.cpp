@@ -2,9 +2,9 @@
 // clip's blob, bindings and events), checked, evaluated, its events fired, a frame range
 // extracted and written again. No input may crash, read outside its bytes or allocate what its
 // counts claim without holding it.
-// Slow per input by nature (about fifteen thousand a second): each input reads a whole clip, every
-// curve list and the muscle clip's blob allocated as its counts give, evaluates every curve at four
-// times, extracts a frame range into a second clip and writes the clip again.
+// Slow per input by nature (fifteen to twenty thousand a second): each input reads a whole clip,
+// every curve list and the muscle clip's blob allocated as its counts give, evaluates every curve
+// at four times, extracts a frame range into a second clip and writes the clip again.
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"

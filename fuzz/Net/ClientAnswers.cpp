@@ -4,7 +4,7 @@
 // moves the connection manager to the chosen server). No input may crash; a framing error ends
 // the input, as it ends the connection. The bodies of every other message class are the
 // message targets' (Msg).
-// Slow per input by nature (about fifteen thousand a second): every frame allocates its body and
+// Slow per input by nature (about thirteen thousand a second): every frame allocates its body and
 // a stream for the handler, whose message decode of a bad body fails with a managed exception, a
 // server list moves the manager to another server, and libFuzzer clears and scans around each
 // input the 125,000 coverage counters of the assemblies linked (each one's registration reaches

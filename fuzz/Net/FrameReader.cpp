@@ -3,10 +3,10 @@
 // exactly those a plain reference splitter has not cut into frames yet, and a framing error must
 // come with the chunk in which the splitter meets a length outside 2 to 51,200. (No handler is
 // registered, so that the bytes left can be compared: ClientAnswers delivers to the game's.)
-// Slow per input by nature (about twenty-five thousand a second): an input arrives in chunks of as
-// little as a byte, each taking the socket's monitor at least three times (the append, each frame,
-// the size the check asks), and libFuzzer clears and scans around each input the 125,000 coverage
-// counters of the assemblies linked (each one's registration reaches all its classes).
+// Slow per input by nature (25 to 30 thousand a second): an input arrives in chunks of as little as
+// a byte, each taking the socket's monitor at least three times (the append, each frame, the size
+// the check asks), and libFuzzer clears and scans around each input the 125,000 coverage counters
+// of the assemblies linked (each one's registration reaches all its classes).
 
 #include "Game/Net/WexaSocket.tav.h"
 #include "libtavrec/gc/Root.h"
