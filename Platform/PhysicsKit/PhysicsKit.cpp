@@ -479,10 +479,26 @@ struct GroupFilter : btOverlapFilterCallback
     const Scene& scene;
 };
 
+// Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms: over 4 MB
+// reserved and written whenever a scene is made, and a level unload makes the main scene anew.
+// The kit's actors are static, which meet in no contact pair; past a full pool Bullet allocates
+// from the heap.
+namespace
+{
+btDefaultCollisionConstructionInfo CollisionPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+}
+
 struct Scene::Internal
 {
     explicit Internal(const Scene& scene)
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration), filter(scene)
+        : configuration(CollisionPools()), dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration), filter(scene)
     {
         world.getPairCache()->setOverlapFilterCallback(&filter);
     }

@@ -3,6 +3,10 @@
 // extracted and written again, then played by a legacy Animation component on a small hierarchy
 // in every wrap mode with odd speeds and weights. No input may crash, read outside its bytes,
 // allocate what its counts claim without holding it, or write a non-finite value to a transform.
+// Slow per input by nature (fifteen to twenty thousand a second before the plays were added): each
+// input reads a whole clip, every curve list and the muscle clip's blob allocated as its counts
+// give, evaluates every curve at four times, extracts a frame range into a second clip, writes the
+// clip again and plays it.
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"

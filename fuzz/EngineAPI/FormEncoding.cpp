@@ -3,11 +3,9 @@
 // their forbidden sets may stand unescaped.
 
 #include "Managed/Engine/Assets/WWWForm.h"
-#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
-#include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/Runtime.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,7 +14,7 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::"
-           "MetadataCache::\nleak:StartScriptingRuntime\n";
+           "MetadataCache::\n";
 }
 
 namespace
@@ -24,12 +22,12 @@ namespace
 using tavrec::vm::ArrayOf;
 using tavrec::vm::Ref;
 
+// The transcoder needs only the script runtime: the engine's start-up linked the player's areas,
+// whose coverage counters libFuzzer cleared and scanned around every input.
 void Start()
 {
-    SetPrintfHook(DiscardConsoleOutput);
-    InitEngineRuntimeOnce();
-    InitializeEngine();
-    StartScriptingRuntime();
+    tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+    tavrec::vm::Runtime::ExpectAssemblies({"OvrinEngine"});
 }
 
 int HexValue(uint8_t digit)

@@ -4,6 +4,9 @@
 // the tables and draws of generated fixed-function programs, and a mesh's data of any layout and
 // size. No input may crash, read or write outside a buffer or texture, or release a Metal object
 // it does not hold.
+// Slow per input by nature (about fifteen thousand a second): a mesh's data of any layout makes the
+// device create and fill vertex buffers of up to a few MB, whose bytes the recording fake holds,
+// besides the programs made and released and the draws.
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"

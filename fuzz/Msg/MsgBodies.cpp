@@ -1,4 +1,7 @@
 // One body of any bytes into the class its first two bytes pick, read by both decoders.
+// Slow per input by nature (about fifteen thousand a second): both decoders read the body into
+// managed instances, most bodies fail with a managed exception (its stack trace captured, the
+// stack unwound), and what decodes is encoded, decoded and encoded again.
 
 #include "fuzz/Msg/MsgFuzzBodies.h"
 

@@ -1,6 +1,9 @@
 // Two bodies of any bytes merged into one instance of the class the first two bytes pick; the
 // third and fourth give the first body's length. A failed first body leaves what it read, which
 // the second merges into.
+// Slow per input by nature (about twenty thousand a second): two bodies decode into a managed
+// instance, a failing one with a managed exception, and the result is encoded, decoded and encoded
+// again.
 
 #include "fuzz/Msg/MsgFuzzBodies.h"
 

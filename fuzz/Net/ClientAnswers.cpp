@@ -3,8 +3,12 @@
 // registered handler (the sign-in's, which reads the gate's server list and the login answer and
 // moves the connection manager to the chosen server). No input may crash; a framing error ends
 // the input, as it ends the connection. The bodies of every other message class are the
-// message targets' (Msg). Slower per input than the frame reader's: every frame allocates its
-// body and a stream for the handler, and a server list moves the manager to another server.
+// message targets' (Msg).
+// Slow per input by nature (about thirteen thousand a second): every frame allocates its body and
+// a stream for the handler, whose message decode of a bad body fails with a managed exception, a
+// server list moves the manager to another server, and libFuzzer clears and scans around each
+// input the 125,000 coverage counters of the assemblies linked (each one's registration reaches
+// all its classes: the game's, the engine's, the class library's).
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -33,6 +37,13 @@ using namespace tavrec::vm;
 // goes nowhere, the behaviours have no native object.
 void DiscardLog(int32_t, TavrecString*, ovrinengine::Object*) {}
 void NoBehaviourCtor(ovrinengine::MonoBehaviour*) {}
+// Without a native object each behaviour compares equal to null, as a destroyed one does in the
+// player (the sign-in asks after a login answer whether it still exists). Left unregistered, the
+// call raised a NotSupportedException the player never raises, at every accepted login.
+bool CompareWithoutNativeObjects(ovrinengine::Object* lhs, ovrinengine::Object* rhs)
+{
+    return lhs == rhs || lhs == nullptr || rhs == nullptr;
+}
 
 struct Client
 {
@@ -48,6 +59,8 @@ const Client& StartOnce()
         InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
                            reinterpret_cast<const void*>(&DiscardLog));
         InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
+        InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                           reinterpret_cast<const void*>(&CompareWithoutNativeObjects));
         Runtime::ExpectAssemblies({"Game", "SampleGame"});
         Client made;
         // One socket for the process, emptied before each input (a new one clears two 8 MiB rings).

@@ -3,6 +3,10 @@
 // exactly those a plain reference splitter has not cut into frames yet, and a framing error must
 // come with the chunk in which the splitter meets a length outside 2 to 51,200. (No handler is
 // registered, so that the bytes left can be compared: ClientAnswers delivers to the game's.)
+// Slow per input by nature (25 to 30 thousand a second): an input arrives in chunks of as little as
+// a byte, each taking the socket's monitor at least three times (the append, each frame, the size
+// the check asks), and libFuzzer clears and scans around each input the 125,000 coverage counters
+// of the assemblies linked (each one's registration reaches all its classes).
 
 #include "Game/Net/WexaSocket.tav.h"
 #include "libtavrec/gc/Root.h"
@@ -24,11 +28,11 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 // Bytes of the stream's start that whole frames take, stopping at a length outside 2 to 51,200
-// (bad is then set).
-size_t ConsumedByFrames(const std::string& stream, size_t available, bool& bad)
+// (bad is then set). It goes on from at, what whole frames took of fewer bytes: a walk from the
+// start after every chunk made each input quadratic in its length.
+size_t ConsumedByFrames(const std::string& stream, size_t available, size_t at, bool& bad)
 {
     bad = false;
-    size_t at = 0;
     while (available - at >= 2)
     {
         const size_t length = size_t(uint8_t(stream[at])) << 8 | uint8_t(stream[at + 1]);
@@ -62,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pelloran::wexa::WexaSocket* socket = s_Socket.Get();
     socket->Reset();
     auto buffer = ArrayOf<uint8_t>::New(int32_t(chunk));
+    size_t consumed = 0;
     for (size_t at = 0; at < stream.size(); at += chunk)
     {
         const size_t count = std::min(chunk, stream.size() - at);
@@ -70,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         const bool framingError = !socket->ReadFrames(nullptr);
         bool bad = false;
-        const size_t consumed = ConsumedByFrames(stream, at + count, bad);
+        consumed = ConsumedByFrames(stream, at + count, consumed, bad);
         if (framingError != bad || size_t(socket->GetRecvBufSize()) != at + count - consumed)
             std::abort();
         if (bad)

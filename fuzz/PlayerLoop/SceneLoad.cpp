@@ -2,6 +2,9 @@
 // its objects are read with a preallocated ID range, their references resolved and repaired, they
 // are woken into the scene, and the scene is torn down again. No input may crash, use freed memory
 // or leave objects behind. The player starts once, on the sample data folder.
+// Slow per input by nature (about ten thousand a second): each input is a whole level load through
+// the persistent manager (read, references resolved, objects woken into the scene) and its unload,
+// which makes the physics scene anew.
 
 #include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"

@@ -7,6 +7,11 @@
 // body buffer (small ones make it grow often); then per step one control byte (the piece's length
 // class, whether deliveries run after it, whether the owner aborts or destroys at its next data)
 // followed by the piece's bytes. The end posts a finish or a failure.
+//
+// Slow per input by nature (about twelve thousand a second): an input feeds up to thousands of
+// pieces, each copied into the body buffer and posted to the main run loop (an event and a wake-up
+// write), every delivery is compared with all bytes fed so far, and an abort or a destroy wakes the
+// transfer worker's thread.
 
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Network/WWWTransfer.h"

@@ -2,6 +2,9 @@
 // read writes the same bytes again after a second read; woken, a dynamic one opens its data with
 // FreeType and renders what a few requests ask into a texture of its own, on a device that draws
 // nothing.
+// Slow per input by nature (about eight thousand a second): each input reads and writes the font
+// twice, and a dynamic one opens its data with FreeType and rasterises glyphs at three sizes into
+// its texture.
 
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -1,6 +1,9 @@
 // Layout inputs from outside: markup text, sizes, extents, tab size, alignment and best-fit bounds,
 // through TextGenerator::Populate and the text mesh cache, over a dynamic font on Liberation Sans.
 // Nothing crashes, and finite settings give finite vertices, cursors and bounds.
+// Slow per input by nature (about seven thousand a second): each input lays its text out twice (the
+// generator and the text mesh cache) over a real face, FreeType rasterising the glyphs at the sizes
+// it reads.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"

@@ -2,6 +2,9 @@
 // driven with input-chosen values (NaN and infinities included): setters, size changes, outside
 // moves, re-parenting with and without the world placement, the screen-point test, pixel snapping
 // and the group alphas. No input may crash, leak or leave an alpha outside [0, 1].
+// Slow per input by nature (about ten thousand a second): up to eight game objects with their rect
+// transforms and canvas groups are made, read, woken and destroyed, and each of up to 32 steps lays
+// out again the subtree below the rect it changes, telling every component of the change.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"

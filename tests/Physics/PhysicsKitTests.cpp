@@ -2,6 +2,8 @@
 // casts and box overlaps, side by side with raw Bullet and an analytic reference.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/Physics/PhysicsKitGlue.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -191,6 +193,22 @@ TEST_F(PhysicsKitTest, TheAllocatorGivesSixteenByteAlignedBlocks)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
         GetPhysicsKitAllocator().Free(block);
     }
+}
+
+// A level unload makes the scene anew: Bullet's default contact pools (4,096 manifolds and as
+// many pair algorithms, over 4 MB) would be reserved and written each time.
+TEST_F(PhysicsKitTest, ASceneReservesContactPoolsOfAGamesSizeNotBulletsDefault)
+{
+    BaseAllocator* physics = EngineMemoryManager::Instance().AllocatorForLabel(kMemPhysics);
+    ASSERT_NE(physics, nullptr);
+    const size_t before = physics->GetAllocatedMemorySize();
+    Scene* another = sdk->CreateScene(SceneDesc{});
+    ASSERT_NE(another, nullptr);
+    const size_t taken = physics->GetAllocatedMemorySize() - before;
+    sdk->ReleaseScene(*another);
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, size_t(512) << 10);
+    EXPECT_EQ(physics->GetAllocatedMemorySize(), before);
 }
 
 TEST_F(PhysicsKitTest, MaterialsTakeTheLowestFreeIndexAndZeroIsTheDefault)

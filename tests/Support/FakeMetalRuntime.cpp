@@ -1227,10 +1227,15 @@ metal::Id FakeMetal::SendLocked(Object& receiver, const Selector& classified, st
         if (id == nullptr)
             return nullptr;
         Object& buffer = *Find(id);
-        buffer.images.assign(1, std::vector<uint8_t>(static_cast<size_t>(length)));
+        // Made in place from the bytes given, else zero-filled: a temporary copied in, then
+        // overwritten, took three passes over buffers of up to a few MB.
+        const auto* bytes = withBytes ? static_cast<const uint8_t*>(arguments[0].Bytes()) : nullptr;
+        buffer.images.clear();
+        if (bytes != nullptr)
+            buffer.images.emplace_back(bytes, bytes + length);
+        else
+            buffer.images.emplace_back(static_cast<size_t>(length));
         buffer.imageBytes.assign(1, static_cast<size_t>(length));
-        if (withBytes && arguments[0].Bytes() != nullptr)
-            std::memcpy(buffer.images[0].data(), arguments[0].Bytes(), static_cast<size_t>(length));
         SetProperty(buffer, Intern("length"), metal::Value(static_cast<long>(length)));
         return id;
     }

@@ -3,6 +3,7 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -40,6 +41,13 @@ ArrayRef<uint8_t> ToArray(const ByteBuffer& bytes)
     if (!bytes.empty())
         std::memcpy(array->Data(), bytes.data(), bytes.size());
     return array;
+}
+
+// A byte's two digits: the escape of every byte the encoder meets, so they go straight into the
+// body instead of through a managed array of two each.
+std::array<uint8_t, 2> HexDigits(int32_t b, ArrayRef<uint8_t> hexChars)
+{
+    return {hexChars[b / 16], hexChars[b % 16]};
 }
 
 bool Contains(StringRef text, std::u16string_view part)
@@ -139,9 +147,10 @@ void WWWTranscoder::StaticCtorBody()
 
 ArrayRef<uint8_t> WWWTranscoder::Byte2HexBody(int32_t b, ArrayRef<uint8_t> hexChars)
 {
+    const std::array<uint8_t, 2> pair = HexDigits(b, hexChars);
     ArrayRef<uint8_t> digits = ArrayOf<uint8_t>::New(2);
-    digits[0] = hexChars[b / 16];
-    digits[1] = hexChars[b % 16];
+    digits[0] = pair[0];
+    digits[1] = pair[1];
     return digits;
 }
 
@@ -171,8 +180,8 @@ ArrayRef<uint8_t> WWWTranscoder::EncodeBody(ArrayRef<uint8_t> input, uint8_t esc
             out.push_back(b);
         else
         {
-            out.push_back(escapeChar);
-            Append(out, Byte2Hex(b, uppercase ? ucHexChars : lcHexChars));
+            const std::array<uint8_t, 2> digits = HexDigits(b, uppercase ? ucHexChars : lcHexChars);
+            out.insert(out.end(), {escapeChar, digits[0], digits[1]});
         }
     }
     return ToArray(out);
