@@ -167,10 +167,7 @@ bool AddArgument(ScriptingInvocation& invocation, const SocialScriptCall::Argume
             else if constexpr (std::is_same_v<Kind, int32_t>)
                 return invocation.AddInt(value);
             else if constexpr (std::is_same_v<Kind, SocialScriptCall::MaxRange>)
-            {
-                uint32_t range = value.value;
-                return invocation.AddValue(&range);
-            }
+                return invocation.AddUInt(value.value);
             else if constexpr (std::is_same_v<Kind, SocialScriptCall::Title>)
                 return invocation.AddString(value.value.c_str());
             else if constexpr (std::is_same_v<Kind, SocialScriptCall::Image>)

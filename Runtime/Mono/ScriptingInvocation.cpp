@@ -74,6 +74,16 @@ bool ScriptingInvocation::AddInt(int32_t value)
     return true;
 }
 
+bool ScriptingInvocation::AddUInt(uint32_t value)
+{
+    if (!Reserve("uint"))
+        return false;
+    m_Arguments[m_Count].uint32Value = value;
+    m_ArgumentAddresses[m_Count] = &m_Arguments[m_Count].uint32Value;
+    ++m_Count;
+    return true;
+}
+
 bool ScriptingInvocation::AddFloat(float value)
 {
     if (!Reserve("float"))

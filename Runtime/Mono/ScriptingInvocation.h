@@ -30,6 +30,7 @@ public:
     // argument is unusable (a null string); a refused invocation does not call.
     bool AddBoolean(bool value);
     bool AddInt(int32_t value);
+    bool AddUInt(uint32_t value);
     bool AddFloat(float value);
     bool AddString(const char* utf8);
     bool AddObject(ScriptingObject* value);
@@ -61,6 +62,7 @@ private:
     union Argument
     {
         int32_t int32Value;
+        uint32_t uint32Value;
         float floatValue;
         double doubleValue;
         bool boolValue;
