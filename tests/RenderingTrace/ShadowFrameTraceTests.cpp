@@ -4,7 +4,7 @@
 // screen-space texture cleared and the two receivers' collector passes drawn, then the two lit base
 // passes on the back buffer, as many draws as the device counts. With the light's shadows off, or
 // the quality's, the frame records no shadow pass: the same calls either way, on the back buffer
-// alone.
+// alone, and those the frame made before shadows were drawn ("ShadowsOffFrame.txt").
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -291,6 +291,12 @@ TEST(ShadowFrameTrace, WithShadowsOffTheFrameRecordsNoShadowPassAndTheSameCallsE
     const TracedVariant qualityOff = TraceVariant(test, ShadowVariant::kQualityOff);
     const std::string frame = lightOff.frame.Text();
     EXPECT_EQ(frame, qualityOff.frame.Text());
+    // The calls the same frame made before the forward loop had shadow steps, recorded from that
+    // build on this driver.
+    std::ifstream file(ovrintest::SourceDir() + "/tests/RenderingTrace/ShadowsOffFrame.txt");
+    std::stringstream expected;
+    expected << file.rdbuf();
+    EXPECT_EQ(frame, expected.str());
     // One target, the back buffer: no map cleared or drawn, no collection, no other framebuffer
     // bound, one clear (the camera's).
     for (const TracedVariant* traced : {&lightOff, &qualityOff})
