@@ -192,6 +192,23 @@ std::vector<float> RawDepths(const std::vector<DepthObject>& objects, const std:
     return depths;
 }
 
+// The objects in the scene, each drawn with its material; their meshes join owned.
+void AddDepthObjects(TestScene& scene, const std::vector<DepthObject>& objects,
+                     const std::vector<Material*>& materials, std::vector<Object*>& owned)
+{
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        Mesh* mesh = MakeQuadMesh(objects[i].geometry);
+        owned.push_back(mesh);
+        GameObject& gameObject = scene.MakeActive("Object");
+        gameObject.FindTransform()->SetLocalPosition(objects[i].position);
+        scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAtIndex(PPtr<Material>(materials[i]), 0);
+    }
+}
+
 class DepthTextureGL : public GLES30SceneTest
 {
 protected:
@@ -232,17 +249,7 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
         camera.SetNear(kDepthNear);
         camera.SetFar(kDepthFar);
         camera.SetDepthTextureMode(3); // depth, and depth and normals
-        for (const DepthObject& object : objects)
-        {
-            Mesh* mesh = MakeQuadMesh(object.geometry);
-            owned.push_back(mesh);
-            GameObject& gameObject = scene.MakeActive("Object");
-            gameObject.FindTransform()->SetLocalPosition(object.position);
-            scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
-            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
-            renderer.SetMaterialCount(1);
-            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-        }
+        AddDepthObjects(scene, objects, {material, material}, owned);
         UpdateAllRenderers();
         CameraCullResults results;
         CameraCull(camera, kCullLightsAndShadows, results);
@@ -362,6 +369,10 @@ TEST_F(DepthTextureGL, ReplacementSlotsSubshadersPassesAndOrderReadBackAsRawGLDr
 
     // The box in "Diffuse" before the wall in a shader without "RenderType".
     const std::vector<DepthObject> objects = DepthObjects();
+    Material* boxMaterial = Material::CreateMaterialForShader(diffuse, 0);
+    Material* wallMaterial = Material::CreateMaterialForShader(untagged, 0);
+    owned.push_back(boxMaterial);
+    owned.push_back(wallMaterial);
     constexpr int kBox = 0, kWall = 1;
     const struct
     {
@@ -389,20 +400,7 @@ TEST_F(DepthTextureGL, ReplacementSlotsSubshadersPassesAndOrderReadBackAsRawGLDr
             camera.SetNear(kDepthNear);
             camera.SetFar(kDepthFar);
             camera.SetDepthTextureMode(1);
-            for (const DepthObject& object : objects)
-            {
-                Mesh* mesh = MakeQuadMesh(object.geometry);
-                Material* material =
-                    Material::CreateMaterialForShader(&object == &objects[kBox] ? diffuse : untagged, 0);
-                owned.push_back(mesh);
-                owned.push_back(material);
-                GameObject& gameObject = scene.MakeActive("Object");
-                gameObject.FindTransform()->SetLocalPosition(object.position);
-                scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
-                MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
-                renderer.SetMaterialCount(1);
-                renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-            }
+            AddDepthObjects(scene, objects, {boxMaterial, wallMaterial}, owned);
             UpdateAllRenderers();
             CameraCullResults results;
             CameraCull(camera, kCullLightsAndShadows, results);

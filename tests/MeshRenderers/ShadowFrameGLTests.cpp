@@ -371,9 +371,11 @@ TEST_F(ShadowFrameGL, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGe
                                               [this] { return ReadFrame(m_Frame); });
 }
 
-// The same on the ES 2.0 device (its "gles" programs: the spot light's map compared natively or by
-// depth, the cube the same), in a child process whose driver gives ES 2.0.
-TEST(ShadowFrameES2, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+using FrameReader = std::function<std::vector<uint8_t>()>;
+
+// The body on the ES 2.0 device with the frames' setup, in a child process whose driver gives ES 2.0.
+void OnTheES2Device(
+    const std::function<void(GfxDevice& device, Shader& diffuse, const FrameReader& read)>& body)
 {
     if (!InES2ChildProcess())
         return;
@@ -382,8 +384,14 @@ TEST(ShadowFrameES2, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeo
     GLES20Scene scene(frame);
     ASSERT_TRUE(scene.Start()) << scene.Error();
     const ShadowFrameSetup setup(*scene.device);
-    ExpectTheWallShadowedWhereTheGeometrySays(*scene.device, setup.Diffuse(),
-                                              [frame] { return GLES20Scene::ReadFrame(frame); });
+    body(*scene.device, setup.Diffuse(), [frame] { return GLES20Scene::ReadFrame(frame); });
+}
+
+// The same on the ES 2.0 device (its "gles" programs: the spot light's map compared natively or by
+// depth, the cube the same).
+TEST(ShadowFrameES2, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+{
+    OnTheES2Device(ExpectTheWallShadowedWhereTheGeometrySays);
 }
 
 // The caps an ES 2.0 driver without depth textures gives (nor shadow samplers, which compare them),
@@ -403,18 +411,13 @@ void FillCapsWithoutDepthTextures()
     FillGLES20Capabilities(GetGraphicsCaps(), queries, *gGLESExtensionFunctions);
 }
 
-TEST(ShadowFrameES2, WithoutDepthTexturesShadowedLightsDrawAsWithShadowsOff)
+// Each shadowed light's frame on a device that reports no depth textures against the same frame
+// with the quality's shadows off on the device as it is.
+void ExpectFramesWithoutDepthTexturesAsWithShadowsOff(GfxDevice& device, Shader& diffuse,
+                                                      const FrameReader& read)
 {
-    if (!InES2ChildProcess())
-        return;
-    StartEngineForTests();
-    const FrameSize frame{kShadowFrameSize, kShadowFrameSize};
-    GLES20Scene scene(frame);
-    ASSERT_TRUE(scene.Start()) << scene.Error();
-    const ShadowFrameSetup setup(*scene.device);
-    const auto read = [frame] { return GLES20Scene::ReadFrame(frame); };
     const auto draw = [&](int lightType, LightState state)
-    { return DrawShadowFrame(*scene.device, setup.Diffuse(), lightType, state, read); };
+    { return DrawShadowFrame(device, diffuse, lightType, state, read); };
     const GraphicsCaps supporting = GetGraphicsCaps();
     ASSERT_TRUE(DeviceSupportsShadows());
     const struct
@@ -444,6 +447,11 @@ TEST(ShadowFrameES2, WithoutDepthTexturesShadowedLightsDrawAsWithShadowsOff)
         EXPECT_EQ(RenderBufferManager::Get().GetFreeCount(), 0u) << "no shadow map was made";
     }
     GetGraphicsCaps() = supporting;
+}
+
+TEST(ShadowFrameES2, WithoutDepthTexturesShadowedLightsDrawAsWithShadowsOff)
+{
+    OnTheES2Device(ExpectFramesWithoutDepthTexturesAsWithShadowsOff);
 }
 }
 }
