@@ -59,7 +59,7 @@ struct SystemImpl : System
     SystemCallback systemCallback = nullptr;
     RolloffCallback rolloff = nullptr;
     float doppler = 1, distanceFactor = 1, rolloffScale = 1;
-    float listener[12] = {};
+    float listener[12] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}; // position, velocity, forward, up
     // Mix scratch: a buffer per depth of groups that need their own, the channel's native frames,
     // a DSP's output, and the block handed to OpenAL. Grown only when a mix needs more than ever.
     KitVector<KitVector<float, kMemoryDSPBuffer>> levels;
@@ -91,6 +91,8 @@ struct SystemImpl : System
     // spare; the one that holds the result comes back.
     float* RunChain(const KitVector<DSPImpl*>& chain, float* data, float* spare, unsigned frames, int channels);
     void MixChannel(ChannelSlot& slot, float* out, unsigned frames);
+    // The channel's gain and its front pair's balance for this block (the 3D equations of AudioKit.h).
+    void ChannelGains(ChannelSlot& slot, float* gain, float* balance);
     // With mixTarget, the frames are mixed there with the gain when they can be taken as they are
     // (else nothing happens and kNotMixed comes back).
     unsigned ReadNative(ChannelSlot& slot, float* native, unsigned count, int channels, float* mixTarget = nullptr,
@@ -193,9 +195,51 @@ ALCenum LoopbackChannels(int channels)
     }
 }
 
-// Mixes count native frames of `channels` into out (outChannels wide) with the gain.
-void MixInto(float* out, int outChannels, const float* in, int channels, unsigned count, float gain)
+// Mixes count native frames of `channels` into out (outChannels wide) with the gain; with a
+// balance, the front pair takes gain × left and gain × right.
+void MixInto(float* out, int outChannels, const float* in, int channels, unsigned count, float gain,
+             const float* balance = nullptr);
+
+void MixBalanced(float* out, int outChannels, const float* in, int channels, unsigned count, float gain,
+                 const float* balance)
 {
+    // Every output speaker has its own gain.
+    float gains[8];
+    for (int c = 0; c < outChannels && c < 8; ++c)
+        gains[c] = gain * (c < 2 ? balance[c] : 1.0f);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const float* frame = in + static_cast<size_t>(i) * channels;
+        float* target = out + static_cast<size_t>(i) * outChannels;
+        if (channels == 1)
+        {
+            int targets = outChannels < 2 ? outChannels : 2;
+            for (int c = 0; c < targets; ++c)
+                target[c] += gains[c] * frame[0];
+        }
+        else if (outChannels == 1)
+        {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += frame[c];
+            target[0] += gains[0] / static_cast<float>(channels) * sum;
+        }
+        else
+        {
+            int shared = channels < outChannels ? channels : outChannels;
+            for (int c = 0; c < shared; ++c)
+                target[c] += gains[c] * frame[c];
+        }
+    }
+}
+
+void MixInto(float* out, int outChannels, const float* in, int channels, unsigned count, float gain, const float* balance)
+{
+    if (balance != nullptr && outChannels >= 2 && outChannels <= 8 && (balance[0] != 1.0f || balance[1] != 1.0f))
+    {
+        MixBalanced(out, outChannels, in, channels, count, gain, balance);
+        return;
+    }
     if (channels == outChannels)
     {
         for (unsigned i = 0; i < count * static_cast<unsigned>(channels); ++i)
@@ -864,6 +908,64 @@ void SystemImpl::MixGroup(GroupImpl* group, float* out, size_t depth, unsigned f
             out[k] *= group->volume;
 }
 
+float Length3(const float* v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+void SystemImpl::ChannelGains(ChannelSlot& slot, float* gain, float* balance)
+{
+    float pan = slot.pan;
+    float level = slot.mute ? 0.0f : slot.volume;
+    if (slot.mode & kMode3D)
+    {
+        const float* at = listener;
+        const float* forward = listener + 6;
+        const float* up = listener + 9;
+        float toSource[3] = {slot.position3D[0] - at[0], slot.position3D[1] - at[1], slot.position3D[2] - at[2]};
+        float distance = Length3(toSource);
+        float attenuation;
+        if (rolloff != nullptr)
+        {
+            Channel handle;
+            handle.m_System = this;
+            handle.m_Slot = static_cast<uint32_t>(&slot - slots.data());
+            handle.m_Generation = slot.generation;
+            attenuation = rolloff(handle, distance);
+        }
+        else
+        {
+            attenuation = slot.minDistance / std::max(distance, std::max(slot.minDistance, 1e-6f));
+        }
+        attenuation = std::isfinite(attenuation) ? std::clamp(attenuation, 0.0f, 1.0f) : 0.0f;
+        float cone = 1.0f;
+        float orientationLength = Length3(slot.coneOrientation);
+        if (orientationLength > 0 && distance > 0 && slot.coneInside < 360.0f)
+        {
+            float cosine = -(slot.coneOrientation[0] * toSource[0] + slot.coneOrientation[1] * toSource[1] +
+                             slot.coneOrientation[2] * toSource[2]) / (orientationLength * distance);
+            float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * (180.0f / 3.14159265f);
+            float inside = slot.coneInside * 0.5f, outside = std::max(slot.coneOutside * 0.5f, inside);
+            if (angle >= outside)
+                cone = slot.coneOutsideVolume;
+            else if (angle > inside)
+                cone = 1.0f + (slot.coneOutsideVolume - 1.0f) * (angle - inside) / (outside - inside);
+        }
+        float right[3] = {up[1] * forward[2] - up[2] * forward[1], up[2] * forward[0] - up[0] * forward[2],
+                          up[0] * forward[1] - up[1] * forward[0]};
+        float pan3 = 0;
+        if (distance > 0)
+            pan3 = (toSource[0] * right[0] + toSource[1] * right[1] + toSource[2] * right[2]) / distance;
+        pan3 *= 1.0f - slot.spread / 180.0f;
+        pan = pan * (1.0f - slot.panLevel) + pan3 * slot.panLevel;
+        level *= attenuation * cone;
+    }
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    *gain = level;
+    balance[0] = std::min(1.0f, 1.0f - pan);
+    balance[1] = std::min(1.0f, 1.0f + pan);
+}
+
 void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
 {
     if (slot.paused)
@@ -878,8 +980,11 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     unsigned count = frames - offset;
     int channels = slot.sourceDSP ? outChannels : slot.sound->format.channels;
     float* target = out + static_cast<size_t>(offset) * outChannels;
-    if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels &&
-        ReadNative(slot, nullptr, count, channels, target, slot.volume) != kNotMixed)
+    float gain = 1, balance[2] = {1, 1};
+    ChannelGains(slot, &gain, balance);
+    const bool balanced = balance[0] == 1.0f && balance[1] == 1.0f;
+    if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels && balanced &&
+        ReadNative(slot, nullptr, count, channels, target, gain) != kNotMixed)
         return;
     const size_t values = static_cast<size_t>(count) * channels;
     if (native.size() < values)
@@ -904,7 +1009,7 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     }
     float* spare = data == native.data() ? dspOut.data() : native.data();
     data = RunChain(slot.dsps, data, spare, count, channels);
-    MixInto(target, outChannels, data, channels, produced, slot.volume);
+    MixInto(target, outChannels, data, channels, produced, gain, balance);
 }
 
 // Reads up to count frames at the channel's frequency (linear interpolation between whole frames;
@@ -1911,6 +2016,146 @@ Result Channel::GetCurrentSound(Sound** sound) const
 {
     AUDIOKIT_CHANNEL(slot);
     *sound = slot->sound;
+    return kOK;
+}
+
+#define AUDIOKIT_CHANNEL_FIELD(Setter, Getter, Type, field)                                                            \
+    Result Channel::Setter(Type value)                                                                                 \
+    {                                                                                                                  \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        slot->field = value;                                                                                           \
+        return kOK;                                                                                                    \
+    }                                                                                                                  \
+    Result Channel::Getter(Type* value) const                                                                          \
+    {                                                                                                                  \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        *value = slot->field;                                                                                          \
+        return kOK;                                                                                                    \
+    }
+AUDIOKIT_CHANNEL_FIELD(SetUserData, GetUserData, void*, userData)
+AUDIOKIT_CHANNEL_FIELD(SetMute, GetMute, bool, mute)
+#undef AUDIOKIT_CHANNEL_FIELD
+
+// A float setting: a NaN or infinity is refused, the rest clamped to the range.
+#define AUDIOKIT_CHANNEL_FLOAT(Setter, Getter, field, low, high)                                                       \
+    Result Channel::Setter(float value)                                                                                \
+    {                                                                                                                  \
+        if (!std::isfinite(value))                                                                                     \
+            return kErrInvalidFloat;                                                                                   \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        slot->field = std::clamp(value, low, high);                                                                    \
+        return kOK;                                                                                                    \
+    }                                                                                                                  \
+    Result Channel::Getter(float* value) const                                                                         \
+    {                                                                                                                  \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        *value = slot->field;                                                                                          \
+        return kOK;                                                                                                    \
+    }
+AUDIOKIT_CHANNEL_FLOAT(SetPan, GetPan, pan, -1.0f, 1.0f)
+AUDIOKIT_CHANNEL_FLOAT(Set3DDopplerLevel, Get3DDopplerLevel, dopplerLevel, 0.0f, 5.0f)
+AUDIOKIT_CHANNEL_FLOAT(Set3DPanLevel, Get3DPanLevel, panLevel, 0.0f, 1.0f)
+AUDIOKIT_CHANNEL_FLOAT(Set3DSpread, Get3DSpread, spread, 0.0f, 360.0f)
+#undef AUDIOKIT_CHANNEL_FLOAT
+
+namespace
+{
+bool Finite3(const float* v)
+{
+    return v == nullptr || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+}
+}
+
+Result Channel::Set3DAttributes(const float* position, const float* velocity)
+{
+    if (!Finite3(position) || !Finite3(velocity))
+        return kErrInvalidFloat;
+    AUDIOKIT_CHANNEL(slot);
+    if (position)
+        std::memcpy(slot->position3D, position, sizeof(slot->position3D));
+    if (velocity)
+        std::memcpy(slot->velocity3D, velocity, sizeof(slot->velocity3D));
+    return kOK;
+}
+
+Result Channel::Get3DAttributes(float* position, float* velocity) const
+{
+    AUDIOKIT_CHANNEL(slot);
+    if (position)
+        std::memcpy(position, slot->position3D, sizeof(slot->position3D));
+    if (velocity)
+        std::memcpy(velocity, slot->velocity3D, sizeof(slot->velocity3D));
+    return kOK;
+}
+
+Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
+{
+    if (!std::isfinite(minDistance) || !std::isfinite(maxDistance))
+        return kErrInvalidFloat;
+    if (minDistance < 0 || maxDistance < minDistance)
+        return kErrInvalidParam;
+    AUDIOKIT_CHANNEL(slot);
+    slot->minDistance = minDistance;
+    slot->maxDistance = maxDistance;
+    return kOK;
+}
+
+Result Channel::Get3DMinMaxDistance(float* minDistance, float* maxDistance) const
+{
+    AUDIOKIT_CHANNEL(slot);
+    *minDistance = slot->minDistance;
+    *maxDistance = slot->maxDistance;
+    return kOK;
+}
+
+Result Channel::Set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
+{
+    if (!std::isfinite(insideAngle) || !std::isfinite(outsideAngle) || !std::isfinite(outsideVolume))
+        return kErrInvalidFloat;
+    AUDIOKIT_CHANNEL(slot);
+    slot->coneInside = std::clamp(insideAngle, 0.0f, 360.0f);
+    slot->coneOutside = std::clamp(outsideAngle, 0.0f, 360.0f);
+    slot->coneOutsideVolume = std::clamp(outsideVolume, 0.0f, 1.0f);
+    return kOK;
+}
+
+Result Channel::Get3DConeSettings(float* insideAngle, float* outsideAngle, float* outsideVolume) const
+{
+    AUDIOKIT_CHANNEL(slot);
+    *insideAngle = slot->coneInside;
+    *outsideAngle = slot->coneOutside;
+    *outsideVolume = slot->coneOutsideVolume;
+    return kOK;
+}
+
+Result Channel::Set3DConeOrientation(const float* orientation)
+{
+    if (orientation == nullptr)
+        return kErrInvalidParam;
+    if (!Finite3(orientation))
+        return kErrInvalidFloat;
+    AUDIOKIT_CHANNEL(slot);
+    std::memcpy(slot->coneOrientation, orientation, sizeof(slot->coneOrientation));
+    return kOK;
+}
+
+Result Channel::SetReverbProperties(const ReverbChannelProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    AUDIOKIT_CHANNEL(slot);
+    slot->reverb = *properties;
+    slot->reverb.room = std::clamp(slot->reverb.room, -10000, 1000);
+    slot->reverb.direct = std::clamp(slot->reverb.direct, -10000, 1000);
+    return kOK;
+}
+
+Result Channel::GetReverbProperties(ReverbChannelProperties* properties) const
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    AUDIOKIT_CHANNEL(slot);
+    *properties = slot->reverb;
     return kOK;
 }
 }
