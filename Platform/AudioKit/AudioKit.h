@@ -463,6 +463,7 @@ public:
     Result Get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) const;
     Result Set3DListenerAttributes(int listener, const float* position, const float* velocity,
                                    const float* forward, const float* up);
+    Result Get3DListenerAttributes(int listener, float* position, float* velocity, float* forward, float* up) const;
 
     Result GetMasterChannelGroup(ChannelGroup** group);
     Result CreateChannelGroup(const char* name, ChannelGroup** group);

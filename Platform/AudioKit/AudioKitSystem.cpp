@@ -687,6 +687,19 @@ Result System::Set3DListenerAttributes(int listener, const float* position, cons
     return kOK;
 }
 
+Result System::Get3DListenerAttributes(int listener, float* position, float* velocity, float* forward, float* up) const
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    SystemImpl* self = const_cast<SystemImpl*>(Impl(this));
+    Lock hold(self->lock);
+    float* parts[4] = {position, velocity, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (parts[i])
+            std::memcpy(parts[i], self->listener + i * 3, 3 * sizeof(float));
+    return kOK;
+}
+
 Result System::GetDSPClock(uint64_t* clock) const
 {
     SystemImpl* self = const_cast<SystemImpl*>(Impl(this));

@@ -70,20 +70,21 @@ public:
 };
 }
 
+// Each registration first registers a missing base class, so the order is the one that holds.
 static void RegisterAudioModuleClasses(void* /*context*/)
 {
-    RegisterClassCallbacks_AudioBehaviour();
-    RegisterClassCallbacks_AudioChorusFilter();
-    RegisterClassCallbacks_AudioClip();
-    RegisterClassCallbacks_AudioDistortionFilter();
-    RegisterClassCallbacks_AudioEchoFilter();
-    RegisterClassCallbacks_AudioHighPassFilter();
-    RegisterClassCallbacks_AudioListener();
-    RegisterClassCallbacks_AudioLowPassFilter();
     RegisterClassCallbacks_AudioManager();
-    RegisterClassCallbacks_AudioReverbFilter();
-    RegisterClassCallbacks_AudioReverbZone();
+    RegisterClassCallbacks_AudioListener();
     RegisterClassCallbacks_AudioSource();
+    RegisterClassCallbacks_AudioClip();
+    RegisterClassCallbacks_AudioBehaviour();
+    RegisterClassCallbacks_AudioReverbFilter();
+    RegisterClassCallbacks_AudioHighPassFilter();
+    RegisterClassCallbacks_AudioChorusFilter();
+    RegisterClassCallbacks_AudioReverbZone();
+    RegisterClassCallbacks_AudioEchoFilter();
+    RegisterClassCallbacks_AudioLowPassFilter();
+    RegisterClassCallbacks_AudioDistortionFilter();
     RegisterClassCallbacks_AudioFilter();
     RegisterClassCallbacks_WebCamTexture();
 }

@@ -134,7 +134,7 @@ ScriptCallResult SetRampPosition(AudioClip&, int position)
 }
 
 const ScriptAudioHooks kFakeHooks = {&RootDomain, &Attach,         &Detach,       &NewFloatArray,   &FreeHandle, &ArrayData,
-                                     &InvokeFilterRead, &ReadRamp, &SetRampPosition};
+                                     &InvokeFilterRead, &ReadRamp, &SetRampPosition, nullptr};
 
 class AudioScriptCallbackTest : public AudioManagerFixture
 {
@@ -302,6 +302,7 @@ TEST_F(AudioScriptCallbackTest, AScriptFedClipStreamsWhatItsReaderWrites)
     EXPECT_EQ(clip->GetSampleCount(), 6000u);
     audiokit::Channel channel = clip->CreateChannel();
     ASSERT_FALSE(channel.IsNull());
+    channel.SetMode(audiokit::kMode2D); // a 3D channel without a source stays silent
     channel.SetPaused(false);
     std::vector<float> out = Render(5000);
     for (int i = 0; i < 5000; ++i)
