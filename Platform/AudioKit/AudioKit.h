@@ -215,6 +215,31 @@ enum ReverbParam : int
 
 class System;
 class Sound;
+// A reverb's property record, twenty 4-byte fields in this order; levels in millibels.
+struct ReverbProperties
+{
+    int32_t instance;
+    int32_t environment;
+    float environmentDiffusion;
+    int32_t room;
+    int32_t roomHF;
+    int32_t roomLF;
+    float decayTime;
+    float decayHFRatio;
+    float decayLFRatio;
+    int32_t reflections;
+    float reflectionsDelay;
+    int32_t reverb;
+    float reverbDelay;
+    float modulationTime;
+    float modulationDepth;
+    float hfReference;
+    float lfReference;
+    float diffusion;
+    float density;
+    uint32_t flags;
+};
+static_assert(sizeof(ReverbProperties) == 80);
 // A channel's send to the reverb zones: levels in millibels (room −10000 sends nothing).
 struct ReverbChannelProperties
 {
@@ -411,6 +436,28 @@ protected:
     ~DSP() = default;
 };
 
+// A positioned reverb (a reverb zone): an "SFX Reverb" unit (kDSPSFXReverb, dry level −10000, the
+// other parameters from the properties) fed by the sends of every 3D channel, each channel's output
+// × g(its reverb send room) (room −10000 sends nothing), summed after the channel's own chain and
+// before the groups. Its output joins the master mix weighted by the listener's distance d to the
+// reverb's position: 1 within the minimum distance, 0 beyond the maximum, (max − d) / (max − min)
+// between. An inactive reverb neither takes sends nor sounds; its tail state stays.
+class Reverb
+{
+public:
+    Result Release();
+    Result Set3DAttributes(const float* position, float minDistance, float maxDistance);
+    Result Get3DAttributes(float* position, float* minDistance, float* maxDistance) const;
+    Result SetProperties(const ReverbProperties* properties);
+    Result GetProperties(ReverbProperties* properties) const;
+    Result SetActive(bool active);
+    Result GetActive(bool* active) const;
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
+};
+
 using SystemCallback = Result (*)(System* system, int callbackType, void* data1, void* data2);
 using RolloffCallback = float (*)(Channel channel, float distance);
 
@@ -472,6 +519,9 @@ public:
     // Plays a DSP as a source: its read callback fills silence.
     Result PlayDSP(DSP* dsp, bool paused, Channel* channel);
     Result CreateDSPByType(int type, DSP** dsp);
+    // Active, at the origin with distances 0 and 0, with preset-off properties (room −10000) until set.
+    // Close releases every reverb still made.
+    Result CreateReverb(Reverb** reverb);
     Result CreateDSP(const DSPDescription* description, DSP** dsp);
     // Frames mixed since Init.
     Result GetDSPClock(uint64_t* clock) const;

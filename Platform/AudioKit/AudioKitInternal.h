@@ -172,6 +172,16 @@ struct GroupImpl : ChannelGroup
     bool isMaster = false;
 };
 
+struct ReverbImpl : Reverb
+{
+    struct SystemImpl* system = nullptr;
+    DSPImpl* unit = nullptr; // the "SFX Reverb" it runs
+    float position[3] = {};
+    float minDistance = 0, maxDistance = 0;
+    bool active = true;
+    ReverbProperties properties{};
+};
+
 struct ChannelSlot
 {
     uint32_t generation = 1;

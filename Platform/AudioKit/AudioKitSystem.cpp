@@ -52,6 +52,7 @@ struct SystemImpl : System
     KitVector<GroupImpl*> groups;
     KitVector<SoundImpl*> sounds;
     KitVector<DSPImpl*> dsps;
+    KitVector<ReverbImpl*> reverbs;
     uint64_t clock = 0;
     uint64_t playCounter = 0;
     MixObserver observer = nullptr;
@@ -66,6 +67,10 @@ struct SystemImpl : System
     KitVector<float, kMemoryDSPBuffer> native;
     KitVector<float, kMemoryDSPBuffer> dspOut;
     KitVector<float, kMemoryDSPBuffer> block;
+    // The 3D channels' sends to the active reverbs in this block, and a reverb's output.
+    KitVector<float, kMemoryDSPBuffer> send;
+    KitVector<float, kMemoryDSPBuffer> reverbOut;
+    bool sending = false;
     // OpenAL.
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -110,6 +115,12 @@ struct SystemImpl : System
     void ReleaseDSPLocked(DSPImpl* dsp);
     void ReleaseGroupLocked(GroupImpl* group);
     void ReleaseSoundLocked(SoundImpl* sound);
+    void ReleaseReverbLocked(ReverbImpl* reverb);
+    bool HasActiveReverb() const;
+    // The channel's send gain to the reverbs this block (0: it sends nothing).
+    float SendGain(const ChannelSlot& slot) const;
+    // Runs every active reverb over the sends and adds its weighted output to out.
+    void MixReverbs(float* out, unsigned frames);
 };
 
 namespace
@@ -615,6 +626,13 @@ Result System::Close()
     for (ChannelSlot& slot : self->slots)
         if (slot.inUse)
             self->FreeSlot(slot);
+    while (!self->reverbs.empty())
+        self->ReleaseReverbLocked(self->reverbs.back());
+    self->reverbs.shrink_to_fit();
+    self->send.clear();
+    self->send.shrink_to_fit();
+    self->reverbOut.clear();
+    self->reverbOut.shrink_to_fit();
     self->slots.clear();
     self->slots.shrink_to_fit();
     self->playing.clear();
@@ -764,7 +782,7 @@ Result System::Render(void* out, unsigned frameCount)
 
 bool SystemImpl::BlocksUnseen() const
 {
-    if (observer != nullptr)
+    if (observer != nullptr || HasActiveReverb())
         return false;
     for (const GroupImpl* group : groups)
         if (!group->dsps.empty())
@@ -849,8 +867,13 @@ void SystemImpl::MixBlock(float* out, unsigned frames)
 {
     size_t size = static_cast<size_t>(frames) * outChannels;
     std::fill(out, out + size, 0.0f);
+    sending = HasActiveReverb();
+    if (sending)
+        send.assign(size, 0.0f);
     if (master)
         MixGroup(master, out, 0, frames);
+    if (sending)
+        MixReverbs(out, frames);
     for (size_t i = playing.size(); i-- > 0;)
         if (slots[playing[i]].ended)
             FreeSlot(slots[playing[i]]);
@@ -926,6 +949,12 @@ float Length3(const float* v)
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
+// A null vector (left as it is) or three finite values.
+bool Finite3(const float* v)
+{
+    return v == nullptr || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+}
+
 void SystemImpl::ChannelGains(ChannelSlot& slot, float* gain, float* balance)
 {
     float pan = slot.pan;
@@ -996,7 +1025,8 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     float gain = 1, balance[2] = {1, 1};
     ChannelGains(slot, &gain, balance);
     const bool balanced = balance[0] == 1.0f && balance[1] == 1.0f;
-    if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels && balanced &&
+    const float sendGain = sending ? SendGain(slot) : 0.0f;
+    if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels && balanced && sendGain == 0.0f &&
         ReadNative(slot, nullptr, count, channels, target, gain) != kNotMixed)
         return;
     const size_t values = static_cast<size_t>(count) * channels;
@@ -1023,6 +1053,180 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     float* spare = data == native.data() ? dspOut.data() : native.data();
     data = RunChain(slot.dsps, data, spare, count, channels);
     MixInto(target, outChannels, data, channels, produced, gain, balance);
+    if (sendGain != 0.0f)
+        MixInto(send.data() + static_cast<size_t>(offset) * outChannels, outChannels, data, channels, produced,
+                gain * sendGain, balance);
+}
+
+bool SystemImpl::HasActiveReverb() const
+{
+    for (const ReverbImpl* reverb : reverbs)
+        if (reverb->active)
+            return true;
+    return false;
+}
+
+float SystemImpl::SendGain(const ChannelSlot& slot) const
+{
+    if ((slot.mode & kMode3D) == 0 || slot.reverb.room <= -10000)
+        return 0.0f;
+    return std::pow(10.0f, static_cast<float>(slot.reverb.room) / 2000.0f);
+}
+
+void SystemImpl::MixReverbs(float* out, unsigned frames)
+{
+    const size_t size = static_cast<size_t>(frames) * outChannels;
+    if (reverbOut.size() < size)
+        reverbOut.resize(size);
+    for (ReverbImpl* reverb : reverbs)
+    {
+        if (!reverb->active)
+            continue;
+        reverb->unit->Process(send.data(), reverbOut.data(), frames, outChannels, sampleRate);
+        float offset[3] = {listener[0] - reverb->position[0], listener[1] - reverb->position[1], listener[2] - reverb->position[2]};
+        float distance = Length3(offset);
+        float weight = distance <= reverb->minDistance ? 1.0f
+                       : distance >= reverb->maxDistance ? 0.0f
+                                                         : (reverb->maxDistance - distance) / (reverb->maxDistance - reverb->minDistance);
+        if (weight > 0.0f)
+            for (size_t k = 0; k < size; ++k)
+                out[k] += weight * reverbOut[k];
+    }
+}
+
+// ---- Reverbs.
+namespace
+{
+ReverbImpl* ImplOf(Reverb* reverb) { return static_cast<ReverbImpl*>(reverb); }
+const ReverbImpl* ImplOf(const Reverb* reverb) { return static_cast<const ReverbImpl*>(reverb); }
+
+// The unit's parameters from the properties; the dry path is the channels' own.
+void ApplyReverbProperties(ReverbImpl& reverb)
+{
+    const ReverbProperties& p = reverb.properties;
+    const float values[] = {-10000.0f, float(p.room), float(p.roomHF), p.decayTime, p.decayHFRatio, float(p.reflections),
+                            p.reflectionsDelay, float(p.reverb), p.reverbDelay, p.diffusion, p.density, p.hfReference,
+                            float(p.roomLF), p.lfReference};
+    for (int i = 0; i < 14; ++i)
+    {
+        bool ok = false;
+        reverb.unit->params[i] = ClampDSPParameter(kDSPSFXReverb, i, values[i], &ok);
+    }
+    reverb.unit->dirty = true;
+}
+}
+
+Result System::CreateReverb(Reverb** reverb)
+{
+    if (reverb == nullptr)
+        return kErrInvalidParam;
+    *reverb = nullptr;
+    SystemImpl* self = Impl(this);
+    return Guarded([&]() -> Result {
+        Lock hold(self->lock);
+        DSPImpl* unit = MakeDSP(kDSPSFXReverb);
+        if (unit == nullptr)
+            return kErrMemory;
+        ReverbImpl* made = KitNew<ReverbImpl>(kMemoryPersistent);
+        if (made == nullptr)
+        {
+            KitDelete(unit, kMemoryPersistent);
+            return kErrMemory;
+        }
+        made->system = self;
+        made->unit = unit;
+        unit->system = self;
+        made->properties.room = -10000;
+        made->properties.roomHF = -10000;
+        made->properties.decayTime = 1.0f;
+        made->properties.decayHFRatio = 1.0f;
+        made->properties.reflections = -10000;
+        made->properties.reverb = -10000;
+        ApplyReverbProperties(*made);
+        self->reverbs.push_back(made);
+        *reverb = made;
+        return kOK;
+    });
+}
+
+void SystemImpl::ReleaseReverbLocked(ReverbImpl* reverb)
+{
+    reverbs.erase(std::remove(reverbs.begin(), reverbs.end(), reverb), reverbs.end());
+    KitDelete(reverb->unit, kMemoryPersistent);
+    KitDelete(reverb, kMemoryPersistent);
+}
+
+Result Reverb::Release()
+{
+    SystemImpl* system = ImplOf(this)->system;
+    Lock hold(system->lock);
+    system->ReleaseReverbLocked(ImplOf(this));
+    return kOK;
+}
+
+Result Reverb::Set3DAttributes(const float* position, float minDistance, float maxDistance)
+{
+    if (!std::isfinite(minDistance) || !std::isfinite(maxDistance) || !Finite3(position))
+        return kErrInvalidFloat;
+    if (minDistance < 0 || maxDistance < minDistance)
+        return kErrInvalidParam;
+    ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    if (position)
+        std::memcpy(self->position, position, sizeof(self->position));
+    self->minDistance = minDistance;
+    self->maxDistance = maxDistance;
+    return kOK;
+}
+
+Result Reverb::Get3DAttributes(float* position, float* minDistance, float* maxDistance) const
+{
+    const ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    if (position)
+        std::memcpy(position, self->position, sizeof(self->position));
+    if (minDistance)
+        *minDistance = self->minDistance;
+    if (maxDistance)
+        *maxDistance = self->maxDistance;
+    return kOK;
+}
+
+Result Reverb::SetProperties(const ReverbProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    self->properties = *properties;
+    ApplyReverbProperties(*self);
+    return kOK;
+}
+
+Result Reverb::GetProperties(ReverbProperties* properties) const
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    const ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    *properties = self->properties;
+    return kOK;
+}
+
+Result Reverb::SetActive(bool active)
+{
+    ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    self->active = active;
+    return kOK;
+}
+
+Result Reverb::GetActive(bool* active) const
+{
+    const ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    *active = self->active;
+    return kOK;
 }
 
 // Reads up to count frames at the channel's frequency (linear interpolation between whole frames;
@@ -2071,13 +2275,6 @@ AUDIOKIT_CHANNEL_FLOAT(Set3DPanLevel, Get3DPanLevel, panLevel, 0.0f, 1.0f)
 AUDIOKIT_CHANNEL_FLOAT(Set3DSpread, Get3DSpread, spread, 0.0f, 360.0f)
 #undef AUDIOKIT_CHANNEL_FLOAT
 
-namespace
-{
-bool Finite3(const float* v)
-{
-    return v == nullptr || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
-}
-}
 
 Result Channel::Set3DAttributes(const float* position, const float* velocity)
 {

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -130,6 +131,11 @@ void ConvertPathToUTF16(const char* path, DynamicUInt16Array& out)
 void SetAudioSessionSettingsHook(AudioSessionSettingsHook hook)
 {
     g_SessionSettings = hook ? hook : &NoSessionSettings;
+}
+
+AudioSessionSettings GetAudioSessionSettings()
+{
+    return g_SessionSettings();
 }
 
 AudioSessionStartup MakeAudioSessionStartup(const AudioSessionSettings& settings)
@@ -308,7 +314,7 @@ bool AudioManager::InitializeDevice()
     if (!CheckAudioKitResult(result, "Audio kit failed to set speaker mode ... "))
         return false;
     bool profiling = HasCommandLineArgument("audiokitprofiler");
-    AudioSessionStartup startup = MakeAudioSessionStartup(g_SessionSettings());
+    AudioSessionStartup startup = MakeAudioSessionStartup(GetAudioSessionSettings());
     if (m_DSPBufferSize != 0 &&
         !CheckAudioKitResult(m_System->SetDSPBufferSize(static_cast<unsigned>(m_DSPBufferSize), 4), "Audio kit failed to set DSP Buffer size ... "))
         return false;
@@ -360,6 +366,7 @@ void AudioManager::CloseAudioSystem()
         // and listeners release their chains' filters, then every other filter is released here.
         ForEachLive<AudioSource>([](AudioSource& source) { source.ReleaseAll(); });
         ForEachLive<AudioListener>([](AudioListener& listener) { listener.ReleaseFilterDSPs(); });
+        ForEachLive<AudioReverbZone>([](AudioReverbZone& zone) { zone.ReleaseReverb(); });
         ForEachLive<AudioFilter>([](AudioFilter& filter) { filter.ReleaseDSP(); });
         AudioCustomFilter::ForEach([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
         ChannelGroup** groups[] = {&m_FXIgnoreVolume, &m_NoFXIgnoreVolume, &m_FXUseVolume, &m_NoFXUseVolume};
@@ -407,6 +414,7 @@ void AudioManager::ReloadAudioSystem()
     });
     ForEachLive<AudioSource>([](AudioSource& source) { source.AfterLoad(0); });
     ForEachLive<AudioListener>([](AudioListener& listener) { listener.ApplyFilters(); });
+    m_ReverbZones.VisitAllowingRemoval([](AudioReverbZone* zone) { zone->ActivateReverb(); });
 }
 
 void AudioManager::SetPause(bool pause)
@@ -456,6 +464,11 @@ AudioListener* AudioManager::GetActiveListener() const
 {
     ListNode<AudioListener>* first = m_Listeners.First();
     return first != nullptr ? first->GetOwner() : nullptr;
+}
+
+void AudioManager::AddReverbZone(ListNode<AudioReverbZone>& node)
+{
+    m_ReverbZones.PushBack(node);
 }
 
 void AudioManager::ScheduleSource(AudioSource& source, double time)
@@ -564,6 +577,7 @@ void AudioManager::Update()
     ProcessPendingSources();
     m_Listeners.VisitAllowingRemoval([](AudioListener* listener) { listener->Update(); });
     m_ActiveSources.VisitAllowingRemoval([](AudioSource* source) { source->Update(); });
+    m_ReverbZones.VisitAllowingRemoval([](AudioReverbZone* zone) { zone->Update(); });
     if (m_System)
         m_System->Update();
 }

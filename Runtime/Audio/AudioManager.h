@@ -14,6 +14,7 @@
 #include <string>
 
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class GameObject;
 
@@ -57,6 +58,7 @@ struct AudioSessionSettings
 };
 using AudioSessionSettingsHook = AudioSessionSettings (*)();
 void SetAudioSessionSettingsHook(AudioSessionSettingsHook hook);
+AudioSessionSettings GetAudioSessionSettings();
 
 // The start-up data handed to the kit's iOS output, in its order.
 struct AudioSessionStartup
@@ -117,6 +119,7 @@ public:
     void RemoveListener(ListNode<AudioListener>& node);
     // The first listener of the list (the one sources measure their distance to), or null.
     AudioListener* GetActiveListener() const;
+    void AddReverbZone(ListNode<AudioReverbZone>& node);
     void ScheduleSource(AudioSource& source, double time);
     void LinkSource(AudioSource& source, bool paused);
     void UnlinkSource(AudioSource& source);
@@ -183,6 +186,7 @@ private:
     List<AudioSource> m_PausedSources;
     List<AudioSource> m_PendingSources;
     List<AudioListener> m_Listeners;
+    List<AudioReverbZone> m_ReverbZones;
 };
 
 // The manager in global slot 3; PeekAudioManager is null before the global managers exist.

@@ -467,9 +467,10 @@ void AudioSource::CreateFilterGroups()
         LogKitError(system->CreateChannelGroup("Dry Group", &m_DryGroup));
     if (m_WetGroup == nullptr)
         LogKitError(system->CreateChannelGroup("Wet Group", &m_WetGroup));
-    if (m_DryGroup == nullptr || m_WetGroup == nullptr)
-        return;
     ChannelGroup* parent = m_BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume() : manager->GetChannelGroup_FX_UseVolume();
+    // Without the groups (a kit step failed) the source plays nowhere but does not crash.
+    if (m_DryGroup == nullptr || m_WetGroup == nullptr || parent == nullptr)
+        return;
     if (!m_BypassEffects)
     {
         LogKitError(m_WetGroup->AddGroup(m_DryGroup));
@@ -562,17 +563,25 @@ void AudioSource::ReleaseAll()
 }
 
 // ---- Playing.
-void AudioSource::Play(double time)
+AudioManager* AudioSource::ManagerForPlay()
 {
     AudioManager* manager = LiveManager();
     if (manager == nullptr || manager->IsAudioDisabled())
-        return;
+        return nullptr;
     if (!GetEnabled() || !IsActiveInHierarchy())
     {
         WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
+        return nullptr;
     }
     CreateFilterGroups();
+    return manager;
+}
+
+void AudioSource::Play(double time)
+{
+    AudioManager* manager = ManagerForPlay();
+    if (manager == nullptr)
+        return;
     AudioClip* clip = m_AudioClip.Resolve();
     if (clip != nullptr && !clip->EnsureLoaded())
         return;
@@ -642,15 +651,9 @@ void AudioSource::Play(double time)
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    AudioManager* manager = LiveManager();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    AudioManager* manager = ManagerForPlay();
+    if (manager == nullptr)
         return;
-    if (!GetEnabled() || !IsActiveInHierarchy())
-    {
-        WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
-    CreateFilterGroups();
     auto* oneShot = OVRIN_NEW(AudioSourceOneShot, kMemAudio)();
     oneShot->channel = clip.CreateChannel();
     ApplyFilters();

@@ -15,6 +15,7 @@
 #include <vector>
 
 class AudioClip;
+class AudioManager;
 class AudioSource;
 
 // A channel started by PlayOneShot; its channel's user data is the record's address with bit 0 set.
@@ -162,6 +163,9 @@ private:
     void ApplyDistances(audiokit::Channel channel);
     void ApplyCone(audiokit::Channel channel);
     void ApplyReverbSend(audiokit::Channel channel);
+    // The manager when a play may go on (audio on, the source enabled and active, with the warning
+    // otherwise), with the filter groups made.
+    AudioManager* ManagerForPlay();
     void FreeOneShot(size_t index);
     // Stops the channels (and the played custom filter) without touching the game object.
     void StopChannels(bool stopOneShots);
