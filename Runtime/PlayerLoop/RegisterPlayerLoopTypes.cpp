@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/RegisterPlayerLoopTypes.h"
 
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -125,6 +126,21 @@ void RegisterPlayerLoopTypes()
     InstallResourceTableHooks();
     InstallCanvasFrameHooks();
     InstallPhysicsFrameHooks();
+    InstallAudioSessionSettings();
+}
+
+void InstallAudioSessionSettings()
+{
+    // The audio session starts with the player settings' two switches (false, false without them).
+    SetAudioSessionSettingsHook([] {
+        AudioSessionSettings settings;
+        if (const PlayerSettings* player = PeekPlayerSettings())
+        {
+            settings.prepareForRecording = player->prepareIOSForRecording;
+            settings.overrideIPodMusic = player->overrideIPodMusic;
+        }
+        return settings;
+    });
 }
 
 void InstallCanvasFrameHooks()
