@@ -430,3 +430,42 @@ TEST_F(AudioSourceTest, AFilterAddedToTheListenerAtRunTimeJoinsTheListenerGroupA
     EXPECT_EQ(count, 1);
 }
 }
+
+namespace ovrintest
+{
+TEST_F(AudioSourceTest, TheStoredFormRoundTripsEveryField)
+{
+    AudioSource& source = MakeSource("source", &MakeClip(false));
+    source.SetVolume(0.3f);
+    source.SetPitch(-2.0f);
+    source.SetLoop(true);
+    source.SetMute(true);
+    source.SetPriority(7);
+    source.SetDopplerLevel(2.5f);
+    source.SetMinDistance(3.0f);
+    source.SetMaxDistance(30.0f);
+    source.SetPan(0.5f);
+    source.SetRolloffMode(AudioSource::kRolloffLinear);
+    source.SetBypassListenerEffects(true);
+    source.SetPlayOnAwake(false);
+    AudioSource& copy = m_Scene->MakeDetached<AudioSource>();
+    ReadObject(copy, WriteObject(source));
+    EXPECT_EQ(copy.GetClip(), source.GetClip());
+    EXPECT_EQ(copy.GetVolume(), 0.3f);
+    EXPECT_EQ(copy.GetPitch(), -2.0f);
+    EXPECT_TRUE(copy.GetLoop());
+    EXPECT_TRUE(copy.GetMute());
+    EXPECT_EQ(copy.GetPriority(), 7);
+    EXPECT_EQ(copy.GetDopplerLevel(), 2.5f);
+    EXPECT_EQ(copy.GetMinDistance(), 3.0f);
+    EXPECT_EQ(copy.GetMaxDistance(), 30.0f);
+    EXPECT_EQ(copy.GetPan(), 0.5f);
+    EXPECT_EQ(copy.GetRolloffMode(), AudioSource::kRolloffLinear);
+    EXPECT_TRUE(copy.GetBypassListenerEffects());
+    EXPECT_FALSE(copy.GetBypassEffects());
+    EXPECT_FALSE(copy.GetPlayOnAwake());
+    EXPECT_EQ(copy.GetRolloffCurve().GetKeyCount(), source.GetRolloffCurve().GetKeyCount());
+    // The copy's rolloff follows what was read.
+    EXPECT_NEAR(copy.GetAttenuation(16.5f), 0.5f, 1e-6);
+}
+}
