@@ -100,8 +100,9 @@ struct SystemImpl : System
     void ChannelGains(ChannelSlot& slot, float* gain, float* balance);
     // With mixTarget, the frames are mixed there with the gain when they can be taken as they are
     // (else nothing happens and kNotMixed comes back).
+    // A mono sound mixed into a stereo target takes gain on the left and rightGain on the right.
     unsigned ReadNative(ChannelSlot& slot, float* native, unsigned count, int channels, float* mixTarget = nullptr,
-                        float gain = 1.0f);
+                        float gain = 1.0f, float rightGain = 1.0f);
     static constexpr unsigned kNotMixed = UINT32_MAX;
     // The run of frames from index on that is in memory (0 at the end) and where it starts.
     size_t FrameSpan(ChannelSlot& slot, uint64_t index, const float** span);
@@ -218,6 +219,19 @@ void MixBalanced(float* out, int outChannels, const float* in, int channels, uns
     float gains[8];
     for (int c = 0; c < outChannels && c < 8; ++c)
         gains[c] = gain * (c < 2 ? balance[c] : 1.0f);
+    if (channels == 1 && outChannels == 2)
+    {
+        // The common case (a mono source placed in stereo), in one tight loop.
+        const float left = gains[0], right = gains[1];
+        float* __restrict target = out;
+        const float* __restrict from = in;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            target[2 * i] += left * from[i];
+            target[2 * i + 1] += right * from[i];
+        }
+        return;
+    }
     for (unsigned i = 0; i < count; ++i)
     {
         const float* frame = in + static_cast<size_t>(i) * channels;
@@ -1026,8 +1040,9 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     ChannelGains(slot, &gain, balance);
     const bool balanced = balance[0] == 1.0f && balance[1] == 1.0f;
     const float sendGain = sending ? SendGain(slot) : 0.0f;
-    if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels && balanced && sendGain == 0.0f &&
-        ReadNative(slot, nullptr, count, channels, target, gain) != kNotMixed)
+    const bool direct = (channels == outChannels && balanced) || (channels == 1 && outChannels == 2);
+    if (!slot.sourceDSP && slot.dsps.empty() && direct && sendGain == 0.0f &&
+        ReadNative(slot, nullptr, count, channels, target, gain * balance[0], gain * balance[1]) != kNotMixed)
         return;
     const size_t values = static_cast<size_t>(count) * channels;
     if (native.size() < values)
@@ -1231,8 +1246,10 @@ Result Reverb::GetActive(bool* active) const
 
 // Reads up to count frames at the channel's frequency (linear interpolation between whole frames;
 // exact copies at the output rate). Marks the channel ended at the end of a sound that does not loop.
-unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, int channels, float* mixTarget, float gain)
+unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, int channels, float* mixTarget, float gain,
+                                float rightGain)
 {
+    const bool monoIntoStereo = mixTarget != nullptr && channels == 1 && outChannels == 2;
     SoundImpl* sound = slot.sound;
     const double step = static_cast<double>(slot.frequency) / sampleRate;
     const bool loop = (slot.mode & kModeLoopNormal) != 0;
@@ -1263,7 +1280,17 @@ unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, i
             restarted = false;
             size_t take = std::min<size_t>(available, count - done);
             size_t values = take * static_cast<size_t>(channels);
-            if (mixTarget != nullptr)
+            if (monoIntoStereo)
+            {
+                float* __restrict target = mixTarget + static_cast<size_t>(done) * 2;
+                const float* __restrict from = span;
+                for (size_t i = 0; i < take; ++i)
+                {
+                    target[2 * i] += gain * from[i];
+                    target[2 * i + 1] += rightGain * from[i];
+                }
+            }
+            else if (mixTarget != nullptr)
             {
                 float* __restrict target = mixTarget + static_cast<size_t>(done) * channels;
                 const float* __restrict from = span;
