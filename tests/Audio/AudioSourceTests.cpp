@@ -469,3 +469,27 @@ TEST_F(AudioSourceTest, TheStoredFormRoundTripsEveryField)
     EXPECT_NEAR(copy.GetAttenuation(16.5f), 0.5f, 1e-6);
 }
 }
+
+namespace ovrintest
+{
+TEST_F(AudioSourceTest, SpreadNarrowsTheBalanceAndAMutedSourceIsSilent)
+{
+    AudioListener& listener = MakeListener();
+    listener.Update3D();
+    AudioSource& source = MakeSource("source", &MakeClip(true), Vector3f(1, 0, 0));
+    // Spread 90 degrees (a quarter of 360) halves the lean: pan 0.5 to the right.
+    source.GetSpreadCurve().Assign(nullptr, nullptr);
+    source.GetSpreadCurve().AddKey(Keyframe(0.0f, 0.25f));
+    source.Play();
+    float spread = 0;
+    source.GetMainChannel().Get3DSpread(&spread);
+    EXPECT_EQ(spread, 90.0f);
+    std::vector<float> out = Render(256);
+    EXPECT_FLOAT_EQ(out[0], kLevel * 0.5f) << "left";
+    EXPECT_FLOAT_EQ(out[1], kLevel) << "right";
+    source.SetMute(true);
+    out = Render(256);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.0f);
+}
+}
