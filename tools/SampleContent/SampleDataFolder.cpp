@@ -1,4 +1,6 @@
 #include "tools/SampleContent/SampleDataFolder.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/MeshTexture/Mesh.h"
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
@@ -34,9 +36,11 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/ContentWriter/WavFileWriter.h"
 #include "tools/SampleContent/DefaultSkin.h"
 #include "tools/SampleContent/SampleScene.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -235,6 +239,8 @@ struct SceneAssets
     Material* boxMaterial = nullptr;
     MeshFilter* boxFilter = nullptr;
     MeshRenderer* labelRenderer = nullptr;
+    // The speaker's clip.
+    AudioClip* tone = nullptr;
 };
 
 // Made as the default resources' objects are, without waking: the writer has no device to parse
@@ -245,6 +251,15 @@ T* MakeUnawakened(MadeObjects& made)
     Object* object = made.Keep(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     object->Reset();
     return static_cast<T*>(object);
+}
+
+// One second of the sample tone as 16-bit mono WAV.
+std::vector<uint8_t> MakeToneWav()
+{
+    std::vector<float> samples(kSampleToneRate);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(kSampleToneAmplitude * std::sin(2.0 * M_PI * kSampleToneFrequency * static_cast<double>(i) / kSampleToneRate));
+    return WriteWavFile(samples, 1, kSampleToneRate, false);
 }
 
 SceneAssets MakeSceneAssets(MadeObjects& made)
@@ -261,6 +276,10 @@ SceneAssets MakeSceneAssets(MadeObjects& made)
         material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(shape.color);
         assets.materials.push_back(material);
     }
+    assets.tone = MakeUnawakened<AudioClip>(made);
+    assets.tone->SetName("Tone");
+    std::vector<uint8_t> wav = MakeToneWav();
+    assets.tone->SetData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
     return assets;
 }
 
@@ -322,6 +341,17 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     files.Place(*camera, kMainData, localID++);
     if (assets.probeScript != nullptr)
         files.Place(*AddScriptBehaviour(*eye, *assets.probeScript), kMainData, localID++);
+    std::string audioError;
+    if (Component* listener = AddComponentByClassName(*eye, "AudioListener", audioError))
+        files.Place(*listener, kMainData, localID++);
+    if (assets.tone != nullptr)
+    {
+        GameObject* speaker = PlaceSceneObject(files, made, localID, "Speaker", kSampleCameraPosition, "AudioSource");
+        auto* source = speaker->QueryComponent<AudioSource>();
+        source->SetClip(PPtr<AudioClip>(assets.tone));
+        source->SetLoop(true);
+        files.Place(*source, kMainData, localID++);
+    }
 
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     GameObject* sunObject = PlaceSceneObject(files, made, localID, "Sun", origin, "Light");
@@ -416,6 +446,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             preload0->m_Assets.emplace_back(material);
             files.Place(*material, "sharedassets0.assets", assetID++);
         }
+        preload0->m_Assets.emplace_back(scene.tone);
+        files.Place(*scene.tone, "sharedassets0.assets", assetID++);
     }
 
     // The sample scripts' assets, in the main data beside the scripting manager that lists them.

@@ -45,3 +45,10 @@ inline constexpr float kSampleTapBoxSize = 0.5f;
 inline constexpr float kSampleTapBoxColor[4] = {0.95f, 0.8f, 0.25f, 1.0f};
 inline constexpr float kSampleTapLabelPosition[3] = {0.0f, 1.3f, 0.0f};
 inline constexpr float kSampleTapLabelCharacterSize = 0.1f;
+
+// The scene's sound: the camera carries the listener, and "Speaker", where the camera stands, plays
+// on awake "Tone", a looping 2D clip the writer makes: one second of a sine as 16-bit mono WAV. 441 Hz
+// gives whole periods of 100 frames, so the loop is seamless and the mix's RMS is the sine's, A/√2.
+inline constexpr int kSampleToneRate = 44100;
+inline constexpr float kSampleToneFrequency = 441.0f;
+inline constexpr float kSampleToneAmplitude = 0.25f;
