@@ -283,4 +283,90 @@ inline std::vector<unsigned char> toNavSet(const PeerLevel& level)
         entries.push_back({tile.ref, toNavTile(tile)});
     return buildSet(params, entries);
 }
+// Our loaded tile field by field, the other way round: for the peer to lay out in its own format
+// and link itself.
+inline navpeer::PeerTile fromNavTile(const dtNavMesh& mesh, const dtMeshTile& tile)
+{
+    const dtMeshHeader& h = *tile.header;
+    navpeer::PeerTile t;
+    t.ref = mesh.getTileRef(&tile);
+    t.x = h.x;
+    t.y = h.y;
+    t.layer = h.layer;
+    t.userId = h.userId;
+    t.maxLinkCount = h.maxLinkCount;
+    t.offMeshBase = h.offMeshBase;
+    t.walkableHeight = h.walkableHeight;
+    t.walkableRadius = h.walkableRadius;
+    t.walkableClimb = h.walkableClimb;
+    std::memcpy(t.bmin, h.bmin, sizeof(t.bmin));
+    std::memcpy(t.bmax, h.bmax, sizeof(t.bmax));
+    t.bvQuantFactor = h.bvQuantFactor;
+    t.verts.assign(tile.verts, tile.verts + h.vertCount * 3);
+    for (int i = 0; i < h.polyCount; ++i)
+    {
+        const dtPoly& p = tile.polys[i];
+        navpeer::PeerPoly out = {};
+        std::memcpy(out.verts, p.verts, sizeof(out.verts));
+        std::memcpy(out.neis, p.neis, sizeof(out.neis));
+        out.flags = static_cast<uint16_t>(p.flags); // areas stay below 16: the peer's flags are 16-bit
+        out.vertCount = p.vertCount;
+        out.area = p.getArea();
+        out.type = p.getType();
+        t.polys.push_back(out);
+    }
+    for (int i = 0; i < h.detailMeshCount; ++i)
+    {
+        const dtPolyDetail& d = tile.detailMeshes[i];
+        t.details.push_back({d.vertBase, d.triBase, d.vertCount, d.triCount});
+    }
+    t.detailVerts.assign(tile.detailVerts, tile.detailVerts + h.detailVertCount * 3);
+    for (int i = 0; i < h.detailTriCount; ++i)
+    {
+        const dtDetailTri& tri = tile.detailTris[i];
+        t.detailTris.insert(t.detailTris.end(), {static_cast<uint8_t>(tri.verts[0]), static_cast<uint8_t>(tri.verts[1]),
+                                                 static_cast<uint8_t>(tri.verts[2]), static_cast<uint8_t>(tri.edgeFlags)});
+    }
+    for (int i = 0; tile.bvTree != nullptr && i < h.bvNodeCount; ++i)
+    {
+        const dtBVNode& n = tile.bvTree[i];
+        navpeer::PeerBVNode out = {};
+        std::memcpy(out.bmin, n.bmin, sizeof(out.bmin));
+        std::memcpy(out.bmax, n.bmax, sizeof(out.bmax));
+        out.i = n.i;
+        t.bvTree.push_back(out);
+    }
+    for (int i = 0; i < h.offMeshConCount; ++i)
+    {
+        const dtOffMeshConnection& c = tile.offMeshCons[i];
+        navpeer::PeerOffMesh out = {};
+        std::memcpy(out.pos, c.pos, sizeof(out.pos));
+        out.rad = c.rad;
+        out.poly = c.poly;
+        out.flags = c.flags;
+        out.side = c.side;
+        out.userId = c.userId;
+        t.offMesh.push_back(out);
+    }
+    return t;
+}
+
+// Hands the peer every tile of our loaded mesh under the same references; true when it loads them.
+inline bool loadPeerTiles(PeerProcess& peer, const dtNavMesh& mesh)
+{
+    const dtNavMeshParams& p = *mesh.getParams();
+    navpeer::MeshParams params = {{p.orig[0], p.orig[1], p.orig[2]}, p.tileWidth, p.tileHeight, p.maxTiles, p.maxPolys};
+    std::vector<navpeer::PeerTile> tiles;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = mesh.getTile(i); tile->header != nullptr)
+            tiles.push_back(fromNavTile(mesh, *tile));
+    navpeer::Channel& c = peer.channel();
+    c.write(static_cast<uint32_t>(navpeer::LoadTiles));
+    c.write(params);
+    c.write(static_cast<uint32_t>(tiles.size()));
+    for (const navpeer::PeerTile& tile : tiles)
+        c.writeTile(tile);
+    c.flush();
+    return c.read<uint32_t>() != 0;
+}
 } // namespace navtest

@@ -3,15 +3,18 @@
 // batches on its own mesh. It runs as its own process because the library's symbols share the
 // core's dt... names.
 
+#include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "tests/NavMesh/peer/NavPeerProtocol.h"
 
@@ -278,6 +281,127 @@ void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
     channel.flush();
 }
 
+// A tile given field by field, in the library's own layout: each section padded to four bytes.
+std::vector<unsigned char> layOutTile(const PeerTile& t)
+{
+    dtMeshHeader h = {};
+    h.magic = DT_NAVMESH_MAGIC;
+    h.version = DT_NAVMESH_VERSION;
+    h.x = t.x;
+    h.y = t.y;
+    h.layer = t.layer;
+    h.userId = t.userId;
+    h.polyCount = static_cast<int>(t.polys.size());
+    h.vertCount = static_cast<int>(t.verts.size() / 3);
+    h.maxLinkCount = t.maxLinkCount;
+    h.detailMeshCount = static_cast<int>(t.details.size());
+    h.detailVertCount = static_cast<int>(t.detailVerts.size() / 3);
+    h.detailTriCount = static_cast<int>(t.detailTris.size() / 4);
+    h.bvNodeCount = static_cast<int>(t.bvTree.size());
+    h.offMeshConCount = static_cast<int>(t.offMesh.size());
+    h.offMeshBase = t.offMeshBase;
+    h.walkableHeight = t.walkableHeight;
+    h.walkableRadius = t.walkableRadius;
+    h.walkableClimb = t.walkableClimb;
+    std::memcpy(h.bmin, t.bmin, sizeof(h.bmin));
+    std::memcpy(h.bmax, t.bmax, sizeof(h.bmax));
+    h.bvQuantFactor = t.bvQuantFactor;
+    std::vector<unsigned char> out;
+    auto append = [&out](const void* data, size_t size) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(dtAlign4(static_cast<int>(size))), 0);
+        if (size != 0)
+            std::memcpy(out.data() + at, data, size);
+    };
+    append(&h, sizeof(h));
+    append(t.verts.data(), t.verts.size() * sizeof(float));
+    std::vector<dtPoly> polys(t.polys.size());
+    for (size_t i = 0; i < t.polys.size(); ++i)
+    {
+        const PeerPoly& in = t.polys[i];
+        dtPoly& p = polys[i];
+        p = {};
+        p.firstLink = DT_NULL_LINK;
+        std::memcpy(p.verts, in.verts, sizeof(p.verts));
+        std::memcpy(p.neis, in.neis, sizeof(p.neis));
+        p.flags = in.flags;
+        p.vertCount = in.vertCount;
+        p.setArea(in.area);
+        p.setType(in.type);
+    }
+    append(polys.data(), polys.size() * sizeof(dtPoly));
+    const std::vector<dtLink> links(static_cast<size_t>(std::max(t.maxLinkCount, 0)), dtLink{});
+    append(links.data(), links.size() * sizeof(dtLink));
+    std::vector<dtPolyDetail> details(t.details.size());
+    for (size_t i = 0; i < t.details.size(); ++i)
+    {
+        const PeerDetail& in = t.details[i];
+        details[i] = {in.vertBase, in.triBase, static_cast<unsigned char>(in.vertCount),
+                      static_cast<unsigned char>(in.triCount)};
+    }
+    append(details.data(), details.size() * sizeof(dtPolyDetail));
+    append(t.detailVerts.data(), t.detailVerts.size() * sizeof(float));
+    append(t.detailTris.data(), t.detailTris.size());
+    std::vector<dtBVNode> nodes(t.bvTree.size());
+    for (size_t i = 0; i < t.bvTree.size(); ++i)
+    {
+        std::memcpy(nodes[i].bmin, t.bvTree[i].bmin, sizeof(nodes[i].bmin));
+        std::memcpy(nodes[i].bmax, t.bvTree[i].bmax, sizeof(nodes[i].bmax));
+        nodes[i].i = t.bvTree[i].i;
+    }
+    append(nodes.data(), nodes.size() * sizeof(dtBVNode));
+    std::vector<dtOffMeshConnection> cons(t.offMesh.size());
+    for (size_t i = 0; i < t.offMesh.size(); ++i)
+    {
+        const PeerOffMesh& in = t.offMesh[i];
+        dtOffMeshConnection& c = cons[i];
+        c = {};
+        std::memcpy(c.pos, in.pos, sizeof(c.pos));
+        c.rad = in.rad;
+        c.poly = static_cast<unsigned short>(in.poly);
+        c.flags = static_cast<unsigned char>(in.flags);
+        c.side = static_cast<unsigned char>(in.side);
+        c.userId = in.userId;
+    }
+    append(cons.data(), cons.size() * sizeof(dtOffMeshConnection));
+    return out;
+}
+
+void loadTiles(Channel& channel, std::unique_ptr<Level>& level)
+{
+    const MeshParams mp = channel.read<MeshParams>();
+    const uint32_t count = channel.read<uint32_t>();
+    std::vector<PeerTile> tiles;
+    for (uint32_t i = 0; i < count; ++i)
+        tiles.push_back(channel.readTile());
+    level = std::make_unique<Level>();
+    dtNavMeshParams params = {};
+    std::memcpy(params.orig, mp.orig, sizeof(params.orig));
+    params.tileWidth = mp.tileWidth;
+    params.tileHeight = mp.tileHeight;
+    params.maxTiles = mp.maxTiles;
+    params.maxPolys = mp.maxPolys;
+    level->mesh = dtAllocNavMesh();
+    bool ok = dtStatusSucceed(level->mesh->init(&params));
+    for (const PeerTile& tile : tiles)
+    {
+        if (!ok)
+            break;
+        const std::vector<unsigned char> bytes = layOutTile(tile);
+        unsigned char* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
+        std::memcpy(data, bytes.data(), bytes.size());
+        if (dtStatusFailed(level->mesh->addTile(data, static_cast<int>(bytes.size()), DT_TILE_FREE_DATA, tile.ref, nullptr)))
+        {
+            dtFree(data);
+            ok = false;
+        }
+    }
+    level->query = dtAllocNavMeshQuery();
+    ok = ok && dtStatusSucceed(level->query->init(level->mesh, 2048));
+    channel.write(static_cast<uint32_t>(ok ? 1 : 0));
+    channel.flush();
+}
+
 // Each batch: read once, run (answering or not), so Time can repeat the run.
 struct NearestBatch
 {
@@ -506,6 +630,11 @@ int main()
             if (command == BuildLevel)
             {
                 buildLevel(channel, level);
+                continue;
+            }
+            if (command == LoadTiles)
+            {
+                loadTiles(channel, level);
                 continue;
             }
             if (level == nullptr)

@@ -23,6 +23,9 @@ enum Command : uint32_t
     // A batch run `repeats` times without answers; the reply is the time in nanoseconds.
     Time,
     Quit,
+    // Mesh parameters and tiles (their links left out) in place of a built level: the peer lays each
+    // tile out in its own format and adds it under the given reference; the reply is 1 when all load.
+    LoadTiles,
 };
 
 struct OffMeshPlan
