@@ -1,5 +1,7 @@
 #include "Runtime/NavMesh/Core/NavGeometry.h"
 
+#include <cmath>
+
 void dtClosestPtPointTriangle(float* closest, const float* p, const float* a, const float* b, const float* c)
 {
     float ab[3], ac[3], ap[3];
@@ -80,8 +82,10 @@ float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, floa
     float dx = pt[0] - p[0], dz = pt[2] - p[2];
     const float d = pqx * pqx + pqz * pqz;
     t = pqx * dx + pqz * dz;
-    if (d > 0.0f)
-        t /= d;
+    // Only a point projecting inside the segment needs the division: past its end the clamp gives 1
+    // (an infinite length still divides, to NaN or 0 as it would).
+    if (d > 0.0f && t > 0.0f)
+        t = t < d || d == INFINITY ? t / d : 1.0f;
     if (t < 0.0f)
         t = 0.0f;
     else if (t > 1.0f)
