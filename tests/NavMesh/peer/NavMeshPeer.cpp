@@ -173,30 +173,12 @@ PeerTile dumpTile(const dtNavMesh& mesh, const dtMeshTile& tile)
     const dtMeshHeader& h = *tile.header;
     PeerTile t;
     t.ref = mesh.getTileRef(&tile);
-    t.x = h.x;
-    t.y = h.y;
-    t.layer = h.layer;
-    t.userId = h.userId;
-    t.maxLinkCount = h.maxLinkCount;
-    t.offMeshBase = h.offMeshBase;
-    t.walkableHeight = h.walkableHeight;
-    t.walkableRadius = h.walkableRadius;
-    t.walkableClimb = h.walkableClimb;
-    std::memcpy(t.bmin, h.bmin, sizeof(t.bmin));
-    std::memcpy(t.bmax, h.bmax, sizeof(t.bmax));
-    t.bvQuantFactor = h.bvQuantFactor;
+    headerFields(h, t);
     t.verts.assign(tile.verts, tile.verts + h.vertCount * 3);
     for (int i = 0; i < h.polyCount; ++i)
     {
         const dtPoly& p = tile.polys[i];
-        PeerPoly out = {};
-        std::memcpy(out.verts, p.verts, sizeof(out.verts));
-        std::memcpy(out.neis, p.neis, sizeof(out.neis));
-        out.flags = p.flags;
-        out.vertCount = p.vertCount;
-        out.area = p.getArea();
-        out.type = p.getType();
-        t.polys.push_back(out);
+        t.polys.push_back(toPeerPoly(p));
         for (unsigned int k = p.firstLink; k != DT_NULL_LINK; k = tile.links[k].next)
         {
             const dtLink& link = tile.links[k];
@@ -211,27 +193,18 @@ PeerTile dumpTile(const dtNavMesh& mesh, const dtMeshTile& tile)
     t.detailVerts.assign(tile.detailVerts, tile.detailVerts + h.detailVertCount * 3);
     t.detailTris.assign(tile.detailTris, tile.detailTris + h.detailTriCount * 4);
     for (int i = 0; i < h.bvNodeCount; ++i)
-    {
-        const dtBVNode& n = tile.bvTree[i];
-        PeerBVNode out = {};
-        std::memcpy(out.bmin, n.bmin, sizeof(out.bmin));
-        std::memcpy(out.bmax, n.bmax, sizeof(out.bmax));
-        out.i = n.i;
-        t.bvTree.push_back(out);
-    }
+        t.bvTree.push_back(convertNode<PeerBVNode>(tile.bvTree[i]));
     for (int i = 0; i < h.offMeshConCount; ++i)
-    {
-        const dtOffMeshConnection& c = tile.offMeshCons[i];
-        PeerOffMesh out = {};
-        std::memcpy(out.pos, c.pos, sizeof(out.pos));
-        out.rad = c.rad;
-        out.poly = c.poly;
-        out.flags = c.flags;
-        out.side = c.side;
-        out.userId = c.userId;
-        t.offMesh.push_back(out);
-    }
+        t.offMesh.push_back(toPeerOffMesh(tile.offMeshCons[i]));
     return t;
+}
+
+// The mesh of the parameters, empty; false when the library refuses them.
+bool initMesh(Level& level, const MeshParams& mp)
+{
+    const dtNavMeshParams params = convertMeshParams<dtNavMeshParams>(mp);
+    level.mesh = dtAllocNavMesh();
+    return dtStatusSucceed(level.mesh->init(&params));
 }
 
 void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
@@ -244,14 +217,7 @@ void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
     const int tilesX = static_cast<int>(std::ceil((levelMax[0] - levelMin[0]) / tileWorld));
     const int tilesZ = static_cast<int>(std::ceil((levelMax[2] - levelMin[2]) / tileWorld));
     MeshParams mp = {{levelMin[0], levelMin[1], levelMin[2]}, tileWorld, tileWorld, plan.maxTiles, plan.maxPolys};
-    dtNavMeshParams params = {};
-    std::memcpy(params.orig, mp.orig, sizeof(params.orig));
-    params.tileWidth = mp.tileWidth;
-    params.tileHeight = mp.tileHeight;
-    params.maxTiles = mp.maxTiles;
-    params.maxPolys = mp.maxPolys;
-    level->mesh = dtAllocNavMesh();
-    bool ok = dtStatusSucceed(level->mesh->init(&params));
+    bool ok = initMesh(*level, mp);
     for (int ty = 0; ok && ty < tilesZ; ++ty)
         for (int tx = 0; ok && tx < tilesX; ++tx)
         {
@@ -287,25 +253,7 @@ std::vector<unsigned char> layOutTile(const PeerTile& t)
     dtMeshHeader h = {};
     h.magic = DT_NAVMESH_MAGIC;
     h.version = DT_NAVMESH_VERSION;
-    h.x = t.x;
-    h.y = t.y;
-    h.layer = t.layer;
-    h.userId = t.userId;
-    h.polyCount = static_cast<int>(t.polys.size());
-    h.vertCount = static_cast<int>(t.verts.size() / 3);
-    h.maxLinkCount = t.maxLinkCount;
-    h.detailMeshCount = static_cast<int>(t.details.size());
-    h.detailVertCount = static_cast<int>(t.detailVerts.size() / 3);
-    h.detailTriCount = static_cast<int>(t.detailTris.size() / 4);
-    h.bvNodeCount = static_cast<int>(t.bvTree.size());
-    h.offMeshConCount = static_cast<int>(t.offMesh.size());
-    h.offMeshBase = t.offMeshBase;
-    h.walkableHeight = t.walkableHeight;
-    h.walkableRadius = t.walkableRadius;
-    h.walkableClimb = t.walkableClimb;
-    std::memcpy(h.bmin, t.bmin, sizeof(h.bmin));
-    std::memcpy(h.bmax, t.bmax, sizeof(h.bmax));
-    h.bvQuantFactor = t.bvQuantFactor;
+    setHeader(t, h);
     std::vector<unsigned char> out;
     auto append = [&out](const void* data, size_t size) {
         const size_t at = out.size();
@@ -315,54 +263,26 @@ std::vector<unsigned char> layOutTile(const PeerTile& t)
     };
     append(&h, sizeof(h));
     append(t.verts.data(), t.verts.size() * sizeof(float));
-    std::vector<dtPoly> polys(t.polys.size());
-    for (size_t i = 0; i < t.polys.size(); ++i)
-    {
-        const PeerPoly& in = t.polys[i];
-        dtPoly& p = polys[i];
-        p = {};
-        p.firstLink = DT_NULL_LINK;
-        std::memcpy(p.verts, in.verts, sizeof(p.verts));
-        std::memcpy(p.neis, in.neis, sizeof(p.neis));
-        p.flags = in.flags;
-        p.vertCount = in.vertCount;
-        p.setArea(in.area);
-        p.setType(in.type);
-    }
+    std::vector<dtPoly> polys;
+    for (const PeerPoly& p : t.polys)
+        polys.push_back(fromPeerPoly<dtPoly>(p, DT_NULL_LINK));
     append(polys.data(), polys.size() * sizeof(dtPoly));
     const std::vector<dtLink> links(static_cast<size_t>(std::max(t.maxLinkCount, 0)), dtLink{});
     append(links.data(), links.size() * sizeof(dtLink));
-    std::vector<dtPolyDetail> details(t.details.size());
-    for (size_t i = 0; i < t.details.size(); ++i)
-    {
-        const PeerDetail& in = t.details[i];
-        details[i] = {in.vertBase, in.triBase, static_cast<unsigned char>(in.vertCount),
-                      static_cast<unsigned char>(in.triCount)};
-    }
+    std::vector<dtPolyDetail> details;
+    for (const PeerDetail& d : t.details)
+        details.push_back({d.vertBase, d.triBase, static_cast<unsigned char>(d.vertCount),
+                           static_cast<unsigned char>(d.triCount)});
     append(details.data(), details.size() * sizeof(dtPolyDetail));
     append(t.detailVerts.data(), t.detailVerts.size() * sizeof(float));
     append(t.detailTris.data(), t.detailTris.size());
-    std::vector<dtBVNode> nodes(t.bvTree.size());
-    for (size_t i = 0; i < t.bvTree.size(); ++i)
-    {
-        std::memcpy(nodes[i].bmin, t.bvTree[i].bmin, sizeof(nodes[i].bmin));
-        std::memcpy(nodes[i].bmax, t.bvTree[i].bmax, sizeof(nodes[i].bmax));
-        nodes[i].i = t.bvTree[i].i;
-    }
+    std::vector<dtBVNode> nodes;
+    for (const PeerBVNode& n : t.bvTree)
+        nodes.push_back(convertNode<dtBVNode>(n));
     append(nodes.data(), nodes.size() * sizeof(dtBVNode));
-    std::vector<dtOffMeshConnection> cons(t.offMesh.size());
-    for (size_t i = 0; i < t.offMesh.size(); ++i)
-    {
-        const PeerOffMesh& in = t.offMesh[i];
-        dtOffMeshConnection& c = cons[i];
-        c = {};
-        std::memcpy(c.pos, in.pos, sizeof(c.pos));
-        c.rad = in.rad;
-        c.poly = static_cast<unsigned short>(in.poly);
-        c.flags = static_cast<unsigned char>(in.flags);
-        c.side = static_cast<unsigned char>(in.side);
-        c.userId = in.userId;
-    }
+    std::vector<dtOffMeshConnection> cons;
+    for (const PeerOffMesh& c : t.offMesh)
+        cons.push_back(fromPeerOffMesh<dtOffMeshConnection>(c));
     append(cons.data(), cons.size() * sizeof(dtOffMeshConnection));
     return out;
 }
@@ -375,14 +295,7 @@ void loadTiles(Channel& channel, std::unique_ptr<Level>& level)
     for (uint32_t i = 0; i < count; ++i)
         tiles.push_back(channel.readTile());
     level = std::make_unique<Level>();
-    dtNavMeshParams params = {};
-    std::memcpy(params.orig, mp.orig, sizeof(params.orig));
-    params.tileWidth = mp.tileWidth;
-    params.tileHeight = mp.tileHeight;
-    params.maxTiles = mp.maxTiles;
-    params.maxPolys = mp.maxPolys;
-    level->mesh = dtAllocNavMesh();
-    bool ok = dtStatusSucceed(level->mesh->init(&params));
+    bool ok = initMesh(*level, mp);
     for (const PeerTile& tile : tiles)
     {
         if (!ok)
