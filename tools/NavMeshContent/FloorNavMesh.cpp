@@ -29,8 +29,9 @@ bool IsFiniteRect(const FloorNavMeshRect& r)
 std::vector<float> CutLines(float lo, float hi, float tileSize, const std::vector<float>& holeEdges)
 {
     std::vector<float> lines = {lo, hi};
-    for (float border = lo + tileSize; border < hi; border += tileSize)
-        lines.push_back(border);
+    // Each border from its index, as the tiles' bounds are, not summed up step by step.
+    for (int k = 1; lo + k * tileSize < hi; ++k)
+        lines.push_back(lo + k * tileSize);
     for (float edge : holeEdges)
         if (edge > lo && edge < hi)
             lines.push_back(edge);
