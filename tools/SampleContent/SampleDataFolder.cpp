@@ -29,6 +29,8 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Light.h"
@@ -37,6 +39,7 @@
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/ContentWriter/WavFileWriter.h"
+#include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DefaultSkin.h"
 #include "tools/SampleContent/SampleScene.h"
 
@@ -199,9 +202,9 @@ ColorRGBAf ToColor(const float (&c)[4])
 }
 
 // The level managers of a scene, from slot 17 on; with the rendered scene, its render settings
-// hold the scene's ambient light and linear fog.
+// hold the scene's ambient light and linear fog; its navigation settings name its NavMesh, if any.
 int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID,
-                           bool scene = false)
+                           bool scene = false, NavMesh* navMesh = nullptr)
 {
     for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
     {
@@ -220,6 +223,8 @@ int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::
             settings->m_LinearFogStart = kSampleFogStart;
             settings->m_LinearFogEnd = kSampleFogEnd;
         }
+        if (NavMeshSettings* navigation = ObjectCast<NavMeshSettings>(manager); navigation != nullptr && navMesh != nullptr)
+            navigation->SetNavMesh(navMesh);
         files.Place(*manager, file, localID++);
     }
     return localID;
@@ -424,6 +429,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     files.Place(*note, "sharedassets1.assets", 2);
     // The rendered scene's shader and materials, listed by level 0's preload data after the greeting.
     SceneAssets scene;
+    NavMesh* navMesh = nullptr;
     const bool network = options.networkGatePort > 0 && options.networkGatePort <= 65535;
     if (options.scene)
     {
@@ -448,6 +454,15 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         preload0->m_Assets.emplace_back(scene.tone);
         files.Place(*scene.tone, "sharedassets0.assets", assetID++);
+        if (options.navMesh)
+        {
+            const std::vector<unsigned char> blob = WriteFloorNavMeshSet(SampleNavMeshPlan());
+            navMesh = made.Keep(CreateObjectFromCode<NavMesh>());
+            navMesh->SetName("NavMesh");
+            navMesh->SetMeshData(blob.data(), blob.size());
+            preload0->m_Assets.emplace_back(navMesh);
+            files.Place(*navMesh, "sharedassets0.assets", assetID++);
+        }
     }
 
     // The sample scripts' assets, in the main data beside the scripting manager that lists them.
@@ -546,7 +561,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*probeScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
-    localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene);
+    localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
     localID = PlaceLevelManagers(files, made, kSampleLevel1File, 1);
