@@ -263,7 +263,7 @@ enum BodyFlags : uint32_t
     kBodyEnergySleepTest = 0x800,
 };
 
-enum ForceMode
+enum ForceMode : int
 {
     kForce = 0,
     kImpulse = 1,
