@@ -632,6 +632,7 @@ struct Scene::Internal
     float maxTimestep = 1.0f / 60.0f;
     uint32_t maxIter = 8;
     uint32_t timeStepMethod = 0;
+    std::recursive_mutex queryMutex;
 
     // The last step's touching pairs, in the order they were found, with each one's position.
     struct TrackedContact
@@ -1707,6 +1708,7 @@ void Scene::Simulate(float elapsedTime)
     }
     // One whole step of the given length (the engine steps at its fixed rate itself).
     Internal& internal = *m_Internal;
+    std::lock_guard<std::recursive_mutex> hold(internal.queryMutex);
     // Kinematic bodies reach their targets with the velocity that takes them there.
     for (Actor* actor : m_Actors)
     {
@@ -1872,6 +1874,11 @@ void Scene::Internal::ForgetShape(const Shape& shape)
                         side = nullptr;
 }
 
+std::recursive_mutex& Scene::GetQueryMutex() const
+{
+    return m_Internal->queryMutex;
+}
+
 bool Scene::FetchResults(bool block)
 {
     (void)block;
@@ -1910,6 +1917,7 @@ Shape* Scene::RaycastClosestShape(const Vec3& origin, const Vec3& direction, Sha
                                   uint32_t groups, float maxDistance, uint32_t hintFlags) const
 {
     (void)hintFlags;
+    std::lock_guard<std::recursive_mutex> hold(m_Internal->queryMutex);
     btVector3 min, max, from, to;
     m_Internal->broadphase.getBroadphaseAabb(min, max);
     if (m_Internal->world.getNumCollisionObjects() == 0 || !ClipRay(origin, direction, maxDistance, min, max, from, to))
@@ -1927,6 +1935,7 @@ uint32_t Scene::RaycastAllShapes(const Vec3& origin, const Vec3& direction, Rayc
                                  ShapesType shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const
 {
     (void)hintFlags;
+    std::lock_guard<std::recursive_mutex> hold(m_Internal->queryMutex);
     btVector3 min, max, from, to;
     m_Internal->broadphase.getBroadphaseAabb(min, max);
     if (m_Internal->world.getNumCollisionObjects() == 0 || !ClipRay(origin, direction, maxDistance, min, max, from, to))
@@ -1941,6 +1950,7 @@ uint32_t Scene::OverlapAABBShapes(const Bounds& box, ShapesType shapesType, uint
 {
     if (!KIT_CHECK_FINITE(box.min, "box is not finite") || !KIT_CHECK_FINITE(box.max, "box is not finite"))
         return 0;
+    std::lock_guard<std::recursive_mutex> hold(m_Internal->queryMutex);
     OverlapCallback callback;
     callback.box = box;
     callback.shapesType = shapesType;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace PhysicsKit
@@ -573,6 +574,10 @@ public:
     // (contacts are still found and reported).
     void Simulate(float elapsedTime);
     void FlushStream() {}
+    // A step against queries from other threads: the step and each query take it; a caller that
+    // makes several queries and reads the shapes they found holds it across them. Other changes to
+    // the scene are the main thread's, made while no other thread queries.
+    std::recursive_mutex& GetQueryMutex() const;
     // Hands the step's trigger, then contact reports to the installed callbacks, on this thread.
     bool FetchResults(bool block);
     void SetUserContactReport(ContactReport* report) { m_ContactReport = report; }

@@ -4,6 +4,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "tests/Physics/PhysicsTestSupport.h"
+#include "tests/Physics/RawBulletPyramid.h"
 #include "tests/Support/LogCapture.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -388,92 +389,42 @@ TEST_F(PhysicsKitBodyTest, SavingABodyKeepsItsVelocityAndSleepForTheNextActor)
 // and the touching pairs are the raw world's manifolds with points.
 TEST_F(PhysicsKitBodyTest, APyramidMatchesRawBulletPoseForPoseAndPairForPair)
 {
-    constexpr int kRows = 6;
     constexpr int kSteps = 120;
-    const float half = 0.5f;
-    std::vector<Vec3> positions;
-    for (int row = 0; row < kRows; ++row)
-        for (int i = 0; i < kRows - row; ++i)
-            positions.push_back({(i - (kRows - row - 1) * 0.5f) * 1.02f, half + row * 1.0f, 0});
-
-    // The kit.
-    Actor* ground = AddGround();
+    const std::vector<Vec3> positions = physicstest::PyramidPositions(6);
+    scene->SetGravity({0, -10, 0});
+    Actor* ground = AddBox({0, -0.5f, 0}, {200, 0.5f, 200});
     ground->SetGroup(1);
     std::vector<Actor*> bodies;
     for (const Vec3& position : positions)
     {
         BodyDesc body;
-        Actor* actor = AddBox(position, {half, half, half}, 0, {0, 0, 0, 1}, &body);
+        Actor* actor = AddBox(position, {0.5f, 0.5f, 0.5f}, 0, {0, 0, 0, 1}, &body);
         actor->SetGroup(1);
         actor->UpdateMassFromShapes(0.0f, 1.0f);
         bodies.push_back(actor);
     }
-
-    // Raw Bullet, configured as the kit configures its scene, bodies and material callback.
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -10, 0));
-    btBoxShape groundShape(btVector3(20, 0.5f, 20));
-    groundShape.setMargin(0.0f);
-    btCollisionObject groundObject;
-    groundObject.setCollisionShape(&groundShape);
-    groundObject.setCollisionFlags(groundObject.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT |
-                                   btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-    groundObject.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), btVector3(0, -0.5f, 0)));
-    world.addCollisionObject(&groundObject, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
-    btBoxShape boxShape(btVector3(half, half, half));
-    boxShape.setMargin(0.0f);
-    std::vector<std::unique_ptr<btRigidBody>> raw;
-    for (const Vec3& position : positions)
-    {
-        btVector3 inertia;
-        boxShape.calculateLocalInertia(1.0f, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
-        info.m_startWorldTransform = btTransform(btQuaternion(0, 0, 0, 1), btVector3(position.x, position.y, position.z));
-        info.m_linearDamping = 0.0f;
-        info.m_angularDamping = 1.0f - std::exp(-0.05f);
-        info.m_linearSleepingThreshold = std::sqrt(sdk->GetParameter(kParamDefaultSleepLinearVelocitySquared));
-        info.m_angularSleepingThreshold = std::sqrt(sdk->GetParameter(kParamDefaultSleepAngularVelocitySquared));
-        raw.push_back(std::make_unique<btRigidBody>(info));
-        raw.back()->setCollisionFlags(raw.back()->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        world.addRigidBody(raw.back().get());
-    }
-    // The kit's default material, as the raw world's own callback: friction 0.5, no bounce.
-    auto rawMaterial = [](btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
-                          const btCollisionObjectWrapper*, int, int) {
-        point.m_combinedFriction = 0.5f;
-        point.m_combinedRestitution = 0.0f;
-        return true;
-    };
-    std::vector<btCollisionObject*> rawObjects{&groundObject};
-    for (auto& body : raw)
+    physicstest::RawBulletPyramid raw(positions, -10.0f, *sdk);
+    std::vector<const btCollisionObject*> rawObjects{&raw.groundObject};
+    for (auto& body : raw.bodies)
         rawObjects.push_back(body.get());
-    std::vector<Actor*> kitActors{ground};
+    std::vector<const Actor*> kitActors{ground};
     kitActors.insert(kitActors.end(), bodies.begin(), bodies.end());
     auto indexOf = [](const auto& list, const auto* item) {
         return static_cast<int>(std::find(list.begin(), list.end(), item) - list.begin());
     };
-
     for (int step = 0; step < kSteps; ++step)
     {
         report.contacts.clear();
         Step();
-        ContactAddedCallback kitMaterial = gContactAddedCallback;
-        gContactAddedCallback = rawMaterial;
-        world.stepSimulation(kStep, 0, kStep);
-        gContactAddedCallback = kitMaterial;
+        raw.Step(kStep);
         for (size_t i = 0; i < bodies.size(); ++i)
         {
             const Pose pose = bodies[i]->GetGlobalPose();
-            const btTransform& transform = raw[i]->getWorldTransform();
-            const btQuaternion q = transform.getRotation();
+            const btTransform& transform = raw.bodies[i]->getWorldTransform();
             ASSERT_EQ(pose.position.x, transform.getOrigin().x()) << "step " << step << " body " << i;
             ASSERT_EQ(pose.position.y, transform.getOrigin().y()) << "step " << step << " body " << i;
             ASSERT_EQ(pose.position.z, transform.getOrigin().z()) << "step " << step << " body " << i;
-            ASSERT_EQ(pose.rotation.w, q.w()) << "step " << step << " body " << i;
+            ASSERT_EQ(pose.rotation.w, transform.getRotation().w()) << "step " << step << " body " << i;
         }
         std::set<std::pair<int, int>> kitPairs, rawPairs;
         for (const RecordingReport::Contact& contact : report.contacts)
@@ -482,9 +433,9 @@ TEST_F(PhysicsKitBodyTest, APyramidMatchesRawBulletPoseForPoseAndPairForPair)
                 const int a = indexOf(kitActors, contact.first), b = indexOf(kitActors, contact.second);
                 kitPairs.insert({std::min(a, b), std::max(a, b)});
             }
-        for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+        for (int m = 0; m < raw.dispatcher.getNumManifolds(); ++m)
         {
-            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            const btPersistentManifold* manifold = raw.dispatcher.getManifoldByIndexInternal(m);
             if (manifold->getNumContacts() == 0)
                 continue;
             const int a = indexOf(rawObjects, manifold->getBody0()), b = indexOf(rawObjects, manifold->getBody1());
@@ -492,8 +443,5 @@ TEST_F(PhysicsKitBodyTest, APyramidMatchesRawBulletPoseForPoseAndPairForPair)
         }
         ASSERT_EQ(kitPairs, rawPairs) << "step " << step;
     }
-    for (auto& body : raw)
-        world.removeRigidBody(body.get());
-    world.removeCollisionObject(&groundObject);
 }
 } // namespace
