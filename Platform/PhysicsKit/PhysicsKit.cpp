@@ -1,6 +1,9 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btConvexHullComputer.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
@@ -25,7 +28,23 @@ struct Shape::Internal
     Vec3 halfExtents{0, 0, 0};
     float radius = 0.0f;
     float height = 0.0f;
+    ConvexMesh* convex = nullptr;
+    TriangleMesh* mesh = nullptr;
+    uint32_t meshFlags = 0;
 };
+
+struct TriangleMesh::Internal
+{
+    btTriangleIndexVertexArray array;
+    btBvhTriangleMeshShape* shape = nullptr;
+};
+
+TriangleMesh::~TriangleMesh()
+{
+    if (m_Internal != nullptr)
+        delete m_Internal->shape;
+    delete m_Internal;
+}
 
 struct Actor::Internal
 {
@@ -195,9 +214,14 @@ btRigidBody& BodyOf(const Actor& actor)
 bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                   const btCollisionObjectWrapper* wrap1, int, int)
 {
-    // The wrappers hold the touching shape itself, a compound's child included.
-    const auto* shape0 = static_cast<const Shape*>(wrap0->getCollisionShape()->getUserPointer());
-    const auto* shape1 = static_cast<const Shape*>(wrap1->getCollisionShape()->getUserPointer());
+    // The wrappers hold the touching shape itself, a compound's child included; a mesh's triangle is
+    // a temporary shape of its own, whose object is the mesh shape's.
+    auto shapeOf = [](const btCollisionObjectWrapper* wrap) {
+        const auto* shape = static_cast<const Shape*>(wrap->getCollisionShape()->getUserPointer());
+        return shape != nullptr ? shape : ShapeOf(wrap->getCollisionObject());
+    };
+    const Shape* shape0 = shapeOf(wrap0);
+    const Shape* shape1 = shapeOf(wrap1);
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
     const Scene& scene = shape0->GetActor().GetScene();
@@ -364,6 +388,79 @@ bool RayCapsuleLocal(const btVector3& o, const btVector3& d, float maxDistance, 
     return found;
 }
 
+// The ray against the hull's face planes: the part of the ray inside all of them.
+bool RayConvexLocal(const btVector3& o, const btVector3& d, float maxDistance, const ConvexMesh& mesh, float& t,
+                    btVector3& normal)
+{
+    float t0 = 0.0f, t1 = maxDistance;
+    int entering = -1;
+    const float* planes = mesh.GetPlanes();
+    for (uint32_t i = 0; i < mesh.GetNbPlanes(); ++i)
+    {
+        const btVector3 n(planes[4 * i], planes[4 * i + 1], planes[4 * i + 2]);
+        const float distance = planes[4 * i + 3] - n.dot(o); // >= 0 inside
+        const float along = n.dot(d);
+        if (along == 0.0f)
+        {
+            if (distance < 0.0f)
+                return false;
+            continue;
+        }
+        const float at = distance / along;
+        if (along < 0.0f)
+        {
+            if (at > t0)
+            {
+                t0 = at;
+                entering = int(i);
+            }
+        }
+        else
+        {
+            t1 = std::min(t1, at);
+        }
+        if (t0 > t1)
+            return false;
+    }
+    t = t0;
+    normal = entering < 0 ? -d
+                          : btVector3(planes[4 * entering], planes[4 * entering + 1], planes[4 * entering + 2]);
+    return true;
+}
+
+// The nearest triangle along the ray, both faces counting.
+bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh, float& t,
+                       btVector3& normal)
+{
+    struct Nearest : btTriangleRaycastCallback
+    {
+        Nearest(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+        btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int) override
+        {
+            if (fraction < best)
+            {
+                best = fraction;
+                bestNormal = hitNormal;
+            }
+            return fraction;
+        }
+        float best = 2.0f;
+        btVector3 bestNormal{0, 0, 0};
+    };
+    const float length = std::min(maxDistance, 1e9f);
+    const btVector3 to = o + d * length;
+    Nearest nearest(o, to);
+    mesh.GetInternal()->shape->performRaycast(&nearest, o, to);
+    if (nearest.best > 1.0f)
+        return false;
+    t = nearest.best * length;
+    // Facing the ray, whichever side was hit.
+    normal = nearest.bestNormal.normalized();
+    if (normal.dot(d) > 0.0f)
+        normal = -normal;
+    return true;
+}
+
 btTransform WorldTransformOf(const Shape& shape)
 {
     const Shape::Internal& internal = *shape.GetInternal();
@@ -394,6 +491,12 @@ bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& dire
         break;
     case kShapeCapsule:
         hit = RayCapsuleLocal(o, d, maxDistance, internal.radius, internal.height * 0.5f, t, normal);
+        break;
+    case kShapeConvex:
+        hit = RayConvexLocal(o, d, maxDistance, *internal.convex, t, normal);
+        break;
+    case kShapeMesh:
+        hit = RayTrianglesLocal(o, d, maxDistance, *internal.mesh, t, normal);
         break;
     }
     if (hit)
@@ -536,10 +639,21 @@ struct OverlapCallback : btBroadphaseAabbCallback
     uint32_t count = 0;
 };
 
-btCollisionShape* MakeBulletShape(ShapeType type, const Vec3& halfExtents, float radius, float height)
+btCollisionShape* MakeBulletShape(ShapeType type, const Shape::Internal& internal)
 {
+    const Vec3& halfExtents = internal.halfExtents;
+    const float radius = internal.radius, height = internal.height;
     switch (type)
     {
+    case kShapeConvex: {
+        auto* hull = new btConvexHullShape(internal.convex->GetVertices(), int(internal.convex->GetNbVertices()),
+                                           3 * sizeof(float));
+        hull->setMargin(0.0f);
+        return hull;
+    }
+    case kShapeMesh:
+        // A wrapper of the mesh's one shape, so that each kit shape has a Bullet shape of its own.
+        return new btScaledBvhTriangleMeshShape(internal.mesh->GetInternal()->shape, btVector3(1, 1, 1));
     case kShapeBox: {
         auto* box = new btBoxShape(ToBullet(halfExtents));
         // The box is exactly its half extents: no rounded margin outside them.
@@ -566,6 +680,10 @@ float ShapeVolume(const Shape& shape)
         return sphere;
     case kShapeCapsule:
         return sphere + SIMD_PI * internal.radius * internal.radius * internal.height;
+    case kShapeConvex:
+        return internal.convex->GetVolume();
+    case kShapeMesh:
+        return 0.0f;
     }
     return 0.0f;
 }
@@ -722,6 +840,16 @@ bool CapsuleShapeDesc::IsValid() const
     return ShapeDesc::IsValid() && IsFinite(radius) && radius > 0.0f && IsFinite(height) && height > 0.0f;
 }
 
+bool ConvexShapeDesc::IsValid() const
+{
+    return ShapeDesc::IsValid() && mesh != nullptr;
+}
+
+bool TriangleMeshShapeDesc::IsValid() const
+{
+    return ShapeDesc::IsValid() && mesh != nullptr;
+}
+
 // ---- Shapes ----
 
 Shape::Shape(Actor& actor, const ShapeDesc& desc)
@@ -741,8 +869,16 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
         m_Internal->radius = static_cast<const CapsuleShapeDesc&>(desc).radius;
         m_Internal->height = static_cast<const CapsuleShapeDesc&>(desc).height;
         break;
+    case kShapeConvex:
+        m_Internal->convex = static_cast<const ConvexShapeDesc&>(desc).mesh;
+        m_Internal->meshFlags = static_cast<const ConvexShapeDesc&>(desc).meshFlags;
+        break;
+    case kShapeMesh:
+        m_Internal->mesh = static_cast<const TriangleMeshShapeDesc&>(desc).mesh;
+        m_Internal->meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
+        break;
     }
-    m_Internal->shape = MakeBulletShape(m_Type, m_Internal->halfExtents, m_Internal->radius, m_Internal->height);
+    m_Internal->shape = MakeBulletShape(m_Type, *m_Internal);
     m_Internal->shape->setUserPointer(this);
     btCollisionObject& object = m_Internal->object;
     object.setCollisionShape(m_Internal->shape);
@@ -849,7 +985,7 @@ namespace
 void ReplaceBulletShape(Shape& shape, Shape::Internal& internal)
 {
     btCollisionShape* replaced = internal.shape;
-    internal.shape = MakeBulletShape(shape.GetType(), internal.halfExtents, internal.radius, internal.height);
+    internal.shape = MakeBulletShape(shape.GetType(), internal);
     internal.shape->setUserPointer(&shape);
     internal.object.setCollisionShape(internal.shape);
     if (internal.inWorld)
@@ -919,6 +1055,21 @@ void Shape::SetHeight(float height)
 float Shape::GetHeight() const
 {
     return m_Internal->height;
+}
+
+ConvexMesh* Shape::GetConvexMesh() const
+{
+    return m_Internal->convex;
+}
+
+TriangleMesh* Shape::GetTriangleMesh() const
+{
+    return m_Internal->mesh;
+}
+
+uint32_t Shape::GetMeshFlags() const
+{
+    return m_Internal->meshFlags;
 }
 
 bool Shape::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t hintFlags,
@@ -2093,6 +2244,256 @@ void Sdk::ReleaseCCDSkeleton(CcdSkeleton& skeleton)
 {
     --m_SkeletonCount;
     delete &skeleton;
+}
+
+// ---- Cooking ----
+
+namespace
+{
+constexpr uint32_t kConvexMagic = 0x31585643;   // "CVX1"
+constexpr uint32_t kTrianglesMagic = 0x31495254; // "TRI1"
+// Cooked data no larger than this many vertices or triangles: more is not a mesh of ours.
+constexpr uint32_t kMaxCookedElements = 1u << 24;
+
+bool ReadPoints(const void* points, uint32_t count, uint32_t stride, std::vector<float>& out)
+{
+    if (points == nullptr || stride < 12)
+        return false;
+    out.resize(size_t(count) * 3);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(&out[size_t(i) * 3], static_cast<const uint8_t*>(points) + size_t(i) * stride, 12);
+        if (!IsFinite(Vec3{out[size_t(i) * 3], out[size_t(i) * 3 + 1], out[size_t(i) * 3 + 2]}))
+            return false;
+    }
+    return true;
+}
+
+void StoreFloats(Stream& stream, const float* values, size_t count)
+{
+    stream.StoreBuffer(values, uint32_t(count * sizeof(float)));
+}
+} // namespace
+
+bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream)
+{
+    std::vector<float> points;
+    if (desc.numVertices < 4 || desc.numVertices > kMaxCookedElements ||
+        !ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "convex mesh description is invalid");
+        return false;
+    }
+    btConvexHullComputer hull;
+    hull.compute(points.data(), 3 * sizeof(float), int(desc.numVertices), 0.0f, 0.0f);
+    // The hull computer works on rounded integer coordinates: its vertices are the given points.
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        const float* given = &points[size_t(hull.original_vertex_index[i]) * 3];
+        hull.vertices[i] = btVector3(given[0], given[1], given[2]);
+    }
+    // Face planes by Newell's method over each face's loop, and the volume as tetrahedra from the
+    // first vertex.
+    std::vector<float> planes;
+    double volume = 0.0;
+    const btVector3 apex = hull.vertices.size() > 0 ? hull.vertices[0] : btVector3(0, 0, 0);
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        std::vector<btVector3> loop;
+        const btConvexHullComputer::Edge* edge = first;
+        do
+        {
+            loop.push_back(hull.vertices[edge->getTargetVertex()]);
+            edge = edge->getNextEdgeOfFace();
+        } while (edge != first && loop.size() <= size_t(hull.vertices.size()));
+        btVector3 normal(0, 0, 0), centre(0, 0, 0);
+        for (size_t i = 0; i < loop.size(); ++i)
+        {
+            const btVector3& a = loop[i];
+            const btVector3& b = loop[(i + 1) % loop.size()];
+            normal += btVector3((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                                (a.x() - b.x()) * (a.y() + b.y()));
+            centre += a;
+            if (i >= 1 && i + 1 < loop.size())
+                volume += double((loop[i] - loop[0]).cross(loop[i + 1] - loop[0]).dot(loop[0] - apex)) / 6.0;
+        }
+        if (normal.length2() <= 0.0f)
+            continue;
+        normal.normalize();
+        centre /= float(loop.size());
+        planes.insert(planes.end(), {normal.x(), normal.y(), normal.z(), normal.dot(centre)});
+    }
+    btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        min.setMin(hull.vertices[i]);
+        max.setMax(hull.vertices[i]);
+    }
+    const btVector3 extent = max - min;
+    const double scale = double(extent.x()) * extent.y() * extent.z();
+    // The hull's own winding may run either way: its volume's size is what tells it has one.
+    volume = std::fabs(volume);
+    if (hull.vertices.size() < 4 || planes.size() < 16 || !(volume > 1e-6 * scale) || !(volume > 0.0))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the points have no convex hull with a volume");
+        return false;
+    }
+    // Planes facing out: the hull's centre must lie inside each.
+    btVector3 middle(0, 0, 0);
+    for (int i = 0; i < hull.vertices.size(); ++i)
+        middle += hull.vertices[i];
+    middle /= float(hull.vertices.size());
+    for (size_t p = 0; p < planes.size(); p += 4)
+        if (planes[p] * middle.x() + planes[p + 1] * middle.y() + planes[p + 2] * middle.z() > planes[p + 3])
+            for (size_t k = 0; k < 4; ++k)
+                planes[p + k] = -planes[p + k];
+    stream.StoreDword(kConvexMagic).StoreDword(uint32_t(hull.vertices.size())).StoreDword(uint32_t(planes.size() / 4));
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        const float v[3] = {hull.vertices[i].x(), hull.vertices[i].y(), hull.vertices[i].z()};
+        StoreFloats(stream, v, 3);
+    }
+    StoreFloats(stream, planes.data(), planes.size());
+    const float storedVolume = float(volume);
+    StoreFloats(stream, &storedVolume, 1);
+    return true;
+}
+
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
+{
+    std::vector<float> points;
+    const bool sixteen = (desc.flags & kMesh16BitIndices) != 0;
+    if (desc.numVertices == 0 || desc.numTriangles == 0 || desc.numVertices > kMaxCookedElements ||
+        desc.numTriangles > kMaxCookedElements || desc.triangles == nullptr ||
+        desc.triangleStrideBytes < (sixteen ? 6u : 12u) ||
+        !ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "triangle mesh description is invalid");
+        return false;
+    }
+    std::vector<uint32_t> triangles(size_t(desc.numTriangles) * 3);
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        const uint8_t* at = static_cast<const uint8_t*>(desc.triangles) + size_t(t) * desc.triangleStrideBytes;
+        uint32_t corner[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (sixteen)
+            {
+                uint16_t index;
+                std::memcpy(&index, at + 2 * k, 2);
+                corner[k] = index;
+            }
+            else
+            {
+                std::memcpy(&corner[k], at + 4 * k, 4);
+            }
+            if (corner[k] >= desc.numVertices)
+            {
+                KIT_ERROR(kErrorInvalidParameter, "a triangle names a vertex beyond the vertex count");
+                return false;
+            }
+        }
+        if ((desc.flags & kMeshFlipNormals) != 0)
+            std::swap(corner[1], corner[2]);
+        std::copy(corner, corner + 3, &triangles[size_t(t) * 3]);
+    }
+    stream.StoreDword(kTrianglesMagic).StoreDword(desc.numVertices).StoreDword(desc.numTriangles);
+    StoreFloats(stream, points.data(), points.size());
+    stream.StoreBuffer(triangles.data(), uint32_t(triangles.size() * sizeof(uint32_t)));
+    return true;
+}
+
+ConvexMesh* Sdk::CreateConvexMesh(Stream& stream)
+{
+    const uint32_t magic = stream.ReadDword();
+    const uint32_t vertices = stream.ReadDword();
+    const uint32_t planes = stream.ReadDword();
+    if (magic != kConvexMagic || vertices < 4 || vertices > kMaxCookedElements || planes < 4 ||
+        planes > kMaxCookedElements)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the stream holds no cooked convex mesh");
+        return nullptr;
+    }
+    auto* mesh = new ConvexMesh;
+    mesh->m_Points.resize(size_t(vertices) * 3, NAN);
+    mesh->m_Planes.resize(size_t(planes) * 4, NAN);
+    mesh->m_Volume = NAN;
+    stream.ReadBuffer(mesh->m_Points.data(), uint32_t(mesh->m_Points.size() * sizeof(float)));
+    stream.ReadBuffer(mesh->m_Planes.data(), uint32_t(mesh->m_Planes.size() * sizeof(float)));
+    stream.ReadBuffer(&mesh->m_Volume, sizeof(float));
+    bool sound = IsFinite(mesh->m_Volume) && mesh->m_Volume > 0.0f &&
+                 std::all_of(mesh->m_Points.begin(), mesh->m_Points.end(), [](float v) { return IsFinite(v); }) &&
+                 std::all_of(mesh->m_Planes.begin(), mesh->m_Planes.end(), [](float v) { return IsFinite(v); });
+    // Unit normals, as cooking writes them.
+    for (size_t p = 0; sound && p < mesh->m_Planes.size(); p += 4)
+    {
+        const float* n = &mesh->m_Planes[p];
+        sound = std::fabs(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] - 1.0f) < 1e-3f;
+    }
+    if (!sound)
+    {
+        delete mesh;
+        KIT_ERROR(kErrorInvalidParameter, "the stream's cooked convex mesh is cut short or damaged");
+        return nullptr;
+    }
+    ++m_ConvexMeshCount;
+    return mesh;
+}
+
+void Sdk::ReleaseConvexMesh(ConvexMesh& mesh)
+{
+    --m_ConvexMeshCount;
+    delete &mesh;
+}
+
+TriangleMesh* Sdk::CreateTriangleMesh(Stream& stream)
+{
+    const uint32_t magic = stream.ReadDword();
+    const uint32_t vertices = stream.ReadDword();
+    const uint32_t triangles = stream.ReadDword();
+    if (magic != kTrianglesMagic || vertices == 0 || vertices > kMaxCookedElements || triangles == 0 ||
+        triangles > kMaxCookedElements)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the stream holds no cooked triangle mesh");
+        return nullptr;
+    }
+    auto* mesh = new TriangleMesh;
+    mesh->m_Points.resize(size_t(vertices) * 3, NAN);
+    mesh->m_Triangles.resize(size_t(triangles) * 3, vertices);
+    stream.ReadBuffer(mesh->m_Points.data(), uint32_t(mesh->m_Points.size() * sizeof(float)));
+    stream.ReadBuffer(mesh->m_Triangles.data(), uint32_t(mesh->m_Triangles.size() * sizeof(uint32_t)));
+    const bool sound =
+        std::all_of(mesh->m_Points.begin(), mesh->m_Points.end(), [](float v) { return IsFinite(v); }) &&
+        std::all_of(mesh->m_Triangles.begin(), mesh->m_Triangles.end(), [&](uint32_t i) { return i < vertices; });
+    if (!sound)
+    {
+        delete mesh;
+        KIT_ERROR(kErrorInvalidParameter, "the stream's cooked triangle mesh is cut short or damaged");
+        return nullptr;
+    }
+    mesh->m_Internal = new TriangleMesh::Internal;
+    btIndexedMesh part;
+    part.m_numTriangles = int(triangles);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->m_Triangles.data());
+    part.m_triangleIndexStride = 3 * sizeof(uint32_t);
+    part.m_numVertices = int(vertices);
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh->m_Points.data());
+    part.m_vertexStride = 3 * sizeof(float);
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    mesh->m_Internal->array.addIndexedMesh(part, PHY_INTEGER);
+    mesh->m_Internal->shape = new btBvhTriangleMeshShape(&mesh->m_Internal->array, true, true);
+    mesh->m_Internal->shape->setMargin(0.0f);
+    ++m_TriangleMeshCount;
+    return mesh;
+}
+
+void Sdk::ReleaseTriangleMesh(TriangleMesh& mesh)
+{
+    --m_TriangleMeshCount;
+    delete &mesh;
 }
 
 Sdk* GetSdk()

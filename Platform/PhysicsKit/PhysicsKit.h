@@ -141,6 +141,8 @@ enum ShapeType
     kShapeSphere = 1,
     kShapeBox = 2,
     kShapeCapsule = 3,
+    kShapeConvex = 5,
+    kShapeMesh = 6,
 };
 
 enum ShapeFlags : uint32_t
@@ -187,6 +189,9 @@ inline bool IsUsableValue(float value)
 constexpr float kMaxDistance = 3.4028235e38f;
 
 class CcdSkeleton;
+class Stream;
+class ConvexMesh;
+class TriangleMesh;
 class Shape;
 class Actor;
 class Scene;
@@ -301,6 +306,31 @@ struct BodyDesc
     bool IsValid() const;
 };
 
+// Mesh flags of the convex and triangle-mesh shapes.
+enum MeshShapeFlags : uint32_t
+{
+    kMeshSmoothSphereCollisions = 1,
+};
+
+// A convex hull of a cooked point set (see CookConvexMesh).
+struct ConvexShapeDesc : ShapeDesc
+{
+    ConvexShapeDesc() : ShapeDesc(kShapeConvex) {}
+    bool IsValid() const override; // a mesh
+    ConvexMesh* mesh = nullptr;
+    uint32_t meshFlags = 0;
+};
+
+// The triangles of a cooked mesh (see CookTriangleMesh), both faces solid.
+struct TriangleMeshShapeDesc : ShapeDesc
+{
+    TriangleMeshShapeDesc() : ShapeDesc(kShapeMesh) {}
+    bool IsValid() const override; // a mesh
+    TriangleMesh* mesh = nullptr;
+    uint32_t meshFlags = 0;
+    uint32_t meshPagingMode = 0;
+};
+
 struct ActorDesc
 {
     Pose globalPose;
@@ -391,6 +421,10 @@ public:
     float GetRadius() const;
     void SetHeight(float height);
     float GetHeight() const;
+    // The cooked mesh of a convex or triangle-mesh shape, else null.
+    ConvexMesh* GetConvexMesh() const;
+    TriangleMesh* GetTriangleMesh() const;
+    uint32_t GetMeshFlags() const;
 
     // This one shape against the ray (unit direction) up to maxDistance.
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t hintFlags,
@@ -630,6 +664,14 @@ public:
     void ReleaseScene(Scene& scene);
     uint32_t GetNbScenes() const { return static_cast<uint32_t>(m_Scenes.size()); }
 
+    // Null, with an error, for a stream that does not hold cooked data of the kind.
+    ConvexMesh* CreateConvexMesh(Stream& stream);
+    void ReleaseConvexMesh(ConvexMesh& mesh);
+    TriangleMesh* CreateTriangleMesh(Stream& stream);
+    void ReleaseTriangleMesh(TriangleMesh& mesh);
+    uint32_t GetNbConvexMeshes() const { return m_ConvexMeshCount; }
+    uint32_t GetNbTriangleMeshes() const { return m_TriangleMeshCount; }
+
     CcdSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
     void ReleaseCCDSkeleton(CcdSkeleton& skeleton);
     uint32_t GetNbCCDSkeletons() const { return m_SkeletonCount; }
@@ -640,10 +682,111 @@ private:
     float m_Parameters[kParamCount];
     std::vector<Scene*> m_Scenes;
     uint32_t m_SkeletonCount = 0;
+    uint32_t m_ConvexMeshCount = 0;
+    uint32_t m_TriangleMeshCount = 0;
 };
 
 // The SDK that exists, or null.
 Sdk* GetSdk();
+
+// The byte stream cooked meshes travel through: cooking stores, mesh creation reads. A read past
+// the end leaves the destination as it was.
+class Stream
+{
+public:
+    virtual void ReadBuffer(void* buffer, uint32_t size) = 0;
+    virtual Stream& StoreBuffer(const void* buffer, uint32_t size) = 0;
+    uint32_t ReadDword()
+    {
+        uint32_t value = 0;
+        ReadBuffer(&value, sizeof(value));
+        return value;
+    }
+    Stream& StoreDword(uint32_t value) { return StoreBuffer(&value, sizeof(value)); }
+
+protected:
+    ~Stream() = default;
+};
+
+enum ConvexFlags : uint32_t
+{
+    kConvexComputeConvex = 4, // the points are any cloud: the hull is computed
+};
+
+struct ConvexMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t pointStrideBytes = 12;
+    const void* points = nullptr;
+    uint32_t flags = kConvexComputeConvex;
+};
+
+enum TriangleMeshFlags : uint32_t
+{
+    kMeshFlipNormals = 1,
+    kMesh16BitIndices = 2,
+};
+
+struct TriangleMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+    float convexEdgeThreshold = 0.001f;
+};
+
+// Cooking writes our own format, read only by the mesh creation below (little-endian words):
+//   convex: "CVX1", vertex count, plane count, the hull's vertices (x, y, z floats), its face
+//           planes (nx, ny, nz, d floats with n . p <= d inside), its volume (float);
+//   triangles: "TRI1", vertex count, triangle count, the vertices, the triangles (three 32-bit
+//           vertex indices each, in the order Bullet numbers them: a hit's face index is the
+//           triangle's position here).
+// Hulls come from Bullet's btConvexHullComputer; a point set whose hull has no volume (all points
+// equal, collinear or coplanar), a non-finite point, an index beyond the vertex count or a mesh
+// without triangles fails with an error and writes nothing.
+bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+
+// Cooked meshes, shared by the shapes made of them; made and released through the SDK.
+class ConvexMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    const float* GetVertices() const { return m_Points.data(); }
+    uint32_t GetNbPlanes() const { return uint32_t(m_Planes.size() / 4); }
+    const float* GetPlanes() const { return m_Planes.data(); }
+    float GetVolume() const { return m_Volume; }
+
+private:
+    friend class Sdk;
+    ConvexMesh() = default;
+    std::vector<float> m_Points;
+    std::vector<float> m_Planes;
+    float m_Volume = 0.0f;
+};
+
+class TriangleMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    uint32_t GetNbTriangles() const { return uint32_t(m_Triangles.size() / 3); }
+    const float* GetVertices() const { return m_Points.data(); }
+    const uint32_t* GetTriangles() const { return m_Triangles.data(); }
+    struct Internal;
+    Internal* GetInternal() const { return m_Internal; }
+
+private:
+    friend class Sdk;
+    TriangleMesh() = default;
+    ~TriangleMesh();
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    Internal* m_Internal = nullptr;
+};
 
 // A skeleton's points and triangles as given.
 class CcdSkeleton

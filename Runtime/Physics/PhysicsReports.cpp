@@ -221,6 +221,21 @@ void PhysicsReports::DispatchJointBreak(const JointBreakRecord& record)
     SetDisallowImmediateDestroy(true);
 }
 
+namespace
+{
+CollisionConverter s_CollisionConverter = nullptr;
+}
+
+void SetCollisionConverter(CollisionConverter converter)
+{
+    s_CollisionConverter = converter;
+}
+
+CollisionConverter GetCollisionConverter()
+{
+    return s_CollisionConverter;
+}
+
 PhysicsReports& GetPhysicsReports()
 {
     static PhysicsReports reports;

@@ -91,3 +91,9 @@ private:
 };
 
 PhysicsReports& GetPhysicsReports();
+
+// The scripting layer's builder of the managed Collision of a message (installed by the bindings,
+// which the physics layer cannot call); until one is installed scripts receive null.
+using CollisionConverter = void* (*)(const Collision& collision);
+void SetCollisionConverter(CollisionConverter converter);
+CollisionConverter GetCollisionConverter();
