@@ -267,3 +267,4 @@ TEST_F(RigidbodyTest, ExtrapolationWithoutAngularVelocityKeepsTheRotation)
     EXPECT_NEAR(turned.w, std::sqrt(0.5f), 1e-5f);
 }
 } // namespace
+
