@@ -1,6 +1,7 @@
 // Rigid bodies: defaults, setters and their kit effects, refused values, poses, forces, activation,
 // and the manager's fixed step writing poses back parents first, with interpolation.
 
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "tests/Physics/PhysicsTestSupport.h"
@@ -265,6 +266,36 @@ TEST_F(RigidbodyTest, ExtrapolationWithoutAngularVelocityKeepsTheRotation)
     const Quaternionf turned = ExtrapolatedRotation(Quaternionf(0, 0, 0, 1), Vector3f(0, 3.14159265f / 2, 0), 1.0f);
     EXPECT_NEAR(turned.y, std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(turned.w, std::sqrt(0.5f), 1e-5f);
+}
+TEST_F(RigidbodyTest, InterpolationAndExtrapolationFillTheFrameBetweenFixedSteps)
+{
+    // A test clock: half a fixed step after the last one.
+    auto* time = CreateObjectFromCode<TimeManager>();
+    SetGameManagerSlot(kTimeManagerSlot, time);
+    manager->SetGravity(Vector3f(0, 0, 0));
+    Rigidbody& interpolated = AddBoxBody("interpolated", Vector3f(0, 0, 0));
+    Rigidbody& extrapolated = AddBoxBody("extrapolated", Vector3f(0, 5, 0));
+    Rigidbody& teleported = AddBoxBody("teleported", Vector3f(0, 10, 0));
+    interpolated.SetInterpolation(kInterpolate);
+    extrapolated.SetInterpolation(kExtrapolate);
+    teleported.SetInterpolation(kInterpolate);
+    for (Rigidbody* body : {&interpolated, &extrapolated, &teleported})
+        body->SetVelocity(Vector3f(1, 0, 0));
+    manager->FixedUpdate();
+    const float step = time->GetFixedDeltaTime();
+    ASSERT_NEAR(interpolated.GetPosition().x, step, 1e-6f);
+    teleported.SetPosition(Vector3f(7, 10, 0));
+    time->SetTime(step * 0.5);
+    manager->Interpolate();
+    EXPECT_NEAR(TransformOf(interpolated).GetPosition().x, step * 0.5f, 1e-6f);
+    EXPECT_NEAR(TransformOf(extrapolated).GetPosition().x, step * 1.5f, 1e-6f);
+    // Teleported since the step: not drawn towards the new place, left for the next write-back.
+    EXPECT_NEAR(TransformOf(teleported).GetPosition().x, step, 1e-6f);
+    // The next frame's first fixed step starts from the bodies' own poses.
+    manager->ResetInterpolations();
+    EXPECT_NEAR(TransformOf(interpolated).GetPosition().x, step, 1e-6f);
+    SetGameManagerSlot(kTimeManagerSlot, nullptr);
+    Object::DeleteObject(time);
 }
 } // namespace
 
