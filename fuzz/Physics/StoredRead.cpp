@@ -1,27 +1,20 @@
 // The physics manager, a physic material, each primitive collider and a rigid body (carrying the
-// box) read from arbitrary bytes as loading reads them, woken, pushed, then one fixed step and ray casts (closest, all hits, a batch). No
-// input may crash, and no non-finite value may reach Bullet: the kit aborts on one here.
+// box) read from arbitrary bytes as loading reads them, woken, pushed, then one fixed step and ray
+// casts (closest, all hits, a batch). No input may crash, and no non-finite value may reach
+// Bullet: the kit aborts on one here.
 
-#include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "fuzz/Physics/PhysicsFuzzStart.h"
 
 namespace
 {
@@ -37,11 +30,7 @@ World& StartOnce()
 {
     static World world = []
     {
-        SetPrintfHook(fuzzinput::Quiet);
-        PhysicsKit::SetAbortOnNonFinite(true);
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                     &AddPhysicsModule});
+        StartPhysicsForFuzzing();
         World made{CreateObjectFromCode<PhysicsManager>(), CreateObjectFromCode<PhysicMaterial>(), {}, nullptr};
         SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
         GameObject& box = fuzzscene::MakeActive("box");
