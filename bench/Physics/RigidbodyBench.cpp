@@ -35,7 +35,7 @@ constexpr int kSteps = 600;
 constexpr float kStep = 0.02f;
 
 // One world of boxes at the given positions, through the engine and raw.
-struct World
+struct BodyWorld
 {
     std::vector<PhysicsKit::Vec3> positions;
     std::vector<Rigidbody*> bodies;
@@ -60,7 +60,7 @@ struct World
     }
 };
 
-PhysicsManager& StartOnce()
+PhysicsManager& StartBodiesOnce()
 {
     static PhysicsManager* manager = [] {
         StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
@@ -79,9 +79,9 @@ PhysicsManager& StartOnce()
     return *manager;
 }
 
-World MakeWorld(const std::vector<PhysicsKit::Vec3>& positions, uint16_t actorGroup)
+BodyWorld MakeBodyWorld(const std::vector<PhysicsKit::Vec3>& positions, uint16_t actorGroup)
 {
-    World world;
+    BodyWorld world;
     world.positions = positions;
     for (const PhysicsKit::Vec3& p : positions)
     {
@@ -98,8 +98,8 @@ World MakeWorld(const std::vector<PhysicsKit::Vec3>& positions, uint16_t actorGr
 
 void BM_PyramidThroughTheManager_VsRawStepSimulation(benchmark::State& state)
 {
-    PhysicsManager& manager = StartOnce();
-    static World world = MakeWorld(physicstest::PyramidPositions(kPyramidRows), 0);
+    PhysicsManager& manager = StartBodiesOnce();
+    static BodyWorld world = MakeBodyWorld(physicstest::PyramidPositions(kPyramidRows), 0);
     PairedSideBySide(
         state, 1, kSteps, 1.1,
         [&] {
@@ -117,12 +117,12 @@ BENCHMARK(BM_PyramidThroughTheManager_VsRawStepSimulation)->Unit(benchmark::kMil
 // 1,000 boxes resting side by side on the ground, each pair with the ground reporting every step.
 void BM_ReportDispatchOfAThousandPairs_VsBareStep(benchmark::State& state)
 {
-    PhysicsManager& manager = StartOnce();
-    static World world = [] {
+    PhysicsManager& manager = StartBodiesOnce();
+    static BodyWorld world = [] {
         std::vector<PhysicsKit::Vec3> positions;
         for (int i = 0; i < 1000; ++i)
             positions.push_back({float(i % 40) * 2.0f + 200.0f, 0.5f, float(i / 40) * 2.0f});
-        return MakeWorld(positions, 2);
+        return MakeBodyWorld(positions, 2);
     }();
     constexpr int kReportSteps = 60;
     PairedSideBySide(
