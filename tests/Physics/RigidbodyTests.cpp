@@ -2,6 +2,7 @@
 // and the manager's fixed step writing poses back parents first, with interpolation.
 
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "tests/Physics/PhysicsTestSupport.h"
@@ -299,3 +300,41 @@ TEST_F(RigidbodyTest, InterpolationAndExtrapolationFillTheFrameBetweenFixedSteps
 }
 } // namespace
 
+
+namespace
+{
+TEST_F(RigidbodyTest, AConstantForcePushesItsBodyEachStepAndMissesAMissingOne)
+{
+    Rigidbody& body = AddBoxBody("pushed", Vector3f(0, 0, 0));
+    body.SetUseGravity(false);
+    body.SetMass(2.0f);
+    const float half = std::sqrt(0.5f);
+    body.SetRotation(Quaternionf(0, half, 0, half));
+    ConstantForce& push = AddTo<ConstantForce>(body.GetGameObject());
+    push.m_RelativeForce = Vector3f(0, 0, 1); // local +Z: world +X after the turn
+    push.m_Torque = Vector3f(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        push.FixedUpdate();
+        manager->FixedUpdate();
+    }
+    // a = F / m for three steps; the mass stays as it was.
+    EXPECT_NEAR(body.GetVelocity().x, 3 * kFixedStep * 0.5f, 1e-5f);
+    EXPECT_NEAR(body.GetVelocity().z, 0.0f, 1e-6f);
+    EXPECT_EQ(body.GetMass(), 2.0f);
+    // Kinematic: silently nothing.
+    body.SetIsKinematic(true);
+    const Vector3f before = body.GetVelocity();
+    push.FixedUpdate();
+    EXPECT_EQ(body.GetVelocity(), before);
+
+    // Adding one brings its rigid body along; one without (made apart) logs every step.
+    EXPECT_NE(Add<ConstantForce>("alone").QueryComponent<Rigidbody>(), nullptr);
+    auto* bodiless = CreateObjectFromCode<ConstantForce>();
+    ovrintest::LogCapture log;
+    bodiless->FixedUpdate();
+    bodiless->FixedUpdate();
+    EXPECT_EQ(log.CountMessagesContaining("ConstantForce requires a Rigidbody component, but non is present."), 2u);
+    Object::DeleteObject(bodiless);
+}
+} // namespace
