@@ -1,12 +1,18 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btConvexHullComputer.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 static_assert(sizeof(btScalar) == 4, "the physics kit is single precision: pkg-config bullet, never bullet-float64");
 
@@ -15,10 +21,40 @@ namespace PhysicsKit
 struct Shape::Internal
 {
     btCollisionShape* shape = nullptr;
+    // The shape's own world object: always for a static actor, and for a trigger of a body (the
+    // body's solid shapes live in its collision shape instead).
     btCollisionObject object;
+    bool inWorld = false;
     Vec3 halfExtents{0, 0, 0};
     float radius = 0.0f;
     float height = 0.0f;
+    ConvexMesh* convex = nullptr;
+    TriangleMesh* mesh = nullptr;
+    uint32_t meshFlags = 0;
+};
+
+struct TriangleMesh::Internal
+{
+    btTriangleIndexVertexArray array;
+    btBvhTriangleMeshShape* shape = nullptr;
+};
+
+TriangleMesh::~TriangleMesh()
+{
+    if (m_Internal != nullptr)
+        delete m_Internal->shape;
+    delete m_Internal;
+}
+
+struct Actor::Internal
+{
+    btRigidBody* body = nullptr;
+    btCompoundShape* compound = nullptr; // the solid shapes when there are several or one is offset
+    btEmptyShape empty;                  // the collision shape of a body without solid shapes
+    BodyDesc state;                      // mass, inertia, dampings, flags as given
+    Pose target;
+    bool hasTarget = false;
+    uint32_t triggerCount = 0;
 };
 
 namespace
@@ -27,6 +63,13 @@ Sdk* g_Sdk = nullptr;
 Allocator* g_Allocator = nullptr;
 OutputStream* g_Stream = nullptr;
 bool g_AbortOnNonFinite = false;
+
+// What a Bullet object's user index says its user pointer is.
+constexpr int kShapeObject = 0;
+constexpr int kBodyObject = 1;
+// Bodies fall asleep after this long below the sleep velocities (Bullet's global, owned here).
+constexpr float kSleepDelay = 0.4f;
+constexpr float kBulletSleepDelay = 2.0f;
 
 // Defaults of the kit's parameters after start-up.
 constexpr float kDefaultSkinWidth = 0.025f;
@@ -112,17 +155,73 @@ void FreeForBullet(void* block)
     g_Allocator->Free(block);
 }
 
+// A shape's own object; null for a body's object.
 const Shape* ShapeOf(const btCollisionObject* object)
 {
-    return static_cast<const Shape*>(object->getUserPointer());
+    return object->getUserIndex() == kShapeObject ? static_cast<const Shape*>(object->getUserPointer()) : nullptr;
+}
+
+const Actor* BodyActorOf(const btCollisionObject* object)
+{
+    return object->getUserIndex() == kBodyObject ? static_cast<const Actor*>(object->getUserPointer()) : nullptr;
+}
+
+const Actor* OwnerActorOf(const btCollisionObject* object)
+{
+    const Shape* shape = ShapeOf(object);
+    return shape != nullptr ? &shape->GetActor() : BodyActorOf(object);
+}
+
+// Every kit shape a Bullet object stands for: its shape, or a body's solid shapes.
+template <class Function>
+void ForEachShapeOf(const btCollisionObject* object, Function&& function)
+{
+    if (const Shape* shape = ShapeOf(object))
+    {
+        function(shape);
+        return;
+    }
+    if (const Actor* actor = BodyActorOf(object))
+        for (uint32_t i = 0; i < actor->GetNbShapes(); ++i)
+            if (!actor->GetShapes()[i]->GetInternal()->inWorld)
+                function(actor->GetShapes()[i]);
+}
+
+// The kit shape of a contact point's side: the compound child it names, or the object's one shape.
+Shape* ShapeAt(const btCollisionObject* object, int childIndex)
+{
+    if (const Shape* shape = ShapeOf(object))
+        return const_cast<Shape*>(shape);
+    const btCollisionShape* collisionShape = object->getCollisionShape();
+    if (collisionShape->isCompound())
+    {
+        const auto* compound = static_cast<const btCompoundShape*>(collisionShape);
+        if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
+            childIndex = 0;
+        if (compound->getNumChildShapes() == 0)
+            return nullptr;
+        collisionShape = compound->getChildShape(childIndex);
+    }
+    return static_cast<Shape*>(collisionShape->getUserPointer());
+}
+
+btRigidBody& BodyOf(const Actor& actor)
+{
+    return *actor.GetBodyInternal()->body;
 }
 
 // Which of the two surfaces' modes rules: the higher.
 bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                   const btCollisionObjectWrapper* wrap1, int, int)
 {
-    const Shape* shape0 = ShapeOf(wrap0->getCollisionObject());
-    const Shape* shape1 = ShapeOf(wrap1->getCollisionObject());
+    // The wrappers hold the touching shape itself, a compound's child included; a mesh's triangle is
+    // a temporary shape of its own, whose object is the mesh shape's.
+    auto shapeOf = [](const btCollisionObjectWrapper* wrap) {
+        const auto* shape = static_cast<const Shape*>(wrap->getCollisionShape()->getUserPointer());
+        return shape != nullptr ? shape : ShapeOf(wrap->getCollisionObject());
+    };
+    const Shape* shape0 = shapeOf(wrap0);
+    const Shape* shape1 = shapeOf(wrap1);
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
     const Scene& scene = shape0->GetActor().GetScene();
@@ -289,12 +388,93 @@ bool RayCapsuleLocal(const btVector3& o, const btVector3& d, float maxDistance, 
     return found;
 }
 
+// The ray against the hull's face planes: the part of the ray inside all of them.
+bool RayConvexLocal(const btVector3& o, const btVector3& d, float maxDistance, const ConvexMesh& mesh, float& t,
+                    btVector3& normal)
+{
+    float t0 = 0.0f, t1 = maxDistance;
+    int entering = -1;
+    const float* planes = mesh.GetPlanes();
+    for (uint32_t i = 0; i < mesh.GetNbPlanes(); ++i)
+    {
+        const btVector3 n(planes[4 * i], planes[4 * i + 1], planes[4 * i + 2]);
+        const float distance = planes[4 * i + 3] - n.dot(o); // >= 0 inside
+        const float along = n.dot(d);
+        if (along == 0.0f)
+        {
+            if (distance < 0.0f)
+                return false;
+            continue;
+        }
+        const float at = distance / along;
+        if (along < 0.0f)
+        {
+            if (at > t0)
+            {
+                t0 = at;
+                entering = int(i);
+            }
+        }
+        else
+        {
+            t1 = std::min(t1, at);
+        }
+        if (t0 > t1)
+            return false;
+    }
+    t = t0;
+    normal = entering < 0 ? -d
+                          : btVector3(planes[4 * entering], planes[4 * entering + 1], planes[4 * entering + 2]);
+    return true;
+}
+
+// The nearest triangle along the ray, both faces counting.
+bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh, float& t,
+                       btVector3& normal)
+{
+    struct Nearest : btTriangleRaycastCallback
+    {
+        Nearest(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+        btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int) override
+        {
+            if (fraction < best)
+            {
+                best = fraction;
+                bestNormal = hitNormal;
+            }
+            return fraction;
+        }
+        float best = 2.0f;
+        btVector3 bestNormal{0, 0, 0};
+    };
+    const float length = std::min(maxDistance, 1e9f);
+    const btVector3 to = o + d * length;
+    Nearest nearest(o, to);
+    mesh.GetInternal()->shape->performRaycast(&nearest, o, to);
+    if (nearest.best > 1.0f)
+        return false;
+    t = nearest.best * length;
+    // Facing the ray, whichever side was hit.
+    normal = nearest.bestNormal.normalized();
+    if (normal.dot(d) > 0.0f)
+        normal = -normal;
+    return true;
+}
+
+btTransform WorldTransformOf(const Shape& shape)
+{
+    const Shape::Internal& internal = *shape.GetInternal();
+    if (internal.inWorld)
+        return internal.object.getWorldTransform();
+    return BodyOf(shape.GetActor()).getWorldTransform() * ToBullet(shape.GetLocalPose());
+}
+
 // The exact test of one shape against the world ray.
 bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& direction, float maxDistance, float& t,
               btVector3& worldNormal)
 {
     const Shape::Internal& internal = *shape.GetInternal();
-    const btTransform& pose = internal.object.getWorldTransform();
+    const btTransform pose = WorldTransformOf(shape);
     const btMatrix3x3& basis = pose.getBasis();
     // Into the shape's frame: the basis is a rotation, so its transpose inverts it.
     const btVector3 o = (origin - pose.getOrigin()) * basis;
@@ -311,6 +491,12 @@ bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& dire
         break;
     case kShapeCapsule:
         hit = RayCapsuleLocal(o, d, maxDistance, internal.radius, internal.height * 0.5f, t, normal);
+        break;
+    case kShapeConvex:
+        hit = RayConvexLocal(o, d, maxDistance, *internal.convex, t, normal);
+        break;
+    case kShapeMesh:
+        hit = RayTrianglesLocal(o, d, maxDistance, *internal.mesh, t, normal);
         break;
     }
     if (hit)
@@ -367,11 +553,13 @@ struct RayWalk : btBroadphaseRayCallback
     {
         if (stopped)
             return false;
-        const Shape* shape = ShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        float t;
-        btVector3 normal;
-        if (ShapeMatches(shape, shapesType, groups) && RayShape(*shape, origin, direction, maxDistance, t, normal))
-            OnShapeHit(shape, t, normal);
+        ForEachShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](const Shape* shape) {
+            float t;
+            btVector3 normal;
+            if (!stopped && ShapeMatches(shape, shapesType, groups) &&
+                RayShape(*shape, origin, direction, maxDistance, t, normal))
+                OnShapeHit(shape, t, normal);
+        });
         return true;
     }
     virtual void OnShapeHit(const Shape* shape, float t, const btVector3& normal) = 0;
@@ -422,22 +610,26 @@ struct OverlapCallback : btBroadphaseAabbCallback
 {
     bool process(const btBroadphaseProxy* proxy) override
     {
-        const Shape* shape = ShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (shape == nullptr || ((groups >> shape->GetGroup()) & 1u) == 0)
-            return true;
+        ForEachShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                       [this](const Shape* shape) { Test(shape); });
+        return true;
+    }
+    void Test(const Shape* shape)
+    {
+        if (((groups >> shape->GetGroup()) & 1u) == 0)
+            return;
         const uint32_t kind = shape->GetActor().IsDynamic() ? kDynamicShapes : kStaticShapes;
         if ((shapesType & kind) == 0)
-            return true;
+            return;
         // The broad phase boxes are fattened: test the shape's own box.
         Bounds bounds;
         shape->GetWorldBounds(bounds);
         if (bounds.min.x > box.max.x || bounds.max.x < box.min.x || bounds.min.y > box.max.y ||
             bounds.max.y < box.min.y || bounds.min.z > box.max.z || bounds.max.z < box.min.z)
-            return true;
+            return;
         if (count < maxShapes)
             shapes[count] = const_cast<Shape*>(shape);
         ++count;
-        return true;
     }
     Bounds box;
     ShapesType shapesType = kAllShapes;
@@ -447,10 +639,21 @@ struct OverlapCallback : btBroadphaseAabbCallback
     uint32_t count = 0;
 };
 
-btCollisionShape* MakeBulletShape(ShapeType type, const Vec3& halfExtents, float radius, float height)
+btCollisionShape* MakeBulletShape(ShapeType type, const Shape::Internal& internal)
 {
+    const Vec3& halfExtents = internal.halfExtents;
+    const float radius = internal.radius, height = internal.height;
     switch (type)
     {
+    case kShapeConvex: {
+        auto* hull = new btConvexHullShape(internal.convex->GetVertices(), int(internal.convex->GetNbVertices()),
+                                           3 * sizeof(float));
+        hull->setMargin(0.0f);
+        return hull;
+    }
+    case kShapeMesh:
+        // A wrapper of the mesh's one shape, so that each kit shape has a Bullet shape of its own.
+        return new btScaledBvhTriangleMeshShape(internal.mesh->GetInternal()->shape, btVector3(1, 1, 1));
     case kShapeBox: {
         auto* box = new btBoxShape(ToBullet(halfExtents));
         // The box is exactly its half extents: no rounded margin outside them.
@@ -464,17 +667,69 @@ btCollisionShape* MakeBulletShape(ShapeType type, const Vec3& halfExtents, float
     }
     return nullptr;
 }
+
+float ShapeVolume(const Shape& shape)
+{
+    const Shape::Internal& internal = *shape.GetInternal();
+    const float sphere = 4.0f / 3.0f * SIMD_PI * internal.radius * internal.radius * internal.radius;
+    switch (shape.GetType())
+    {
+    case kShapeBox:
+        return 8.0f * internal.halfExtents.x * internal.halfExtents.y * internal.halfExtents.z;
+    case kShapeSphere:
+        return sphere;
+    case kShapeCapsule:
+        return sphere + SIMD_PI * internal.radius * internal.radius * internal.height;
+    case kShapeConvex:
+        return internal.convex->GetVolume();
+    case kShapeMesh:
+        return 0.0f;
+    }
+    return 0.0f;
+}
+
+// Pairs are kept by their two actors (contacts) or their two shapes (triggers), first side first.
+struct PairKey
+{
+    const void* first;
+    const void* second;
+    bool operator==(const PairKey& other) const { return first == other.first && second == other.second; }
+};
+struct PairKeyHash
+{
+    size_t operator()(const PairKey& key) const
+    {
+        const size_t a = reinterpret_cast<size_t>(key.first), b = reinterpret_cast<size_t>(key.second);
+        return a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2));
+    }
+};
 } // namespace
 
 // The scene's group matrix decides which broad-phase pairs go on to contact tests.
 struct GroupFilter : btOverlapFilterCallback
 {
     explicit GroupFilter(const Scene& owner) : scene(owner) {}
+    // Only pairs with a body in them, never an actor with itself, never two triggers; a body's
+    // object passes when any of its solid shapes may touch the other side.
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
     {
-        const Shape* a = ShapeOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
-        const Shape* b = ShapeOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
-        return a != nullptr && b != nullptr && scene.GetGroupCollisionFlag(a->GetGroup(), b->GetGroup());
+        const auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+        const auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        const Actor* actor0 = OwnerActorOf(object0);
+        const Actor* actor1 = OwnerActorOf(object1);
+        if (actor0 == nullptr || actor1 == nullptr || actor0 == actor1 || (!actor0->IsDynamic() && !actor1->IsDynamic()))
+            return false;
+        const Shape* shape0 = ShapeOf(object0);
+        const Shape* shape1 = ShapeOf(object1);
+        if (shape0 != nullptr && shape1 != nullptr && shape0->IsTrigger() && shape1->IsTrigger())
+            return false;
+        bool pass = false;
+        ForEachShapeOf(object0, [&](const Shape* a) {
+            ForEachShapeOf(object1, [&](const Shape* b) {
+                pass = pass || scene.GetGroupCollisionFlag(a->GetGroup(), b->GetGroup());
+            });
+        });
+        return pass;
     }
     const Scene& scene;
 };
@@ -511,6 +766,26 @@ struct Scene::Internal
     float maxTimestep = 1.0f / 60.0f;
     uint32_t maxIter = 8;
     uint32_t timeStepMethod = 0;
+    std::recursive_mutex queryMutex;
+
+    // The last step's touching pairs, in the order they were found, with each one's position.
+    struct TrackedContact
+    {
+        ContactPair pair;
+        uint32_t events = 0;
+    };
+    struct TrackedTrigger
+    {
+        Shape* trigger;
+        Shape* other;
+        uint32_t status;
+    };
+    std::vector<TrackedContact> contacts, previousContacts, endedContacts;
+    std::vector<TrackedTrigger> triggers, previousTriggers, leftTriggers;
+    std::unordered_map<PairKey, size_t, PairKeyHash> contactIndex, triggerIndex;
+    void GatherReports(const Scene& scene, float elapsedTime);
+    void ForgetActor(const Actor& actor);
+    void ForgetShape(const Shape& shape);
 };
 
 
@@ -581,6 +856,16 @@ bool CapsuleShapeDesc::IsValid() const
     return ShapeDesc::IsValid() && IsFinite(radius) && radius > 0.0f && IsFinite(height) && height > 0.0f;
 }
 
+bool ConvexShapeDesc::IsValid() const
+{
+    return ShapeDesc::IsValid() && mesh != nullptr;
+}
+
+bool TriangleMeshShapeDesc::IsValid() const
+{
+    return ShapeDesc::IsValid() && mesh != nullptr;
+}
+
 // ---- Shapes ----
 
 Shape::Shape(Actor& actor, const ShapeDesc& desc)
@@ -600,23 +885,51 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
         m_Internal->radius = static_cast<const CapsuleShapeDesc&>(desc).radius;
         m_Internal->height = static_cast<const CapsuleShapeDesc&>(desc).height;
         break;
+    case kShapeConvex:
+        m_Internal->convex = static_cast<const ConvexShapeDesc&>(desc).mesh;
+        m_Internal->meshFlags = static_cast<const ConvexShapeDesc&>(desc).meshFlags;
+        break;
+    case kShapeMesh:
+        m_Internal->mesh = static_cast<const TriangleMeshShapeDesc&>(desc).mesh;
+        m_Internal->meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
+        break;
     }
-    m_Internal->shape = MakeBulletShape(m_Type, m_Internal->halfExtents, m_Internal->radius, m_Internal->height);
+    m_Internal->shape = MakeBulletShape(m_Type, *m_Internal);
+    m_Internal->shape->setUserPointer(this);
     btCollisionObject& object = m_Internal->object;
     object.setCollisionShape(m_Internal->shape);
     object.setUserPointer(this);
+    object.setUserIndex(kShapeObject);
     object.setCollisionFlags(object.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT |
                              btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-    object.setWorldTransform(ToBullet(actor.GetGlobalPose()) * ToBullet(m_LocalPose));
-    actor.GetScene().GetInternal()->world.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
-                                                              btBroadphaseProxy::AllFilter);
+    SetObjectInWorld(!actor.IsDynamic() || IsTrigger());
 }
 
 Shape::~Shape()
 {
-    m_Actor.GetScene().GetInternal()->world.removeCollisionObject(&m_Internal->object);
+    SetObjectInWorld(false);
     delete m_Internal->shape;
     delete m_Internal;
+}
+
+void Shape::SetObjectInWorld(bool inWorld)
+{
+    btCollisionObject& object = m_Internal->object;
+    btCollisionWorld& world = m_Actor.GetScene().GetInternal()->world;
+    if (m_Internal->inWorld == inWorld)
+        return;
+    m_Internal->inWorld = inWorld;
+    if (!inWorld)
+    {
+        world.removeCollisionObject(&object);
+        return;
+    }
+    // A trigger never pushes back.
+    const int response = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object.setCollisionFlags(IsTrigger() ? object.getCollisionFlags() | response
+                                         : object.getCollisionFlags() & ~response);
+    object.setWorldTransform(ToBullet(m_Actor.GetGlobalPose()) * ToBullet(m_LocalPose));
+    world.addCollisionObject(&object, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
 }
 
 void Shape::SetGroup(uint16_t group)
@@ -635,7 +948,19 @@ void Shape::SetGroup(uint16_t group)
 
 void Shape::SetFlag(uint32_t flag, bool value)
 {
+    const bool wasTrigger = IsTrigger();
     m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+    if (wasTrigger == IsTrigger())
+        return;
+    if (!m_Actor.IsDynamic())
+    {
+        // Out and in again: the pairs are found anew with the new response.
+        SetObjectInWorld(false);
+        SetObjectInWorld(true);
+        return;
+    }
+    SetObjectInWorld(IsTrigger());
+    m_Actor.RebuildBodyShape();
 }
 
 void Shape::SetLocalPose(const Pose& pose)
@@ -643,7 +968,10 @@ void Shape::SetLocalPose(const Pose& pose)
     if (!KIT_CHECK_FINITE(pose, "local pose is not finite"))
         return;
     m_LocalPose = pose;
-    m_Actor.PlaceShapes();
+    if (m_Internal->inWorld)
+        m_Actor.PlaceShapes();
+    else
+        m_Actor.RebuildBodyShape();
 }
 
 void Shape::SetGlobalPose(const Pose& pose)
@@ -657,13 +985,13 @@ void Shape::SetGlobalPose(const Pose& pose)
 
 Pose Shape::GetGlobalPose() const
 {
-    return FromBullet(m_Internal->object.getWorldTransform());
+    return FromBullet(WorldTransformOf(*this));
 }
 
 void Shape::GetWorldBounds(Bounds& bounds) const
 {
     btVector3 min, max;
-    m_Internal->shape->getAabb(m_Internal->object.getWorldTransform(), min, max);
+    m_Internal->shape->getAabb(WorldTransformOf(*this), min, max);
     bounds = Bounds{FromBullet(min), FromBullet(max)};
 }
 
@@ -673,12 +1001,20 @@ namespace
 void ReplaceBulletShape(Shape& shape, Shape::Internal& internal)
 {
     btCollisionShape* replaced = internal.shape;
-    internal.shape = MakeBulletShape(shape.GetType(), internal.halfExtents, internal.radius, internal.height);
+    internal.shape = MakeBulletShape(shape.GetType(), internal);
+    internal.shape->setUserPointer(&shape);
     internal.object.setCollisionShape(internal.shape);
-    btCollisionWorld& world = shape.GetActor().GetScene().GetInternal()->world;
-    if (btBroadphaseProxy* proxy = internal.object.getBroadphaseHandle())
-        world.getPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
-    world.updateSingleAabb(&internal.object);
+    if (internal.inWorld)
+    {
+        btCollisionWorld& world = shape.GetActor().GetScene().GetInternal()->world;
+        if (btBroadphaseProxy* proxy = internal.object.getBroadphaseHandle())
+            world.getPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+        world.updateSingleAabb(&internal.object);
+    }
+    else
+    {
+        shape.GetActor().RebuildBodyShape();
+    }
     delete replaced;
 }
 }
@@ -737,6 +1073,21 @@ float Shape::GetHeight() const
     return m_Internal->height;
 }
 
+ConvexMesh* Shape::GetConvexMesh() const
+{
+    return m_Internal->convex;
+}
+
+TriangleMesh* Shape::GetTriangleMesh() const
+{
+    return m_Internal->mesh;
+}
+
+uint32_t Shape::GetMeshFlags() const
+{
+    return m_Internal->meshFlags;
+}
+
 bool Shape::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t hintFlags,
                     RaycastHit& hit) const
 {
@@ -753,31 +1104,243 @@ bool Shape::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance
     return true;
 }
 
+// ---- Body descriptions ----
+
+bool BodyDesc::IsValid() const
+{
+    return IsFinite(massLocalPose) && IsFinite(massSpaceInertia) && massSpaceInertia.x >= 0.0f &&
+           massSpaceInertia.y >= 0.0f && massSpaceInertia.z >= 0.0f && IsFinite(mass) && mass > 0.0f &&
+           IsFinite(linearVelocity) && IsFinite(angularVelocity) && IsFinite(wakeUpCounter) &&
+           wakeUpCounter >= 0.0f && IsFinite(linearDamping) && linearDamping >= 0.0f && IsFinite(angularDamping) &&
+           angularDamping >= 0.0f && !std::isnan(maxAngularVelocity) && !std::isnan(sleepLinearVelocity) &&
+           !std::isnan(sleepAngularVelocity) && !std::isnan(ccdMotionThreshold);
+}
+
+namespace
+{
+// The kit's damping is a rate (velocity decays as exp(-damping t)); Bullet's is the fraction lost
+// per second, which it clamps to [0, 1].
+float BulletDamping(float damping)
+{
+    return 1.0f - std::exp(-damping);
+}
+
+btVector3 LinearFactor(uint32_t flags)
+{
+    return btVector3((flags & kBodyFrozenPosX) ? 0.0f : 1.0f, (flags & kBodyFrozenPosY) ? 0.0f : 1.0f,
+                     (flags & kBodyFrozenPosZ) ? 0.0f : 1.0f);
+}
+
+btVector3 AngularFactor(uint32_t flags)
+{
+    return btVector3((flags & kBodyFrozenRotX) ? 0.0f : 1.0f, (flags & kBodyFrozenRotY) ? 0.0f : 1.0f,
+                     (flags & kBodyFrozenRotZ) ? 0.0f : 1.0f);
+}
+
+float SleepVelocity(float given, int squaredParameter)
+{
+    if (given >= 0.0f)
+        return given;
+    const Sdk* sdk = GetSdk();
+    return sdk != nullptr ? std::sqrt(std::max(0.0f, sdk->GetParameter(squaredParameter))) : 0.0f;
+}
+
+bool CheckForceMode(ForceMode mode)
+{
+    if (mode >= kForce && mode <= kAcceleration)
+        return true;
+    KIT_ERROR(kErrorInvalidParameter, "unknown force mode");
+    return false;
+}
+} // namespace
+
 // ---- Actors ----
 
 Actor::Actor(Scene& scene, const ActorDesc& desc)
     : userData(desc.userData), m_Scene(scene), m_Pose(desc.globalPose), m_Group(desc.group)
 {
+    if (desc.body != nullptr)
+    {
+        const BodyDesc& body = *desc.body;
+        m_Body = new Internal;
+        m_Body->state = body;
+        btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, &m_Body->empty, ToBullet(body.massSpaceInertia));
+        info.m_startWorldTransform = ToBullet(desc.globalPose);
+        info.m_linearDamping = BulletDamping(body.linearDamping);
+        info.m_angularDamping = BulletDamping(body.angularDamping);
+        info.m_linearSleepingThreshold = SleepVelocity(body.sleepLinearVelocity, kParamDefaultSleepLinearVelocitySquared);
+        info.m_angularSleepingThreshold =
+            SleepVelocity(body.sleepAngularVelocity, kParamDefaultSleepAngularVelocitySquared);
+        m_Body->body = new btRigidBody(info);
+        btRigidBody& rigid = *m_Body->body;
+        rigid.setUserPointer(this);
+        rigid.setUserIndex(kBodyObject);
+        rigid.setCollisionFlags(rigid.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        rigid.setLinearVelocity(ToBullet(body.linearVelocity));
+        rigid.setAngularVelocity(ToBullet(body.angularVelocity));
+    }
     for (const ShapeDesc* shape : desc.shapes)
         m_Shapes.push_back(new Shape(*this, *shape));
+    if (m_Body == nullptr)
+        return;
+    m_Body->triggerCount = static_cast<uint32_t>(
+        std::count_if(m_Shapes.begin(), m_Shapes.end(), [](const Shape* shape) { return shape->IsTrigger(); }));
+    RebuildBodyShape();
+    ApplyMassToBullet();
+    if (desc.body->sleeping)
+        PutToSleep();
 }
 
 Actor::~Actor()
 {
+    if (m_Body != nullptr)
+        m_Scene.GetInternal()->world.removeRigidBody(m_Body->body);
     for (Shape* shape : m_Shapes)
         delete shape;
+    if (m_Body == nullptr)
+        return;
+    delete m_Body->body;
+    delete m_Body->compound;
+    delete m_Body;
+}
+
+Shape* Actor::CreateShape(const ShapeDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        if (g_AbortOnNonFinite)
+            std::abort();
+        KIT_ERROR(kErrorInvalidParameter, "shape description is invalid");
+        return nullptr;
+    }
+    auto* shape = new Shape(*this, desc);
+    m_Shapes.push_back(shape);
+    if (m_Body != nullptr)
+    {
+        m_Body->triggerCount += shape->IsTrigger() ? 1 : 0;
+        if (!shape->IsTrigger())
+            RebuildBodyShape();
+    }
+    return shape;
+}
+
+void Actor::ReleaseShape(Shape& shape)
+{
+    auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (found == m_Shapes.end())
+    {
+        KIT_ERROR(kErrorInvalidOperation, "the shape is not on this actor");
+        return;
+    }
+    m_Shapes.erase(found);
+    m_Scene.GetInternal()->ForgetShape(shape);
+    const bool solid = !shape.IsTrigger();
+    if (m_Body != nullptr)
+        m_Body->triggerCount -= solid ? 0 : 1;
+    delete &shape;
+    if (m_Body != nullptr && solid)
+        RebuildBodyShape();
+}
+
+void Actor::RebuildBodyShape()
+{
+    if (m_Body == nullptr)
+        return;
+    btRigidBody& body = *m_Body->body;
+    btDiscreteDynamicsWorld& world = m_Scene.GetInternal()->world;
+    if (body.getBroadphaseHandle() != nullptr)
+        world.removeRigidBody(&body);
+    std::vector<Shape*> solid;
+    uint32_t triggers = 0;
+    for (Shape* shape : m_Shapes)
+    {
+        if (shape->IsTrigger())
+            ++triggers;
+        else
+            solid.push_back(shape);
+    }
+    m_Body->triggerCount = triggers;
+    delete m_Body->compound;
+    m_Body->compound = nullptr;
+    const btTransform identity = btTransform::getIdentity();
+    if (solid.empty())
+        body.setCollisionShape(&m_Body->empty);
+    else if (solid.size() == 1 && ToBullet(solid[0]->GetLocalPose()) == identity)
+        body.setCollisionShape(solid[0]->GetInternal()->shape);
+    else
+    {
+        m_Body->compound = new btCompoundShape(false);
+        for (Shape* shape : solid)
+            m_Body->compound->addChildShape(ToBullet(shape->GetLocalPose()), shape->GetInternal()->shape);
+        body.setCollisionShape(m_Body->compound);
+    }
+    world.addRigidBody(&body);
+    ApplyMassToBullet();
+}
+
+void Actor::ApplyMassToBullet()
+{
+    if (m_Body == nullptr)
+        return;
+    btRigidBody& body = *m_Body->body;
+    const BodyDesc& state = m_Body->state;
+    const bool kinematic = (state.flags & kBodyKinematic) != 0;
+    const int kinematicFlag = btCollisionObject::CF_KINEMATIC_OBJECT;
+    const bool wasKinematic = (body.getCollisionFlags() & kinematicFlag) != 0;
+    btDiscreteDynamicsWorld& world = m_Scene.GetInternal()->world;
+    // The world sorts bodies by kind when they are added: a change of kind adds the body again.
+    const bool readd = wasKinematic != kinematic && body.getBroadphaseHandle() != nullptr;
+    if (readd)
+        world.removeRigidBody(&body);
+    body.setLinearFactor(LinearFactor(state.flags));
+    body.setAngularFactor(AngularFactor(state.flags));
+    if (kinematic)
+    {
+        // Bullet's kinematic bodies have no mass: nothing pushes them.
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | kinematicFlag);
+        body.setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        body.setCollisionFlags(body.getCollisionFlags() & ~kinematicFlag);
+        body.setMassProps(state.mass, ToBullet(state.massSpaceInertia));
+        if (body.getActivationState() == DISABLE_DEACTIVATION)
+            body.forceActivationState(ACTIVE_TAG);
+    }
+    body.updateInertiaTensor();
+    if (readd)
+        world.addRigidBody(&body);
+    // Gravity last: adding a body gives it the world's.
+    if ((state.flags & kBodyDisableGravity) != 0 || kinematic)
+    {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(world.getGravity());
+    }
 }
 
 void Actor::PlaceShapes()
 {
     btCollisionWorld& world = m_Scene.GetInternal()->world;
-    const btTransform pose = ToBullet(m_Pose);
+    const btTransform pose = m_Body != nullptr ? m_Body->body->getWorldTransform() : ToBullet(m_Pose);
     for (Shape* shape : m_Shapes)
     {
+        if (!shape->GetInternal()->inWorld)
+            continue;
         btCollisionObject& object = shape->GetInternal()->object;
         object.setWorldTransform(pose * ToBullet(shape->GetLocalPose()));
         world.updateSingleAabb(&object);
     }
+}
+
+Pose Actor::GetGlobalPose() const
+{
+    return m_Body != nullptr ? FromBullet(m_Body->body->getWorldTransform()) : m_Pose;
 }
 
 void Actor::SetGlobalPose(const Pose& pose)
@@ -785,6 +1348,14 @@ void Actor::SetGlobalPose(const Pose& pose)
     if (!KIT_CHECK_FINITE(pose, "actor pose is not finite"))
         return;
     m_Pose = pose;
+    if (m_Body != nullptr)
+    {
+        btRigidBody& body = *m_Body->body;
+        body.setWorldTransform(ToBullet(pose));
+        body.setInterpolationWorldTransform(body.getWorldTransform());
+        if (body.getBroadphaseHandle() != nullptr)
+            m_Scene.GetInternal()->world.updateSingleAabb(&body);
+    }
     PlaceShapes();
 }
 
@@ -792,16 +1363,338 @@ void Actor::SetGlobalPosition(const Vec3& position)
 {
     if (!KIT_CHECK_FINITE(position, "actor position is not finite"))
         return;
-    m_Pose.position = position;
-    PlaceShapes();
+    Pose pose = GetGlobalPose();
+    pose.position = position;
+    SetGlobalPose(pose);
 }
 
 void Actor::SetGlobalOrientationQuat(const Quat& rotation)
 {
     if (!KIT_CHECK_FINITE(rotation, "actor rotation is not finite"))
         return;
-    m_Pose.rotation = rotation;
-    PlaceShapes();
+    Pose pose = GetGlobalPose();
+    pose.rotation = rotation;
+    SetGlobalPose(pose);
+}
+
+void Actor::MoveGlobalPose(const Pose& pose)
+{
+    if (!KIT_CHECK_FINITE(pose, "actor pose is not finite"))
+        return;
+    if (m_Body == nullptr || (m_Body->state.flags & kBodyKinematic) == 0)
+    {
+        KIT_ERROR(kErrorInvalidOperation, "a move needs a kinematic body");
+        return;
+    }
+    m_Body->target = pose;
+    m_Body->hasTarget = true;
+}
+
+void Actor::MoveGlobalPosition(const Vec3& position)
+{
+    Pose pose = m_Body != nullptr && m_Body->hasTarget ? m_Body->target : GetGlobalPose();
+    pose.position = position;
+    MoveGlobalPose(pose);
+}
+
+void Actor::MoveGlobalOrientationQuat(const Quat& rotation)
+{
+    Pose pose = m_Body != nullptr && m_Body->hasTarget ? m_Body->target : GetGlobalPose();
+    pose.rotation = rotation;
+    MoveGlobalPose(pose);
+}
+
+void Actor::SetLinearVelocity(const Vec3& velocity)
+{
+    if (m_Body != nullptr && KIT_CHECK_FINITE(velocity, "velocity is not finite"))
+        m_Body->body->setLinearVelocity(ToBullet(velocity));
+}
+
+Vec3 Actor::GetLinearVelocity() const
+{
+    return m_Body != nullptr ? FromBullet(m_Body->body->getLinearVelocity()) : Vec3{0, 0, 0};
+}
+
+void Actor::SetAngularVelocity(const Vec3& velocity)
+{
+    if (m_Body != nullptr && KIT_CHECK_FINITE(velocity, "angular velocity is not finite"))
+        m_Body->body->setAngularVelocity(ToBullet(velocity));
+}
+
+Vec3 Actor::GetAngularVelocity() const
+{
+    return m_Body != nullptr ? FromBullet(m_Body->body->getAngularVelocity()) : Vec3{0, 0, 0};
+}
+
+namespace
+{
+bool CanPush(const Actor::Internal* body, const Vec3& value, ForceMode mode)
+{
+    return body != nullptr && (body->state.flags & kBodyKinematic) == 0 && KIT_CHECK_FINITE(value, "force is not finite") &&
+           CheckForceMode(mode);
+}
+
+void PushLinear(btRigidBody& body, const btVector3& force, ForceMode mode)
+{
+    switch (mode)
+    {
+    case kForce:
+        body.applyCentralForce(force);
+        break;
+    case kAcceleration:
+        body.applyCentralForce(force / std::max(body.getInvMass(), SIMD_EPSILON));
+        break;
+    case kImpulse:
+    case kSmoothImpulse:
+        body.applyCentralImpulse(force);
+        break;
+    case kVelocityChange:
+    case kSmoothVelocityChange:
+        body.setLinearVelocity(body.getLinearVelocity() + force * body.getLinearFactor());
+        break;
+    }
+}
+
+void PushAngular(btRigidBody& body, const btVector3& torque, ForceMode mode)
+{
+    switch (mode)
+    {
+    case kForce:
+        body.applyTorque(torque);
+        break;
+    case kAcceleration: {
+        // The torque that gives this angular acceleration: the world inertia times it.
+        const btMatrix3x3& inverse = body.getInvInertiaTensorWorld();
+        btVector3 applied = torque;
+        if (inverse.determinant() != 0.0f)
+            applied = inverse.inverse() * torque;
+        body.applyTorque(applied);
+        break;
+    }
+    case kImpulse:
+    case kSmoothImpulse:
+        body.applyTorqueImpulse(torque);
+        break;
+    case kVelocityChange:
+    case kSmoothVelocityChange:
+        body.setAngularVelocity(body.getAngularVelocity() + torque * body.getAngularFactor());
+        break;
+    }
+}
+} // namespace
+
+void Actor::AddForce(const Vec3& force, ForceMode mode, bool wakeUp)
+{
+    if (!CanPush(m_Body, force, mode))
+        return;
+    PushLinear(*m_Body->body, ToBullet(force), mode);
+    if (wakeUp)
+        m_Body->body->activate(true);
+}
+
+void Actor::AddLocalForce(const Vec3& force, ForceMode mode, bool wakeUp)
+{
+    if (!CanPush(m_Body, force, mode))
+        return;
+    PushLinear(*m_Body->body, m_Body->body->getWorldTransform().getBasis() * ToBullet(force), mode);
+    if (wakeUp)
+        m_Body->body->activate(true);
+}
+
+void Actor::AddTorque(const Vec3& torque, ForceMode mode, bool wakeUp)
+{
+    if (!CanPush(m_Body, torque, mode))
+        return;
+    PushAngular(*m_Body->body, ToBullet(torque), mode);
+    if (wakeUp)
+        m_Body->body->activate(true);
+}
+
+void Actor::AddLocalTorque(const Vec3& torque, ForceMode mode, bool wakeUp)
+{
+    if (!CanPush(m_Body, torque, mode))
+        return;
+    PushAngular(*m_Body->body, m_Body->body->getWorldTransform().getBasis() * ToBullet(torque), mode);
+    if (wakeUp)
+        m_Body->body->activate(true);
+}
+
+void Actor::SetMass(float mass)
+{
+    if (m_Body == nullptr || !KIT_CHECK_FINITE(mass, "mass is not finite"))
+        return;
+    if (!(mass > 0.0f))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "mass must be greater than 0");
+        return;
+    }
+    m_Body->state.mass = mass;
+    ApplyMassToBullet();
+}
+
+float Actor::GetMass() const
+{
+    return m_Body != nullptr ? m_Body->state.mass : 0.0f;
+}
+
+void Actor::SetMassSpaceInertiaTensor(const Vec3& inertia)
+{
+    if (m_Body == nullptr || !KIT_CHECK_FINITE(inertia, "inertia is not finite"))
+        return;
+    if (inertia.x < 0.0f || inertia.y < 0.0f || inertia.z < 0.0f)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "inertia must not be negative");
+        return;
+    }
+    m_Body->state.massSpaceInertia = inertia;
+    ApplyMassToBullet();
+}
+
+Vec3 Actor::GetMassSpaceInertiaTensor() const
+{
+    return m_Body != nullptr ? m_Body->state.massSpaceInertia : Vec3{0, 0, 0};
+}
+
+void Actor::SetCMassOffsetLocalPosition(const Vec3& position)
+{
+    if (m_Body != nullptr && KIT_CHECK_FINITE(position, "centre of mass is not finite"))
+        m_Body->state.massLocalPose.position = position;
+}
+
+bool Actor::UpdateMassFromShapes(float density, float totalMass)
+{
+    if (m_Body == nullptr || !KIT_CHECK_FINITE(density, "density is not finite") ||
+        !KIT_CHECK_FINITE(totalMass, "mass is not finite"))
+        return false;
+    std::vector<const Shape*> solid;
+    float volume = 0.0f;
+    for (const Shape* shape : m_Shapes)
+    {
+        if (shape->IsTrigger())
+            continue;
+        solid.push_back(shape);
+        volume += ShapeVolume(*shape);
+    }
+    if (solid.empty() || !(density > 0.0f || totalMass > 0.0f))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "no solid shape or no mass to spread");
+        return false;
+    }
+    const float mass = totalMass > 0.0f ? totalMass : density * volume;
+    if (!(mass > 0.0f) || !IsFinite(mass))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the shapes have no volume to spread the mass over");
+        return false;
+    }
+    // Each shape's share by volume (equal shares when none has any), its own inertia shifted to the
+    // actor's origin along the axes (the parallel-axis terms).
+    btVector3 inertia(0, 0, 0);
+    for (const Shape* shape : solid)
+    {
+        const float share = volume > 0.0f ? mass * ShapeVolume(*shape) / volume : mass / solid.size();
+        btVector3 own;
+        shape->GetInternal()->shape->calculateLocalInertia(share, own);
+        const btTransform local = ToBullet(shape->GetLocalPose());
+        const btMatrix3x3 rotated = local.getBasis().scaled(own) * local.getBasis().transpose();
+        const btVector3 d = local.getOrigin();
+        inertia += btVector3(std::fabs(rotated[0][0]) + share * (d.y() * d.y() + d.z() * d.z()),
+                             std::fabs(rotated[1][1]) + share * (d.x() * d.x() + d.z() * d.z()),
+                             std::fabs(rotated[2][2]) + share * (d.x() * d.x() + d.y() * d.y()));
+    }
+    m_Body->state.mass = mass;
+    m_Body->state.massSpaceInertia = FromBullet(inertia);
+    ApplyMassToBullet();
+    return true;
+}
+
+void Actor::SetLinearDamping(float damping)
+{
+    if (m_Body == nullptr || !KIT_CHECK_FINITE(damping, "damping is not finite"))
+        return;
+    m_Body->state.linearDamping = std::max(0.0f, damping);
+    m_Body->body->setDamping(BulletDamping(m_Body->state.linearDamping), BulletDamping(m_Body->state.angularDamping));
+}
+
+float Actor::GetLinearDamping() const
+{
+    return m_Body != nullptr ? m_Body->state.linearDamping : 0.0f;
+}
+
+void Actor::SetAngularDamping(float damping)
+{
+    if (m_Body == nullptr || !KIT_CHECK_FINITE(damping, "damping is not finite"))
+        return;
+    m_Body->state.angularDamping = std::max(0.0f, damping);
+    m_Body->body->setDamping(BulletDamping(m_Body->state.linearDamping), BulletDamping(m_Body->state.angularDamping));
+}
+
+float Actor::GetAngularDamping() const
+{
+    return m_Body != nullptr ? m_Body->state.angularDamping : 0.0f;
+}
+
+void Actor::RaiseBodyFlag(uint32_t flag)
+{
+    if (m_Body == nullptr || (m_Body->state.flags & flag) == flag)
+        return;
+    m_Body->state.flags |= flag;
+    ApplyMassToBullet();
+}
+
+void Actor::ClearBodyFlag(uint32_t flag)
+{
+    if (m_Body == nullptr || (m_Body->state.flags & flag) == 0)
+        return;
+    m_Body->state.flags &= ~flag;
+    ApplyMassToBullet();
+}
+
+bool Actor::ReadBodyFlag(uint32_t flag) const
+{
+    return m_Body != nullptr && (m_Body->state.flags & flag) != 0;
+}
+
+uint32_t Actor::GetBodyFlags() const
+{
+    return m_Body != nullptr ? m_Body->state.flags : 0u;
+}
+
+void Actor::SetSolverIterationCount(uint32_t count)
+{
+    if (m_Body != nullptr)
+        m_Body->state.solverIterationCount = std::max(1u, count);
+}
+
+void Actor::WakeUp(float wakeCounter)
+{
+    if (m_Body == nullptr || !KIT_CHECK_FINITE(wakeCounter, "wake counter is not finite"))
+        return;
+    m_Body->body->activate(true);
+}
+
+void Actor::PutToSleep()
+{
+    if (m_Body == nullptr || (m_Body->state.flags & kBodyKinematic) != 0)
+        return;
+    btRigidBody& body = *m_Body->body;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setActivationState(ISLAND_SLEEPING);
+}
+
+bool Actor::IsSleeping() const
+{
+    return m_Body != nullptr && m_Body->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Actor::SaveBodyToDesc(BodyDesc& desc) const
+{
+    if (m_Body == nullptr)
+        return;
+    desc = m_Body->state;
+    desc.linearVelocity = GetLinearVelocity();
+    desc.angularVelocity = GetAngularVelocity();
+    desc.sleeping = IsSleeping();
 }
 
 // ---- Scenes ----
@@ -925,13 +1818,15 @@ uint32_t Scene::GetNbMaterials() const
 
 Actor* Scene::CreateActor(const ActorDesc& desc)
 {
-    if (desc.hasBody)
-    {
-        KIT_ERROR(kErrorInvalidOperation, "actors with a body are not made by this kit yet");
-        return nullptr;
-    }
     if (!KIT_CHECK_FINITE(desc.globalPose, "actor pose is not finite") || desc.group >= kGroupCount)
         return nullptr;
+    if (desc.body != nullptr && !desc.body->IsValid())
+    {
+        if (g_AbortOnNonFinite)
+            std::abort();
+        KIT_ERROR(kErrorInvalidParameter, "body description is invalid");
+        return nullptr;
+    }
     for (const ShapeDesc* shape : desc.shapes)
     {
         if (shape == nullptr || !shape->IsValid())
@@ -956,6 +1851,7 @@ void Scene::ReleaseActor(Actor& actor)
         return;
     }
     m_Actors.erase(found);
+    m_Internal->ForgetActor(actor);
     delete &actor;
 }
 
@@ -979,16 +1875,208 @@ void Scene::Simulate(float elapsedTime)
     }
     // One whole step of the given length (the engine steps at its fixed rate itself).
     Internal& internal = *m_Internal;
+    std::lock_guard<std::recursive_mutex> hold(internal.queryMutex);
+    // Kinematic bodies reach their targets with the velocity that takes them there.
+    for (Actor* actor : m_Actors)
+    {
+        Actor::Internal* body = actor->GetBodyInternal();
+        if (body == nullptr || (body->state.flags & kBodyKinematic) == 0)
+            continue;
+        btRigidBody& rigid = *body->body;
+        if (!body->hasTarget)
+        {
+            rigid.setLinearVelocity(btVector3(0, 0, 0));
+            rigid.setAngularVelocity(btVector3(0, 0, 0));
+            continue;
+        }
+        const btTransform target = ToBullet(body->target);
+        if (elapsedTime > 0.0f)
+        {
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(rigid.getWorldTransform(), target, elapsedTime, linear, angular);
+            rigid.setLinearVelocity(linear);
+            rigid.setAngularVelocity(angular);
+        }
+        body->hasTarget = false;
+        actor->SetGlobalPose(body->target);
+    }
     if (elapsedTime > 0.0f)
         internal.world.stepSimulation(elapsedTime, 0, elapsedTime);
     else
         internal.world.performDiscreteCollisionDetection();
+    // A body's triggers follow it.
+    for (Actor* actor : m_Actors)
+        if (actor->GetBodyInternal() != nullptr && actor->GetBodyInternal()->triggerCount != 0)
+            actor->PlaceShapes();
+    internal.GatherReports(*this, elapsedTime);
     ++m_SimulationCount;
+}
+
+// ---- Reports ----
+
+void Scene::Internal::GatherReports(const Scene& scene, float elapsedTime)
+{
+    std::swap(contacts, previousContacts);
+    std::swap(triggers, previousTriggers);
+    contacts.clear();
+    triggers.clear();
+    contactIndex.clear();
+    triggerIndex.clear();
+    const int manifoldCount = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifoldCount; ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const int pointCount = manifold->getNumContacts();
+        if (pointCount == 0)
+            continue;
+        const btCollisionObject* object0 = manifold->getBody0();
+        const btCollisionObject* object1 = manifold->getBody1();
+        const Shape* shape0 = ShapeOf(object0);
+        const Shape* shape1 = ShapeOf(object1);
+        const bool trigger0 = shape0 != nullptr && shape0->IsTrigger();
+        const bool trigger1 = shape1 != nullptr && shape1->IsTrigger();
+        if (trigger0 || trigger1)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(0);
+            Shape* trigger = trigger0 ? ShapeAt(object0, point.m_index0) : ShapeAt(object1, point.m_index1);
+            Shape* other = trigger0 ? ShapeAt(object1, point.m_index1) : ShapeAt(object0, point.m_index0);
+            if (trigger == nullptr || other == nullptr)
+                continue;
+            const PairKey key{trigger, other};
+            if (triggerIndex.emplace(key, triggers.size()).second)
+                triggers.push_back(TrackedTrigger{trigger, other, kShapeTriggerOnEnter});
+            continue;
+        }
+        auto* actor0 = const_cast<Actor*>(OwnerActorOf(object0));
+        auto* actor1 = const_cast<Actor*>(OwnerActorOf(object1));
+        if (actor0 == nullptr || actor1 == nullptr ||
+            scene.GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
+            continue;
+        // One record per actor pair, whichever way round its manifolds hold the two.
+        const bool swapped = contactIndex.count(PairKey{actor1, actor0}) != 0;
+        const PairKey key = swapped ? PairKey{actor1, actor0} : PairKey{actor0, actor1};
+        auto [entry, added] = contactIndex.emplace(key, contacts.size());
+        if (added)
+        {
+            contacts.emplace_back();
+            contacts.back().pair.actors[0] = swapped ? actor1 : actor0;
+            contacts.back().pair.actors[1] = swapped ? actor0 : actor1;
+        }
+        ContactPair& pair = contacts[entry->second].pair;
+        const float sign = swapped ? -1.0f : 1.0f;
+        for (int p = 0; p < pointCount; ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            ContactPoint contact;
+            Shape* first = ShapeAt(object0, point.m_index0);
+            Shape* second = ShapeAt(object1, point.m_index1);
+            contact.shapes[0] = swapped ? second : first;
+            contact.shapes[1] = swapped ? first : second;
+            contact.point = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+            // Bullet's normal points from B to A, as the record's does from the second to the first.
+            contact.normal = FromBullet(point.m_normalWorldOnB * sign);
+            contact.separation = point.getDistance();
+            pair.points.push_back(contact);
+            if (elapsedTime > 0.0f)
+            {
+                const btVector3 normalForce = point.m_normalWorldOnB * (sign * point.getAppliedImpulse() / elapsedTime);
+                const btVector3 friction = (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                            point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
+                                           (sign / elapsedTime);
+                pair.sumNormalForce = FromBullet(ToBullet(pair.sumNormalForce) + normalForce);
+                pair.sumFrictionForce = FromBullet(ToBullet(pair.sumFrictionForce) + friction);
+            }
+        }
+    }
+    // Events against the last step: new pairs start, kept ones touch, missing ones end.
+    std::unordered_map<PairKey, size_t, PairKeyHash> previous;
+    for (size_t i = 0; i < previousContacts.size(); ++i)
+        previous.emplace(PairKey{previousContacts[i].pair.actors[0], previousContacts[i].pair.actors[1]}, i);
+    for (TrackedContact& contact : contacts)
+    {
+        const bool kept = previous.erase(PairKey{contact.pair.actors[0], contact.pair.actors[1]}) != 0;
+        contact.events = kept ? kNotifyOnTouch : kNotifyOnStartTouch;
+    }
+    for (TrackedContact& ended : previousContacts)
+    {
+        if (previous.count(PairKey{ended.pair.actors[0], ended.pair.actors[1]}) == 0)
+            continue;
+        ended.pair.points.clear();
+        ended.pair.sumNormalForce = ended.pair.sumFrictionForce = Vec3{0, 0, 0};
+        ended.events = kNotifyOnEndTouch;
+        endedContacts.push_back(std::move(ended));
+    }
+    std::unordered_map<PairKey, size_t, PairKeyHash> previousTrigger;
+    for (size_t i = 0; i < previousTriggers.size(); ++i)
+        previousTrigger.emplace(PairKey{previousTriggers[i].trigger, previousTriggers[i].other}, i);
+    for (TrackedTrigger& trigger : triggers)
+        if (previousTrigger.erase(PairKey{trigger.trigger, trigger.other}) != 0)
+            trigger.status = kShapeTriggerOnStay;
+    for (const TrackedTrigger& left : previousTriggers)
+        if (previousTrigger.count(PairKey{left.trigger, left.other}) != 0)
+            leftTriggers.push_back(TrackedTrigger{left.trigger, left.other, kShapeTriggerOnLeave});
+}
+
+void Scene::Internal::ForgetActor(const Actor& actor)
+{
+    auto mentions = [&](const TrackedContact& contact) {
+        return contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor;
+    };
+    for (auto* list : {&contacts, &previousContacts, &endedContacts})
+        list->erase(std::remove_if(list->begin(), list->end(), mentions), list->end());
+    for (uint32_t i = 0; i < actor.GetNbShapes(); ++i)
+        ForgetShape(*actor.GetShapes()[i]);
+}
+
+void Scene::Internal::ForgetShape(const Shape& shape)
+{
+    auto mentions = [&](const TrackedTrigger& trigger) { return trigger.trigger == &shape || trigger.other == &shape; };
+    for (auto* list : {&triggers, &previousTriggers, &leftTriggers})
+        list->erase(std::remove_if(list->begin(), list->end(), mentions), list->end());
+    for (auto* list : {&contacts, &previousContacts})
+        for (TrackedContact& contact : *list)
+            for (ContactPoint& point : contact.pair.points)
+                for (Shape*& side : point.shapes)
+                    if (side == &shape)
+                        side = nullptr;
+}
+
+std::recursive_mutex& Scene::GetQueryMutex() const
+{
+    return m_Internal->queryMutex;
 }
 
 bool Scene::FetchResults(bool block)
 {
     (void)block;
+    Internal& internal = *m_Internal;
+    // Triggers first, then contacts; each filtered by what the shapes and actor groups ask for.
+    if (m_TriggerReport != nullptr)
+    {
+        auto report = [&](const Internal::TrackedTrigger& trigger) {
+            if (trigger.trigger->GetFlag(trigger.status))
+                m_TriggerReport->OnTrigger(*trigger.trigger, *trigger.other, trigger.status);
+        };
+        for (const Internal::TrackedTrigger& trigger : internal.triggers)
+            report(trigger);
+        for (const Internal::TrackedTrigger& trigger : internal.leftTriggers)
+            report(trigger);
+    }
+    internal.leftTriggers.clear();
+    if (m_ContactReport != nullptr)
+    {
+        auto report = [&](const Internal::TrackedContact& contact) {
+            const uint32_t flags =
+                GetActorGroupPairFlags(contact.pair.actors[0]->GetGroup(), contact.pair.actors[1]->GetGroup());
+            if ((contact.events & flags) != 0)
+                m_ContactReport->OnContactNotify(contact.pair, contact.events & flags);
+        };
+        for (const Internal::TrackedContact& contact : internal.contacts)
+            report(contact);
+        for (const Internal::TrackedContact& contact : internal.endedContacts)
+            report(contact);
+    }
+    internal.endedContacts.clear();
     return true;
 }
 
@@ -996,6 +2084,7 @@ Shape* Scene::RaycastClosestShape(const Vec3& origin, const Vec3& direction, Sha
                                   uint32_t groups, float maxDistance, uint32_t hintFlags) const
 {
     (void)hintFlags;
+    std::lock_guard<std::recursive_mutex> hold(m_Internal->queryMutex);
     btVector3 min, max, from, to;
     m_Internal->broadphase.getBroadphaseAabb(min, max);
     if (m_Internal->world.getNumCollisionObjects() == 0 || !ClipRay(origin, direction, maxDistance, min, max, from, to))
@@ -1013,6 +2102,7 @@ uint32_t Scene::RaycastAllShapes(const Vec3& origin, const Vec3& direction, Rayc
                                  ShapesType shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const
 {
     (void)hintFlags;
+    std::lock_guard<std::recursive_mutex> hold(m_Internal->queryMutex);
     btVector3 min, max, from, to;
     m_Internal->broadphase.getBroadphaseAabb(min, max);
     if (m_Internal->world.getNumCollisionObjects() == 0 || !ClipRay(origin, direction, maxDistance, min, max, from, to))
@@ -1027,6 +2117,7 @@ uint32_t Scene::OverlapAABBShapes(const Bounds& box, ShapesType shapesType, uint
 {
     if (!KIT_CHECK_FINITE(box.min, "box is not finite") || !KIT_CHECK_FINITE(box.max, "box is not finite"))
         return 0;
+    std::lock_guard<std::recursive_mutex> hold(m_Internal->queryMutex);
     OverlapCallback callback;
     callback.box = box;
     callback.shapesType = shapesType;
@@ -1045,6 +2136,7 @@ Sdk::Sdk(Allocator& allocator, OutputStream& stream)
     g_Stream = &stream;
     btAlignedAllocSetCustom(&AllocateForBullet, &FreeForBullet);
     btAlignedAllocSetCustomAligned(&AllocateAlignedForBullet, &FreeForBullet);
+    gDeactivationTime = kSleepDelay;
     gContactAddedCallback = &ContactAdded;
     gContactProcessedCallback = nullptr;
     std::fill(std::begin(m_Parameters), std::end(m_Parameters), 0.0f);
@@ -1062,6 +2154,7 @@ Sdk::~Sdk()
         delete scene;
     gContactAddedCallback = nullptr;
     gContactProcessedCallback = nullptr;
+    gDeactivationTime = kBulletSleepDelay;
     // Bullet's own defaults again, so nothing reaches an allocator that is gone.
     btAlignedAllocSetCustom(nullptr, nullptr);
     btAlignedAllocSetCustomAligned(nullptr, nullptr);
@@ -1167,6 +2260,256 @@ void Sdk::ReleaseCCDSkeleton(CcdSkeleton& skeleton)
 {
     --m_SkeletonCount;
     delete &skeleton;
+}
+
+// ---- Cooking ----
+
+namespace
+{
+constexpr uint32_t kConvexMagic = 0x31585643;   // "CVX1"
+constexpr uint32_t kTrianglesMagic = 0x31495254; // "TRI1"
+// Cooked data no larger than this many vertices or triangles: more is not a mesh of ours.
+constexpr uint32_t kMaxCookedElements = 1u << 24;
+
+bool ReadPoints(const void* points, uint32_t count, uint32_t stride, std::vector<float>& out)
+{
+    if (points == nullptr || stride < 12)
+        return false;
+    out.resize(size_t(count) * 3);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(&out[size_t(i) * 3], static_cast<const uint8_t*>(points) + size_t(i) * stride, 12);
+        if (!IsFinite(Vec3{out[size_t(i) * 3], out[size_t(i) * 3 + 1], out[size_t(i) * 3 + 2]}))
+            return false;
+    }
+    return true;
+}
+
+void StoreFloats(Stream& stream, const float* values, size_t count)
+{
+    stream.StoreBuffer(values, uint32_t(count * sizeof(float)));
+}
+} // namespace
+
+bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream)
+{
+    std::vector<float> points;
+    if (desc.numVertices < 4 || desc.numVertices > kMaxCookedElements ||
+        !ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "convex mesh description is invalid");
+        return false;
+    }
+    btConvexHullComputer hull;
+    hull.compute(points.data(), 3 * sizeof(float), int(desc.numVertices), 0.0f, 0.0f);
+    // The hull computer works on rounded integer coordinates: its vertices are the given points.
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        const float* given = &points[size_t(hull.original_vertex_index[i]) * 3];
+        hull.vertices[i] = btVector3(given[0], given[1], given[2]);
+    }
+    // Face planes by Newell's method over each face's loop, and the volume as tetrahedra from the
+    // first vertex.
+    std::vector<float> planes;
+    double volume = 0.0;
+    const btVector3 apex = hull.vertices.size() > 0 ? hull.vertices[0] : btVector3(0, 0, 0);
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        std::vector<btVector3> loop;
+        const btConvexHullComputer::Edge* edge = first;
+        do
+        {
+            loop.push_back(hull.vertices[edge->getTargetVertex()]);
+            edge = edge->getNextEdgeOfFace();
+        } while (edge != first && loop.size() <= size_t(hull.vertices.size()));
+        btVector3 normal(0, 0, 0), centre(0, 0, 0);
+        for (size_t i = 0; i < loop.size(); ++i)
+        {
+            const btVector3& a = loop[i];
+            const btVector3& b = loop[(i + 1) % loop.size()];
+            normal += btVector3((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                                (a.x() - b.x()) * (a.y() + b.y()));
+            centre += a;
+            if (i >= 1 && i + 1 < loop.size())
+                volume += double((loop[i] - loop[0]).cross(loop[i + 1] - loop[0]).dot(loop[0] - apex)) / 6.0;
+        }
+        if (normal.length2() <= 0.0f)
+            continue;
+        normal.normalize();
+        centre /= float(loop.size());
+        planes.insert(planes.end(), {normal.x(), normal.y(), normal.z(), normal.dot(centre)});
+    }
+    btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        min.setMin(hull.vertices[i]);
+        max.setMax(hull.vertices[i]);
+    }
+    const btVector3 extent = max - min;
+    const double scale = double(extent.x()) * extent.y() * extent.z();
+    // The hull's own winding may run either way: its volume's size is what tells it has one.
+    volume = std::fabs(volume);
+    if (hull.vertices.size() < 4 || planes.size() < 16 || !(volume > 1e-6 * scale) || !(volume > 0.0))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the points have no convex hull with a volume");
+        return false;
+    }
+    // Planes facing out: the hull's centre must lie inside each.
+    btVector3 middle(0, 0, 0);
+    for (int i = 0; i < hull.vertices.size(); ++i)
+        middle += hull.vertices[i];
+    middle /= float(hull.vertices.size());
+    for (size_t p = 0; p < planes.size(); p += 4)
+        if (planes[p] * middle.x() + planes[p + 1] * middle.y() + planes[p + 2] * middle.z() > planes[p + 3])
+            for (size_t k = 0; k < 4; ++k)
+                planes[p + k] = -planes[p + k];
+    stream.StoreDword(kConvexMagic).StoreDword(uint32_t(hull.vertices.size())).StoreDword(uint32_t(planes.size() / 4));
+    for (int i = 0; i < hull.vertices.size(); ++i)
+    {
+        const float v[3] = {hull.vertices[i].x(), hull.vertices[i].y(), hull.vertices[i].z()};
+        StoreFloats(stream, v, 3);
+    }
+    StoreFloats(stream, planes.data(), planes.size());
+    const float storedVolume = float(volume);
+    StoreFloats(stream, &storedVolume, 1);
+    return true;
+}
+
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
+{
+    std::vector<float> points;
+    const bool sixteen = (desc.flags & kMesh16BitIndices) != 0;
+    if (desc.numVertices == 0 || desc.numTriangles == 0 || desc.numVertices > kMaxCookedElements ||
+        desc.numTriangles > kMaxCookedElements || desc.triangles == nullptr ||
+        desc.triangleStrideBytes < (sixteen ? 6u : 12u) ||
+        !ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "triangle mesh description is invalid");
+        return false;
+    }
+    std::vector<uint32_t> triangles(size_t(desc.numTriangles) * 3);
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        const uint8_t* at = static_cast<const uint8_t*>(desc.triangles) + size_t(t) * desc.triangleStrideBytes;
+        uint32_t corner[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (sixteen)
+            {
+                uint16_t index;
+                std::memcpy(&index, at + 2 * k, 2);
+                corner[k] = index;
+            }
+            else
+            {
+                std::memcpy(&corner[k], at + 4 * k, 4);
+            }
+            if (corner[k] >= desc.numVertices)
+            {
+                KIT_ERROR(kErrorInvalidParameter, "a triangle names a vertex beyond the vertex count");
+                return false;
+            }
+        }
+        if ((desc.flags & kMeshFlipNormals) != 0)
+            std::swap(corner[1], corner[2]);
+        std::copy(corner, corner + 3, &triangles[size_t(t) * 3]);
+    }
+    stream.StoreDword(kTrianglesMagic).StoreDword(desc.numVertices).StoreDword(desc.numTriangles);
+    StoreFloats(stream, points.data(), points.size());
+    stream.StoreBuffer(triangles.data(), uint32_t(triangles.size() * sizeof(uint32_t)));
+    return true;
+}
+
+ConvexMesh* Sdk::CreateConvexMesh(Stream& stream)
+{
+    const uint32_t magic = stream.ReadDword();
+    const uint32_t vertices = stream.ReadDword();
+    const uint32_t planes = stream.ReadDword();
+    if (magic != kConvexMagic || vertices < 4 || vertices > kMaxCookedElements || planes < 4 ||
+        planes > kMaxCookedElements)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the stream holds no cooked convex mesh");
+        return nullptr;
+    }
+    auto* mesh = new ConvexMesh;
+    mesh->m_Points.resize(size_t(vertices) * 3, NAN);
+    mesh->m_Planes.resize(size_t(planes) * 4, NAN);
+    mesh->m_Volume = NAN;
+    stream.ReadBuffer(mesh->m_Points.data(), uint32_t(mesh->m_Points.size() * sizeof(float)));
+    stream.ReadBuffer(mesh->m_Planes.data(), uint32_t(mesh->m_Planes.size() * sizeof(float)));
+    stream.ReadBuffer(&mesh->m_Volume, sizeof(float));
+    bool sound = IsFinite(mesh->m_Volume) && mesh->m_Volume > 0.0f &&
+                 std::all_of(mesh->m_Points.begin(), mesh->m_Points.end(), [](float v) { return IsFinite(v); }) &&
+                 std::all_of(mesh->m_Planes.begin(), mesh->m_Planes.end(), [](float v) { return IsFinite(v); });
+    // Unit normals, as cooking writes them.
+    for (size_t p = 0; sound && p < mesh->m_Planes.size(); p += 4)
+    {
+        const float* n = &mesh->m_Planes[p];
+        sound = std::fabs(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] - 1.0f) < 1e-3f;
+    }
+    if (!sound)
+    {
+        delete mesh;
+        KIT_ERROR(kErrorInvalidParameter, "the stream's cooked convex mesh is cut short or damaged");
+        return nullptr;
+    }
+    ++m_ConvexMeshCount;
+    return mesh;
+}
+
+void Sdk::ReleaseConvexMesh(ConvexMesh& mesh)
+{
+    --m_ConvexMeshCount;
+    delete &mesh;
+}
+
+TriangleMesh* Sdk::CreateTriangleMesh(Stream& stream)
+{
+    const uint32_t magic = stream.ReadDword();
+    const uint32_t vertices = stream.ReadDword();
+    const uint32_t triangles = stream.ReadDword();
+    if (magic != kTrianglesMagic || vertices == 0 || vertices > kMaxCookedElements || triangles == 0 ||
+        triangles > kMaxCookedElements)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the stream holds no cooked triangle mesh");
+        return nullptr;
+    }
+    auto* mesh = new TriangleMesh;
+    mesh->m_Points.resize(size_t(vertices) * 3, NAN);
+    mesh->m_Triangles.resize(size_t(triangles) * 3, vertices);
+    stream.ReadBuffer(mesh->m_Points.data(), uint32_t(mesh->m_Points.size() * sizeof(float)));
+    stream.ReadBuffer(mesh->m_Triangles.data(), uint32_t(mesh->m_Triangles.size() * sizeof(uint32_t)));
+    const bool sound =
+        std::all_of(mesh->m_Points.begin(), mesh->m_Points.end(), [](float v) { return IsFinite(v); }) &&
+        std::all_of(mesh->m_Triangles.begin(), mesh->m_Triangles.end(), [&](uint32_t i) { return i < vertices; });
+    if (!sound)
+    {
+        delete mesh;
+        KIT_ERROR(kErrorInvalidParameter, "the stream's cooked triangle mesh is cut short or damaged");
+        return nullptr;
+    }
+    mesh->m_Internal = new TriangleMesh::Internal;
+    btIndexedMesh part;
+    part.m_numTriangles = int(triangles);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->m_Triangles.data());
+    part.m_triangleIndexStride = 3 * sizeof(uint32_t);
+    part.m_numVertices = int(vertices);
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh->m_Points.data());
+    part.m_vertexStride = 3 * sizeof(float);
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    mesh->m_Internal->array.addIndexedMesh(part, PHY_INTEGER);
+    mesh->m_Internal->shape = new btBvhTriangleMeshShape(&mesh->m_Internal->array, true, true);
+    mesh->m_Internal->shape->setMargin(0.0f);
+    ++m_TriangleMeshCount;
+    return mesh;
+}
+
+void Sdk::ReleaseTriangleMesh(TriangleMesh& mesh)
+{
+    --m_TriangleMeshCount;
+    delete &mesh;
 }
 
 Sdk* GetSdk()

@@ -1,14 +1,16 @@
 #pragma once
 // The physics kit: our small layer over Bullet, the only code that includes it. It offers what the
 // engine's physics layer calls (an SDK with numbered parameters, scenes with group and actor-group
-// pair flags, static actors with one shape each, 16-bit material indices, ray casts with a group
-// mask, box overlaps, CCD skeletons), with descriptions that start from the kit's defaults. Nothing
+// pair flags, static actors and dynamic or kinematic actors with bodies, 16-bit material indices,
+// ray casts with a group mask, box overlaps, CCD skeletons, contact and trigger reports), with
+// descriptions that start from the kit's defaults. Nothing
 // non-finite reaches Bullet: every description is tested first and every live setter checks its
 // values. One SDK at a time (Bullet's allocator and contact callbacks are process globals, owned
 // here). Main thread, except that queries may run on any thread one at a time.
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace PhysicsKit
@@ -139,6 +141,8 @@ enum ShapeType
     kShapeSphere = 1,
     kShapeBox = 2,
     kShapeCapsule = 3,
+    kShapeConvex = 5,
+    kShapeMesh = 6,
 };
 
 enum ShapeFlags : uint32_t
@@ -185,6 +189,9 @@ inline bool IsUsableValue(float value)
 constexpr float kMaxDistance = 3.4028235e38f;
 
 class CcdSkeleton;
+class Stream;
+class ConvexMesh;
+class TriangleMesh;
 class Shape;
 class Actor;
 class Scene;
@@ -246,10 +253,88 @@ struct CapsuleShapeDesc : ShapeDesc
     uint32_t flags = 0;
 };
 
+// Body flags, with the values the engine stores for its constraints.
+enum BodyFlags : uint32_t
+{
+    kBodyDisableGravity = 1,
+    kBodyFrozenPosX = 2,
+    kBodyFrozenPosY = 4,
+    kBodyFrozenPosZ = 8,
+    kBodyFrozenRotX = 16,
+    kBodyFrozenRotY = 32,
+    kBodyFrozenRotZ = 64,
+    kBodyFrozen = 0x7E,
+    kBodyKinematic = 0x80,
+    kBodyVisualization = 0x100,
+    kBodyEnergySleepTest = 0x800,
+};
+
+enum ForceMode : int
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kSmoothImpulse = 3,        // taken as an impulse
+    kSmoothVelocityChange = 4, // taken as a velocity change
+    kAcceleration = 5,
+};
+
+// A body's state. Negative sleep velocities and maximum angular velocity mean the SDK's defaults.
+// The centre of mass stays at the actor's origin: Bullet bodies rotate about their origin.
+struct BodyDesc
+{
+    Pose massLocalPose;
+    Vec3 massSpaceInertia{1.0f, 1.0f, 1.0f};
+    float mass = 1.0f;
+    Vec3 linearVelocity{0.0f, 0.0f, 0.0f};
+    Vec3 angularVelocity{0.0f, 0.0f, 0.0f};
+    float wakeUpCounter = 0.4f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    float maxAngularVelocity = -1.0f;
+    float ccdMotionThreshold = 0.0f;
+    float sleepLinearVelocity = -1.0f;
+    float sleepAngularVelocity = -1.0f;
+    float sleepEnergyThreshold = -1.0f;
+    float sleepDamping = 0.0f;
+    float contactReportThreshold = 3.4028235e38f;
+    uint32_t solverIterationCount = 4;
+    uint32_t flags = kBodyVisualization | kBodyEnergySleepTest;
+    bool sleeping = false;
+
+    // Finite values, a positive mass, dampings not negative.
+    bool IsValid() const;
+};
+
+// Mesh flags of the convex and triangle-mesh shapes.
+enum MeshShapeFlags : uint32_t
+{
+    kMeshSmoothSphereCollisions = 1,
+};
+
+// A convex hull of a cooked point set (see CookConvexMesh).
+struct ConvexShapeDesc : ShapeDesc
+{
+    ConvexShapeDesc() : ShapeDesc(kShapeConvex) {}
+    bool IsValid() const override; // a mesh
+    ConvexMesh* mesh = nullptr;
+    uint32_t meshFlags = 0;
+};
+
+// The triangles of a cooked mesh (see CookTriangleMesh), both faces solid.
+struct TriangleMeshShapeDesc : ShapeDesc
+{
+    TriangleMeshShapeDesc() : ShapeDesc(kShapeMesh) {}
+    bool IsValid() const override; // a mesh
+    TriangleMesh* mesh = nullptr;
+    uint32_t meshFlags = 0;
+    uint32_t meshPagingMode = 0;
+};
+
 struct ActorDesc
 {
     Pose globalPose;
-    bool hasBody = false; // only static actors here
+    const BodyDesc* body = nullptr; // null: a static actor
     float density = 0.0f;
     uint32_t flags = 0;
     uint16_t group = 0;
@@ -309,8 +394,10 @@ public:
 
     void SetGroup(uint16_t group);
     uint16_t GetGroup() const { return m_Group; }
+    // A trigger flag that comes or goes takes the shape out of (or into) its body's contacts.
     void SetFlag(uint32_t flag, bool value);
     bool GetFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    bool IsTrigger() const { return (m_Flags & kShapeTriggerEnable) != 0; }
     uint32_t GetFlags() const { return m_Flags; }
     void SetMaterial(uint16_t materialIndex) { m_MaterialIndex = materialIndex; }
     uint16_t GetMaterial() const { return m_MaterialIndex; }
@@ -334,6 +421,10 @@ public:
     float GetRadius() const;
     void SetHeight(float height);
     float GetHeight() const;
+    // The cooked mesh of a convex or triangle-mesh shape, else null.
+    ConvexMesh* GetConvexMesh() const;
+    TriangleMesh* GetTriangleMesh() const;
+    uint32_t GetMeshFlags() const;
 
     // This one shape against the ray (unit direction) up to maxDistance.
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t hintFlags,
@@ -347,6 +438,8 @@ private:
     friend class Scene;
     Shape(Actor& actor, const ShapeDesc& desc);
     ~Shape();
+    // Adds the shape's own object to the world or takes it out.
+    void SetObjectInWorld(bool inWorld);
     Actor& m_Actor;
     ShapeType m_Type;
     uint16_t m_Group;
@@ -357,32 +450,130 @@ private:
     Internal* m_Internal;
 };
 
+// A static actor or, with a body, a dynamic (or kinematic) one. The body operations do nothing on a
+// static actor; every value is checked before it reaches Bullet.
 class Actor
 {
 public:
     Scene& GetScene() const { return m_Scene; }
     void* userData = nullptr;
-    bool IsDynamic() const { return false; }
+    bool IsDynamic() const { return m_Body != nullptr; }
     uint32_t GetNbShapes() const { return static_cast<uint32_t>(m_Shapes.size()); }
     Shape* const* GetShapes() const { return m_Shapes.data(); }
+    // Null (with an error) when the description is refused.
+    Shape* CreateShape(const ShapeDesc& desc);
+    void ReleaseShape(Shape& shape);
 
     void SetGlobalPose(const Pose& pose);
     void SetGlobalPosition(const Vec3& position);
     void SetGlobalOrientationQuat(const Quat& rotation);
-    Pose GetGlobalPose() const { return m_Pose; }
+    Pose GetGlobalPose() const;
     void SetGroup(uint16_t group) { m_Group = group; }
     uint16_t GetGroup() const { return m_Group; }
+
+    // Kinematic moves: the pose the body reaches by the end of the next step. An error on a body
+    // that is not kinematic.
+    void MoveGlobalPose(const Pose& pose);
+    void MoveGlobalPosition(const Vec3& position);
+    void MoveGlobalOrientationQuat(const Quat& rotation);
+
+    void SetLinearVelocity(const Vec3& velocity);
+    Vec3 GetLinearVelocity() const;
+    void SetAngularVelocity(const Vec3& velocity);
+    Vec3 GetAngularVelocity() const;
+    // World-space (AddForce, AddTorque) or actor-space (the local ones) pushes; nothing on a
+    // kinematic body.
+    void AddForce(const Vec3& force, ForceMode mode, bool wakeUp);
+    void AddLocalForce(const Vec3& force, ForceMode mode, bool wakeUp);
+    void AddTorque(const Vec3& torque, ForceMode mode, bool wakeUp);
+    void AddLocalTorque(const Vec3& torque, ForceMode mode, bool wakeUp);
+
+    void SetMass(float mass);
+    float GetMass() const;
+    void SetMassSpaceInertiaTensor(const Vec3& inertia);
+    Vec3 GetMassSpaceInertiaTensor() const;
+    // Kept for the callers; the centre of mass stays at the actor's origin (see BodyDesc).
+    void SetCMassOffsetLocalPosition(const Vec3& position);
+    // The total mass spread over the solid shapes by their volumes (density 0), or each shape's
+    // volume times the density; false with no solid shape.
+    bool UpdateMassFromShapes(float density, float totalMass);
+    void SetLinearDamping(float damping);
+    float GetLinearDamping() const;
+    void SetAngularDamping(float damping);
+    float GetAngularDamping() const;
+    void RaiseBodyFlag(uint32_t flag);
+    void ClearBodyFlag(uint32_t flag);
+    bool ReadBodyFlag(uint32_t flag) const;
+    uint32_t GetBodyFlags() const;
+    void SetSolverIterationCount(uint32_t count);
+
+    void WakeUp(float wakeCounter);
+    void PutToSleep();
+    bool IsSleeping() const;
+    // The whole body state, to make the body again elsewhere (a static actor leaves it as it is).
+    void SaveBodyToDesc(BodyDesc& desc) const;
+
+    // Kit-internal: the shapes' own objects placed where the actor is, and the body's collision
+    // shape made again from its solid shapes after shapes or their sizes or trigger flags change.
+    void PlaceShapes();
+    void RebuildBodyShape();
+    struct Internal;
+    Internal* GetBodyInternal() const { return m_Body; }
 
 private:
     friend class Scene;
     friend class Shape;
     Actor(Scene& scene, const ActorDesc& desc);
     ~Actor();
-    void PlaceShapes();
+    void ApplyMassToBullet();
     Scene& m_Scene;
     Pose m_Pose;
     uint16_t m_Group;
     std::vector<Shape*> m_Shapes;
+    Internal* m_Body = nullptr;
+};
+
+// What the contact report hands over, once per touching actor pair and step.
+enum ContactPairFlags : uint32_t
+{
+    kNotifyOnStartTouch = 2,
+    kNotifyOnEndTouch = 4,
+    kNotifyOnTouch = 8,
+};
+
+struct ContactPoint
+{
+    Shape* shapes[2]{nullptr, nullptr}; // null for a shape released since
+    Vec3 point{0.0f, 0.0f, 0.0f};
+    Vec3 normal{0.0f, 0.0f, 0.0f}; // from the second shape towards the first
+    float separation = 0.0f;
+};
+
+struct ContactPair
+{
+    Actor* actors[2]{nullptr, nullptr};
+    Vec3 sumNormalForce{0.0f, 0.0f, 0.0f};
+    Vec3 sumFrictionForce{0.0f, 0.0f, 0.0f};
+    std::vector<ContactPoint> points; // empty on an end touch
+};
+
+class ContactReport
+{
+public:
+    virtual void OnContactNotify(const ContactPair& pair, uint32_t events) = 0;
+
+protected:
+    ~ContactReport() = default;
+};
+
+// Trigger statuses: the shape flags' values.
+class TriggerReport
+{
+public:
+    virtual void OnTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
+
+protected:
+    ~TriggerReport() = default;
 };
 
 class Scene
@@ -413,10 +604,18 @@ public:
     uint32_t GetNbStaticShapes() const;
     uint32_t GetNbJoints() const { return 0; }
 
-    // A negative or non-finite step is refused with an error; 0 runs a step that moves nothing.
+    // A negative or non-finite step is refused with an error; 0 runs a step that moves nothing
+    // (contacts are still found and reported).
     void Simulate(float elapsedTime);
     void FlushStream() {}
+    // A step against queries from other threads: the step and each query take it; a caller that
+    // makes several queries and reads the shapes they found holds it across them. Other changes to
+    // the scene are the main thread's, made while no other thread queries.
+    std::recursive_mutex& GetQueryMutex() const;
+    // Hands the step's trigger, then contact reports to the installed callbacks, on this thread.
     bool FetchResults(bool block);
+    void SetUserContactReport(ContactReport* report) { m_ContactReport = report; }
+    void SetUserTriggerReport(TriggerReport* report) { m_TriggerReport = report; }
     void FlushCaches() {}
     int GetSimulationCount() const { return m_SimulationCount; }
 
@@ -446,6 +645,8 @@ private:
     uint32_t m_GroupCollision[32];
     uint32_t m_ActorGroupPairFlags[32][32];
     int m_SimulationCount = 0;
+    ContactReport* m_ContactReport = nullptr;
+    TriggerReport* m_TriggerReport = nullptr;
 };
 
 class Sdk
@@ -463,6 +664,14 @@ public:
     void ReleaseScene(Scene& scene);
     uint32_t GetNbScenes() const { return static_cast<uint32_t>(m_Scenes.size()); }
 
+    // Null, with an error, for a stream that does not hold cooked data of the kind.
+    ConvexMesh* CreateConvexMesh(Stream& stream);
+    void ReleaseConvexMesh(ConvexMesh& mesh);
+    TriangleMesh* CreateTriangleMesh(Stream& stream);
+    void ReleaseTriangleMesh(TriangleMesh& mesh);
+    uint32_t GetNbConvexMeshes() const { return m_ConvexMeshCount; }
+    uint32_t GetNbTriangleMeshes() const { return m_TriangleMeshCount; }
+
     CcdSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
     void ReleaseCCDSkeleton(CcdSkeleton& skeleton);
     uint32_t GetNbCCDSkeletons() const { return m_SkeletonCount; }
@@ -473,10 +682,111 @@ private:
     float m_Parameters[kParamCount];
     std::vector<Scene*> m_Scenes;
     uint32_t m_SkeletonCount = 0;
+    uint32_t m_ConvexMeshCount = 0;
+    uint32_t m_TriangleMeshCount = 0;
 };
 
 // The SDK that exists, or null.
 Sdk* GetSdk();
+
+// The byte stream cooked meshes travel through: cooking stores, mesh creation reads. A read past
+// the end leaves the destination as it was.
+class Stream
+{
+public:
+    virtual void ReadBuffer(void* buffer, uint32_t size) = 0;
+    virtual Stream& StoreBuffer(const void* buffer, uint32_t size) = 0;
+    uint32_t ReadDword()
+    {
+        uint32_t value = 0;
+        ReadBuffer(&value, sizeof(value));
+        return value;
+    }
+    Stream& StoreDword(uint32_t value) { return StoreBuffer(&value, sizeof(value)); }
+
+protected:
+    ~Stream() = default;
+};
+
+enum ConvexFlags : uint32_t
+{
+    kConvexComputeConvex = 4, // the points are any cloud: the hull is computed
+};
+
+struct ConvexMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t pointStrideBytes = 12;
+    const void* points = nullptr;
+    uint32_t flags = kConvexComputeConvex;
+};
+
+enum TriangleMeshFlags : uint32_t
+{
+    kMeshFlipNormals = 1,
+    kMesh16BitIndices = 2,
+};
+
+struct TriangleMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+    float convexEdgeThreshold = 0.001f;
+};
+
+// Cooking writes our own format, read only by the mesh creation below (little-endian words):
+//   convex: "CVX1", vertex count, plane count, the hull's vertices (x, y, z floats), its face
+//           planes (nx, ny, nz, d floats with n . p <= d inside), its volume (float);
+//   triangles: "TRI1", vertex count, triangle count, the vertices, the triangles (three 32-bit
+//           vertex indices each, in the order Bullet numbers them: a hit's face index is the
+//           triangle's position here).
+// Hulls come from Bullet's btConvexHullComputer; a point set whose hull has no volume (all points
+// equal, collinear or coplanar), a non-finite point, an index beyond the vertex count or a mesh
+// without triangles fails with an error and writes nothing.
+bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+
+// Cooked meshes, shared by the shapes made of them; made and released through the SDK.
+class ConvexMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    const float* GetVertices() const { return m_Points.data(); }
+    uint32_t GetNbPlanes() const { return uint32_t(m_Planes.size() / 4); }
+    const float* GetPlanes() const { return m_Planes.data(); }
+    float GetVolume() const { return m_Volume; }
+
+private:
+    friend class Sdk;
+    ConvexMesh() = default;
+    std::vector<float> m_Points;
+    std::vector<float> m_Planes;
+    float m_Volume = 0.0f;
+};
+
+class TriangleMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    uint32_t GetNbTriangles() const { return uint32_t(m_Triangles.size() / 3); }
+    const float* GetVertices() const { return m_Points.data(); }
+    const uint32_t* GetTriangles() const { return m_Triangles.data(); }
+    struct Internal;
+    Internal* GetInternal() const { return m_Internal; }
+
+private:
+    friend class Sdk;
+    TriangleMesh() = default;
+    ~TriangleMesh();
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    Internal* m_Internal = nullptr;
+};
 
 // A skeleton's points and triangles as given.
 class CcdSkeleton

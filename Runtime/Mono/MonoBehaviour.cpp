@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Mono/AudioScriptHooks.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -1045,6 +1046,13 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int messageID, Message
                 return;
             }
             invocation.AddObject(data.scriptObject);
+            break;
+        }
+        case kMessageParameterCollision:
+        {
+            IPhysics* physics = GetIPhysics();
+            void* collision = physics != nullptr ? physics->ConvertCollision(reinterpret_cast<void*>(data.data)) : nullptr;
+            invocation.AddObject(ToScriptingObject(static_cast<TavrecObjectHeader*>(collision)));
             break;
         }
         default:

@@ -81,6 +81,12 @@ bool IsFiniteVector(const Vector3f& v)
     return PhysicsKit::IsUsableValue(v.x) && PhysicsKit::IsUsableValue(v.y) && PhysicsKit::IsUsableValue(v.z);
 }
 
+bool IsFinitePose(const Vector3f& position, const Quaternionf& rotation)
+{
+    return IsFiniteVector(position) && PhysicsKit::IsUsableValue(rotation.x) && PhysicsKit::IsUsableValue(rotation.y) &&
+           PhysicsKit::IsUsableValue(rotation.z) && PhysicsKit::IsUsableValue(rotation.w);
+}
+
 Collider::Collider(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Shape(nullptr), m_IsTrigger(false), m_Enabled(true)
 {
@@ -208,7 +214,16 @@ void Collider::Cleanup()
     m_Shape = nullptr;
     PhysicsKit::CcdSkeleton* skeleton = shape->GetCCDSkeleton();
     PhysicsKit::Actor& actor = shape->GetActor();
-    actor.GetScene().ReleaseActor(actor);
+    if (auto* body = static_cast<Rigidbody*>(actor.userData))
+    {
+        // Off the body, whose mass the remaining shapes carry.
+        actor.ReleaseShape(*shape);
+        body->UpdateMassDistribution();
+    }
+    else
+    {
+        actor.GetScene().ReleaseActor(actor);
+    }
     if (skeleton != nullptr)
         if (PhysicsKit::Sdk* sdk = GetPhysicsSDK())
             sdk->ReleaseCCDSkeleton(*skeleton);
@@ -279,11 +294,13 @@ Rigidbody* Collider::FindAttachedRigidbody(Rigidbody* ignore) const
 
 Rigidbody* Collider::GetAttachedRigidbody() const
 {
-    if (m_Shape == nullptr)
-        return nullptr;
-    if (auto* body = static_cast<Rigidbody*>(m_Shape->GetActor().userData))
-        return body;
-    return FindAttachedRigidbody(nullptr);
+    return m_Shape != nullptr ? static_cast<Rigidbody*>(m_Shape->GetActor().userData) : nullptr;
+}
+
+void Collider::UpdateBodyMass()
+{
+    if (Rigidbody* body = GetAttachedRigidbody())
+        body->UpdateMassDistribution();
 }
 
 AABB Collider::GetBounds() const
@@ -326,8 +343,6 @@ bool Collider::CreateWithShape(PhysicsKit::ShapeDesc& desc, bool useMaterial, Ri
         if (manager != nullptr && !manager->GetRaycastsHitTriggers())
             desc.shapeFlags |= PhysicsKit::kShapeDisableRaycasting;
     }
-    // Bodies do not own kit actors yet: the shape goes on a static actor whichever body is found.
-    (void)FindAttachedRigidbody(ignore);
     desc.userData = this;
     if (useMaterial)
         desc.materialIndex = GetMaterialIndex();
@@ -337,6 +352,20 @@ bool Collider::CreateWithShape(PhysicsKit::ShapeDesc& desc, bool useMaterial, Ri
     {
         ErrorStringObject(kIllegalParameters, GetInstanceID());
         return false;
+    }
+    // On the nearest body's actor, else on a static actor of its own.
+    Rigidbody* body = FindAttachedRigidbody(ignore);
+    if (body != nullptr && body->GetActor() != nullptr && body->IsInMainScene())
+    {
+        m_Shape = body->GetActor()->CreateShape(desc);
+        if (m_Shape == nullptr)
+        {
+            ErrorStringObject(kCouldNotCreateActor, GetInstanceID());
+            return false;
+        }
+        SyncStaticPose();
+        body->UpdateMassDistribution();
+        return true;
     }
     PhysicsKit::ActorDesc actorDesc;
     actorDesc.shapes.push_back(&desc);
@@ -362,15 +391,27 @@ void Collider::SyncStaticPoseWithCenter(const Vector3f& center)
     const Transform* transform = GetTransformPtr();
     if (m_Shape == nullptr || transform == nullptr)
         return;
-    const Vector3f position = transform->TransformPoint(center);
-    const Quaternionf rotation = transform->GetRotation();
-    if (!IsFiniteVector(position) || !PhysicsKit::IsUsableValue(rotation.x) || !PhysicsKit::IsUsableValue(rotation.y) ||
-        !PhysicsKit::IsUsableValue(rotation.z) || !PhysicsKit::IsUsableValue(rotation.w))
+    Vector3f position = transform->TransformPoint(center);
+    Quaternionf rotation = transform->GetRotation();
+    // A body's shape is placed relative to the body's transform, not to wherever its actor is now.
+    const auto* body = static_cast<const Rigidbody*>(m_Shape->GetActor().userData);
+    const Transform* bodyTransform = body != nullptr ? body->QueryComponent<Transform>() : nullptr;
+    if (bodyTransform != nullptr)
+    {
+        const Quaternionf inverse = Inverse(bodyTransform->GetRotation());
+        position = RotateVectorByQuat(inverse, position - bodyTransform->GetPosition());
+        rotation = inverse * rotation;
+    }
+    if (!IsFinitePose(position, rotation))
     {
         ErrorString("Invalid parameter because it was infinity or nan.");
         return;
     }
-    m_Shape->SetGlobalPose(PhysicsKit::Pose{ToKit(rotation), ToKit(position)});
+    const PhysicsKit::Pose pose{ToKit(rotation), ToKit(position)};
+    if (bodyTransform != nullptr)
+        m_Shape->SetLocalPose(pose);
+    else
+        m_Shape->SetGlobalPose(pose);
 }
 
 void Collider::TransformChanged(uint32_t changeMask)
@@ -378,7 +419,7 @@ void Collider::TransformChanged(uint32_t changeMask)
     // Moving between a body and a static actor recreates the shape; bodies come with their actors.
     if (m_Shape == nullptr || (changeMask & kColliderParentChanged) == 0)
         return;
-    if (m_Shape->GetActor().userData != FindAttachedRigidbody(nullptr) && m_Shape->GetActor().userData != nullptr)
+    if (m_Shape->GetActor().userData != FindAttachedRigidbody(nullptr))
         Rebuild();
 }
 

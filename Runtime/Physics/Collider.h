@@ -80,8 +80,7 @@ public:
 
     // The nearest active rigid body on the game object or an ancestor, not ignore.
     Rigidbody* FindAttachedRigidbody(Rigidbody* ignore) const;
-    // The body the shape moves with; null without shape. Until bodies own kit actors the shape
-    // stays on its static actor, and this answers the body it belongs to all the same.
+    // The body whose actor carries the shape; null without shape or on a static actor.
     Rigidbody* GetAttachedRigidbody() const;
     // The closest point of the shape's kit box to position, and its squared distance; the
     // transform's position without a shape.
@@ -95,7 +94,8 @@ protected:
     void SyncStaticPoseWithCenter(const Vector3f& center);
     // The step the primitives share: re-parenting check, static pose sync, and the scale.
     void PrimitiveTransformChanged(uint32_t changeMask);
-    void UpdateBodyMass() {}
+    // The attached body spreads its mass again.
+    void UpdateBodyMass();
     void RefreshCCDSkeleton() {}
     // Logs the kit's refusal of a live value (not finite): the shape keeps its size.
     bool CheckLiveValue(bool finite) const;
@@ -122,10 +122,12 @@ constexpr uint32_t kMetaColliderVector = 0x200000;
 // The messages whose handling a game object's supported-message mask records in these bits.
 constexpr uint32_t kSupportsCollisionStay = 1;
 constexpr uint32_t kSupportsCollisionEnterExit = 2;
+constexpr uint32_t kSupportsDidVelocityChange = 32;
 
 PhysicsKit::Vec3 ToKit(const Vector3f& v);
 PhysicsKit::Quat ToKit(const Quaternionf& q);
 // Finite and within what the kit takes (PhysicsKit::IsUsableValue) on every axis.
 bool IsFiniteVector(const Vector3f& v);
+bool IsFinitePose(const Vector3f& position, const Quaternionf& rotation);
 
 void RegisterClassCallbacks_Collider();

@@ -11,6 +11,11 @@
 #include "Runtime/Physics/PhysicsKitGlue.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsRaycast.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +88,7 @@ void CreatePhysicsScene()
     s_World.mainScene = sdk.CreateScene(desc);
     PhysicsKit::Scene& scene = *s_World.mainScene;
     SetSceneDefaults(scene);
+    GetPhysicsReports().Install(scene);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     s_World.clothScenes.assign(cores <= 1 ? 1 : std::min<size_t>(4 * cores, kMaxClothScenes), nullptr);
     for (uint16_t i = 0; i < 3; ++i)
@@ -203,7 +209,29 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     }
 }
 
-PhysicsManager::~PhysicsManager() = default;
+namespace
+{
+// Out of line, so that each unlink is seen to change the list: gcc (RelWithDebInfo) compiled the
+// inlined List destructors of the depth-list array into a loop that never reread the root.
+[[gnu::noinline]] void Unlink(ListNode<Rigidbody>& node)
+{
+    node.RemoveFromList();
+}
+
+void UnlinkEvery(List<Rigidbody>& list)
+{
+    while (ListNode<Rigidbody>* node = list.First())
+        Unlink(*node);
+}
+} // namespace
+
+PhysicsManager::~PhysicsManager()
+{
+    // Bodies outliving the manager keep no link into it.
+    for (List<Rigidbody>& list : m_DepthLists)
+        UnlinkEvery(list);
+    UnlinkEvery(m_InterpolationList);
+}
 
 template <class TransferFunction>
 void PhysicsManager::TransferKitSettings(TransferFunction& transfer)
@@ -360,15 +388,61 @@ void PhysicsManager::FixedUpdate()
     PhysicsKit::Scene* scene = s_World.mainScene;
     if (s_World.sdk == nullptr || scene == nullptr)
         return;
+    m_InterpolationList.VisitAllowingRemoval([](Rigidbody* owner) {
+        Rigidbody& body = *owner;
+        Rigidbody::InterpolationRecord& record = body.GetInterpolationRecord();
+        record.teleported = false;
+        if (body.GetInterpolation() == kInterpolate)
+        {
+            record.previousPosition = body.GetPosition();
+            record.previousRotation = body.GetRotation();
+        }
+    });
     s_World.inactiveScene->FlushCaches();
     const TimeManager* time = PeekTimeManager();
     scene->Simulate(time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedTimestep);
     scene->FlushStream();
     scene->FetchResults(true);
-    // Rigid bodies write their poses back here, depth list by depth list, once they exist.
-    SetTransformMessagesEnabled(false);
-    SetTransformMessagesEnabled(true);
+    WriteBackPoses();
     ProcessReports();
+}
+
+void PhysicsManager::WriteBackPoses()
+{
+    SetTransformMessagesEnabled(false);
+    for (List<Rigidbody>& list : m_DepthLists)
+        list.VisitAllowingRemoval([](Rigidbody* owner) {
+        Rigidbody& body = *owner;
+            if (body.GetActor() == nullptr || body.IsSleeping() || body.PoseFollowsTransform())
+                return;
+            Transform* transform = body.QueryComponent<Transform>();
+            if (transform == nullptr)
+                return;
+            transform->SetPositionAndRotation(body.GetPosition(), body.GetRotation());
+            GameObject* gameObject = body.GetGameObjectPtr();
+            if (gameObject != nullptr && (gameObject->GetSupportedMessages() & kSupportsDidVelocityChange) != 0)
+            {
+                Vector3f velocity = body.GetVelocity();
+                MessageData data{kMessageParameterVelocity, reinterpret_cast<intptr_t>(&velocity), nullptr};
+                gameObject->SendMessageToComponents(kMsgOnDidVelocityChange, data);
+            }
+        });
+    SetTransformMessagesEnabled(true);
+}
+
+void PhysicsManager::ProcessReports()
+{
+    GetPhysicsReports().Dispatch();
+}
+
+void PhysicsManager::AddToDepthList(int depth, ListNode<Rigidbody>& node)
+{
+    if (depth > kDepthListCount - 2)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDepthListCount - 1;
+    }
+    m_DepthLists[std::max(0, depth)].PushBack(node);
 }
 
 void PhysicsManager::SimulatePaused()
@@ -385,15 +459,58 @@ void PhysicsManager::SimulatePaused()
 
 void PhysicsManager::ResetInterpolations()
 {
-    // No interpolated bodies yet.
+    // The last frame's in-between pose gives way to the body's own before the step.
+    m_InterpolationList.VisitAllowingRemoval([](Rigidbody* owner) {
+        Rigidbody& body = *owner;
+        if (body.GetActor() == nullptr || body.IsSleeping())
+            return;
+        if (Transform* transform = body.QueryComponent<Transform>())
+            transform->SetPositionAndRotationNoNotify(body.GetPosition(), body.GetRotation());
+    });
 }
 
 void PhysicsManager::Interpolate()
 {
-    if (s_World.sdk == nullptr)
+    const TimeManager* time = PeekTimeManager();
+    if (s_World.sdk == nullptr || time == nullptr)
         return;
     SetTransformMessagesEnabled(false);
+    const float since = static_cast<float>(time->GetCurTime() - time->GetFixedTime());
+    const float fixedStep = time->GetFixedDeltaTime();
+    const float ratio = fixedStep > 0.0f ? since / fixedStep : 0.0f;
+    const float t = ratio >= 0.0f ? std::min(1.0f, ratio) : 0.0f;
+    m_InterpolationList.VisitAllowingRemoval([&](Rigidbody* owner) {
+        Rigidbody& body = *owner;
+        const Rigidbody::InterpolationRecord& record = body.GetInterpolationRecord();
+        Transform* transform = body.QueryComponent<Transform>();
+        if (record.teleported || body.GetActor() == nullptr || body.IsSleeping() || transform == nullptr)
+            return;
+        if (body.GetInterpolation() == kExtrapolate)
+        {
+            transform->SetPositionAndRotation(body.GetPosition() + body.GetVelocity() * since,
+                                              ExtrapolatedRotation(body.GetRotation(), body.GetAngularVelocity(), since));
+        }
+        else if (body.GetInterpolation() == kInterpolate)
+        {
+            transform->SetPositionAndRotation(Lerp(record.previousPosition, body.GetPosition(), t),
+                                              QuaternionSlerp(record.previousRotation, body.GetRotation(), t));
+        }
+    });
     SetTransformMessagesEnabled(true);
+}
+
+Quaternionf ExtrapolatedRotation(const Quaternionf& rotation, const Vector3f& angularVelocity, float seconds)
+{
+    const float speed = Magnitude(angularVelocity);
+    if (speed <= 1e-5f)
+        return rotation;
+    const float half = seconds * speed * 0.5f;
+    const Vector3f axis = angularVelocity * (std::sin(half) / speed);
+    const Quaternionf delta(axis.x, axis.y, axis.z, std::cos(half));
+    const float length = Magnitude(delta);
+    if (length < 1e-5f)
+        return rotation;
+    return (delta / length) * rotation;
 }
 
 void PhysicsManager::StartClothScenes()
@@ -544,8 +661,16 @@ void ShutdownPhysicsSDK()
     for (Object* collider : colliders)
         static_cast<Collider*>(collider)->Cleanup();
     SavePhysicMaterialsAndRelease(nullptr);
+    // Bodies that outlive the kit likewise.
+    std::vector<Object*> bodies;
+    Object::FindObjectsOfClassID(Rigidbody::kClassID, &bodies, false);
+    for (Object* body : bodies)
+        static_cast<Rigidbody*>(body)->ReleaseActor(false);
     if (s_World.mainScene != nullptr)
+    {
+        GetPhysicsReports().Uninstall(*s_World.mainScene);
         s_World.sdk->ReleaseScene(*s_World.mainScene);
+    }
     if (s_World.inactiveScene != nullptr)
         s_World.sdk->ReleaseScene(*s_World.inactiveScene);
     ReleaseClothScenes();
@@ -563,6 +688,7 @@ void RecreatePhysicsSceneIfEmpty()
     std::vector<SavedPhysicMaterial> saved;
     SavePhysicMaterialsAndRelease(&saved);
     ReleaseClothScenes();
+    GetPhysicsReports().Uninstall(*scene);
     s_World.sdk->ReleaseScene(*scene);
     s_World.mainScene = nullptr;
     CreatePhysicsScene();

@@ -8,9 +8,11 @@
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Math/Ray.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +24,7 @@ class Scene;
 }
 class Collider;
 class PhysicMaterial;
+class Rigidbody;
 
 // What a ray hit: the layout of the managed RaycastHit, the last field the native collider until
 // the bindings put its wrapper there.
@@ -81,8 +84,14 @@ public:
     void Interpolate();
     void StartClothScenes();
     void FinishClothScenes();
-    // Dispatches what the last fetch reported; nothing is reported before bodies exist.
-    void ProcessReports() {}
+    // Dispatches what the last fetch reported (triggers, contacts, joint breaks).
+    void ProcessReports();
+
+    // Bodies of the main scene by their number of ancestors (clamped to 63; deeper logs an error):
+    // the write-back walks them in that order, parents before children.
+    static constexpr int kDepthListCount = 64;
+    void AddToDepthList(int depth, ListNode<Rigidbody>& node);
+    void AddToInterpolationList(ListNode<Rigidbody>& node) { m_InterpolationList.PushFront(node); }
 
     // The nearest collider on the masked layers along the ray (unit direction); +infinity means the
     // largest finite distance. False for a ray or distance that is not a number.
@@ -94,6 +103,9 @@ public:
 private:
     template <class TransferFunction>
     void TransferKitSettings(TransferFunction& transfer);
+    // Simulated poses into the transforms, depth list by depth list, sleeping bodies and kinematic
+    // ones that follow their transforms skipped.
+    void WriteBackPoses();
 
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;
@@ -106,7 +118,13 @@ private:
     // The kit-held settings as last read: what a write reports while there is no SDK (never a
     // made-up value).
     float m_StoredKitSettings[5];
+    List<Rigidbody> m_DepthLists[kDepthListCount];
+    List<Rigidbody> m_InterpolationList;
 };
+
+// The rotation a body turning at angularVelocity reaches after seconds (exactly the given one when
+// it does not turn).
+Quaternionf ExtrapolatedRotation(const Quaternionf& rotation, const Vector3f& angularVelocity, float seconds);
 
 PhysicsManager& GetPhysicsManager();
 PhysicsManager* PeekPhysicsManager();

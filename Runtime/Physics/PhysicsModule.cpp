@@ -20,6 +20,10 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/MeshCooking.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SkinnedCloth.h"
@@ -77,10 +81,60 @@ public:
         if (CapsuleCollider* collider = ObjectCast<CapsuleCollider>(&capsule))
             collider->SetHeight(height);
     }
+    void* ConvertCollision(void* contact) override
+    {
+        CollisionConverter convert = GetCollisionConverter();
+        return convert != nullptr && contact != nullptr ? convert(*static_cast<const Collision*>(contact)) : nullptr;
+    }
     int32_t GetColliderMaterial(Object& collider) override
     {
         const Collider* found = ObjectCast<Collider>(&collider);
         return found != nullptr ? found->GetMaterialReference().GetInstanceID() : 0;
+    }
+    int32_t GetMeshColliderMesh(Object& meshCollider) override
+    {
+        const MeshCollider* found = ObjectCast<MeshCollider>(&meshCollider);
+        return found != nullptr ? found->GetMeshReference().GetInstanceID() : 0;
+    }
+    // Forms: 0 a triangle mesh, 1 a convex mesh; the flag says the transform scales.
+    void* CreateMeshFromCookedData(int form, void* cooked) override
+    {
+        return cooked != nullptr ? CreateMeshFromCookedStream(form == kConvexForm, *static_cast<MemoryStream*>(cooked))
+                                 : nullptr;
+    }
+    void ReleaseTriangleMesh(void* mesh) override { ReleaseCollisionMesh(false, mesh); }
+    void ReleaseConvexMesh(void* mesh) override { ReleaseCollisionMesh(true, mesh); }
+    bool CookMesh(Object& mesh, int form, const Matrix4x4f& transform, bool flag, void* stream) override
+    {
+        const Mesh* found = ObjectCast<Mesh>(&mesh);
+        return found != nullptr && stream != nullptr &&
+               CookCollisionMesh(*found, form == kConvexForm, transform, TypeOf(transform, flag),
+                                 *static_cast<MemoryStream*>(stream));
+    }
+    void* CookAndCreateMesh(Object& mesh, int form, const Matrix4x4f& transform, bool flag) override
+    {
+        const Mesh* found = ObjectCast<Mesh>(&mesh);
+        return found != nullptr ? CreateCollisionMesh(*found, form == kConvexForm, transform, TypeOf(transform, flag))
+                                : nullptr;
+    }
+    void* CookMeshToData(Object& mesh, int form) override
+    {
+        const Mesh* found = ObjectCast<Mesh>(&mesh);
+        return found != nullptr ? CookCollisionMeshToNewStream(*found, form == kConvexForm) : nullptr;
+    }
+    void ReleaseCookedData(void* cooked) override { delete static_cast<MemoryStream*>(cooked); }
+
+private:
+    static constexpr int kConvexForm = 1;
+    // A scaling transform as the non-uniform kind, mirrored when its determinant is negative.
+    static int TypeOf(const Matrix4x4f& transform, bool scales)
+    {
+        if (!scales)
+            return kNoScaleTransform;
+        const float determinant = transform.Get(0, 0) * (transform.Get(1, 1) * transform.Get(2, 2) - transform.Get(1, 2) * transform.Get(2, 1)) -
+                                  transform.Get(0, 1) * (transform.Get(1, 0) * transform.Get(2, 2) - transform.Get(1, 2) * transform.Get(2, 0)) +
+                                  transform.Get(0, 2) * (transform.Get(1, 0) * transform.Get(2, 1) - transform.Get(1, 1) * transform.Get(2, 0));
+        return kNonUniformScaleTransform | (determinant < 0.0f ? kMirrorTransform : 0);
     }
 };
 

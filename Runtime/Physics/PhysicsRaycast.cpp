@@ -171,6 +171,8 @@ int PhysicsKitRaycast::BatchRaycast(const BatchedRaycast* segments, int count, B
     PhysicsKit::Scene* scene = GetPhysicsScene();
     if (scene == nullptr)
         return 0;
+    // The shapes found are read below: no step may move them meanwhile.
+    std::lock_guard<std::recursive_mutex> holdScene(scene->GetQueryMutex());
     MinMaxAABB all;
     for (int i = 0; i < count; ++i)
     {

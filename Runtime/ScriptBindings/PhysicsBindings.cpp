@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/TerrainCollider.h"
@@ -234,6 +235,30 @@ ovrinengine::Collider2D* Physics2D_INTERNAL_CALL_OverlapPoint(ovrinengine::Vecto
     (void)Value(point);
     return nullptr;
 }
+
+// The managed Collision of one side of a contact record; every object is looked up as it is now.
+void* ConvertCollisionToScripting(const Collision& collision)
+{
+    auto managed = tavrec::vm::New<ovrinengine::Collision>();
+    managed->m_RelativeVelocity = Managed(collision.GetRelativeVelocity());
+    managed->m_Rigidbody = WrapperOf<ovrinengine::Rigidbody>(collision.GetOtherBody());
+    managed->m_Collider = WrapperOf<ovrinengine::Collider>(collision.GetOtherCollider());
+    const size_t count = collision.GetContactCount();
+    auto contacts = tavrec::vm::ArrayOf<ovrinengine::ContactPoint>::New(int32_t(count));
+    managed->m_Contacts = contacts;
+    for (size_t i = 0; i < count; ++i)
+    {
+        ovrinengine::ContactPoint& point = contacts->Data()[i];
+        point.m_Point = Managed(collision.GetPoint(i));
+        point.m_Normal = Managed(collision.GetNormal(i));
+        point.m_ThisCollider = WrapperOf<ovrinengine::Collider>(collision.GetThisCollider(i));
+        point.m_OtherCollider = WrapperOf<ovrinengine::Collider>(collision.GetOtherCollider(i));
+    }
+    return static_cast<TavrecObjectHeader*>(static_cast<ovrinengine::Collision*>(managed));
+}
+
+// Installed with the bindings: the physics layer cannot call up to build script objects.
+const bool s_CollisionConverterInstalled = (SetCollisionConverter(&ConvertCollisionToScripting), true);
 
 const ScriptBindingList s_Bindings{
     Bind<ovrinengine::Physics::Calls::INTERNAL_CALL_Internal_Raycast>(&Physics_INTERNAL_CALL_Internal_Raycast),

@@ -1,26 +1,20 @@
-// The physics manager, a physic material and each primitive collider read from arbitrary bytes as
-// loading reads them, woken, then one fixed step and ray casts (closest, all hits, a batch). No
-// input may crash, and no non-finite value may reach Bullet: the kit aborts on one here.
+// The physics manager, a physic material, each primitive collider and a rigid body (carrying the
+// box) read from arbitrary bytes as loading reads them, woken, pushed, then one fixed step and ray
+// casts (closest, all hits, a batch). No input may crash, and no non-finite value may reach
+// Bullet: the kit aborts on one here.
 
-#include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "fuzz/Physics/PhysicsFuzzStart.h"
 
 namespace
 {
@@ -29,18 +23,15 @@ struct World
     PhysicsManager* manager;
     PhysicMaterial* material;
     std::vector<Collider*> colliders;
+    Rigidbody* body;
 };
 
 World& StartOnce()
 {
     static World world = []
     {
-        SetPrintfHook(fuzzinput::Quiet);
-        PhysicsKit::SetAbortOnNonFinite(true);
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                     &AddPhysicsModule});
-        World made{CreateObjectFromCode<PhysicsManager>(), CreateObjectFromCode<PhysicMaterial>(), {}};
+        StartPhysicsForFuzzing();
+        World made{CreateObjectFromCode<PhysicsManager>(), CreateObjectFromCode<PhysicMaterial>(), {}, nullptr};
         SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
         GameObject& box = fuzzscene::MakeActive("box");
         made.colliders.push_back(&fuzzscene::AddTo<BoxCollider>(box));
@@ -48,6 +39,7 @@ World& StartOnce()
         made.colliders.push_back(&fuzzscene::AddTo<SphereCollider>(sphere));
         GameObject& capsule = fuzzscene::MakeActive("capsule");
         made.colliders.push_back(&fuzzscene::AddTo<CapsuleCollider>(capsule));
+        made.body = &fuzzscene::AddTo<Rigidbody>(box);
         return made;
     }();
     return world;
@@ -77,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         transform.SetLocalScale(TakeVector(data, size));
         collider->AfterLoad(0);
     }
+    fuzzscene::ReadPiece(*world.body, data, size);
+    world.body->AfterLoad(0);
+    world.body->SetVelocity(TakeVector(data, size));
+    const auto mode = static_cast<ForceMode>(fuzzinput::Take<uint8_t>(data, size) % 8);
+    world.body->AddForce(TakeVector(data, size), mode);
+    world.body->AddRelativeTorque(TakeVector(data, size), mode);
+    world.body->MovePosition(TakeVector(data, size));
     GetPhysicsLoopEntries().fixedUpdate();
     GetPhysicsLoopEntries().simulatePaused();
     const Ray ray(TakeVector(data, size), TakeVector(data, size));

@@ -7,6 +7,7 @@
 #include "Runtime/Physics/PhysicsKitGlue.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Physics/PhysicsTestSupport.h"
 
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
@@ -20,42 +21,12 @@
 namespace
 {
 using namespace PhysicsKit;
+using PhysicsKit::RaycastHit;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// A scene of the engine's SDK that the test owns.
-class PhysicsKitTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ovrintest::StartEngineForTests();
-        sdk = GetSdk();
-        ASSERT_NE(sdk, nullptr);
-        scene = sdk->CreateScene(SceneDesc{});
-        ASSERT_NE(scene, nullptr);
-    }
-    void TearDown() override
-    {
-        if (scene != nullptr)
-            sdk->ReleaseScene(*scene);
-    }
-
-    Actor* AddBox(const Vec3& position, const Vec3& halfExtents, uint16_t group = 0, const Quat& rotation = {0, 0, 0, 1})
-    {
-        BoxShapeDesc box;
-        box.dimensions = halfExtents;
-        box.group = group;
-        ActorDesc actor;
-        actor.globalPose = Pose{rotation, position};
-        actor.shapes.push_back(&box);
-        return scene->CreateActor(actor);
-    }
-
-    Sdk* sdk = nullptr;
-    Scene* scene = nullptr;
-};
+using physicstest::PhysicsKitTest;
 
 TEST_F(PhysicsKitTest, TheValidityTestRefusesWhatTheKitCannotTake)
 {

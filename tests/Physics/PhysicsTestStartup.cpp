@@ -1,5 +1,5 @@
 // The physics tests start the areas they link, lowest first, the physics module, and the core's
-// probe classes.
+// probe classes, and the physics message probe.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -8,11 +8,12 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "tests/Physics/PhysicsMessageProbe.h"
 #include "tests/Support/EngineTestSupport.h"
 
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &AddPhysicsModule,
-                      &RegisterObjectModelTestProbes});
+                      &RegisterObjectModelTestProbes, &physicstest::RegisterPhysicsTestProbes});
 }

@@ -2,6 +2,7 @@
 // What the physics tests share: the engine started with the physics module, a physics manager in its
 // slot for each test, and colliders made on game objects of a test scene.
 
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -17,6 +18,41 @@
 
 namespace physicstest
 {
+// A scene of the engine's SDK that the test owns.
+class PhysicsKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        sdk = PhysicsKit::GetSdk();
+        ASSERT_NE(sdk, nullptr);
+        scene = sdk->CreateScene(PhysicsKit::SceneDesc{});
+        ASSERT_NE(scene, nullptr);
+    }
+    void TearDown() override
+    {
+        if (scene != nullptr)
+            sdk->ReleaseScene(*scene);
+    }
+
+    PhysicsKit::Actor* AddBox(const PhysicsKit::Vec3& position, const PhysicsKit::Vec3& halfExtents, uint16_t group = 0,
+                              const PhysicsKit::Quat& rotation = {0, 0, 0, 1}, const PhysicsKit::BodyDesc* body = nullptr)
+    {
+        PhysicsKit::BoxShapeDesc box;
+        box.dimensions = halfExtents;
+        box.group = group;
+        PhysicsKit::ActorDesc actor;
+        actor.body = body;
+        actor.globalPose = PhysicsKit::Pose{rotation, position};
+        actor.shapes.push_back(&box);
+        return scene->CreateActor(actor);
+    }
+
+    PhysicsKit::Sdk* sdk = nullptr;
+    PhysicsKit::Scene* scene = nullptr;
+};
+
 class PhysicsTest : public ::testing::Test
 {
 protected:

@@ -10,6 +10,8 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsRaycast.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/TerrainCollider.h"
@@ -176,6 +178,54 @@ TEST_F(PhysicsScriptTest, ARigidBodyKeepsItsFlagsAndAChildColliderFindsIt)
     EXPECT_NEAR(managedBody->get_rotation().y, 0.70710677f, 1e-6f);
     managedBody->MovePosition(engine::Vector3{1, 0, 0});
     managedBody->MoveRotation(engine::Quaternion{0, 0, 0, 1});
+}
+
+TEST_F(PhysicsScriptTest, ACollisionReachesScriptsAsTheOtherSidesView)
+{
+    BoxCollider& mover = AddActive<BoxCollider>("mover", Vector3f(0, 0, 0));
+    std::string error;
+    auto& body = *static_cast<Rigidbody*>(AddComponentByClassName(mover.GetGameObject(), "Rigidbody", error));
+    BoxCollider& floor = AddActive<BoxCollider>("floor", Vector3f(0, -1, 0));
+    ContactRecord record{};
+    record.bodyIDs[0] = body.GetInstanceID();
+    record.colliderIDs[0] = mover.GetInstanceID();
+    record.colliderIDs[1] = floor.GetInstanceID();
+    record.relativeVelocity = Vector3f(0, -2, 0);
+    record.points.push_back({{mover.GetInstanceID(), floor.GetInstanceID()}, Vector3f(0, -0.5f, 0), Vector3f(0, 1, 0)});
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    struct Row
+    {
+        uint8_t perspective;
+        Object* other;
+        Object* otherBody;
+        float relativeVelocityY;
+        float normalY;
+        Object* thisCollider;
+    };
+    const Row rows[] = {{0, &floor, nullptr, 2.0f, 1.0f, &mover}, {1, &mover, &body, -2.0f, -1.0f, &floor}};
+    for (const Row& row : rows)
+    {
+        Collision collision{&record, row.perspective};
+        auto* managed = static_cast<engine::Collision*>(
+            static_cast<TavrecObjectHeader*>(physics->ConvertCollision(&collision)));
+        ASSERT_NE(managed, nullptr);
+        EXPECT_EQ(managed->get_collider().Get(), Wrap<engine::Collider>(*static_cast<Collider*>(row.other)));
+        if (row.otherBody == nullptr)
+            EXPECT_EQ(managed->get_rigidbody().Get(), nullptr);
+        else
+            EXPECT_EQ(managed->get_rigidbody().Get(), Wrap<engine::Rigidbody>(*row.otherBody));
+        EXPECT_EQ(managed->get_relativeVelocity().y, row.relativeVelocityY);
+        auto contacts = managed->get_contacts();
+        ASSERT_EQ(contacts->Length(), 1);
+        EXPECT_EQ(contacts->Data()[0].get_normal().y, row.normalY);
+        EXPECT_EQ(contacts->Data()[0].get_point().y, -0.5f);
+        EXPECT_EQ(contacts->Data()[0].get_thisCollider().Get(), Wrap<engine::Collider>(*static_cast<Collider*>(row.thisCollider)));
+    }
+    // The other side's game object: the body's, else the collider's.
+    Collision fromFloor{&record, 1};
+    auto* managed = static_cast<engine::Collision*>(static_cast<TavrecObjectHeader*>(physics->ConvertCollision(&fromFloor)));
+    EXPECT_EQ(managed->get_gameObject().Get(), ManagedAs<engine::GameObject>(ObjectToScriptingWrapper(&mover.GetGameObject())));
 }
 
 TEST_F(PhysicsScriptTest, TheEmptyTwoDimensionalWorldHitsNothing)

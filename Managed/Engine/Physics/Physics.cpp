@@ -47,6 +47,35 @@ void Rigidbody::INTERNAL_CALL_MoveRotationBody(Ref<Rigidbody> self, Quaternion& 
     Calls::INTERNAL_CALL_MoveRotation::Call(self.Get(), &rot);
 }
 
+Vector3 Collision::get_relativeVelocity()
+{
+    return m_RelativeVelocity;
+}
+Ref<Rigidbody> Collision::get_rigidbody()
+{
+    return m_Rigidbody;
+}
+Ref<Collider> Collision::get_collider()
+{
+    return m_Collider;
+}
+Ref<Transform> Collision::get_transform()
+{
+    if (Object::op_Implicit(m_Rigidbody))
+        return m_Rigidbody->get_transform();
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_transform() : nullptr;
+}
+Ref<GameObject> Collision::get_gameObject()
+{
+    if (Object::op_Implicit(m_Rigidbody))
+        return m_Rigidbody->get_gameObject();
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_gameObject() : nullptr;
+}
+tavrec::vm::ArrayRef<ContactPoint> Collision::get_contacts()
+{
+    return m_Contacts;
+}
+
 bool Collider::get_enabled()
 {
     return Calls::get_enabled::Call(this);

@@ -46,7 +46,8 @@ public:
     virtual void ReleaseTriangleMesh(void* mesh) { (void)mesh; }
     virtual void ReleaseConvexMesh(void* mesh) { (void)mesh; }
     virtual void SetCapsuleHeight(Object& capsule, float height) { (void)capsule, (void)height; }
-    // The managed collision object of a contact record; null while there are no contacts.
+    // The managed collision object of an OnCollision message's parameter; null without a scripting
+    // layer to build it.
     virtual void* ConvertCollision(void* contact)
     {
         (void)contact;

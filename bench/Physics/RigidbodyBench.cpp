@@ -1,0 +1,208 @@
+// Rigid bodies side by side with raw Bullet: a pyramid of 500 boxes stepped 600 fixed steps through
+// the physics manager (with the write-back into transforms and report gathering) against the same
+// world stepped with raw stepSimulation; the report dispatch of 1,000 resting boxes against the
+// bare step of the same world (reported); and welding 65,536 vertices against a sort-and-unique.
+// Both sides start each run from the same poses, put back untimed.
+
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/VertexWelding.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/BenchRatio.h"
+#include "tests/Physics/RawBulletPyramid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int kPyramidRows = 31; // 496 boxes
+constexpr int kSteps = 600;
+constexpr float kStep = 0.02f;
+
+// One world of boxes at the given positions, through the engine and raw.
+struct BodyWorld
+{
+    std::vector<PhysicsKit::Vec3> positions;
+    std::vector<Rigidbody*> bodies;
+    std::unique_ptr<physicstest::RawBulletPyramid> raw;
+
+    void PutBack()
+    {
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            const PhysicsKit::Vec3& p = positions[i];
+            bodies[i]->SetPosition(Vector3f(p.x, p.y, p.z));
+            bodies[i]->SetRotation(Quaternionf(0, 0, 0, 1));
+            bodies[i]->SetVelocity(Vector3f(0, 0, 0));
+            bodies[i]->SetAngularVelocity(Vector3f(0, 0, 0));
+            bodies[i]->WakeUp();
+            btRigidBody& body = *raw->bodies[i];
+            body.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), btVector3(p.x, p.y, p.z)));
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.activate(true);
+        }
+    }
+};
+
+PhysicsManager& StartBodiesOnce()
+{
+    static PhysicsManager* manager = [] {
+        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, [] {
+                                      AddPhysicsModule();
+                                      InitializeModules(nullptr);
+                                  }});
+        auto* made = CreateObjectFromCode<PhysicsManager>();
+        SetGameManagerSlot(kPhysicsManagerSlot, made);
+        made->SetGravity(Vector3f(0, -10, 0));
+        GameObject* ground = CreateActiveGameObjectWithComponents("ground", "Transform", "BoxCollider", nullptr);
+        ground->QueryComponent<Transform>()->SetPosition(Vector3f(0, -0.5f, 0));
+        ground->QueryComponent<BoxCollider>()->SetSize(Vector3f(400, 1, 400));
+        return made;
+    }();
+    return *manager;
+}
+
+BodyWorld MakeBodyWorld(const std::vector<PhysicsKit::Vec3>& positions, uint16_t actorGroup)
+{
+    BodyWorld world;
+    world.positions = positions;
+    for (const PhysicsKit::Vec3& p : positions)
+    {
+        GameObject* box = CreateActiveGameObjectWithComponents("box", "Transform", "BoxCollider", "Rigidbody", nullptr);
+        box->QueryComponent<Transform>()->SetPosition(Vector3f(p.x, p.y, p.z));
+        box->QueryComponent<BoxCollider>()->SetSize(Vector3f(1, 1, 1));
+        auto* body = box->QueryComponent<Rigidbody>();
+        body->GetActor()->SetGroup(actorGroup);
+        world.bodies.push_back(body);
+    }
+    world.raw = std::make_unique<physicstest::RawBulletPyramid>(positions, -10.0f, *GetPhysicsSDK());
+    return world;
+}
+
+void BM_PyramidThroughTheManager_VsRawStepSimulation(benchmark::State& state)
+{
+    PhysicsManager& manager = StartBodiesOnce();
+    static BodyWorld world = MakeBodyWorld(physicstest::PyramidPositions(kPyramidRows), 0);
+    PairedSideBySide(
+        state, 1, kSteps, 1.1,
+        [&] {
+            for (int i = 0; i < kSteps; ++i)
+                manager.FixedUpdate();
+        },
+        [&] {
+            for (int i = 0; i < kSteps; ++i)
+                world.raw->Step(kStep);
+        },
+        [&] { world.PutBack(); });
+}
+BENCHMARK(BM_PyramidThroughTheManager_VsRawStepSimulation)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// 1,000 boxes resting side by side on the ground, each pair with the ground reporting every step.
+void BM_ReportDispatchOfAThousandPairs_VsBareStep(benchmark::State& state)
+{
+    PhysicsManager& manager = StartBodiesOnce();
+    static BodyWorld world = [] {
+        std::vector<PhysicsKit::Vec3> positions;
+        for (int i = 0; i < 1000; ++i)
+            positions.push_back({float(i % 40) * 2.0f + 200.0f, 0.5f, float(i / 40) * 2.0f});
+        return MakeBodyWorld(positions, 2);
+    }();
+    constexpr int kReportSteps = 60;
+    PairedSideBySide(
+        state, 1, kReportSteps, 0.0,
+        [&] {
+            for (int i = 0; i < kReportSteps; ++i)
+                manager.FixedUpdate();
+        },
+        [&] {
+            for (int i = 0; i < kReportSteps; ++i)
+                world.raw->Step(kStep);
+        },
+        [&] { world.PutBack(); });
+}
+BENCHMARK(BM_ReportDispatchOfAThousandPairs_VsBareStep)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What a user would write: sort (position bits, index) pairs, keep each run's first, remap.
+__attribute__((noinline)) size_t SortAndUnique(std::vector<Vector3f>& positions, std::vector<uint16_t>& indices)
+{
+    struct Keyed
+    {
+        uint32_t bits[3];
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        std::memcpy(keyed[i].bits, &positions[i], sizeof(keyed[i].bits));
+        keyed[i].index = uint32_t(i);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::memcmp(a.bits, b.bits, sizeof(a.bits)) < 0 || (std::memcmp(a.bits, b.bits, sizeof(a.bits)) == 0 && a.index < b.index);
+    });
+    std::vector<uint16_t> remap(positions.size());
+    std::vector<Vector3f> kept;
+    for (size_t i = 0; i < keyed.size(); ++i)
+    {
+        if (i == 0 || std::memcmp(keyed[i].bits, keyed[i - 1].bits, sizeof(keyed[i].bits)) != 0)
+            kept.push_back(positions[keyed[i].index]);
+        remap[keyed[i].index] = uint16_t(kept.size() - 1);
+    }
+    for (uint16_t& index : indices)
+        index = remap[index];
+    positions.swap(kept);
+    return positions.size();
+}
+
+void BM_WeldSixtyFiveThousandVertices_VsSortAndUnique(benchmark::State& state)
+{
+    // A render mesh's seams: every position three times, shuffled.
+    std::vector<Vector3f> source;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+    for (int i = 0; i < 65536 / 3; ++i)
+    {
+        const Vector3f p(coordinate(random), coordinate(random), coordinate(random));
+        source.insert(source.end(), {p, p, p});
+    }
+    while (source.size() < 65536)
+        source.push_back(Vector3f(coordinate(random), 0, 0));
+    std::shuffle(source.begin(), source.end(), random);
+    std::vector<uint16_t> sourceIndices(source.size());
+    for (size_t i = 0; i < sourceIndices.size(); ++i)
+        sourceIndices[i] = uint16_t(i);
+    std::vector<Vector3f> positions;
+    std::vector<uint16_t> indices, remap;
+    size_t kept = 0;
+    auto fresh = [&] {
+        positions = source;
+        indices = sourceIndices;
+    };
+    fresh();
+    PairedSideBySide(
+        state, 5, double(source.size()), 1.0,
+        [&] {
+            WeldVertexPositions(positions, indices, remap);
+            kept += positions.size();
+        },
+        [&] { kept += SortAndUnique(positions, indices); }, fresh);
+    KeepValue(kept);
+}
+BENCHMARK(BM_WeldSixtyFiveThousandVertices_VsSortAndUnique)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// What the physics fuzz targets start with: the engine's areas up to the physics module, a quiet
+// log, and the kit set to abort on a non-finite value that would have reached Bullet.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "tests/Support/EngineTestSupport.h"
+
+inline void StartPhysicsForFuzzing()
+{
+    SetPrintfHook(fuzzinput::Quiet);
+    PhysicsKit::SetAbortOnNonFinite(true);
+    ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                                 &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                                 &AddPhysicsModule});
+}
