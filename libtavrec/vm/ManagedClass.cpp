@@ -474,17 +474,20 @@ void BuildGenerics(ClassDescription& d, TavrecClass* k)
     }
     if (d.genericDefinition != nullptr)
     {
-        CompleteClass(d.genericDefinition);
-        CompleteTypes(d, d.genericArguments);
+        // The instance's type records name its generic class before anything below can complete
+        // another class: an argument's fields may name this instance (a static List<Self>) and copy
+        // its type record while this one is still completing.
         auto* genericClass = new TavrecGenericClass{};
         genericClass->typeDefinition = d.genericDefinition;
-        genericClass->context.classInstance =
-            MetadataCache::InternGenericInstance(d.genericArguments.data(), static_cast<uint32_t>(d.genericArguments.size()));
         genericClass->cachedClass = k;
         k->genericClass = genericClass;
         k->isGeneric = 1;
         k->byValueType.data = genericClass;
         k->thisType.data = genericClass;
+        CompleteClass(d.genericDefinition);
+        CompleteTypes(d, d.genericArguments);
+        genericClass->context.classInstance =
+            MetadataCache::InternGenericInstance(d.genericArguments.data(), static_cast<uint32_t>(d.genericArguments.size()));
     }
 }
 
