@@ -1,0 +1,1 @@
+#include "tests/UI/UITestScripts.tav.h"
