@@ -1,1 +1,77 @@
-#include "tests/UI/UITestScripts.tav.h"
+#include "tests/UI/UITestScripts.h"
+
+#include "Managed/ClassLibrary/Text.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+namespace uitest
+{
+std::vector<std::string> g_RebuildLog;
+
+namespace
+{
+// An element's text form: the object's ToString.
+std::string TextOf(ovrinengine::ui::ICanvasElement* element)
+{
+    auto* object = reinterpret_cast<tavrec::vm::ManagedObject*>(static_cast<void*>(element));
+    return tavrec::vm::String::ToUtf8(object->ToString());
+}
+}
+
+void RecordingElement::CtorBody(StringRef elementName, Ref<ovrinengine::Transform> elementTarget)
+{
+    name = elementName;
+    target = elementTarget;
+}
+
+void RecordingElement::RebuildBody(ovrinengine::ui::CanvasUpdate executing)
+{
+    g_RebuildLog.push_back(tavrec::vm::String::ToUtf8(name.Get()) + ":" + std::to_string(static_cast<int>(executing)));
+    if (executing == ovrinengine::ui::CanvasUpdate::Prelayout && addInPrelayout.Get() != nullptr)
+        ovrinengine::ui::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(addInPrelayout);
+    if (executing == ovrinengine::ui::CanvasUpdate::PreRender && requeueInPreRender)
+        ovrinengine::ui::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    if (static_cast<int>(executing) == throwInStage)
+        tavrec::vm::Exception::Throw(tavrec::vm::New<ovrinengine::OvrinException>(u"rebuild failed"_managed).Get());
+}
+
+Ref<ovrinengine::Transform> RecordingElement::get_transformBody()
+{
+    return target;
+}
+
+bool RecordingElement::IsDestroyedBody()
+{
+    return destroyed;
+}
+
+TavrecString* RecordingElement::ToStringBody()
+{
+    return tavrec::vm::corlib::Concat({u"Element "_managed, name.Get()});
+}
+
+bool RecordingElement::NamedAOrDBody(Ref<ovrinengine::ui::ICanvasElement> element)
+{
+    std::string text = TextOf(element.Get());
+    return text == "Element A" || text == "Element D";
+}
+
+int32_t RecordingElement::ByNameBody(Ref<ovrinengine::ui::ICanvasElement> x, Ref<ovrinengine::ui::ICanvasElement> y)
+{
+    return TextOf(x.Get()).compare(TextOf(y.Get()));
+}
+
+void ProbeBehaviour::OnEnableBody()
+{
+    ++enables;
+    activeInEnable = IsActive();
+}
+
+void ProbeBehaviour::OnDisableBody()
+{
+    ++disables;
+    activeInDisable = IsActive();
+}
+}

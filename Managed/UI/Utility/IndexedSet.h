@@ -2,6 +2,7 @@
 // IndexedSet<T>'s bodies (IndexedSet.tav): templates, compiled for each instance.
 
 #include "Managed/ClassLibrary/Collections.h"
+#include "Managed/UI/Utility/IndexedSet.tav.h"
 
 namespace ovrinengine::ui::collections
 {
@@ -39,9 +40,7 @@ template <class T>
 int32_t IndexedSet<T>::IndexOf(T item)
 {
     int32_t index = -1;
-    if (m_Dictionary.Get() != nullptr)
-        m_Dictionary->TryGetValue(item, &index);
-    return index;
+    return m_Dictionary.Get() != nullptr && m_Dictionary->TryGetValue(item, &index) ? index : -1;
 }
 
 template <class T>
