@@ -9,6 +9,7 @@
 namespace uitest
 {
 std::vector<std::string> g_RebuildLog;
+std::vector<ovrinengine::Color> g_TweenColors;
 
 namespace
 {
@@ -73,5 +74,10 @@ void ProbeBehaviour::OnDisableBody()
 {
     ++disables;
     activeInDisable = IsActive();
+}
+
+void TweenHost::OnColor(ovrinengine::Color color)
+{
+    g_TweenColors.push_back(color);
 }
 }

@@ -10,4 +10,6 @@ namespace uitest
 {
 // "<name>:<stage>" per rebuild, in order; the tests clear it.
 extern std::vector<std::string> g_RebuildLog;
+// Each colour a TweenHost received, in order; the tests clear it.
+extern std::vector<ovrinengine::Color> g_TweenColors;
 }
