@@ -1,8 +1,11 @@
 // IndexedSet: constant-time membership and removal that moves the last element into the gap, the
-// walks by position, and the operations it refuses.
+// walks by position, and the operations it refuses; ObjectPool: counts, reuse and a double release.
 
 #include "Managed/ClassLibrary/Collections.h"
+#include "Managed/UI/Layout/ListPools.tav.h"
 #include "Managed/UI/Utility/IndexedSet.h"
+#include "Managed/UI/Utility/ObjectPool.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
 #include "tests/UI/UITestFixture.h"
 #include "libtavrec/vm/String.h"
@@ -149,6 +152,62 @@ TEST_F(IndexedSetTest, RefusedOperationsRaise)
     auto empty = tavrec::vm::New<ElementSet>();
     EXPECT_EQ(ovrintest::ThrownBy([&] { empty->RemoveAt(0); }), "ArgumentOutOfRangeException");
     EXPECT_FALSE(empty->get_IsReadOnly());
+}
+}
+}
+
+namespace uitest
+{
+namespace
+{
+using ComponentList = tavrec::vm::ListOf<engine::Component>;
+using ComponentListPool = ui::ObjectPool<ComponentList>;
+
+class ObjectPoolTest : public UITest
+{
+protected:
+    static void ExpectCounts(ComponentListPool* pool, int all, int active, int inactive)
+    {
+        EXPECT_EQ(pool->get_countAll(), all);
+        EXPECT_EQ(pool->get_countActive(), active);
+        EXPECT_EQ(pool->get_countInactive(), inactive);
+    }
+};
+
+TEST_F(ObjectPoolTest, AReleasedElementIsHandedOutAgain)
+{
+    auto pool = tavrec::vm::New<ComponentListPool>();
+    ExpectCounts(pool.Get(), 0, 0, 0);
+    ComponentList first = pool->Get();
+    ExpectCounts(pool.Get(), 1, 1, 0);
+    pool->Release(first);
+    ExpectCounts(pool.Get(), 1, 0, 1);
+    EXPECT_EQ(pool->Get().Get(), first.Get());
+    ExpectCounts(pool.Get(), 1, 1, 0);
+    ComponentList second = pool->Get();
+    EXPECT_NE(second.Get(), first.Get());
+    ExpectCounts(pool.Get(), 2, 2, 0);
+}
+
+TEST_F(ObjectPoolTest, ReleasingTheTopElementAgainLogsOnceAndKeepsItOnce)
+{
+    auto pool = tavrec::vm::New<ComponentListPool>();
+    ComponentList list = pool->Get();
+    pool->Release(list);
+    ovrintest::LogCapture log;
+    pool->Release(list);
+    EXPECT_EQ(log.CountMessagesContaining("Internal error. Trying to destroy object that is already released to pool."), 1u);
+    ExpectCounts(pool.Get(), 1, 0, 1);
+}
+
+TEST_F(ObjectPoolTest, TheToolkitsListPoolEmptiesAReleasedList)
+{
+    ComponentList list = ui::ComponentListPool::Get();
+    list->Add(MakeObject("held")->get_transform());
+    ui::ComponentListPool::Release(list);
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(ui::ComponentListPool::Get().Get(), list.Get());
+    ui::ComponentListPool::Release(list);
 }
 }
 }
