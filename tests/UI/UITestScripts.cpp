@@ -81,3 +81,30 @@ void TweenHost::OnColor(ovrinengine::Color color)
     g_TweenColors.push_back(color);
 }
 }
+
+namespace uitest
+{
+namespace
+{
+void Note(StringRef label, const char* what)
+{
+    g_RebuildLog.push_back(tavrec::vm::String::ToUtf8(label.Get()) + ":" + what);
+}
+}
+
+void SizedElement::CalculateLayoutInputHorizontalBody() { Note(label, "calcH"); }
+void SizedElement::CalculateLayoutInputVerticalBody() { Note(label, "calcV"); }
+float SizedElement::get_minWidthBody() { return minWidthValue; }
+float SizedElement::get_preferredWidthBody() { return preferredWidthValue; }
+float SizedElement::get_flexibleWidthBody() { return flexibleWidthValue; }
+float SizedElement::get_minHeightBody() { return minHeightValue; }
+float SizedElement::get_preferredHeightBody() { return preferredHeightValue; }
+float SizedElement::get_flexibleHeightBody() { return flexibleHeightValue; }
+int32_t SizedElement::get_layoutPriorityBody() { return priority; }
+
+void RecordingGroup::SetLayoutHorizontalBody() { Note(label, "setH"); }
+void RecordingGroup::SetLayoutVerticalBody() { Note(label, "setV"); }
+
+void RecordingFitter::SetLayoutHorizontalBody() { Note(label, "selfH"); }
+void RecordingFitter::SetLayoutVerticalBody() { Note(label, "selfV"); }
+}
