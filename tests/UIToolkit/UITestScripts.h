@@ -1,7 +1,7 @@
 #pragma once
 // The toolkit tests' scripts (UITestScripts.tav) and the log their rebuilds write.
 
-#include "tests/UI/UITestScripts.tav.h"
+#include "tests/UIToolkit/UITestScripts.tav.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "Managed/UI/Graphics/UIBehaviour.tav.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/UI/UITestFixture.h"
+#include "tests/UIToolkit/UITestFixture.h"
 
 namespace uitest
 {

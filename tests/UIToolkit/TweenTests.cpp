@@ -5,7 +5,7 @@
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/UI/UITestFixture.h"
+#include "tests/UIToolkit/UITestFixture.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "tests/UI/UITestScripts.h"
+#include "tests/UIToolkit/UITestScripts.h"
 
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"

@@ -1,4 +1,4 @@
-#include "tests/UI/UITestFixture.h"
+#include "tests/UIToolkit/UITestFixture.h"
 
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"

@@ -3,7 +3,7 @@
 
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UI/Layout/LayoutCore.h"
-#include "tests/UI/UITestFixture.h"
+#include "tests/UIToolkit/UITestFixture.h"
 
 #include <limits>
 #include <string>

@@ -3,7 +3,7 @@
 // still run; destroyed elements are purged; the loops refuse changes to their own queue.
 
 #include "tests/Support/LogCapture.h"
-#include "tests/UI/UITestFixture.h"
+#include "tests/UIToolkit/UITestFixture.h"
 
 #include <string>
 #include <vector>

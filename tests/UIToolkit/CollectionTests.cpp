@@ -7,7 +7,7 @@
 #include "Managed/UI/Utility/ObjectPool.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
-#include "tests/UI/UITestFixture.h"
+#include "tests/UIToolkit/UITestFixture.h"
 #include "libtavrec/vm/String.h"
 
 #include <string>

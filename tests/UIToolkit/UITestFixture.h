@@ -6,7 +6,7 @@
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
-#include "tests/UI/UITestScripts.h"
+#include "tests/UIToolkit/UITestScripts.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <gtest/gtest.h>

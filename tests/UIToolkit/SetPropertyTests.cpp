@@ -1,7 +1,7 @@
 // SetPropertyUtility: a setter stores the new value and answers true only when it differs.
 
 #include "Managed/UI/Utility/SetPropertyUtility.tav.h"
-#include "tests/UI/UITestFixture.h"
+#include "tests/UIToolkit/UITestFixture.h"
 
 #include <cmath>
 #include <limits>
