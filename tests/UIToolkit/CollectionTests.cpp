@@ -8,6 +8,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
 #include "tests/UIToolkit/UITestFixture.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/String.h"
 
 #include <string>
@@ -55,7 +56,7 @@ protected:
         return names;
     }
 
-    Ref<ElementSet> m_Set;
+    tavrec::gc::Root<ElementSet> m_Set;
     tavrec::gc::ScannedVector<RecordingElement*> m_Elements;
 };
 

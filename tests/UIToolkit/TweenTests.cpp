@@ -6,6 +6,7 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIToolkit/UITestFixture.h"
+#include "libtavrec/gc/Root.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ protected:
             Step();
         m_Host = Add<TweenHost>(MakeObject("host").Get());
         m_Host->runner = tavrec::vm::New<tween::TweenRunner<tween::ColorTween>>();
-        m_Host->runner->Init(m_Host);
+        m_Host->runner->Init(m_Host.Get());
         g_TweenColors.clear();
     }
     void TearDown() override
@@ -65,7 +66,7 @@ protected:
         return reds;
     }
 
-    Ref<TweenHost> m_Host;
+    tavrec::gc::Root<TweenHost> m_Host;
 };
 
 TEST_F(TweenTest, QuarterSecondFramesApplyQuartersThenOneTwice)
@@ -138,7 +139,7 @@ TEST_F(TweenTest, ARunnerWithoutALiveContainerWarnsAndStartsNothing)
     ovrintest::LogCapture log;
     lonely->StartTween(Fade(1, true));
     EXPECT_EQ(log.CountMessagesContaining("Coroutine container not configured... did you forget to call Init?"), 1u);
-    engine::Object::DestroyImmediate(m_Host);
+    engine::Object::DestroyImmediate(m_Host.Get());
     m_Host->runner->StartTween(Fade(1, true));
     EXPECT_EQ(log.CountMessagesContaining("Coroutine container not configured... did you forget to call Init?"), 2u);
     EXPECT_TRUE(g_TweenColors.empty());

@@ -69,8 +69,8 @@ void TweenRunner<T>::StartTween(T info)
         return;
     }
     // The coroutine keeps its own copy of the record, boxed; the listeners' event is shared.
-    auto boxed = reinterpret_cast<ITweenValue*>(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<T>(), &info));
-    m_Tween = tavrec::vm::New<TweenCoroutine>(tavrec::vm::Ref<ITweenValue>(boxed));
+    tavrec::vm::Ref<ITweenValue> boxed(reinterpret_cast<ITweenValue*>(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<T>(), &info)));
+    m_Tween = tavrec::vm::New<TweenCoroutine>(boxed);
     m_CoroutineContainer->StartCoroutine(m_Tween);
 }
 }

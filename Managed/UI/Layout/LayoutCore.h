@@ -36,8 +36,8 @@ inline bool LayoutRebuilder::IsDestroyedBody()
 
 inline bool LayoutRebuilder::EqualsBody(TavrecObjectHeader* other)
 {
-    const LayoutRebuilder* that = Unboxed<LayoutRebuilder>(other);
-    return that != nullptr && that->m_ToRebuild.Get() == m_ToRebuild.Get();
+    // The other root read in place in its box, which other keeps alive.
+    return Unboxed<LayoutRebuilder>(other) != nullptr && Unboxed<LayoutRebuilder>(other)->m_ToRebuild.Get() == m_ToRebuild.Get();
 }
 
 inline int32_t LayoutRebuilder::GetHashCodeBody()
@@ -47,7 +47,7 @@ inline int32_t LayoutRebuilder::GetHashCodeBody()
 
 inline TavrecString* LayoutRebuilder::ToStringBody()
 {
-    TavrecString* root = m_ToRebuild.Get() == nullptr ? nullptr : m_ToRebuild->ToString();
-    return tavrec::vm::corlib::Concat({u"(Layout Rebuilder for) "_managed, root});
+    tavrec::vm::StringRef root = m_ToRebuild.Get() == nullptr ? nullptr : m_ToRebuild->ToString();
+    return tavrec::vm::corlib::Concat({u"(Layout Rebuilder for) "_managed, root.Get()});
 }
 }

@@ -20,11 +20,11 @@ static bool SetStruct(T& currentValue, T newValue)
 template <class T>
 static bool SetClass(tavrec::vm::Ref<T>& currentValue, tavrec::vm::Ref<T> newValue)
 {
-    auto* current = reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(currentValue.Get()));
-    auto* next = reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(newValue.Get()));
-    if (current == nullptr && next == nullptr)
+    tavrec::vm::Ref<tavrec::vm::ManagedObject> current(reinterpret_cast<tavrec::vm::ManagedObject*>(static_cast<void*>(currentValue.Get())));
+    tavrec::vm::ObjectRef next(reinterpret_cast<TavrecObjectHeader*>(static_cast<void*>(newValue.Get())));
+    if (current.Get() == nullptr && next.Get() == nullptr)
         return false;
-    if (current != nullptr && static_cast<tavrec::vm::ManagedObject*>(current)->Equals(next))
+    if (current.Get() != nullptr && current->Equals(next.Get()))
         return false;
     currentValue = newValue;
     return true;
