@@ -115,6 +115,27 @@ TEST_F(RegistryTest, UnregisteringRemovesFromBothQueues)
     EXPECT_TRUE(g_RebuildLog.empty());
 }
 
+TEST_F(RegistryTest, RemovalInsideALoopLeavesThatLoopsQueueAndLogsOnce)
+{
+    auto remover = MakeElement("remover");
+    auto victim = MakeElement("victim", MakeAtDepth("victim", 1).Get());
+    remover->removeInLoops = AsElement(victim.Get());
+    Registry::RegisterCanvasElementForLayoutRebuild(AsElement(remover.Get()));
+    Registry::RegisterCanvasElementForLayoutRebuild(AsElement(victim.Get()));
+    Registry::RegisterCanvasElementForGraphicRebuild(AsElement(remover.Get()));
+    Registry::RegisterCanvasElementForGraphicRebuild(AsElement(victim.Get()));
+    Registry::RegisterCanvasElementForGraphicRebuild(AsElement(remover.Get()));
+    ovrintest::LogCapture log;
+    Frame();
+    // In Prelayout the layout queue keeps the victim and the graphic queue loses it; in PreRender
+    // the graphic queue is left alone, and so the victim is not rebuilt there.
+    EXPECT_EQ(g_RebuildLog, (Log{"remover:0", "victim:0", "remover:1", "victim:1", "remover:2", "victim:2", "remover:3",
+                                 "remover:4"}));
+    EXPECT_EQ(log.CountMessagesContaining(
+                  "Trying to remove Element victim from rebuild list while we are already inside a rebuild loop. This is not supported."),
+              2u);
+}
+
 TEST_F(RegistryTest, WithEmptyQueuesAFrameOnlyTogglesTheFlags)
 {
     ovrintest::LogCapture log;

@@ -32,6 +32,9 @@ void RecordingElement::RebuildBody(ovrinengine::ui::CanvasUpdate executing)
     g_RebuildLog.push_back(tavrec::vm::String::ToUtf8(name.Get()) + ":" + std::to_string(static_cast<int>(executing)));
     if (executing == ovrinengine::ui::CanvasUpdate::Prelayout && addInPrelayout.Get() != nullptr)
         ovrinengine::ui::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(addInPrelayout);
+    bool removingStage = executing == ovrinengine::ui::CanvasUpdate::Prelayout || executing == ovrinengine::ui::CanvasUpdate::PreRender;
+    if (removingStage && removeInLoops.Get() != nullptr)
+        ovrinengine::ui::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(removeInLoops);
     if (executing == ovrinengine::ui::CanvasUpdate::PreRender && requeueInPreRender)
         ovrinengine::ui::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
     if (static_cast<int>(executing) == throwInStage)
