@@ -40,6 +40,19 @@ Ref<Object> ContextOfElement(ICanvasElement* element)
     }
 }
 
+// A purge that runs into an element's own exception is logged and the frame goes on.
+void PurgeLogged(Ref<collections::IndexedSet<Ref<ICanvasElement>>> queue, Ref<corlib::Predicate<Ref<ICanvasElement>>> purge)
+{
+    try
+    {
+        queue->RemoveAll(purge);
+    }
+    catch (const TavrecExceptionWrapper& error)
+    {
+        Debug::LogException(error.GetException());
+    }
+}
+
 void LogRemovalInsideLoop(ICanvasElement* element)
 {
     Debug::LogError(corlib::Concat({u"Trying to remove "_managed, TextOfElement(element),
@@ -134,22 +147,18 @@ bool CanvasUpdateRegistry::ObjectValidForUpdate(Ref<ICanvasElement> element)
 
 void CanvasUpdateRegistry::PerformUpdate()
 {
-    // A purge or a sort that runs into an element's own exception is logged and the frame goes on.
-    auto logged = [](auto step) {
-        try
-        {
-            step();
-        }
-        catch (const TavrecExceptionWrapper& error)
-        {
-            Debug::LogException(error.GetException());
-        }
-    };
-    logged([&] { m_LayoutRebuildQueue->RemoveAll(s_PurgeFunction); });
-    logged([&] { m_GraphicRebuildQueue->RemoveAll(s_PurgeFunction); });
+    PurgeLogged(m_LayoutRebuildQueue, s_PurgeFunction);
+    PurgeLogged(m_GraphicRebuildQueue, s_PurgeFunction);
 
     m_PerformingLayoutUpdate = true;
-    logged([&] { m_LayoutRebuildQueue->Sort(s_SortLayoutFunction); });
+    try
+    {
+        m_LayoutRebuildQueue->Sort(s_SortLayoutFunction);
+    }
+    catch (const TavrecExceptionWrapper& error)
+    {
+        Debug::LogException(error.GetException()); // an element's transform threw: the queue order stands
+    }
     RunStages(m_LayoutRebuildQueue, CanvasUpdate::Prelayout, CanvasUpdate::PostLayout);
     m_LayoutRebuildQueue->Clear();
     m_PerformingLayoutUpdate = false;
@@ -175,8 +184,8 @@ void CanvasUpdateRegistry::RunStages(Ref<collections::IndexedSet<Ref<ICanvasElem
             catch (const TavrecExceptionWrapper& error)
             {
                 // The rebuild may have emptied the queue below j: the context is looked up again.
-                ICanvasElement* element = j < queue->get_Count() ? queue->get_Item(j).Get() : nullptr;
-                Debug::LogException(error.GetException(), ContextOfElement(element));
+                Ref<ICanvasElement> element = j < queue->get_Count() ? queue->get_Item(j) : Ref<ICanvasElement>(nullptr);
+                Debug::LogException(error.GetException(), ContextOfElement(element.Get()));
             }
         }
     }

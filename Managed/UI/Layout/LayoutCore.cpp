@@ -4,6 +4,8 @@
 #include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
 #include "Managed/UI/Layout/ListPools.tav.h"
 
+#include "libtavrec/gc/Root.h"
+
 #include <climits>
 #include <cmath>
 
@@ -22,17 +24,17 @@ template <class T>
 struct EnabledComponents
 {
     explicit EnabledComponents(RectTransform* rect)
-        : list(ComponentListPool::Get())
+        : list(ComponentListPool::Get().Get())
     {
-        rect->GetComponents(TypeObjectOf<T>(), list);
-        LayoutRebuilder::StripDisabledBehavioursFromList(list);
+        rect->GetComponents(TypeObjectOf<T>(), list.Get());
+        LayoutRebuilder::StripDisabledBehavioursFromList(list.Get());
     }
-    ~EnabledComponents() { ComponentListPool::Release(list); }
+    ~EnabledComponents() { ComponentListPool::Release(list.Get()); }
     EnabledComponents(const EnabledComponents&) = delete;
     EnabledComponents& operator=(const EnabledComponents&) = delete;
     Ref<T> At(int32_t index) { return As<T>(list->Get(index).Get()); }
 
-    ListOf<Component> list;
+    tavrec::gc::Root<tavrec::vm::corlib::List<Ref<Component>>> list;
 };
 
 bool IsOff(Component* component)
@@ -186,8 +188,8 @@ void LayoutRebuilder::MarkLayoutRootForRebuildBody(Ref<RectTransform> controller
         return;
     LayoutRebuilder rebuilder{};
     rebuilder.CtorBody(controller);
-    auto* boxed = tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<LayoutRebuilder>(), &rebuilder);
-    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(Ref<ICanvasElement>(reinterpret_cast<ICanvasElement*>(boxed)));
+    Ref<ICanvasElement> boxed(reinterpret_cast<ICanvasElement*>(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<LayoutRebuilder>(), &rebuilder)));
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(boxed);
 }
 
 void LayoutRebuilder::ReapplyDrivenPropertiesBody(Ref<RectTransform> driven)
