@@ -61,42 +61,25 @@ float LayoutUtility::MinHeightOfBody(Ref<ILayoutElement> element) { return eleme
 float LayoutUtility::PreferredHeightOfBody(Ref<ILayoutElement> element) { return element->get_preferredHeight(); }
 float LayoutUtility::FlexibleHeightOfBody(Ref<ILayoutElement> element) { return element->get_flexibleHeight(); }
 
+// Each axis's queries are one: the width and height forms name their axis.
 float LayoutUtility::GetMinSizeBody(Ref<RectTransform> rect, int32_t axis)
 {
-    return axis == 0 ? GetMinWidth(rect) : GetMinHeight(rect);
+    return GetLayoutProperty(rect, axis == 0 ? s_MinWidth : s_MinHeight, 0);
 }
 float LayoutUtility::GetPreferredSizeBody(Ref<RectTransform> rect, int32_t axis)
 {
-    return axis == 0 ? GetPreferredWidth(rect) : GetPreferredHeight(rect);
+    return std::fmax(GetMinSize(rect, axis), GetLayoutProperty(rect, axis == 0 ? s_PreferredWidth : s_PreferredHeight, 0));
 }
 float LayoutUtility::GetFlexibleSizeBody(Ref<RectTransform> rect, int32_t axis)
 {
-    return axis == 0 ? GetFlexibleWidth(rect) : GetFlexibleHeight(rect);
+    return GetLayoutProperty(rect, axis == 0 ? s_FlexibleWidth : s_FlexibleHeight, 0);
 }
-float LayoutUtility::GetMinWidthBody(Ref<RectTransform> rect)
-{
-    return GetLayoutProperty(rect, s_MinWidth, 0);
-}
-float LayoutUtility::GetPreferredWidthBody(Ref<RectTransform> rect)
-{
-    return std::fmax(GetLayoutProperty(rect, s_MinWidth, 0), GetLayoutProperty(rect, s_PreferredWidth, 0));
-}
-float LayoutUtility::GetFlexibleWidthBody(Ref<RectTransform> rect)
-{
-    return GetLayoutProperty(rect, s_FlexibleWidth, 0);
-}
-float LayoutUtility::GetMinHeightBody(Ref<RectTransform> rect)
-{
-    return GetLayoutProperty(rect, s_MinHeight, 0);
-}
-float LayoutUtility::GetPreferredHeightBody(Ref<RectTransform> rect)
-{
-    return std::fmax(GetLayoutProperty(rect, s_MinHeight, 0), GetLayoutProperty(rect, s_PreferredHeight, 0));
-}
-float LayoutUtility::GetFlexibleHeightBody(Ref<RectTransform> rect)
-{
-    return GetLayoutProperty(rect, s_FlexibleHeight, 0);
-}
+float LayoutUtility::GetMinWidthBody(Ref<RectTransform> rect) { return GetMinSize(rect, 0); }
+float LayoutUtility::GetPreferredWidthBody(Ref<RectTransform> rect) { return GetPreferredSize(rect, 0); }
+float LayoutUtility::GetFlexibleWidthBody(Ref<RectTransform> rect) { return GetFlexibleSize(rect, 0); }
+float LayoutUtility::GetMinHeightBody(Ref<RectTransform> rect) { return GetMinSize(rect, 1); }
+float LayoutUtility::GetPreferredHeightBody(Ref<RectTransform> rect) { return GetPreferredSize(rect, 1); }
+float LayoutUtility::GetFlexibleHeightBody(Ref<RectTransform> rect) { return GetFlexibleSize(rect, 1); }
 
 float LayoutUtility::GetLayoutPropertyBody(Ref<RectTransform> rect, Ref<ElementProperty> property, float defaultValue)
 {
