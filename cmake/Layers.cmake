@@ -58,6 +58,8 @@ set(OVRIN_LAYERS
     Runtime/UICanvas
     # Managed code and the scripting bridge
     Managed/Engine
+    # The managed UI toolkit ("OvrinEngine.UI"): on the engine's managed API and the class library only
+    Managed/UI
     Runtime/Mono
     Runtime/ScriptBindings
     # The UI kit the game's screens stand on: widgets, panels and their draw calls, atlases, labels

@@ -230,11 +230,14 @@ class Parser:
         while self.token.kind != "end":
             line = self.token.line
             if self.accept("assembly"):
-                # An assembly name may hold hyphens ("Assembly-CSharp"); C++ symbols read them as "_".
-                parts = [self.name("an assembly name")]
-                while self.accept("-"):
-                    parts.append(self.name("an assembly name"))
-                file.assembly = "-".join(parts)
+                # An assembly name may hold hyphens ("Assembly-CSharp") and dots ("OvrinEngine.UI");
+                # C++ symbols read them as "_".
+                name = self.name("an assembly name")
+                while self.token.text in ("-", "."):
+                    separator = self.token.text
+                    self.next()
+                    name += separator + self.name("an assembly name")
+                file.assembly = name
                 self.expect(";")
             elif self.token.text == "namespace":
                 self.next()

@@ -1,0 +1,163 @@
+// The layout core: sizes resolved by priority over the enabled elements, one rebuilder for the
+// outermost group of a chain, and every horizontal calculation before the first horizontal set.
+
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
+#include "Managed/UI/Layout/LayoutCore.h"
+#include "tests/UIToolkit/UITestFixture.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace uitest
+{
+namespace
+{
+using Log = std::vector<std::string>;
+using ui::LayoutRebuilder;
+using ui::LayoutUtility;
+
+class LayoutTest : public UITest
+{
+protected:
+    // An active game object with a rect transform under parent.
+    Ref<engine::RectTransform> MakeRect(const char* name, engine::RectTransform* parent = nullptr)
+    {
+        auto types = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(1);
+        types->Data()[0] = engine::TypeObjectOf<engine::RectTransform>();
+        auto go = tavrec::vm::New<engine::GameObject>(Text(name), types);
+        m_Made.push_back(go.Get());
+        auto rect = tavrec::vm::As<engine::RectTransform>(go->get_transform().Get());
+        if (parent != nullptr)
+            rect->SetParent(parent, false);
+        return rect;
+    }
+    template <class T> Ref<T> Labelled(engine::RectTransform* rect, const char* label)
+    {
+        Ref<T> component = Add<T>(rect->get_gameObject().Get());
+        component->label = Text(label);
+        return component;
+    }
+    static Log TakeLog()
+    {
+        Log log = g_RebuildLog;
+        g_RebuildLog.clear();
+        return log;
+    }
+};
+
+TEST_F(LayoutTest, TheHighestPriorityThatSetsAPropertyWinsAndTheLargestAmongEquals)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, float>> minWidths; // (priority, value) per element
+        float expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{"priority 1 over 0", {{0, 100}, {1, 50}}, 50}, Case{"unset at 1 leaves 0", {{0, 100}, {1, -1}}, 100},
+                          Case{"equal priorities: the larger", {{1, 30}, {1, 40}}, 40}, Case{"NaN is unset", {{2, nan}, {0, 7}}, 7},
+                          Case{"none sets it", {{0, -1}}, 0}})
+    {
+        Ref<engine::RectTransform> rect = MakeRect(c.what);
+        for (auto [priority, value] : c.minWidths)
+        {
+            Ref<SizedElement> element = Labelled<SizedElement>(rect.Get(), "e");
+            element->priority = priority;
+            element->minWidthValue = value;
+        }
+        EXPECT_EQ(LayoutUtility::GetMinWidth(rect), c.expected) << c.what;
+    }
+}
+
+TEST_F(LayoutTest, PreferredSizeIsAtLeastTheMinimum)
+{
+    Ref<engine::RectTransform> rect = MakeRect("rect");
+    Ref<SizedElement> element = Labelled<SizedElement>(rect.Get(), "e");
+    element->minWidthValue = 80;
+    element->preferredWidthValue = 20;
+    element->preferredHeightValue = 5;
+    element->flexibleHeightValue = 2;
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(rect), 80);
+    EXPECT_EQ(LayoutUtility::GetPreferredSize(rect, 0), 80);
+    EXPECT_EQ(LayoutUtility::GetPreferredSize(rect, 1), 5);
+    EXPECT_EQ(LayoutUtility::GetFlexibleSize(rect, 1), 2);
+    EXPECT_EQ(LayoutUtility::GetMinSize(rect, 1), 0);
+}
+
+TEST_F(LayoutTest, DisabledElementsAndNullRectsAnswerNothing)
+{
+    Ref<engine::RectTransform> rect = MakeRect("rect");
+    Ref<SizedElement> element = Labelled<SizedElement>(rect.Get(), "e");
+    element->preferredWidthValue = 60;
+    element->set_enabled(false);
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(rect), 0);
+    Ref<ui::ILayoutElement> source;
+    EXPECT_EQ(LayoutUtility::GetLayoutProperty(nullptr, nullptr, 9, source), 0); // 0, not the default
+    EXPECT_EQ(source.Get(), nullptr);
+}
+
+TEST_F(LayoutTest, OneRebuilderServesTheOutermostGroupOfAChain)
+{
+    Ref<engine::RectTransform> outer = MakeRect("outer");
+    Ref<engine::RectTransform> inner = MakeRect("inner", outer.Get());
+    Ref<engine::RectTransform> leaf = MakeRect("leaf", inner.Get());
+    Labelled<RecordingGroup>(outer.Get(), "outer");
+    Labelled<RecordingGroup>(inner.Get(), "inner");
+    Labelled<SizedElement>(leaf.Get(), "leaf");
+    LayoutRebuilder::MarkLayoutForRebuild(leaf);
+    LayoutRebuilder::MarkLayoutForRebuild(inner);
+    LayoutRebuilder::MarkLayoutForRebuild(outer);
+    Frame();
+    // Bottom-up calculations, top-down sets, horizontal before vertical, once for the one root.
+    EXPECT_EQ(TakeLog(), (Log{"leaf:calcH", "inner:calcH", "outer:calcH", "outer:setH", "inner:setH", "leaf:calcV",
+                              "inner:calcV", "outer:calcV", "outer:setV", "inner:setV"}));
+}
+
+TEST_F(LayoutTest, ARectWithoutAGroupAboveOrAControllerQueuesNothing)
+{
+    Ref<engine::RectTransform> parent = MakeRect("parent");
+    Ref<engine::RectTransform> alone = MakeRect("alone", parent.Get());
+    Labelled<SizedElement>(alone.Get(), "alone");
+    LayoutRebuilder::MarkLayoutForRebuild(alone);
+    LayoutRebuilder::MarkLayoutForRebuild(nullptr);
+    Frame();
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(LayoutTest, SelfControllersRunBeforeGroupsAndADisabledGroupBreaksTheChain)
+{
+    Ref<engine::RectTransform> outer = MakeRect("outer");
+    Ref<engine::RectTransform> inner = MakeRect("inner", outer.Get());
+    Ref<RecordingGroup> outerGroup = Labelled<RecordingGroup>(outer.Get(), "outer");
+    Labelled<RecordingGroup>(inner.Get(), "inner");
+    Labelled<RecordingFitter>(inner.Get(), "fitter");
+    outerGroup->set_enabled(false);
+    LayoutRebuilder::MarkLayoutForRebuild(inner);
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"inner:calcH", "fitter:selfH", "inner:setH", "inner:calcV", "fitter:selfV", "inner:setV"}));
+}
+
+TEST_F(LayoutTest, RebuildersCompareByTheirRoot)
+{
+    Ref<engine::RectTransform> a = MakeRect("a");
+    Ref<engine::RectTransform> b = MakeRect("b");
+    LayoutRebuilder first{}, second{}, other{};
+    first.CtorBody(a);
+    second.CtorBody(a);
+    other.CtorBody(b);
+    // As the layout queue sees them: boxed, through the object's slots.
+    auto box = [](LayoutRebuilder& r) {
+        return static_cast<tavrec::vm::ManagedObject*>(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<LayoutRebuilder>(), &r));
+    };
+    EXPECT_TRUE(box(first)->Equals(box(second)));
+    EXPECT_FALSE(box(first)->Equals(box(other)));
+    EXPECT_EQ(box(first)->GetHashCode(), box(second)->GetHashCode());
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(box(first)->ToString()),
+              "(Layout Rebuilder for) " + tavrec::vm::String::ToUtf8(a->ToString()));
+    EXPECT_FALSE(first.IsDestroyed());
+    engine::Object::DestroyImmediate(a->get_gameObject());
+    EXPECT_TRUE(first.IsDestroyed());
+}
+}
+}
