@@ -8,31 +8,71 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace ovrintest
 {
+namespace
+{
+struct PlayerRun
+{
+    std::string output; // the player's log
+    WavContents wav;
+};
+
+// Writes the sample bundle (with the writer's option, if any) and plays it headless for the frames
+// into a WAV file.
+PlayerRun RunSampleIntoWave(const TemporaryFolder& folder, const std::string& writerOption, int frames)
+{
+    PlayerRun run;
+    const std::string bundle = folder.File("bundle");
+    int status = -1;
+    run.output = RunCommandOutput("ALSOFT_DRIVERS=null '" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' " + writerOption,
+                                  &status);
+    EXPECT_EQ(status, 0) << run.output;
+    if (status != 0)
+        return run;
+    const std::string wav = folder.File("out.wav");
+    run.output = RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() +
+                                      "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
+                                      TestBinFolder() + "/OvrinPlayer' -headless -frames " + std::to_string(frames) +
+                                      " -audio-out '" + wav + "'",
+                                  &status);
+    EXPECT_EQ(status, 0) << run.output;
+    if (status == 0)
+        run.wav = ReadWavFile(wav);
+    return run;
+}
+
+// The first stereo frame whose left sample is not 0.
+size_t FirstSoundingFrame(const WavContents& contents)
+{
+    size_t start = 0;
+    while (start < contents.samples.size() / 2 && contents.samples[start * 2] == 0.0f)
+        ++start;
+    return start;
+}
+
+double Sine(float amplitude, float frequency, size_t frame)
+{
+    return amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(frame) / kSampleToneRate);
+}
+}
+
 TEST(SampleAudio, ThePlayerWritesTheSpeakersToneToTheWaveFile)
 {
     TemporaryFolder folder;
-    const std::string bundle = folder.File("bundle");
-    int status = -1;
-    std::string output = RunCommandOutput("ALSOFT_DRIVERS=null '" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "'", &status);
-    ASSERT_EQ(status, 0) << output;
-    const std::string wav = folder.File("out.wav");
-    output = RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() +
-                                  "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
-                                  TestBinFolder() + "/OvrinPlayer' -headless -frames 60 -audio-out '" + wav + "'",
-                              &status);
-    ASSERT_EQ(status, 0) << output;
-
-    WavContents contents = ReadWavFile(wav);
+    PlayerRun run = RunSampleIntoWave(folder, "", 60);
+    ASSERT_FALSE(HasFailure());
+    const std::string& output = run.output;
+    const WavContents& contents = run.wav;
     ASSERT_EQ(contents.rate, kSampleToneRate) << output;
     ASSERT_EQ(contents.channels, 2);
     const size_t frames = contents.samples.size() / 2;
-    size_t start = 0;
-    while (start < frames && contents.samples[start * 2] == 0.0f)
-        ++start;
+    const size_t start = FirstSoundingFrame(contents);
     // The writer runs in real time: 60 frames at 30 a second give about two seconds, and the level
     // plays for most of them.
     ASSERT_GT(frames, start + kSampleToneRate / 2) << "no tone in " << frames << " frames";
@@ -49,5 +89,56 @@ TEST(SampleAudio, ThePlayerWritesTheSpeakersToneToTheWaveFile)
     }
     EXPECT_NEAR(std::sqrt(sum / static_cast<double>(count)), kSampleToneAmplitude / std::sqrt(2.0), 0.005);
     EXPECT_NEAR(crossings / (static_cast<double>(count) / kSampleToneRate), 2 * kSampleToneFrequency, 4.0);
+}
+
+// The sound check (WriteSampleDataFolder --sound-check): the speaker's script sets the tone, volume,
+// loop and maximum distance, plays and then plays the chime as a one-shot on the same frame. The
+// wave holds both from the tone's first sample (the one-shot is not a mix block late), then the
+// tone alone at the script's volume.
+TEST(SampleAudio, TheSoundChecksOneShotStartsOnTheFrameOfItsCall)
+{
+    TemporaryFolder folder;
+    PlayerRun run = RunSampleIntoWave(folder, "--sound-check", 90);
+    ASSERT_FALSE(HasFailure());
+    const std::string& output = run.output;
+    const size_t play = output.find("SoundCheck: Play Tone on frame "), shot = output.find("SoundCheck: PlayOneShot Chime on frame ");
+    ASSERT_NE(play, std::string::npos) << output;
+    ASSERT_NE(shot, std::string::npos) << output;
+    const int playFrame = std::atoi(output.c_str() + play + std::strlen("SoundCheck: Play Tone on frame "));
+    const int shotFrame = std::atoi(output.c_str() + shot + std::strlen("SoundCheck: PlayOneShot Chime on frame "));
+    EXPECT_EQ(shotFrame, playFrame);
+    const size_t volumeAt = output.find("volume ", play);
+    ASSERT_NE(volumeAt, std::string::npos);
+    const float volume = static_cast<float>(std::atof(output.c_str() + volumeAt + 7));
+    EXPECT_FLOAT_EQ(volume, 0.5f);
+
+    const WavContents& contents = run.wav;
+    ASSERT_EQ(contents.rate, kSampleToneRate) << output;
+    ASSERT_EQ(contents.channels, 2);
+    const size_t frames = contents.samples.size() / 2;
+    // The tone's first sample is 0: the one before the first that sounds.
+    const size_t first = FirstSoundingFrame(contents);
+    ASSERT_GT(first, 0u);
+    const size_t start = first - 1;
+    ASSERT_GT(frames, start + kSampleToneRate) << "no second of sound in " << frames << " frames";
+
+    // Tone plus chime from the start: a chime even one mix block late would leave its first block
+    // without it. A step of one sample either way in the tone's phase stays within the tolerance.
+    double worst = 0;
+    for (size_t i = start; i < start + kSampleChimeFrames; ++i)
+    {
+        const size_t n = i - start;
+        const double expected = volume * (Sine(kSampleToneAmplitude, kSampleToneFrequency, n) + Sine(kSampleChimeAmplitude, kSampleChimeFrequency, n));
+        ASSERT_EQ(contents.samples[i * 2], contents.samples[i * 2 + 1]) << "a 2D mix in the middle, frame " << i;
+        worst = std::max(worst, std::fabs(contents.samples[i * 2] - expected));
+    }
+    EXPECT_LT(worst, 0.03) << "the chime does not start with the tone (frames counted from the tone's start)";
+
+    // Then the tone alone, its RMS volume × A/√2 (what the README's sox command reads).
+    const size_t steady = start + kSampleChimeFrames + 100, count = std::min<size_t>(frames - steady - 1000, kSampleToneRate / 2);
+    double sum = 0;
+    for (size_t i = steady; i < steady + count; ++i)
+        sum += static_cast<double>(contents.samples[i * 2]) * contents.samples[i * 2];
+    EXPECT_NEAR(std::sqrt(sum / static_cast<double>(count)), volume * kSampleToneAmplitude / std::sqrt(2.0), 0.003);
 }
 }

@@ -40,6 +40,10 @@ struct SampleDataOptions
     // With the scene and the sample script, the cube gets a box collider and the camera the
     // sample's ray probe (class "RayProbe" of "SampleGame.dll"), which logs what a touch ray hits.
     bool rayProbe = false;
+    // With the scene and the sample script, the sound check: "Speaker" does not play on awake but
+    // runs the sample's "SoundCheck" (its fields: the tone and the second clip, "Chime"), which
+    // plays the tone and the chime as a one-shot; a reverb zone ("Reverb Zone") stands at the cube.
+    bool soundCheck = false;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;

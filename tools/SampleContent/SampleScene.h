@@ -52,3 +52,9 @@ inline constexpr float kSampleTapLabelCharacterSize = 0.1f;
 inline constexpr int kSampleToneRate = 44100;
 inline constexpr float kSampleToneFrequency = 441.0f;
 inline constexpr float kSampleToneAmplitude = 0.25f;
+// The sound check's second clip, "Chime", which its script plays as a one-shot: a quarter second of
+// a sine at twice the tone's frequency, as 16-bit mono WAV.
+inline constexpr float kSampleChimeFrequency = 882.0f;
+inline constexpr float kSampleChimeAmplitude = 0.25f;
+inline constexpr int kSampleChimeFrames = kSampleToneRate / 4;
+// The sound check's reverb zone sits at the cube; the sound check's clips are 2D and pass it by.
