@@ -40,6 +40,16 @@ configure() # <dir> <sanitizer> <build type> [extra cmake args]
     cmake -S "$root" -B "$dir" -G Ninja -DOVRIN_SANITIZE="$sanitize" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 }
 
+sample_bundle() # <name> [writer options]: the optimised player and build/release/<name>, written afresh
+{
+    local name=$1
+    shift
+    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
+    cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
+    rm -rf "build/release/$name"
+    ./build/release/bin/WriteSampleDataFolder "build/release/$name" "$@"
+}
+
 passed=0
 failed=0
 failures=()
@@ -253,21 +263,15 @@ goldens)
     done
     ;;
 ray)
-    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
-    cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
     shift
-    rm -rf build/release/RaySampleBundle
-    ./build/release/bin/WriteSampleDataFolder build/release/RaySampleBundle --ray-probe
+    sample_bundle RaySampleBundle --ray-probe
     # The probe's lines only: what each frame's ray hit, its distance and normal.
     OVRIN_BUNDLE_PATH="$root/build/release/RaySampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 8 "$@" |
         grep --line-buffered '^RayProbe:'
     ;;
 sound)
-    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
-    cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
     shift
-    rm -rf build/release/SoundSampleBundle
-    ./build/release/bin/WriteSampleDataFolder build/release/SoundSampleBundle --sound-check
+    sample_bundle SoundSampleBundle --sound-check
     # The sound check's lines; the mix goes to out.wav in the current folder.
     OVRIN_BUNDLE_PATH="$root/build/release/SoundSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 120 \
         -audio-out out.wav "$@" | grep --line-buffered '^SoundCheck:'
