@@ -93,8 +93,8 @@ TEST(SampleAudio, ThePlayerWritesTheSpeakersToneToTheWaveFile)
 
 // The sound check (WriteSampleDataFolder --sound-check): the speaker's script sets the tone, volume,
 // loop and maximum distance, plays and then plays the chime as a one-shot on the same frame. The
-// wave holds both from the tone's first sample (the one-shot is not a mix block late), then the
-// tone alone at the script's volume.
+// wave holds both, started less than a player frame apart, then the tone alone at the script's
+// volume.
 TEST(SampleAudio, TheSoundChecksOneShotStartsOnTheFrameOfItsCall)
 {
     TemporaryFolder folder;
@@ -116,26 +116,54 @@ TEST(SampleAudio, TheSoundChecksOneShotStartsOnTheFrameOfItsCall)
     ASSERT_EQ(contents.rate, kSampleToneRate) << output;
     ASSERT_EQ(contents.channels, 2);
     const size_t frames = contents.samples.size() / 2;
-    // The tone's first sample is 0: the one before the first that sounds.
+    // The first sample of a clip is 0: the one before the first that sounds is where the earlier
+    // of the two starts.
     const size_t first = FirstSoundingFrame(contents);
     ASSERT_GT(first, 0u);
     const size_t start = first - 1;
     ASSERT_GT(frames, start + kSampleToneRate) << "no second of sound in " << frames << " frames";
 
-    // Tone plus chime from the start: a chime even one mix block late would leave its first block
-    // without it. A step of one sample either way in the tone's phase stays within the tolerance.
+    // The tone is scheduled for the frame's audio update and the one-shot starts at its call, so
+    // the mixer may start them a mix block apart, never a player frame. Of every split of the two
+    // starts within two frames, the one that fits best must leave both clips, sample by sample.
+    const size_t playerFrame = kSampleToneRate / 30, span = 2 * playerFrame, fitted = 3 * span;
+    ASSERT_GT(frames, start + kSampleChimeFrames + span);
+    auto mix = [&](size_t i, size_t toneAt, size_t chimeAt) {
+        double expected = 0;
+        if (i >= toneAt)
+            expected += Sine(kSampleToneAmplitude, kSampleToneFrequency, i - toneAt);
+        if (i >= chimeAt && i - chimeAt < static_cast<size_t>(kSampleChimeFrames))
+            expected += Sine(kSampleChimeAmplitude, kSampleChimeFrequency, i - chimeAt);
+        return std::fabs(contents.samples[i * 2] - volume * expected);
+    };
+    double best = 1e9;
+    size_t bestTone = start, bestChime = start;
+    for (size_t offset = 0; offset < span; ++offset)
+        for (int chimeLater = 0; chimeLater < 2; ++chimeLater)
+        {
+            const size_t toneAt = chimeLater ? start : start + offset, chimeAt = chimeLater ? start + offset : start;
+            double worst = 0;
+            for (size_t i = start; i < start + fitted && worst < best; ++i)
+                worst = std::max(worst, mix(i, toneAt, chimeAt));
+            if (worst < best)
+            {
+                best = worst;
+                bestTone = toneAt;
+                bestChime = chimeAt;
+            }
+        }
     double worst = 0;
-    for (size_t i = start; i < start + kSampleChimeFrames; ++i)
+    for (size_t i = start; i < start + kSampleChimeFrames + span; ++i)
     {
-        const size_t n = i - start;
-        const double expected = volume * (Sine(kSampleToneAmplitude, kSampleToneFrequency, n) + Sine(kSampleChimeAmplitude, kSampleChimeFrequency, n));
         ASSERT_EQ(contents.samples[i * 2], contents.samples[i * 2 + 1]) << "a 2D mix in the middle, frame " << i;
-        worst = std::max(worst, std::fabs(contents.samples[i * 2] - expected));
+        worst = std::max(worst, mix(i, bestTone, bestChime));
     }
-    EXPECT_LT(worst, 0.03) << "the chime does not start with the tone (frames counted from the tone's start)";
+    EXPECT_LT(worst, 0.03) << "the tone and the chime do not both start within two frames";
+    const size_t apart = bestChime > bestTone ? bestChime - bestTone : bestTone - bestChime;
+    EXPECT_EQ(apart / playerFrame, 0u) << "the chime starts " << apart << " samples from the tone: a later frame";
 
     // Then the tone alone, its RMS volume × A/√2 (what the README's sox command reads).
-    const size_t steady = start + kSampleChimeFrames + 100, count = std::min<size_t>(frames - steady - 1000, kSampleToneRate / 2);
+    const size_t steady = bestChime + kSampleChimeFrames + 100, count = std::min<size_t>(frames - steady - 1000, kSampleToneRate / 2);
     double sum = 0;
     for (size_t i = steady; i < steady + count; ++i)
         sum += static_cast<double>(contents.samples[i * 2]) * contents.samples[i * 2];
