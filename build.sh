@@ -6,6 +6,8 @@
 #                  signs in from the sample level (25 s by default)
 # ./build.sh ray [player options]  the ray-cast milestone: the headless player on the sample level
 #                  whose camera casts a touch ray at the cube's box collider each frame (8 frames)
+# ./build.sh sound [player options] the audio milestone: the headless player on the sample level
+#                  whose speaker's script plays the tone and a one-shot chime, into out.wav (120 frames)
 # ./build.sh goldens rewrites the golden screenshots of tests/Game/golden from their input scripts,
 #                  for review (tests only compare with them)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
@@ -36,6 +38,16 @@ configure() # <dir> <sanitizer> <build type> [extra cmake args]
         rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
     fi
     cmake -S "$root" -B "$dir" -G Ninja -DOVRIN_SANITIZE="$sanitize" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+}
+
+sample_bundle() # <name> [writer options]: the optimised player and build/release/<name>, written afresh
+{
+    local name=$1
+    shift
+    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
+    cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
+    rm -rf "build/release/$name"
+    ./build/release/bin/WriteSampleDataFolder "build/release/$name" "$@"
 }
 
 passed=0
@@ -251,14 +263,18 @@ goldens)
     done
     ;;
 ray)
-    configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
-    cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
     shift
-    rm -rf build/release/RaySampleBundle
-    ./build/release/bin/WriteSampleDataFolder build/release/RaySampleBundle --ray-probe
+    sample_bundle RaySampleBundle --ray-probe
     # The probe's lines only: what each frame's ray hit, its distance and normal.
     OVRIN_BUNDLE_PATH="$root/build/release/RaySampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 8 "$@" |
         grep --line-buffered '^RayProbe:'
+    ;;
+sound)
+    shift
+    sample_bundle SoundSampleBundle --sound-check
+    # The sound check's lines; the mix goes to out.wav in the current folder.
+    OVRIN_BUNDLE_PATH="$root/build/release/SoundSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 120 \
+        -audio-out out.wav "$@" | grep --line-buffered '^SoundCheck:'
     ;;
 net)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
@@ -337,7 +353,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|goldens|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|goldens|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

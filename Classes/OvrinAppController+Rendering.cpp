@@ -1,6 +1,7 @@
 // The application controller's rendering: the choice of rendering API, the display link that
 // paces frames, one frame, and presenting when the graphics device presents.
 
+#include "Classes/Ovrin/CameraCapture.h"
 #include "Classes/Ovrin/DisplayManager.h"
 #include "Classes/Ovrin/GLESHelper.h"
 #include "Classes/OvrinAppController.h"
@@ -13,6 +14,7 @@
 #include "Platform/Application/Screen.h"
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/Audio/WebCamDevices.h"
 #include "Runtime/IOSPlatform/DeviceModel.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
@@ -189,6 +191,7 @@ void InstallShellHooks()
 {
     InstallKeyboardHooks();
     InstallWebRequestScriptHooks();
+    GetWebCamCaptureHooks().listDevices = OvrinCameraCaptureListDevices;
     ShellHooks& hooks = GetShellHooks();
     hooks.gfxInited = [] {
         if (OvrinAppController* controller = OvrinAppController::Instance())

@@ -8,6 +8,8 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Input.h"
+#include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
 
@@ -163,6 +165,45 @@ void RayProbe::Update()
             collider->set_center(ovrinengine::Vector3{0.0f, 100.0f, 0.0f});
             Say("RayProbe: moved the cube's box collider away");
         }
+}
+
+namespace
+{
+// What the sound check sets on its source.
+constexpr float kSoundCheckVolume = 0.5f;
+constexpr float kSoundCheckMaxDistance = 20.0f;
+
+std::string ClipName(Ref<ovrinengine::AudioClip> clip)
+{
+    return ovrinengine::Object::op_Implicit(clip) ? TextOf(clip->get_name()) : std::string("no clip");
+}
+}
+
+void SoundCheck::Start()
+{
+    Ref<ovrinengine::AudioSource> source = ovrinengine::ComponentAs<ovrinengine::AudioSource>(
+        GetComponent(ovrinengine::TypeObjectOf<ovrinengine::AudioSource>()).Get());
+    if (!ovrinengine::Object::op_Implicit(source))
+    {
+        Say("SoundCheck: no AudioSource");
+        return;
+    }
+    source->set_clip(tone);
+    source->set_volume(kSoundCheckVolume);
+    source->set_loop(true);
+    source->set_maxDistance(kSoundCheckMaxDistance);
+    const int32_t frame = ovrinengine::Time::get_frameCount();
+    source->Play();
+    char text[192];
+    std::snprintf(text, sizeof(text), "SoundCheck: Play %s on frame %d, volume %.2f, loop, maxDistance %.1f",
+                  ClipName(source->get_clip()).c_str(), frame, static_cast<double>(source->get_volume()),
+                  static_cast<double>(kSoundCheckMaxDistance));
+    Say(text);
+    // The same frame: the chime starts where the tone does.
+    source->PlayOneShot(chime);
+    std::snprintf(text, sizeof(text), "SoundCheck: PlayOneShot %s on frame %d", ClipName(chime).c_str(),
+                  ovrinengine::Time::get_frameCount());
+    Say(text);
 }
 
 void SampleSignIn::Start()

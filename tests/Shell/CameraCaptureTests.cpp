@@ -3,6 +3,8 @@
 #include "Classes/Ovrin/CameraCapture.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Camera/CaptureService.h"
+#include "Classes/OvrinAppController.h"
+#include "Runtime/Audio/WebCamDevices.h"
 #include "Runtime/Audio/WebCamTexture.h"
 
 #include <GLES3/gl3.h>
@@ -99,6 +101,19 @@ TEST_F(CameraTest, DevicesAreListedInOrderWithTheirFacing)
         static_cast<std::vector<std::pair<std::string, int>>*>(out)->emplace_back(name, front);
     });
     EXPECT_EQ(listed, (std::vector<std::pair<std::string, int>>{{"Back Camera", 0}, {"Front Camera", 1}}));
+}
+
+TEST_F(CameraTest, TheShellHandsItsCamerasToTheWebcamTextures)
+{
+    const WebCamCaptureHooks saved = GetWebCamCaptureHooks();
+    InstallShellHooks();
+    const std::vector<WebCamDevice> devices = EnumerateWebCamDevices();
+    GetWebCamCaptureHooks() = saved;
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].m_Name, "Back Camera");
+    EXPECT_EQ(devices[0].m_Flags, 0);
+    EXPECT_EQ(devices[1].m_Name, "Front Camera");
+    EXPECT_EQ(devices[1].m_Flags, kWebCamFrontFacing);
 }
 
 TEST_F(CameraTest, ThePresetNearestTheWidthThatTheSessionCanUseWins)

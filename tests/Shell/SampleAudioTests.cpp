@@ -8,31 +8,71 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace ovrintest
 {
+namespace
+{
+struct PlayerRun
+{
+    std::string output; // the player's log
+    WavContents wav;
+};
+
+// Writes the sample bundle (with the writer's option, if any) and plays it headless for the frames
+// into a WAV file.
+PlayerRun RunSampleIntoWave(const TemporaryFolder& folder, const std::string& writerOption, int frames)
+{
+    PlayerRun run;
+    const std::string bundle = folder.File("bundle");
+    int status = -1;
+    run.output = RunCommandOutput("ALSOFT_DRIVERS=null '" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' " + writerOption,
+                                  &status);
+    EXPECT_EQ(status, 0) << run.output;
+    if (status != 0)
+        return run;
+    const std::string wav = folder.File("out.wav");
+    run.output = RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() +
+                                      "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
+                                      TestBinFolder() + "/OvrinPlayer' -headless -frames " + std::to_string(frames) +
+                                      " -audio-out '" + wav + "'",
+                                  &status);
+    EXPECT_EQ(status, 0) << run.output;
+    if (status == 0)
+        run.wav = ReadWavFile(wav);
+    return run;
+}
+
+// The first stereo frame whose left sample is not 0.
+size_t FirstSoundingFrame(const WavContents& contents)
+{
+    size_t start = 0;
+    while (start < contents.samples.size() / 2 && contents.samples[start * 2] == 0.0f)
+        ++start;
+    return start;
+}
+
+double Sine(float amplitude, float frequency, size_t frame)
+{
+    return amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(frame) / kSampleToneRate);
+}
+}
+
 TEST(SampleAudio, ThePlayerWritesTheSpeakersToneToTheWaveFile)
 {
     TemporaryFolder folder;
-    const std::string bundle = folder.File("bundle");
-    int status = -1;
-    std::string output = RunCommandOutput("ALSOFT_DRIVERS=null '" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "'", &status);
-    ASSERT_EQ(status, 0) << output;
-    const std::string wav = folder.File("out.wav");
-    output = RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() +
-                                  "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
-                                  TestBinFolder() + "/OvrinPlayer' -headless -frames 60 -audio-out '" + wav + "'",
-                              &status);
-    ASSERT_EQ(status, 0) << output;
-
-    WavContents contents = ReadWavFile(wav);
+    PlayerRun run = RunSampleIntoWave(folder, "", 60);
+    ASSERT_FALSE(HasFailure());
+    const std::string& output = run.output;
+    const WavContents& contents = run.wav;
     ASSERT_EQ(contents.rate, kSampleToneRate) << output;
     ASSERT_EQ(contents.channels, 2);
     const size_t frames = contents.samples.size() / 2;
-    size_t start = 0;
-    while (start < frames && contents.samples[start * 2] == 0.0f)
-        ++start;
+    const size_t start = FirstSoundingFrame(contents);
     // The writer runs in real time: 60 frames at 30 a second give about two seconds, and the level
     // plays for most of them.
     ASSERT_GT(frames, start + kSampleToneRate / 2) << "no tone in " << frames << " frames";
@@ -49,5 +89,84 @@ TEST(SampleAudio, ThePlayerWritesTheSpeakersToneToTheWaveFile)
     }
     EXPECT_NEAR(std::sqrt(sum / static_cast<double>(count)), kSampleToneAmplitude / std::sqrt(2.0), 0.005);
     EXPECT_NEAR(crossings / (static_cast<double>(count) / kSampleToneRate), 2 * kSampleToneFrequency, 4.0);
+}
+
+// The sound check (WriteSampleDataFolder --sound-check): the speaker's script sets the tone, volume,
+// loop and maximum distance, plays and then plays the chime as a one-shot on the same frame. The
+// wave holds both, started less than a player frame apart, then the tone alone at the script's
+// volume.
+TEST(SampleAudio, TheSoundChecksOneShotStartsOnTheFrameOfItsCall)
+{
+    TemporaryFolder folder;
+    PlayerRun run = RunSampleIntoWave(folder, "--sound-check", 90);
+    ASSERT_FALSE(HasFailure());
+    const std::string& output = run.output;
+    const size_t play = output.find("SoundCheck: Play Tone on frame "), shot = output.find("SoundCheck: PlayOneShot Chime on frame ");
+    ASSERT_NE(play, std::string::npos) << output;
+    ASSERT_NE(shot, std::string::npos) << output;
+    const int playFrame = std::atoi(output.c_str() + play + std::strlen("SoundCheck: Play Tone on frame "));
+    const int shotFrame = std::atoi(output.c_str() + shot + std::strlen("SoundCheck: PlayOneShot Chime on frame "));
+    EXPECT_EQ(shotFrame, playFrame);
+    const size_t volumeAt = output.find("volume ", play);
+    ASSERT_NE(volumeAt, std::string::npos);
+    const float volume = static_cast<float>(std::atof(output.c_str() + volumeAt + 7));
+    EXPECT_FLOAT_EQ(volume, 0.5f);
+
+    const WavContents& contents = run.wav;
+    ASSERT_EQ(contents.rate, kSampleToneRate) << output;
+    ASSERT_EQ(contents.channels, 2);
+    const size_t frames = contents.samples.size() / 2;
+    // The first sample of a clip is 0: the one before the first that sounds is where the earlier
+    // of the two starts.
+    const size_t first = FirstSoundingFrame(contents);
+    ASSERT_GT(first, 0u);
+    const size_t start = first - 1;
+    ASSERT_GT(frames, start + kSampleToneRate) << "no second of sound in " << frames << " frames";
+
+    // The tone is scheduled for the frame's audio update and the one-shot starts at its call, so
+    // the mixer may start them a mix block apart, never a player frame. Of every split of the two
+    // starts within two frames, the one that fits best must leave both clips, sample by sample.
+    const size_t playerFrame = kSampleToneRate / 30, span = 2 * playerFrame, fitted = 3 * span;
+    ASSERT_GT(frames, start + kSampleChimeFrames + span);
+    auto mix = [&](size_t i, size_t toneAt, size_t chimeAt) {
+        double expected = 0;
+        if (i >= toneAt)
+            expected += Sine(kSampleToneAmplitude, kSampleToneFrequency, i - toneAt);
+        if (i >= chimeAt && i - chimeAt < static_cast<size_t>(kSampleChimeFrames))
+            expected += Sine(kSampleChimeAmplitude, kSampleChimeFrequency, i - chimeAt);
+        return std::fabs(contents.samples[i * 2] - volume * expected);
+    };
+    double best = 1e9;
+    size_t bestTone = start, bestChime = start;
+    for (size_t offset = 0; offset < span; ++offset)
+        for (int chimeLater = 0; chimeLater < 2; ++chimeLater)
+        {
+            const size_t toneAt = chimeLater ? start : start + offset, chimeAt = chimeLater ? start + offset : start;
+            double worst = 0;
+            for (size_t i = start; i < start + fitted && worst < best; ++i)
+                worst = std::max(worst, mix(i, toneAt, chimeAt));
+            if (worst < best)
+            {
+                best = worst;
+                bestTone = toneAt;
+                bestChime = chimeAt;
+            }
+        }
+    double worst = 0;
+    for (size_t i = start; i < start + kSampleChimeFrames + span; ++i)
+    {
+        ASSERT_EQ(contents.samples[i * 2], contents.samples[i * 2 + 1]) << "a 2D mix in the middle, frame " << i;
+        worst = std::max(worst, mix(i, bestTone, bestChime));
+    }
+    EXPECT_LT(worst, 0.03) << "the tone and the chime do not both start within two frames";
+    const size_t apart = bestChime > bestTone ? bestChime - bestTone : bestTone - bestChime;
+    EXPECT_EQ(apart / playerFrame, 0u) << "the chime starts " << apart << " samples from the tone: a later frame";
+
+    // Then the tone alone, its RMS volume × A/√2 (what the README's sox command reads).
+    const size_t steady = bestChime + kSampleChimeFrames + 100, count = std::min<size_t>(frames - steady - 1000, kSampleToneRate / 2);
+    double sum = 0;
+    for (size_t i = steady; i < steady + count; ++i)
+        sum += static_cast<double>(contents.samples[i * 2]) * contents.samples[i * 2];
+    EXPECT_NEAR(std::sqrt(sum / static_cast<double>(count)), volume * kSampleToneAmplitude / std::sqrt(2.0), 0.003);
 }
 }

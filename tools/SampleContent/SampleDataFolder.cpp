@@ -1,5 +1,6 @@
 #include "tools/SampleContent/SampleDataFolder.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/MeshTexture/Mesh.h"
@@ -60,6 +61,7 @@ const char* const kSampleNetworkClass = "NetworkMgr";
 const char* const kSampleNetworkAssembly = "Game.dll";
 const char* const kSampleSignInClass = "SampleSignIn";
 const char* const kSampleRayProbeClass = "RayProbe";
+const char* const kSampleSoundCheckClass = "SoundCheck";
 const char* const kSampleTapClass = "SampleTapBox";
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
@@ -244,8 +246,10 @@ struct SceneAssets
     Material* boxMaterial = nullptr;
     MeshFilter* boxFilter = nullptr;
     MeshRenderer* labelRenderer = nullptr;
-    // The speaker's clip.
+    // The speaker's clip, and the sound check's script and second clip when the level has it.
     AudioClip* tone = nullptr;
+    MonoScript* soundCheckScript = nullptr;
+    AudioClip* chime = nullptr;
 };
 
 // Made as the default resources' objects are, without waking: the writer has no device to parse
@@ -258,13 +262,17 @@ T* MakeUnawakened(MadeObjects& made)
     return static_cast<T*>(object);
 }
 
-// One second of the sample tone as 16-bit mono WAV.
-std::vector<uint8_t> MakeToneWav()
+// A 2D clip of frames of a sine at the sample tone's rate, as 16-bit mono WAV.
+AudioClip* MakeSineClip(MadeObjects& made, const char* name, float frequency, float amplitude, int frames)
 {
-    std::vector<float> samples(kSampleToneRate);
+    std::vector<float> samples(static_cast<size_t>(frames));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(kSampleToneAmplitude * std::sin(2.0 * M_PI * kSampleToneFrequency * static_cast<double>(i) / kSampleToneRate));
-    return WriteWavFile(samples, 1, kSampleToneRate, false);
+        samples[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / kSampleToneRate));
+    std::vector<uint8_t> wav = WriteWavFile(samples, 1, kSampleToneRate, false);
+    auto* clip = MakeUnawakened<AudioClip>(made);
+    clip->SetName(name);
+    clip->SetData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
+    return clip;
 }
 
 SceneAssets MakeSceneAssets(MadeObjects& made)
@@ -281,10 +289,7 @@ SceneAssets MakeSceneAssets(MadeObjects& made)
         material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(shape.color);
         assets.materials.push_back(material);
     }
-    assets.tone = MakeUnawakened<AudioClip>(made);
-    assets.tone->SetName("Tone");
-    std::vector<uint8_t> wav = MakeToneWav();
-    assets.tone->SetData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
+    assets.tone = MakeSineClip(made, "Tone", kSampleToneFrequency, kSampleToneAmplitude, kSampleToneRate);
     return assets;
 }
 
@@ -335,6 +340,26 @@ void PlaceTapBox(ContentFileSet& files, MadeObjects& made, int32_t& localID, Tra
     box->SetActive(false);
 }
 
+// The clip's managed wrapper, made from the engine assembly's class: the writer's scripting manager
+// is not the one the class-ID lookup reads.
+ScriptingObject* ClipWrapper(AudioClip* clip)
+{
+    if (ScriptingObject* cached = clip->GetCachedScriptObject())
+        return cached;
+    TavrecClass* klass = ScriptingFindClass("OvrinEngine", "AudioClip");
+    return klass != nullptr ? CreateScriptingWrapperFor(MonoManager::NewObjectOfClass(ScriptingClassFor(klass)), clip) : nullptr;
+}
+
+// The sound check's clips, stored as its serialized fields.
+void SetSoundCheckClips(MonoBehaviour& behaviour, const SceneAssets& assets)
+{
+    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    if (auto* tone = static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, "tone")))
+        *tone = ClipWrapper(assets.tone);
+    if (auto* chime = static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, "chime")))
+        *chime = ClipWrapper(assets.chime);
+}
+
 // The camera, the two lights and the three shapes of SampleScene.h, in level 0.
 int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets, int sunShadows)
 {
@@ -353,10 +378,26 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     {
         GameObject* speaker = PlaceSceneObject(files, made, localID, "Speaker", kSampleCameraPosition, "AudioSource");
         auto* source = speaker->QueryComponent<AudioSource>();
-        source->SetClip(PPtr<AudioClip>(assets.tone));
-        source->SetLoop(true);
-        files.Place(*source, kMainData, localID++);
+        if (assets.soundCheckScript != nullptr)
+        {
+            // Its script sets the clip and plays.
+            source->SetPlayOnAwake(false);
+            files.Place(*source, kMainData, localID++);
+            MonoBehaviour* check = AddScriptBehaviour(*speaker, *assets.soundCheckScript);
+            SetSoundCheckClips(*check, assets);
+            files.Place(*check, kMainData, localID++);
+        }
+        else
+        {
+            source->SetClip(PPtr<AudioClip>(assets.tone));
+            source->SetLoop(true);
+            files.Place(*source, kMainData, localID++);
+        }
     }
+    if (assets.soundCheckScript != nullptr)
+        files.Place(*PlaceSceneObject(files, made, localID, "Reverb Zone", kSampleShapes[0].position, "AudioReverbZone")
+                         ->QueryComponent<AudioReverbZone>(),
+                    kMainData, localID++);
 
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     GameObject* sunObject = PlaceSceneObject(files, made, localID, "Sun", origin, "Light");
@@ -463,6 +504,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             preload0->m_Assets.emplace_back(navMesh);
             files.Place(*navMesh, "sharedassets0.assets", assetID++);
         }
+        if (options.soundCheck && options.sampleScript)
+        {
+            scene.chime = MakeSineClip(made, "Chime", kSampleChimeFrequency, kSampleChimeAmplitude, kSampleChimeFrames);
+            preload0->m_Assets.emplace_back(scene.chime);
+            files.Place(*scene.chime, "sharedassets0.assets", assetID++);
+        }
     }
 
     // The sample scripts' assets, in the main data beside the scripting manager that lists them.
@@ -480,6 +527,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         probeScript = MakeScript(made, kSampleRayProbeClass, kSampleScriptAssembly);
         listing.scripts.push_back(probeScript);
         scene.probeScript = probeScript;
+    }
+    MonoScript* soundCheckScript = nullptr;
+    if (scene.chime != nullptr)
+    {
+        soundCheckScript = MakeScript(made, kSampleSoundCheckClass, kSampleScriptAssembly);
+        listing.scripts.push_back(soundCheckScript);
+        scene.soundCheckScript = soundCheckScript;
     }
     MonoScript* networkScript = nullptr;
     MonoScript* signInScript = nullptr;
@@ -559,6 +613,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     }
     if (probeScript != nullptr)
         files.Place(*probeScript, kMainData, localID++);
+    if (soundCheckScript != nullptr)
+        files.Place(*soundCheckScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);

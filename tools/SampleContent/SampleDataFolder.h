@@ -44,6 +44,10 @@ struct SampleDataOptions
     // preloads) baked over the floor with the cube and the sphere as holes
     // (tools/NavMeshContent/SampleNavMesh.h), named by the level's NavMeshSettings.
     bool navMesh = false;
+    // With the scene and the sample script, the sound check: "Speaker" does not play on awake but
+    // runs the sample's "SoundCheck" (its fields: the tone and the second clip, "Chime"), which
+    // plays the tone and the chime as a one-shot; a reverb zone ("Reverb Zone") stands at the cube.
+    bool soundCheck = false;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;

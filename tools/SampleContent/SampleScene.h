@@ -65,3 +65,10 @@ inline constexpr float kSampleNavRoutes[3][2][3] = {
     {{-4.7f, -1.0f, 4.4f}, {2.3f, -1.0f, 3.7f}},  // across the floor, round the cube and the sphere
     {{-3.9f, -1.0f, 7.08f}, {3.39f, -1.0f, 0.76f}},  // corner to corner, through three tiles
 };
+
+// The sound check's second clip, "Chime", which its script plays as a one-shot: a quarter second of
+// a sine at twice the tone's frequency, as 16-bit mono WAV.
+inline constexpr float kSampleChimeFrequency = 882.0f;
+inline constexpr float kSampleChimeAmplitude = 0.25f;
+inline constexpr int kSampleChimeFrames = kSampleToneRate / 4;
+// The sound check's reverb zone sits at the cube; the sound check's clips are 2D and pass it by.
