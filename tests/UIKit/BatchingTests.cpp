@@ -171,17 +171,18 @@ TEST_F(BatchingTest, MovesAfterUnchangedFramesRedrawOnlyWhatMovedInItsPanel)
     Ref<engine::GameObject> unrelated = MakeObject("Unrelated");
     Frame();
     Frame();
+    Ref<engine::GameObject> objects[] = {group, unrelated, panel->get_gameObject()};
     struct Move
     {
         const char* what;
-        engine::Transform* moved;
+        int object; // of objects
         long verticesRedrawn;
     };
     const Move moves[] = {
-        {"the group above a widget", group->get_transform().Get(), 8},
-        {"an object outside the kit", unrelated->get_transform().Get(), 0},
-        {"the panel", panel->get_transform().Get(), 0},
-        {"the group again", group->get_transform().Get(), 8},
+        {"the group above a widget", 0, 8},
+        {"an object outside the kit", 1, 0},
+        {"the panel", 2, 0},
+        {"the group again", 0, 8},
     };
     float x = 0.0f;
     for (const Move& move : moves)
@@ -190,7 +191,7 @@ TEST_F(BatchingTest, MovesAfterUnchangedFramesRedrawOnlyWhatMovedInItsPanel)
         Frame();
         EXPECT_EQ(uikit::UIDrawCall::verticesWritten, written) << "before moving " << move.what;
         x += 5.0f;
-        move.moved->set_localPosition(engine::Vector3{x, 0.0f, 0.0f});
+        objects[move.object]->get_transform()->set_localPosition(engine::Vector3{x, 0.0f, 0.0f});
         Frame();
         Frame();
         EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, move.verticesRedrawn) << move.what;
