@@ -171,7 +171,10 @@ void UIPanel::UpdateAllBody()
 {
     if (!s_ChangedSinceUpdate && ::Transform::GetPlacementEdits() == s_SeenPlacementEdits)
         return;
+    // Taken before the pass: what it does itself (draw calls made or moved, changed marks cleared)
+    // and what script code it runs changes has the next frame look again, and find no move.
     s_ChangedSinceUpdate = false;
+    s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
     // Every enabled panel's matrix once (the panels widgets find are enabled ones).
     for (int32_t i = 0; i < list->Count(); ++i)
         list->Get(i)->mWorldToLocal = list->Get(i)->get_transform()->get_worldToLocalMatrix();
@@ -236,8 +239,6 @@ void UIPanel::UpdateAllBody()
         else
             panel->Requeue(queue);
     }
-    // Read last: the pass's own edits (draw calls made or moved, changed marks cleared) are seen.
-    s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
 }
 
 void UIPanel::Rebuild(int32_t& queue)
