@@ -5,6 +5,7 @@
 #include "Managed/UIKit/KitGeometry.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace
 {
 // The frame whose update ran, so only the first panel's LateUpdate of a frame does the work.
 int32_t s_UpdatedFrame = -1;
+// What the last update saw: the engine's count of transform edits, and whether anything of the kit
+// changed since. Neither changed: the frame is the last one again and nothing is read per widget.
+uint64_t s_SeenPlacementEdits = 0;
+bool s_ChangedSinceUpdate = true;
 
 bool SameMatrix(ovrinengine::Matrix4x4 a, ovrinengine::Matrix4x4 b)
 {
@@ -130,6 +135,12 @@ ovrinengine::Vector4 UIPanel::get_finalClipRegion()
 void UIPanel::Refresh()
 {
     mRebuild = true;
+    s_ChangedSinceUpdate = true;
+}
+
+void UIPanel::NoteChange()
+{
+    s_ChangedSinceUpdate = true;
 }
 
 Ref<UIPanel> UIPanel::FindBody(Ref<ovrinengine::Transform> transform)
@@ -158,6 +169,12 @@ float UIPanel::FinalAlpha()
 
 void UIPanel::UpdateAllBody()
 {
+    if (!s_ChangedSinceUpdate && ::Transform::GetPlacementEdits() == s_SeenPlacementEdits)
+        return;
+    // Taken before the pass: what it does itself (draw calls made or moved, changed marks cleared)
+    // and what script code it runs changes has the next frame look again, and find no move.
+    s_ChangedSinceUpdate = false;
+    s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
     // Every enabled panel's matrix once (the panels widgets find are enabled ones).
     for (int32_t i = 0; i < list->Count(); ++i)
         list->Get(i)->mWorldToLocal = list->Get(i)->get_transform()->get_worldToLocalMatrix();
@@ -178,12 +195,20 @@ void UIPanel::UpdateAllBody()
             continue;
         if (widget->UpdateGeometry())
             owner->mRebuild = true;
-        const ovrinengine::Matrix4x4 pose =
-            ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, widget->get_transform()->get_localToWorldMatrix());
-        if (!SameMatrix(pose, widget->mLastPose))
+        // Its place in the panel is read again only when its transform or one above it moved
+        // (the panel's own move marks it too) or when it joined this panel.
+        Ref<ovrinengine::Transform> transform = widget->get_transform();
+        if (!widget->mPoseKnown || transform->get_hasChanged())
         {
-            widget->mLastPose = pose;
-            owner->mRebuild = true;
+            widget->mPoseKnown = true;
+            transform->set_hasChanged(false);
+            const ovrinengine::Matrix4x4 pose =
+                ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, transform->get_localToWorldMatrix());
+            if (!SameMatrix(pose, widget->mLastPose))
+            {
+                widget->mLastPose = pose;
+                owner->mRebuild = true;
+            }
         }
     }
     // Panels in depth order (ties by creation), their calls' queues consecutive from 3000.
@@ -317,7 +342,7 @@ void UIPanel::Awake()
 void UIPanel::OnEnable()
 {
     list->Add(this);
-    mRebuild = true;
+    Refresh();
     // Widgets below it that a panel above drew are this one's now.
     Ref<ovrinengine::Transform> own = get_transform();
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
@@ -335,6 +360,7 @@ void UIPanel::OnEnable()
 void UIPanel::OnDisable()
 {
     list->Remove(this);
+    NoteChange();
     ReleaseDrawCalls();
     // Its widgets look for another panel in the next update.
     while (widgets->Count() > 0)

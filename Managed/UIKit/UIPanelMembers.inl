@@ -8,3 +8,6 @@ public:
     void Requeue(int32_t& queue);
     // Its draw calls destroyed.
     void ReleaseDrawCalls();
+    // Something the next update must look at changed (a widget, a panel, the lists of either):
+    // without it and without a transform moved anywhere, the update has nothing to do.
+    static void NoteChange();

@@ -107,6 +107,7 @@ void UIWidget::MakePixelPerfectBody()
 void UIWidget::MarkAsChangedBody()
 {
     mChanged = true;
+    UIPanel::NoteChange();
 }
 
 void UIWidget::OnFillBody()
@@ -117,23 +118,27 @@ void UIWidget::ParentHasChanged()
 {
     AttachTo(nullptr);
     mChanged = true;
+    UIPanel::NoteChange();
 }
 
 void UIWidget::OnEnable()
 {
     list->Add(this);
     mChanged = true;
+    UIPanel::NoteChange();
 }
 
 void UIWidget::OnDisable()
 {
     list->Remove(this);
+    UIPanel::NoteChange();
     AttachTo(nullptr);
 }
 
 void UIWidget::OnDestroy()
 {
     list->Remove(this);
+    UIPanel::NoteChange();
     AttachTo(nullptr);
 }
 
@@ -154,6 +159,8 @@ void UIWidget::AttachTo(Ref<UIPanel> owner)
         drawCall = nullptr;
     }
     panel = owner;
+    mPoseKnown = false;
+    UIPanel::NoteChange();
     if (owner.Get() != nullptr)
     {
         owner->widgets->Add(this);

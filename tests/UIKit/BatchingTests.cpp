@@ -158,6 +158,49 @@ TEST_F(BatchingTest, OnlyAChangedPanelIsRebuilt)
     EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 8) << "a moved widget redraws its panel";
 }
 
+// An unchanged frame skips the widgets; a move anywhere has them looked at again, and only a moved
+// widget's panel is redrawn: a widget below a moved group, not one beside a moved unrelated object
+// or a moved panel (whose calls follow it instead).
+TEST_F(BatchingTest, MovesAfterUnchangedFramesRedrawOnlyWhatMovedInItsPanel)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<engine::GameObject> group = MakeObject("Group", panel->get_gameObject());
+    MakeSprite(group, atlas, "s", 0);
+    MakeSprite(panel->get_gameObject(), atlas, "s", 1);
+    Ref<engine::GameObject> unrelated = MakeObject("Unrelated");
+    Frame();
+    Frame();
+    Ref<engine::GameObject> objects[] = {group, unrelated, panel->get_gameObject()};
+    struct Move
+    {
+        const char* what;
+        int object; // of objects
+        long verticesRedrawn;
+    };
+    const Move moves[] = {
+        {"the group above a widget", 0, 8},
+        {"an object outside the kit", 1, 0},
+        {"the panel", 2, 0},
+        {"the group again", 0, 8},
+    };
+    float x = 0.0f;
+    for (const Move& move : moves)
+    {
+        const long written = uikit::UIDrawCall::verticesWritten;
+        Frame();
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten, written) << "before moving " << move.what;
+        x += 5.0f;
+        objects[move.object]->get_transform()->set_localPosition(engine::Vector3{x, 0.0f, 0.0f});
+        Frame();
+        Frame();
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, move.verticesRedrawn) << move.what;
+    }
+    ASSERT_EQ(panel->drawCalls->Count(), 1);
+    EXPECT_EQ(panel->drawCalls->Get(0)->get_transform()->get_position().x, panel->get_transform()->get_position().x)
+        << "the panel's call follows it";
+}
+
 // Draw calls are game objects with a mesh filter and a mesh renderer drawing their material copy.
 TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
 {

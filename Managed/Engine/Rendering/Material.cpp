@@ -1,7 +1,30 @@
 #include "Managed/Engine/Rendering/Material.h"
 
+#include "Runtime/ShaderNames/FastPropertyName.h"
+
+#include <atomic>
+#include <cstring>
+
 namespace ovrinengine
 {
+namespace
+{
+// The ID of "_MainTex", interned once rather than converted and hashed on every main-texture call
+// (what batching reads for each widget). Checked against the name table, which shutdown frees and
+// a restarted engine fills again under new IDs.
+int32_t MainTextureID()
+{
+    static std::atomic<int32_t> s_ID{-1};
+    int32_t id = s_ID.load(std::memory_order_relaxed);
+    if (id < 0 || std::strcmp(Fragmora::FastPropertyName{id}.GetName(), "_MainTex") != 0)
+    {
+        id = Fragmora::PropertyID("_MainTex");
+        s_ID.store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
+}
+
 Ref<Shader> Shader::FindBody(StringRef name)
 {
     return Calls::Find::Call(name);
@@ -147,11 +170,11 @@ void Material::INTERNAL_CALL_GetMatrixBody(Ref<Material> self, int32_t nameID, M
 }
 Ref<Texture> Material::get_mainTexture()
 {
-    return GetTexture(u"_MainTex"_managed);
+    return GetTexture(MainTextureID());
 }
 void Material::set_mainTexture(Ref<Texture> value)
 {
-    SetTexture(u"_MainTex"_managed, value);
+    SetTexture(MainTextureID(), value);
 }
 Ref<Texture> Material::GetTexture(StringRef propertyName)
 {

@@ -1476,6 +1476,11 @@ constexpr int kDeepInvalidationDepth = 1024;
 // How many entries ahead a walk of a child list fetches the child it will visit.
 constexpr uint32_t kChildPrefetchDistance = 4;
 
+uint64_t Transform::GetPlacementEdits()
+{
+    return s_PlacementEdits;
+}
+
 void Transform::NoteHierarchyEdit()
 {
     ++s_HierarchyEdits;

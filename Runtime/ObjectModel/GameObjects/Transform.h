@@ -220,6 +220,9 @@ public:
     // Clears the cached matrices of this transform and its subtree. Each transform is visited once
     // even when damaged data, not yet repaired, lists a transform among its own descendants.
     void InvalidateHierarchy();
+    // Counts every edit of a local value or parent link anywhere (main thread): unchanged between
+    // two reads, no transform moved in between.
+    static uint64_t GetPlacementEdits();
     bool GetHasChanged() const { return m_HasChanged; }
     void SetHasChanged(bool changed)
     {
