@@ -31,8 +31,7 @@ int main(int argc, char** argv)
         (gate && !ParseGateAddress(argv[3], options.networkGateIP, options.networkGatePort)))
     {
         std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535> | "
-                             "--ray-probe | --nav-mesh | --sound-check]
-");
+                             "--ray-probe | --nav-mesh | --sound-check]\n");
         return 2;
     }
     InitEngineRuntimeOnce();
