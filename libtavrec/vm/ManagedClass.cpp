@@ -474,19 +474,11 @@ void BuildGenerics(ClassDescription& d, TavrecClass* k)
     }
     if (d.genericDefinition != nullptr)
     {
-        // The instance's type records name its generic class before anything below can complete
-        // another class: an argument's fields may name this instance (a static List<Self>) and copy
-        // its type record while this one is still completing.
-        auto* genericClass = new TavrecGenericClass{};
-        genericClass->typeDefinition = d.genericDefinition;
-        genericClass->cachedClass = k;
-        k->genericClass = genericClass;
-        k->isGeneric = 1;
-        k->byValueType.data = genericClass;
-        k->thisType.data = genericClass;
+        // The generic class came with the type records (CompleteClass); its arguments can be
+        // interned once their classes complete.
         CompleteClass(d.genericDefinition);
         CompleteTypes(d, d.genericArguments);
-        genericClass->context.classInstance =
+        k->genericClass->context.classInstance =
             MetadataCache::InternGenericInstance(d.genericArguments.data(), static_cast<uint32_t>(d.genericArguments.size()));
     }
 }
@@ -569,7 +561,17 @@ void CompleteClass(TavrecClass* record)
     k->nativeInvokeCode = d.nativeInvokeCode;
     k->elementClass = d.kind == ClassDescription::Kind::Enum ? d.underlyingClass : k;
     k->castClass = k;
-    k->byValueType = TavrecType{k, 0, DefaultElementTypeCode(d), 0, 0, 0};
+    // A generic instance's type records name its generic class from the moment they have a kind:
+    // copies of them may be made before the instance completes (a cycle through its arguments),
+    // and the class record in its place would be read as the generic class.
+    void* typeData = k;
+    if (d.genericDefinition != nullptr)
+    {
+        k->genericClass = new TavrecGenericClass{d.genericDefinition, {}, k};
+        k->isGeneric = 1;
+        typeData = k->genericClass;
+    }
+    k->byValueType = TavrecType{typeData, 0, DefaultElementTypeCode(d), 0, 0, 0};
     k->thisType = k->byValueType;
     k->thisType.byReference = 1;
     k->isValueType = d.kind != ClassDescription::Kind::Reference;

@@ -1,6 +1,9 @@
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Assembly.h"
 #include "libtavrec/vm/Class.h"
+#include "libtavrec/vm/ClassRecordCheck.h"
+#include "libtavrec/vm/Type.h"
+#include "tests/Tavrec/GenericStaticField.tav.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +30,18 @@ TEST(Registration, CompiledArrayClassIsFoundRatherThanMade)
     TavrecClass* animalArray = Array::GetArrayClass(ClassOf<zoo::Animal>(), 1, false);
     EXPECT_STREQ(animalArray->name, "Animal[]");
     EXPECT_EQ(animalArray->elementClass, ClassOf<zoo::Animal>());
+}
+
+// The instance completes first (through the holder's field), and its argument completes the
+// member while it does: the member's static field still names the instance's generic class.
+TEST(Registration, StaticFieldOfAnInstanceStillCompletingNamesItsGenericClass)
+{
+    TavrecClass* instance = ClassOf<zoo::Box<Ref<zoo::records::Member>>>();
+    const TavrecField* all = Class::GetFieldFromName(ClassOf<zoo::records::Member>(), "all");
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->type->kind, kTypeGenericInst);
+    EXPECT_EQ(all->type->data, instance->genericClass);
+    EXPECT_EQ(Type::GetGenericClass(all->type)->typeDefinition, instance->genericClass->typeDefinition);
+    EXPECT_TRUE(Type::IsReference(all->type));
+    EXPECT_EQ(ClassRecordCheck::FindProblem(ClassOf<zoo::records::Member>()), "");
 }
