@@ -1,8 +1,9 @@
-// The native halves of OvrinEngine.Animation, AnimationState, AnimationClip and AnimationEvent. A
-// state's handle holds the state until the state goes (then "GetRef"); an event's holds a record it
-// owns or one lent for a receiver's call (then "Animation Event is out of scope").
+// The native halves of OvrinEngine.Animation, AnimationState, AnimationClip, AnimationEvent and
+// AnimationCurve. A state's handle holds the state until the state goes (then "GetRef"); an event's
+// holds a record it owns or one lent for a receiver's call (then "Animation Event is out of scope").
 
 #include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/Animation/AnimationCurve.h"
 #include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/Engine/Animation/AnimationEvent.h"
 #include "Managed/Engine/Animation/AnimationState.h"
@@ -13,7 +14,13 @@
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Mono/AnimationStateWrappers.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ObjectModel/Math/AnimationCurve.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -494,5 +501,80 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::get_messageOptions>(&get_messageOptions),
     Bind<Managed::Calls::set_messageOptions>(&set_messageOptions),
     Bind<Managed::Calls::get_animationState>(&get_animationState),
+};
+}
+
+namespace AnimationCurveBindings
+{
+using Managed = ovrinengine::AnimationCurve;
+using ManagedKeyframe = ovrinengine::Keyframe;
+using KeyArray = tavrec::vm::ArrayOf<ManagedKeyframe>;
+using NativeKeyframe = ::AnimationCurve::Keyframe;
+
+static_assert(sizeof(ManagedKeyframe) == sizeof(NativeKeyframe) && sizeof(NativeKeyframe) == 16,
+              "keys are copied as raw 16-byte elements");
+
+::AnimationCurve& Curve(Managed* self)
+{
+    if (self == nullptr || self->m_Ptr == nullptr)
+        ScriptingThrowNullReferenceFormat("GetRef");
+    return *self->m_Ptr;
+}
+
+// The keys sorted by time (the sort is not stable: keys of equal time end in no particular order;
+// NaN times go last, so the order stays a strict one whatever a script passes).
+void SetKeys(Managed* self, KeyArray* keys)
+{
+    ::AnimationCurve& curve = Curve(self);
+    std::vector<NativeKeyframe> sorted(size_t(keys->Length()));
+    std::memcpy(sorted.data(), keys->Data(), sorted.size() * sizeof(NativeKeyframe));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const NativeKeyframe& a, const NativeKeyframe& b)
+              { return a.time < b.time || (std::isnan(b.time) && !std::isnan(a.time)); });
+    curve.Assign(sorted.data(), sorted.data() + sorted.size());
+}
+
+// Clamped at both ends; a null array makes an empty curve.
+void Init(Managed* self, KeyArray* keys)
+{
+    if (self == nullptr)
+        ScriptingThrowNullReference(nullptr);
+    ovrinengine::CreateOwnedNative(self->m_Ptr);
+    if (keys != nullptr)
+        SetKeys(self, keys);
+}
+// Taken atomically: the finalizer thread and an earlier call free it once.
+void Cleanup(Managed* self)
+{
+    if (self != nullptr)
+        ovrinengine::ReleaseOwnedNative(self->m_Ptr);
+}
+float Evaluate(Managed* self, float time)
+{
+    return Curve(self).Evaluate(time);
+}
+int32_t INTERNAL_CALL_AddKey_Internal(Managed* self, ManagedKeyframe* key)
+{
+    ::AnimationCurve& curve = Curve(self);
+    NativeKeyframe copy;
+    std::memcpy(&copy, &Value(key), sizeof(copy));
+    return curve.AddKey(copy);
+}
+KeyArray* GetKeys(Managed* self)
+{
+    const ::AnimationCurve& curve = Curve(self);
+    const int32_t count = curve.GetKeyCount();
+    KeyArray* keys = KeyArray::New(count).Get();
+    if (count > 0)
+        std::memcpy(keys->Data(), &curve.GetKey(0), size_t(count) * sizeof(NativeKeyframe));
+    return keys;
+}
+
+const ScriptBindingList s_Bindings{
+    Bind<Managed::Calls::Init>(&Init),
+    Bind<Managed::Calls::Cleanup>(&Cleanup),
+    Bind<Managed::Calls::Evaluate>(&Evaluate),
+    Bind<Managed::Calls::INTERNAL_CALL_AddKey_Internal>(&INTERNAL_CALL_AddKey_Internal),
+    Bind<Managed::Calls::GetKeys>(&GetKeys),
 };
 }

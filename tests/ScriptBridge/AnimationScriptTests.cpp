@@ -1,9 +1,10 @@
 // OvrinEngine.Animation, AnimationState, AnimationClip and AnimationEvent as scripts use them: the
 // overloads' defaults, the walk over the states, handles of states that are gone, events made by
-// scripts and events lent to a receiver for its call.
+// scripts and events lent to a receiver for its call; curves and their keys.
 
 #include "Managed/Engine/Animation/Animation.h"
 #include "Managed/Engine/Animation/AnimationClip.h"
+#include "Managed/Engine/Animation/AnimationCurve.h"
 #include "Managed/Engine/Animation/AnimationEvent.h"
 #include "Managed/Engine/Animation/AnimationState.h"
 #include "Runtime/Animation/Animation.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/Math/AnimationCurve.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "libtavrec/gc/Root.h"
@@ -21,6 +23,7 @@
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +39,13 @@ using tavrec::vm::Ref;
 std::string Utf8(tavrec::vm::StringRef text)
 {
     return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
+}
+
+engine::Keyframe Key(float time, float value, float inTangent = 0.0f, float outTangent = 0.0f)
+{
+    engine::Keyframe key{};
+    key.Ctor(time, value, inTangent, outTangent);
+    return key;
 }
 
 class AnimationScriptTest : public BridgeTest
@@ -313,6 +323,75 @@ TEST_F(AnimationScriptTest, AReceiverThatRemovesTheFiringStateSeesNoStateAfterwa
     EXPECT_EQ(TakeEvents(), (Events{"animated.RemoveOwnClip:no state"}));
     EXPECT_EQ(managed->GetClipCount(), 0);
     EXPECT_EQ(managed->GetStateCount(), 0);
+}
+
+TEST_F(AnimationScriptTest, ACurveSortsItsKeysAddsNewTimesAndCopiesItsKeysOut)
+{
+    engine::Keyframe plain{9.0f, 9.0f, 9.0f, 9.0f};
+    plain.Ctor(1.0f, 5.0f);
+    EXPECT_EQ(plain.m_Time, 1.0f);
+    EXPECT_EQ(plain.get_value(), 5.0f);
+    EXPECT_EQ(plain.m_InTangent, 0.0f);
+    EXPECT_EQ(plain.m_OutTangent, 0.0f);
+
+    auto empty = tavrec::vm::New<engine::AnimationCurve>();
+    tavrec::gc::Root<engine::AnimationCurve> emptyRoot(empty.Get());
+    ASSERT_NE(empty->get_keys().Get(), nullptr);
+    EXPECT_EQ(empty->get_keys()->Length(), 0);
+    EXPECT_EQ(empty->Evaluate(3.0f), 0.0f);
+
+    auto keys = tavrec::vm::ArrayOf<engine::Keyframe>::New(3);
+    keys->Data()[0] = Key(2.0f, 20.0f);
+    keys->Data()[1] = Key(0.0f, 0.0f);
+    keys->Data()[2] = Key(1.0f, 10.0f, 10.0f, 10.0f);
+    auto curve = tavrec::vm::New<engine::AnimationCurve>(keys);
+    tavrec::gc::Root<engine::AnimationCurve> curveRoot(curve.Get());
+    auto sorted = curve->get_keys();
+    ASSERT_EQ(sorted->Length(), 3);
+    EXPECT_EQ(sorted->Data()[0].m_Time, 0.0f);
+    EXPECT_EQ(sorted->Data()[1].m_Time, 1.0f);
+    EXPECT_EQ(sorted->Data()[1].m_InTangent, 10.0f);
+    EXPECT_EQ(sorted->Data()[2].m_Value, 20.0f);
+    // The engine's own curve of the same keys evaluates alike.
+    ::AnimationCurve reference;
+    for (const engine::Keyframe& key : *sorted)
+    {
+        ::AnimationCurve::Keyframe native(key.m_Time, key.m_Value);
+        native.inSlope = key.m_InTangent;
+        native.outSlope = key.m_OutTangent;
+        reference.AddKey(native);
+    }
+    for (float time : {-1.0f, 0.25f, 1.0f, 1.5f, 3.0f})
+        EXPECT_EQ(curve->Evaluate(time), reference.Evaluate(time)) << time;
+
+    EXPECT_EQ(curve->AddKey(Key(0.5f, 5.0f)), 1);
+    EXPECT_EQ(curve->AddKey(Key(1.0f, 99.0f)), -1) << "a key of that time exists";
+    EXPECT_EQ(curve->get_keys()->Length(), 4);
+    EXPECT_EQ(curve->get_keys()->Data()[2].m_Value, 10.0f);
+
+    // Times that are not numbers sort last rather than breaking the sort.
+    auto odd = tavrec::vm::ArrayOf<engine::Keyframe>::New(3);
+    odd->Data()[0] = Key(std::nanf(""), 1.0f);
+    odd->Data()[1] = Key(1.0f, 2.0f);
+    odd->Data()[2] = Key(0.0f, 3.0f);
+    auto oddCurve = tavrec::vm::New<engine::AnimationCurve>(odd);
+    tavrec::gc::Root<engine::AnimationCurve> oddRoot(oddCurve.Get());
+    EXPECT_EQ(oddCurve->get_keys()->Data()[0].m_Time, 0.0f);
+    EXPECT_TRUE(std::isnan(oddCurve->get_keys()->Data()[2].m_Time));
+
+    curve->FinalizeBody();
+    curve->FinalizeBody();
+    std::string message;
+    const std::vector<std::function<void()>> calls = {
+        [&] { curve->Evaluate(0.0f); },
+        [&] { curve->get_keys(); },
+        [&] { curve->AddKey(Key(4.0f, 0.0f)); },
+    };
+    for (const auto& call : calls)
+    {
+        EXPECT_EQ(ThrownBy(call, &message), "NullReferenceException");
+        EXPECT_EQ(message, "GetRef");
+    }
 }
 }
 }
