@@ -76,6 +76,21 @@ protected:
         clip->ClipWasModified();
         return static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(clip)));
     }
+    // A receiver on the game object, then a state "Walk" of a clip holding the event at 0.5 s,
+    // played 0.6 s: what the receivers recorded.
+    Events PlayPastEvent(AnimationEvent event)
+    {
+        AddScript(*animated, Script("AnimationEventReceiver"));
+        TakeEvents();
+        event.time = 0.5f;
+        tavrec::gc::Root<engine::AnimationClip> walk(MakeClip("Walk", {event}));
+        managed->AddClip(walk.Get(), u"Walk"_managed);
+        managed->Play(u"Walk"_managed);
+        const double now = GetPolledTime().GetCurTime();
+        native->UpdateAnimation(now);
+        native->UpdateAnimation(now + 0.6);
+        return TakeEvents();
+    }
     GameObject* animated = nullptr;
     ::Animation* native = nullptr;
     tavrec::gc::Root<engine::Animation> managed;
@@ -117,6 +132,14 @@ TEST_F(AnimationScriptTest, OverloadsPassTheirDefaults)
     managed->Blend(u"Walk"_managed);
     const double now = GetPolledTime().GetCurTime();
     native->UpdateAnimation(now);
+    native->UpdateAnimation(now + 0.15);
+    EXPECT_NEAR(state->get_weight(), 0.5f, 1e-4f);
+    // CrossFade with a name only: in over 0.3 s.
+    managed->Stop();
+    state->set_weight(0.0f);
+    managed->CrossFade(u"Walk"_managed);
+    EXPECT_TRUE(state->get_enabled());
+    native->UpdateAnimation(now); // a state enabled again counts from the clock's time
     native->UpdateAnimation(now + 0.15);
     EXPECT_NEAR(state->get_weight(), 0.5f, 1e-4f);
 
@@ -281,20 +304,11 @@ TEST_F(AnimationScriptTest, AnEventAScriptMakesOwnsItsRecord)
 
 TEST_F(AnimationScriptTest, AReceiverIsLentTheEventForItsCallOnly)
 {
-    AddScript(*animated, Script("AnimationEventReceiver"));
-    TakeEvents();
     AnimationEvent event;
-    event.time = 0.5f;
     event.functionName = "TakeEvent";
     event.data = "step";
     event.intParameter = 7;
-    tavrec::gc::Root<engine::AnimationClip> walk(MakeClip("Walk", {event}));
-    managed->AddClip(walk.Get(), u"Walk"_managed);
-    managed->Play(u"Walk"_managed);
-    const double now = GetPolledTime().GetCurTime();
-    native->UpdateAnimation(now);
-    native->UpdateAnimation(now + 0.6);
-    EXPECT_EQ(TakeEvents(), (Events{"animated.TakeEvent:TakeEvent:step:7:Walk"}));
+    EXPECT_EQ(PlayPastEvent(event), (Events{"animated.TakeEvent:TakeEvent:step:7:Walk"}));
 
     tavrec::gc::Root<engine::AnimationEvent> kept(bridgetest::AnimationEventReceiver::kept.Get());
     ASSERT_NE(kept.Get(), nullptr);
@@ -309,18 +323,9 @@ TEST_F(AnimationScriptTest, AReceiverIsLentTheEventForItsCallOnly)
 
 TEST_F(AnimationScriptTest, AReceiverThatRemovesTheFiringStateSeesNoStateAfterwards)
 {
-    AddScript(*animated, Script("AnimationEventReceiver"));
-    TakeEvents();
     AnimationEvent event;
-    event.time = 0.5f;
     event.functionName = "RemoveOwnClip";
-    tavrec::gc::Root<engine::AnimationClip> walk(MakeClip("Walk", {event}));
-    managed->AddClip(walk.Get(), u"Walk"_managed);
-    managed->Play(u"Walk"_managed);
-    const double now = GetPolledTime().GetCurTime();
-    native->UpdateAnimation(now);
-    native->UpdateAnimation(now + 0.6);
-    EXPECT_EQ(TakeEvents(), (Events{"animated.RemoveOwnClip:no state"}));
+    EXPECT_EQ(PlayPastEvent(event), (Events{"animated.RemoveOwnClip:no state"}));
     EXPECT_EQ(managed->GetClipCount(), 0);
     EXPECT_EQ(managed->GetStateCount(), 0);
 }
