@@ -215,6 +215,39 @@ enum ReverbParam : int
 
 class System;
 class Sound;
+// A reverb's property record, twenty 4-byte fields in this order; levels in millibels.
+struct ReverbProperties
+{
+    int32_t instance;
+    int32_t environment;
+    float environmentDiffusion;
+    int32_t room;
+    int32_t roomHF;
+    int32_t roomLF;
+    float decayTime;
+    float decayHFRatio;
+    float decayLFRatio;
+    int32_t reflections;
+    float reflectionsDelay;
+    int32_t reverb;
+    float reverbDelay;
+    float modulationTime;
+    float modulationDepth;
+    float hfReference;
+    float lfReference;
+    float diffusion;
+    float density;
+    uint32_t flags;
+};
+static_assert(sizeof(ReverbProperties) == 80);
+// A channel's send to the reverb zones: levels in millibels (room −10000 sends nothing).
+struct ReverbChannelProperties
+{
+    int direct = 0;
+    int room = 0;
+    unsigned flags = 0;
+    class DSP* connectionPoint = nullptr;
+};
 class ChannelGroup;
 class DSP;
 struct SystemImpl;
@@ -247,6 +280,41 @@ public:
     // DSPs on a channel see the sound's own channel count, before it is mixed into the group.
     Result AddDSP(DSP* dsp);
     Result GetCurrentSound(Sound** sound) const;
+    // What the owner hangs on the channel (the mixer thread may read it in the rolloff callback).
+    Result SetUserData(void* userData);
+    Result GetUserData(void** userData) const;
+    Result SetMute(bool mute);
+    Result GetMute(bool* mute) const;
+    // −1 (left) .. 1 (right); the balance of the front pair (see Set3DAttributes).
+    Result SetPan(float pan);
+    Result GetPan(float* pan) const;
+
+    // 3D channels (mode kMode3D) are placed against listener 0. Per block, with p the channel's
+    // position, L, f and u the listener's position, forward and up, r = u × f and d = |p − L|:
+    //   a = the rolloff callback (channel, d) when installed, else min / max(d, min), clamped to 0..1;
+    //   cone: θ = the angle between the cone orientation and L − p (none when the orientation is 0);
+    //     c = 1 within inside/2, outsideVolume beyond outside/2, linear between;
+    //   pan3 = (d > 0 ? (p − L)·r / d : 0) × (1 − spread/180);
+    //   pan = pan2D·(1 − panLevel) + pan3·panLevel, and for 2D channels pan = pan2D;
+    //   gain = volume × a × c (0 when muted); the front pair takes gain × min(1, 1 − pan) on the left
+    //   and gain × min(1, 1 + pan) on the right, the other speakers the gain.
+    // Velocities and the Doppler level are kept and read back only; the reverb properties carry the
+    // channel's sends to the reverb zones (room −10000 sends nothing).
+    Result Set3DAttributes(const float* position, const float* velocity);
+    Result Get3DAttributes(float* position, float* velocity) const;
+    Result Set3DMinMaxDistance(float minDistance, float maxDistance);
+    Result Get3DMinMaxDistance(float* minDistance, float* maxDistance) const;
+    Result Set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
+    Result Get3DConeSettings(float* insideAngle, float* outsideAngle, float* outsideVolume) const;
+    Result Set3DConeOrientation(const float* orientation);
+    Result Set3DDopplerLevel(float level);
+    Result Get3DDopplerLevel(float* level) const;
+    Result Set3DPanLevel(float level);
+    Result Get3DPanLevel(float* level) const;
+    Result Set3DSpread(float angle);
+    Result Get3DSpread(float* angle) const;
+    Result SetReverbProperties(const struct ReverbChannelProperties* properties);
+    Result GetReverbProperties(struct ReverbChannelProperties* properties) const;
     bool operator==(const Channel& other) const
     {
         return m_System == other.m_System && m_Slot == other.m_Slot && m_Generation == other.m_Generation;
@@ -368,6 +436,28 @@ protected:
     ~DSP() = default;
 };
 
+// A positioned reverb (a reverb zone): an "SFX Reverb" unit (kDSPSFXReverb, dry level −10000, the
+// other parameters from the properties) fed by the sends of every 3D channel, each channel's output
+// × g(its reverb send room) (room −10000 sends nothing), summed after the channel's own chain and
+// before the groups. Its output joins the master mix weighted by the listener's distance d to the
+// reverb's position: 1 within the minimum distance, 0 beyond the maximum, (max − d) / (max − min)
+// between. An inactive reverb neither takes sends nor sounds; its tail state stays.
+class Reverb
+{
+public:
+    Result Release();
+    Result Set3DAttributes(const float* position, float minDistance, float maxDistance);
+    Result Get3DAttributes(float* position, float* minDistance, float* maxDistance) const;
+    Result SetProperties(const ReverbProperties* properties);
+    Result GetProperties(ReverbProperties* properties) const;
+    Result SetActive(bool active);
+    Result GetActive(bool* active) const;
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
+};
+
 using SystemCallback = Result (*)(System* system, int callbackType, void* data1, void* data2);
 using RolloffCallback = float (*)(Channel channel, float distance);
 
@@ -420,6 +510,7 @@ public:
     Result Get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) const;
     Result Set3DListenerAttributes(int listener, const float* position, const float* velocity,
                                    const float* forward, const float* up);
+    Result Get3DListenerAttributes(int listener, float* position, float* velocity, float* forward, float* up) const;
 
     Result GetMasterChannelGroup(ChannelGroup** group);
     Result CreateChannelGroup(const char* name, ChannelGroup** group);
@@ -428,6 +519,9 @@ public:
     // Plays a DSP as a source: its read callback fills silence.
     Result PlayDSP(DSP* dsp, bool paused, Channel* channel);
     Result CreateDSPByType(int type, DSP** dsp);
+    // Active, at the origin with distances 0 and 0, with preset-off properties (room −10000) until set.
+    // Close releases every reverb still made.
+    Result CreateReverb(Reverb** reverb);
     Result CreateDSP(const DSPDescription* description, DSP** dsp);
     // Frames mixed since Init.
     Result GetDSPClock(uint64_t* clock) const;

@@ -172,6 +172,16 @@ struct GroupImpl : ChannelGroup
     bool isMaster = false;
 };
 
+struct ReverbImpl : Reverb
+{
+    struct SystemImpl* system = nullptr;
+    DSPImpl* unit = nullptr; // the "SFX Reverb" it runs
+    float position[3] = {};
+    float minDistance = 0, maxDistance = 0;
+    bool active = true;
+    ReverbProperties properties{};
+};
+
 struct ChannelSlot
 {
     uint32_t generation = 1;
@@ -194,5 +204,15 @@ struct ChannelSlot
     bool decoderAtEnd = false;
     KitVector<DSPImpl*> dsps;
     uint64_t playOrder = 0;
+    void* userData = nullptr;
+    bool mute = false;
+    float pan = 0;
+    float position3D[3] = {};
+    float velocity3D[3] = {};
+    float minDistance = 1, maxDistance = 10000;
+    float coneInside = 360, coneOutside = 360, coneOutsideVolume = 1;
+    float coneOrientation[3] = {};
+    float dopplerLevel = 1, panLevel = 1, spread = 0;
+    ReverbChannelProperties reverb;
 };
 }

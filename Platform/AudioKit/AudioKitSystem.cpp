@@ -52,6 +52,7 @@ struct SystemImpl : System
     KitVector<GroupImpl*> groups;
     KitVector<SoundImpl*> sounds;
     KitVector<DSPImpl*> dsps;
+    KitVector<ReverbImpl*> reverbs;
     uint64_t clock = 0;
     uint64_t playCounter = 0;
     MixObserver observer = nullptr;
@@ -59,13 +60,17 @@ struct SystemImpl : System
     SystemCallback systemCallback = nullptr;
     RolloffCallback rolloff = nullptr;
     float doppler = 1, distanceFactor = 1, rolloffScale = 1;
-    float listener[12] = {};
+    float listener[12] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}; // position, velocity, forward, up
     // Mix scratch: a buffer per depth of groups that need their own, the channel's native frames,
     // a DSP's output, and the block handed to OpenAL. Grown only when a mix needs more than ever.
     KitVector<KitVector<float, kMemoryDSPBuffer>> levels;
     KitVector<float, kMemoryDSPBuffer> native;
     KitVector<float, kMemoryDSPBuffer> dspOut;
     KitVector<float, kMemoryDSPBuffer> block;
+    // The 3D channels' sends to the active reverbs in this block, and a reverb's output.
+    KitVector<float, kMemoryDSPBuffer> send;
+    KitVector<float, kMemoryDSPBuffer> reverbOut;
+    bool sending = false;
     // OpenAL.
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -91,10 +96,13 @@ struct SystemImpl : System
     // spare; the one that holds the result comes back.
     float* RunChain(const KitVector<DSPImpl*>& chain, float* data, float* spare, unsigned frames, int channels);
     void MixChannel(ChannelSlot& slot, float* out, unsigned frames);
+    // The channel's gain and its front pair's balance for this block (the 3D equations of AudioKit.h).
+    void ChannelGains(ChannelSlot& slot, float* gain, float* balance);
     // With mixTarget, the frames are mixed there with the gain when they can be taken as they are
     // (else nothing happens and kNotMixed comes back).
+    // A mono sound mixed into a stereo target takes gain on the left and rightGain on the right.
     unsigned ReadNative(ChannelSlot& slot, float* native, unsigned count, int channels, float* mixTarget = nullptr,
-                        float gain = 1.0f);
+                        float gain = 1.0f, float rightGain = 1.0f);
     static constexpr unsigned kNotMixed = UINT32_MAX;
     // The run of frames from index on that is in memory (0 at the end) and where it starts.
     size_t FrameSpan(ChannelSlot& slot, uint64_t index, const float** span);
@@ -108,6 +116,12 @@ struct SystemImpl : System
     void ReleaseDSPLocked(DSPImpl* dsp);
     void ReleaseGroupLocked(GroupImpl* group);
     void ReleaseSoundLocked(SoundImpl* sound);
+    void ReleaseReverbLocked(ReverbImpl* reverb);
+    bool HasActiveReverb() const;
+    // The channel's send gain to the reverbs this block (0: it sends nothing).
+    float SendGain(const ChannelSlot& slot) const;
+    // Runs every active reverb over the sends and adds its weighted output to out.
+    void MixReverbs(float* out, unsigned frames);
 };
 
 namespace
@@ -193,9 +207,64 @@ ALCenum LoopbackChannels(int channels)
     }
 }
 
-// Mixes count native frames of `channels` into out (outChannels wide) with the gain.
-void MixInto(float* out, int outChannels, const float* in, int channels, unsigned count, float gain)
+// Mixes count native frames of `channels` into out (outChannels wide) with the gain; with a
+// balance, the front pair takes gain × left and gain × right.
+void MixInto(float* out, int outChannels, const float* in, int channels, unsigned count, float gain,
+             const float* balance = nullptr);
+
+void MixBalanced(float* out, int outChannels, const float* in, int channels, unsigned count, float gain,
+                 const float* balance)
 {
+    // Every output speaker has its own gain.
+    float gains[8];
+    for (int c = 0; c < outChannels && c < 8; ++c)
+        gains[c] = gain * (c < 2 ? balance[c] : 1.0f);
+    if (channels == 1 && outChannels == 2)
+    {
+        // The common case (a mono source placed in stereo), in one tight loop.
+        const float left = gains[0], right = gains[1];
+        float* __restrict target = out;
+        const float* __restrict from = in;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            target[2 * i] += left * from[i];
+            target[2 * i + 1] += right * from[i];
+        }
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const float* frame = in + static_cast<size_t>(i) * channels;
+        float* target = out + static_cast<size_t>(i) * outChannels;
+        if (channels == 1)
+        {
+            int targets = outChannels < 2 ? outChannels : 2;
+            for (int c = 0; c < targets; ++c)
+                target[c] += gains[c] * frame[0];
+        }
+        else if (outChannels == 1)
+        {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += frame[c];
+            target[0] += gains[0] / static_cast<float>(channels) * sum;
+        }
+        else
+        {
+            int shared = channels < outChannels ? channels : outChannels;
+            for (int c = 0; c < shared; ++c)
+                target[c] += gains[c] * frame[c];
+        }
+    }
+}
+
+void MixInto(float* out, int outChannels, const float* in, int channels, unsigned count, float gain, const float* balance)
+{
+    if (balance != nullptr && outChannels >= 2 && outChannels <= 8 && (balance[0] != 1.0f || balance[1] != 1.0f))
+    {
+        MixBalanced(out, outChannels, in, channels, count, gain, balance);
+        return;
+    }
     if (channels == outChannels)
     {
         for (unsigned i = 0; i < count * static_cast<unsigned>(channels); ++i)
@@ -571,6 +640,13 @@ Result System::Close()
     for (ChannelSlot& slot : self->slots)
         if (slot.inUse)
             self->FreeSlot(slot);
+    while (!self->reverbs.empty())
+        self->ReleaseReverbLocked(self->reverbs.back());
+    self->reverbs.shrink_to_fit();
+    self->send.clear();
+    self->send.shrink_to_fit();
+    self->reverbOut.clear();
+    self->reverbOut.shrink_to_fit();
     self->slots.clear();
     self->slots.shrink_to_fit();
     self->playing.clear();
@@ -643,6 +719,19 @@ Result System::Set3DListenerAttributes(int listener, const float* position, cons
     return kOK;
 }
 
+Result System::Get3DListenerAttributes(int listener, float* position, float* velocity, float* forward, float* up) const
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    SystemImpl* self = const_cast<SystemImpl*>(Impl(this));
+    Lock hold(self->lock);
+    float* parts[4] = {position, velocity, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (parts[i])
+            std::memcpy(parts[i], self->listener + i * 3, 3 * sizeof(float));
+    return kOK;
+}
+
 Result System::GetDSPClock(uint64_t* clock) const
 {
     SystemImpl* self = const_cast<SystemImpl*>(Impl(this));
@@ -707,7 +796,7 @@ Result System::Render(void* out, unsigned frameCount)
 
 bool SystemImpl::BlocksUnseen() const
 {
-    if (observer != nullptr)
+    if (observer != nullptr || HasActiveReverb())
         return false;
     for (const GroupImpl* group : groups)
         if (!group->dsps.empty())
@@ -792,8 +881,13 @@ void SystemImpl::MixBlock(float* out, unsigned frames)
 {
     size_t size = static_cast<size_t>(frames) * outChannels;
     std::fill(out, out + size, 0.0f);
+    sending = HasActiveReverb();
+    if (sending)
+        send.assign(size, 0.0f);
     if (master)
         MixGroup(master, out, 0, frames);
+    if (sending)
+        MixReverbs(out, frames);
     for (size_t i = playing.size(); i-- > 0;)
         if (slots[playing[i]].ended)
             FreeSlot(slots[playing[i]]);
@@ -864,6 +958,70 @@ void SystemImpl::MixGroup(GroupImpl* group, float* out, size_t depth, unsigned f
             out[k] *= group->volume;
 }
 
+float Length3(const float* v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// A null vector (left as it is) or three finite values.
+bool Finite3(const float* v)
+{
+    return v == nullptr || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+}
+
+void SystemImpl::ChannelGains(ChannelSlot& slot, float* gain, float* balance)
+{
+    float pan = slot.pan;
+    float level = slot.mute ? 0.0f : slot.volume;
+    if (slot.mode & kMode3D)
+    {
+        const float* at = listener;
+        const float* forward = listener + 6;
+        const float* up = listener + 9;
+        float toSource[3] = {slot.position3D[0] - at[0], slot.position3D[1] - at[1], slot.position3D[2] - at[2]};
+        float distance = Length3(toSource);
+        float attenuation;
+        if (rolloff != nullptr)
+        {
+            Channel handle;
+            handle.m_System = this;
+            handle.m_Slot = static_cast<uint32_t>(&slot - slots.data());
+            handle.m_Generation = slot.generation;
+            attenuation = rolloff(handle, distance);
+        }
+        else
+        {
+            attenuation = slot.minDistance / std::max(distance, std::max(slot.minDistance, 1e-6f));
+        }
+        attenuation = std::isfinite(attenuation) ? std::clamp(attenuation, 0.0f, 1.0f) : 0.0f;
+        float cone = 1.0f;
+        float orientationLength = Length3(slot.coneOrientation);
+        if (orientationLength > 0 && distance > 0 && slot.coneInside < 360.0f)
+        {
+            float cosine = -(slot.coneOrientation[0] * toSource[0] + slot.coneOrientation[1] * toSource[1] +
+                             slot.coneOrientation[2] * toSource[2]) / (orientationLength * distance);
+            float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * (180.0f / 3.14159265f);
+            float inside = slot.coneInside * 0.5f, outside = std::max(slot.coneOutside * 0.5f, inside);
+            if (angle >= outside)
+                cone = slot.coneOutsideVolume;
+            else if (angle > inside)
+                cone = 1.0f + (slot.coneOutsideVolume - 1.0f) * (angle - inside) / (outside - inside);
+        }
+        float right[3] = {up[1] * forward[2] - up[2] * forward[1], up[2] * forward[0] - up[0] * forward[2],
+                          up[0] * forward[1] - up[1] * forward[0]};
+        float pan3 = 0;
+        if (distance > 0)
+            pan3 = (toSource[0] * right[0] + toSource[1] * right[1] + toSource[2] * right[2]) / distance;
+        pan3 *= 1.0f - slot.spread / 180.0f;
+        pan = pan * (1.0f - slot.panLevel) + pan3 * slot.panLevel;
+        level *= attenuation * cone;
+    }
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    *gain = level;
+    balance[0] = std::min(1.0f, 1.0f - pan);
+    balance[1] = std::min(1.0f, 1.0f + pan);
+}
+
 void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
 {
     if (slot.paused)
@@ -878,8 +1036,13 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     unsigned count = frames - offset;
     int channels = slot.sourceDSP ? outChannels : slot.sound->format.channels;
     float* target = out + static_cast<size_t>(offset) * outChannels;
-    if (!slot.sourceDSP && slot.dsps.empty() && channels == outChannels &&
-        ReadNative(slot, nullptr, count, channels, target, slot.volume) != kNotMixed)
+    float gain = 1, balance[2] = {1, 1};
+    ChannelGains(slot, &gain, balance);
+    const bool balanced = balance[0] == 1.0f && balance[1] == 1.0f;
+    const float sendGain = sending ? SendGain(slot) : 0.0f;
+    const bool direct = (channels == outChannels && balanced) || (channels == 1 && outChannels == 2);
+    if (!slot.sourceDSP && slot.dsps.empty() && direct && sendGain == 0.0f &&
+        ReadNative(slot, nullptr, count, channels, target, gain * balance[0], gain * balance[1]) != kNotMixed)
         return;
     const size_t values = static_cast<size_t>(count) * channels;
     if (native.size() < values)
@@ -904,13 +1067,189 @@ void SystemImpl::MixChannel(ChannelSlot& slot, float* out, unsigned frames)
     }
     float* spare = data == native.data() ? dspOut.data() : native.data();
     data = RunChain(slot.dsps, data, spare, count, channels);
-    MixInto(target, outChannels, data, channels, produced, slot.volume);
+    MixInto(target, outChannels, data, channels, produced, gain, balance);
+    if (sendGain != 0.0f)
+        MixInto(send.data() + static_cast<size_t>(offset) * outChannels, outChannels, data, channels, produced,
+                gain * sendGain, balance);
+}
+
+bool SystemImpl::HasActiveReverb() const
+{
+    for (const ReverbImpl* reverb : reverbs)
+        if (reverb->active)
+            return true;
+    return false;
+}
+
+float SystemImpl::SendGain(const ChannelSlot& slot) const
+{
+    if ((slot.mode & kMode3D) == 0 || slot.reverb.room <= -10000)
+        return 0.0f;
+    return std::pow(10.0f, static_cast<float>(slot.reverb.room) / 2000.0f);
+}
+
+void SystemImpl::MixReverbs(float* out, unsigned frames)
+{
+    const size_t size = static_cast<size_t>(frames) * outChannels;
+    if (reverbOut.size() < size)
+        reverbOut.resize(size);
+    for (ReverbImpl* reverb : reverbs)
+    {
+        if (!reverb->active)
+            continue;
+        reverb->unit->Process(send.data(), reverbOut.data(), frames, outChannels, sampleRate);
+        float offset[3] = {listener[0] - reverb->position[0], listener[1] - reverb->position[1], listener[2] - reverb->position[2]};
+        float distance = Length3(offset);
+        float weight = distance <= reverb->minDistance ? 1.0f
+                       : distance >= reverb->maxDistance ? 0.0f
+                                                         : (reverb->maxDistance - distance) / (reverb->maxDistance - reverb->minDistance);
+        if (weight > 0.0f)
+            for (size_t k = 0; k < size; ++k)
+                out[k] += weight * reverbOut[k];
+    }
+}
+
+// ---- Reverbs.
+namespace
+{
+ReverbImpl* ImplOf(Reverb* reverb) { return static_cast<ReverbImpl*>(reverb); }
+const ReverbImpl* ImplOf(const Reverb* reverb) { return static_cast<const ReverbImpl*>(reverb); }
+
+// The unit's parameters from the properties; the dry path is the channels' own.
+void ApplyReverbProperties(ReverbImpl& reverb)
+{
+    const ReverbProperties& p = reverb.properties;
+    const float values[] = {-10000.0f, float(p.room), float(p.roomHF), p.decayTime, p.decayHFRatio, float(p.reflections),
+                            p.reflectionsDelay, float(p.reverb), p.reverbDelay, p.diffusion, p.density, p.hfReference,
+                            float(p.roomLF), p.lfReference};
+    for (int i = 0; i < 14; ++i)
+    {
+        bool ok = false;
+        reverb.unit->params[i] = ClampDSPParameter(kDSPSFXReverb, i, values[i], &ok);
+    }
+    reverb.unit->dirty = true;
+}
+}
+
+Result System::CreateReverb(Reverb** reverb)
+{
+    if (reverb == nullptr)
+        return kErrInvalidParam;
+    *reverb = nullptr;
+    SystemImpl* self = Impl(this);
+    return Guarded([&]() -> Result {
+        Lock hold(self->lock);
+        DSPImpl* unit = MakeDSP(kDSPSFXReverb);
+        if (unit == nullptr)
+            return kErrMemory;
+        ReverbImpl* made = KitNew<ReverbImpl>(kMemoryPersistent);
+        if (made == nullptr)
+        {
+            KitDelete(unit, kMemoryPersistent);
+            return kErrMemory;
+        }
+        made->system = self;
+        made->unit = unit;
+        unit->system = self;
+        made->properties.room = -10000;
+        made->properties.roomHF = -10000;
+        made->properties.decayTime = 1.0f;
+        made->properties.decayHFRatio = 1.0f;
+        made->properties.reflections = -10000;
+        made->properties.reverb = -10000;
+        ApplyReverbProperties(*made);
+        self->reverbs.push_back(made);
+        *reverb = made;
+        return kOK;
+    });
+}
+
+void SystemImpl::ReleaseReverbLocked(ReverbImpl* reverb)
+{
+    reverbs.erase(std::remove(reverbs.begin(), reverbs.end(), reverb), reverbs.end());
+    KitDelete(reverb->unit, kMemoryPersistent);
+    KitDelete(reverb, kMemoryPersistent);
+}
+
+Result Reverb::Release()
+{
+    SystemImpl* system = ImplOf(this)->system;
+    Lock hold(system->lock);
+    system->ReleaseReverbLocked(ImplOf(this));
+    return kOK;
+}
+
+Result Reverb::Set3DAttributes(const float* position, float minDistance, float maxDistance)
+{
+    if (!std::isfinite(minDistance) || !std::isfinite(maxDistance) || !Finite3(position))
+        return kErrInvalidFloat;
+    if (minDistance < 0 || maxDistance < minDistance)
+        return kErrInvalidParam;
+    ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    if (position)
+        std::memcpy(self->position, position, sizeof(self->position));
+    self->minDistance = minDistance;
+    self->maxDistance = maxDistance;
+    return kOK;
+}
+
+Result Reverb::Get3DAttributes(float* position, float* minDistance, float* maxDistance) const
+{
+    const ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    if (position)
+        std::memcpy(position, self->position, sizeof(self->position));
+    if (minDistance)
+        *minDistance = self->minDistance;
+    if (maxDistance)
+        *maxDistance = self->maxDistance;
+    return kOK;
+}
+
+Result Reverb::SetProperties(const ReverbProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    self->properties = *properties;
+    ApplyReverbProperties(*self);
+    return kOK;
+}
+
+Result Reverb::GetProperties(ReverbProperties* properties) const
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    const ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    *properties = self->properties;
+    return kOK;
+}
+
+Result Reverb::SetActive(bool active)
+{
+    ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    self->active = active;
+    return kOK;
+}
+
+Result Reverb::GetActive(bool* active) const
+{
+    const ReverbImpl* self = ImplOf(this);
+    Lock hold(self->system->lock);
+    *active = self->active;
+    return kOK;
 }
 
 // Reads up to count frames at the channel's frequency (linear interpolation between whole frames;
 // exact copies at the output rate). Marks the channel ended at the end of a sound that does not loop.
-unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, int channels, float* mixTarget, float gain)
+unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, int channels, float* mixTarget, float gain,
+                                float rightGain)
 {
+    const bool monoIntoStereo = mixTarget != nullptr && channels == 1 && outChannels == 2;
     SoundImpl* sound = slot.sound;
     const double step = static_cast<double>(slot.frequency) / sampleRate;
     const bool loop = (slot.mode & kModeLoopNormal) != 0;
@@ -941,7 +1280,17 @@ unsigned SystemImpl::ReadNative(ChannelSlot& slot, float* dst, unsigned count, i
             restarted = false;
             size_t take = std::min<size_t>(available, count - done);
             size_t values = take * static_cast<size_t>(channels);
-            if (mixTarget != nullptr)
+            if (monoIntoStereo)
+            {
+                float* __restrict target = mixTarget + static_cast<size_t>(done) * 2;
+                const float* __restrict from = span;
+                for (size_t i = 0; i < take; ++i)
+                {
+                    target[2 * i] += gain * from[i];
+                    target[2 * i + 1] += rightGain * from[i];
+                }
+            }
+            else if (mixTarget != nullptr)
             {
                 float* __restrict target = mixTarget + static_cast<size_t>(done) * channels;
                 const float* __restrict from = span;
@@ -1911,6 +2260,139 @@ Result Channel::GetCurrentSound(Sound** sound) const
 {
     AUDIOKIT_CHANNEL(slot);
     *sound = slot->sound;
+    return kOK;
+}
+
+#define AUDIOKIT_CHANNEL_FIELD(Setter, Getter, Type, field)                                                            \
+    Result Channel::Setter(Type value)                                                                                 \
+    {                                                                                                                  \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        slot->field = value;                                                                                           \
+        return kOK;                                                                                                    \
+    }                                                                                                                  \
+    Result Channel::Getter(Type* value) const                                                                          \
+    {                                                                                                                  \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        *value = slot->field;                                                                                          \
+        return kOK;                                                                                                    \
+    }
+AUDIOKIT_CHANNEL_FIELD(SetUserData, GetUserData, void*, userData)
+AUDIOKIT_CHANNEL_FIELD(SetMute, GetMute, bool, mute)
+#undef AUDIOKIT_CHANNEL_FIELD
+
+// A float setting: a NaN or infinity is refused, the rest clamped to the range.
+#define AUDIOKIT_CHANNEL_FLOAT(Setter, Getter, field, low, high)                                                       \
+    Result Channel::Setter(float value)                                                                                \
+    {                                                                                                                  \
+        if (!std::isfinite(value))                                                                                     \
+            return kErrInvalidFloat;                                                                                   \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        slot->field = std::clamp(value, low, high);                                                                    \
+        return kOK;                                                                                                    \
+    }                                                                                                                  \
+    Result Channel::Getter(float* value) const                                                                         \
+    {                                                                                                                  \
+        AUDIOKIT_CHANNEL(slot);                                                                                        \
+        *value = slot->field;                                                                                          \
+        return kOK;                                                                                                    \
+    }
+AUDIOKIT_CHANNEL_FLOAT(SetPan, GetPan, pan, -1.0f, 1.0f)
+AUDIOKIT_CHANNEL_FLOAT(Set3DDopplerLevel, Get3DDopplerLevel, dopplerLevel, 0.0f, 5.0f)
+AUDIOKIT_CHANNEL_FLOAT(Set3DPanLevel, Get3DPanLevel, panLevel, 0.0f, 1.0f)
+AUDIOKIT_CHANNEL_FLOAT(Set3DSpread, Get3DSpread, spread, 0.0f, 360.0f)
+#undef AUDIOKIT_CHANNEL_FLOAT
+
+
+Result Channel::Set3DAttributes(const float* position, const float* velocity)
+{
+    if (!Finite3(position) || !Finite3(velocity))
+        return kErrInvalidFloat;
+    AUDIOKIT_CHANNEL(slot);
+    if (position)
+        std::memcpy(slot->position3D, position, sizeof(slot->position3D));
+    if (velocity)
+        std::memcpy(slot->velocity3D, velocity, sizeof(slot->velocity3D));
+    return kOK;
+}
+
+Result Channel::Get3DAttributes(float* position, float* velocity) const
+{
+    AUDIOKIT_CHANNEL(slot);
+    if (position)
+        std::memcpy(position, slot->position3D, sizeof(slot->position3D));
+    if (velocity)
+        std::memcpy(velocity, slot->velocity3D, sizeof(slot->velocity3D));
+    return kOK;
+}
+
+Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
+{
+    if (!std::isfinite(minDistance) || !std::isfinite(maxDistance))
+        return kErrInvalidFloat;
+    if (minDistance < 0 || maxDistance < minDistance)
+        return kErrInvalidParam;
+    AUDIOKIT_CHANNEL(slot);
+    slot->minDistance = minDistance;
+    slot->maxDistance = maxDistance;
+    return kOK;
+}
+
+Result Channel::Get3DMinMaxDistance(float* minDistance, float* maxDistance) const
+{
+    AUDIOKIT_CHANNEL(slot);
+    *minDistance = slot->minDistance;
+    *maxDistance = slot->maxDistance;
+    return kOK;
+}
+
+Result Channel::Set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
+{
+    if (!std::isfinite(insideAngle) || !std::isfinite(outsideAngle) || !std::isfinite(outsideVolume))
+        return kErrInvalidFloat;
+    AUDIOKIT_CHANNEL(slot);
+    slot->coneInside = std::clamp(insideAngle, 0.0f, 360.0f);
+    slot->coneOutside = std::clamp(outsideAngle, 0.0f, 360.0f);
+    slot->coneOutsideVolume = std::clamp(outsideVolume, 0.0f, 1.0f);
+    return kOK;
+}
+
+Result Channel::Get3DConeSettings(float* insideAngle, float* outsideAngle, float* outsideVolume) const
+{
+    AUDIOKIT_CHANNEL(slot);
+    *insideAngle = slot->coneInside;
+    *outsideAngle = slot->coneOutside;
+    *outsideVolume = slot->coneOutsideVolume;
+    return kOK;
+}
+
+Result Channel::Set3DConeOrientation(const float* orientation)
+{
+    if (orientation == nullptr)
+        return kErrInvalidParam;
+    if (!Finite3(orientation))
+        return kErrInvalidFloat;
+    AUDIOKIT_CHANNEL(slot);
+    std::memcpy(slot->coneOrientation, orientation, sizeof(slot->coneOrientation));
+    return kOK;
+}
+
+Result Channel::SetReverbProperties(const ReverbChannelProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    AUDIOKIT_CHANNEL(slot);
+    slot->reverb = *properties;
+    slot->reverb.room = std::clamp(slot->reverb.room, -10000, 1000);
+    slot->reverb.direct = std::clamp(slot->reverb.direct, -10000, 1000);
+    return kOK;
+}
+
+Result Channel::GetReverbProperties(ReverbChannelProperties* properties) const
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    AUDIOKIT_CHANNEL(slot);
+    *properties = slot->reverb;
     return kOK;
 }
 }

@@ -95,6 +95,23 @@ AudioCustomFilter::~AudioCustomFilter()
     (m_Next ? m_Next->m_Previous : g_LastFilter) = m_Previous;
 }
 
+AudioCustomFilter* AudioCustomFilter::Find(const Behaviour& behaviour)
+{
+    for (AudioCustomFilter* filter = g_FirstFilter; filter != nullptr; filter = filter->m_Next)
+        if (&filter->m_Behaviour == &behaviour)
+            return filter;
+    return nullptr;
+}
+
+audiokit::DSP* ScriptBehaviourFilterDSP(Behaviour& behaviour, bool create)
+{
+    const ScriptAudioHooks* hooks = GetScriptAudioHooks();
+    if (create && hooks != nullptr && hooks->getOrCreateBehaviourFilter != nullptr)
+        return hooks->getOrCreateBehaviourFilter(behaviour);
+    AudioCustomFilter* filter = AudioCustomFilter::Find(behaviour);
+    return filter != nullptr ? filter->GetDSP() : nullptr;
+}
+
 void AudioCustomFilter::ForEach(void (*visit)(AudioCustomFilter& filter))
 {
     for (AudioCustomFilter* filter = g_FirstFilter; filter != nullptr;)

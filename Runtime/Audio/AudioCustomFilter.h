@@ -38,6 +38,9 @@ struct ScriptAudioHooks
     // The reader and set-position methods of a script-fed clip.
     ScriptCallResult (*invokePCMReader)(AudioClip& clip, uint32_t arrayHandle);
     ScriptCallResult (*invokePCMSetPosition)(AudioClip& clip, int position);
+    // The DSP of a script behaviour's custom filter, made when the behaviour has OnAudioFilterRead
+    // (main thread); null for other behaviours.
+    audiokit::DSP* (*getOrCreateBehaviourFilter)(Behaviour& behaviour);
 };
 void SetScriptAudioHooks(const ScriptAudioHooks* hooks);
 const ScriptAudioHooks* GetScriptAudioHooks();
@@ -112,6 +115,8 @@ public:
     // Every live record, in the order made (main thread): the audio manager's close releases their
     // DSPs and its reload makes them again.
     static void ForEach(void (*visit)(AudioCustomFilter& filter));
+    // The live record of a behaviour, or null.
+    static AudioCustomFilter* Find(const Behaviour& behaviour);
 
 private:
     void* m_Domain = nullptr;
@@ -124,6 +129,10 @@ private:
     AudioCustomFilter* m_Previous = nullptr;
     AudioCustomFilter* m_Next = nullptr;
 };
+
+// The DSP a behaviour contributes to a chain: its custom filter's, made when create is set (through
+// the script runtime's hook), only an existing one otherwise.
+audiokit::DSP* ScriptBehaviourFilterDSP(Behaviour& behaviour, bool create);
 
 // Stops a source that plays a custom filter's DSP; installed by the audio source (none until then).
 using StopPlayingSourceHook = void (*)(AudioSource& source);

@@ -2,6 +2,11 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -51,11 +56,8 @@ Result OnDeviceListChanged(System* system, int callbackType, void*, void*)
     return result;
 }
 
-// The distance attenuation of the sources comes with them; until then the kit's own applies.
-float DefaultRolloff(Channel, float)
-{
-    return 1.0f;
-}
+// Written on the main thread whenever "Rolloff Scale" changes, read by the rolloff callback.
+std::atomic<float> g_PublishedRolloffScale{1.0f};
 
 template <class T>
 void ForEachLive(void (*visit)(T&))
@@ -129,6 +131,11 @@ void ConvertPathToUTF16(const char* path, DynamicUInt16Array& out)
 void SetAudioSessionSettingsHook(AudioSessionSettingsHook hook)
 {
     g_SessionSettings = hook ? hook : &NoSessionSettings;
+}
+
+AudioSessionSettings GetAudioSessionSettings()
+{
+    return g_SessionSettings();
 }
 
 AudioSessionStartup MakeAudioSessionStartup(const AudioSessionSettings& settings)
@@ -213,6 +220,22 @@ void AudioManager::CheckConsistency()
         m_DopplerFactor = 1.0f;
     if (!std::isfinite(m_SpeedOfSound))
         m_SpeedOfSound = 347.0f;
+    g_PublishedRolloffScale.store(m_RolloffScale, std::memory_order_relaxed);
+}
+
+float AudioManager::GetPublishedRolloffScale()
+{
+    return g_PublishedRolloffScale.load(std::memory_order_relaxed);
+}
+
+void AudioManager::SetRolloffScale(float scale)
+{
+    if (!std::isfinite(scale))
+        return;
+    m_RolloffScale = scale;
+    g_PublishedRolloffScale.store(scale, std::memory_order_relaxed);
+    if (m_System)
+        m_System->Set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
 }
 
 void AudioManager::StoreLastError(int result)
@@ -247,7 +270,7 @@ bool AudioManager::InitializeAudioSystem()
         return false;
     if (!CheckAudioKitResult(m_System->SetCallback(&OnDeviceListChanged), "Audio kit failed to setup system callbacks ... "))
         return false;
-    if (!CheckAudioKitResult(m_System->Set3DRolloffCallback(&DefaultRolloff), "Audio kit failed to setup channel callbacks ... "))
+    if (!CheckAudioKitResult(m_System->Set3DRolloffCallback(&AudioSource::RolloffCallback), "Audio kit failed to setup channel callbacks ... "))
         return false;
     if (!CheckAudioKitResult(m_System->GetMasterChannelGroup(&m_MasterGroup), kGroupStep))
         return false;
@@ -291,7 +314,7 @@ bool AudioManager::InitializeDevice()
     if (!CheckAudioKitResult(result, "Audio kit failed to set speaker mode ... "))
         return false;
     bool profiling = HasCommandLineArgument("audiokitprofiler");
-    AudioSessionStartup startup = MakeAudioSessionStartup(g_SessionSettings());
+    AudioSessionStartup startup = MakeAudioSessionStartup(GetAudioSessionSettings());
     if (m_DSPBufferSize != 0 &&
         !CheckAudioKitResult(m_System->SetDSPBufferSize(static_cast<unsigned>(m_DSPBufferSize), 4), "Audio kit failed to set DSP Buffer size ... "))
         return false;
@@ -320,6 +343,7 @@ void AudioManager::AfterLoad(int mode)
 void AudioManager::ApplySettings()
 {
     SetVolume(m_Volume);
+    g_PublishedRolloffScale.store(m_RolloffScale, std::memory_order_relaxed);
     if (m_System)
         m_System->Set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
 }
@@ -338,8 +362,11 @@ void AudioManager::CloseAudioSystem()
 {
     if (m_System)
     {
-        // Every DSP goes before the kit closes: nothing may keep a handle the kit has freed. (Sources
-        // and listeners release their chains' filters; every filter is released here.)
+        // Every DSP goes before the kit closes: nothing may keep a handle the kit has freed. Sources
+        // and listeners release their chains' filters, then every other filter is released here.
+        ForEachLive<AudioSource>([](AudioSource& source) { source.ReleaseAll(); });
+        ForEachLive<AudioListener>([](AudioListener& listener) { listener.ReleaseFilterDSPs(); });
+        ForEachLive<AudioReverbZone>([](AudioReverbZone& zone) { zone.ReleaseReverb(); });
         ForEachLive<AudioFilter>([](AudioFilter& filter) { filter.ReleaseDSP(); });
         AudioCustomFilter::ForEach([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
         ChannelGroup** groups[] = {&m_FXIgnoreVolume, &m_NoFXIgnoreVolume, &m_FXUseVolume, &m_NoFXUseVolume};
@@ -385,6 +412,9 @@ void AudioManager::ReloadAudioSystem()
         filter.GetOrCreateDSP();
         filter.SetBypass(!filter.GetBehaviour().GetEnabled());
     });
+    ForEachLive<AudioSource>([](AudioSource& source) { source.AfterLoad(0); });
+    ForEachLive<AudioListener>([](AudioListener& listener) { listener.ApplyFilters(); });
+    m_ReverbZones.VisitAllowingRemoval([](AudioReverbZone* zone) { zone->ActivateReverb(); });
 }
 
 void AudioManager::SetPause(bool pause)
@@ -398,11 +428,127 @@ void AudioManager::SetPause(bool pause)
     if (pause)
     {
         m_PauseStartTicks = clock;
+        m_ActiveSources.VisitAllowingRemoval([this](AudioSource* source) {
+            if (source->IsPlaying())
+            {
+                source->Pause();
+                m_PausedSources.PushBack(source->GetListNode());
+            }
+            source->PauseOneShots();
+        });
     }
     else
     {
-        m_AccumulatedPauseTicks += clock - m_PauseStartTicks;
+        const uint64_t elapsed = clock - m_PauseStartTicks;
+        m_AccumulatedPauseTicks += elapsed;
+        m_PausedSources.VisitAllowingRemoval([elapsed](AudioSource* source) {
+            source->Play(0.0);
+            source->ShiftStartDelay(elapsed);
+        });
+        m_ActiveSources.VisitAllowingRemoval([](AudioSource* source) { source->UpdateOneShotPause(); });
     }
+}
+
+// ---- The lists.
+void AudioManager::AddListener(ListNode<AudioListener>& node)
+{
+    m_Listeners.PushBack(node);
+}
+
+void AudioManager::RemoveListener(ListNode<AudioListener>& node)
+{
+    node.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetActiveListener() const
+{
+    ListNode<AudioListener>* first = m_Listeners.First();
+    return first != nullptr ? first->GetOwner() : nullptr;
+}
+
+void AudioManager::AddReverbZone(ListNode<AudioReverbZone>& node)
+{
+    m_ReverbZones.PushBack(node);
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, double time)
+{
+    source.SetPlayTime(time);
+    m_PendingSources.PushBack(source.GetPendingNode());
+}
+
+void AudioManager::LinkSource(AudioSource& source, bool paused)
+{
+    (paused ? m_PausedSources : m_ActiveSources).PushBack(source.GetListNode());
+}
+
+void AudioManager::UnlinkSource(AudioSource& source)
+{
+    source.GetListNode().RemoveFromList();
+    source.GetPendingNode().RemoveFromList();
+}
+
+namespace
+{
+template <class T>
+bool ListHolds(const List<T>& list, T& member)
+{
+    for (ListNode<T>* node = list.First(); node != nullptr; node = list.Next(*node))
+        if (node->GetOwner() == &member)
+            return true;
+    return false;
+}
+}
+
+bool AudioManager::IsSourceActive(AudioSource& source) const
+{
+    return ListHolds(m_ActiveSources, source);
+}
+
+bool AudioManager::IsSourcePaused(AudioSource& source) const
+{
+    return ListHolds(m_PausedSources, source);
+}
+
+void AudioManager::ProcessPendingSources()
+{
+    m_PendingSources.VisitAllowingRemoval([this](AudioSource* source) {
+        source->GetPendingNode().RemoveFromList();
+        Channel channel = source->GetMainChannel();
+        if (channel.IsNull())
+            return;
+        double time = source->GetPlayTime();
+        if (time != 0.0)
+        {
+            channel.SetDelay(GetScheduledStartClock(time));
+            source->SetHasStartDelay(true);
+        }
+        if (source->IsPausedFlagSet() || m_IsPaused)
+        {
+            channel.SetPaused(true);
+            m_PausedSources.PushBack(source->GetListNode());
+        }
+        else
+        {
+            channel.SetPaused(false);
+            m_ActiveSources.PushBack(source->GetListNode());
+        }
+    });
+}
+
+int AudioManager::GetUpdateMode(GameObject* gameObject)
+{
+    const int kRigidbodyClassID = 54;
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransform() : nullptr;
+    if (transform == nullptr)
+        return gameObject != nullptr && gameObject->FindComponentOfClassID(kRigidbodyClassID) != nullptr ? 1 : 2;
+    for (; transform != nullptr; transform = transform->GetParent())
+    {
+        GameObject* owner = transform->GetGameObjectPtr();
+        if (owner != nullptr && owner->FindComponentOfClassID(kRigidbodyClassID) != nullptr)
+            return 1;
+    }
+    return 2;
 }
 
 uint64_t AudioManager::GetScheduledStartClock(double time) const
@@ -428,12 +574,18 @@ uint64_t AudioManager::GetScheduledStartClock(double time) const
 
 void AudioManager::Update()
 {
+    ProcessPendingSources();
+    m_Listeners.VisitAllowingRemoval([](AudioListener* listener) { listener->Update(); });
+    m_ActiveSources.VisitAllowingRemoval([](AudioSource* source) { source->Update(); });
+    m_ReverbZones.VisitAllowingRemoval([](AudioReverbZone* zone) { zone->Update(); });
     if (m_System)
         m_System->Update();
 }
 
 void AudioManager::FixedUpdate()
 {
+    m_Listeners.VisitAllowingRemoval([](AudioListener* listener) { listener->FixedUpdate(); });
+    m_ActiveSources.VisitAllowingRemoval([](AudioSource* source) { source->FixedUpdate(); });
 }
 
 Sound* AudioManager::CreateSound(const char* nameOrData, CreateSoundInfo* info, uint32_t mode, bool useHardware)

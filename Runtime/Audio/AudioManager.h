@@ -7,10 +7,16 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+class AudioListener;
+class AudioReverbZone;
+class AudioSource;
+class GameObject;
 
 // A growable array of 16-bit values (UTF-16 file names); storage it does not own is copied on the
 // first growth. The top bit of the capacity marks storage that is not owned.
@@ -52,6 +58,7 @@ struct AudioSessionSettings
 };
 using AudioSessionSettingsHook = AudioSessionSettings (*)();
 void SetAudioSessionSettingsHook(AudioSessionSettingsHook hook);
+AudioSessionSettings GetAudioSessionSettings();
 
 // The start-up data handed to the kit's iOS output, in its order.
 struct AudioSessionStartup
@@ -106,6 +113,27 @@ public:
     // 4096 and DSP buffer length × the larger of the output and input channel counts.
     AudioScratchBuffer* GetScratchBuffer();
 
+    // The lists: listeners in join order; sources playing (active), paused by the global pause, or
+    // played this frame and not yet started (pending).
+    void AddListener(ListNode<AudioListener>& node);
+    void RemoveListener(ListNode<AudioListener>& node);
+    // The first listener of the list (the one sources measure their distance to), or null.
+    AudioListener* GetActiveListener() const;
+    void AddReverbZone(ListNode<AudioReverbZone>& node);
+    void ScheduleSource(AudioSource& source, double time);
+    void LinkSource(AudioSource& source, bool paused);
+    void UnlinkSource(AudioSource& source);
+    // Starts this frame's plays: their start clocks, then the active or paused list.
+    void ProcessPendingSources();
+    bool IsSourceActive(AudioSource& source) const;
+    bool IsSourcePaused(AudioSource& source) const;
+    // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (per frame).
+    static int GetUpdateMode(GameObject* gameObject);
+    float GetRolloffScale() const { return m_RolloffScale; }
+    void SetRolloffScale(float scale);
+    // "Rolloff Scale" as the rolloff callback reads it on the mixer thread (1 without a manager).
+    static float GetPublishedRolloffScale();
+
     audiokit::System* GetAudioKitSystem() const { return m_System; }
     audiokit::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
     audiokit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_FXIgnoreVolume; }
@@ -154,6 +182,11 @@ private:
     uint64_t m_PauseStartTicks = 0;
     uint64_t m_AccumulatedPauseTicks = 0;
     std::atomic<AudioScratchBuffer*> m_ScratchBuffer{nullptr};
+    List<AudioSource> m_ActiveSources;
+    List<AudioSource> m_PausedSources;
+    List<AudioSource> m_PendingSources;
+    List<AudioListener> m_Listeners;
+    List<AudioReverbZone> m_ReverbZones;
 };
 
 // The manager in global slot 3; PeekAudioManager is null before the global managers exist.

@@ -2,35 +2,13 @@
 // AudioReverbFilter: the kit's reverb unit, with user values or one of the 27 reverb presets
 // (shared with the reverb zones), which overwrite twelve of its fields at every Update.
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioFilter.h"
 
 #include <cstdint>
 
-// The kit's reverb property record, twenty 4-byte fields in this order.
-struct ReverbProperties
-{
-    int32_t instance;
-    int32_t environment;
-    float environmentDiffusion;
-    int32_t room;
-    int32_t roomHF;
-    int32_t roomLF;
-    float decayTime;
-    float decayHFRatio;
-    float decayLFRatio;
-    int32_t reflections;
-    float reflectionsDelay;
-    int32_t reverb;
-    float reverbDelay;
-    float modulationTime;
-    float modulationDepth;
-    float hfReference;
-    float lfReference;
-    float diffusion;
-    float density;
-    uint32_t flags;
-};
-static_assert(sizeof(ReverbProperties) == 80);
+// The kit's reverb property record (twenty 4-byte fields), which the presets fill.
+using ReverbProperties = audiokit::ReverbProperties;
 
 const int kReverbPresetCount = 27;
 // Preset 0 switches the reverb off; 1 to 26 are the environments from generic to psychotic.

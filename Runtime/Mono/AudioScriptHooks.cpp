@@ -69,8 +69,17 @@ ScriptCallResult NoPCMSetPosition(AudioClip&, int)
     return ScriptCallResult::kNoScript;
 }
 
-const ScriptAudioHooks kHooks = {&RootDomain, &AttachThread, &DetachThread, &NewFloatArray, &ScriptingGCHandleFree,
-                                 &FloatArrayData, &InvokeFilterRead, &NoPCMReader, &NoPCMSetPosition};
+audiokit::DSP* GetOrCreateBehaviourFilter(Behaviour& behaviour)
+{
+    if (!behaviour.IsDerivedFrom<MonoBehaviour>())
+        return nullptr;
+    // The unit the audio module hands out is the kit DSP itself.
+    return reinterpret_cast<audiokit::DSP*>(static_cast<MonoBehaviour&>(behaviour).GetOrCreateAudioFilter());
+}
+
+const ScriptAudioHooks kHooks = {&RootDomain,       &AttachThread,     &DetachThread, &NewFloatArray,
+                                 &ScriptingGCHandleFree, &FloatArrayData, &InvokeFilterRead, &NoPCMReader,
+                                 &NoPCMSetPosition, &GetOrCreateBehaviourFilter};
 }
 
 void InstallAudioScriptHooks()

@@ -84,7 +84,7 @@ MonoBehaviour::~MonoBehaviour()
     ReleaseScriptInstance();
     if (m_AudioFilter != nullptr)
         if (IAudio* audio = GetIAudio())
-            audio->DestroyScriptAudioFilter(m_AudioFilter);
+            audio->DestroyCustomFilter(m_AudioFilter);
 }
 
 template <class TransferFunction>
@@ -750,20 +750,20 @@ AudioFilterUnit* MonoBehaviour::GetOrCreateAudioFilter()
     if (audio == nullptr)
         return nullptr;
     if (m_AudioFilter == nullptr && GetMethod(kSlotOnAudioFilterRead) != nullptr && IsActiveInHierarchy())
-        m_AudioFilter = audio->CreateScriptAudioFilter(*this);
-    return m_AudioFilter != nullptr ? audio->GetAudioFilterUnit(m_AudioFilter) : nullptr;
+        m_AudioFilter = audio->CreateCustomFilter(*this);
+    return m_AudioFilter != nullptr ? audio->GetOrCreateCustomFilterDSP(m_AudioFilter) : nullptr;
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
     if (AudioFilterUnit* unit = GetOrCreateAudioFilter())
-        GetIAudio()->SetAudioFilterBypass(unit, bypass);
+        GetIAudio()->SetDSPBypass(unit, bypass);
 }
 
 void* MonoBehaviour::QueryAudioFilter()
 {
     IAudio* audio = GetIAudio();
-    return audio != nullptr && m_AudioFilter != nullptr ? audio->QueryAudioFilter(m_AudioFilter) : nullptr;
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetCustomFilterDSP(m_AudioFilter) : nullptr;
 }
 
 bool MonoBehaviour::CallOnAudioFilterRead(float* samples, int sampleCount, int channels)

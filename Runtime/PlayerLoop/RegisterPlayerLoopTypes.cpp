@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -129,6 +130,21 @@ void RegisterPlayerLoopTypes()
     // The legacy animation manager runs in each fixed step and in the frame; it picks its list by
     // the time manager's fixed-step flag.
     GetPlayerLoopModuleHooks().AnimationUpdate = &AnimationManager::Update;
+    InstallAudioSessionSettings();
+}
+
+void InstallAudioSessionSettings()
+{
+    // The audio session starts with the player settings' two switches (false, false without them).
+    SetAudioSessionSettingsHook([] {
+        AudioSessionSettings settings;
+        if (const PlayerSettings* player = PeekPlayerSettings())
+        {
+            settings.prepareForRecording = player->prepareIOSForRecording;
+            settings.overrideIPodMusic = player->overrideIPodMusic;
+        }
+        return settings;
+    });
 }
 
 void InstallCanvasFrameHooks()

@@ -14,3 +14,5 @@ void InstallRenderingFrameSteps();
 void InstallCanvasFrameHooks();
 // The physics manager's five points of the frame (each does nothing without a manager or a kit).
 void InstallPhysicsFrameHooks();
+// The audio manager reads its session settings from the player settings.
+void InstallAudioSessionSettings();

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Intersection.h"
 #include "Runtime/ObjectModel/Math/MathUtility.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
@@ -64,10 +65,11 @@ void PrepareCullingParameters(Camera& camera, uint8_t flags, CameraCullResults& 
     {
         const int covered = scene->GetCoveredCount();
         parameters.renderers[kCullListCoveredScene] = {scene->GetBoundsArray(), scene->GetNodes(), covered};
-        parameters.renderers[kCullListScene] = {scene->GetBoundsArray() + covered, scene->GetNodes() + covered,
-                                                scene->GetNodeCount() - covered};
+        parameters.renderers[kCullListScene] = {scene->GetBoundsArray() + covered,
+                                                scene->GetNodes() + covered, scene->GetNodeCount() - covered};
         IntermediateRenderers& global = scene->GetIntermediateRenderers();
-        parameters.renderers[kCullListGlobalIntermediate] = {global.GetBounds(), global.GetNodes(), int(global.Count())};
+        parameters.renderers[kCullListGlobalIntermediate] = {global.GetBounds(), global.GetNodes(),
+                                                             int(global.Count())};
     }
     IntermediateRenderers& own = camera.GetIntermediateRenderers();
     parameters.renderers[kCullListCameraIntermediate] = {own.GetBounds(), own.GetNodes(), int(own.Count())};
@@ -96,7 +98,8 @@ void CullListByFrustum(const SceneCullingParameters& parameters, int list, std::
 {
     const CullRendererListView& view = parameters.renderers[list];
     for (int k = 0; k < view.count; ++k)
-        if (PassesFrustum(parameters, view.bounds[k]) && PassesNodeTest(parameters, view.nodes[k], view.bounds[k]))
+        if (PassesFrustum(parameters, view.bounds[k]) &&
+            PassesNodeTest(parameters, view.nodes[k], view.bounds[k]))
             visible.push_back(k);
 }
 
@@ -208,8 +211,11 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
     ClearKeepingStorage(results.activeLights);
     results.lightIndices.clear();
     results.lightIndexStarts.clear();
-    PrepareShadowCullData(camera, results.parameters, results.replacementShader.Resolve(), results.replacementTagID,
-                          results.hasReplacementTag, results.shadowCullData);
+    PrepareShadowCullData(camera, results.parameters, results.replacementShader.Resolve(),
+                          results.replacementTagID, results.hasReplacementTag, results.shadowCullData);
+    // Still set when the kit answered the camera's portal query.
+    results.shadowCullData.occlusionResults =
+        results.parameters.occlusionDataPresent && results.occlusion != nullptr ? &results : nullptr;
     CullLights(results.parameters, results.shadowCullData, results.activeLights);
     if (results.activeLights.records.empty())
     {
@@ -240,7 +246,8 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
 void CalculateCullingParameters(Camera& camera, SceneCullingParameters& parameters)
 {
     parameters.worldToClip = camera.GetWorldToClipMatrix();
-    Transform* transform = camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().FindTransform() : nullptr;
+    Transform* transform =
+        camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().FindTransform() : nullptr;
     parameters.position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
     ExtractProjectionPlanes(parameters.worldToClip, parameters.cullingPlanes);
     const Vector3f back = camera.GetCameraToWorldMatrix().GetAxisZ();
@@ -280,7 +287,8 @@ void CalculateCullingParameters(Camera& camera, SceneCullingParameters& paramete
         for (int i = 0; i < Camera::kLayerCount; ++i)
         {
             anyDistance = anyDistance || distances[i] != 0.0f;
-            parameters.layerCullDistances[i] = baseDistance + (distances[i] != 0.0f ? distances[i] : camera.GetFar());
+            parameters.layerCullDistances[i] =
+                baseDistance + (distances[i] != 0.0f ? distances[i] : camera.GetFar());
         }
         // Without a distance of its own every layer's plane is the far plane, which culled already.
         parameters.layerCullMode = anyDistance ? kLayerCullPlanar : kLayerCullNone;
@@ -326,6 +334,108 @@ void CullSceneFrustumOnly(const SceneCullingParameters& parameters, CameraCullRe
     }
 }
 
+namespace
+{
+// The kit's camera of both occlusion passes: the planes beyond the frustum's six as user planes.
+OcclusionCamera MakeKitCamera(const SceneCullingParameters& parameters)
+{
+    OcclusionCamera kitCamera;
+    kitCamera.Init();
+    if (parameters.cullingPlaneCount > kPlaneFrustumCount)
+        kitCamera.SetUserPlanes(parameters.cullingPlanes + kPlaneFrustumCount,
+                                parameters.cullingPlaneCount - kPlaneFrustumCount);
+    kitCamera.SetTransform(parameters.worldToClip, parameters.position);
+    return kitCamera;
+}
+
+// Keeps the list's indices whose nodes pass the node test, in order.
+void KeepPassingNodes(const SceneCullingParameters& parameters, int list, std::vector<int32_t>& visible)
+{
+    const CullRendererListView& view = parameters.renderers[list];
+    size_t kept = 0;
+    for (int32_t index : visible)
+        if (index >= 0 && index < view.count &&
+            PassesNodeTest(parameters, view.nodes[index], view.bounds[index]))
+            visible[kept++] = index;
+    visible.resize(kept);
+}
+}
+
+ScratchIndices::ScratchIndices(int count)
+{
+    if (count > kOnStack)
+    {
+        m_Heap =
+            static_cast<int32_t*>(OVRIN_MALLOC_ALIGNED(kMemTempAlloc, sizeof(int32_t) * size_t(count), 16));
+        m_Data = m_Heap;
+    }
+}
+
+ScratchIndices::~ScratchIndices()
+{
+    FreeLabelled(m_Heap, kMemTempAlloc);
+}
+
+void CullCastersWithOcclusion(const SceneCullingParameters& parameters, const CameraCullResults& camera,
+                              CameraCullResults& lists)
+{
+    OcclusionVisibilityRecord* record = camera.occlusion.get();
+    if (record == nullptr || parameters.query == nullptr || parameters.tome == nullptr)
+    {
+        CullSceneFrustumOnly(parameters, lists);
+        return;
+    }
+    // Lists 1 to 4 in one index space of boxes; the ones the camera saw among them.
+    int starts[kCullListCount + 1] = {};
+    for (int list = kCullListScene; list < kCullListCount; ++list)
+        starts[list + 1] = starts[list] + parameters.renderers[list].count;
+    const int boxCount = starts[kCullListCount];
+    std::vector<Vector3f> boxes;
+    boxes.reserve(size_t(boxCount) * 2);
+    std::vector<int32_t> seen;
+    for (int list = kCullListScene; list < kCullListCount; ++list)
+    {
+        const CullRendererListView& view = parameters.renderers[list];
+        for (int k = 0; k < view.count; ++k)
+        {
+            boxes.push_back(view.bounds[k].GetMin());
+            boxes.push_back(view.bounds[k].GetMax());
+        }
+        for (int32_t index : camera.visibleIndices[list])
+            seen.push_back(starts[list] + index);
+    }
+    std::vector<int32_t>& statics = lists.visibleIndices[kCullListCoveredScene];
+    statics.resize(size_t(parameters.renderers[kCullListCoveredScene].count));
+    OcclusionIndexList staticList, dynamicList, seenList;
+    staticList.Init(statics.data(), int(statics.size()), 0);
+    ScratchIndices dynamics(boxCount);
+    dynamicList.Init(dynamics.Data(), boxCount, 0);
+    seenList.Init(seen.data(), int(seen.size()), int(seen.size()));
+    OcclusionQuery& query = *const_cast<OcclusionQuery*>(parameters.query);
+    query.SetCullingValue(0);
+    OcclusionShadowCuller culler;
+    culler.Init(*parameters.tome, record->visibility, parameters.cullingPlanes, parameters.cullingPlaneCount,
+                boxes.data(), boxCount, seenList);
+    query.QueryStaticCasters(culler, staticList);
+    query.QueryDynamicCasters(culler, dynamicList, boxes.data(), boxCount);
+    statics.resize(size_t(staticList.GetSize()));
+    for (int list = kCullListScene; list < kCullListCount; ++list)
+        lists.visibleIndices[list].clear();
+    // Each box back to the last list starting at or below it.
+    for (int i = 0; i < dynamicList.GetSize(); ++i)
+    {
+        const int32_t box = dynamicList.GetData()[i];
+        if (box < 0 || box >= boxCount)
+            continue;
+        int list = kCullListCount - 1;
+        while (starts[list] > box)
+            --list;
+        lists.visibleIndices[list].push_back(box - starts[list]);
+    }
+    for (int list = 0; list < kCullListCount; ++list)
+        KeepPassingNodes(parameters, list, lists.visibleIndices[list]);
+}
+
 void CullSceneWithOcclusion(SceneCullingParameters& parameters, CameraCullResults& results)
 {
     OcclusionVisibilityRecord* record = results.occlusion.get();
@@ -334,11 +444,7 @@ void CullSceneWithOcclusion(SceneCullingParameters& parameters, CameraCullResult
         CullSceneFrustumOnly(parameters, results);
         return;
     }
-    OcclusionCamera kitCamera;
-    kitCamera.Init();
-    if (parameters.cullingPlaneCount > kPlaneFrustumCount)
-        kitCamera.SetUserPlanes(parameters.cullingPlanes + kPlaneFrustumCount, parameters.cullingPlaneCount - kPlaneFrustumCount);
-    kitCamera.SetTransform(parameters.worldToClip, parameters.position);
+    const OcclusionCamera kitCamera = MakeKitCamera(parameters);
     OcclusionQuery& query = *const_cast<OcclusionQuery*>(parameters.query);
     query.SetCullingValue(0);
     // The kit writes the covered objects' indices straight into visible list 0.
@@ -353,16 +459,9 @@ void CullSceneWithOcclusion(SceneCullingParameters& parameters, CameraCullResult
         CullSceneFrustumOnly(parameters, results);
         return;
     }
-    const CullRendererListView& coveredView = parameters.renderers[kCullListCoveredScene];
-    int kept = 0;
-    for (int i = 0; i < record->objects.GetSize(); ++i)
-    {
-        const int32_t index = covered[size_t(i)];
-        if (index >= 0 && index < coveredView.count && PassesNodeTest(parameters, coveredView.nodes[index], coveredView.bounds[index]))
-            covered[size_t(kept++)] = index;
-    }
-    covered.resize(size_t(kept));
-    record->objects.SetSize(kept);
+    covered.resize(size_t(record->objects.GetSize()));
+    KeepPassingNodes(parameters, kCullListCoveredScene, covered);
+    record->objects.SetSize(int(covered.size()));
     for (int list = kCullListScene; list < kCullListCount; ++list)
     {
         const CullRendererListView& view = parameters.renderers[list];

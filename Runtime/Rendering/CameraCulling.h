@@ -162,5 +162,31 @@ void CalculateCullingParameters(Camera& camera, SceneCullingParameters& paramete
 void CullScene(SceneCullingParameters& parameters, CameraCullResults& results);
 void CullSceneFrustumOnly(const SceneCullingParameters& parameters, CameraCullResults& results);
 void CullSceneWithOcclusion(SceneCullingParameters& parameters, CameraCullResults& results);
+// The shadow casters of one light by the kit, from a copy of the camera's parameters with the
+// light's planes and the camera's results of its occlusion pass: the static objects in list 0, the
+// dynamic boxes of lists 1 to 4 back in their lists, each passing the node test. Frustum-only
+// without the camera's visibility record.
+void CullCastersWithOcclusion(const SceneCullingParameters& parameters, const CameraCullResults& camera,
+                              CameraCullResults& lists);
+
+// Scratch room for count int32 values: on the stack up to kOnStack, else from the temporary
+// allocator, freed with the scratch.
+class ScratchIndices
+{
+public:
+    static constexpr int kOnStack = 496;
+    explicit ScratchIndices(int count);
+    ~ScratchIndices();
+    ScratchIndices(const ScratchIndices&) = delete;
+    ScratchIndices& operator=(const ScratchIndices&) = delete;
+
+    int32_t* Data() { return m_Data; }
+    bool OnHeap() const { return m_Heap != nullptr; }
+
+private:
+    alignas(16) int32_t m_Stack[kOnStack];
+    int32_t* m_Heap = nullptr;
+    int32_t* m_Data = m_Stack;
+};
 // Layer mask, removal mark, LOD mask and layer distance of one node.
 bool PassesNodeTest(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class Camera;
+struct CameraCullResults;
 class Light;
 struct SceneCullingParameters;
 
@@ -45,6 +46,9 @@ struct ShadowCullData
     float projNear = 0.3f, projFar = 1000.0f;
     float shadowFarRatio = 0.0f; // shadowDistance / projFar
     const SceneCullingParameters* cullingParameters = nullptr;
+    // The camera's results when the occlusion kit culled its scene: directional lights' casters
+    // are culled by the kit too.
+    const CameraCullResults* occlusionResults = nullptr;
     Shader* replacementShader = nullptr;
     int replacementTag = 0;
     bool hasReplacementTag = false;

@@ -338,8 +338,10 @@ void CullCastersForLight(const Light& light, const ShadowCullData& data, bool ex
     SceneCullingParameters parameters = *data.cullingParameters;
     std::copy(planes.planes, planes.planes + planes.count, parameters.cullingPlanes);
     parameters.cullingPlaneCount = planes.count;
-    // The caster pass with occlusion is not built: every light type culls by its planes alone.
-    CullSceneFrustumOnly(parameters, lists);
+    if (light.GetType() == kLightDirectional && data.occlusionResults != nullptr)
+        CullCastersWithOcclusion(parameters, *data.occlusionResults, lists);
+    else
+        CullSceneFrustumOnly(parameters, lists);
 
     CasterFilter filter{&data, excludeLightmapped, light.GetCullingMask() & parameters.cullingMask};
     const int type = light.GetType();

@@ -2,35 +2,18 @@
 // read past its bytes or hold more than it was given; a bad one leaves the clip without a sound and
 // the kit's result as the manager's last error.
 
-#include "Platform/AudioKit/AudioKit.h"
+#include "fuzz/Audio/AudioFuzzManager.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
-#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-AudioManager* StartOnce()
-{
-    static AudioManager* manager = [] {
-        RunRuntimeInitEntries();
-        audiokit::testing::SetDefaultOutput(audiokit::kOutputNoSoundManual);
-        AudioManager* made = CreateObjectFromCode<AudioManager>();
-        SetGameManagerSlot(kAudioManagerSlot, made);
-        return made;
-    }();
-    return manager;
-}
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    AudioManager* manager = StartOnce();
+    AudioManager* manager = StartAudioManagerOnce();
     SetPrintfHook(DiscardConsoleOutput);
     AudioClip* clip = CreateObjectFromCode<AudioClip>();
     ReadObjectFromBuffer(*clip, data, size, 0);

@@ -72,6 +72,8 @@ protected:
     {
         Channel channel = clip.CreateChannel();
         ASSERT_FALSE(channel.IsNull()) << what << ": " << m_Manager->GetLastError();
+        // Played in 2D: a 3D channel without a source has no rolloff and stays silent.
+        channel.SetMode(kMode2D);
         channel.SetPaused(false);
         std::vector<float> mix = Render(static_cast<unsigned>(values.size()));
         for (size_t i = 0; i < values.size(); ++i)

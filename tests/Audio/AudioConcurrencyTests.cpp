@@ -1,13 +1,17 @@
 // The mixer thread against the main thread: bypass flipped while the mixer reads it, a DSP released
 // while its read callback runs, sounds and clips released while their streams decode, and the read
-// callbacks of one kind never running at once. Each waits on events the callbacks signal.
+// callbacks of one kind never running at once, and the sources' rolloff read while the main thread
+// edits it. Each waits on events the callbacks signal.
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "tests/Audio/AudioTestSupport.h"
 #include "tests/Audio/AudioManagerFixture.h"
 #include "tests/Support/ManagerTestSupport.h"
+#include "tests/Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -277,5 +281,54 @@ TEST_F(AudioClipConcurrencyTest, AClipDestroyedWhileItsStreamDecodesReleasesItsI
     }
     counter->Release();
 }
+}
+
+class AudioSourceConcurrencyTest : public AudioManagerFixture
+{
+protected:
+    AudioSourceConcurrencyTest() : AudioManagerFixture(kOutputNoSound) {}
+};
+
+// The mixer thread asks the sources' rolloff for every 3D channel while the main thread changes
+// their distances, modes and curves, and starts one-shots that end on the mixer thread.
+TEST_F(AudioSourceConcurrencyTest, RolloffReadsWhileTheMainThreadEditsAndOneShotsComeAndGo)
+{
+    TestScene scene;
+    GameObject& ears = scene.MakeActive("listener");
+    scene.AddComponent<AudioListener>(ears);
+    std::vector<uint8_t> longWav = MakeWav(WhiteNoise(44100, 0.3f), 1, 44100, 16);
+    std::vector<uint8_t> shortWav = MakeWav(WhiteNoise(300, 0.3f), 1, 44100, 16);
+    AudioClip* loop = CreateObjectFromCode<AudioClip>();
+    loop->SetData(longWav.data(), longWav.size(), true, false, AudioClip::kDecompressOnLoad, kSoundWAV, 0);
+    AudioClip* blip = CreateObjectFromCode<AudioClip>();
+    blip->SetData(shortWav.data(), shortWav.size(), true, false, AudioClip::kDecompressOnLoad, kSoundWAV, 0);
+    GameObject& speaker = scene.MakeActive("speaker");
+    speaker.FindTransform()->SetPosition(Vector3f(0, 0, 3));
+    AudioSource& source = scene.AddComponent<AudioSource>(speaker);
+    source.SetClip(PPtr<AudioClip>(loop));
+    source.SetLoop(true);
+    source.Play();
+    CallbackLog tick;
+    DSP* counter = MakeCountingDSP(m_Manager->GetAudioKitSystem(), &tick);
+    m_Manager->GetMasterGroup()->AddDSP(counter);
+    for (int round = 0; round < 40; ++round)
+    {
+        source.SetMinDistance(static_cast<float>(round % 5));
+        source.SetMaxDistance(10.0f + static_cast<float>(round));
+        source.SetRolloffMode(round % 3);
+        AnimationCurve curve;
+        for (int key = 0; key <= round % 7; ++key)
+            curve.AddKey(Keyframe(static_cast<float>(key) / 7.0f, 1.0f - static_cast<float>(key) / 7.0f));
+        source.SetRolloffCurve(curve);
+        source.PlayOneShot(*blip, 0.5f);
+        m_Manager->Update();
+        tick.WaitFor(1);
+    }
+    tick.WaitFor(2);
+    m_Manager->Update();
+    EXPECT_LT(source.GetOneShotCount(), 40u) << "ended one-shots are dropped";
+    counter->Release();
+    Object::DeleteObject(loop);
+    Object::DeleteObject(blip);
 }
 }

@@ -134,7 +134,7 @@ ScriptCallResult SetRampPosition(AudioClip&, int position)
 }
 
 const ScriptAudioHooks kFakeHooks = {&RootDomain, &Attach,         &Detach,       &NewFloatArray,   &FreeHandle, &ArrayData,
-                                     &InvokeFilterRead, &ReadRamp, &SetRampPosition};
+                                     &InvokeFilterRead, &ReadRamp, &SetRampPosition, nullptr};
 
 class AudioScriptCallbackTest : public AudioManagerFixture
 {
@@ -224,12 +224,12 @@ TEST_F(AudioScriptCallbackTest, ADisabledBehaviourAndOneWithoutAScriptLeaveTheMi
     std::vector<float> noise = WhiteNoise(2 * 2048, 0.5f, 13);
     IAudio* audio = GetIAudio();
     ASSERT_NE(audio, nullptr);
-    audio->SetAudioFilterBypass(reinterpret_cast<AudioFilterUnit*>(m_Filter->GetDSP()), true);
+    audio->SetDSPBypass(reinterpret_cast<AudioFilterUnit*>(m_Filter->GetDSP()), true);
     std::vector<float> out = Play(noise, 2, m_Manager->GetChannelGroup_FX_UseVolume());
     for (size_t i = 0; i < noise.size(); ++i)
         ASSERT_EQ(out[i], noise[i]) << i;
     EXPECT_EQ(m_Runtime.calls, 0);
-    audio->SetAudioFilterBypass(reinterpret_cast<AudioFilterUnit*>(m_Filter->GetDSP()), false);
+    audio->SetDSPBypass(reinterpret_cast<AudioFilterUnit*>(m_Filter->GetDSP()), false);
     m_Runtime.script = Script::None;
     out = Play(noise, 2, m_Manager->GetChannelGroup_FX_UseVolume());
     for (size_t i = 0; i < noise.size(); ++i)
@@ -282,15 +282,15 @@ TEST_F(AudioScriptCallbackTest, TheCallbackNeverWritesPastTheOutputBuffer)
 TEST_F(AudioScriptCallbackTest, TheFilterModuleMakesOneFilterPerBehaviourAndReleasesItsUnit)
 {
     IAudio* audio = GetIAudio();
-    ScriptAudioFilter* filter = audio->CreateScriptAudioFilter(*m_Behaviour);
-    AudioFilterUnit* unit = audio->GetAudioFilterUnit(filter);
+    ScriptAudioFilter* filter = audio->CreateCustomFilter(*m_Behaviour);
+    AudioFilterUnit* unit = audio->GetOrCreateCustomFilterDSP(filter);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(audio->GetAudioFilterUnit(filter), unit);
-    EXPECT_EQ(audio->QueryAudioFilter(filter), filter);
+    EXPECT_EQ(audio->GetOrCreateCustomFilterDSP(filter), unit);
+    EXPECT_EQ(audio->GetCustomFilterDSP(filter), unit);
     int type = 0;
     reinterpret_cast<DSP*>(unit)->GetType(&type);
     EXPECT_EQ(type, kDSPCustom);
-    audio->DestroyScriptAudioFilter(filter);
+    audio->DestroyCustomFilter(filter);
 }
 
 TEST_F(AudioScriptCallbackTest, AScriptFedClipStreamsWhatItsReaderWrites)
@@ -302,6 +302,7 @@ TEST_F(AudioScriptCallbackTest, AScriptFedClipStreamsWhatItsReaderWrites)
     EXPECT_EQ(clip->GetSampleCount(), 6000u);
     audiokit::Channel channel = clip->CreateChannel();
     ASSERT_FALSE(channel.IsNull());
+    channel.SetMode(audiokit::kMode2D); // a 3D channel without a source stays silent
     channel.SetPaused(false);
     std::vector<float> out = Render(5000);
     for (int i = 0; i < 5000; ++i)

@@ -24,14 +24,6 @@ namespace
 {
 const char* const kChildVariable = "OVRIN_AUDIO_WAVE_CHILD";
 
-uint32_t Word(const std::vector<uint8_t>& b, size_t at, int bytes)
-{
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | b[at + static_cast<size_t>(i)];
-    return v;
-}
-
 // Run by the parent in a child process, whose first OpenAL call comes after the output is chosen.
 TEST(AudioWaveOutput, DISABLED_Child)
 {
@@ -71,58 +63,17 @@ TEST(AudioWaveOutput, TheOutputReachesAWavFileAtTheMixRate)
                           "/exe --gtest_also_run_disabled_tests --gtest_filter=AudioWaveOutput.DISABLED_Child > " +
                           folder.File("child.log") + " 2>&1";
     ASSERT_TRUE(RunCommand(command)) << std::string(ReadFileBytes(folder.File("child.log")).begin(), ReadFileBytes(folder.File("child.log")).end());
-    std::vector<uint8_t> bytes = ReadFileBytes(wav);
-    ASSERT_GT(bytes.size(), 44u);
-    ASSERT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
-    ASSERT_EQ(std::memcmp(bytes.data() + 8, "WAVE", 4), 0);
-    // Find the format and data chunks.
-    size_t at = 12;
-    int channels = 0, rate = 0, bits = 0, tag = 0;
-    size_t dataAt = 0, dataSize = 0;
-    while (at + 8 <= bytes.size())
-    {
-        uint32_t size = Word(bytes, at + 4, 4);
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0)
-        {
-            tag = static_cast<int>(Word(bytes, at + 8, 2));
-            channels = static_cast<int>(Word(bytes, at + 10, 2));
-            rate = static_cast<int>(Word(bytes, at + 12, 4));
-            bits = static_cast<int>(Word(bytes, at + 22, 2));
-            if (tag == 0xFFFE)
-                tag = static_cast<int>(Word(bytes, at + 32, 2));
-        }
-        else if (std::memcmp(bytes.data() + at, "data", 4) == 0)
-        {
-            dataAt = at + 8;
-            dataSize = std::min<size_t>(size, bytes.size() - dataAt);
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    EXPECT_EQ(rate, 44100);
-    EXPECT_EQ(channels, 2);
-    ASSERT_GT(dataSize, 0u);
-    int sampleBytes = bits / 8;
-    size_t frames = dataSize / static_cast<size_t>(sampleBytes * channels);
+    WavContents contents = ReadWavFile(wav);
+    EXPECT_EQ(contents.rate, 44100);
+    ASSERT_EQ(contents.channels, 2);
+    size_t frames = contents.samples.size() / 2;
     ASSERT_GT(frames, 44100u);
     // The tone's RMS over its steady part: 0.5 / sqrt 2.
     double sum = 0;
     size_t counted = 0;
     for (size_t i = frames / 2; i < frames / 2 + 22050 && i < frames; ++i)
     {
-        size_t p = dataAt + i * static_cast<size_t>(sampleBytes * channels);
-        double v = 0;
-        if (tag == 3)
-        {
-            float f;
-            uint32_t u = Word(bytes, p, 4);
-            std::memcpy(&f, &u, 4);
-            v = f;
-        }
-        else
-        {
-            v = static_cast<int16_t>(Word(bytes, p, 2)) / 32768.0;
-        }
+        double v = contents.samples[i * 2];
         sum += v * v;
         ++counted;
     }

@@ -4,7 +4,8 @@
 // GL with GLM matrices into a depth texture of its own: within 1e-3 at every pixel (both depth
 // textures read through the same raw-GL pass that writes each texel's depth into a colour's bytes;
 // the depth and normals texture's linear depth against the raw depth made linear), and the normals
-// those of the box's front and the wall.
+// those of the box's front and the wall. Replacement rendering read back the same way: which slots
+// draw, with which subshader, each of its passes, front to back.
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -119,12 +121,24 @@ std::vector<uint8_t> ReadColorTexture(GLuint texture)
     return bytes;
 }
 
-// The same meshes in raw GL into a 16-bit depth texture: the camera at the origin looking along +z.
-std::vector<float> RawDepths(const std::vector<DepthObject>& objects)
+// One draw of the raw-GL peer: an object with a depth test, moved nearer in clip space by a
+// fraction of w as a replacement pass may move it.
+struct RawDepthDraw
+{
+    int object;
+    GLenum depthFunc = GL_LEQUAL;
+    float nearer = 0.0f;
+};
+
+// The same meshes in raw GL into a 16-bit depth texture, drawn in order: the camera at the origin
+// looking along +z.
+std::vector<float> RawDepths(const std::vector<DepthObject>& objects, const std::vector<RawDepthDraw>& draws)
 {
     std::string error;
     const GLuint program = LinkTestProgram(
-        "#version 300 es\nin vec4 p;\nuniform mat4 mvp;\nvoid main() { gl_Position = mvp * p; }\n",
+        "#version 300 es\nin vec4 p;\nuniform mat4 mvp;\nuniform float nearer;\nvoid main() { gl_Position = "
+        "mvp * "
+        "p; gl_Position.z -= nearer * gl_Position.w; }\n",
         "#version 300 es\nprecision mediump float;\nout vec4 o;\nvoid main() { o = vec4(0.0); }\n", error);
     EXPECT_NE(program, 0u) << error;
     GLuint texture = 0, framebuffer = 0;
@@ -142,7 +156,6 @@ std::vector<float> RawDepths(const std::vector<DepthObject>& objects)
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     glViewport(0, 0, kDepthFrameSize, kDepthFrameSize);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -156,11 +169,14 @@ std::vector<float> RawDepths(const std::vector<DepthObject>& objects)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     glEnableVertexAttribArray(GLuint(p));
-    for (const DepthObject& object : objects)
+    for (const RawDepthDraw& draw : draws)
     {
+        const DepthObject& object = objects[size_t(draw.object)];
         const glm::mat4 mvp =
             viewProjection * glm::translate(glm::mat4(1.0f), glm::vec3(object.position.x, object.position.y,
                                                                        object.position.z));
+        glDepthFunc(draw.depthFunc);
+        glUniform1f(glGetUniformLocation(program, "nearer"), draw.nearer);
         glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
         glVertexAttribPointer(GLuint(p), 3, GL_FLOAT, GL_FALSE, sizeof(Vector3f),
                               object.geometry.positions.data());
@@ -174,6 +190,23 @@ std::vector<float> RawDepths(const std::vector<DepthObject>& objects)
     const std::vector<float> depths = ReadDepthTexture(texture);
     glDeleteTextures(1, &texture);
     return depths;
+}
+
+// The objects in the scene, each drawn with its material; their meshes join owned.
+void AddDepthObjects(TestScene& scene, const std::vector<DepthObject>& objects,
+                     const std::vector<Material*>& materials, std::vector<Object*>& owned)
+{
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        Mesh* mesh = MakeQuadMesh(objects[i].geometry);
+        owned.push_back(mesh);
+        GameObject& gameObject = scene.MakeActive("Object");
+        gameObject.FindTransform()->SetLocalPosition(objects[i].position);
+        scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAtIndex(PPtr<Material>(materials[i]), 0);
+    }
 }
 
 class DepthTextureGL : public GLES30SceneTest
@@ -216,17 +249,7 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
         camera.SetNear(kDepthNear);
         camera.SetFar(kDepthFar);
         camera.SetDepthTextureMode(3); // depth, and depth and normals
-        for (const DepthObject& object : objects)
-        {
-            Mesh* mesh = MakeQuadMesh(object.geometry);
-            owned.push_back(mesh);
-            GameObject& gameObject = scene.MakeActive("Object");
-            gameObject.FindTransform()->SetLocalPosition(object.position);
-            scene.AddComponent<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
-            MeshRenderer& renderer = scene.AddComponent<MeshRenderer>(gameObject);
-            renderer.SetMaterialCount(1);
-            renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
-        }
+        AddDepthObjects(scene, objects, {material, material}, owned);
         UpdateAllRenderers();
         CameraCullResults results;
         CameraCull(camera, kCullLightsAndShadows, results);
@@ -249,7 +272,7 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
         RenderManagerInstance().SetCurrentCamera(nullptr);
         m_Device->InvalidateState();
     }
-    const std::vector<float> raw = RawDepths(objects);
+    const std::vector<float> raw = RawDepths(objects, {{0}, {1}});
     ASSERT_EQ(drawn.size(), raw.size());
     float largest = 0.0f;
     for (size_t i = 0; i < raw.size(); ++i)
@@ -290,6 +313,145 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     for (Object* object : owned)
         Object::DeleteObject(object);
+}
+
+// A replacement pass into the depth: its depth test, and whether it moves the mesh nearer by 0.2 of
+// clip w (0.1 of the depth range).
+std::string DepthPass(const char* zTest, bool nearer)
+{
+    return std::string("Pass { ZTest ") + zTest +
+           " Program \"vp\" { SubProgram \"gles3 \" { Bind \"vertex\" Vertex \"!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvoid main () "
+           "{ "
+           "gl_Position = glstate_matrix_mvp * _glesVertex;" +
+           (nearer ? " gl_Position.z -= 0.2 * gl_Position.w;" : "") +
+           " }\n#endif\n#ifdef FRAGMENT\nout mediump vec4 _glesFragData;\nvoid main () { _glesFragData = "
+           "vec4(0.0); }\n#endif\n\" } } }";
+}
+
+std::string DepthSubShader(const char* renderType, const std::string& passes)
+{
+    return std::string("SubShader { Tags { \"RenderType\" = \"") + renderType + "\" } " + passes + " } ";
+}
+
+TEST_F(DepthTextureGL, ReplacementSlotsSubshadersPassesAndOrderReadBackAsRawGLDrawsTheSame)
+{
+    SetCurrentGfxDevice(m_Device);
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    std::vector<Object*> owned = {mapper, build};
+    const auto makeShader = [&](const std::string& text)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(text)) << text;
+        owned.push_back(shader);
+        return shader;
+    };
+    Shader* diffuse = makeShader(FindContentShaderText("Diffuse.shader"));
+    Shader* untagged = makeShader("Shader \"Test/Untagged\" { SubShader { Pass { } } }");
+    Shader* cameraDepth = makeShader(FindContentShaderText("Camera-DepthTexture.shader"));
+    mapper->AddShader(cameraDepth, "Hidden/Camera-DepthTexture");
+    // Subshader 0 answers "Transparent" and draws the depth as it is; subshader 1 answers "Opaque"
+    // ("Diffuse"'s value) and draws it nearer.
+    Shader* byValue =
+        makeShader("Shader \"Test/ByValue\" { " + DepthSubShader("Transparent", DepthPass("LEqual", false)) +
+                   DepthSubShader("Opaque", DepthPass("LEqual", true)) + "}");
+    // The first pass writes the depth nearer wherever it draws, the second the true depth only
+    // behind it: the true depth needs both.
+    Shader* twoPasses =
+        makeShader("Shader \"Test/TwoPasses\" { " +
+                   DepthSubShader("Opaque", DepthPass("Always", true) + DepthPass("Greater", false)) + "}");
+    // Without a depth test the last draw stays.
+    Shader* lastStays = makeShader("Shader \"Test/LastStays\" { " +
+                                   DepthSubShader("Opaque", DepthPass("Always", false)) + "}");
+
+    // The box in "Diffuse" before the wall in a shader without "RenderType".
+    const std::vector<DepthObject> objects = DepthObjects();
+    Material* boxMaterial = Material::CreateMaterialForShader(diffuse, 0);
+    Material* wallMaterial = Material::CreateMaterialForShader(untagged, 0);
+    owned.push_back(boxMaterial);
+    owned.push_back(wallMaterial);
+    constexpr int kBox = 0, kWall = 1;
+    const struct
+    {
+        const char* name;
+        Shader* replacement; // null: the camera's depth texture
+        const char* tag;
+        std::vector<RawDepthDraw> draws;
+    } cases[] = {
+        {"the camera's depth texture leaves out the shader without the tag", nullptr, "RenderType", {{kBox}}},
+        {"the tag's value picks the subshader", byValue, "RenderType", {{kBox, GL_LEQUAL, 0.2f}}},
+        {"without a tag every slot draws subshader 0", byValue, "", {{kBox}, {kWall}}},
+        {"two passes draw twice", twoPasses, "RenderType", {{kBox, GL_ALWAYS, 0.2f}, {kBox, GL_GREATER}}},
+        {"front to back: the wall behind is drawn last",
+         lastStays,
+         "",
+         {{kBox, GL_ALWAYS}, {kWall, GL_ALWAYS}}},
+    };
+    for (const auto& replacementCase : cases)
+    {
+        SCOPED_TRACE(replacementCase.name);
+        std::vector<float> drawn;
+        {
+            TestScene scene;
+            Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
+            camera.SetNear(kDepthNear);
+            camera.SetFar(kDepthFar);
+            camera.SetDepthTextureMode(1);
+            AddDepthObjects(scene, objects, {boxMaterial, wallMaterial}, owned);
+            UpdateAllRenderers();
+            CameraCullResults results;
+            CameraCull(camera, kCullLightsAndShadows, results);
+            RenderManagerInstance().SetCurrentCamera(&camera);
+            RenderTexture*& texture = camera.DepthTextureSlot(0);
+            if (replacementCase.replacement == nullptr)
+                RenderDepthTextures(camera, results);
+            else
+            {
+                texture = RenderBufferManager::Get().GetTempBuffer(-1, -1, 1, kRTFormatDepth, 0);
+                ASSERT_NE(texture, nullptr);
+                RenderTexture::SetActive(texture);
+                const float clear[4] = {};
+                ClearRenderTargetOrViewport(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+                camera.SetupRender(0);
+                RenderNodesWithReplacement(results.nodes, *replacementCase.replacement, replacementCase.tag);
+            }
+            ASSERT_NE(texture, nullptr);
+            m_Device->FinishRendering();
+            drawn = ReadDepthTexture(GLuint(TextureIdMap::Query(texture->GetTextureID())));
+            RenderBufferManager::Get().ReleaseTempBuffer(texture);
+            texture = nullptr;
+            RenderTexture::SetActive(nullptr);
+            RenderManagerInstance().SetCurrentCamera(nullptr);
+            m_Device->InvalidateState();
+        }
+        const std::vector<float> raw = RawDepths(objects, replacementCase.draws);
+        ASSERT_EQ(drawn.size(), raw.size());
+        float largest = 0.0f;
+        int covered = 0;
+        for (size_t i = 0; i < raw.size(); ++i)
+        {
+            largest = std::max(largest, std::fabs(drawn[i] - raw[i]));
+            covered += raw[i] < 0.9999f;
+        }
+        EXPECT_LE(largest, 1e-3f);
+        EXPECT_GT(covered, 0);
+    }
+    // The cases differ from each other where the box is: nothing checked is the cleared depth alone.
+    const auto boxDepth = [&](const std::vector<RawDepthDraw>& draws)
+    {
+        return RawDepths(objects,
+                         draws)[size_t(kDepthFrameSize / 2 - 3) * kDepthFrameSize + kDepthFrameSize / 2 + 4];
+    };
+    EXPECT_LT(boxDepth({{kBox, GL_LEQUAL, 0.2f}}) + 0.05f, boxDepth({{kBox}}));
+    EXPECT_LT(boxDepth({{kBox}}) + 0.01f, boxDepth({{kWall}}));
+    RenderBufferManager::Get().Cleanup();
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        Object::DeleteObject(*it);
 }
 }
 }

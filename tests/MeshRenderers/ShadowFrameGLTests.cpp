@@ -3,16 +3,20 @@
 // hard or soft shadows. Each wall pixel is classified by the test's own geometry (the segment from
 // the light to the wall point against the box, grown and shrunk by a margin for the map's texels
 // and the filtered rim): sure-lit pixels read as the frame drawn with the light's shadows off,
-// sure-shadowed ones as the frame without the light, each within 2 of 255.
+// sure-shadowed ones as the frame without the light, each within 2 of 255. An ES 2.0 device without
+// depth textures cannot shadow: its frames are those with shadows off.
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
+#include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES20/GLES2Caps.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
@@ -20,6 +24,7 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Rendering/ShadowKeywords.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -39,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -124,6 +130,11 @@ enum class LightState
 int HardAndSoftShadowsQuality()
 {
     return 2;
+}
+
+int NoShadowsQuality()
+{
+    return 0;
 }
 
 // What the frames of either device need: the render manager's window of the frame's size, build
@@ -360,9 +371,11 @@ TEST_F(ShadowFrameGL, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGe
                                               [this] { return ReadFrame(m_Frame); });
 }
 
-// The same on the ES 2.0 device (its "gles" programs: the spot light's map compared natively or by
-// depth, the cube the same), in a child process whose driver gives ES 2.0.
-TEST(ShadowFrameES2, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+using FrameReader = std::function<std::vector<uint8_t>()>;
+
+// The body on the ES 2.0 device with the frames' setup, in a child process whose driver gives ES 2.0.
+void OnTheES2Device(
+    const std::function<void(GfxDevice& device, Shader& diffuse, const FrameReader& read)>& body)
 {
     if (!InES2ChildProcess())
         return;
@@ -371,8 +384,74 @@ TEST(ShadowFrameES2, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeo
     GLES20Scene scene(frame);
     ASSERT_TRUE(scene.Start()) << scene.Error();
     const ShadowFrameSetup setup(*scene.device);
-    ExpectTheWallShadowedWhereTheGeometrySays(*scene.device, setup.Diffuse(),
-                                              [frame] { return GLES20Scene::ReadFrame(frame); });
+    body(*scene.device, setup.Diffuse(), [frame] { return GLES20Scene::ReadFrame(frame); });
+}
+
+// The same on the ES 2.0 device (its "gles" programs: the spot light's map compared natively or by
+// depth, the cube the same).
+TEST(ShadowFrameES2, TheAdditivePassesLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+{
+    OnTheES2Device(ExpectTheWallShadowedWhereTheGeometrySays);
+}
+
+// The caps an ES 2.0 driver without depth textures gives (nor shadow samplers, which compare them),
+// filled by the device's own capability step from this driver's answers without those extensions.
+void FillCapsWithoutDepthTextures()
+{
+    GLES2CapabilityQueries queries = GLES2DriverQueries();
+    const std::function<bool(const char*)> driver = queries.extension;
+    queries.extension = [driver](const char* name)
+    {
+        for (const char* hidden : {"GL_OES_depth_texture", "GL_GOOGLE_depth_texture",
+                                   "GL_OES_depth_texture_cube_map", "GL_EXT_shadow_samplers"})
+            if (std::strcmp(name, hidden) == 0)
+                return false;
+        return driver(name);
+    };
+    FillGLES20Capabilities(GetGraphicsCaps(), queries, *gGLESExtensionFunctions);
+}
+
+// Each shadowed light's frame on a device that reports no depth textures against the same frame
+// with the quality's shadows off on the device as it is.
+void ExpectFramesWithoutDepthTexturesAsWithShadowsOff(GfxDevice& device, Shader& diffuse,
+                                                      const FrameReader& read)
+{
+    const auto draw = [&](int lightType, LightState state)
+    { return DrawShadowFrame(device, diffuse, lightType, state, read); };
+    const GraphicsCaps supporting = GetGraphicsCaps();
+    ASSERT_TRUE(DeviceSupportsShadows());
+    const struct
+    {
+        const char* name;
+        int lightType;
+        LightState shadows;
+    } cases[] = {{"hard spot light", kLightSpot, LightState::kHardShadows},
+                 {"soft spot light", kLightSpot, LightState::kSoftShadows},
+                 {"hard point light", kLightPoint, LightState::kHardShadows},
+                 {"soft point light", kLightPoint, LightState::kSoftShadows},
+                 {"hard directional lights", kLightDirectional, LightState::kHardShadows}};
+    for (const auto& shadowCase : cases)
+    {
+        SCOPED_TRACE(shadowCase.name);
+        GetGraphicsCaps() = supporting;
+        const std::vector<uint8_t> shadowed = draw(shadowCase.lightType, shadowCase.shadows);
+        GetRenderingHooks().qualityShadows = &NoShadowsQuality;
+        const std::vector<uint8_t> off = draw(shadowCase.lightType, shadowCase.shadows);
+        GetRenderingHooks().qualityShadows = &HardAndSoftShadowsQuality;
+        EXPECT_NE(shadowed, off) << "the device with depth textures shadows the wall";
+        RenderBufferManager::Get().Cleanup();
+        FillCapsWithoutDepthTextures();
+        EXPECT_FALSE(GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatDepth]);
+        EXPECT_FALSE(DeviceSupportsShadows());
+        EXPECT_EQ(draw(shadowCase.lightType, shadowCase.shadows), off);
+        EXPECT_EQ(RenderBufferManager::Get().GetFreeCount(), 0u) << "no shadow map was made";
+    }
+    GetGraphicsCaps() = supporting;
+}
+
+TEST(ShadowFrameES2, WithoutDepthTexturesShadowedLightsDrawAsWithShadowsOff)
+{
+    OnTheES2Device(ExpectFramesWithoutDepthTexturesAsWithShadowsOff);
 }
 }
 }

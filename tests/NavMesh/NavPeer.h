@@ -190,81 +190,39 @@ inline std::vector<unsigned char> toNavTile(const navpeer::PeerTile& t)
     dtMeshHeader h = {};
     h.magic = DT_NAVMESH_MAGIC;
     h.version = DT_NAVMESH_VERSION;
-    h.x = t.x;
-    h.y = t.y;
-    h.layer = t.layer;
-    h.userId = t.userId;
-    h.polyCount = static_cast<int32_t>(t.polys.size());
-    h.vertCount = static_cast<int32_t>(t.verts.size() / 3);
-    h.maxLinkCount = t.maxLinkCount;
-    h.detailMeshCount = static_cast<int32_t>(t.details.size());
-    h.detailVertCount = static_cast<int32_t>(t.detailVerts.size() / 3);
-    h.detailTriCount = static_cast<int32_t>(t.detailTris.size() / 4);
-    h.bvNodeCount = static_cast<int32_t>(t.bvTree.size());
-    h.offMeshConCount = static_cast<int32_t>(t.offMesh.size());
-    h.offMeshBase = t.offMeshBase;
-    h.walkableHeight = t.walkableHeight;
-    h.walkableRadius = t.walkableRadius;
-    h.walkableClimb = t.walkableClimb;
-    std::memcpy(h.bmin, t.bmin, sizeof(h.bmin));
-    std::memcpy(h.bmax, t.bmax, sizeof(h.bmax));
-    h.bvQuantFactor = t.bvQuantFactor;
+    navpeer::setHeader(t, h);
     const TileLayout l = layoutOf(h);
     std::vector<unsigned char> out(l.end, 0);
     std::memcpy(out.data(), &h, sizeof(h));
+    auto put = [&](size_t at, size_t index, const auto& record) {
+        std::memcpy(out.data() + at + index * sizeof(record), &record, sizeof(record));
+    };
     auto copyFloats = [&](size_t at, const std::vector<float>& values) {
         if (!values.empty())
             std::memcpy(out.data() + at, values.data(), values.size() * sizeof(float));
     };
     copyFloats(l.verts, t.verts);
     for (size_t i = 0; i < t.polys.size(); ++i)
-    {
-        const navpeer::PeerPoly& in = t.polys[i];
-        dtPoly p = {};
-        p.firstLink = DT_NULL_LINK;
-        std::memcpy(p.verts, in.verts, sizeof(p.verts));
-        std::memcpy(p.neis, in.neis, sizeof(p.neis));
-        p.flags = in.flags;
-        p.vertCount = in.vertCount;
-        p.setArea(in.area);
-        p.setType(in.type);
-        std::memcpy(out.data() + l.polys + i * sizeof(dtPoly), &p, sizeof(p));
-    }
+        put(l.polys, i, navpeer::fromPeerPoly<dtPoly>(t.polys[i], DT_NULL_LINK));
     for (size_t i = 0; i < t.details.size(); ++i)
     {
         const navpeer::PeerDetail& in = t.details[i];
-        const dtPolyDetail d = {in.vertBase, in.triBase, static_cast<uint16_t>(in.vertCount),
-                                static_cast<uint16_t>(in.triCount)};
-        std::memcpy(out.data() + l.detailMeshes + i * sizeof(dtPolyDetail), &d, sizeof(d));
+        put(l.detailMeshes, i,
+            dtPolyDetail{in.vertBase, in.triBase, static_cast<uint16_t>(in.vertCount), static_cast<uint16_t>(in.triCount)});
     }
     copyFloats(l.detailVerts, t.detailVerts);
     for (size_t i = 0; i < t.detailTris.size() / 4; ++i)
     {
         const uint8_t* in = &t.detailTris[i * 4];
-        const dtDetailTri tri = {{in[0], in[1], in[2]}, in[3]};
-        std::memcpy(out.data() + l.detailTris + i * sizeof(dtDetailTri), &tri, sizeof(tri));
+        put(l.detailTris, i, dtDetailTri{{in[0], in[1], in[2]}, in[3]});
     }
     for (size_t i = 0; i < t.bvTree.size(); ++i)
-    {
-        const navpeer::PeerBVNode& in = t.bvTree[i];
-        dtBVNode n = {};
-        std::memcpy(n.bmin, in.bmin, sizeof(n.bmin));
-        std::memcpy(n.bmax, in.bmax, sizeof(n.bmax));
-        n.i = in.i;
-        std::memcpy(out.data() + l.bvTree + i * sizeof(dtBVNode), &n, sizeof(n));
-    }
+        put(l.bvTree, i, navpeer::convertNode<dtBVNode>(t.bvTree[i]));
     for (size_t i = 0; i < t.offMesh.size(); ++i)
     {
-        const navpeer::PeerOffMesh& in = t.offMesh[i];
-        dtOffMeshConnection c = {};
-        std::memcpy(c.pos, in.pos, sizeof(c.pos));
-        c.rad = in.rad;
+        dtOffMeshConnection c = navpeer::fromPeerOffMesh<dtOffMeshConnection>(t.offMesh[i]);
         c.costModifier = -1.0f;
-        c.poly = static_cast<uint16_t>(in.poly);
-        c.flags = static_cast<uint8_t>(in.flags);
-        c.side = static_cast<uint8_t>(in.side);
-        c.userId = in.userId;
-        std::memcpy(out.data() + l.offMeshCons + i * sizeof(dtOffMeshConnection), &c, sizeof(c));
+        put(l.offMeshCons, i, c);
     }
     return out;
 }
@@ -272,15 +230,57 @@ inline std::vector<unsigned char> toNavTile(const navpeer::PeerTile& t)
 // The whole level as an "MSET" set, each tile under the peer's reference for it.
 inline std::vector<unsigned char> toNavSet(const PeerLevel& level)
 {
-    dtNavMeshParams params = {};
-    std::memcpy(params.orig, level.params.orig, sizeof(params.orig));
-    params.tileWidth = level.params.tileWidth;
-    params.tileHeight = level.params.tileHeight;
-    params.maxTiles = level.params.maxTiles;
-    params.maxPolys = level.params.maxPolys;
+    const dtNavMeshParams params = navpeer::convertMeshParams<dtNavMeshParams>(level.params);
     std::vector<SetEntry> entries;
     for (const navpeer::PeerTile& tile : level.tiles)
         entries.push_back({tile.ref, toNavTile(tile)});
     return buildSet(params, entries);
+}
+// Our loaded tile field by field, the other way round: for the peer to lay out in its own format
+// and link itself.
+inline navpeer::PeerTile fromNavTile(const dtNavMesh& mesh, const dtMeshTile& tile)
+{
+    const dtMeshHeader& h = *tile.header;
+    navpeer::PeerTile t;
+    t.ref = mesh.getTileRef(&tile);
+    navpeer::headerFields(h, t);
+    t.verts.assign(tile.verts, tile.verts + h.vertCount * 3);
+    for (int i = 0; i < h.polyCount; ++i)
+        t.polys.push_back(navpeer::toPeerPoly(tile.polys[i]));
+    for (int i = 0; i < h.detailMeshCount; ++i)
+    {
+        const dtPolyDetail& d = tile.detailMeshes[i];
+        t.details.push_back({d.vertBase, d.triBase, d.vertCount, d.triCount});
+    }
+    t.detailVerts.assign(tile.detailVerts, tile.detailVerts + h.detailVertCount * 3);
+    for (int i = 0; i < h.detailTriCount; ++i)
+    {
+        const dtDetailTri& tri = tile.detailTris[i];
+        t.detailTris.insert(t.detailTris.end(), {static_cast<uint8_t>(tri.verts[0]), static_cast<uint8_t>(tri.verts[1]),
+                                                 static_cast<uint8_t>(tri.verts[2]), static_cast<uint8_t>(tri.edgeFlags)});
+    }
+    for (int i = 0; tile.bvTree != nullptr && i < h.bvNodeCount; ++i)
+        t.bvTree.push_back(navpeer::convertNode<navpeer::PeerBVNode>(tile.bvTree[i]));
+    for (int i = 0; i < h.offMeshConCount; ++i)
+        t.offMesh.push_back(navpeer::toPeerOffMesh(tile.offMeshCons[i]));
+    return t;
+}
+
+// Hands the peer every tile of our loaded mesh under the same references; true when it loads them.
+inline bool loadPeerTiles(PeerProcess& peer, const dtNavMesh& mesh)
+{
+    const navpeer::MeshParams params = navpeer::convertMeshParams<navpeer::MeshParams>(*mesh.getParams());
+    std::vector<navpeer::PeerTile> tiles;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = mesh.getTile(i); tile->header != nullptr)
+            tiles.push_back(fromNavTile(mesh, *tile));
+    navpeer::Channel& c = peer.channel();
+    c.write(static_cast<uint32_t>(navpeer::LoadTiles));
+    c.write(params);
+    c.write(static_cast<uint32_t>(tiles.size()));
+    for (const navpeer::PeerTile& tile : tiles)
+        c.writeTile(tile);
+    c.flush();
+    return c.read<uint32_t>() != 0;
 }
 } // namespace navtest

@@ -309,7 +309,7 @@ TEST_F(LevelLoadingTest, TheAudioLayerAndTheNetworkManagersHearOfPausesLoadsAndT
     }
     NotifyApplicationQuit();
     SetIAudio(nullptr);
-    EXPECT_EQ(audio.calls, (std::vector<std::string>{"SetPause 1", "SetPause 0", "LevelWasLoaded", "StopVideoTextures"}));
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"SetPause 1", "SetPause 0", "PauseAllVideoTextures", "StopAllVideoTextures"}));
     for (size_t i = 0; i < probes.size(); ++i)
     {
         EXPECT_EQ(probes[i]->quitNotifications, 1) << slots[i];

@@ -54,6 +54,14 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 TEST(PlayerExecutable, StartsFromItsDataFolderRunsFramesAndExits)
 {
     StartEngineForPreloadTests();
@@ -114,6 +122,28 @@ TEST(PlayerExecutable, AfterASignInThePlayerExitsCleanUnderTheLeakCheck)
     EXPECT_EQ(exitCode, 0) << shell << player;
     const std::string frames = server.Finish();
     EXPECT_TRUE(Contains(frames, "GAME -> 00 05 00 02  ID_Login")) << frames;
+}
+
+// The README's navigation command: the paths tool over the level's NavMesh asset prints the three
+// routes the same as the peer's; over a level written without navigation it says so.
+TEST(PlayerExecutable, ThePathsToolPrintsTheSampleLevelsRoutesAsThePeerDoes)
+{
+    const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "NavMeshPaths").string();
+    TemporaryFolder bundle;
+    const PlayerRun written = RunSampleWriter(bundle, "--nav-mesh");
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    PlayerRun run;
+    run.output = RunCommandOutput("'" + tool + "' '" + bundle.Path() + "' 2>&1", &run.exitCode);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "  ours corners: "), 3u) << run.output;
+    EXPECT_EQ(CountOf(run.output, "  peer length: "), 3u) << run.output;
+    EXPECT_EQ(CountOf(run.output, "  the same within 1e-4\n"), 3u) << run.output;
+
+    TemporaryFolder plain;
+    ASSERT_EQ(RunSampleWriter(plain).exitCode, 0);
+    run.output = RunCommandOutput("'" + tool + "' '" + plain.Path() + "' 2>&1", &run.exitCode);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(Contains(run.output, "has no navigation")) << run.output;
 }
 
 TEST(PlayerExecutable, StartUpFailuresPrintTheirMessageAndExitWithOne)

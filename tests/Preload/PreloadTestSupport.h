@@ -92,8 +92,8 @@ class RecordingAudio : public IAudio
 {
 public:
     void SetPause(bool paused) override { calls.push_back(paused ? "SetPause 1" : "SetPause 0"); }
-    void StopVideoTextures() override { calls.push_back("StopVideoTextures"); }
-    void LevelWasLoaded() override { calls.push_back("LevelWasLoaded"); }
+    void StopAllVideoTextures() override { calls.push_back("StopAllVideoTextures"); }
+    void PauseAllVideoTextures() override { calls.push_back("PauseAllVideoTextures"); }
 
     std::vector<std::string> calls;
 };

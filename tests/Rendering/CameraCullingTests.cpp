@@ -59,8 +59,8 @@ protected:
         return m_Scene->AddComponent<Camera>(gameObject);
     }
 
-    TestRenderer& MakeRenderer(const char* name, const Vector3f& position, const Vector3f& extents, int layer = 0,
-                               bool withProbe = false)
+    TestRenderer& MakeRenderer(const char* name, const Vector3f& position, const Vector3f& extents,
+                               int layer = 0, bool withProbe = false)
     {
         GameObject& gameObject = m_Scene->MakeActive(name);
         gameObject.SetLayer(uint32_t(layer));
@@ -98,9 +98,11 @@ TEST_F(CullingTest, RandomScenesMatchAPlainLoopOfGLMBoxFrustumTests)
     {
         m_Scene = std::make_unique<ovrintest::TestScene>();
         const glm::dvec3 cameraPosition(unit(random) * 20, unit(random) * 20, unit(random) * 20);
-        const glm::dquat rotation = glm::normalize(glm::dquat(unit(random), unit(random), unit(random), unit(random)));
-        Camera& camera = MakeCamera(Vector3f(float(cameraPosition.x), float(cameraPosition.y), float(cameraPosition.z)),
-                                    Quaternionf(float(rotation.x), float(rotation.y), float(rotation.z), float(rotation.w)));
+        const glm::dquat rotation =
+            glm::normalize(glm::dquat(unit(random), unit(random), unit(random), unit(random)));
+        Camera& camera = MakeCamera(
+            Vector3f(float(cameraPosition.x), float(cameraPosition.y), float(cameraPosition.z)),
+            Quaternionf(float(rotation.x), float(rotation.y), float(rotation.z), float(rotation.w)));
         const bool orthographic = sceneIndex % 5 == 4;
         camera.SetOrthographic(orthographic);
         camera.SetFieldOfView(float(40.0 + 30.0 * (unit(random) + 1.0)));
@@ -136,16 +138,17 @@ TEST_F(CullingTest, RandomScenesMatchAPlainLoopOfGLMBoxFrustumTests)
             box.level = i < 6 ? i % 2 : -1;
             if (box.level >= 0)
                 box.centre = groupPoint + glm::dvec3(unit(random), unit(random), unit(random)) * 3.0;
-            TestRenderer& renderer =
-                MakeRenderer("box", Vector3f(float(box.centre.x), float(box.centre.y), float(box.centre.z)),
-                             Vector3f(float(box.extents.x), float(box.extents.y), float(box.extents.z)), box.layer);
+            TestRenderer& renderer = MakeRenderer(
+                "box", Vector3f(float(box.centre.x), float(box.centre.y), float(box.centre.z)),
+                Vector3f(float(box.extents.x), float(box.extents.y), float(box.extents.z)), box.layer);
             box.id = renderer.GetInstanceID();
             if (box.level >= 0)
                 levelRenderers[box.level].push_back(&renderer);
             boxes.push_back(box);
         }
         GameObject& groupObject = m_Scene->MakeGameObject("group");
-        groupObject.FindTransform()->SetPosition(Vector3f(float(groupPoint.x), float(groupPoint.y), float(groupPoint.z)));
+        groupObject.FindTransform()->SetPosition(
+            Vector3f(float(groupPoint.x), float(groupPoint.y), float(groupPoint.z)));
         LODGroup& group = m_Scene->AddComponent<LODGroup>(groupObject);
         const double groupSize = 4.0;
         const double heights[2] = {0.3, 0.1};
@@ -168,13 +171,15 @@ TEST_F(CullingTest, RandomScenesMatchAPlainLoopOfGLMBoxFrustumTests)
         // The plain loop: GLM's matrices, the box against each plane, then layer, distance and LOD.
         const double aspect = 640.0 / 480.0;
         const glm::dmat4 projection =
-            orthographic ? glm::ortho(-camera.GetOrthographicSize() * aspect, camera.GetOrthographicSize() * aspect,
-                                      -double(camera.GetOrthographicSize()), double(camera.GetOrthographicSize()),
-                                      double(camera.GetNear()), double(camera.GetFar()))
-                         : glm::perspective(glm::radians(double(camera.GetFieldOfView())), aspect,
-                                            double(camera.GetNear()), double(camera.GetFar()));
+            orthographic
+                ? glm::ortho(-camera.GetOrthographicSize() * aspect, camera.GetOrthographicSize() * aspect,
+                             -double(camera.GetOrthographicSize()), double(camera.GetOrthographicSize()),
+                             double(camera.GetNear()), double(camera.GetFar()))
+                : glm::perspective(glm::radians(double(camera.GetFieldOfView())), aspect,
+                                   double(camera.GetNear()), double(camera.GetFar()));
         const glm::dmat4 model = glm::translate(glm::dmat4(1.0), cameraPosition) * glm::mat4_cast(rotation);
-        const glm::dmat4 clip = projection * glm::scale(glm::dmat4(1.0), glm::dvec3(1, 1, -1)) * glm::inverse(model);
+        const glm::dmat4 clip =
+            projection * glm::scale(glm::dmat4(1.0), glm::dvec3(1, 1, -1)) * glm::inverse(model);
         glm::dvec4 planes[6];
         for (int i = 0; i < 3; ++i)
         {
@@ -184,7 +189,8 @@ TEST_F(CullingTest, RandomScenesMatchAPlainLoopOfGLMBoxFrustumTests)
             planes[2 * i + 1] = row3 - row;
         }
         const double projectionFactor =
-            orthographic ? 2.0 * camera.GetOrthographicSize() : 2.0 * std::tan(glm::radians(double(camera.GetFieldOfView())) / 2.0);
+            orthographic ? 2.0 * camera.GetOrthographicSize()
+                         : 2.0 * std::tan(glm::radians(double(camera.GetFieldOfView())) / 2.0);
         // Orthographic cameras select by their size alone.
         const double groupDistance =
             orthographic ? projectionFactor : glm::length(groupPoint - cameraPosition) * projectionFactor;
@@ -213,7 +219,8 @@ TEST_F(CullingTest, RandomScenesMatchAPlainLoopOfGLMBoxFrustumTests)
             if (!spherical)
             {
                 const double limit = layerDistance != 0.0 ? layerDistance : double(camera.GetFar());
-                const double nearest = glm::dot(forward, box.centre - cameraPosition) - glm::dot(glm::abs(forward), box.extents);
+                const double nearest =
+                    glm::dot(forward, box.centre - cameraPosition) - glm::dot(glm::abs(forward), box.extents);
                 borderline = borderline || std::fabs(nearest - limit) < 1e-4 * limit;
                 inside = inside && nearest <= limit;
             }
@@ -223,7 +230,8 @@ TEST_F(CullingTest, RandomScenesMatchAPlainLoopOfGLMBoxFrustumTests)
                 for (int level = 0; level < 2 && chosen < 0; ++level)
                 {
                     const double switchDistance = groupSize / heights[level];
-                    borderline = borderline || std::fabs(groupDistance - switchDistance) < 1e-4 * switchDistance;
+                    borderline =
+                        borderline || std::fabs(groupDistance - switchDistance) < 1e-4 * switchDistance;
                     if (groupDistance < switchDistance)
                         chosen = level;
                 }
@@ -232,8 +240,8 @@ TEST_F(CullingTest, RandomScenesMatchAPlainLoopOfGLMBoxFrustumTests)
             if (borderline)
                 continue;
             ++compared;
-            EXPECT_EQ(visible.count(box.id) == 1, inside) << "scene " << sceneIndex << " layer " << box.layer
-                                                          << " level " << box.level;
+            EXPECT_EQ(visible.count(box.id) == 1, inside)
+                << "scene " << sceneIndex << " layer " << box.layer << " level " << box.level;
         }
     }
     EXPECT_GT(compared, 7000);
@@ -247,7 +255,8 @@ TEST_F(CullingTest, ReentryDuringCullingIsRefused)
     TestRenderer& renderer = MakeRenderer("ahead", Vector3f(0, 0, 10), Vector3f(1, 1, 1), 0, true);
     GetRendererScene().GetNode(renderer.GetSceneHandle()).needsWillRenderCallback = true;
     CameraCullResults innerResults;
-    renderingtest::OnMessage() = [&](Component&, const std::string& message) {
+    renderingtest::OnMessage() = [&](Component&, const std::string& message)
+    {
         if (message == "OnWillRenderObject")
             CameraCull(camera, CullFlagsForCamera(camera), innerResults);
     };
@@ -301,7 +310,8 @@ TEST_F(CullingTest, RenderersAddedDuringWillRenderWaitAndRemovedOnesGoAfterTheCa
     GetRendererScene().GetNode(watcher.GetSceneHandle()).needsWillRenderCallback = true;
     GameObject& lateObject = m_Scene->MakeActive("late");
     TestRenderer* late = nullptr;
-    renderingtest::OnMessage() = [&](Component&, const std::string& message) {
+    renderingtest::OnMessage() = [&](Component&, const std::string& message)
+    {
         if (message != "OnWillRenderObject")
             return;
         victim.GetGameObject().SetActive(false);
@@ -322,38 +332,6 @@ TEST_F(CullingTest, RenderersAddedDuringWillRenderWaitAndRemovedOnesGoAfterTheCa
     EXPECT_TRUE(late->IsInScene());
 }
 
-namespace
-{
-// A scene settings manager in slot 17 whose tome covers the renderers and names the portals.
-SceneSettings& InstallSceneSettings(ovrintest::TestScene& scene, const std::vector<Renderer*>& covered,
-                                    const std::vector<OcclusionPortal*>& portals, uint32_t clusters,
-                                    std::vector<int32_t> gateUserIDs = {})
-{
-    SceneSettings& settings = scene.MakeDetached<SceneSettings>();
-    std::vector<int32_t> objectIDs;
-    std::vector<PPtr<Renderer>> objects;
-    for (size_t i = 0; i < covered.size(); ++i)
-    {
-        objectIDs.push_back(int32_t(i));
-        objects.push_back(PPtr<Renderer>(covered[i]));
-    }
-    if (gateUserIDs.empty())
-        for (size_t i = 0; i < portals.size(); ++i)
-            gateUserIDs.push_back(int32_t(covered.size() + i));
-    std::vector<PPtr<OcclusionPortal>> portalRefs;
-    for (OcclusionPortal* portal : portals)
-        portalRefs.push_back(PPtr<OcclusionPortal>(portal));
-    const std::vector<uint8_t> tome = OcclusionTome::Write(objectIDs, gateUserIDs, clusters);
-    settings.SetOcclusionData(tome.data(), tome.size());
-    settings.SetPVSObjects(objects);
-    settings.SetPVSPortals(portalRefs);
-    SetGameManagerSlot(kSceneSettingsSlot, &settings);
-    settings.AfterLoad(0);
-    GetRendererScene().BeginCameraRender();
-    return settings;
-}
-}
-
 TEST_F(CullingTest, CoveredRenderersComeFirstAndAnUnusableQueryGivesTheFrustumLists)
 {
     Camera& camera = MakeCamera(Vector3f(0, 0, 0), kIdentityRotation);
@@ -364,7 +342,7 @@ TEST_F(CullingTest, CoveredRenderersComeFirstAndAnUnusableQueryGivesTheFrustumLi
     CameraCull(camera, kCullLightsAndShadows, frustum);
 
     // Covering c and b moves them to handles 0 and 1. Our kit sees every covered object.
-    InstallSceneSettings(*m_Scene, {&c, &b}, {}, 1);
+    renderingtest::InstallSceneSettings(*m_Scene, {&c, &b}, {}, 1);
     EXPECT_EQ(c.GetSceneHandle(), 0);
     EXPECT_EQ(b.GetSceneHandle(), 1);
     EXPECT_EQ(a.GetSceneHandle(), 2);
@@ -376,7 +354,7 @@ TEST_F(CullingTest, CoveredRenderersComeFirstAndAnUnusableQueryGivesTheFrustumLi
     EXPECT_EQ(occluded.visibleIndices[1], (std::vector<int32_t>{0}));
 
     // A tome without clusters cannot answer: code 5, and the frustum pass's lists.
-    InstallSceneSettings(*m_Scene, {&c, &b}, {}, 0);
+    renderingtest::InstallSceneSettings(*m_Scene, {&c, &b}, {}, 0);
     CameraCullResults fallback;
     CameraCull(camera, CullFlagsForCamera(camera), fallback);
     EXPECT_FALSE(fallback.parameters.occlusionDataPresent);
@@ -403,13 +381,12 @@ TEST_F(CullingTest, PortalsSetTheirGatesAndAnUnknownGateIsAnError)
     closed.SetOpen(false);
     TestRenderer& r = MakeRenderer("r", Vector3f(0, 0, 10), Vector3f(1, 1, 1));
     // Gate 2 names no portal: it stays closed.
-    InstallSceneSettings(*m_Scene, {&r}, {&open, &closed}, 1, {1, 2, 99});
+    renderingtest::InstallSceneSettings(*m_Scene, {&r}, {&open, &closed}, 1, {1, 2, 99});
     RendererScene& scene = GetRendererScene();
     EXPECT_EQ(open.GetPortalIndex(), 0);
     EXPECT_EQ(closed.GetPortalIndex(), 1);
-    auto gate = [&scene](int index) {
-        return OcclusionGateStates::IsOpen(scene.GetPortalStates(), scene.GetPortalStateBytes(), index);
-    };
+    auto gate = [&scene](int index)
+    { return OcclusionGateStates::IsOpen(scene.GetPortalStates(), scene.GetPortalStateBytes(), index); };
     EXPECT_TRUE(gate(0));
     EXPECT_FALSE(gate(1));
     EXPECT_FALSE(gate(2));
@@ -429,8 +406,8 @@ TEST_F(CullingTest, ABadTomeIsRefusedAndWritesNothingBack)
 {
     const std::vector<uint8_t> good = OcclusionTome::Write({0, 1, 2}, {3}, 2);
     std::vector<std::vector<uint8_t>> bad = {
-        std::vector<uint8_t>(good.begin(), good.begin() + 10),  // shorter than the header
-        std::vector<uint8_t>(good.begin(), good.end() - 1),     // counts beyond the bytes
+        std::vector<uint8_t>(good.begin(), good.begin() + 10),                // shorter than the header
+        std::vector<uint8_t>(good.begin(), good.end() - 1),                   // counts beyond the bytes
         {'X', 'V', 'O', 'T', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // not our format
     };
     std::vector<uint8_t> huge = good;

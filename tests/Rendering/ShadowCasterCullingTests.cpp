@@ -4,6 +4,7 @@
 // cascade masks, and the fit sphere and fade values.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
@@ -269,7 +270,7 @@ protected:
                                   const char* tag = nullptr, std::vector<ShadowCasterData>* keep = nullptr)
     {
         CullRequest request;
-        request.flags = kCullLightsAndShadows;
+        request.flags = m_CullFlags;
         if (replacement != nullptr)
         {
             request.replacementShader = PPtr<Shader>(replacement);
@@ -296,6 +297,7 @@ protected:
     std::unique_ptr<ovrintest::TestScene> m_Scene = std::make_unique<ovrintest::TestScene>();
     std::unique_ptr<CameraCullResults> m_Results;
     std::vector<ShadowCasterPart> m_Parts;
+    uint8_t m_CullFlags = kCullLightsAndShadows;
 
 private:
     GfxDevice* m_Previous = nullptr;
@@ -331,6 +333,81 @@ TEST_F(ShadowCasterTest, OnlyRenderersWithACasterPassInTheLightsVolumeCast)
     EXPECT_EQ(Casters(camera, sun), (std::set<std::string>{"inView", "aboveView"}));
     ASSERT_EQ(m_Parts.size(), 2u);
     EXPECT_EQ(m_Parts[0].shader, &casting);
+}
+
+TEST_F(ShadowCasterTest, WithOcclusionDataTheKitCullsDirectionalCastersAndAnUnusableQueryGivesTheFrustumSet)
+{
+    Camera& camera = MakeCamera();
+    Shader& casting = MakeShader(kCasting);
+    const Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), kPointDown);
+    const Light& spot = MakeLight(kLightSpot, Vector3f(0, 5, 10), kPointDown);
+    MakeRenderer("inView", Vector3f(0, 0, 10), &casting);
+    MakeRenderer("aboveView", Vector3f(0, 30, 10), &casting);
+    MakeRenderer("belowView", Vector3f(0, -30, 10), &casting);
+    TestRenderer& behind = MakeRenderer("behind", Vector3f(0, 0, -20), &casting);
+    TestRenderer& side = MakeRenderer("side", Vector3f(60, 0, 10), &casting);
+    const std::set<std::string> frustum = {"inView", "aboveView"};
+    const std::set<std::string> spotFrustum = {"inView"};
+    ASSERT_EQ(Casters(camera, sun), frustum);
+    ASSERT_EQ(Casters(camera, spot), spotFrustum);
+    m_CullFlags = kCullLightsAndShadows | kCullWithOcclusion;
+    const struct
+    {
+        const char* name;
+        uint32_t clusters;
+        std::set<std::string> sunCasters;
+    } cases[] = {
+        // Our kit casts every covered (static) object, and the dynamic boxes the frustum pass keeps.
+        {"the kit answers", 1, {"inView", "aboveView", "behind", "side"}},
+        {"the portal query answers 5: the frustum pass", 0, frustum},
+    };
+    for (const auto& occlusionCase : cases)
+    {
+        SCOPED_TRACE(occlusionCase.name);
+        renderingtest::InstallSceneSettings(*m_Scene, {&behind, &side}, {}, occlusionCase.clusters);
+        EXPECT_EQ(Casters(camera, sun), occlusionCase.sunCasters);
+        EXPECT_EQ(m_Results->parameters.occlusionDataPresent, occlusionCase.clusters != 0);
+        EXPECT_EQ(Casters(camera, spot), spotFrustum) << "spot and point lights cull by their planes alone";
+    }
+    SetGameManagerSlot(kSceneSettingsSlot, nullptr);
+    GetRendererScene().MarkOcclusionDataChanged();
+}
+
+TEST_F(ShadowCasterTest, MoreThan496DynamicBoxesTakeTheirScratchFromTheHeapAndCastTheSame)
+{
+    for (int count : {0, 1, ScratchIndices::kOnStack, ScratchIndices::kOnStack + 1, 2000})
+    {
+        ScratchIndices scratch(count);
+        EXPECT_EQ(scratch.OnHeap(), count > ScratchIndices::kOnStack) << count;
+        for (int i = 0; i < count; ++i)
+            scratch.Data()[i] = i;
+    }
+    Camera& camera = MakeCamera();
+    Shader& casting = MakeShader(kCasting);
+    const Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), kPointDown);
+    TestRenderer& covered = MakeRenderer("covered", Vector3f(0, 0, -20), &casting);
+    m_CullFlags = kCullLightsAndShadows | kCullWithOcclusion;
+    std::set<std::string> expected = {"covered"};
+    for (int count : {ScratchIndices::kOnStack - 1, ScratchIndices::kOnStack + 1})
+    {
+        SCOPED_TRACE(count);
+        // Every other dynamic box in view, the rest behind the camera.
+        while (int(GetRendererScene().GetNodeCount()) < count + 1)
+        {
+            const int i = int(GetRendererScene().GetNodeCount());
+            const std::string name = "box" + std::to_string(i);
+            MakeRenderer(name.c_str(),
+                         Vector3f(float(i % 7) - 3.0f, float(i % 5) - 2.0f, i % 2 == 0 ? 10.0f : -20.0f),
+                         &casting);
+            if (i % 2 == 0)
+                expected.insert(name);
+        }
+        renderingtest::InstallSceneSettings(*m_Scene, {&covered}, {}, 1);
+        ASSERT_EQ(GetRendererScene().GetNodeCount() - GetRendererScene().GetCoveredCount(), count);
+        EXPECT_EQ(Casters(camera, sun), expected);
+    }
+    SetGameManagerSlot(kSceneSettingsSlot, nullptr);
+    GetRendererScene().MarkOcclusionDataChanged();
 }
 
 TEST_F(ShadowCasterTest, PointAndSpotLightsCastOnlyWhatTheyReach)

@@ -2,7 +2,9 @@
 // under "apitrace trace --api egl" in a child mode: the GL calls between the frame's marks, split
 // where another framebuffer is bound, show the map cleared and its one caster drawn, then the
 // screen-space texture cleared and the two receivers' collector passes drawn, then the two lit base
-// passes on the back buffer, as many draws as the device counts.
+// passes on the back buffer, as many draws as the device counts. With the light's shadows off, or
+// the quality's, the frame records no shadow pass: the same calls either way, on the back buffer
+// alone, and those the frame made before shadows were drawn ("ShadowsOffFrame.txt").
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -52,10 +54,36 @@ int HardShadows()
     return 1;
 }
 
+int NoShadows()
+{
+    return 0;
+}
+
+// Which frame the child draws: the sun's hard shadows, the sun's shadow type none, or hard shadows
+// on the sun with the quality's shadows off.
+constexpr char kVariantVariable[] = "OVRIN_SHADOW_TRACE_VARIANT";
+enum class ShadowVariant
+{
+    kHard,
+    kLightOff,
+    kQualityOff,
+};
+const char* const kVariantNames[] = {"hard", "light-off", "quality-off"};
+
+ShadowVariant ChildVariant()
+{
+    const char* name = std::getenv(kVariantVariable);
+    for (int i = 0; i < 3; ++i)
+        if (name != nullptr && std::string(name) == kVariantNames[i])
+            return ShadowVariant(i);
+    return ShadowVariant::kHard;
+}
+
 // The frame: a box above a floor under the sun, both in "Diffuse"; the floor casts no shadow. The
 // device's draw count of the second frame goes to the file named by the parent.
 void DrawTheShadowedFrame(const char* countFile)
 {
+    const ShadowVariant variant = ChildVariant();
     ovrintest::StartEngineForTests();
     const ovrintest::HeadlessPlayerDevice player(kShadowTraceSize);
     ASSERT_NE(player.Device(), nullptr) << player.Error();
@@ -67,7 +95,7 @@ void DrawTheShadowedFrame(const char* countFile)
     build->enableDynamicBatching = false;
     SetGameManagerSlot(kBuildSettingsSlot, build);
     RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kShadowTraceSize), float(kShadowTraceSize)));
-    GetRenderingHooks().qualityShadows = &HardShadows;
+    GetRenderingHooks().qualityShadows = variant == ShadowVariant::kQualityOff ? &NoShadows : &HardShadows;
     std::vector<Object*> owned;
     {
         ovrintest::TestScene scene;
@@ -90,7 +118,7 @@ void DrawTheShadowedFrame(const char* countFile)
         Light& sun = scene.AddComponent<Light>(sunObject);
         sun.SetType(kLightDirectional);
         sun.SetCullingMask(~0u);
-        sun.m_Shadows.m_Type = 1;
+        sun.m_Shadows.m_Type = variant == ShadowVariant::kLightOff ? 0 : 1;
         sun.RefreshDerivedState();
         sun.RefreshTransformCache();
         const struct
@@ -138,36 +166,46 @@ struct TargetRun
     bool clearedFirst = false; // a clear before the run's first draw
 };
 
-TEST(ShadowFrameTrace, TheMapsClearAndCastersThenTheCollectionThenTheLitPassesInThatOrder)
+// The GL calls between the two marks of a trace's dump, without their call numbers, and their runs.
+struct TracedFrame
 {
-    if (const char* countFile = std::getenv("OVRIN_TRACE_CHILD"))
-    {
-        DrawTheShadowedFrame(countFile);
-        return;
-    }
-    ovrintest::TemporaryFolder folder;
-    const std::string counts = folder.File("counts.txt");
-    const ovrintest::TracedChild run = ovrintest::TraceTestInAChild(
-        folder, "ShadowFrameTrace.TheMapsClearAndCastersThenTheCollectionThenTheLitPassesInThatOrder", counts,
-        "shadows");
-    ASSERT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    int deviceDraws = -1, casters = -1;
-    std::ifstream(counts) >> deviceDraws >> casters;
+    int marks = 0, draws = 0;
+    std::vector<std::string> calls;
+    std::vector<TargetRun> runs{1};
 
-    std::istringstream lines(run.dump);
-    int marks = 0, glDraws = 0;
-    std::string frame;
-    std::vector<TargetRun> runs(1);
+    std::string Text() const
+    {
+        std::string text;
+        for (const std::string& call : calls)
+            text += call + "\n";
+        return text;
+    }
+    std::vector<TargetRun> Drawing() const
+    {
+        std::vector<TargetRun> drawing;
+        for (const TargetRun& target : runs)
+            if (target.draws > 0)
+                drawing.push_back(target);
+        return drawing;
+    }
+};
+
+TracedFrame ReadTracedFrame(const std::string& dump)
+{
+    TracedFrame frame;
+    std::istringstream lines(dump);
     for (std::string line; std::getline(lines, line);)
     {
         if (line.find(kShadowMark) != std::string::npos)
         {
-            ++marks;
+            ++frame.marks;
             continue;
         }
-        if (marks != 1 || line.find(" gl") == std::string::npos)
+        const size_t call = line.find(" gl");
+        if (frame.marks != 1 || call == std::string::npos)
             continue;
-        frame += line + "\n";
+        frame.calls.push_back(line.substr(call + 1));
+        std::vector<TargetRun>& runs = frame.runs;
         static const std::string kBind = "glBindFramebuffer(target = GL_FRAMEBUFFER, framebuffer = ";
         const size_t bind = line.find(kBind);
         if (bind != std::string::npos)
@@ -186,14 +224,45 @@ TEST(ShadowFrameTrace, TheMapsClearAndCastersThenTheCollectionThenTheLitPassesIn
                  line.find("glDrawArrays") != std::string::npos)
         {
             ++runs.back().draws;
-            ++glDraws;
+            ++frame.draws;
         }
     }
-    ASSERT_EQ(marks, 2) << run.output;
-    std::vector<TargetRun> drawing;
-    for (const TargetRun& target : runs)
-        if (target.draws > 0)
-            drawing.push_back(target);
+    return frame;
+}
+
+struct TracedVariant
+{
+    TracedFrame frame;
+    int deviceDraws = -1, casters = -1;
+};
+
+// The test run again under apitrace drawing the variant's frame.
+TracedVariant TraceVariant(const std::string& test, ShadowVariant variant)
+{
+    ovrintest::TemporaryFolder folder;
+    const std::string counts = folder.File("counts.txt");
+    const char* name = kVariantNames[int(variant)];
+    const ovrintest::TracedChild run = ovrintest::TraceTestInAChild(
+        folder, "ShadowFrameTrace." + test, counts, name, std::string(kVariantVariable) + "=" + name);
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    TracedVariant traced;
+    traced.frame = ReadTracedFrame(run.dump);
+    EXPECT_EQ(traced.frame.marks, 2) << run.output;
+    std::ifstream(counts) >> traced.deviceDraws >> traced.casters;
+    return traced;
+}
+
+TEST(ShadowFrameTrace, TheMapsClearAndCastersThenTheCollectionThenTheLitPassesInThatOrder)
+{
+    if (const char* countFile = std::getenv("OVRIN_TRACE_CHILD"))
+    {
+        DrawTheShadowedFrame(countFile);
+        return;
+    }
+    const TracedVariant traced = TraceVariant(
+        "TheMapsClearAndCastersThenTheCollectionThenTheLitPassesInThatOrder", ShadowVariant::kHard);
+    const std::string frame = traced.frame.Text();
+    const std::vector<TargetRun> drawing = traced.frame.Drawing();
     ASSERT_EQ(drawing.size(), 3u) << frame;
     // The map: cleared, the box's caster pass.
     EXPECT_TRUE(drawing[0].clearedFirst) << frame;
@@ -206,7 +275,43 @@ TEST(ShadowFrameTrace, TheMapsClearAndCastersThenTheCollectionThenTheLitPassesIn
     EXPECT_NE(drawing[0].framebuffer, drawing[1].framebuffer);
     EXPECT_NE(drawing[1].framebuffer, drawing[2].framebuffer);
     EXPECT_NE(drawing[0].framebuffer, drawing[2].framebuffer);
-    EXPECT_EQ(casters, 1);
-    EXPECT_EQ(deviceDraws, glDraws) << frame;
+    EXPECT_EQ(traced.casters, 1);
+    EXPECT_EQ(traced.deviceDraws, traced.frame.draws) << frame;
+}
+
+TEST(ShadowFrameTrace, WithShadowsOffTheFrameRecordsNoShadowPassAndTheSameCallsEitherWay)
+{
+    if (const char* countFile = std::getenv("OVRIN_TRACE_CHILD"))
+    {
+        DrawTheShadowedFrame(countFile);
+        return;
+    }
+    const std::string test = "WithShadowsOffTheFrameRecordsNoShadowPassAndTheSameCallsEitherWay";
+    const TracedVariant lightOff = TraceVariant(test, ShadowVariant::kLightOff);
+    const TracedVariant qualityOff = TraceVariant(test, ShadowVariant::kQualityOff);
+    const std::string frame = lightOff.frame.Text();
+    EXPECT_EQ(frame, qualityOff.frame.Text());
+    // The calls the same frame made before the forward loop had shadow steps, recorded from that
+    // build on this driver.
+    std::ifstream file(ovrintest::SourceDir() + "/tests/RenderingTrace/ShadowsOffFrame.txt");
+    std::stringstream expected;
+    expected << file.rdbuf();
+    EXPECT_EQ(frame, expected.str());
+    // One target, the back buffer: no map cleared or drawn, no collection, no other framebuffer
+    // bound, one clear (the camera's).
+    for (const TracedVariant* traced : {&lightOff, &qualityOff})
+    {
+        const std::string text = traced->frame.Text();
+        const std::vector<TargetRun> drawing = traced->frame.Drawing();
+        ASSERT_EQ(drawing.size(), 1u) << text;
+        EXPECT_EQ(drawing[0].draws, 2) << text;
+        EXPECT_LE(traced->frame.runs.size(), 2u) << text;
+        int clears = 0;
+        for (const TargetRun& target : traced->frame.runs)
+            clears += target.clears;
+        EXPECT_EQ(clears, 1) << text;
+        EXPECT_EQ(traced->casters, 0);
+        EXPECT_EQ(traced->deviceDraws, traced->frame.draws);
+    }
 }
 }

@@ -181,14 +181,14 @@ TEST_F(RenderPathTest, AStartThatDestroysItsBehaviourEndsTheRenderCallsBeforeThe
 class RecordingScriptAudio : public IAudio
 {
 public:
-    ScriptAudioFilter* CreateScriptAudioFilter(Behaviour& behaviour) override
+    ScriptAudioFilter* CreateCustomFilter(Behaviour& behaviour) override
     {
         calls.push_back(std::string("create ") + behaviour.GetName());
         return reinterpret_cast<ScriptAudioFilter*>(&m_Filter);
     }
-    void DestroyScriptAudioFilter(ScriptAudioFilter*) override { calls.push_back("destroy"); }
-    AudioFilterUnit* GetAudioFilterUnit(ScriptAudioFilter* filter) override { return reinterpret_cast<AudioFilterUnit*>(filter); }
-    void SetAudioFilterBypass(AudioFilterUnit*, bool bypass) override { calls.push_back(bypass ? "bypass" : "no bypass"); }
+    void DestroyCustomFilter(ScriptAudioFilter*) override { calls.push_back("destroy"); }
+    AudioFilterUnit* GetOrCreateCustomFilterDSP(ScriptAudioFilter* filter) override { return reinterpret_cast<AudioFilterUnit*>(filter); }
+    void SetDSPBypass(AudioFilterUnit*, bool bypass) override { calls.push_back(bypass ? "bypass" : "no bypass"); }
 
     Events calls;
 

@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <stdexcept>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -128,6 +132,63 @@ TimeZoneScope::~TimeZoneScope()
 {
     m_Variable.Restore();
     tzset();
+}
+
+namespace
+{
+uint32_t LittleEndian(const std::vector<uint8_t>& bytes, size_t at, int count)
+{
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+    return value;
+}
+}
+
+WavContents ReadWavFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    WavContents wav;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return wav;
+    int tag = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const uint32_t size = LittleEndian(bytes, at + 4, 4);
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && at + 24 <= bytes.size())
+        {
+            tag = static_cast<int>(LittleEndian(bytes, at + 8, 2));
+            wav.channels = static_cast<int>(LittleEndian(bytes, at + 10, 2));
+            wav.rate = static_cast<int>(LittleEndian(bytes, at + 12, 4));
+            wav.bits = static_cast<int>(LittleEndian(bytes, at + 22, 2));
+            if (tag == 0xFFFE && at + 34 <= bytes.size())
+                tag = static_cast<int>(LittleEndian(bytes, at + 32, 2));
+        }
+        else if (std::memcmp(bytes.data() + at, "data", 4) == 0)
+        {
+            // A writer still running leaves the size as it began: take what is there.
+            const size_t begin = at + 8, end = std::min<size_t>(begin + size, bytes.size());
+            const size_t width = static_cast<size_t>(wav.bits / 8);
+            for (size_t p = begin; width > 0 && p + width <= end; p += width)
+            {
+                const uint32_t word = LittleEndian(bytes, p, static_cast<int>(width));
+                if (tag == 3 && width == 4)
+                {
+                    float value;
+                    std::memcpy(&value, &word, 4);
+                    wav.samples.push_back(value);
+                }
+                else if (width == 2)
+                {
+                    wav.samples.push_back(static_cast<int16_t>(word) / 32768.0f);
+                }
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
 }
 
 std::string KeepGLDriverLoaded()

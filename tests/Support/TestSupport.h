@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ovrintest
 {
@@ -74,6 +75,17 @@ bool OverwriteFile(const std::string& path, const Bytes& bytes)
 {
     return OverwriteFile(path, bytes.data(), bytes.size());
 }
+
+// A RIFF WAVE file's format and its samples as floats in [-1, 1] (16-bit integer or 32-bit float,
+// plain or extensible), interleaved; rate 0 when the file is missing or not one.
+struct WavContents
+{
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;
+    std::vector<float> samples;
+};
+WavContents ReadWavFile(const std::string& path);
 
 // The repository root, for tests that read fixtures checked into the tree.
 std::string SourceDir();

@@ -1,4 +1,6 @@
 #include "tools/SampleContent/SampleDataFolder.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/MeshTexture/Mesh.h"
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
@@ -27,6 +29,8 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Light.h"
@@ -34,9 +38,12 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/ContentWriter/WavFileWriter.h"
+#include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DefaultSkin.h"
 #include "tools/SampleContent/SampleScene.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -195,9 +202,9 @@ ColorRGBAf ToColor(const float (&c)[4])
 }
 
 // The level managers of a scene, from slot 17 on; with the rendered scene, its render settings
-// hold the scene's ambient light and linear fog.
+// hold the scene's ambient light and linear fog; its navigation settings name its NavMesh, if any.
 int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID,
-                           bool scene = false)
+                           bool scene = false, NavMesh* navMesh = nullptr)
 {
     for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
     {
@@ -216,6 +223,8 @@ int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::
             settings->m_LinearFogStart = kSampleFogStart;
             settings->m_LinearFogEnd = kSampleFogEnd;
         }
+        if (NavMeshSettings* navigation = ObjectCast<NavMeshSettings>(manager); navigation != nullptr && navMesh != nullptr)
+            navigation->SetNavMesh(navMesh);
         files.Place(*manager, file, localID++);
     }
     return localID;
@@ -235,6 +244,8 @@ struct SceneAssets
     Material* boxMaterial = nullptr;
     MeshFilter* boxFilter = nullptr;
     MeshRenderer* labelRenderer = nullptr;
+    // The speaker's clip.
+    AudioClip* tone = nullptr;
 };
 
 // Made as the default resources' objects are, without waking: the writer has no device to parse
@@ -245,6 +256,15 @@ T* MakeUnawakened(MadeObjects& made)
     Object* object = made.Keep(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     object->Reset();
     return static_cast<T*>(object);
+}
+
+// One second of the sample tone as 16-bit mono WAV.
+std::vector<uint8_t> MakeToneWav()
+{
+    std::vector<float> samples(kSampleToneRate);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(kSampleToneAmplitude * std::sin(2.0 * M_PI * kSampleToneFrequency * static_cast<double>(i) / kSampleToneRate));
+    return WriteWavFile(samples, 1, kSampleToneRate, false);
 }
 
 SceneAssets MakeSceneAssets(MadeObjects& made)
@@ -261,6 +281,10 @@ SceneAssets MakeSceneAssets(MadeObjects& made)
         material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(shape.color);
         assets.materials.push_back(material);
     }
+    assets.tone = MakeUnawakened<AudioClip>(made);
+    assets.tone->SetName("Tone");
+    std::vector<uint8_t> wav = MakeToneWav();
+    assets.tone->SetData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
     return assets;
 }
 
@@ -322,6 +346,17 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     files.Place(*camera, kMainData, localID++);
     if (assets.probeScript != nullptr)
         files.Place(*AddScriptBehaviour(*eye, *assets.probeScript), kMainData, localID++);
+    std::string audioError;
+    if (Component* listener = AddComponentByClassName(*eye, "AudioListener", audioError))
+        files.Place(*listener, kMainData, localID++);
+    if (assets.tone != nullptr)
+    {
+        GameObject* speaker = PlaceSceneObject(files, made, localID, "Speaker", kSampleCameraPosition, "AudioSource");
+        auto* source = speaker->QueryComponent<AudioSource>();
+        source->SetClip(PPtr<AudioClip>(assets.tone));
+        source->SetLoop(true);
+        files.Place(*source, kMainData, localID++);
+    }
 
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     GameObject* sunObject = PlaceSceneObject(files, made, localID, "Sun", origin, "Light");
@@ -394,6 +429,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     files.Place(*note, "sharedassets1.assets", 2);
     // The rendered scene's shader and materials, listed by level 0's preload data after the greeting.
     SceneAssets scene;
+    NavMesh* navMesh = nullptr;
     const bool network = options.networkGatePort > 0 && options.networkGatePort <= 65535;
     if (options.scene)
     {
@@ -415,6 +451,17 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         {
             preload0->m_Assets.emplace_back(material);
             files.Place(*material, "sharedassets0.assets", assetID++);
+        }
+        preload0->m_Assets.emplace_back(scene.tone);
+        files.Place(*scene.tone, "sharedassets0.assets", assetID++);
+        if (options.navMesh)
+        {
+            const std::vector<unsigned char> blob = WriteFloorNavMeshSet(SampleNavMeshPlan());
+            navMesh = made.Keep(CreateObjectFromCode<NavMesh>());
+            navMesh->SetName("NavMesh");
+            navMesh->SetMeshData(blob.data(), blob.size());
+            preload0->m_Assets.emplace_back(navMesh);
+            files.Place(*navMesh, "sharedassets0.assets", assetID++);
         }
     }
 
@@ -514,7 +561,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*probeScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
-    localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene);
+    localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
     localID = PlaceLevelManagers(files, made, kSampleLevel1File, 1);

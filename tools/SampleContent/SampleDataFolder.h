@@ -40,6 +40,10 @@ struct SampleDataOptions
     // With the scene and the sample script, the cube gets a box collider and the camera the
     // sample's ray probe (class "RayProbe" of "SampleGame.dll"), which logs what a touch ray hits.
     bool rayProbe = false;
+    // With the scene, level 0's navigation: a NavMesh asset (in the shared assets, which the level
+    // preloads) baked over the floor with the cube and the sphere as holes
+    // (tools/NavMeshContent/SampleNavMesh.h), named by the level's NavMeshSettings.
+    bool navMesh = false;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;

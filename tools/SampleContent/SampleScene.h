@@ -45,3 +45,23 @@ inline constexpr float kSampleTapBoxSize = 0.5f;
 inline constexpr float kSampleTapBoxColor[4] = {0.95f, 0.8f, 0.25f, 1.0f};
 inline constexpr float kSampleTapLabelPosition[3] = {0.0f, 1.3f, 0.0f};
 inline constexpr float kSampleTapLabelCharacterSize = 0.1f;
+
+// The scene's sound: the camera carries the listener, and "Speaker", where the camera stands, plays
+// on awake "Tone", a looping 2D clip the writer makes: one second of a sine as 16-bit mono WAV. 441 Hz
+// gives whole periods of 100 frames, so the loop is seamless and the mix's RMS is the sine's, A/√2.
+inline constexpr int kSampleToneRate = 44100;
+inline constexpr float kSampleToneFrequency = 441.0f;
+inline constexpr float kSampleToneAmplitude = 0.25f;
+
+// Level 0's navigation (the writer's navigation option): the floor plane's 10 x 10 square in
+// tiles of 5, with the cube's and the sphere's footprints (each 1 across) widened by the agent's
+// radius taken out; and the three routes the paths tool prints, from start to end.
+inline constexpr float kSampleFloorHalfSize = 5.0f;
+inline constexpr float kSampleShapeHalfSize = 0.5f;
+inline constexpr float kSampleNavTileSize = 5.0f;
+inline constexpr float kSampleNavAgentRadius = 0.3f;
+inline constexpr float kSampleNavRoutes[3][2][3] = {
+    {{0.2f, -1.0f, 8.4f}, {0.1f, -1.0f, 2.1f}},   // from behind the shapes to the front, between them
+    {{-4.7f, -1.0f, 4.4f}, {2.3f, -1.0f, 3.7f}},  // across the floor, round the cube and the sphere
+    {{-3.9f, -1.0f, 7.08f}, {3.39f, -1.0f, 0.76f}},  // corner to corner, through three tiles
+};

@@ -1,10 +1,11 @@
-// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port> | --ray-probe]: writes the player's sample
+// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port> | --ray-probe | --nav-mesh]: writes the player's sample
 // content into <bundle folder>/Data, every object made by the engine and written through its own
 // transfers. Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light
 // and fog, three shapes in "Diffuse" materials) and carries the sample game's script, whose tuning
 // values its behaviour stores as serialized fields; with --gate also the network client's
 // connection manager, which signs in through that gate server, with the sample's sign-in; with
-// --ray-probe the cube's box collider and the camera's ray probe.
+// --ray-probe the cube's box collider and the camera's ray probe; with --nav-mesh the level's NavMesh
+// asset over the floor, named by its NavMeshSettings.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -22,12 +23,13 @@ int main(int argc, char** argv)
     options.sampleScript = true;
     const bool gate = argc == 4 && std::strcmp(argv[2], "--gate") == 0;
     options.rayProbe = argc == 3 && std::strcmp(argv[2], "--ray-probe") == 0;
+    options.navMesh = argc == 3 && std::strcmp(argv[2], "--nav-mesh") == 0;
     // An option where the folder goes ("--help") is not a folder name.
-    if ((argc != 2 && !gate && !options.rayProbe) || argv[1][0] == '-' ||
+    if ((argc != 2 && !gate && !options.rayProbe && !options.navMesh) || argv[1][0] == '-' ||
         (gate && !ParseGateAddress(argv[3], options.networkGateIP, options.networkGatePort)))
     {
         std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535> | "
-                             "--ray-probe]\n");
+                             "--ray-probe | --nav-mesh]\n");
         return 2;
     }
     InitEngineRuntimeOnce();

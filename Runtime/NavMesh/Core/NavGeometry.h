@@ -102,12 +102,66 @@ inline int dtIlog2(uint32_t v)
 }
 
 void dtClosestPtPointTriangle(float* closest, const float* p, const float* a, const float* b, const float* c);
-bool dtClosestHeightPointTriangle(const float* p, const float* a, const float* b, const float* c, float& h);
-float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t);
+
+// Inline, as the three below: the search finds a closest point and its height for every node it opens.
+inline bool dtClosestHeightPointTriangle(const float* p, const float* a, const float* b, const float* c, float& h)
+{
+    const float ca[2] = {c[0] - a[0], c[2] - a[2]};
+    const float ba[2] = {b[0] - a[0], b[2] - a[2]};
+    const float pa[2] = {p[0] - a[0], p[2] - a[2]};
+    const float caca = ca[0] * ca[0] + ca[1] * ca[1], caba = ca[0] * ba[0] + ca[1] * ba[1];
+    const float capa = ca[0] * pa[0] + ca[1] * pa[1], baba = ba[0] * ba[0] + ba[1] * ba[1];
+    const float bapa = ba[0] * pa[0] + ba[1] * pa[1];
+    const float invDenom = 1.0f / (caca * baba - caba * caba);
+    const float u = (baba * capa - caba * bapa) * invDenom;
+    const float v = (caca * bapa - caba * capa) * invDenom;
+    const float epsilon = 1e-4f;
+    if (u >= -epsilon && v >= -epsilon && (u + v) <= 1.0f + epsilon)
+    {
+        h = a[1] + u * (c[1] - a[1]) + v * (b[1] - a[1]);
+        return true;
+    }
+    return false;
+}
+
+inline float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
+{
+    const float pqx = q[0] - p[0], pqz = q[2] - p[2];
+    float dx = pt[0] - p[0], dz = pt[2] - p[2];
+    const float d = pqx * pqx + pqz * pqz;
+    t = pqx * dx + pqz * dz;
+    // Only a point projecting inside the segment needs the division: past its end the clamp gives 1
+    // (an infinite length still divides, to NaN or 0 as it would).
+    if (d > 0.0f && t > 0.0f)
+        t = t < d || d == INFINITY ? t / d : 1.0f;
+    if (t < 0.0f)
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    dx = p[0] + t * pqx - pt[0];
+    dz = p[2] + t * pqz - pt[2];
+    return dx * dx + dz * dz;
+}
+
 bool dtIntersectSegmentPoly2D(const float* p0, const float* p1, const float* verts, int nverts, float& tmin,
                               float& tmax, int& segMin, int& segMax);
 bool dtPointInPolygon(const float* pt, const float* verts, int nverts);
-bool dtDistancePtPolyEdgesSqr(const float* pt, const float* verts, int nverts, float* ed, float* et);
+
+inline bool dtDistancePtPolyEdgesSqr(const float* pt, const float* verts, int nverts, float* ed, float* et)
+{
+    bool inside = false;
+    for (int i = 0, j = nverts - 1; i < nverts; j = i++)
+    {
+        const float* vi = &verts[i * 3];
+        const float* vj = &verts[j * 3];
+        if (((vi[2] > pt[2]) != (vj[2] > pt[2])) &&
+            (pt[0] < (vj[0] - vi[0]) * (pt[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+            inside = !inside;
+        ed[j] = dtDistancePtSegSqr2D(pt, vj, vi, et[j]);
+    }
+    return inside;
+}
+
 bool dtOverlapPolyPoly2D(const float* polya, int npolya, const float* polyb, int npolyb);
 // Direction 0-7 of the neighbour cell p lies in, 255 inside the box (or contradictory).
 int dtClassifyOutsideTile(const float* p, const float* bmin, const float* bmax);

@@ -425,6 +425,11 @@ float dtNavMeshQuery::getCost(const dtQueryFilter* filter, dtPolyRef ref) const
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return FLT_MAX;
+    return polyCost(filter, tile, poly);
+}
+
+float dtNavMeshQuery::polyCost(const dtQueryFilter* filter, const dtMeshTile* tile, const dtPoly* poly) const
+{
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const int index = static_cast<int>(poly - tile->polys) - tile->header->offMeshBase;
@@ -478,6 +483,15 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* le
     }
     if (link == nullptr)
         return DT_FAILURE | DT_INVALID_PARAM;
+    return portalOfTileLink(from, fromTile, fromPoly, *link, toTile, toPoly, left, right);
+}
+
+dtStatus dtNavMeshQuery::portalOfTileLink(dtPolyRef from, const dtMeshTile* fromTile, const dtPoly* fromPoly,
+                                          const dtLink& tileLink, const dtMeshTile* toTile, const dtPoly* toPoly,
+                                          float* left, float* right) const
+{
+    const dtLink* link = &tileLink;
+    const uint8_t fromType = fromPoly->getType(), toType = toPoly->getType();
     if (fromType == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const float* v = &fromTile->verts[fromPoly->verts[link->edge] * 3];
@@ -606,7 +620,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 return finish(DT_FAILURE);
         }
 
-        const float bestCost = getCost(m_query.filter, bestRef);
+        // A resolved polygon is no run-time connection, whose reference has no polygon.
+        const float bestCost = bestPoly != nullptr ? polyCost(m_query.filter, bestTile, bestPoly)
+                                                   : getCost(m_query.filter, bestRef);
         // The dynamic links first, then the polygon's own.
         const dtDynamicLink* dynamicLink = m_nav->getFirstDynamicLink(bestTile, bestRef);
         uint32_t tileLink = bestPoly != nullptr ? bestPoly->firstLink : DT_NULL_LINK;
@@ -617,6 +633,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             dtPolyRef neighbourRef;
             const dtMeshTile* neighbourTile = nullptr;
             const dtPoly* neighbourPoly = nullptr;
+            const dtLink* viaTileLink = nullptr;
             if (dynamicLink != nullptr)
             {
                 neighbourRef = dynamicLink->ref;
@@ -628,8 +645,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             }
             else
             {
-                neighbourRef = bestTile->links[tileLink].ref;
-                tileLink = bestTile->links[tileLink].next;
+                viaTileLink = &bestTile->links[tileLink];
+                neighbourRef = viaTileLink->ref;
+                tileLink = viaTileLink->next;
                 if (neighbourRef == 0 || neighbourRef == parentRef)
                     continue;
                 m_nav->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
@@ -647,9 +665,14 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             float& heuristic = m_nodeHeuristics[m_nodePool->getNodeIdx(neighbour) - 1];
             if ((neighbour->flags & (DT_NODE_OPEN | DT_NODE_CLOSED)) == 0)
             {
+                // Through a tile link both polygons are at hand: no lookup, no search of the links.
                 float left[3], right[3];
                 unsigned char fromType, toType;
-                if (dtStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType)))
+                const dtStatus portal =
+                    viaTileLink != nullptr
+                        ? portalOfTileLink(bestRef, bestTile, bestPoly, *viaTileLink, neighbourTile, neighbourPoly, left, right)
+                        : getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType);
+                if (dtStatusFailed(portal))
                     continue;
                 float d[3];
                 dtVsub(d, right, left);

@@ -184,6 +184,11 @@ private:
     dtStatus writePathFrom(dtNode* node, dtPolyRef* path, int* pathCount, int maxPath, dtStatus details);
     // Writes the refs from the chain's first node to node (at most maxOut, then detail 0x10); the
     // chain's parent links are reversed on the way.
+    // The portal of a tile link from one resolved polygon to another (the same as getPortalPoints).
+    dtStatus portalOfTileLink(dtPolyRef from, const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtLink& link,
+                              const dtMeshTile* toTile, const dtPoly* toPoly, float* left, float* right) const;
+    // getCost of a resolved polygon.
+    float polyCost(const dtQueryFilter* filter, const dtMeshTile* tile, const dtPoly* poly) const;
     static int writeParentChain(dtNodePool* pool, dtNode* node, dtPolyRef* out, int maxOut, dtStatus* details);
 
     struct QueryData

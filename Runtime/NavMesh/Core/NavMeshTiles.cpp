@@ -627,21 +627,6 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
     return DT_SUCCESS;
 }
 
-dtPolyRef dtNavMesh::encodePolyId(uint32_t salt, uint32_t tileIndex, uint32_t polyIndex) const
-{
-    return (salt << (m_polyBits + m_tileBits)) | (tileIndex << m_polyBits) | polyIndex;
-}
-
-void dtNavMesh::decodePolyId(dtPolyRef ref, uint32_t& salt, uint32_t& tileIndex, uint32_t& polyIndex) const
-{
-    const uint32_t saltMask = (1u << m_saltBits) - 1;
-    const uint32_t tileMask = (1u << m_tileBits) - 1;
-    const uint32_t polyMask = (1u << m_polyBits) - 1;
-    salt = (ref >> (m_polyBits + m_tileBits)) & saltMask;
-    tileIndex = (ref >> m_polyBits) & tileMask;
-    polyIndex = ref & polyMask;
-}
-
 dtTileRef dtNavMesh::getTileRef(const dtMeshTile* tile) const
 {
     if (tile == nullptr)
@@ -718,38 +703,6 @@ const dtMeshTile* dtNavMesh::getTileByRef(dtTileRef ref) const
     if (index >= static_cast<uint32_t>(m_maxTiles) || m_tiles[index].salt != salt)
         return nullptr;
     return &m_tiles[index];
-}
-
-dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    if (ref == 0)
-        return DT_FAILURE;
-    uint32_t salt, index, polyIndex;
-    decodePolyId(ref, salt, index, polyIndex);
-    if (index >= static_cast<uint32_t>(m_maxTiles))
-        return DT_FAILURE | DT_INVALID_PARAM;
-    const dtMeshTile* slot = &m_tiles[index];
-    if (slot->salt != salt || slot->header == nullptr ||
-        polyIndex >= static_cast<uint32_t>(slot->header->polyCount))
-        return DT_FAILURE | DT_INVALID_PARAM;
-    *tile = slot;
-    *poly = &slot->polys[polyIndex];
-    return DT_SUCCESS;
-}
-
-void dtNavMesh::getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    uint32_t salt, index, polyIndex;
-    decodePolyId(ref, salt, index, polyIndex);
-    *tile = &m_tiles[index];
-    *poly = &m_tiles[index].polys[polyIndex];
-}
-
-bool dtNavMesh::isValidPolyRef(dtPolyRef ref) const
-{
-    const dtMeshTile* tile;
-    const dtPoly* poly;
-    return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
 }
 
 void dtNavMesh::connectIntLinks(dtMeshTile* tile)

@@ -225,6 +225,54 @@ private:
     int m_tileMaxY = -0x7fffffff - 1;
 };
 
+// Inline: the searches and queries decode and check references at every step.
+inline dtPolyRef dtNavMesh::encodePolyId(uint32_t salt, uint32_t tileIndex, uint32_t polyIndex) const
+{
+    return (salt << (m_polyBits + m_tileBits)) | (tileIndex << m_polyBits) | polyIndex;
+}
+
+inline void dtNavMesh::decodePolyId(dtPolyRef ref, uint32_t& salt, uint32_t& tileIndex, uint32_t& polyIndex) const
+{
+    const uint32_t saltMask = (1u << m_saltBits) - 1;
+    const uint32_t tileMask = (1u << m_tileBits) - 1;
+    const uint32_t polyMask = (1u << m_polyBits) - 1;
+    salt = (ref >> (m_polyBits + m_tileBits)) & saltMask;
+    tileIndex = (ref >> m_polyBits) & tileMask;
+    polyIndex = ref & polyMask;
+}
+
+inline dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    if (ref == 0)
+        return DT_FAILURE;
+    uint32_t salt, index, polyIndex;
+    decodePolyId(ref, salt, index, polyIndex);
+    if (index >= static_cast<uint32_t>(m_maxTiles))
+        return DT_FAILURE | DT_INVALID_PARAM;
+    const dtMeshTile* slot = &m_tiles[index];
+    if (slot->salt != salt || slot->header == nullptr ||
+        polyIndex >= static_cast<uint32_t>(slot->header->polyCount))
+        return DT_FAILURE | DT_INVALID_PARAM;
+    *tile = slot;
+    *poly = &slot->polys[polyIndex];
+    return DT_SUCCESS;
+}
+
+inline void dtNavMesh::getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    uint32_t salt, index, polyIndex;
+    decodePolyId(ref, salt, index, polyIndex);
+    *tile = &m_tiles[index];
+    *poly = &m_tiles[index].polys[polyIndex];
+}
+
+inline bool dtNavMesh::isValidPolyRef(dtPolyRef ref) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
+}
+
 // Null when memory is exhausted.
 dtNavMesh* dtAllocNavMesh();
 // Null is ignored.

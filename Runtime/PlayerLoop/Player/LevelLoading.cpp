@@ -310,7 +310,7 @@ void CompleteLevelLoad(int buildIndex, const std::string& levelPath, ObjectBucke
 {
     const std::vector<int32_t> marked = MarkSurvivors();
     if (IAudio* audio = GetIAudio())
-        audio->LevelWasLoaded();
+        audio->PauseAllVideoTextures();
     UnloadCurrentLevel();
     UnmarkSurvivors(marked);
 

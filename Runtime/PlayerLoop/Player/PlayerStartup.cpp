@@ -279,7 +279,7 @@ void NotifyApplicationQuit()
     MessageData none{0, 0, nullptr};
     BroadcastMessageToActiveObjects(kMsgOnApplicationQuit, none);
     if (IAudio* audio = GetIAudio())
-        audio->StopVideoTextures();
+        audio->StopAllVideoTextures();
     for (int slot : kNetworkManagerSlots)
     {
         if (GameManager* manager = GetGameManagerBySlot(slot))

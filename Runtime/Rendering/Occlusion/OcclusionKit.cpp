@@ -1,5 +1,8 @@
 #include "Runtime/Rendering/Occlusion/OcclusionKit.h"
 
+#include "Runtime/ObjectModel/Math/AABB.h"
+#include "Runtime/ObjectModel/Math/Intersection.h"
+
 #include <cstring>
 
 namespace
@@ -122,23 +125,60 @@ void OcclusionCamera::SetUserPlanes(const Plane* planes, int count)
         m_UserPlanes[i] = planes[i];
 }
 
+namespace
+{
+// Fills the list with 0, 1, ... up to count or its capacity.
+void FillWithFirstIndices(OcclusionIndexList& list, int count)
+{
+    const int size = count < list.GetCapacity() ? count : list.GetCapacity();
+    for (int i = 0; i < size; ++i)
+        list.GetData()[i] = i;
+    list.SetSize(size < 0 ? 0 : size);
+}
+}
+
+void OcclusionQuery::QueryStaticCasters(const OcclusionShadowCuller& culler,
+                                        OcclusionIndexList& objects) const
+{
+    FillWithFirstIndices(objects, culler.GetTome() != nullptr ? culler.GetTome()->GetObjectCount() : 0);
+}
+
+void OcclusionShadowCuller::Init(const OcclusionTome& tome, const OcclusionVisibility& cameraVisibility,
+                                 const Plane* lightPlanes, int lightPlaneCount, const Vector3f* boxes,
+                                 int boxCount, const OcclusionIndexList& cameraVisibleBoxes)
+{
+    m_Tome = &tome;
+    m_CameraVisibility = &cameraVisibility;
+    m_LightPlaneCount = lightPlaneCount < 0 ? 0 : lightPlaneCount < kMaxPlanes ? lightPlaneCount : kMaxPlanes;
+    for (int i = 0; i < m_LightPlaneCount; ++i)
+        m_LightPlanes[i] = lightPlanes[i];
+    m_Boxes = boxes;
+    m_BoxCount = boxCount;
+    m_CameraVisibleBoxes = &cameraVisibleBoxes;
+}
+
+void OcclusionQuery::QueryDynamicCasters(const OcclusionShadowCuller& culler, OcclusionIndexList& boxes,
+                                         const Vector3f* minMax, int count) const
+{
+    int size = 0;
+    for (int i = 0; i < count && size < boxes.GetCapacity(); ++i)
+    {
+        const Vector3f& min = minMax[2 * i];
+        const Vector3f& max = minMax[2 * i + 1];
+        if (IntersectAABBPlanes(AABB((min + max) * 0.5f, (max - min) * 0.5f), culler.GetLightPlanes(),
+                                culler.GetLightPlaneCount()))
+            boxes.GetData()[size++] = i;
+    }
+    boxes.SetSize(size);
+}
+
 int OcclusionQuery::QueryPortalVisibility(int, OcclusionVisibility& visibility, const OcclusionCamera&) const
 {
     if (m_Tome.GetClusterCount() == 0)
         return kOcclusionQueryUnusable;
     if (OcclusionIndexList* objects = visibility.GetOutputObjects())
-    {
-        const int count = m_Tome.GetObjectCount() < objects->GetCapacity() ? m_Tome.GetObjectCount() : objects->GetCapacity();
-        for (int i = 0; i < count; ++i)
-            objects->GetData()[i] = i;
-        objects->SetSize(count);
-    }
+        FillWithFirstIndices(*objects, m_Tome.GetObjectCount());
     if (OcclusionIndexList* clusters = visibility.GetOutputClusters())
-    {
-        const int count = m_Tome.GetClusterCount() < clusters->GetCapacity() ? m_Tome.GetClusterCount() : clusters->GetCapacity();
-        for (int i = 0; i < count; ++i)
-            clusters->GetData()[i] = i;
-        clusters->SetSize(count);
-    }
+        FillWithFirstIndices(*clusters, m_Tome.GetClusterCount());
     return 0;
 }

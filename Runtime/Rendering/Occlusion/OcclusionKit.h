@@ -2,7 +2,9 @@
 // Our occlusion-culling kit: the operations the renderer scene and camera culling call on baked
 // occlusion data. Its tome is a small format of our own that names the static objects and gates by
 // user ID; every object, gate and cluster it names is reported visible, so culling with it gives
-// the frustum pass's answer for the scene's other renderers and keeps every covered renderer.
+// the frustum pass's answer for the scene's other renderers and keeps every covered renderer. A
+// light's shadow casters likewise: every static object, and the dynamic boxes within the light's
+// caster planes.
 //
 // Tome layout (little-endian): "OVOT", version 1, object count, gate count, cluster count (each a
 // uint32), then one int32 user ID per object and one per gate. Load checks the header and the
@@ -137,6 +139,34 @@ private:
     OcclusionIndexList* m_Clusters = nullptr;
 };
 
+// What the kit knows of one light's shadow casters: the camera's visibility, the light's caster
+// planes (its shadow culling data) and the dynamic boxes (min-max pairs, over caller memory) with
+// the ones the camera sees.
+class OcclusionShadowCuller
+{
+public:
+    static constexpr int kMaxPlanes = 10;
+    void Init(const OcclusionTome& tome, const OcclusionVisibility& cameraVisibility,
+              const Plane* lightPlanes, int lightPlaneCount, const Vector3f* boxes, int boxCount,
+              const OcclusionIndexList& cameraVisibleBoxes);
+    const OcclusionTome* GetTome() const { return m_Tome; }
+    const OcclusionVisibility* GetCameraVisibility() const { return m_CameraVisibility; }
+    const Plane* GetLightPlanes() const { return m_LightPlanes; }
+    int GetLightPlaneCount() const { return m_LightPlaneCount; }
+    const Vector3f* GetBoxes() const { return m_Boxes; }
+    int GetBoxCount() const { return m_BoxCount; }
+    const OcclusionIndexList* GetCameraVisibleBoxes() const { return m_CameraVisibleBoxes; }
+
+private:
+    const OcclusionTome* m_Tome = nullptr;
+    const OcclusionVisibility* m_CameraVisibility = nullptr;
+    Plane m_LightPlanes[kMaxPlanes];
+    int m_LightPlaneCount = 0;
+    const Vector3f* m_Boxes = nullptr;
+    int m_BoxCount = 0;
+    const OcclusionIndexList* m_CameraVisibleBoxes = nullptr;
+};
+
 class OcclusionQuery
 {
 public:
@@ -145,7 +175,15 @@ public:
     void SetCullingValue(int value) { m_CullingValue = value; }
     // Fills the visible objects (all of them) and clusters; kOcclusionQueryUnusable for a tome
     // without clusters, whose data cannot answer the query.
-    int QueryPortalVisibility(int flags, OcclusionVisibility& visibility, const OcclusionCamera& camera) const;
+    int QueryPortalVisibility(int flags, OcclusionVisibility& visibility,
+                              const OcclusionCamera& camera) const;
+    // The static objects that may cast into the view: every object of the culler's tome, as far as
+    // the list holds them.
+    void QueryStaticCasters(const OcclusionShadowCuller& culler, OcclusionIndexList& objects) const;
+    // The dynamic boxes that may cast into the view: those of the count within the light's caster
+    // planes (as the frustum pass finds them), as far as the list holds them.
+    void QueryDynamicCasters(const OcclusionShadowCuller& culler, OcclusionIndexList& boxes,
+                             const Vector3f* minMax, int count) const;
     const OcclusionTome& GetTome() const { return m_Tome; }
 
 private:

@@ -3,15 +3,18 @@
 // batches on its own mesh. It runs as its own process because the library's symbols share the
 // core's dt... names.
 
+#include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "tests/NavMesh/peer/NavPeerProtocol.h"
 
@@ -170,30 +173,12 @@ PeerTile dumpTile(const dtNavMesh& mesh, const dtMeshTile& tile)
     const dtMeshHeader& h = *tile.header;
     PeerTile t;
     t.ref = mesh.getTileRef(&tile);
-    t.x = h.x;
-    t.y = h.y;
-    t.layer = h.layer;
-    t.userId = h.userId;
-    t.maxLinkCount = h.maxLinkCount;
-    t.offMeshBase = h.offMeshBase;
-    t.walkableHeight = h.walkableHeight;
-    t.walkableRadius = h.walkableRadius;
-    t.walkableClimb = h.walkableClimb;
-    std::memcpy(t.bmin, h.bmin, sizeof(t.bmin));
-    std::memcpy(t.bmax, h.bmax, sizeof(t.bmax));
-    t.bvQuantFactor = h.bvQuantFactor;
+    headerFields(h, t);
     t.verts.assign(tile.verts, tile.verts + h.vertCount * 3);
     for (int i = 0; i < h.polyCount; ++i)
     {
         const dtPoly& p = tile.polys[i];
-        PeerPoly out = {};
-        std::memcpy(out.verts, p.verts, sizeof(out.verts));
-        std::memcpy(out.neis, p.neis, sizeof(out.neis));
-        out.flags = p.flags;
-        out.vertCount = p.vertCount;
-        out.area = p.getArea();
-        out.type = p.getType();
-        t.polys.push_back(out);
+        t.polys.push_back(toPeerPoly(p));
         for (unsigned int k = p.firstLink; k != DT_NULL_LINK; k = tile.links[k].next)
         {
             const dtLink& link = tile.links[k];
@@ -208,27 +193,18 @@ PeerTile dumpTile(const dtNavMesh& mesh, const dtMeshTile& tile)
     t.detailVerts.assign(tile.detailVerts, tile.detailVerts + h.detailVertCount * 3);
     t.detailTris.assign(tile.detailTris, tile.detailTris + h.detailTriCount * 4);
     for (int i = 0; i < h.bvNodeCount; ++i)
-    {
-        const dtBVNode& n = tile.bvTree[i];
-        PeerBVNode out = {};
-        std::memcpy(out.bmin, n.bmin, sizeof(out.bmin));
-        std::memcpy(out.bmax, n.bmax, sizeof(out.bmax));
-        out.i = n.i;
-        t.bvTree.push_back(out);
-    }
+        t.bvTree.push_back(convertNode<PeerBVNode>(tile.bvTree[i]));
     for (int i = 0; i < h.offMeshConCount; ++i)
-    {
-        const dtOffMeshConnection& c = tile.offMeshCons[i];
-        PeerOffMesh out = {};
-        std::memcpy(out.pos, c.pos, sizeof(out.pos));
-        out.rad = c.rad;
-        out.poly = c.poly;
-        out.flags = c.flags;
-        out.side = c.side;
-        out.userId = c.userId;
-        t.offMesh.push_back(out);
-    }
+        t.offMesh.push_back(toPeerOffMesh(tile.offMeshCons[i]));
     return t;
+}
+
+// The mesh of the parameters, empty; false when the library refuses them.
+bool initMesh(Level& level, const MeshParams& mp)
+{
+    const dtNavMeshParams params = convertMeshParams<dtNavMeshParams>(mp);
+    level.mesh = dtAllocNavMesh();
+    return dtStatusSucceed(level.mesh->init(&params));
 }
 
 void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
@@ -241,14 +217,7 @@ void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
     const int tilesX = static_cast<int>(std::ceil((levelMax[0] - levelMin[0]) / tileWorld));
     const int tilesZ = static_cast<int>(std::ceil((levelMax[2] - levelMin[2]) / tileWorld));
     MeshParams mp = {{levelMin[0], levelMin[1], levelMin[2]}, tileWorld, tileWorld, plan.maxTiles, plan.maxPolys};
-    dtNavMeshParams params = {};
-    std::memcpy(params.orig, mp.orig, sizeof(params.orig));
-    params.tileWidth = mp.tileWidth;
-    params.tileHeight = mp.tileHeight;
-    params.maxTiles = mp.maxTiles;
-    params.maxPolys = mp.maxPolys;
-    level->mesh = dtAllocNavMesh();
-    bool ok = dtStatusSucceed(level->mesh->init(&params));
+    bool ok = initMesh(*level, mp);
     for (int ty = 0; ok && ty < tilesZ; ++ty)
         for (int tx = 0; ok && tx < tilesX; ++tx)
         {
@@ -275,6 +244,74 @@ void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
     channel.write(static_cast<uint32_t>(tiles.size()));
     for (const dtMeshTile* tile : tiles)
         channel.writeTile(dumpTile(mesh, *tile));
+    channel.flush();
+}
+
+// A tile given field by field, in the library's own layout: each section padded to four bytes.
+std::vector<unsigned char> layOutTile(const PeerTile& t)
+{
+    dtMeshHeader h = {};
+    h.magic = DT_NAVMESH_MAGIC;
+    h.version = DT_NAVMESH_VERSION;
+    setHeader(t, h);
+    std::vector<unsigned char> out;
+    auto append = [&out](const void* data, size_t size) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(dtAlign4(static_cast<int>(size))), 0);
+        if (size != 0)
+            std::memcpy(out.data() + at, data, size);
+    };
+    append(&h, sizeof(h));
+    append(t.verts.data(), t.verts.size() * sizeof(float));
+    std::vector<dtPoly> polys;
+    for (const PeerPoly& p : t.polys)
+        polys.push_back(fromPeerPoly<dtPoly>(p, DT_NULL_LINK));
+    append(polys.data(), polys.size() * sizeof(dtPoly));
+    const std::vector<dtLink> links(static_cast<size_t>(std::max(t.maxLinkCount, 0)), dtLink{});
+    append(links.data(), links.size() * sizeof(dtLink));
+    std::vector<dtPolyDetail> details;
+    for (const PeerDetail& d : t.details)
+        details.push_back({d.vertBase, d.triBase, static_cast<unsigned char>(d.vertCount),
+                           static_cast<unsigned char>(d.triCount)});
+    append(details.data(), details.size() * sizeof(dtPolyDetail));
+    append(t.detailVerts.data(), t.detailVerts.size() * sizeof(float));
+    append(t.detailTris.data(), t.detailTris.size());
+    std::vector<dtBVNode> nodes;
+    for (const PeerBVNode& n : t.bvTree)
+        nodes.push_back(convertNode<dtBVNode>(n));
+    append(nodes.data(), nodes.size() * sizeof(dtBVNode));
+    std::vector<dtOffMeshConnection> cons;
+    for (const PeerOffMesh& c : t.offMesh)
+        cons.push_back(fromPeerOffMesh<dtOffMeshConnection>(c));
+    append(cons.data(), cons.size() * sizeof(dtOffMeshConnection));
+    return out;
+}
+
+void loadTiles(Channel& channel, std::unique_ptr<Level>& level)
+{
+    const MeshParams mp = channel.read<MeshParams>();
+    const uint32_t count = channel.read<uint32_t>();
+    std::vector<PeerTile> tiles;
+    for (uint32_t i = 0; i < count; ++i)
+        tiles.push_back(channel.readTile());
+    level = std::make_unique<Level>();
+    bool ok = initMesh(*level, mp);
+    for (const PeerTile& tile : tiles)
+    {
+        if (!ok)
+            break;
+        const std::vector<unsigned char> bytes = layOutTile(tile);
+        unsigned char* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
+        std::memcpy(data, bytes.data(), bytes.size());
+        if (dtStatusFailed(level->mesh->addTile(data, static_cast<int>(bytes.size()), DT_TILE_FREE_DATA, tile.ref, nullptr)))
+        {
+            dtFree(data);
+            ok = false;
+        }
+    }
+    level->query = dtAllocNavMeshQuery();
+    ok = ok && dtStatusSucceed(level->query->init(level->mesh, 2048));
+    channel.write(static_cast<uint32_t>(ok ? 1 : 0));
     channel.flush();
 }
 
@@ -506,6 +543,11 @@ int main()
             if (command == BuildLevel)
             {
                 buildLevel(channel, level);
+                continue;
+            }
+            if (command == LoadTiles)
+            {
+                loadTiles(channel, level);
                 continue;
             }
             if (level == nullptr)

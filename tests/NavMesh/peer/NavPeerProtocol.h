@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +24,9 @@ enum Command : uint32_t
     // A batch run `repeats` times without answers; the reply is the time in nanoseconds.
     Time,
     Quit,
+    // Mesh parameters and tiles (their links left out) in place of a built level: the peer lays each
+    // tile out in its own format and adds it under the given reference; the reply is 1 when all load.
+    LoadTiles,
 };
 
 struct OffMeshPlan
@@ -118,6 +122,47 @@ struct PeerTile
     std::vector<PeerLink> links; // not part of the tile data: the peer's linking, to compare with
 };
 
+// Field-by-field conversions between these records and either side's own tile records, whose fields
+// share their names (the types differ in widths and in what one side has more). First the header's
+// own fields into the tile, and back, its counts from the tile's vector sizes.
+template <class Header> void headerFields(const Header& h, PeerTile& t)
+{
+    t.x = h.x;
+    t.y = h.y;
+    t.layer = h.layer;
+    t.userId = h.userId;
+    t.maxLinkCount = h.maxLinkCount;
+    t.offMeshBase = h.offMeshBase;
+    t.walkableHeight = h.walkableHeight;
+    t.walkableRadius = h.walkableRadius;
+    t.walkableClimb = h.walkableClimb;
+    std::memcpy(t.bmin, h.bmin, sizeof(t.bmin));
+    std::memcpy(t.bmax, h.bmax, sizeof(t.bmax));
+    t.bvQuantFactor = h.bvQuantFactor;
+}
+template <class Header> void setHeader(const PeerTile& t, Header& h)
+{
+    h.x = t.x;
+    h.y = t.y;
+    h.layer = t.layer;
+    h.userId = t.userId;
+    h.polyCount = static_cast<int32_t>(t.polys.size());
+    h.vertCount = static_cast<int32_t>(t.verts.size() / 3);
+    h.maxLinkCount = t.maxLinkCount;
+    h.detailMeshCount = static_cast<int32_t>(t.details.size());
+    h.detailVertCount = static_cast<int32_t>(t.detailVerts.size() / 3);
+    h.detailTriCount = static_cast<int32_t>(t.detailTris.size() / 4);
+    h.bvNodeCount = static_cast<int32_t>(t.bvTree.size());
+    h.offMeshConCount = static_cast<int32_t>(t.offMesh.size());
+    h.offMeshBase = t.offMeshBase;
+    h.walkableHeight = t.walkableHeight;
+    h.walkableRadius = t.walkableRadius;
+    h.walkableClimb = t.walkableClimb;
+    std::memcpy(h.bmin, t.bmin, sizeof(h.bmin));
+    std::memcpy(h.bmax, t.bmax, sizeof(h.bmax));
+    h.bvQuantFactor = t.bvQuantFactor;
+}
+
 struct MeshParams
 {
     float orig[3];
@@ -126,6 +171,77 @@ struct MeshParams
     int32_t maxTiles;
     int32_t maxPolys;
 };
+
+// Mesh parameters either way.
+template <class Out, class In> Out convertMeshParams(const In& in)
+{
+    Out out = {};
+    std::memcpy(out.orig, in.orig, sizeof(out.orig));
+    out.tileWidth = in.tileWidth;
+    out.tileHeight = in.tileHeight;
+    out.maxTiles = in.maxTiles;
+    out.maxPolys = in.maxPolys;
+    return out;
+}
+
+template <class Poly> PeerPoly toPeerPoly(const Poly& p)
+{
+    PeerPoly out = {};
+    std::memcpy(out.verts, p.verts, sizeof(out.verts));
+    std::memcpy(out.neis, p.neis, sizeof(out.neis));
+    out.flags = static_cast<uint16_t>(p.flags); // areas stay below 16: the peer's flags are 16-bit
+    out.vertCount = p.vertCount;
+    out.area = p.getArea();
+    out.type = p.getType();
+    return out;
+}
+// A polygon without links.
+template <class Poly, class LinkIndex> Poly fromPeerPoly(const PeerPoly& in, LinkIndex nullLink)
+{
+    Poly p = {};
+    p.firstLink = nullLink;
+    std::memcpy(p.verts, in.verts, sizeof(p.verts));
+    std::memcpy(p.neis, in.neis, sizeof(p.neis));
+    p.flags = in.flags;
+    p.vertCount = in.vertCount;
+    p.setArea(in.area);
+    p.setType(in.type);
+    return p;
+}
+
+// A tree node either way.
+template <class Out, class In> Out convertNode(const In& in)
+{
+    Out out = {};
+    std::memcpy(out.bmin, in.bmin, sizeof(out.bmin));
+    std::memcpy(out.bmax, in.bmax, sizeof(out.bmax));
+    out.i = in.i;
+    return out;
+}
+
+template <class Connection> PeerOffMesh toPeerOffMesh(const Connection& c)
+{
+    PeerOffMesh out = {};
+    std::memcpy(out.pos, c.pos, sizeof(out.pos));
+    out.rad = c.rad;
+    out.poly = c.poly;
+    out.flags = c.flags;
+    out.side = c.side;
+    out.userId = c.userId;
+    return out;
+}
+// Without a cost override, which the peer's connections lack.
+template <class Connection> Connection fromPeerOffMesh(const PeerOffMesh& in)
+{
+    Connection c = {};
+    std::memcpy(c.pos, in.pos, sizeof(c.pos));
+    c.rad = in.rad;
+    c.poly = static_cast<decltype(c.poly)>(in.poly);
+    c.flags = static_cast<decltype(c.flags)>(in.flags);
+    c.side = static_cast<decltype(c.side)>(in.side);
+    c.userId = in.userId;
+    return c;
+}
 
 // Blocking reads and writes of plain values and vectors of them over two streams.
 class Channel
