@@ -1,5 +1,7 @@
 #include "Runtime/Mono/AnimationEventDelivery.h"
+#include "Runtime/Mono/AnimationStateWrappers.h"
 
+#include "Managed/Engine/Animation/AnimationEvent.h"
 #include "Runtime/Animation/Legacy/AnimationEvent.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -13,8 +15,41 @@
 
 namespace
 {
-// Adds the argument the method's one parameter takes; false for a parameter no event can fill.
-bool AddEventArgument(ScriptingInvocation& invocation, const TavrecMethod* method, const AnimationEvent& event)
+// The records being delivered, innermost first (a receiver may update another animation): a state
+// destroyed during a call is forgotten by them, so animationState answers null, not a freed state.
+struct DeliveryFrame
+{
+    AnimationEvent* record;
+    DeliveryFrame* outer;
+};
+DeliveryFrame* s_Delivering = nullptr;
+
+class DeliveryScope
+{
+public:
+    explicit DeliveryScope(AnimationEvent& record) : m_Frame{&record, s_Delivering} { s_Delivering = &m_Frame; }
+    ~DeliveryScope() { s_Delivering = m_Frame.outer; }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+private:
+    DeliveryFrame m_Frame;
+};
+
+// A managed event made without its constructor, so it owns nothing, pointing at the record for one
+// call: the caller clears m_Ptr after it.
+ovrinengine::AnimationEvent* BorrowedEventWrapper(TavrecClass* klass, AnimationEvent& record)
+{
+    auto* wrapper = static_cast<ovrinengine::AnimationEvent*>(tavrec::api::ObjectAllocate(klass));
+    wrapper->m_Ptr = &record;
+    wrapper->m_OwnsData = 0;
+    return wrapper;
+}
+
+// Adds the argument the method's one parameter takes; false for a parameter no event can fill. A
+// managed AnimationEvent argument is lent the record (*borrowed).
+bool AddEventArgument(ScriptingInvocation& invocation, const TavrecMethod* method, AnimationEvent& event,
+                      ovrinengine::AnimationEvent*& borrowed)
 {
     const TavrecType* type = tavrec::api::MethodParameterType(method, 0);
     if (type == nullptr || type->byReference)
@@ -35,6 +70,13 @@ bool AddEventArgument(ScriptingInvocation& invocation, const TavrecMethod* metho
         return false;
     if (type->kind == tavrec::vm::kTypeValueType && tavrec::api::ClassIsEnum(klass))
         return invocation.AddInt(event.intParameter);
+    if (type->kind == tavrec::vm::kTypeClass && klass == ScriptingFindEngineClass("AnimationEvent", true))
+    {
+        borrowed = BorrowedEventWrapper(klass, event);
+        // With a wrapper, the state's destruction reaches ForgetDeliveredState.
+        AnimationStateToScriptingWrapper(event.stateSender);
+        return invocation.AddObject(ToScriptingObject(borrowed));
+    }
     TavrecClass* engineObject = ScriptingFindEngineClass("Object", true);
     if (type->kind == tavrec::vm::kTypeClass && engineObject != nullptr &&
         (klass == engineObject || tavrec::api::ClassIsSubclassOf(klass, engineObject, false)))
@@ -73,6 +115,7 @@ bool FireAnimationEvent(const AnimationEvent& event, AnimationState* state, Comp
     // The record the receivers see names the firing state for the call only.
     AnimationEvent record = event;
     record.stateSender = state;
+    DeliveryScope delivering(record);
     for (int32_t behaviourID : behaviours)
     {
         MonoBehaviour* behaviour = StillAlive<MonoBehaviour>(behaviourID);
@@ -85,7 +128,9 @@ bool FireAnimationEvent(const AnimationEvent& event, AnimationState* state, Comp
         invocation.object = behaviour->GetInstance();
         invocation.logContextInstanceID = behaviourID;
         const int parameters = tavrec::api::MethodParameterCount(method);
-        if (parameters > 1 || (parameters == 1 && !AddEventArgument(invocation, method, record)))
+        // On the stack, which the collector scans, for the call's length.
+        ovrinengine::AnimationEvent* borrowed = nullptr;
+        if (parameters > 1 || (parameters == 1 && !AddEventArgument(invocation, method, record, borrowed)))
         {
             ErrorStringObjectFormat(behaviourID,
                                     "Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or "
@@ -99,9 +144,19 @@ bool FireAnimationEvent(const AnimationEvent& event, AnimationState* state, Comp
             DisallowImmediateDestroyScope disallow;
             result = invocation.Invoke();
         }
+        // A wrapper the receiver kept now raises "Animation Event is out of scope".
+        if (borrowed != nullptr)
+            borrowed->m_Ptr = nullptr;
         if (result != nullptr)
             if (MonoBehaviour* alive = StillAlive<MonoBehaviour>(behaviourID))
                 alive->StartCoroutineIfEnumerator(method, ToManagedObject(result));
     }
     return true;
+}
+
+void ForgetDeliveredState(const AnimationState& state)
+{
+    for (DeliveryFrame* frame = s_Delivering; frame != nullptr; frame = frame->outer)
+        if (frame->record->stateSender == &state)
+            frame->record->stateSender = nullptr;
 }

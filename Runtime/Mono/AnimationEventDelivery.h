@@ -9,3 +9,5 @@ struct AnimationEvent;
 
 // False when the target's game object is not active in the hierarchy.
 bool FireAnimationEvent(const AnimationEvent& event, AnimationState* state, Component* target);
+// A state that goes while its events are delivered is no longer named by their records.
+void ForgetDeliveredState(const AnimationState& state);

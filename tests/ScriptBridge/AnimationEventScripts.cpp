@@ -1,6 +1,10 @@
 #include "tests/ScriptBridge/AnimationEventScripts.tav.h"
 #include "tests/ScriptBridge/BridgeScripts.h"
 
+#include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/Animation/AnimationClip.h"
+#include "Managed/Engine/Animation/AnimationEvent.h"
+#include "Managed/Engine/Animation/AnimationState.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "libtavrec/vm/String.h"
@@ -29,6 +33,20 @@ void AnimationEventReceiver::TakeTransform(Ref<ovrinengine::Transform> value)
 {
     ::Object* native = value.Get() != nullptr ? ScriptingObjectGetNativePointer(ToScriptingObject(value.Get())) : nullptr;
     RecordText(this, std::string("TakeTransform:") + (native != nullptr ? native->GetName() : "null"));
+}
+void AnimationEventReceiver::TakeEvent(Ref<ovrinengine::AnimationEvent> value)
+{
+    kept = value;
+    Ref<ovrinengine::AnimationState> state = value->get_animationState();
+    RecordText(this, "TakeEvent:" + tavrec::vm::String::ToUtf8(value->get_functionName().Get()) + ":" +
+                         tavrec::vm::String::ToUtf8(value->get_stringParameter().Get()) + ":" +
+                         std::to_string(value->get_intParameter()) + ":" +
+                         (state.Get() != nullptr ? tavrec::vm::String::ToUtf8(state->get_name().Get()) : "no state"));
+}
+void AnimationEventReceiver::RemoveOwnClip(Ref<ovrinengine::AnimationEvent> value)
+{
+    get_animation()->RemoveClip(value->get_animationState()->get_clip());
+    Record(this, value->get_animationState().Get() != nullptr ? "RemoveOwnClip:state" : "RemoveOwnClip:no state");
 }
 void AnimationEventReceiver::TakeDouble(double) { Record(this, "TakeDouble"); }
 void AnimationEventReceiver::TakeTwo(int32_t, int32_t) { Record(this, "TakeTwo"); }

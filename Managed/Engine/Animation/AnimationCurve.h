@@ -1,6 +1,5 @@
 #pragma once
-// OvrinEngine.AnimationCurve (AnimationCurve.tav): the managed face of an engine curve. The curve's
-// data lives in the native object m_Ptr points at, which the wrapper owns from its constructor to
-// its finalizer.
+// OvrinEngine.AnimationCurve (AnimationCurve.tav): an engine float curve owned by its wrapper,
+// forwarded to its bindings.
 
 #include "Managed/Engine/Animation/AnimationCurve.tav.h"

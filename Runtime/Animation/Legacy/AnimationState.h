@@ -130,6 +130,8 @@ public:
     float GetSpeed() const { return m_Speed; }
     float GetEffectiveSpeed() const { return m_EffectiveSpeed; }
     void SetEffectiveSpeed(float speed) { m_EffectiveSpeed = speed; }
+    // Speed and effective speed alone: the stop time and the event cursor stay as they are.
+    void SetSpeedOnly(float speed) { m_Speed = m_EffectiveSpeed = speed; }
     float GetStopTime() const { return m_StopTime; }
     int GetLayer() const { return m_Layer; }
     // Sets the re-sort bit on a change.
