@@ -154,8 +154,13 @@ def build_flags():
             print(f"managed-pointer lint: ignoring {os.path.relpath(database, ROOT)}: {error}", file=sys.stderr)
             continue
         for entry in entries:
-            path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+            # A build that never compiled a source (a library no test of that flavour links) may
+            # name generated headers it never made: another build's flags serve it.
             words = entry.get("arguments") or shlex.split(entry["command"])
+            output = entry.get("output") or next((words[i + 1] for i, w in enumerate(words[:-1]) if w == "-o"), None)
+            if output and not os.path.exists(os.path.join(entry["directory"], output)):
+                continue
+            path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
             kept = []
             for index, word in enumerate(words):
                 if word in ("-D", "-U", "-I", "-isystem") and index + 1 < len(words):
