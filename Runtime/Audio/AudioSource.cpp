@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(AudioSource)
 
@@ -153,11 +154,14 @@ void AudioSource::CheckConsistency()
     m_DopplerLevel = Clamp(m_DopplerLevel, 0.0f, 5.0f, 1.0f);
     m_Pan2D = Clamp(m_Pan2D, -1.0f, 1.0f, 0.0f);
     m_MinDistance = std::isnan(m_MinDistance) ? 1.0f : std::max(m_MinDistance, 0.0f);
-    if (!std::isfinite(m_MinDistance))
+    // The largest float leaves no room above it for the maximum.
+    if (!std::isfinite(m_MinDistance) || m_MinDistance == std::numeric_limits<float>::max())
         m_MinDistance = 1.0f;
     if (std::isnan(m_MaxDistance))
         m_MaxDistance = 500.0f;
-    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance + 0.000001f);
+    // Above the minimum by 1e-6, or by the next float where 1e-6 is lost in the minimum's size.
+    m_MaxDistance = std::max({m_MaxDistance, m_MinDistance + 0.000001f,
+                              std::nextafter(m_MinDistance, std::numeric_limits<float>::infinity())});
     FixCurve(m_RolloffCustomCurve, {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)});
     FixCurve(m_PanLevelCustomCurve, {Keyframe(0.0f, 1.0f)});
     FixCurve(m_SpreadCustomCurve, {Keyframe(0.0f, 0.0f)});

@@ -163,6 +163,14 @@ TEST_F(AudioSourceTest, SettersClampAndKeepTheOldValueForNaN)
     source.CheckConsistency();
     EXPECT_EQ(source.GetPitch(), 3.0f);
     EXPECT_GE(source.GetMaxDistance(), source.GetMinDistance() + 0.000001f);
+    // Where 1e-6 is lost in the minimum's size, the maximum still lies above it.
+    for (float huge : {1e38f, std::numeric_limits<float>::max()})
+    {
+        source.SetMinDistance(huge);
+        source.SetMaxDistance(huge);
+        source.CheckConsistency();
+        EXPECT_GT(source.GetMaxDistance(), source.GetMinDistance()) << huge;
+    }
 }
 
 TEST_F(AudioSourceTest, CheckConsistencyTurnsNaNIntoTheDefaultsAndFillsTheCurves)
