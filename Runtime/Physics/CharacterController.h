@@ -1,5 +1,8 @@
 #pragma once
-// CharacterController: the class record so far; the behaviour comes with its subsystem.
+// CharacterController: a collider that moves its game object as an upright capsule through the
+// physics kit's capsule controller (slope limit, step offset, skin width), without a rigid body.
+// Move sweeps the capsule, keeps the collision flags and the velocity of the move and writes the
+// position back into the transform. Main thread.
 
 #include "Runtime/Physics/Collider.h"
 
@@ -8,10 +11,66 @@ class CharacterController : public Collider
     OVRIN_DECLARE_OBJECT_CLASS(CharacterController, Collider, 143)
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
-    // The shape of its kind comes with its own subsystem: none until then.
-    void Create(Rigidbody*) override {}
-    void ApplyScale() override {}
+    CharacterController(MemoryLabel label, ObjectCreationMode mode);
+    // The kit controller goes with its actor: the base's clean-up would release the actor alone.
+    ~CharacterController() override;
+
+    void AfterLoad(int mode) override;
+    void Reset() override;
+    void PostReset() override;
+    void SetIsTrigger(bool trigger) override;
+    AABB GetBounds() const override;
+    void Create(Rigidbody* ignore) override;
+    void ApplyScale() override;
+    void Cleanup() override;
+    void TransformChanged(uint32_t changeMask) override;
+
+    // The world displacement swept; the collision flags (PhysicsKit::ControllerCollisionFlags), 0
+    // without a kit controller or for a displacement that is not finite (refused with an error).
+    uint32_t Move(const Vector3f& displacement);
+    void SetRadius(float radius);
+    void SetHeight(float height);
+    float GetRadius() const { return m_Radius; }
+    float GetHeight() const { return m_Height; }
+    void SetSlopeLimit(float degrees) { m_SlopeLimit = degrees; }
+    void SetStepOffset(float offset);
+    void SetSkinWidth(float width) { m_SkinWidth = width; }
+    void SetCenter(const Vector3f& center) { m_Center = center; }
+    void SetMinMoveDistance(float distance) { m_MinMoveDistance = distance; }
+
+    bool IsGrounded() const { return (m_LastCollisionFlags & PhysicsKit::kControllerCollisionDown) != 0; }
+    uint32_t GetCollisionFlags() const { return m_LastCollisionFlags; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    float GetVerticalSpeed() const { return m_VerticalSpeed; }
+    void SetVerticalSpeed(float speed) { m_VerticalSpeed = speed; }
+    PhysicsKit::Controller* GetKitController() const { return m_Controller; }
+
+    struct KitSize
+    {
+        float radius;
+        float height; // between the cap centres
+    };
+    // The kit's capsule under the transform's lossy scale, never below 1e-5.
+    KitSize GetScaledSize() const;
+    // The kit's slope limit: the cosine of m_SlopeLimit, never below 0.
+    float GetKitSlopeLimit() const;
+    Vector3f GetWorldCenter() const;
+
+private:
+    PhysicsKit::Controller* m_Controller;
+    float m_MinMoveDistance;
+    float m_SkinWidth;
+    float m_SlopeLimit;
+    float m_StepOffset;
+    float m_Height;
+    float m_Radius;
+    Vector3f m_Center;
+    bool m_DetectCollisions;
+    float m_VerticalSpeed;
+    Vector3f m_Velocity;
+    uint32_t m_LastCollisionFlags;
+    // Set while Move writes the transform: the change it causes must not move the capsule back.
+    bool m_WritingTransform;
 };
 
 void RegisterClassCallbacks_CharacterController();
