@@ -2,6 +2,8 @@
 
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(CharacterController)
 
@@ -16,6 +19,38 @@ namespace
 {
 constexpr float kSmallestControllerDimension = 1e-5f;
 constexpr float kDegreesToRadians = 2.0f * 3.14159265358979323846f / 360.0f;
+
+ControllerHitConverter g_ControllerHitConverter = nullptr;
+
+Vector3f FromKit(const PhysicsKit::Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+// The kit's hit callback: the records of the move under way, for controllers whose game object
+// has a component that handles the message; touched controllers are not recorded.
+struct ControllerHitReport final : PhysicsKit::ControllerHitReport
+{
+    uint32_t OnShapeHit(const PhysicsKit::ControllerShapeHit& hit) override
+    {
+        auto* controller = static_cast<CharacterController*>(hit.controller->userData);
+        GameObject* gameObject = controller != nullptr ? controller->GetGameObjectPtr() : nullptr;
+        if (gameObject != nullptr && MessageRegistry::AnyComponentHandles(*gameObject, kMsgOnControllerColliderHit))
+            records.push_back(ControllerHitRecord{static_cast<Collider*>(hit.shape->userData),
+                                                  FromKit(hit.worldPosition), FromKit(hit.worldNormal),
+                                                  FromKit(hit.direction), hit.length});
+        return 0;
+    }
+    uint32_t OnControllerHit(PhysicsKit::Controller&, PhysicsKit::Controller&) override { return 0; }
+    std::vector<ControllerHitRecord> records;
+};
+
+ControllerHitReport g_HitReport;
+}
+
+void SetControllerHitConverter(ControllerHitConverter converter)
+{
+    g_ControllerHitConverter = converter;
 }
 
 CharacterController::CharacterController(MemoryLabel label, ObjectCreationMode mode)
@@ -133,6 +168,7 @@ void CharacterController::Create(Rigidbody* ignore)
     desc.skinWidth = m_SkinWidth;
     desc.stepOffset = m_StepOffset;
     desc.interactionFlag = 2;
+    desc.callback = &g_HitReport;
     desc.userData = this;
     desc.radius = size.radius;
     desc.height = size.height;
@@ -218,7 +254,29 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
     m_Controller->ReportSceneChanged();
     const uint32_t layer = GetGameObject().GetLayer();
     const uint32_t groups = GetPhysicsManager().GetLayerCollisionMatrix()[layer & 31u];
+    g_HitReport.records.clear();
     const uint32_t flags = m_Controller->Move(ToKit(displacement), groups, m_MinMoveDistance, 1.0f);
+    std::vector<ControllerHitRecord> hits;
+    hits.swap(g_HitReport.records);
+    if (!hits.empty())
+    {
+        const bool disallowed = GetDisallowImmediateDestroy();
+        SetDisallowImmediateDestroy(true);
+        for (const ControllerHitRecord& hit : hits)
+        {
+            // The managed hit lives on this stack frame while it is sent, where the collector sees it.
+            ScriptingObject* managed = g_ControllerHitConverter != nullptr ? g_ControllerHitConverter(*this, hit) : nullptr;
+            MessageData data{kMessageParameterScriptObject, reinterpret_cast<intptr_t>(&hit), managed};
+            GetGameObject().SendMessageToComponents(kMsgOnControllerColliderHit, data);
+            // Immediate destruction is refused, so this component is still here; its controller may not be.
+            if (m_Controller == nullptr)
+            {
+                SetDisallowImmediateDestroy(disallowed);
+                return flags;
+            }
+        }
+        SetDisallowImmediateDestroy(disallowed);
+    }
     m_LastCollisionFlags = flags;
     if ((flags & PhysicsKit::kControllerCollisionDown) != 0 && m_VerticalSpeed < 0.0f)
         m_VerticalSpeed = 0.0f;

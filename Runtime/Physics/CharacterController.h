@@ -6,6 +6,25 @@
 
 #include "Runtime/Physics/Collider.h"
 
+class CharacterController;
+struct ScriptingObject;
+
+// One shape a controller touched during a move: what OnControllerColliderHit carries (a C++
+// handler reads it from the message's data; scripts receive the managed hit made of it).
+struct ControllerHitRecord
+{
+    Collider* collider; // the touched shape's user data
+    Vector3f point;
+    Vector3f normal;
+    Vector3f moveDirection;
+    float moveLength;
+};
+
+// Makes the managed "ControllerColliderHit" of a record; installed by the script bindings (the
+// physics layer cannot call up to build script objects). Without one, scripts get null.
+using ControllerHitConverter = ScriptingObject* (*)(CharacterController& controller, const ControllerHitRecord& hit);
+void SetControllerHitConverter(ControllerHitConverter converter);
+
 class CharacterController : public Collider
 {
     OVRIN_DECLARE_OBJECT_CLASS(CharacterController, Collider, 143)
@@ -27,6 +46,9 @@ public:
 
     // The world displacement swept; the collision flags (PhysicsKit::ControllerCollisionFlags), 0
     // without a kit controller or for a displacement that is not finite (refused with an error).
+    // Each touched shape is sent as OnControllerColliderHit to the game object's components, with
+    // immediate destruction refused; a handler that disables or removes the controller ends the
+    // move there, flags, velocity and transform left as they were.
     uint32_t Move(const Vector3f& displacement);
     void SetRadius(float radius);
     void SetHeight(float height);

@@ -6,21 +6,40 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "tests/Physics/PhysicsMessageProbe.h"
 #include "tests/Physics/PhysicsTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace
 {
+using physicstest::OnPhysicsProbeMessage;
 using physicstest::PhysicsTest;
+using physicstest::ProbeMessage;
+using physicstest::ProbeMessageNames;
+using physicstest::ProbeMessages;
 
 class CharacterControllerTest : public PhysicsTest
 {
 protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        ProbeMessages().clear();
+        OnPhysicsProbeMessage() = nullptr;
+    }
+    void TearDown() override
+    {
+        OnPhysicsProbeMessage() = nullptr;
+        PhysicsTest::TearDown();
+    }
     // A floor whose top is y = 0 and a controller standing above it.
     CharacterController& AddStanding(const Vector3f& position = Vector3f(0, 1.2f, 0))
     {
@@ -163,5 +182,42 @@ TEST_F(CharacterControllerTest, DisablingReleasesTheKitControllerAndEnablingMake
     ASSERT_NE(controller.GetKitController(), nullptr);
     EXPECT_EQ(controller.GetShape()->userData, &controller);
     EXPECT_EQ(scene->GetNbControllers(), 1u);
+}
+TEST_F(CharacterControllerTest, EachTouchedShapeIsSentOncePerMoveToTheComponents)
+{
+    CharacterController& controller = AddStanding(Vector3f(0, 1.08f, 0));
+    // A wall whose face is the plane z = 1.
+    AddBox("wall", Vector3f(0, 2, 1.5f), Vector3f(20, 4, 1));
+    // Without a component that handles the message nothing is recorded.
+    controller.Move(Vector3f(0, -0.1f, 2));
+    EXPECT_TRUE(ProbeMessages().empty());
+
+    AddTo<PhysicsMessageProbe>(controller.GetGameObject());
+    controller.Move(Vector3f(0.1f, -0.1f, 2));
+    std::vector<std::string> names = ProbeMessageNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"player.OnControllerColliderHit(floor)",
+                                               "player.OnControllerColliderHit(wall)"}));
+    ProbeMessages().clear();
+    controller.Move(Vector3f(0, 0, 0));
+    EXPECT_TRUE(ProbeMessages().empty()) << "a move touching nothing sends nothing";
+}
+
+TEST_F(CharacterControllerTest, AHandlerThatDisablesTheControllerEndsTheMove)
+{
+    CharacterController& controller = AddStanding(Vector3f(0, 1.08f, 0));
+    AddBox("wall", Vector3f(0, 2, 1.5f), Vector3f(20, 4, 1));
+    AddTo<PhysicsMessageProbe>(controller.GetGameObject());
+    controller.Move(Vector3f(0, -0.1f, 0));
+    ASSERT_TRUE(controller.IsGrounded());
+    const Vector3f before = Position(controller);
+    ProbeMessages().clear();
+    OnPhysicsProbeMessage() = [&](PhysicsMessageProbe&, const ProbeMessage&) { controller.SetEnabled(false); };
+    controller.Move(Vector3f(0.5f, 0.5f, 2));
+    EXPECT_EQ(ProbeMessages().size(), 1u) << "the rest of the records are dropped";
+    EXPECT_EQ(controller.GetKitController(), nullptr);
+    EXPECT_TRUE(controller.IsGrounded()) << "the flags of the last completed move stay";
+    EXPECT_EQ(Position(controller).x, before.x) << "the transform is left where it was";
+    EXPECT_EQ(Position(controller).z, before.z);
 }
 } // namespace
