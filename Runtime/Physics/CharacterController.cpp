@@ -53,6 +53,11 @@ void SetControllerHitConverter(ControllerHitConverter converter)
     g_ControllerHitConverter = converter;
 }
 
+ControllerHitConverter GetControllerHitConverter()
+{
+    return g_ControllerHitConverter;
+}
+
 CharacterController::CharacterController(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Controller(nullptr), m_MinMoveDistance(0.0f), m_SkinWidth(0.08f), m_SlopeLimit(45.0f),
       m_StepOffset(0.3f), m_Height(2.0f), m_Radius(0.3f), m_Center(0, 0, 0), m_DetectCollisions(true),
@@ -253,7 +258,8 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
     m_Controller->GetPosition(p0);
     m_Controller->ReportSceneChanged();
     const uint32_t layer = GetGameObject().GetLayer();
-    const uint32_t groups = GetPhysicsManager().GetLayerCollisionMatrix()[layer & 31u];
+    const PhysicsManager* manager = PeekPhysicsManager();
+    const uint32_t groups = manager != nullptr ? manager->GetLayerCollisionMatrix()[layer & 31u] : 0xFFFFFFFFu;
     g_HitReport.records.clear();
     const uint32_t flags = m_Controller->Move(ToKit(displacement), groups, m_MinMoveDistance, 1.0f);
     std::vector<ControllerHitRecord> hits;

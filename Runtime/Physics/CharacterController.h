@@ -24,6 +24,7 @@ struct ControllerHitRecord
 // physics layer cannot call up to build script objects). Without one, scripts get null.
 using ControllerHitConverter = ScriptingObject* (*)(CharacterController& controller, const ControllerHitRecord& hit);
 void SetControllerHitConverter(ControllerHitConverter converter);
+ControllerHitConverter GetControllerHitConverter();
 
 class CharacterController : public Collider
 {

@@ -203,6 +203,19 @@ TEST_F(CharacterControllerTest, EachTouchedShapeIsSentOncePerMoveToTheComponents
     EXPECT_TRUE(ProbeMessages().empty()) << "a move touching nothing sends nothing";
 }
 
+TEST_F(CharacterControllerTest, ItsLayersCollisionMaskDecidesWhatStopsIt)
+{
+    CharacterController& controller = AddStanding(Vector3f(0, 1.08f, 0));
+    AddBox("wall", Vector3f(0, 2, 1.5f), Vector3f(20, 4, 1), 9);
+    controller.GetGameObject().SetLayer(8);
+    manager->SetLayerCollisionMask(8, ~(1u << 9));
+    controller.Move(Vector3f(0, -0.01f, 3));
+    EXPECT_NEAR(Position(controller).z, 3.0f, 1e-4f) << "layer 9 is passed through";
+    manager->SetLayerCollisionMask(8, 0xFFFFFFFFu);
+    controller.Move(Vector3f(0, -0.01f, -3));
+    EXPECT_NEAR(Position(controller).z, 2.0f + 0.5f + 0.08f, 0.01f) << "and stops it once the mask has it";
+}
+
 TEST_F(CharacterControllerTest, AHandlerThatDisablesTheControllerEndsTheMove)
 {
     CharacterController& controller = AddStanding(Vector3f(0, 1.08f, 0));
