@@ -21,25 +21,13 @@
 namespace
 {
 using physicstest::OnPhysicsProbeMessage;
-using physicstest::PhysicsTest;
 using physicstest::ProbeMessage;
 using physicstest::ProbeMessageNames;
 using physicstest::ProbeMessages;
 
-class CharacterControllerTest : public PhysicsTest
+class CharacterControllerTest : public physicstest::ProbedPhysicsTest
 {
 protected:
-    void SetUp() override
-    {
-        PhysicsTest::SetUp();
-        ProbeMessages().clear();
-        OnPhysicsProbeMessage() = nullptr;
-    }
-    void TearDown() override
-    {
-        OnPhysicsProbeMessage() = nullptr;
-        PhysicsTest::TearDown();
-    }
     // A floor whose top is y = 0 and a controller standing above it.
     CharacterController& AddStanding(const Vector3f& position = Vector3f(0, 1.2f, 0))
     {
