@@ -165,6 +165,12 @@ void CharacterController::Create(Rigidbody* ignore)
         return;
     const Vector3f centre = GetWorldCenter();
     const KitSize size = GetScaledSize();
+    Cleanup();
+    // Tested here, not left to the kit: nothing that is not finite reaches it.
+    if (!CheckLiveValue(IsFiniteVector(centre) && PhysicsKit::IsUsableValue(size.radius) &&
+                        PhysicsKit::IsUsableValue(size.height) && PhysicsKit::IsUsableValue(m_SkinWidth) &&
+                        PhysicsKit::IsUsableValue(m_StepOffset) && m_SkinWidth >= 0.0f && m_StepOffset >= 0.0f))
+        return;
     PhysicsKit::CapsuleControllerDesc desc;
     desc.position[0] = centre.x;
     desc.position[1] = centre.y;
@@ -177,7 +183,6 @@ void CharacterController::Create(Rigidbody* ignore)
     desc.userData = this;
     desc.radius = size.radius;
     desc.height = size.height;
-    Cleanup();
     m_Controller = scene->CreateCapsuleController(desc);
     if (m_Controller == nullptr)
     {
@@ -205,6 +210,8 @@ void CharacterController::ApplyScale()
     if (m_Controller == nullptr)
         return;
     const KitSize size = GetScaledSize();
+    if (!CheckLiveValue(PhysicsKit::IsUsableValue(size.radius) && PhysicsKit::IsUsableValue(size.height)))
+        return;
     m_Controller->SetRadius(size.radius);
     m_Controller->SetHeight(size.height);
 }
@@ -224,7 +231,7 @@ void CharacterController::SetHeight(float height)
 void CharacterController::SetStepOffset(float offset)
 {
     m_StepOffset = offset;
-    if (m_Controller != nullptr)
+    if (m_Controller != nullptr && CheckLiveValue(PhysicsKit::IsUsableValue(offset)))
         m_Controller->SetStepOffset(offset);
 }
 
@@ -237,6 +244,8 @@ void CharacterController::TransformChanged(uint32_t changeMask)
     if ((changeMask & kColliderPositionChanged) != 0)
     {
         const Vector3f centre = GetWorldCenter();
+        if (!CheckLiveValue(IsFiniteVector(centre)))
+            return;
         const double position[3]{centre.x, centre.y, centre.z};
         m_Controller->SetPosition(position);
         m_VerticalSpeed = 0.0f;
