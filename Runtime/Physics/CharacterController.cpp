@@ -313,6 +313,35 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
     return flags;
 }
 
+bool CharacterController::ApplyRootMotion(const Vector3f& deltaPosition, const Quaternionf& targetRotation,
+                                          float gravityWeight, float deltaTime)
+{
+    if (!m_Enabled)
+        return false;
+    // A NaN or infinite delta would be swept as given: refused, the controller where it is.
+    if (!IsFinitePose(deltaPosition, targetRotation))
+    {
+        ErrorStringObject("CharacterController: the root motion is not finite; the controller stays where it is.",
+                          GetInstanceID());
+        return false;
+    }
+    const PhysicsManager* manager = PeekPhysicsManager();
+    const float gravityY = manager != nullptr ? manager->GetGravity().y : 0.0f;
+    m_VerticalSpeed += gravityY * deltaTime;
+    // NaN weights count as 0, like those below it.
+    const float w = gravityWeight > 0.0f ? std::min(gravityWeight, 1.0f) : 0.0f;
+    Vector3f motion = deltaPosition;
+    motion.y = m_VerticalSpeed * deltaTime * w + deltaPosition.y * (1.0f - w);
+    Move(motion);
+    if (Transform* transform = GetTransformPtr())
+    {
+        m_WritingTransform = true;
+        transform->SetRotation(targetRotation);
+        m_WritingTransform = false;
+    }
+    return true;
+}
+
 void RegisterClassCallbacks_CharacterController()
 {
     RegisterClassCallbacks(CharacterController::kClassID, &CharacterController::RegisterClass, nullptr, nullptr, nullptr);

@@ -51,6 +51,12 @@ public:
     // immediate destruction refused; a handler that disables or removes the controller ends the
     // move there, flags, velocity and transform left as they were.
     uint32_t Move(const Vector3f& displacement);
+    // Root motion of an animator over deltaTime: gravity accumulates in the vertical speed, and the
+    // gravity weight (clamped to [0, 1]) mixes the fall with the animation's own delta.y; then the
+    // move and the target rotation. False (nothing changed) while disabled, and, with an error, for
+    // a delta or rotation that is not finite.
+    bool ApplyRootMotion(const Vector3f& deltaPosition, const Quaternionf& targetRotation, float gravityWeight,
+                         float deltaTime);
     void SetRadius(float radius);
     void SetHeight(float height);
     float GetRadius() const { return m_Radius; }

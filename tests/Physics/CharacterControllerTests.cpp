@@ -204,6 +204,46 @@ TEST_F(CharacterControllerTest, ItsLayersCollisionMaskDecidesWhatStopsIt)
     EXPECT_NEAR(Position(controller).z, 2.0f + 0.5f + 0.08f, 0.01f) << "and stops it once the mask has it";
 }
 
+TEST_F(CharacterControllerTest, RootMotionMixesTheFallWithTheAnimationByTheGravityWeight)
+{
+    // Gravity -10 over 0.1 s: a vertical speed of -1 and a fall of 0.1; the animation rises 0.3.
+    struct Case
+    {
+        float weight;
+        float rise;
+    };
+    float x = 0.0f;
+    for (const Case& c : {Case{1, -0.1f}, Case{0, 0.3f}, Case{3, -0.1f}, Case{-1, 0.3f}, Case{0.5f, 0.1f}})
+    {
+        SCOPED_TRACE(c.weight);
+        x += 10.0f; // apart from the controllers of the cases before
+        CharacterController& controller = Add<CharacterController>("player", Vector3f(x, 5, 0));
+        manager->SetGravity(Vector3f(0, -10, 0));
+        const Quaternionf turn(0, 0.70710677f, 0, 0.70710677f);
+        EXPECT_TRUE(controller.ApplyRootMotion(Vector3f(0.2f, 0.3f, 0), turn, c.weight, 0.1f));
+        EXPECT_NEAR(controller.GetVerticalSpeed(), -1.0f, 1e-6f);
+        EXPECT_NEAR(Position(controller).y, 5.0f + c.rise, 1e-4f);
+        EXPECT_NEAR(Position(controller).x, x + 0.2f, 1e-4f);
+        EXPECT_NEAR(controller.GetGameObject().QueryComponent<Transform>()->GetRotation().y, turn.y, 1e-5f);
+    }
+}
+
+TEST_F(CharacterControllerTest, RootMotionIsIgnoredWhileDisabledAndRefusedWhenNotFinite)
+{
+    CharacterController& controller = Add<CharacterController>("player", Vector3f(0, 5, 0));
+    controller.SetEnabled(false);
+    EXPECT_FALSE(controller.ApplyRootMotion(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), 1, 0.1f));
+    EXPECT_EQ(controller.GetVerticalSpeed(), 0.0f);
+    controller.SetEnabled(true);
+    ovrintest::LogCapture log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(controller.ApplyRootMotion(Vector3f(nan, 0, 0), Quaternionf(0, 0, 0, 1), 1, 0.1f));
+    EXPECT_TRUE(log.HasMessageContaining("the root motion is not finite"));
+    EXPECT_EQ(Position(controller).x, 0.0f);
+    EXPECT_EQ(Position(controller).y, 5.0f);
+    EXPECT_EQ(controller.GetVerticalSpeed(), 0.0f);
+}
+
 TEST_F(CharacterControllerTest, AHandlerThatDisablesTheControllerEndsTheMove)
 {
     CharacterController& controller = AddStanding(Vector3f(0, 1.08f, 0));
