@@ -33,13 +33,6 @@ World& StartOnce()
     }();
     return world;
 }
-
-Vector3f TakeVector(const uint8_t*& data, size_t& size)
-{
-    const float x = fuzzinput::Take<float>(data, size);
-    const float y = fuzzinput::Take<float>(data, size);
-    return Vector3f(x, y, fuzzinput::Take<float>(data, size));
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -50,14 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CharacterController& controller = *world.controller;
     fuzzscene::ReadPiece(controller, data, size);
     Transform& transform = *controller.GetGameObject().QueryComponent<Transform>();
-    transform.SetPosition(TakeVector(data, size));
-    transform.SetLocalScale(TakeVector(data, size));
+    transform.SetPosition(TakeFuzzVector(data, size));
+    transform.SetLocalScale(TakeFuzzVector(data, size));
     controller.AfterLoad(0);
     controller.SetStepOffset(fuzzinput::Take<float>(data, size));
     controller.SetRadius(fuzzinput::Take<float>(data, size));
     for (int move = 0; move < 4; ++move)
     {
-        const uint32_t flags = controller.Move(TakeVector(data, size));
+        const uint32_t flags = controller.Move(TakeFuzzVector(data, size));
         fuzzinput::Require((flags & ~7u) == 0);
         fuzzinput::Require(IsFiniteVector(transform.GetPosition()) || controller.GetKitController() == nullptr);
     }
