@@ -1208,8 +1208,6 @@ Shape* Actor::CreateShape(const ShapeDesc& desc)
 {
     if (!desc.IsValid())
     {
-        if (g_AbortOnNonFinite)
-            std::abort();
         KIT_ERROR(kErrorInvalidParameter, "shape description is invalid");
         return nullptr;
     }
@@ -1714,6 +1712,8 @@ Scene::Scene(const SceneDesc& desc) : m_Internal(nullptr)
 
 Scene::~Scene()
 {
+    for (Controller* controller : m_Controllers)
+        delete controller;
     for (Actor* actor : m_Actors)
         delete actor;
     for (Material* material : m_Materials)
@@ -2510,6 +2510,424 @@ void Sdk::ReleaseTriangleMesh(TriangleMesh& mesh)
 {
     --m_TriangleMeshCount;
     delete &mesh;
+}
+
+
+// ---- Capsule controllers ----
+
+namespace
+{
+// Passes of one move; a slide stops after this many contacts.
+constexpr int kMaxSlideIterations = 8;
+// Motions shorter than this are not swept.
+constexpr float kMinSweepLength = 1e-5f;
+// A step is taken back when it ends this much above where the move started, on a steep surface.
+constexpr float kStepTolerance = 1e-4f;
+// Sweep normals are not exact: a flat floor is walkable under a slope limit of 0 degrees.
+constexpr float kSlopeTolerance = 1e-4f;
+// A contact whose normal is further than this (cosine) from the face under it touches an edge.
+constexpr float kEdgeCosine = 0.999f;
+
+struct SweepHit
+{
+    const Shape* shape = nullptr;
+    float distance = 0.0f; // along the sweep, to the first contact
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+};
+
+// The closest contact of one shape's convex cast.
+struct SingleSweepResult : btCollisionWorld::ConvexResultCallback
+{
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitFraction < m_closestHitFraction)
+        {
+            m_closestHitFraction = result.m_hitFraction;
+            normal = normalInWorldSpace
+                         ? result.m_hitNormalLocal
+                         : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+            point = result.m_hitPointLocal;
+            hit = true;
+        }
+        return m_closestHitFraction;
+    }
+    bool hit = false;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+};
+
+// The solid shapes of the scene whose boxes meet the swept box.
+struct SweepCandidates : btBroadphaseAabbCallback
+{
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        ForEachShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), [this](const Shape* shape) {
+            if (shape != self && !shape->IsTrigger() && ((groups >> shape->GetGroup()) & 1u) != 0)
+                shapes.push_back(shape);
+        });
+        return true;
+    }
+    const Shape* self = nullptr;
+    uint32_t groups = 0;
+    std::vector<const Shape*> shapes;
+};
+} // namespace
+
+struct Controller::Internal
+{
+    // The capsule swept from the centre along a unit direction for length plus the skin; the
+    // distance it may go keeps the skin from the first contact.
+    static float Sweep(const Controller& controller, const btVector3& from, const btVector3& direction, float length,
+                       uint32_t groups, SweepHit& hit)
+    {
+        hit = SweepHit{};
+        const float skin = controller.m_SkinWidth;
+        const float reach = length + skin;
+        btCapsuleShape capsule(controller.m_Radius, controller.m_Height);
+        const btTransform start(btQuaternion::getIdentity(), from);
+        const btTransform end(btQuaternion::getIdentity(), from + direction * reach);
+        btVector3 min0, max0, min1, max1;
+        capsule.getAabb(start, min0, max0);
+        capsule.getAabb(end, min1, max1);
+        min0.setMin(min1);
+        max0.setMax(max1);
+        const btVector3 grow(skin, skin, skin);
+        SweepCandidates candidates;
+        candidates.self = controller.m_Actor->GetShapes()[0];
+        candidates.groups = groups;
+        Scene::Internal& scene = *controller.m_Scene.GetInternal();
+        scene.broadphase.aabbTest(min0 - grow, max0 + grow, candidates);
+        float best = reach;
+        for (const Shape* shape : candidates.shapes)
+        {
+            SingleSweepResult result;
+            const Shape::Internal& internal = *shape->GetInternal();
+            btCollisionObject object;
+            object.setCollisionShape(internal.shape);
+            object.setWorldTransform(ToBullet(shape->GetGlobalPose()));
+            btCollisionWorld::objectQuerySingle(&capsule, start, end, &object, internal.shape,
+                                                object.getWorldTransform(), result, 0.0f);
+            if (!result.hit)
+                continue;
+            const float distance = result.m_closestHitFraction * reach;
+            if (hit.shape != nullptr && !(distance < best))
+                continue;
+            btVector3 normal = result.normal;
+            if (normal.length2() < 1e-12f)
+                continue;
+            normal.normalize();
+            // Facing the capsule: a mesh's back face may give the other side.
+            if (normal.dot(direction) > 0.0f)
+                normal = -normal;
+            best = distance;
+            hit.shape = shape;
+            hit.distance = distance;
+            hit.point = result.point;
+            hit.normal = normal;
+        }
+        if (hit.shape == nullptr)
+            return length;
+        // The skin is kept along the surface's normal, not along the motion.
+        const float approach = std::max(-direction.dot(hit.normal), 1e-3f);
+        return std::max(0.0f, std::min(length, hit.distance - std::min(hit.distance, skin / approach)));
+    }
+
+    static bool Walkable(const Controller& controller, const btVector3& normal)
+    {
+        return normal.y() >= controller.m_SlopeLimit - kSlopeTolerance && normal.y() > kSlopeTolerance;
+    }
+
+    // The normal of the face under a contact: where the rounded bottom meets an edge the contact
+    // normal is slanted, while the face just past the edge is what one stands on or climbs. A ray
+    // straight down just inside the contact finds it; the contact normal where none is found.
+    static btVector3 FaceBelow(const SweepHit& hit)
+    {
+        btVector3 inward(-hit.normal.x(), 0.0f, -hit.normal.z());
+        if (inward.length2() < 1e-12f)
+            return hit.normal;
+        inward.normalize();
+        constexpr float kProbeInset = 1e-3f, kProbeRise = 1e-2f;
+        const btVector3 origin = hit.point + inward * kProbeInset + btVector3(0, kProbeRise, 0);
+        float t;
+        btVector3 normal;
+        if (RayShape(*hit.shape, origin, btVector3(0, -1, 0), 2.0f * kProbeRise, t, normal))
+            return normal;
+        return hit.normal;
+    }
+
+    struct MoveState
+    {
+        Controller* controller;
+        uint32_t groups;
+        float footY;  // the capsule's lowest point where the move started
+        float stepOffset;
+        uint32_t flags = 0;
+        bool steepBelow = false;
+        std::vector<ControllerShapeHit> hits;
+    };
+
+    static void Touch(MoveState& state, const SweepHit& hit, const btVector3& direction, float length)
+    {
+        for (const ControllerShapeHit& seen : state.hits)
+            if (seen.shape == hit.shape)
+                return;
+        ControllerShapeHit record;
+        record.controller = state.controller;
+        record.shape = const_cast<Shape*>(hit.shape);
+        record.worldPosition = FromBullet(hit.point);
+        record.worldNormal = FromBullet(hit.normal);
+        record.direction = FromBullet(direction);
+        record.length = length;
+        state.hits.push_back(record);
+    }
+
+    enum class Pass
+    {
+        Up,
+        Side,
+        Down
+    };
+
+    // Collide-and-slide of the motion from p; answers the length moved along the first direction
+    // (what the up pass needs to know of its lift).
+    static float Slide(MoveState& state, btVector3& p, btVector3 motion, Pass pass)
+    {
+        const Controller& controller = *state.controller;
+        float firstMoved = 0.0f;
+        for (int iteration = 0; iteration < kMaxSlideIterations; ++iteration)
+        {
+            const float length = motion.length();
+            if (length < kMinSweepLength)
+                break;
+            const btVector3 direction = motion / length;
+            SweepHit hit;
+            const float moved = Sweep(controller, p, direction, length, state.groups, hit);
+            p += direction * moved;
+            if (iteration == 0)
+                firstMoved = moved;
+            if (hit.shape == nullptr)
+                break;
+            Touch(state, hit, direction, length);
+            btVector3 normal = hit.normal;
+            const bool walkable = Walkable(controller, normal);
+            const btVector3 face = FaceBelow(hit);
+            const bool edge = face.dot(normal) < kEdgeCosine;
+            const bool withinStep = hit.point.y() - state.footY <= state.stepOffset + kStepTolerance;
+            if (pass == Pass::Up)
+            {
+                state.flags |= kControllerCollisionUp;
+                break;
+            }
+            if (pass == Pass::Down)
+            {
+                if (walkable || (edge && withinStep && Walkable(controller, face)))
+                {
+                    state.flags |= kControllerCollisionDown;
+                    break;
+                }
+                if (normal.y() > 0.0f)
+                    state.steepBelow = true;
+                state.flags |= kControllerCollisionSides;
+            }
+            else if (!walkable || (edge && !withinStep))
+            {
+                // A wall: slide along it without climbing.
+                normal.setY(0.0f);
+                if (normal.length2() < 1e-12f)
+                    break;
+                normal.normalize();
+                state.flags |= kControllerCollisionSides;
+            }
+            motion = direction * (length - moved);
+            motion -= normal * motion.dot(normal);
+            if (pass == Pass::Down && motion.y() > 0.0f)
+                motion.setY(0.0f);
+        }
+        return firstMoved;
+    }
+
+    static uint32_t Run(MoveState& state, btVector3& p, const btVector3& displacement)
+    {
+        const btVector3 horizontal(displacement.x(), 0.0f, displacement.z());
+        const float rise = std::max(0.0f, displacement.y());
+        const float fall = std::max(0.0f, -displacement.y());
+        const float lift = horizontal.length2() > kMinSweepLength * kMinSweepLength ? state.stepOffset : 0.0f;
+        float lifted = 0.0f;
+        if (lift + rise > 0.0f)
+        {
+            const float up = Slide(state, p, btVector3(0, lift + rise, 0), Pass::Up);
+            lifted = std::max(0.0f, std::min(lift, up - rise));
+        }
+        Slide(state, p, horizontal, Pass::Side);
+        if (lifted + fall > 0.0f)
+            Slide(state, p, btVector3(0, -(lifted + fall), 0), Pass::Down);
+        return state.flags;
+    }
+};
+
+bool CapsuleControllerDesc::IsValid() const
+{
+    for (double coordinate : position)
+        if (!std::isfinite(coordinate) || !IsFinite(static_cast<float>(coordinate)))
+            return false;
+    return IsFinite(radius) && radius > 0.0f && IsFinite(height) && height > 0.0f && IsFinite(slopeLimit) &&
+           slopeLimit >= 0.0f && slopeLimit <= 1.0f && IsFinite(skinWidth) && skinWidth >= 0.0f &&
+           IsFinite(stepOffset) && stepOffset >= 0.0f;
+}
+
+Controller::Controller(Scene& scene, Actor& actor, const CapsuleControllerDesc& desc)
+    : userData(desc.userData), m_Scene(scene), m_Actor(&actor), m_Radius(desc.radius), m_Height(desc.height),
+      m_SlopeLimit(desc.slopeLimit), m_SkinWidth(desc.skinWidth), m_StepOffset(desc.stepOffset),
+      m_Callback(desc.callback), m_Interaction(desc.interactionFlag)
+{
+    std::copy(std::begin(desc.position), std::end(desc.position), m_Position);
+}
+
+Controller* Scene::CreateCapsuleController(const CapsuleControllerDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the capsule controller description is not valid");
+        return nullptr;
+    }
+    CapsuleShapeDesc capsule;
+    capsule.radius = desc.radius;
+    capsule.height = desc.height;
+    ActorDesc actorDesc;
+    actorDesc.globalPose.position = Vec3{static_cast<float>(desc.position[0]), static_cast<float>(desc.position[1]),
+                                         static_cast<float>(desc.position[2])};
+    actorDesc.shapes.push_back(&capsule);
+    Actor* actor = CreateActor(actorDesc);
+    if (actor == nullptr)
+        return nullptr;
+    auto* controller = new Controller(*this, *actor, desc);
+    m_Controllers.push_back(controller);
+    return controller;
+}
+
+void Scene::ReleaseController(Controller& controller)
+{
+    auto found = std::find(m_Controllers.begin(), m_Controllers.end(), &controller);
+    if (found == m_Controllers.end())
+    {
+        KIT_ERROR(kErrorInvalidOperation, "the controller is not in this scene");
+        return;
+    }
+    m_Controllers.erase(found);
+    ReleaseActor(*controller.GetActor());
+    delete &controller;
+}
+
+Controller* Scene::ControllerOfActor(const Actor& actor) const
+{
+    for (Controller* controller : m_Controllers)
+        if (controller->GetActor() == &actor)
+            return controller;
+    return nullptr;
+}
+
+void Controller::GetPosition(double position[3]) const
+{
+    std::copy(std::begin(m_Position), std::end(m_Position), position);
+}
+
+bool Controller::SetPosition(const double position[3])
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (!KIT_CHECK_FINITE(static_cast<float>(position[axis]), "controller position is not finite"))
+            return false;
+    std::copy(position, position + 3, m_Position);
+    m_Actor->SetGlobalPosition(Vec3{static_cast<float>(position[0]), static_cast<float>(position[1]),
+                                    static_cast<float>(position[2])});
+    return true;
+}
+
+void Controller::SetRadius(float radius)
+{
+    if (!KIT_CHECK_FINITE(radius, "controller radius is not finite"))
+        return;
+    if (!(radius > 0.0f))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "controller radius must be positive");
+        return;
+    }
+    m_Radius = radius;
+    m_Actor->GetShapes()[0]->SetRadius(radius);
+}
+
+void Controller::SetHeight(float height)
+{
+    if (!KIT_CHECK_FINITE(height, "controller height is not finite"))
+        return;
+    if (!(height > 0.0f))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "controller height must be positive");
+        return;
+    }
+    m_Height = height;
+    m_Actor->GetShapes()[0]->SetHeight(height);
+}
+
+void Controller::SetStepOffset(float offset)
+{
+    if (!KIT_CHECK_FINITE(offset, "controller step offset is not finite"))
+        return;
+    if (offset < 0.0f)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "controller step offset must not be negative");
+        return;
+    }
+    m_StepOffset = offset;
+}
+
+uint32_t Controller::Move(const Vec3& displacement, uint32_t activeGroups, float minDistance, float sharpness)
+{
+    (void)sharpness; // positions are not smoothed: the filtered position is the position
+    if (!KIT_CHECK_FINITE(displacement, "controller displacement is not finite"))
+        return 0;
+    const btVector3 d = ToBullet(displacement);
+    if (IsFinite(minDistance) && d.length() < minDistance)
+        return 0;
+    const btVector3 start(static_cast<float>(m_Position[0]), static_cast<float>(m_Position[1]),
+                          static_cast<float>(m_Position[2]));
+    btVector3 p = start;
+    uint32_t flags = 0;
+    std::vector<ControllerShapeHit> hits;
+    if (!m_Collision)
+        p += d;
+    else
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_Scene.GetQueryMutex());
+        // The ground the feet stand on, the skin below them: steps are measured from it.
+        const float footY = start.y() - 0.5f * m_Height - m_Radius - m_SkinWidth;
+        Internal::MoveState stepping{this, activeGroups, footY, m_StepOffset, 0, false, {}};
+        Internal::Run(stepping, p, d);
+        if (stepping.steepBelow && m_StepOffset > 0.0f && p.y() > start.y() + kStepTolerance)
+        {
+            // The lift carried the capsule onto a slope it may not climb: the move without it.
+            p = start;
+            Internal::MoveState flat{this, activeGroups, footY, 0.0f, 0, false, {}};
+            Internal::Run(flat, p, d);
+            stepping = std::move(flat);
+        }
+        flags = stepping.flags;
+        hits = std::move(stepping.hits);
+    }
+    if (!IsFinite(FromBullet(p)))
+        p = start;
+    m_Position[0] += static_cast<double>(p.x() - start.x());
+    m_Position[1] += static_cast<double>(p.y() - start.y());
+    m_Position[2] += static_cast<double>(p.z() - start.z());
+    m_Actor->SetGlobalPosition(FromBullet(p));
+    if (m_Callback != nullptr)
+        for (const ControllerShapeHit& hit : hits)
+        {
+            if (Controller* other = m_Scene.ControllerOfActor(hit.shape->GetActor()))
+                m_Callback->OnControllerHit(*this, *other);
+            else
+                m_Callback->OnShapeHit(hit);
+        }
+    return flags;
 }
 
 Sdk* GetSdk()

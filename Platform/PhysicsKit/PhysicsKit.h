@@ -576,6 +576,100 @@ protected:
     ~TriggerReport() = default;
 };
 
+
+class Controller;
+
+// The collision flags of a controller's move.
+enum ControllerCollisionFlags : uint32_t
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
+};
+
+// A shape a controller touched during a move: once per shape and move, at its first contact.
+struct ControllerShapeHit
+{
+    Controller* controller = nullptr;
+    Shape* shape = nullptr;
+    Vec3 worldPosition{0.0f, 0.0f, 0.0f};
+    Vec3 worldNormal{0.0f, 0.0f, 0.0f}; // from the shape towards the capsule
+    Vec3 direction{0.0f, 0.0f, 0.0f};   // of the motion being swept when it touched
+    float length = 0.0f;                // of that motion
+};
+
+// Called from inside Controller::Move; answers are the kit's no-action value, 0.
+class ControllerHitReport
+{
+public:
+    virtual uint32_t OnShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual uint32_t OnControllerHit(Controller& controller, Controller& other) = 0;
+
+protected:
+    ~ControllerHitReport() = default;
+};
+
+// An upright capsule moved by collide-and-slide: position is its centre, height the length
+// between the cap centres, slope limit the cosine of the steepest walkable slope.
+struct CapsuleControllerDesc
+{
+    bool IsValid() const; // finite; radius and height positive; slope limit in [0, 1]; skin and step not negative
+    double position[3]{0.0, 0.0, 0.0};
+    float radius = 0.5f;
+    float height = 1.0f;
+    float slopeLimit = 0.707f;
+    float skinWidth = 0.1f;
+    float stepOffset = 0.5f;
+    ControllerHitReport* callback = nullptr;
+    uint32_t interactionFlag = 0;
+    void* userData = nullptr;
+};
+
+// Moves only through Move: convex sweeps of its capsule against the scene's solid shapes (its own
+// and triggers left out). A move lifts the capsule by the step offset, slides it sideways (a
+// surface steeper than the slope limit, or touched higher than the step offset above the feet,
+// is a wall), then lowers it by the lift plus the downward part; a step that would end on a
+// surface too steep is taken back and the move made again without lifting. The capsule keeps the
+// skin width from every surface. Its actor is a static actor of the scene with one capsule shape.
+class Controller
+{
+public:
+    // The collision flags; 0, with an error, for a non-finite displacement (the controller stays).
+    uint32_t Move(const Vec3& displacement, uint32_t activeGroups, float minDistance, float sharpness = 1.0f);
+    void GetPosition(double position[3]) const;
+    void GetFilteredPosition(double position[3]) const { GetPosition(position); }
+    // False, with an error, for a non-finite position.
+    bool SetPosition(const double position[3]);
+    Actor* GetActor() const { return m_Actor; }
+    void SetRadius(float radius);
+    float GetRadius() const { return m_Radius; }
+    void SetHeight(float height);
+    float GetHeight() const { return m_Height; }
+    void SetStepOffset(float offset);
+    float GetStepOffset() const { return m_StepOffset; }
+    float GetSlopeLimit() const { return m_SlopeLimit; }
+    float GetSkinWidth() const { return m_SkinWidth; }
+    // Off: moves pass through everything.
+    void SetCollision(bool enable) { m_Collision = enable; }
+    bool GetCollision() const { return m_Collision; }
+    void ReportSceneChanged() {}
+    uint32_t GetInteraction() const { return m_Interaction; }
+    void* userData = nullptr;
+
+    struct Internal;
+
+private:
+    friend class Scene;
+    Controller(Scene& scene, Actor& actor, const CapsuleControllerDesc& desc);
+    Scene& m_Scene;
+    Actor* m_Actor;
+    double m_Position[3];
+    float m_Radius, m_Height, m_SlopeLimit, m_SkinWidth, m_StepOffset;
+    ControllerHitReport* m_Callback;
+    uint32_t m_Interaction;
+    bool m_Collision = true;
+};
+
 class Scene
 {
 public:
@@ -630,6 +724,13 @@ public:
     uint32_t OverlapAABBShapes(const Bounds& box, ShapesType shapesType, uint32_t maxShapes, Shape** shapes,
                                uint32_t groups) const;
 
+    // Null, with an error, when the description is refused.
+    Controller* CreateCapsuleController(const CapsuleControllerDesc& desc);
+    void ReleaseController(Controller& controller);
+    uint32_t GetNbControllers() const { return static_cast<uint32_t>(m_Controllers.size()); }
+    // The controller whose actor this is, else null.
+    Controller* ControllerOfActor(const Actor& actor) const;
+
     struct Internal;
     Internal* GetInternal() const { return m_Internal; }
 
@@ -641,6 +742,7 @@ private:
     ~Scene();
     Internal* m_Internal;
     std::vector<Actor*> m_Actors;
+    std::vector<Controller*> m_Controllers;
     std::vector<Material*> m_Materials; // by index; null for a free index
     uint32_t m_GroupCollision[32];
     uint32_t m_ActorGroupPairFlags[32][32];

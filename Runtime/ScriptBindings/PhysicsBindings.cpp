@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -259,6 +260,22 @@ void* ConvertCollisionToScripting(const Collision& collision)
 
 // Installed with the bindings: the physics layer cannot call up to build script objects.
 const bool s_CollisionConverterInstalled = (SetCollisionConverter(&ConvertCollisionToScripting), true);
+
+// The managed hit of one shape a character controller touched.
+ScriptingObject* ConvertControllerHitToScripting(CharacterController& controller, const ControllerHitRecord& hit)
+{
+    auto managed = tavrec::vm::New<ovrinengine::ControllerColliderHit>();
+    managed->m_Controller = WrapperOf<ovrinengine::Collider>(&controller);
+    managed->m_Collider = WrapperOf<ovrinengine::Collider>(hit.collider);
+    managed->m_Point = Managed(hit.point);
+    managed->m_Normal = Managed(hit.normal);
+    managed->m_MoveDirection = Managed(hit.moveDirection);
+    managed->m_MoveLength = hit.moveLength;
+    managed->m_Push = 0;
+    return ToScriptingObject(static_cast<TavrecObjectHeader*>(static_cast<ovrinengine::ControllerColliderHit*>(managed)));
+}
+
+const bool s_ControllerHitConverterInstalled = (SetControllerHitConverter(&ConvertControllerHitToScripting), true);
 
 const ScriptBindingList s_Bindings{
     Bind<ovrinengine::Physics::Calls::INTERNAL_CALL_Internal_Raycast>(&Physics_INTERNAL_CALL_Internal_Raycast),

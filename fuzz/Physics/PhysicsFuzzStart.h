@@ -5,6 +5,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -20,4 +21,12 @@ inline void StartPhysicsForFuzzing()
     ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
                                  &AddPhysicsModule});
+}
+
+// Three floats of the input, non-finite ones included.
+inline Vector3f TakeFuzzVector(const uint8_t*& data, size_t& size)
+{
+    const float x = fuzzinput::Take<float>(data, size);
+    const float y = fuzzinput::Take<float>(data, size);
+    return Vector3f(x, y, fuzzinput::Take<float>(data, size));
 }

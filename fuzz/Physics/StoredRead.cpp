@@ -44,13 +44,6 @@ World& StartOnce()
     }();
     return world;
 }
-
-Vector3f TakeVector(const uint8_t*& data, size_t& size)
-{
-    const float x = fuzzinput::Take<float>(data, size);
-    const float y = fuzzinput::Take<float>(data, size);
-    return Vector3f(x, y, fuzzinput::Take<float>(data, size));
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,20 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             collider->SetMaterial(PPtr<PhysicMaterial>(world.material));
         // Poses and scales from the input, non-finite ones included.
         Transform& transform = *collider->GetGameObject().QueryComponent<Transform>();
-        transform.SetPosition(TakeVector(data, size));
-        transform.SetLocalScale(TakeVector(data, size));
+        transform.SetPosition(TakeFuzzVector(data, size));
+        transform.SetLocalScale(TakeFuzzVector(data, size));
         collider->AfterLoad(0);
     }
     fuzzscene::ReadPiece(*world.body, data, size);
     world.body->AfterLoad(0);
-    world.body->SetVelocity(TakeVector(data, size));
+    world.body->SetVelocity(TakeFuzzVector(data, size));
     const auto mode = static_cast<ForceMode>(fuzzinput::Take<uint8_t>(data, size) % 8);
-    world.body->AddForce(TakeVector(data, size), mode);
-    world.body->AddRelativeTorque(TakeVector(data, size), mode);
-    world.body->MovePosition(TakeVector(data, size));
+    world.body->AddForce(TakeFuzzVector(data, size), mode);
+    world.body->AddRelativeTorque(TakeFuzzVector(data, size), mode);
+    world.body->MovePosition(TakeFuzzVector(data, size));
     GetPhysicsLoopEntries().fixedUpdate();
     GetPhysicsLoopEntries().simulatePaused();
-    const Ray ray(TakeVector(data, size), TakeVector(data, size));
+    const Ray ray(TakeFuzzVector(data, size), TakeFuzzVector(data, size));
     const float distance = fuzzinput::Take<float>(data, size);
     const uint32_t mask = fuzzinput::Take<uint32_t>(data, size);
     RaycastHit hit{};
@@ -87,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const RaycastHit& each : world.manager->RaycastAll(ray, distance, mask))
         fuzzinput::Require(each.collider != nullptr);
     const BatchedRaycast segments[2] = {{0, ray.origin, ray.origin + ray.direction},
-                                        {1, TakeVector(data, size), TakeVector(data, size)}};
+                                        {1, TakeFuzzVector(data, size), TakeFuzzVector(data, size)}};
     BatchedRaycastHit hits[2];
     fuzzinput::Require(GetIRaycast()->BatchRaycast(segments, 2, hits, mask, false) <= 2);
     return 0;

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsReports.h"
 
@@ -25,6 +26,10 @@ void RecordMessage(Object* receiver, int, MessageData& data)
     {
         entry.collision = reinterpret_cast<const Collision*>(data.data);
         entry.other = NameOf(entry.collision->GetOtherCollider());
+    }
+    else if (data.type == kMessageParameterScriptObject)
+    {
+        entry.other = NameOf(reinterpret_cast<const ControllerHitRecord*>(data.data)->collider);
     }
     else
     {
@@ -50,6 +55,8 @@ void RegisterHandlers()
     registry->RegisterHandler(probe, kMsgOnTriggerEnter, &RecordMessage<&kMsgOnTriggerEnter>, Collider::kClassID);
     registry->RegisterHandler(probe, kMsgOnTriggerStay, &RecordMessage<&kMsgOnTriggerStay>, Collider::kClassID);
     registry->RegisterHandler(probe, kMsgOnTriggerExit, &RecordMessage<&kMsgOnTriggerExit>, Collider::kClassID);
+    registry->RegisterHandler(probe, kMsgOnControllerColliderHit, &RecordMessage<&kMsgOnControllerColliderHit>,
+                              kMessageParameterScriptObject);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // objects, say) before it is recorded.
 
 #include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "tests/Physics/PhysicsTestSupport.h"
 
 #include <functional>
 #include <string>
@@ -33,4 +34,21 @@ std::vector<ProbeMessage>& ProbeMessages();
 std::vector<std::string> ProbeMessageNames(); // "<receiver>.<message>(<other>)"
 std::function<void(PhysicsMessageProbe&, const ProbeMessage&)>& OnPhysicsProbeMessage();
 void RegisterPhysicsTestProbes();
+
+// A physics test that starts and ends with no recorded probe message and no hook.
+class ProbedPhysicsTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        ProbeMessages().clear();
+        OnPhysicsProbeMessage() = nullptr;
+    }
+    void TearDown() override
+    {
+        OnPhysicsProbeMessage() = nullptr;
+        PhysicsTest::TearDown();
+    }
+};
 }

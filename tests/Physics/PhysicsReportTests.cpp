@@ -18,25 +18,13 @@
 namespace
 {
 using physicstest::OnPhysicsProbeMessage;
-using physicstest::PhysicsTest;
 using physicstest::ProbeMessage;
 using physicstest::ProbeMessageNames;
 using physicstest::ProbeMessages;
 
-class PhysicsReportTest : public PhysicsTest
+class PhysicsReportTest : public physicstest::ProbedPhysicsTest
 {
 protected:
-    void SetUp() override
-    {
-        PhysicsTest::SetUp();
-        ProbeMessages().clear();
-        OnPhysicsProbeMessage() = nullptr;
-    }
-    void TearDown() override
-    {
-        OnPhysicsProbeMessage() = nullptr;
-        PhysicsTest::TearDown();
-    }
     // A box collider with a probe, and a body unless static.
     BoxCollider& AddProbedBox(const char* name, const Vector3f& position, bool withBody, GameObject* parent = nullptr)
     {

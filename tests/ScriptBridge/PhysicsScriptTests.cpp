@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsRaycast.h"
 #include "Runtime/Physics/PhysicsReports.h"
@@ -226,6 +227,33 @@ TEST_F(PhysicsScriptTest, ACollisionReachesScriptsAsTheOtherSidesView)
     Collision fromFloor{&record, 1};
     auto* managed = static_cast<engine::Collision*>(static_cast<TavrecObjectHeader*>(physics->ConvertCollision(&fromFloor)));
     EXPECT_EQ(managed->get_gameObject().Get(), ManagedAs<engine::GameObject>(ObjectToScriptingWrapper(&mover.GetGameObject())));
+}
+
+TEST_F(PhysicsScriptTest, AControllerHitReachesScriptsWithTheTouchedCollider)
+{
+    CharacterController& controller = AddActive<CharacterController>("player", Vector3f(0, 0, 0));
+    BoxCollider& wall = AddActive<BoxCollider>("wall", Vector3f(0, 0, 2));
+    std::string error;
+    auto& body = *static_cast<Rigidbody*>(AddComponentByClassName(wall.GetGameObject(), "Rigidbody", error));
+    ControllerHitConverter convert = GetControllerHitConverter();
+    ASSERT_NE(convert, nullptr) << "the bindings install the converter";
+    const ControllerHitRecord record{&wall, Vector3f(0, 0.5f, 1.5f), Vector3f(0, 0, -1), Vector3f(0, 0, 1), 0.75f};
+    auto* managed = ManagedAs<engine::ControllerColliderHit>(convert(controller, record));
+    ASSERT_NE(managed, nullptr);
+    EXPECT_EQ(managed->get_controller().Get(), Wrap<engine::Collider>(controller));
+    EXPECT_EQ(managed->get_collider().Get(), Wrap<engine::Collider>(wall));
+    EXPECT_EQ(managed->get_rigidbody().Get(), Wrap<engine::Rigidbody>(body));
+    EXPECT_EQ(managed->get_gameObject().Get(), ManagedAs<engine::GameObject>(ObjectToScriptingWrapper(&wall.GetGameObject())));
+    EXPECT_EQ(managed->get_point().z, 1.5f);
+    EXPECT_EQ(managed->get_normal().z, -1.0f);
+    EXPECT_EQ(managed->get_moveDirection().z, 1.0f);
+    EXPECT_EQ(managed->get_moveLength(), 0.75f);
+    // Against static geometry there is no body.
+    BoxCollider& floor = AddActive<BoxCollider>("floor", Vector3f(0, -2, 0));
+    const ControllerHitRecord onFloor{&floor, Vector3f(0, -1.5f, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), 0.1f};
+    managed = ManagedAs<engine::ControllerColliderHit>(convert(controller, onFloor));
+    ASSERT_NE(managed, nullptr);
+    EXPECT_EQ(managed->get_rigidbody().Get(), nullptr);
 }
 
 TEST_F(PhysicsScriptTest, TheEmptyTwoDimensionalWorldHitsNothing)

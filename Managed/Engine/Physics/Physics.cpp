@@ -76,6 +76,43 @@ tavrec::vm::ArrayRef<ContactPoint> Collision::get_contacts()
     return m_Contacts;
 }
 
+Ref<Collider> ControllerColliderHit::get_controller()
+{
+    return m_Controller;
+}
+Ref<Collider> ControllerColliderHit::get_collider()
+{
+    return m_Collider;
+}
+Ref<Rigidbody> ControllerColliderHit::get_rigidbody()
+{
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_attachedRigidbody() : nullptr;
+}
+Ref<GameObject> ControllerColliderHit::get_gameObject()
+{
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_gameObject() : nullptr;
+}
+Ref<Transform> ControllerColliderHit::get_transform()
+{
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_transform() : nullptr;
+}
+Vector3 ControllerColliderHit::get_point()
+{
+    return m_Point;
+}
+Vector3 ControllerColliderHit::get_normal()
+{
+    return m_Normal;
+}
+Vector3 ControllerColliderHit::get_moveDirection()
+{
+    return m_MoveDirection;
+}
+float ControllerColliderHit::get_moveLength()
+{
+    return m_MoveLength;
+}
+
 bool Collider::get_enabled()
 {
     return Calls::get_enabled::Call(this);
