@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace tweenkit
@@ -166,6 +167,17 @@ Ref<TavrecString> NameOf(const char* call, const char* key, ObjectRef value)
     if (value.Get() != nullptr && name.Get() == nullptr)
         ReportError(call, std::string("\"") + key + "\" is not a method name; it is left out");
     return name;
+}
+
+// The nearest integer; an overshoot past the integers' range stops at its end.
+int32_t RoundedToInt(float value)
+{
+    const double rounded = std::nearbyint(static_cast<double>(value));
+    if (!(rounded > static_cast<double>(std::numeric_limits<int32_t>::min())))
+        return std::numeric_limits<int32_t>::min();
+    if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(rounded);
 }
 
 Vector3 Between(const Vector3& from, const Vector3& to, float share)
@@ -332,9 +344,13 @@ bool iTween::Apply(float share)
         if (mOnUpdate.Get() == nullptr)
             return true;
         const float value = mFromValue + (mToValue - mFromValue) * eased;
-        ObjectRef boxed = mIntegerValue ? BoxArgument(static_cast<int32_t>(std::lround(value))) : BoxArgument(value);
+        ObjectRef boxed = mIntegerValue ? BoxArgument(RoundedToInt(value)) : BoxArgument(value);
+        mHeld = true;
         get_gameObject()->SendMessage(mOnUpdate, boxed, ovrinengine::SendMessageOptions::DontRequireReceiver);
-        return Object::op_Implicit(this) && get_enabled();
+        if (!Object::op_Implicit(this) || !get_enabled())
+            return false;
+        mHeld = false;
+        return true;
     }
     case Kind::Shake:
     {
@@ -356,6 +372,8 @@ bool iTween::Apply(float share)
 
 void iTween::Update()
 {
+    if (mHeld)
+        return;
     mElapsed += ovrinengine::Time::get_deltaTime();
     if (!mRunning)
     {
@@ -368,6 +386,7 @@ void iTween::Update()
     if (!Apply(finished ? 1.0f : share) || !finished)
         return;
     // Done: it no longer updates whatever the completion does, and goes after it.
+    mHeld = true;
     set_enabled(false);
     if (mOnComplete.Get() != nullptr)
         get_gameObject()->SendMessage(mOnComplete, ovrinengine::SendMessageOptions::DontRequireReceiver);

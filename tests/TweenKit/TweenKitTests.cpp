@@ -255,6 +255,27 @@ TEST_F(TweenKitTable, ACompletionOnAnObjectWithoutTheMethodDoesNothing)
     ExpectNear(plain->get_transform()->get_position(), {1, 0, 0});
 }
 
+// The tween's own update is a method of the object too: a message of that name does not run the
+// tween again from inside its step.
+TEST_F(TweenKitTable, AMessageNamedAfterTheTweensOwnUpdateDoesNotReenterIt)
+{
+    Ref<engine::GameObject> counter = MakeObject("counter");
+    Ref<engine::GameObject> card = MakeObject("card");
+    ovrintest::LogCapture log;
+    iTween::ValueTo(counter, iTween::HashOf("from", 0, "to", 4, "time", 0.5f, "onupdate", "Update", "oncomplete",
+                                            "Update"));
+    iTween::MoveTo(card, iTween::HashOf("position", engine::Vector3{2, 0, 0}, "time", 0.5f, "easetype", "linear",
+                                        "oncomplete", "Update"));
+    Frame();
+    ExpectNear(card->get_transform()->get_position(), {1, 0, 0});
+    Frame();
+    Frame();
+    ExpectNear(card->get_transform()->get_position(), {2, 0, 0});
+    EXPECT_EQ(TweensOn(counter), 0);
+    EXPECT_EQ(TweensOn(card), 0);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
 // Once the object goes, nothing more is sent: destroyed between frames, or at once by its own
 // receiver in the middle of a step.
 TEST_F(TweenKitTable, AnObjectDestroyedMidTweenReceivesNothingAfter)
