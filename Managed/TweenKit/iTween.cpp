@@ -303,8 +303,8 @@ void iTween::ShakePositionBody(Ref<GameObject> target, Ref<Hashtable> args)
 void iTween::Begin()
 {
     mRunning = true;
-    Ref<ovrinengine::Transform> transform = get_transform();
-    mStart = mKind == Kind::Scale ? transform->get_localScale() : transform->get_position();
+    mTransform = get_transform();
+    mStart = mKind == Kind::Scale ? mTransform->get_localScale() : mTransform->get_position();
     // The newest of a kind wins: the others still running on the object end where they are.
     ArrayRef<iTween> tweens = GetComponents<iTween>();
     for (int32_t i = 0; i < tweens->Length(); ++i)
@@ -322,7 +322,7 @@ void iTween::Begin()
 bool iTween::Apply(float share)
 {
     const float eased = uikit::EvaluateEase(static_cast<uikit::EaseCurve>(mEaseType), share);
-    Ref<ovrinengine::Transform> transform = get_transform();
+    Ref<ovrinengine::Transform> transform = mTransform;
     switch (mKind)
     {
     case Kind::Move:

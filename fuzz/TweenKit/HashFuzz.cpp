@@ -6,7 +6,6 @@
 
 #include "Managed/TweenKit/iTween.tav.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "fuzz/Support/FuzzEngineAPI.h"
@@ -75,21 +74,6 @@ ObjectRef TakeValue(const uint8_t*& data, size_t& size)
     }
 }
 
-void Start()
-{
-    SetPrintfHook(DiscardConsoleOutput);
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    StartScriptingRuntime();
-    auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "TweenKit.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-}
-
 void Frame(float step)
 {
     GetTimeManager().SetFixedFrameStep(step);
@@ -101,7 +85,7 @@ void Frame(float step)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Start();
+    fuzzengine::StartEngineWithScripting({"OvrinEngine.dll", "TweenKit.dll"});
     return 0;
 }
 

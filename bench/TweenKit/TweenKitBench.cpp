@@ -1,0 +1,145 @@
+// A frame of 1,000 tween-kit moves (each a component whose update eases its object's world
+// position) against a plain C++ loop easing 1,000 transforms along the same curve through the
+// engine's transform API, as a user without the kit would write it.
+
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/TweenKit/iTween.tav.h"
+#include "Managed/UIKit/KitEasing.h"
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/IMGUI/RegisterIMGUITypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RegisterMonoTypes.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "Runtime/Text/RegisterTextTypes.h"
+#include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
+#include "libtavrec/gc/ScannedContainers.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace engine = ovrinengine;
+using tweenkit::iTween;
+
+constexpr int kMovers = 1000;
+// Long enough that no move ends while timed, short enough that every frame moves every object.
+constexpr float kMoveSeconds = 1e4f;
+constexpr float kFrameSeconds = 1.0f / 30.0f;
+constexpr uikit::EaseCurve kCurve = uikit::EaseCurve::OutQuad;
+
+void StartKit()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
+    StartScriptingRuntime();
+    MonoManager* manager = CreateObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"OvrinEngine.dll", "TweenKit.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    GetTimeManager().SetFixedFrameStep(kFrameSeconds);
+}
+
+// 1,000 objects, each with a move running.
+struct KitMovers
+{
+    KitMovers()
+    {
+        for (int i = 0; i < kMovers; ++i)
+        {
+            auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New(("kit " + std::to_string(i)).c_str()));
+            iTween::MoveTo(go, iTween::HashOf("position", engine::Vector3{float(i), 1000.0f, 0.0f}, "time", kMoveSeconds,
+                                              "easetype", iTween::EaseType::easeOutQuad));
+            objects.push_back(go.Get());
+        }
+        // The moves join the update pass and record where they start.
+        Frame();
+    }
+    ~KitMovers()
+    {
+        for (engine::GameObject* go : objects)
+            engine::Object::DestroyImmediate(go);
+    }
+    static void Frame()
+    {
+        GetTimeManager().Update();
+        GetBehaviourManager()->Update();
+    }
+    tavrec::gc::ScannedVector<engine::GameObject*> objects;
+};
+
+// What a user writes without the kit: a list of transforms with their start, end and clock.
+struct PlainMover
+{
+    Transform* transform;
+    Vector3f start;
+    Vector3f end;
+    float elapsed;
+};
+
+struct PlainMovers
+{
+    PlainMovers()
+    {
+        for (int i = 0; i < kMovers; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponentList("plain " + std::to_string(i), 1, 0, "Transform", nullptr);
+            Transform* transform = go->QueryComponent<Transform>();
+            movers.push_back(PlainMover{transform, transform->GetPosition(), Vector3f(float(i), 1000.0f, 0.0f), 0.0f});
+            objects.push_back(go);
+        }
+    }
+    ~PlainMovers()
+    {
+        for (GameObject* go : objects)
+            DestroyObjectImmediate(go);
+    }
+    // Not inlined into the timed loop: the peer is a loop of its own, as a user's component would be.
+    [[gnu::noinline]] void Frame()
+    {
+        GetTimeManager().Update();
+        const float delta = GetTimeManager().GetDeltaTime();
+        for (PlainMover& mover : movers)
+        {
+            mover.elapsed += delta;
+            const float eased = uikit::EvaluateEase(OpaqueValue(kCurve), mover.elapsed / kMoveSeconds);
+            mover.transform->SetPosition(mover.start + (mover.end - mover.start) * eased);
+        }
+    }
+    std::vector<PlainMover, GlibcAllocator<PlainMover>> movers;
+    std::vector<GameObject*, GlibcAllocator<GameObject*>> objects;
+};
+
+void BM_ThousandTweenKitMoves_VsPlainEasedLoop(benchmark::State& state)
+{
+    StartKit();
+    KitMovers kit;
+    PlainMovers plain;
+    PairedSideBySide(
+        state, 10, kMovers, 1.5, [&] { KitMovers::Frame(); }, [&] { plain.Frame(); });
+    if (kit.objects[kMovers - 1]->GetComponents<iTween>()->Length() != 1)
+        state.SkipWithError("the kit's last move is no longer running");
+}
+BENCHMARK(BM_ThousandTweenKitMoves_VsPlainEasedLoop)->Unit(benchmark::kMicrosecond);
+}
