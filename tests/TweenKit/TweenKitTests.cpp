@@ -1,9 +1,10 @@
 // The tween kit under frames of 0.25 s: every ease curve against its closed form, a move to a world
-// position under a moving parent, a delay, a second move replacing the first, a relative rotation,
+// position under a moving parent, a delay, the time scale and an inactive object, a second move replacing the first, a relative rotation,
 // value tweens of integers and floats, completions sent by name to objects with and without the
 // method, an object destroyed mid-tween, and the bad hashes.
 
 #include "Managed/UIKit/KitEasing.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/TweenKit/TweenKitFixture.h"
 #include "libtavrec/vm/String.h"
@@ -196,6 +197,45 @@ TEST_F(TweenKitTable, RotateAddAddsToTheCurrentRotation)
             wheel->get_transform()->Rotate(engine::Vector3{0, 0, 10});
     }
     EXPECT_EQ(g_ProbeLog, (std::vector<std::string>{"OnCompleteEnd"}));
+}
+
+// Game time drives the tweens: none at time scale 0, twice as fast at 2; an inactive object's
+// tween waits for it.
+TEST_F(TweenKitTable, TweensRunOnTheScaledFrameClockWhileTheirObjectIsActive)
+{
+    struct Case
+    {
+        const char* what;
+        float timeScale;
+        bool active;
+        float after[2]; // x after each of two frames
+    };
+    const Case cases[] = {
+        {"time scale 1", 1, true, {1, 2}},
+        {"time scale 0", 0, true, {0, 0}},
+        {"time scale 2", 2, true, {2, 4}},
+        {"inactive", 1, false, {0, 0}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        Ref<engine::GameObject> card = MakeObject(row.what);
+        iTween::MoveTo(card, iTween::HashOf("position", engine::Vector3{4, 0, 0}, "time", 1.0f, "easetype", "linear"));
+        card->SetActive(row.active);
+        GetTimeManager().SetTimeScale(row.timeScale);
+        for (float x : row.after)
+        {
+            Frame();
+            EXPECT_NEAR(card->get_transform()->get_position().x, x, 1e-5f);
+        }
+        GetTimeManager().SetTimeScale(1);
+        // Active again (or still), it goes on from where it stood to the end.
+        card->SetActive(true);
+        for (int frame = 0; frame < 4; ++frame)
+            Frame();
+        EXPECT_NEAR(card->get_transform()->get_position().x, 4, 1e-5f);
+        EXPECT_EQ(TweensOn(card), 0);
+    }
 }
 
 // Integers in, integers out (rounded); a float at either end gives floats. The last value is "to".
