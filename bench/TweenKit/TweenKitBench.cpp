@@ -1,7 +1,9 @@
 // A frame of 1,000 tween-kit moves (each a component whose update eases its object's world
-// position) against a plain C++ loop easing 1,000 transforms along the same curve through the
-// engine's transform API, as a user without the kit would write it.
+// position) against a plain loop easing 1,000 transforms along the same curve, as a user without the
+// kit would write it: through the transform API scripts call, and through the engine's C++
+// transforms.
 
+#include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/TweenKit/iTween.tav.h"
 #include "Managed/UIKit/KitEasing.h"
@@ -89,7 +91,7 @@ struct KitMovers
     tavrec::gc::ScannedVector<engine::GameObject*> objects;
 };
 
-// What a user writes without the kit: a list of transforms with their start, end and clock.
+// A native loop: a list of the engine's transforms with their start, end and clock.
 struct PlainMover
 {
     Transform* transform;
@@ -131,7 +133,65 @@ struct PlainMovers
     std::vector<GameObject*, GlibcAllocator<GameObject*>> objects;
 };
 
-void BM_ThousandTweenKitMoves_VsPlainEasedLoop(benchmark::State& state)
+// The same loop as a script writes it: its own list of the transforms' wrappers, moved through the
+// transform API the kit calls.
+struct ScriptLoopMovers
+{
+    struct Move
+    {
+        engine::Vector3 start;
+        engine::Vector3 end;
+        float elapsed;
+    };
+    ScriptLoopMovers()
+    {
+        for (int i = 0; i < kMovers; ++i)
+        {
+            auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New(("script " + std::to_string(i)).c_str()));
+            objects.push_back(go.Get());
+            transforms.push_back(go->get_transform().Get());
+            moves.push_back(Move{transforms.back()->get_position(), engine::Vector3{float(i), 1000.0f, 0.0f}, 0.0f});
+        }
+    }
+    ~ScriptLoopMovers()
+    {
+        for (engine::GameObject* go : objects)
+            engine::Object::DestroyImmediate(go);
+    }
+    [[gnu::noinline]] void Frame()
+    {
+        GetTimeManager().Update();
+        const float delta = engine::Time::get_deltaTime();
+        for (int i = 0; i < kMovers; ++i)
+        {
+            Move& move = moves[size_t(i)];
+            move.elapsed += delta;
+            const float eased = uikit::EvaluateEase(OpaqueValue(kCurve), move.elapsed / kMoveSeconds);
+            transforms[size_t(i)]->set_position(engine::Vector3{move.start.x + (move.end.x - move.start.x) * eased,
+                                                                move.start.y + (move.end.y - move.start.y) * eased,
+                                                                move.start.z + (move.end.z - move.start.z) * eased});
+        }
+    }
+    tavrec::gc::ScannedVector<engine::GameObject*> objects;
+    tavrec::gc::ScannedVector<engine::Transform*> transforms;
+    std::vector<Move, GlibcAllocator<Move>> moves;
+};
+
+// Against a script's own loop over the same transform API: what the kit's components add.
+void BM_ThousandTweenKitMoves_VsScriptEasedLoop(benchmark::State& state)
+{
+    StartKit();
+    KitMovers kit;
+    ScriptLoopMovers script;
+    PairedSideBySide(
+        state, 10, kMovers, 1.5, [&] { KitMovers::Frame(); }, [&] { script.Frame(); });
+    if (kit.objects[kMovers - 1]->GetComponents<iTween>()->Length() != 1)
+        state.SkipWithError("the kit's last move is no longer running");
+}
+BENCHMARK(BM_ThousandTweenKitMoves_VsScriptEasedLoop)->Unit(benchmark::kMicrosecond);
+
+// Against a native loop over the engine's C++ transforms: the managed API's cost comes on top.
+void BM_ThousandTweenKitMoves_VsNativeEasedLoop(benchmark::State& state)
 {
     StartKit();
     KitMovers kit;
@@ -141,5 +201,5 @@ void BM_ThousandTweenKitMoves_VsPlainEasedLoop(benchmark::State& state)
     if (kit.objects[kMovers - 1]->GetComponents<iTween>()->Length() != 1)
         state.SkipWithError("the kit's last move is no longer running");
 }
-BENCHMARK(BM_ThousandTweenKitMoves_VsPlainEasedLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThousandTweenKitMoves_VsNativeEasedLoop)->Unit(benchmark::kMicrosecond);
 }
