@@ -177,29 +177,29 @@ struct ScriptLoopMovers
     std::vector<Move, GlibcAllocator<Move>> moves;
 };
 
-// Against a script's own loop over the same transform API: what the kit's components add.
-void BM_ThousandTweenKitMoves_VsScriptEasedLoop(benchmark::State& state)
+// The kit's frame against the peer's, each moving its own 1,000 objects.
+template <class Peer> void KitMovesAgainst(benchmark::State& state)
 {
     StartKit();
     KitMovers kit;
-    ScriptLoopMovers script;
+    Peer peer;
     PairedSideBySide(
-        state, 10, kMovers, 1.5, [&] { KitMovers::Frame(); }, [&] { script.Frame(); });
+        state, 10, kMovers, 1.5, [&] { KitMovers::Frame(); }, [&] { peer.Frame(); });
     if (kit.objects[kMovers - 1]->GetComponents<iTween>()->Length() != 1)
         state.SkipWithError("the kit's last move is no longer running");
+}
+
+// Against a script's own loop over the same transform API: what the kit's components add.
+void BM_ThousandTweenKitMoves_VsScriptEasedLoop(benchmark::State& state)
+{
+    KitMovesAgainst<ScriptLoopMovers>(state);
 }
 BENCHMARK(BM_ThousandTweenKitMoves_VsScriptEasedLoop)->Unit(benchmark::kMicrosecond);
 
 // Against a native loop over the engine's C++ transforms: the managed API's cost comes on top.
 void BM_ThousandTweenKitMoves_VsNativeEasedLoop(benchmark::State& state)
 {
-    StartKit();
-    KitMovers kit;
-    PlainMovers plain;
-    PairedSideBySide(
-        state, 10, kMovers, 1.5, [&] { KitMovers::Frame(); }, [&] { plain.Frame(); });
-    if (kit.objects[kMovers - 1]->GetComponents<iTween>()->Length() != 1)
-        state.SkipWithError("the kit's last move is no longer running");
+    KitMovesAgainst<PlainMovers>(state);
 }
 BENCHMARK(BM_ThousandTweenKitMoves_VsNativeEasedLoop)->Unit(benchmark::kMicrosecond);
 }
