@@ -1,8 +1,16 @@
 // The UI camera's events: touch sequences against colliders and the messages each receiver gets,
-// in order; hits by widget depth; the current touch id; a message method that throws.
+// in order; hits by widget depth; the current touch id; a message method that throws; the input
+// script's way to a path's place and a control's value.
 
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UIInput.tav.h"
+#include "Managed/UIKit/UIProgressBar.tav.h"
+#include "Managed/UIKit/UIToggle.tav.h"
+#include "Runtime/GameManagers/Input/InputScriptHooks.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/UIEventFixture.h"
 
@@ -156,6 +164,75 @@ TEST_F(EventTest, AClickListThatDestroysItsOwnWindowFinishesAndSendsNothingToIt)
     EXPECT_EQ(log.CountMessagesContaining("was destroyed; the callback is skipped"), 1u);
     Tap(0, 0);
     EXPECT_TRUE(TakeLines().empty());
+}
+}
+}
+
+namespace uikittest
+{
+namespace
+{
+class ScriptPathTest : public UIEventTest
+{
+protected:
+    static ::GameObject& Native(engine::GameObject* go)
+    {
+        return *ScriptingWrapperTo<::GameObject>(ToScriptingObject(go));
+    }
+};
+
+// An input script's tap finds a path's place from its collider under the UI camera and then takes
+// the finger's way: the tap there reaches the object; a path without a collider has no place.
+TEST_F(ScriptPathTest, APathsPlaceIsItsCollidersCentreUnderTheUICamera)
+{
+    Ref<engine::GameObject> root = MakeObject("UI Root");
+    Ref<engine::GameObject> shop = MakeObject("Shop", root);
+    Ref<engine::GameObject> buy = MakeTarget("bt_buy", 120, -80, 60, 40, 1, shop);
+    Ref<engine::GameObject> bare = MakeObject("title", shop);
+    InputScriptHooks& hooks = GetInputScriptHooks();
+    ASSERT_NE(hooks.screenPosition, nullptr) << "installed by the UI camera";
+    float x = 0, y = 0;
+    ASSERT_TRUE(hooks.screenPosition(Native(buy), x, y));
+    const engine::Vector2 expected = ScreenOf(120, -80);
+    EXPECT_FLOAT_EQ(x, expected.x);
+    EXPECT_FLOAT_EQ(y, expected.y);
+    uikit::UICamera::ProcessTouch(0, engine::TouchPhase::Began, engine::Vector2{x, y});
+    uikit::UICamera::ProcessTouch(0, engine::TouchPhase::Ended, engine::Vector2{x, y});
+    EXPECT_EQ(TakeLines().back(), "bt_buy OnClick");
+    EXPECT_FALSE(hooks.screenPosition(Native(bare), x, y)) << "no collider";
+    buy->set_layer(9);
+    m_Camera->eventReceiverMask = engine::LayerMask::op_Implicit(~(1 << 9));
+    EXPECT_FALSE(hooks.screenPosition(Native(buy), x, y)) << "no UI camera takes its layer";
+}
+
+TEST_F(ScriptPathTest, ScriptsReadTheControlsValuesAndTexts)
+{
+    Ref<uikit::UISlider> slider = Add<uikit::UISlider>(MakeObject("sl"));
+    slider->set_value(0.25f);
+    Ref<uikit::UIToggle> toggle = Add<uikit::UIToggle>(MakeObject("tg"));
+    toggle->startsActive = true;
+    Ref<uikit::UIInput> input = Add<uikit::UIInput>(MakeObject("input"));
+    input->set_value(Text("abc"));
+    Ref<uikit::UILabel> label = Add<uikit::UILabel>(MakeObject("label"));
+    label->set_text(Text("[00ff66]Lv.5[-]"));
+    const struct
+    {
+        engine::GameObject* go;
+        const char* property;
+        bool shown;
+        const char* value;
+    } rows[] = {
+        {slider->get_gameObject(), "value", true, "0.25"}, {toggle->get_gameObject(), "value", true, "true"},
+        {input->get_gameObject(), "value", true, "abc"},   {input->get_gameObject(), "text", true, "abc"},
+        {label->get_gameObject(), "text", true, "[00ff66]Lv.5[-]"}, {label->get_gameObject(), "value", false, ""},
+        {slider->get_gameObject(), "colour", false, ""},
+    };
+    for (const auto& row : rows)
+    {
+        std::string found;
+        EXPECT_EQ(GetInputScriptHooks().property(Native(row.go), row.property, found), row.shown) << row.property;
+        EXPECT_EQ(found, row.value) << row.property;
+    }
 }
 }
 }
