@@ -341,14 +341,14 @@ void UICamera::NotifyBody(Ref<ovrinengine::GameObject> go, StringRef funcName, O
         if (found == nullptr)
             continue;
         TavrecException* exception = nullptr;
-        TavrecObjectHeader* result = behaviour->CallMethodByName(found, param.Get(), &exception);
+        ObjectRef result = behaviour->CallMethodByName(found, param.Get(), &exception);
         if (exception != nullptr)
         {
             LogScriptingException(exception, id, method + " of " + path + ": ");
             continue;
         }
         if (auto* alive = ObjectCast<::MonoBehaviour>(FindLiveObject(id)); alive != nullptr && result != nullptr)
-            alive->StartCoroutineIfEnumerator(found, result);
+            alive->StartCoroutineIfEnumerator(found, result.Get());
     }
 }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -15,11 +16,13 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace fuzzengine
 {
-inline void StartEngineWithScripting()
+inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"OvrinEngine.dll"})
 {
     SetPrintfHook(DiscardConsoleOutput);
     InitEngineRuntimeOnce();
@@ -27,7 +30,7 @@ inline void StartEngineWithScripting()
     InitializeEngine();
     StartScriptingRuntime();
     auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll"});
+    manager->SetAssemblyNames(std::move(assemblies));
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     // The managers a player always has, which delayed calls and coroutines schedule on.

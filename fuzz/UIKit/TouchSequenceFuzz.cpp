@@ -8,14 +8,13 @@
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsRaycast.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "fuzz/Support/FuzzEngineAPI.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/UIKit/TouchSequenceFuzz.tav.h"
+#include "libtavrec/gc/Root.h"
 
 #include <map>
 #include <memory>
@@ -49,8 +48,8 @@ constexpr int kTargets = 3;
 
 struct Scene
 {
-    Ref<engine::Camera> camera;
-    Ref<engine::BoxCollider> colliders[kTargets];
+    tavrec::gc::Root<engine::Camera> camera;
+    tavrec::gc::Root<engine::BoxCollider> colliders[kTargets];
 };
 Scene* g_Scene = nullptr;
 
@@ -63,17 +62,7 @@ engine::GameObject* MakeObject(const char* name)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetPrintfHook(DiscardConsoleOutput);
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    StartScriptingRuntime();
-    auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "UIKitTouchFuzz.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    fuzzengine::StartEngineWithScripting({"OvrinEngine.dll", "UIKit.dll", "UIKitTouchFuzz.dll"});
     InitScreenManager(std::make_unique<ScreenManager>());
     GetScreenManager()->SetScreenSize(480.0f, 320.0f);
     static NullGfxDevice s_Device;
@@ -119,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const float y = (float(Take<uint8_t>(data, size)) / 255.0f * 1.2f - 0.1f) * height;
         if (operation >= 240)
         {
-            Ref<engine::BoxCollider> collider = g_Scene->colliders[operation % kTargets];
+            Ref<engine::BoxCollider> collider = g_Scene->colliders[operation % kTargets].Get();
             collider->set_enabled(!collider->get_enabled());
             continue;
         }
@@ -132,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& [object, open] : touchfuzz::g_OpenPresses)
         fuzzinput::Require(open == 0);
     touchfuzz::g_OpenPresses.clear();
-    for (Ref<engine::BoxCollider>& collider : g_Scene->colliders)
+    for (auto& collider : g_Scene->colliders)
         collider->set_enabled(true);
     return 0;
 }

@@ -85,14 +85,7 @@ TEST_F(ControlTest, AButtonRunsItsListWithCurrentSetAndADisabledOneShowsItAndDoe
     Ref<uikit::UIWidget> widget = go->GetComponent<uikit::UIWidget>();
     Ref<WindowScript> shop = MakeScript("Shop");
     EventDelegate::Add(button->onClick, Call<&WindowScript::OnButton>(shop));
-    auto lines = [&]
-    {
-        std::vector<std::string> kept;
-        for (const std::string& line : TakeLines())
-            if (line.rfind("Shop ", 0) == 0)
-                kept.push_back(line);
-        return kept;
-    };
+    auto lines = [&] { return TakeLines("Shop "); };
     const engine::Color white{1, 1, 1, 1};
     Touch(0, TouchPhase::Began, 0, 0);
     EXPECT_EQ(Rgba(widget->get_color()), Rgba(button->pressed)) << "pressed";
@@ -131,14 +124,7 @@ TEST_F(ControlTest, ATogglesGroupKeepsOneOnAndEachChangeIsSentOnce)
     for (auto& toggle : toggles)
         toggle->Start();
     auto states = [&] { return std::vector<bool>{toggles[0]->get_value(), toggles[1]->get_value(), toggles[2]->get_value()}; };
-    auto changes = [&]
-    {
-        std::vector<std::string> kept;
-        for (const std::string& line : TakeLines())
-            if (line.rfind("Screen ", 0) == 0)
-                kept.push_back(line);
-        return kept;
-    };
+    auto changes = [&] { return TakeLines("Screen "); };
     EXPECT_EQ(states(), (std::vector<bool>{false, true, false})) << "startsActive";
     EXPECT_EQ(toggles[1]->activeSprite->get_alpha(), 1.0f);
     EXPECT_EQ(toggles[0]->activeSprite->get_alpha(), 0.0f);
@@ -207,14 +193,7 @@ TEST_F(ControlTest, ASliderClampsItsValueAndFollowsTheFinger)
     fill->set_width(200);
     slider->foregroundWidget = fill;
     EventDelegate::Add(slider->onChange, Call<&WindowScript::OnBar>(screen));
-    auto changes = [&]
-    {
-        std::vector<std::string> kept;
-        for (const std::string& line : TakeLines())
-            if (line.rfind("Screen ", 0) == 0)
-                kept.push_back(line);
-        return kept;
-    };
+    auto changes = [&] { return TakeLines("Screen "); };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct
     {

@@ -217,7 +217,7 @@ TEST_F(ScriptPathTest, ScriptsReadTheControlsValuesAndTexts)
     label->set_text(Text("[00ff66]Lv.5[-]"));
     const struct
     {
-        engine::GameObject* go;
+        engine::GameObject* go; // managed-pointer-lint: allowed (a table on the test's stack, which is scanned)
         const char* property;
         bool shown;
         const char* value;

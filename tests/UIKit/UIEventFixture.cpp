@@ -28,7 +28,7 @@ void UIEventTest::SetUp()
     camera->set_nearClipPlane(0.1f);
     camera->set_farClipPlane(100.0f);
     go->get_transform()->set_position(engine::Vector3{0.0f, 0.0f, -10.0f});
-    m_Camera = Add<uikit::UICamera>(go);
+    m_Camera = Add<uikit::UICamera>(go).Get();
     KitRecord::lines->Clear();
 }
 
@@ -79,11 +79,12 @@ void UIEventTest::Tap(float x, float y, int id)
     Touch(id, engine::TouchPhase::Ended, x, y);
 }
 
-std::vector<std::string> UIEventTest::TakeLines()
+std::vector<std::string> UIEventTest::TakeLines(const std::string& prefix)
 {
     std::vector<std::string> lines;
     for (int32_t i = 0; i < KitRecord::lines->Count(); ++i)
-        lines.push_back(tavrec::vm::String::ToUtf8(KitRecord::lines->Get(i)));
+        if (std::string line = tavrec::vm::String::ToUtf8(KitRecord::lines->Get(i)); line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
     KitRecord::lines->Clear();
     return lines;
 }

@@ -7,6 +7,7 @@
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "tests/UIKit/KitTestScripts.tav.h"
 #include "tests/UIKit/UIKitFixture.h"
+#include "libtavrec/gc/Root.h"
 
 #include <string>
 #include <vector>
@@ -28,12 +29,12 @@ protected:
     // One step of a touch at (x, y) in world units.
     void Touch(int id, engine::TouchPhase phase, float x, float y);
     void Tap(float x, float y, int id = 0);
-    // The lines recorded since the last call.
-    std::vector<std::string> TakeLines();
+    // The lines recorded since the last call; with a prefix, only those that start with it.
+    std::vector<std::string> TakeLines(const std::string& prefix = std::string());
     engine::Vector2 ScreenOf(float x, float y) const;
 
     static constexpr float kUnitsPerPixel = 4.0f;
-    Ref<uikit::UICamera> m_Camera;
+    tavrec::gc::Root<uikit::UICamera> m_Camera;
     float m_ScreenWidth = 0.0f, m_ScreenHeight = 0.0f;
 
 private:
