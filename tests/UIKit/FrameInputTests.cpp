@@ -1,8 +1,9 @@
 // The kit reading the frame's input as the player fills it: the mouse through the UI camera's
 // update, and a selected text field's keys and input-method text on a platform without an
-// on-screen keyboard. The player's input bindings are not linked here: the calls are answered by
+// on-screen keyboard and on one with it. The player's input bindings are not linked here: the calls are answered by
 // fakes bound by name, holding what the frame would.
 
+#include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/InternalCalls.h"
@@ -32,8 +33,30 @@ Vector3 MousePosition() { return s_Frame.mouse; }
 bool KeyDown(int32_t key) { return key != 0 && key == s_Frame.keyDown; }
 TavrecString* Composition() { return s_Composition.Get(); }
 void CompositionMode(int32_t) {}
-// The desktop player's platform: no on-screen keyboard.
-int32_t DesktopPlatform() { return 13; }
+// The desktop player's platform (13: no on-screen keyboard) or the device's (8).
+int32_t s_Platform = 13;
+int32_t Platform() { return s_Platform; }
+
+// The on-screen keyboard: the text the user has typed so far, done once they return.
+struct Keyboard
+{
+    int opened = 0;
+    bool active = false, done = false;
+};
+Keyboard s_Keyboard;
+tavrec::gc::Root<TavrecString> s_KeyboardText;
+void KeyboardOpen(void*, void*, TavrecString* text, TavrecString*)
+{
+    ++s_Keyboard.opened;
+    s_Keyboard.active = true;
+    s_KeyboardText = text;
+}
+void KeyboardDestroy(void*) {}
+TavrecString* KeyboardText(void*) { return s_KeyboardText.Get(); }
+bool KeyboardActive(void*) { return s_Keyboard.active; }
+void KeyboardSetActive(void*, bool active) { s_Keyboard.active = active; }
+bool KeyboardDone(void*) { return s_Keyboard.done; }
+bool KeyboardCanceled(void*) { return false; }
 
 void BindFrameInput()
 {
@@ -48,7 +71,17 @@ void BindFrameInput()
         InternalCalls::Add("OvrinEngine.Input::get_compositionString()", reinterpret_cast<const void*>(&Composition));
         InternalCalls::Add("OvrinEngine.Input::set_imeCompositionMode(OvrinEngine.IMECompositionMode)",
                            reinterpret_cast<const void*>(&CompositionMode));
-        InternalCalls::Add("OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&DesktopPlatform));
+        InternalCalls::Add("OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&Platform));
+        InternalCalls::Add("OvrinEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
+                           "OvrinEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)",
+                           reinterpret_cast<const void*>(&KeyboardOpen));
+        InternalCalls::Add("OvrinEngine.TouchScreenKeyboard::Destroy()", reinterpret_cast<const void*>(&KeyboardDestroy));
+        InternalCalls::Add("OvrinEngine.TouchScreenKeyboard::get_text()", reinterpret_cast<const void*>(&KeyboardText));
+        InternalCalls::Add("OvrinEngine.TouchScreenKeyboard::get_active()", reinterpret_cast<const void*>(&KeyboardActive));
+        InternalCalls::Add("OvrinEngine.TouchScreenKeyboard::set_active(System.Boolean)",
+                           reinterpret_cast<const void*>(&KeyboardSetActive));
+        InternalCalls::Add("OvrinEngine.TouchScreenKeyboard::get_done()", reinterpret_cast<const void*>(&KeyboardDone));
+        InternalCalls::Add("OvrinEngine.TouchScreenKeyboard::get_wasCanceled()", reinterpret_cast<const void*>(&KeyboardCanceled));
         return true;
     }();
     (void)s_Bound;
@@ -63,6 +96,8 @@ protected:
         BindFrameInput();
         s_Frame = FrameInput{};
         s_Composition = tavrec::vm::String::New("");
+        s_Platform = 13;
+        s_Keyboard = Keyboard{};
     }
     // One frame of the mouse at (x, y) in world units.
     void MouseFrame(bool held, bool down, bool up, float x, float y)
@@ -117,6 +152,32 @@ TEST_F(FrameInputTest, ASelectedFieldTakesBackspaceAndShowsInputMethodTextUntilC
     s_Composition = tavrec::vm::String::New("zh");
     input->Update();
     EXPECT_EQ(label(), "ab") << "deselected: no composition shown";
+}
+
+// On the device a tap on the field opens the on-screen keyboard with its value; what the user types
+// there becomes the value frame by frame, and returning submits and closes it.
+TEST_F(FrameInputTest, OnTheDeviceATappedFieldTypesThroughTheOnScreenKeyboard)
+{
+    s_Platform = 8;
+    Ref<WindowScript> screen = Add<WindowScript>(MakeObject("Screen"));
+    Ref<engine::GameObject> field = MakeTarget("input_name", 0, 0, 200, 40, 1);
+    Ref<uikit::UIInput> input = Add<uikit::UIInput>(field);
+    input->set_value(Text("Ann"));
+    uikit::EventDelegate::Add(input->onSubmit, uikit::EventDelegate::Callback::New<&WindowScript::OnInput>(screen));
+    Tap(0, 0);
+    EXPECT_TRUE(input->get_isSelected());
+    EXPECT_EQ(s_Keyboard.opened, 1);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(s_KeyboardText.Get()), "Ann") << "opened with the value";
+    TakeLines();
+    s_KeyboardText = tavrec::vm::String::New("abc\xE4\xB8\xAD\xE6\x96\x87");
+    input->Update();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(input->get_value()), "abc\xE4\xB8\xAD\xE6\x96\x87");
+    EXPECT_TRUE(TakeLines("Screen ").empty()) << "not submitted yet";
+    s_Keyboard.done = true;
+    input->Update();
+    EXPECT_FALSE(input->get_isSelected());
+    EXPECT_FALSE(s_Keyboard.active) << "closed";
+    EXPECT_EQ(TakeLines("Screen "), (std::vector<std::string>{"Screen onInput abc\xE4\xB8\xAD\xE6\x96\x87"}));
 }
 }
 }
