@@ -1,11 +1,14 @@
 // The kit beside the engine's own paths: a panel rebuilding 1,000 sprites of one atlas against the
 // canvas batcher building 1,000 images of one sprite; a frame of 1,000 unchanged widgets against a
 // canvas's frame of 1,000 unchanged images; 200 labels of 20 characters rebuilt against the text
-// generator laying out the same strings.
+// generator laying out the same strings; a touch's raycast through the UI camera against the
+// physics query alone.
 
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
@@ -29,6 +32,9 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsRaycast.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/Fragmora/Program.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -49,6 +55,7 @@
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -102,7 +109,7 @@ void StartKit()
     s_Started = true;
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes, [] {
+                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes, [] {
                                   RegisterUIModule();
                                   InitializeModules(nullptr);
                               }});
@@ -340,4 +347,86 @@ void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
     uikit::UIPanel::UpdateAll();
 }
 BENCHMARK(BM_TwoHundredLabelsRebuilt_VsTextGenerator)->Unit(benchmark::kMicrosecond);
+}
+
+namespace
+{
+// A touch's raycast through the UI camera (the ray from the camera, every hit on its event layers,
+// the widget depth of each) against 500 box colliders laid out over the screen, against the engine's
+// Physics.Raycast alone along the same ray from the same camera, as a script would find the nearest.
+struct ColliderGrid
+{
+    ColliderGrid()
+    {
+        if (PeekPhysicsManager() == nullptr)
+            SetGameManagerSlot(kPhysicsManagerSlot, CreateObjectFromCode<PhysicsManager>());
+        CreatePhysicsRaycast();
+        auto eye = tavrec::vm::New<engine::GameObject>(Text("UI Camera"));
+        camera = engine::ComponentAs<engine::Camera>(eye->AddComponent(engine::TypeObjectOf<engine::Camera>()).Get());
+        camera->set_orthographic(true);
+        camera->set_orthographicSize(1.0f);
+        eye->get_transform()->set_position(engine::Vector3{0.0f, 0.0f, -10.0f});
+        ui = engine::ComponentAs<uikit::UICamera>(eye->AddComponent(engine::TypeObjectOf<uikit::UICamera>()).Get());
+        made.push_back(eye.Get());
+        // 25 by 20 boxes over the view (2 units high, as wide as the aspect), each with a widget.
+        const float width = 2.0f * camera->get_aspect();
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+            {
+                auto go = tavrec::vm::New<engine::GameObject>(Text("cell"));
+                go->get_transform()->set_position(engine::Vector3{(float(column) + 0.5f) / kColumns * width - width * 0.5f,
+                                                                  (float(row) + 0.5f) / kRows * 2.0f - 1.0f, 0.0f});
+                engine::ComponentAs<engine::BoxCollider>(go->AddComponent(engine::TypeObjectOf<engine::BoxCollider>()).Get())
+                    ->set_size(engine::Vector3{width / kColumns * 0.9f, 2.0f / kRows * 0.9f, 0.1f});
+                engine::ComponentAs<uikit::UIWidget>(go->AddComponent(engine::TypeObjectOf<uikit::UIWidget>()).Get())
+                    ->set_depth(row);
+                made.push_back(go.Get());
+            }
+        engine::Rect pixels = camera->get_pixelRect();
+        std::mt19937 random(94);
+        std::uniform_real_distribution<float> x(0.0f, pixels.get_width()), y(0.0f, pixels.get_height());
+        for (int i = 0; i < kTouches; ++i)
+            touches.push_back(engine::Vector2{x(random), y(random)});
+    }
+    ~ColliderGrid()
+    {
+        for (engine::Object* object : made)
+            engine::Object::DestroyImmediate(object);
+    }
+    static constexpr int kRows = 20, kColumns = 25, kTouches = 256;
+    Ref<engine::Camera> camera;
+    Ref<uikit::UICamera> ui;
+    tavrec::gc::ScannedVector<engine::Object*> made;
+    std::vector<engine::Vector2> touches;
+};
+
+__attribute__((noinline)) bool ScriptRaycast(engine::Camera* camera, engine::Vector2 touch, engine::RaycastHit& hit)
+{
+    const engine::Ray ray = camera->ScreenPointToRay(engine::Vector3{touch.x, touch.y, 0.0f});
+    return engine::Physics::Raycast(ray, hit, camera->get_farClipPlane() - camera->get_nearClipPlane(), camera->get_cullingMask());
+}
+
+void BM_TouchRaycastFiveHundredColliders_VsPhysicsRaycast(benchmark::State& state)
+{
+    StartKit();
+    ColliderGrid grid;
+    int kitHits = 0, peerHits = 0;
+    PairedSideBySide(
+        state, 10, ColliderGrid::kTouches, 1.3,
+        [&] {
+            kitHits = 0;
+            for (const engine::Vector2& touch : grid.touches)
+                kitHits += uikit::UICamera::Raycast(touch).Get() != nullptr;
+        },
+        [&] {
+            peerHits = 0;
+            engine::RaycastHit hit{};
+            for (const engine::Vector2& touch : grid.touches)
+                peerHits += ScriptRaycast(grid.camera, touch, hit);
+        });
+    state.counters["hits"] = double(kitHits);
+    if (kitHits != peerHits || kitHits == 0)
+        state.SkipWithError("the UI camera and the physics query did not hit the same touches");
+}
+BENCHMARK(BM_TouchRaycastFiveHundredColliders_VsPhysicsRaycast)->Unit(benchmark::kMicrosecond);
 }
