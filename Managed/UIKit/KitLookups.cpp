@@ -1,6 +1,9 @@
 #include "Managed/UIKit/KitLookups.h"
 
 #include "Managed/Engine/Application/Screen.h"
+#include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIWidget.tav.h"
 #include "libtavrec/api/RuntimeApi.h"
 
 #include <cstring>
@@ -50,13 +53,7 @@ ovrinengine::Vector3 DragInParentSpace(Ref<ovrinengine::Transform> transform, ov
     const ovrinengine::Vector3 b = parent->InverseTransformPoint(to);
     return ovrinengine::Vector3{b.x - a.x, b.y - a.y, b.z - a.z};
 }
-}
 
-#include "Managed/UIKit/KitGeometry.h"
-#include "Managed/UIKit/UIWidget.tav.h"
-
-namespace uikit
-{
 void KitRect::Add(float x, float y)
 {
     if (empty)
@@ -70,6 +67,19 @@ void KitRect::Add(float x, float y)
     xMax = x > xMax ? x : xMax;
     yMin = y < yMin ? y : yMin;
     yMax = y > yMax ? y : yMax;
+}
+
+namespace
+{
+void AddCorners(KitRect& bounds, UIWidget* widget, ovrinengine::Matrix4x4& pose)
+{
+    const KitQuad rect = WidgetRect(int(widget->get_pivot()), float(widget->get_width()), float(widget->get_height()));
+    for (const auto& [x, y] : {std::pair{rect.x0, rect.y0}, std::pair{rect.x1, rect.y0}, std::pair{rect.x0, rect.y1}, std::pair{rect.x1, rect.y1}})
+    {
+        const ovrinengine::Vector3 at = pose.MultiplyPoint3x4(ovrinengine::Vector3{x, y, 0.0f});
+        bounds.Add(at.x, at.y);
+    }
+}
 }
 
 KitRect WidgetBounds(Ref<corlib::List<Ref<UIWidget>>> widgets, Ref<ovrinengine::Transform> relativeTo, Ref<ovrinengine::Transform> content)
@@ -90,13 +100,27 @@ KitRect WidgetBounds(Ref<corlib::List<Ref<UIWidget>>> widgets, Ref<ovrinengine::
             if (!below)
                 continue;
         }
-        const KitQuad rect = WidgetRect(int(widget->get_pivot()), float(widget->get_width()), float(widget->get_height()));
         ovrinengine::Matrix4x4 pose = ovrinengine::Matrix4x4::op_Multiply(toRelative, transform->get_localToWorldMatrix());
-        for (const auto& [x, y] : {std::pair{rect.x0, rect.y0}, std::pair{rect.x1, rect.y0}, std::pair{rect.x0, rect.y1}, std::pair{rect.x1, rect.y1}})
-        {
-            const ovrinengine::Vector3 at = pose.MultiplyPoint3x4(ovrinengine::Vector3{x, y, 0.0f});
-            bounds.Add(at.x, at.y);
-        }
+        AddCorners(bounds, widget, pose);
+    }
+    return bounds;
+}
+
+KitRect PanelContentBounds(UIPanel* panel)
+{
+    KitRect bounds;
+    ovrinengine::Matrix4x4 toPanel = panel->get_transform()->get_worldToLocalMatrix();
+    for (int32_t i = 0; i < panel->widgets->Count(); ++i)
+    {
+        Ref<UIWidget> widget = panel->widgets->Get(i);
+        if (!Object::op_Implicit(widget))
+            continue;
+        // The pose the panel's last pass read holds while the widget has not moved since.
+        Ref<ovrinengine::Transform> transform = widget->get_transform();
+        ovrinengine::Matrix4x4 pose = widget->mPoseKnown && !transform->get_hasChanged()
+                                          ? widget->mLastPose
+                                          : ovrinengine::Matrix4x4::op_Multiply(toPanel, transform->get_localToWorldMatrix());
+        AddCorners(bounds, widget, pose);
     }
     return bounds;
 }

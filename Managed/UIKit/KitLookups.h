@@ -39,6 +39,7 @@ ovrinengine::Vector3 DragInParentSpace(tavrec::vm::Ref<ovrinengine::Transform> t
 namespace uikit
 {
 struct UIWidget;
+struct UIPanel;
 
 // A rectangle on x and y; empty until a point is added.
 struct KitRect
@@ -52,4 +53,7 @@ struct KitRect
 // of relativeTo.
 KitRect WidgetBounds(tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::Ref<UIWidget>>> widgets,
                      tavrec::vm::Ref<ovrinengine::Transform> relativeTo, tavrec::vm::Ref<ovrinengine::Transform> content);
+
+// What the widgets the panel draws cover, in the panel's space.
+KitRect PanelContentBounds(UIPanel* panel);
 }

@@ -14,13 +14,16 @@ Ref<corlib::List<Ref<ovrinengine::Transform>>> UIGrid::GetChildList()
 void UIGrid::Reposition()
 {
     repositionNow = false;
-    Ref<corlib::List<Ref<ovrinengine::Transform>>> children = GetChildList();
+    // Sorted, the children are taken in a list first; else straight from the transform.
+    Ref<ovrinengine::Transform> parent = get_transform();
+    Ref<corlib::List<Ref<ovrinengine::Transform>>> ordered = sorted ? GetChildList() : nullptr;
+    const int32_t count = ordered.Get() != nullptr ? ordered->Count() : parent->get_childCount();
     int32_t along = 0;
     int32_t line = 0;
-    for (int32_t i = 0; i < children->Count(); ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        Ref<ovrinengine::Transform> child = children->Get(i);
-        if (!Object::op_Implicit(child))
+        Ref<ovrinengine::Transform> child = ordered.Get() != nullptr ? ordered->Get(i) : parent->GetChild(i);
+        if (ordered.Get() == nullptr && hideInactive && !child->get_gameObject()->get_activeSelf())
             continue;
         const ovrinengine::Vector3 was = child->get_localPosition();
         const ovrinengine::Vector3 cell = arrangement == Arrangement::Horizontal

@@ -31,7 +31,7 @@ float Length(Vector3 v)
 Vector3 ConstraintOf(UIPanel* owner, Ref<ovrinengine::Transform> transform, bool horizontal, bool vertical)
 {
     Vector3 constraint{0.0f, 0.0f, 0.0f};
-    const KitRect content = WidgetBounds(owner->widgets, transform, nullptr);
+    const KitRect content = PanelContentBounds(owner);
     if (content.empty)
         return constraint;
     const ovrinengine::Vector4 region = owner->get_finalClipRegion();
@@ -65,7 +65,7 @@ ovrinengine::Rect UIScrollView::get_bounds()
     Ref<UIPanel> owner = get_panel();
     if (!Object::op_Implicit(owner))
         return rect;
-    const KitRect b = WidgetBounds(owner->widgets, get_transform(), nullptr);
+    const KitRect b = PanelContentBounds(owner);
     if (!b.empty)
         rect.Set(b.xMin, b.yMin, b.xMax - b.xMin, b.yMax - b.yMin);
     return rect;
@@ -164,7 +164,7 @@ void UIScrollView::ResetPosition()
     Ref<UIPanel> owner = get_panel();
     if (!Object::op_Implicit(owner))
         return;
-    const KitRect content = WidgetBounds(owner->widgets, get_transform(), nullptr);
+    const KitRect content = PanelContentBounds(owner);
     if (content.empty)
         return;
     DisableSpring();

@@ -366,6 +366,39 @@ TEST_F(ScrollViewTest, PastTheEdgeADragMovesAtHalfPace)
     ExpectRegionInPlace();
 }
 
+// A scroll moves the clip region over geometry that stays: no vertex is written again until a
+// row leaves the region wholly, when the panel drops it from its call.
+TEST_F(ScrollViewTest, AScrollRewritesNoVertexUntilARowLeavesTheRegion)
+{
+    MakeList(0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
+    std::vector<Ref<uikit::UISprite>> rows;
+    for (int i = 0; i < 8; ++i)
+    {
+        Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
+        row->set_width(300);
+        row->set_height(30);
+        row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
+        rows.push_back(row);
+    }
+    Frame();
+    // Rows 30 high every 45 from the region's top down: five reach into it (-100 to 100).
+    ASSERT_EQ(CallsOf(panel), (std::vector<std::pair<int, int>>{{3000, 5}}));
+    const long before = uikit::UIDrawCall::verticesWritten;
+    view->Press(true);
+    view->Drag(Vector2{0.0f, 3.0f});
+    Frame();
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten, before);
+    ExpectRegionInPlace();
+    // 40 more: the first row (70 to 100) is wholly above the region's top, now at 57.
+    view->Drag(Vector2{0.0f, 40.0f});
+    Frame();
+    EXPECT_GT(uikit::UIDrawCall::verticesWritten, before);
+    EXPECT_EQ(rows[0]->drawCall.Get(), nullptr);
+    EXPECT_NE(rows[1]->drawCall.Get(), nullptr);
+    view->Press(false);
+}
+
 // Two cards in a grid slot row, a drag-and-drop root and a container to drop on.
 class DragDropTest : public LayoutAndDragTest
 {
