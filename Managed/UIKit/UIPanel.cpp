@@ -278,7 +278,7 @@ void UIPanel::MoveClip(int32_t& queue)
     const ClipRegion clip{region.x, region.y, region.z, region.w};
     for (int32_t i = 0; i < widgets->Count(); ++i)
     {
-        UIWidget* widget = widgets->Get(i).Get();
+        Ref<UIWidget> widget = widgets->Get(i);
         const bool drawn = widget->MaterialKey() != 0 && Draws(widget, panelAlpha, true, clip);
         if (drawn != (widget->drawCall.Get() != nullptr))
         {

@@ -16,6 +16,7 @@
 #include "Managed/UIKit/KitStrings.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/UIKit/UIKitFixture.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Object.h"
 
 #include <algorithm>
@@ -228,7 +229,7 @@ protected:
         for (int i = 0; i < rows; ++i)
         {
             Ref<uikit::UIWidget> row = MakeRow(holder, std::to_string(i).c_str(), 300, 40);
-            Add<uikit::UIDragScrollView>(row->get_gameObject())->scrollView = view;
+            Add<uikit::UIDragScrollView>(row->get_gameObject())->scrollView = view.Get();
             if (i == 0)
                 first = row->get_gameObject();
         }
@@ -264,9 +265,9 @@ protected:
     }
     bool Springing() { return engine::Object::op_Implicit(SpringOf()) && SpringOf()->get_enabled(); }
 
-    Ref<uikit::UIPanel> panel;
-    Ref<uikit::UIScrollView> view;
-    Ref<engine::GameObject> first;
+    tavrec::gc::Root<uikit::UIPanel> panel;
+    tavrec::gc::Root<uikit::UIScrollView> view;
+    tavrec::gc::Root<engine::GameObject> first;
 };
 
 TEST_F(ScrollViewTest, ARowsDragMovesThePanelAndItsClipOffsetTogether)
@@ -372,14 +373,14 @@ TEST_F(ScrollViewTest, AScrollRewritesNoVertexUntilARowLeavesTheRegion)
 {
     MakeList(0);
     Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
-    std::vector<Ref<uikit::UISprite>> rows;
+    tavrec::gc::ScannedVector<uikit::UISprite*> rows;
     for (int i = 0; i < 8; ++i)
     {
         Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
         row->set_width(300);
         row->set_height(30);
         row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
-        rows.push_back(row);
+        rows.push_back(row.Get());
     }
     Frame();
     // Rows 30 high every 45 from the region's top down: five reach into it (-100 to 100).
@@ -435,8 +436,8 @@ protected:
         return engine::ComponentAs<uikit::UIDragDropItem>(go->GetComponent(engine::TypeObjectOf<uikit::UIDragDropItem>()).Get());
     }
 
-    Ref<engine::GameObject> slots, dragRoot, target, surface;
-    Ref<uikit::UIGrid> grid;
+    tavrec::gc::Root<engine::GameObject> slots, dragRoot, target, surface;
+    tavrec::gc::Root<uikit::UIGrid> grid;
 };
 
 // Pressed, dragged by one touch, released over a surface: where the card ends up.
@@ -475,7 +476,7 @@ TEST_F(DragDropTest, ADraggedCardLiftsUnderTheRootAndLandsOnItsContainerOrBackHo
         EXPECT_EQ(card->get_transform()->get_localPosition().x, 5.0f);
         EXPECT_EQ(card->get_transform()->get_localPosition().y, 7.0f);
         uikit::UICamera::currentTouchID = 3;
-        uikit::UICamera::hoveredObject = c.onSurface ? surface : nullptr;
+        uikit::UICamera::hoveredObject = c.onSurface ? surface.Get() : nullptr;
         Send(card, "OnDragEnd");
         EXPECT_EQ(NameOf(card->get_transform()->get_parent()), c.parentAfter);
         EXPECT_EQ(item->mTouchID, INT32_MIN);
@@ -509,7 +510,7 @@ TEST_F(DragDropTest, ACloneOnDragCardStaysWhileItsCopyIsDraggedAndDropped)
     Send(card, "OnDrag", Boxed(Vector2{10.0f, 0.0f}));
     EXPECT_EQ(copy->get_localPosition().x, 10.0f);
     EXPECT_EQ(card->get_transform()->get_localPosition().x, 0.0f);
-    uikit::UICamera::hoveredObject = surface;
+    uikit::UICamera::hoveredObject = surface.Get();
     Send(card, "OnDragEnd");
     // The copy is gone from the tree (destroyed at the frame's end); the card never moved.
     EXPECT_EQ(dragRoot->get_transform()->get_childCount(), 0);
