@@ -25,6 +25,15 @@ template <class T> tavrec::vm::Ref<T> ComponentOf(ovrinengine::Component* on)
     return ovrinengine::ComponentAs<T>(on->GetComponent(ovrinengine::TypeObjectOf<T>()).Get());
 }
 
+// The T on the object, added when it has none (null when adding failed).
+template <class T> tavrec::vm::Ref<T> ComponentOrAdded(ovrinengine::GameObject* go)
+{
+    tavrec::vm::Ref<T> found = ovrinengine::ComponentAs<T>(go->GetComponent(ovrinengine::TypeObjectOf<T>()).Get());
+    if (ovrinengine::Object::op_Implicit(found))
+        return found;
+    return ovrinengine::ComponentAs<T>(go->AddComponent(ovrinengine::TypeObjectOf<T>()).Get());
+}
+
 // The first behaviour on the object whose class, or a base of it, has the name; null when none.
 tavrec::vm::Ref<ovrinengine::Behaviour> BehaviourOfClassNamed(ovrinengine::GameObject* go, const char* className);
 

@@ -11,17 +11,7 @@ using ovrinengine::Object;
 
 Ref<SpringPanel> SpringPanel::BeginBody(Ref<ovrinengine::GameObject> go, ovrinengine::Vector3 pos, float strength)
 {
-    if (!Object::op_Implicit(go))
-        return nullptr;
-    Ref<SpringPanel> spring = ovrinengine::ComponentAs<SpringPanel>(go->GetComponent(ovrinengine::TypeObjectOf<SpringPanel>()).Get());
-    if (!Object::op_Implicit(spring))
-        spring = ovrinengine::ComponentAs<SpringPanel>(go->AddComponent(ovrinengine::TypeObjectOf<SpringPanel>()).Get());
-    if (!Object::op_Implicit(spring))
-        return nullptr;
-    spring->target = pos;
-    spring->strength = strength;
-    spring->set_enabled(true);
-    return spring;
+    return BeginSpring<SpringPanel>(go, pos, strength);
 }
 
 void SpringPanel::Update()

@@ -12,17 +12,7 @@ using ovrinengine::Object;
 
 Ref<SpringPosition> SpringPosition::BeginBody(Ref<ovrinengine::GameObject> go, ovrinengine::Vector3 pos, float strength)
 {
-    if (!Object::op_Implicit(go))
-        return nullptr;
-    Ref<SpringPosition> spring = ovrinengine::ComponentAs<SpringPosition>(go->GetComponent(ovrinengine::TypeObjectOf<SpringPosition>()).Get());
-    if (!Object::op_Implicit(spring))
-        spring = ovrinengine::ComponentAs<SpringPosition>(go->AddComponent(ovrinengine::TypeObjectOf<SpringPosition>()).Get());
-    if (!Object::op_Implicit(spring))
-        return nullptr;
-    spring->target = pos;
-    spring->strength = strength;
-    spring->set_enabled(true);
-    return spring;
+    return BeginSpring<SpringPosition>(go, pos, strength);
 }
 
 void SpringPosition::Update()

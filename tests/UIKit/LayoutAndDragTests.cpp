@@ -3,6 +3,7 @@
 // touch messages are sent by name, as the UI camera sends them.
 
 #include "Managed/UIKit/SpringPanel.tav.h"
+#include "Managed/UIKit/SpringPosition.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UIDragDropContainer.tav.h"
 #include "Managed/UIKit/UIDragDropItem.tav.h"
@@ -554,6 +555,41 @@ TEST_F(DragDropTest, TheRestrictionHoldsTheDragBack)
         EXPECT_EQ(NameOf(card->get_transform()->get_parent()), c.lifted ? "Drag Root" : "Slots");
         Send(card, "OnDragEnd");
     }
+}
+
+// A spring position moves its object to the target in local or world space, arrives, turns off;
+// begun again, it takes the new target.
+TEST_F(LayoutAndDragTest, ASpringPositionArrivesAndTurnsItselfOff)
+{
+    for (const bool world : {false, true})
+    {
+        SCOPED_TRACE(world ? "world" : "local");
+        Ref<engine::GameObject> parent = MakeObject("Parent");
+        parent->get_transform()->set_position(Vector3{100.0f, 0.0f, 0.0f});
+        Ref<engine::GameObject> line = MakeObject("Line", parent);
+        Ref<uikit::SpringPosition> spring = uikit::SpringPosition::Begin(line, Vector3{0.0f, -50.0f, 0.0f}, 15.0f);
+        ASSERT_TRUE(engine::Object::op_Implicit(spring));
+        spring->worldSpace = world;
+        spring->ignoreTimeScale = true;
+        float last = 1e9f;
+        Ref<engine::Transform> transform = line->get_transform();
+        auto at = [&] { return world ? transform->get_position() : transform->get_localPosition(); };
+        for (int frame = 0; frame < 600 && spring->get_enabled(); ++frame)
+        {
+            Step(1.0f / 60.0f);
+            spring->Update();
+            const float left = std::fabs(at().y + 50.0f);
+            EXPECT_LE(left, last);
+            last = left;
+        }
+        EXPECT_FALSE(spring->get_enabled());
+        EXPECT_EQ(at().y, -50.0f);
+        EXPECT_EQ(at().x, 0.0f);
+        EXPECT_TRUE(ReferenceEquals(uikit::SpringPosition::Begin(line, Vector3{0.0f, 10.0f, 0.0f}, 15.0f), spring));
+        EXPECT_TRUE(spring->get_enabled());
+        EXPECT_EQ(spring->target.y, 10.0f);
+    }
+    EXPECT_EQ(uikit::SpringPosition::Begin(nullptr, Vector3{}, 1.0f).Get(), nullptr);
 }
 
 // 30 frames a second: each update advances at most one frame and keeps what is left of its time.
