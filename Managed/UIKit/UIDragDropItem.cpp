@@ -9,6 +9,7 @@
 #include "Managed/UIKit/UIDragDropRoot.tav.h"
 #include "Managed/UIKit/UIDragScrollView.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
+#include "Managed/UIKit/UIScrollView.tav.h"
 #include "Managed/UIKit/UITable.tav.h"
 
 #include <cmath>
@@ -48,14 +49,21 @@ void UIDragDropItem::OnPress(bool pressed)
 {
     if (Object::op_Implicit(mClone))
     {
-        mClone->OnPress(pressed);
+        Ref<UIDragDropItem> clone = mClone;
+        if (!pressed)
+            mClone = nullptr;
+        clone->OnPress(pressed);
         return;
     }
     if (pressed)
     {
         mPressTime = RealTime::get_time();
         mTotalDelta = ovrinengine::Vector2{0.0f, 0.0f};
+        return;
     }
+    // A release that no drag end came before ends the drag over what is under the touch.
+    if (mTouchID != kNoTouch && mTouchID == UICamera::currentTouchID)
+        StopDragging(UICamera::hoveredObject);
 }
 
 void UIDragDropItem::OnDragStart()
@@ -79,7 +87,9 @@ void UIDragDropItem::OnDragStart()
     }
     // A copy beside the item is dragged; this item stays and hands the touch's messages on.
     Ref<UIDragDropItem> self = this;
-    Ref<ovrinengine::GameObject> copy = NGUITools::AddChild(get_transform()->get_parent()->get_gameObject(), get_gameObject());
+    Ref<ovrinengine::Transform> parent = mTrans->get_parent();
+    Ref<ovrinengine::GameObject> copy =
+        NGUITools::AddChild(Object::op_Implicit(parent) ? parent->get_gameObject() : Ref<ovrinengine::GameObject>(nullptr), get_gameObject());
     if (!Object::op_Implicit(copy) || !Object::op_Implicit(self))
         return;
     Ref<ovrinengine::Transform> copied = copy->get_transform();
@@ -143,13 +153,26 @@ void UIDragDropItem::OnDragDropStartBody()
     if (!Object::op_Implicit(mTrans))
         Start();
     Ref<UIDragDropItem> self = this;
-    // What would catch the touch or move the item on its own is off while it is dragged.
+    // What would catch the touch or move the item on its own is off while it is dragged. Turning
+    // a behaviour off runs its script, which may destroy this item. The list the press began to
+    // drag lets go: its release will not reach it.
+    if (Object::op_Implicit(mDragScrollView) && Object::op_Implicit(mDragScrollView->scrollView) &&
+        mDragScrollView->scrollView->get_isDragging())
+        mDragScrollView->scrollView->Press(false);
+    if (!Object::op_Implicit(self))
+        return;
     SetEnabledIfAny(mDragScrollView, false);
     SetEnabledIfAny(mButton, false);
+    if (!Object::op_Implicit(self))
+        return;
     if (Object::op_Implicit(mCollider))
         mCollider->set_enabled(false);
     SetEnabledIfAny(BehaviourOfClassNamed(get_gameObject(), kPositionTweenClass), false);
+    if (!Object::op_Implicit(self))
+        return;
     SetEnabledIfAny(ComponentOf<SpringPosition>(this), false);
+    if (!Object::op_Implicit(self))
+        return;
     mTouchID = UICamera::currentTouchID;
     mParent = mTrans->get_parent();
     mRoot = FindInParents<UIRoot>(mParent);
@@ -159,9 +182,9 @@ void UIDragDropItem::OnDragDropStartBody()
         LiftUnder(mTrans, dragRoot);
     NGUITools::MarkParentAsChanged(get_gameObject());
     // The rows it left close up.
-    if (Object::op_Implicit(self) && Object::op_Implicit(mTable))
+    if (Object::op_Implicit(mTable))
         mTable->repositionNow = true;
-    if (Object::op_Implicit(self) && Object::op_Implicit(mGrid))
+    if (Object::op_Implicit(mGrid))
         mGrid->repositionNow = true;
 }
 
@@ -181,7 +204,10 @@ void UIDragDropItem::OnDragDropReleaseBody(Ref<ovrinengine::GameObject> surface)
         return;
     }
     mTouchID = kNoTouch;
+    Ref<UIDragDropItem> self = this;
     SetEnabledIfAny(mButton, true);
+    if (!Object::op_Implicit(self))
+        return;
     if (Object::op_Implicit(mCollider))
         mCollider->set_enabled(true);
     Ref<UIDragDropContainer> container =
@@ -195,6 +221,8 @@ void UIDragDropItem::OnDragDropReleaseBody(Ref<ovrinengine::GameObject> surface)
     mGrid = FindInParents<UIGrid>(mParent);
     mTable = FindInParents<UITable>(mParent);
     SetEnabledIfAny(mDragScrollView, true);
+    if (!Object::op_Implicit(self))
+        return;
     NGUITools::MarkParentAsChanged(get_gameObject());
     if (Object::op_Implicit(mTable))
         mTable->repositionNow = true;

@@ -449,8 +449,12 @@ TEST_F(DragDropTest, ADraggedCardLiftsUnderTheRootAndLandsOnItsContainerOrBackHo
         const char* what;
         bool onSurface;
         const char* parentAfter;
+        // The touch's release ends the drag, with no drag end before it.
+        bool byReleaseAlone;
     };
-    const Case cases[] = {{"on a container's surface", true, "Target"}, {"on nothing", false, "Slots"}};
+    const Case cases[] = {{"on a container's surface", true, "Target", false},
+                          {"on nothing", false, "Slots", false},
+                          {"on a container's surface, by the release alone", true, "Target", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -478,7 +482,12 @@ TEST_F(DragDropTest, ADraggedCardLiftsUnderTheRootAndLandsOnItsContainerOrBackHo
         EXPECT_EQ(card->get_transform()->get_localPosition().y, 7.0f);
         uikit::UICamera::currentTouchID = 3;
         uikit::UICamera::hoveredObject = c.onSurface ? surface.Get() : nullptr;
-        Send(card, "OnDragEnd");
+        if (c.byReleaseAlone)
+            Send(card, "OnPress", Boxed(false));
+        else
+            Send(card, "OnDragEnd");
+        // A release after the drag end changes nothing more.
+        Send(card, "OnPress", Boxed(false));
         EXPECT_EQ(NameOf(card->get_transform()->get_parent()), c.parentAfter);
         EXPECT_EQ(item->mTouchID, INT32_MIN);
         if (!c.onSurface)
@@ -518,6 +527,29 @@ TEST_F(DragDropTest, ACloneOnDragCardStaysWhileItsCopyIsDraggedAndDropped)
     EXPECT_EQ(target->get_transform()->get_childCount(), 1);
     EXPECT_EQ(slots->get_transform()->get_childCount(), 2);
     EXPECT_EQ(ItemOf(card)->mTouchID, INT32_MIN);
+}
+
+// A card on a scrolled list: the press drags the list until the card lifts, when the list lets go
+// and the card's forwarding is off until it lands.
+TEST_F(DragDropTest, ALiftedCardLetsGoOfItsList)
+{
+    MakeBoard();
+    Ref<engine::GameObject> card = Card("A");
+    Ref<uikit::UIScrollView> view = Add<uikit::UIScrollView>(slots->get_transform()->get_parent()->get_gameObject());
+    Ref<uikit::UIDragScrollView> forward = Add<uikit::UIDragScrollView>(card);
+    forward->scrollView = view;
+    ItemOf(card)->restriction = uikit::UIDragDropItem::Restriction::Horizontal;
+    Send(card, "OnPress", Boxed(true));
+    Send(card, "OnDrag", Boxed(Vector2{0.0f, 8.0f}));
+    EXPECT_TRUE(view->get_isDragging());
+    EXPECT_EQ(NameOf(card->get_transform()->get_parent()), "Slots");
+    Send(card, "OnDrag", Boxed(Vector2{30.0f, 0.0f}));
+    EXPECT_EQ(NameOf(card->get_transform()->get_parent()), "Drag Root");
+    EXPECT_FALSE(view->get_isDragging());
+    EXPECT_FALSE(forward->get_enabled());
+    Send(card, "OnPress", Boxed(false));
+    EXPECT_TRUE(forward->get_enabled());
+    EXPECT_EQ(NameOf(card->get_transform()->get_parent()), "Slots");
 }
 
 // A restricted drag lifts the card only once the press has dragged or waited as the rule says.
