@@ -552,6 +552,46 @@ TEST_F(DragDropTest, ALiftedCardLetsGoOfItsList)
     EXPECT_EQ(NameOf(card->get_transform()->get_parent()), "Slots");
 }
 
+// What the controls meet when what they work with is missing: nothing laid out, no panel, no
+// drag-and-drop root, a home parent destroyed during the drag, a sprite without an atlas.
+TEST_F(DragDropTest, MissingPartsLeaveTheControlsQuiet)
+{
+    Add<uikit::UIGrid>(MakeObject("Empty grid"))->Reposition();
+    Ref<uikit::UIScrollView> loose = Add<uikit::UIScrollView>(MakeObject("No panel"));
+    loose->Press(true);
+    loose->Drag(Vector2{5.0f, 5.0f});
+    loose->LateUpdate();
+    EXPECT_FALSE(loose->RestrictWithinBounds(true));
+    EXPECT_EQ(loose->get_transform()->get_localPosition().y, 0.0f);
+
+    // Without a drag-and-drop root the card is dragged where it is.
+    Ref<engine::GameObject> home = MakeObject("Home");
+    Ref<engine::GameObject> card = MakeObject("Card", home);
+    Add<uikit::UIDragDropItem>(card);
+    Send(card, "OnDrag", Boxed(Vector2{8.0f, 0.0f}));
+    EXPECT_EQ(NameOf(card->get_transform()->get_parent()), "Home");
+    Send(card, "OnDrag", Boxed(Vector2{4.0f, 0.0f}));
+    EXPECT_EQ(card->get_transform()->get_localPosition().x, 4.0f);
+    Send(card, "OnDragEnd");
+
+    // Its home destroyed while it is lifted, it stays under the root.
+    MakeBoard();
+    Ref<engine::GameObject> lifted = Card("A");
+    Send(lifted, "OnDrag", Boxed(Vector2{8.0f, 0.0f}));
+    ASSERT_EQ(NameOf(lifted->get_transform()->get_parent()), "Drag Root");
+    engine::Object::DestroyImmediate(slots.Get());
+    Send(lifted, "OnDragEnd");
+    EXPECT_EQ(NameOf(lifted->get_transform()->get_parent()), "Drag Root");
+
+    Ref<uikit::UISpriteAnimation> animation = Add<uikit::UISpriteAnimation>(MakeObject("No sprite"));
+    animation->set_namePrefix(nullptr);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(animation->get_namePrefix()), "");
+    Step(0.1f);
+    animation->Update();
+    EXPECT_EQ(animation->get_frames(), 0);
+    EXPECT_EQ(animation->mIndex, 0);
+}
+
 // A restricted drag lifts the card only once the press has dragged or waited as the rule says.
 TEST_F(DragDropTest, TheRestrictionHoldsTheDragBack)
 {
