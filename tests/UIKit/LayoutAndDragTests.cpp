@@ -184,28 +184,52 @@ TEST_F(LayoutAndDragTest, RepositionNowWaitsForTheNextUpdate)
 
 TEST_F(LayoutAndDragTest, ATablePlacesItsChildrenByTheSizeOfTheirWidgets)
 {
-    Ref<engine::GameObject> holder = MakeObject("Table");
-    Ref<uikit::UITable> table = Add<uikit::UITable>(holder);
-    table->columns = 2;
-    table->padding = Vector2{1.0f, 2.0f};
-    // Rows of 30 by 10, 50 by 20 and 40 by 5, each a widget centred on its child.
+    // Rows of 30 by 10, 50 by 20 and 40 by 5, each a widget centred on its child, named so that
+    // the ordinal order is the reverse of the child order.
+    const char* names[3] = {"c", "b", "a"};
     const int sizes[3][2] = {{30, 10}, {50, 20}, {40, 5}};
-    for (int i = 0; i < 3; ++i)
+    struct Case
     {
-        Ref<uikit::UIWidget> widget = Add<uikit::UIWidget>(MakeObject(("row" + std::to_string(i)).c_str(), holder));
-        widget->set_width(sizes[i][0]);
-        widget->set_height(sizes[i][1]);
-    }
-    table->Reposition();
-    // Column widths 40 + 2 and 50 + 2, row heights 20 + 4 and 5 + 4: each child at its cell's
-    // top left plus padding, moved by half its size as its widget is centred.
-    const float expected[3][2] = {{1.0f + 15.0f, -(2.0f + 5.0f)}, {42.0f + 1.0f + 25.0f, -(2.0f + 10.0f)},
-                                  {1.0f + 20.0f, -(24.0f + 2.0f + 2.5f)}};
-    for (int i = 0; i < 3; ++i)
+        const char* what;
+        int columns;
+        uikit::UITable::Direction direction;
+        bool sorted;
+        // Where each child (in child order) lands.
+        float at[3][2];
+    };
+    // Two columns: widths 40 + 2 and 50 + 2, row heights 20 + 4 and 5 + 4; each child at its
+    // cell's corner plus padding, moved by half its size as its widget is centred.
+    const Case cases[] = {
+        {"two columns down", 2, uikit::UITable::Direction::Down, false, {{16.0f, -7.0f}, {68.0f, -12.0f}, {21.0f, -28.5f}}},
+        {"two columns up", 2, uikit::UITable::Direction::Up, false, {{16.0f, 7.0f}, {68.0f, 12.0f}, {21.0f, 28.5f}}},
+        // One row: widths 32, 52, 42.
+        {"one row", 0, uikit::UITable::Direction::Down, false, {{16.0f, -7.0f}, {32.0f + 26.0f, -12.0f}, {84.0f + 21.0f, -4.5f}}},
+        // Sorted a, b, c: the 40-wide row first, then the 50-wide, then the 30-wide.
+        {"one row sorted", 0, uikit::UITable::Direction::Down, true, {{94.0f + 16.0f, -7.0f}, {42.0f + 26.0f, -12.0f}, {21.0f, -4.5f}}},
+    };
+    for (const Case& c : cases)
     {
-        const Vector3 at = holder->get_transform()->GetChild(i)->get_localPosition();
-        EXPECT_FLOAT_EQ(at.x, expected[i][0]) << i;
-        EXPECT_FLOAT_EQ(at.y, expected[i][1]) << i;
+        SCOPED_TRACE(c.what);
+        Ref<engine::GameObject> holder = MakeObject("Table");
+        Ref<uikit::UITable> table = Add<uikit::UITable>(holder);
+        table->columns = c.columns;
+        table->direction = c.direction;
+        table->sorted = c.sorted;
+        table->padding = Vector2{1.0f, 2.0f};
+        for (int i = 0; i < 3; ++i)
+        {
+            Ref<uikit::UIWidget> widget = Add<uikit::UIWidget>(MakeObject(names[i], holder));
+            widget->set_width(sizes[i][0]);
+            widget->set_height(sizes[i][1]);
+        }
+        table->repositionNow = true;
+        table->Update();
+        for (int i = 0; i < 3; ++i)
+        {
+            const Vector3 at = holder->get_transform()->GetChild(i)->get_localPosition();
+            EXPECT_FLOAT_EQ(at.x, c.at[i][0]) << i;
+            EXPECT_FLOAT_EQ(at.y, c.at[i][1]) << i;
+        }
     }
 }
 
