@@ -286,6 +286,13 @@ void UIPanel::MoveClip(int32_t& queue)
             return;
         }
     }
+    // A call destroyed from outside is made again by a rebuild.
+    for (int32_t i = 0; i < drawCalls->Count(); ++i)
+        if (!Object::op_Implicit(drawCalls->Get(i)))
+        {
+            Rebuild(queue);
+            return;
+        }
     for (int32_t i = 0; i < drawCalls->Count(); ++i)
     {
         Ref<UIDrawCall> call = drawCalls->Get(i);
