@@ -28,7 +28,7 @@ float Length(Vector3 v)
 
 // How far the content must move (in the panel's space) to lie inside what the region shows
 // unsoftened; nothing for an axis the view does not move on or for a panel without widgets.
-Vector3 ConstraintOf(UIPanel* owner, Ref<ovrinengine::Transform> transform, bool horizontal, bool vertical)
+Vector3 ConstraintOf(UIPanel* owner, bool horizontal, bool vertical)
 {
     Vector3 constraint{0.0f, 0.0f, 0.0f};
     const KitRect content = PanelContentBounds(owner);
@@ -113,8 +113,7 @@ bool UIScrollView::RestrictWithinBounds(bool instant)
     Ref<UIPanel> owner = get_panel();
     if (!Object::op_Implicit(owner))
         return false;
-    Ref<UIScrollView> self = this;
-    const Vector3 constraint = ConstraintOf(owner, get_transform(), get_canMoveHorizontally(), get_canMoveVertically());
+    const Vector3 constraint = ConstraintOf(owner, get_canMoveHorizontally(), get_canMoveVertically());
     if (constraint.x * constraint.x + constraint.y * constraint.y <= 0.01f)
     {
         DisableSpring();
@@ -128,7 +127,7 @@ bool UIScrollView::RestrictWithinBounds(bool instant)
         return true;
     }
     const Vector3 at = get_transform()->get_localPosition();
-    SpringPanel::Begin(self->get_gameObject(), Vector3{at.x + constraint.x, at.y + constraint.y, at.z}, kSpringStrength);
+    SpringPanel::Begin(get_gameObject(), Vector3{at.x + constraint.x, at.y + constraint.y, at.z}, kSpringStrength);
     return true;
 }
 
@@ -219,7 +218,7 @@ void UIScrollView::Drag(ovrinengine::Vector2 delta)
     if (restrictWithinPanel && clipped && dragEffect == DragEffect::MomentumAndSpring)
     {
         // Past the edge the content follows the finger at half the pace, to spring back on release.
-        const Vector3 constraint = ConstraintOf(owner, get_transform(), get_canMoveHorizontally(), get_canMoveVertically());
+        const Vector3 constraint = ConstraintOf(owner, get_canMoveHorizontally(), get_canMoveVertically());
         const bool outside = std::fabs(constraint.x) > 1.0f || std::fabs(constraint.y) > 1.0f;
         if (outside)
         {
