@@ -228,6 +228,7 @@ void UICamera::ProcessTouchBody(int32_t touchID, TouchPhase phase, Vector2 posit
         Ref<ovrinengine::GameObject> hit = Raycast(position);
         touch->pressed = hit;
         touch->current = hit;
+        hoveredObject = hit;
         touch->pressedCam = currentCamera;
         Notify(hit, u"OnPress"_managed, Boxed(true));
         // A press elsewhere takes the selection from the selected object.
@@ -250,6 +251,7 @@ void UICamera::ProcessTouchBody(int32_t touchID, TouchPhase phase, Vector2 posit
         touch->totalDelta = Vector2{touch->totalDelta.x + delta.x, touch->totalDelta.y + delta.y};
         Ref<ovrinengine::GameObject> previous = touch->current;
         touch->current = Raycast(position);
+        hoveredObject = touch->current;
         // A drag is read in the space of the camera its press was found by, wherever it goes.
         currentCamera = touch->pressedCam;
         if (!touch->dragStarted && Alive(touch->pressed))
@@ -287,6 +289,7 @@ void UICamera::ProcessTouchBody(int32_t touchID, TouchPhase phase, Vector2 posit
             touch->pos = position;
             touch->current = Raycast(position);
         }
+        hoveredObject = touch->current;
         currentCamera = touch->pressedCam;
         Notify(touch->pressed, u"OnPress"_managed, Boxed(false));
         if (touch->dragStarted)

@@ -2,7 +2,8 @@
 // canvas batcher building 1,000 images of one sprite; a frame of 1,000 unchanged widgets against a
 // canvas's frame of 1,000 unchanged images; 200 labels of 20 characters rebuilt against the text
 // generator laying out the same strings; a touch's raycast through the UI camera against the
-// physics query alone.
+// physics query alone; a grid laying out 1,000 rows against a plain loop placing them through the
+// transform API; a frame of a scroll view dragging 200 rows against the same frame held still.
 
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
@@ -10,8 +11,10 @@
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
+#include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIScrollView.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
@@ -144,14 +147,14 @@ Ref<engine::Material> KitMaterial()
     return tavrec::vm::New<engine::Material>(engine::Shader::Find(Text("Unlit/Transparent Colored")));
 }
 
-// A panel of kWidgets sprites of one atlas, laid out in rows.
+// A panel of count sprites of one atlas, laid out in rows of 40.
 struct SpritePanel
 {
     tavrec::gc::ScannedVector<engine::Object*> made;
     tavrec::gc::ScannedVector<uikit::UISprite*> sprites;
     tavrec::gc::Root<uikit::UIPanel> panel;
 
-    SpritePanel()
+    explicit SpritePanel(int count = kWidgets)
     {
         auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Panel"));
         made.push_back(panelObject.Get());
@@ -170,7 +173,7 @@ struct SpritePanel
         sprite->width = 8;
         sprite->height = 8;
         atlas->get_spriteList()->Add(sprite);
-        for (int i = 0; i < kWidgets; ++i)
+        for (int i = 0; i < count; ++i)
         {
             auto go = tavrec::vm::New<engine::GameObject>(Text("w"));
             go->get_transform()->SetParent(panelObject->get_transform(), false);
@@ -347,6 +350,76 @@ void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
     uikit::UIPanel::UpdateAll();
 }
 BENCHMARK(BM_TwoHundredLabelsRebuilt_VsTextGenerator)->Unit(benchmark::kMicrosecond);
+// The cells of a grid of one line of kWidgets rows: the grid's Reposition against the loop a user
+// would write over the same children, setting each local position through the transform API. The
+// cell width alternates, so every call moves every row on both sides.
+void BM_GridRepositionThousandRows_VsTransformLoop(benchmark::State& state)
+{
+    StartKit();
+    auto holder = tavrec::vm::New<engine::GameObject>(Text("Grid"));
+    Ref<uikit::UIGrid> grid = engine::ComponentAs<uikit::UIGrid>(holder->AddComponent(engine::TypeObjectOf<uikit::UIGrid>()).Get());
+    grid->maxPerLine = 40;
+    grid->cellHeight = 10.0f;
+    for (int i = 0; i < kWidgets; ++i)
+        tavrec::vm::New<engine::GameObject>(Text("row"))->get_transform()->SetParent(holder->get_transform(), false);
+    Ref<engine::Transform> parent = holder->get_transform();
+    float width = 10.0f;
+    PairedSideBySide(
+        state, 10, kWidgets, 1.5,
+        [&] {
+            width = width == 10.0f ? 11.0f : 10.0f;
+            grid->cellWidth = OpaqueValue(width);
+            grid->Reposition();
+        },
+        [&] {
+            width = width == 10.0f ? 11.0f : 10.0f;
+            const float cell = OpaqueValue(width);
+            const int count = parent->get_childCount();
+            for (int i = 0; i < count; ++i)
+            {
+                Ref<engine::Transform> child = parent->GetChild(i);
+                const engine::Vector3 was = child->get_localPosition();
+                child->set_localPosition(engine::Vector3{cell * float(i % 40), -10.0f * float(i / 40), was.z});
+            }
+        });
+    if (parent->GetChild(41)->get_localPosition().y != -10.0f)
+        state.SkipWithError("the grid did not place its second row");
+    engine::Object::DestroyImmediate(holder);
+}
+BENCHMARK(BM_GridRepositionThousandRows_VsTransformLoop)->Unit(benchmark::kMicrosecond);
+
+// A frame of a clipped list of 200 sprite rows: dragged by a pixel up and down (the panel and its
+// clip offset move, the view's update runs, the panel redraws), against the same frame with the
+// list held still.
+void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
+{
+    constexpr int kRows = 200;
+    StartKit();
+    SpritePanel kit(kRows);
+    Ref<uikit::UIPanel> panel = kit.panel.Get();
+    panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+    panel->set_baseClipRegion(engine::Vector4{200.0f, 100.0f, 400.0f, 300.0f});
+    Ref<uikit::UIScrollView> view =
+        engine::ComponentAs<uikit::UIScrollView>(panel->get_gameObject()->AddComponent(engine::TypeObjectOf<uikit::UIScrollView>()).Get());
+    view->movement = uikit::UIScrollView::Movement::Vertical;
+    uikit::UIPanel::UpdateAll();
+    view->Press(true);
+    float direction = 1.0f;
+    PairedSideBySide(
+        state, 20, kRows, 1.5,
+        [&] {
+            direction = -direction;
+            view->Drag(engine::Vector2{0.0f, OpaqueValue(direction)});
+            view->LateUpdate();
+            uikit::UIPanel::UpdateAll();
+        },
+        [&] {
+            view->LateUpdate();
+            uikit::UIPanel::UpdateAll();
+        });
+    view->Press(false);
+}
+BENCHMARK(BM_ScrollViewDragFrameTwoHundredRows_VsStill)->Unit(benchmark::kMicrosecond);
 }
 
 namespace
