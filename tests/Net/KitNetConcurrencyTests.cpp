@@ -5,6 +5,7 @@
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "tests/Net/KitListRunner.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Net/NetTestSupport.tav.h"
 
@@ -27,40 +28,15 @@ namespace
 {
 constexpr int kFrames = 1000;
 constexpr int kServerListId = 7;
-std::thread::id s_FrameThread;
 
 class KitNetConcurrency : public nettest::NetClient
 {
 };
 }
 
-void KitListRunner::OnPacket(int32_t, Ref<corlib::Stream>)
-{
-    ++frames;
-    EventDelegate::Execute(onFrame);
-}
-
-void KitListRunner::Count()
-{
-    ++calls;
-    if (std::this_thread::get_id() != s_FrameThread)
-        ++offFrameThread;
-}
-
-// Every eighth frame it takes Count out and puts it back at the end while the list runs: the entry
-// taken out before its turn is not called in this run, the one added runs from the next.
-void KitListRunner::CountAndSwap()
-{
-    Count();
-    if (frames % 8 != 0)
-        return;
-    EventDelegate::Remove(onFrame, EventDelegate::Callback::New<&KitListRunner::Count>(this));
-    EventDelegate::Add(onFrame, EventDelegate::Callback::New<&KitListRunner::Count>(this));
-}
-
 TEST_F(KitNetConcurrency, AThousandFramesRunTheKitsListsOnlyInTheFrameLoop)
 {
-    s_FrameThread = std::this_thread::get_id();
+    nettest::SetKitListFrameThread(std::this_thread::get_id());
     ConnectTo(ServerType::Server_Gate, kServerListId);
     auto runner = New<KitListRunner>();
     EventDelegate::Add(runner->onFrame, EventDelegate::Callback::New<&KitListRunner::CountAndSwap>(runner));
