@@ -1,0 +1,344 @@
+// Graphics and masks: the vertices and materials a graphic hands its canvas renderer at the frame's
+// rebuild, the dirty protocol, the raycast filters, cross-fades, the component rules of a graphic,
+// and the stencil copies of nested masks.
+
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/UI/Graphics/Graphic.tav.h"
+#include "Managed/UI/Graphics/Masking.tav.h"
+#include "Managed/UI/Utility/IndexedSet.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UICanvas/CanvasGroup.h"
+#include "Runtime/UICanvas/CanvasRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "tests/UICanvas/CanvasTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/UIToolkit/UITestFixture.h"
+
+#include <string>
+
+namespace uitest
+{
+namespace
+{
+// Declares the properties the stencil copies and the mask's copy set.
+constexpr char kMaskableShader[] =
+    "Shader \"UI/Maskable\" { Properties { _Stencil (\"s\", Float) = 0 _StencilComp (\"c\", Float) = 8 "
+    "_ColorMask (\"m\", Float) = 15 } SubShader { Pass { ZTest [_ZT] } } }";
+constexpr char kPlainShader[] = "Shader \"UI/Plain\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { ZTest [_ZT] } } }";
+
+template <class T>
+T* Native(tavrec::vm::ManagedObject* wrapper)
+{
+    return static_cast<T*>(ScriptingObjectGetNativePointer(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(wrapper))));
+}
+
+class GraphicTest : public UITest
+{
+protected:
+    // The materials' shaders need a device that runs their pass.
+    void SetUp() override
+    {
+        UITest::SetUp();
+        m_PreviousDevice = CurrentGfxDevice();
+        SetCurrentGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        UITest::TearDown();
+        SetCurrentGfxDevice(m_PreviousDevice);
+    }
+    // A graphic on its own game object under parent, its rectangle (0, 0, width, height).
+    Ref<PlainGraphic> MakeGraphic(const char* name, engine::GameObject* parent = nullptr, float width = 100, float height = 50)
+    {
+        Ref<engine::GameObject> go = MakeObject(name, parent);
+        Ref<PlainGraphic> graphic = Add<PlainGraphic>(go.Get());
+        Ref<engine::RectTransform> rect = graphic->get_rectTransform();
+        rect->set_pivot(engine::Vector2{0, 0});
+        rect->set_anchorMin(engine::Vector2{0, 0});
+        rect->set_anchorMax(engine::Vector2{0, 0});
+        rect->set_anchoredPosition(engine::Vector2{0, 0});
+        rect->set_sizeDelta(engine::Vector2{width, height});
+        return graphic;
+    }
+    static CanvasRenderer& RendererOf(ui::Graphic* graphic) { return *Native<CanvasRenderer>(graphic->get_canvasRenderer().Get()); }
+    Ref<engine::Material> MakeMaterial(const char* text)
+    {
+        Shader* shader = nullptr;
+        {
+            ovrintest::LogCapture quiet; // a new shader parses its empty text first
+            shader = CreateObjectFromCode<Shader>();
+        }
+        EXPECT_TRUE(shader->SetScript(text));
+        auto managed = static_cast<engine::Shader*>(ToManagedObject(ObjectToScriptingWrapper(shader)));
+        m_Made.push_back(managed);
+        auto material = tavrec::vm::New<engine::Material>(Ref<engine::Shader>(managed));
+        m_Made.push_back(material.Get());
+        return material;
+    }
+    static float FloatOf(engine::Material* material, const char* property)
+    {
+        return Native<Material>(material)->GetFloat(Fragmora::PropertyID(property));
+    }
+    static std::string NameOf(engine::Object* object) { return tavrec::vm::String::ToUtf8(object->get_name()); }
+
+    canvastest::CombinerDevice m_Device;
+    GfxDevice* m_PreviousDevice = nullptr;
+};
+
+TEST_F(GraphicTest, TheBaseQuadCoversTheRectangleInTheGraphicsColour)
+{
+    Ref<PlainGraphic> graphic = MakeGraphic("quad");
+    graphic->set_color(engine::Color{1, 0, 0, 1});
+    Frame();
+    const CanvasRenderer& renderer = RendererOf(graphic.Get());
+    ASSERT_EQ(renderer.GetVertexCount(), 4);
+    const struct
+    {
+        float x, y, u, v;
+    } corners[] = {{0, 0, 0, 0}, {0, 50, 0, 1}, {100, 50, 1, 1}, {100, 0, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const UIVertex& vertex = renderer.GetVertices()[i];
+        EXPECT_EQ(vertex.position.x, corners[i].x) << i;
+        EXPECT_EQ(vertex.position.y, corners[i].y) << i;
+        EXPECT_EQ(vertex.position.z, 0) << i;
+        EXPECT_EQ(vertex.uv0.x, corners[i].u) << i;
+        EXPECT_EQ(vertex.uv0.y, corners[i].v) << i;
+        EXPECT_EQ(vertex.color.r, 255) << i;
+        EXPECT_EQ(vertex.color.g, 0) << i;
+        EXPECT_EQ(vertex.color.a, 255) << i;
+    }
+}
+
+TEST_F(GraphicTest, ANegativeWidthHandsAnEmptyListAndDisablingClearsTheRenderer)
+{
+    Ref<PlainGraphic> narrow = MakeGraphic("narrow", nullptr, -1, 50);
+    Ref<PlainGraphic> shown = MakeGraphic("shown");
+    Frame();
+    EXPECT_EQ(RendererOf(narrow.Get()).GetVertexCount(), 0);
+    ASSERT_EQ(RendererOf(shown.Get()).GetVertexCount(), 4);
+    shown->set_enabled(false);
+    EXPECT_EQ(RendererOf(shown.Get()).GetVertexCount(), 0) << "at once, not at the next frame";
+    shown->set_enabled(true);
+    Frame();
+    EXPECT_EQ(RendererOf(shown.Get()).GetVertexCount(), 4);
+}
+
+TEST_F(GraphicTest, OnlyAChangeMarksDirtyAndOnlyWhileActive)
+{
+    Ref<PlainGraphic> graphic = MakeGraphic("marks");
+    Frame();
+    auto vertices = tavrec::vm::New<DirtyCounter>();
+    auto material = tavrec::vm::New<DirtyCounter>();
+    graphic->RegisterDirtyVerticesCallback(engine::events::OvrinAction::New<&DirtyCounter::Count>(vertices));
+    graphic->RegisterDirtyMaterialCallback(engine::events::OvrinAction::New<&DirtyCounter::Count>(material));
+    Ref<engine::Material> own = MakeMaterial(kPlainShader);
+
+    graphic->set_color(engine::Color{1, 1, 1, 1}); // the colour it has
+    EXPECT_EQ(vertices->count, 0);
+    graphic->set_color(engine::Color{0, 1, 1, 1});
+    EXPECT_EQ(vertices->count, 1);
+    graphic->set_material(own);
+    graphic->set_material(own);
+    EXPECT_EQ(material->count, 1);
+    EXPECT_EQ(graphic->get_material().Get(), own.Get());
+    graphic->set_material(nullptr);
+    EXPECT_EQ(material->count, 2);
+    EXPECT_EQ(graphic->get_material().Get(), ui::Graphic::get_defaultGraphicMaterial().Get());
+
+    graphic->get_gameObject()->SetActive(false);
+    graphic->set_color(engine::Color{0, 0, 1, 1}); // stored, but nothing is marked
+    EXPECT_EQ(vertices->count, 1);
+    EXPECT_EQ(graphic->get_color().b, 1);
+}
+
+TEST_F(GraphicTest, EnabledGraphicsAreRegisteredUnderTheirCanvas)
+{
+    Ref<engine::GameObject> root = MakeObject("canvas");
+    Ref<engine::Canvas> canvas = Add<engine::Canvas>(root.Get());
+    Ref<PlainGraphic> first = MakeGraphic("first", root.Get());
+    Ref<PlainGraphic> second = MakeGraphic("second", root.Get());
+    auto graphics = ui::GraphicRegistry::GetGraphicsForCanvas(canvas);
+    ASSERT_EQ(graphics->get_Count(), 2);
+    EXPECT_EQ(first->get_canvas().Get(), canvas.Get());
+    first->set_enabled(false);
+    EXPECT_EQ(graphics->get_Count(), 1);
+    EXPECT_EQ(graphics->get_Item(0).Get(), second.Get());
+    // Moved outside every canvas, a graphic keeps the canvas it had and registers with it again.
+    second->get_transform()->SetParent(nullptr, false);
+    EXPECT_EQ(second->get_canvas().Get(), canvas.Get());
+    EXPECT_EQ(graphics->get_Count(), 1);
+    EXPECT_EQ(ui::GraphicRegistry::GetGraphicsForCanvas(nullptr)->get_Count(), 0);
+}
+
+TEST_F(GraphicTest, EveryFilterAboveMustAcceptButGroupsAboveOneThatIgnoresItsParents)
+{
+    struct Case
+    {
+        bool outerBlocks, innerIgnoresParents, filterAccepts, hit;
+    } cases[] = {
+        {true, false, true, true},
+        {false, false, true, false}, // the outer group refuses
+        {false, true, true, true},   // the inner group ignores the outer one
+        {true, true, false, false},  // a plain filter is asked whatever the groups say
+    };
+    for (const Case& c : cases)
+    {
+        Ref<engine::GameObject> outer = MakeObject("outer");
+        Ref<engine::GameObject> inner = MakeObject("inner", outer.Get());
+        Native<CanvasGroup>(Add<engine::CanvasGroup>(outer.Get()).Get())->SetBlocksRaycasts(c.outerBlocks);
+        Native<CanvasGroup>(Add<engine::CanvasGroup>(inner.Get()).Get())->SetIgnoreParentGroups(c.innerIgnoresParents);
+        Add<FixedFilter>(outer.Get())->accept = c.filterAccepts;
+        Ref<PlainGraphic> graphic = MakeGraphic("target", inner.Get());
+        EXPECT_EQ(graphic->Raycast(engine::Vector2{1, 1}, nullptr), c.hit)
+            << c.outerBlocks << c.innerIgnoresParents << c.filterAccepts;
+    }
+}
+
+TEST_F(GraphicTest, CrossFadesMoveTheRenderersColourInTheChannelsAsked)
+{
+    struct Case
+    {
+        bool useAlpha, useRGB;
+        engine::Color expected;
+    } cases[] = {
+        {false, true, {0.5f, 0.25f, 0, 1}}, // RGB: the alpha stays, even toward a colour differing only there
+        {true, true, {0.5f, 0.25f, 0, 0.2f}},
+        {true, false, {1, 1, 1, 0.2f}},
+        {false, false, {1, 1, 1, 1}}, // neither: no tween
+    };
+    for (const Case& c : cases)
+    {
+        Ref<PlainGraphic> graphic = MakeGraphic("fade");
+        // Inactive, the runner applies the end at once.
+        graphic->get_gameObject()->SetActive(false);
+        graphic->CrossFadeColor(engine::Color{0.5f, 0.25f, 0, 0.2f}, 1, true, c.useAlpha, c.useRGB);
+        const engine::Color got = graphic->get_canvasRenderer()->GetColor();
+        EXPECT_FLOAT_EQ(got.r, c.expected.r);
+        EXPECT_FLOAT_EQ(got.g, c.expected.g);
+        EXPECT_FLOAT_EQ(got.a, c.expected.a);
+        EXPECT_EQ(graphic->get_color().a, 1) << "the graphic's own colour never fades";
+    }
+}
+
+TEST_F(GraphicTest, AGraphicBringsItsComponentsAndIsTheOnlyGraphicOfItsObject)
+{
+    Ref<engine::GameObject> bare = MakeObject("Bare");
+    Ref<PlainGraphic> graphic = Add<PlainGraphic>(bare.Get());
+    ASSERT_NE(graphic.Get(), nullptr);
+    EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::RectTransform>())));
+    EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::CanvasRenderer>())));
+    ovrintest::LogCapture log;
+    Ref<engine::Component> second = bare->AddComponent(engine::TypeObjectOf<OtherGraphic>());
+    EXPECT_FALSE(engine::Object::op_Implicit(second));
+    EXPECT_TRUE(log.HasMessageContaining("Can't add 'OtherGraphic' to Bare because a 'PlainGraphic' is already added to the game "
+                                         "object!\nA GameObject can only contain one 'Graphic' component"))
+        << log.ConsoleText();
+}
+
+class MaskTest : public GraphicTest
+{
+protected:
+    // A chain of depth masks, each with a graphic; the last one's game object.
+    Ref<engine::GameObject> MakeMasks(int depth, engine::GameObject* parent = nullptr)
+    {
+        Ref<engine::GameObject> place(parent);
+        for (int i = 0; i < depth; ++i)
+        {
+            place = MakeGraphic("mask", place.Get())->get_gameObject();
+            Add<ui::Mask>(place.Get());
+        }
+        return place;
+    }
+};
+
+TEST_F(MaskTest, NestedMasksGiveTheStencilCopyOfTheirDepth)
+{
+    Ref<engine::Material> base = MakeMaterial(kMaskableShader);
+    const struct
+    {
+        int masks;
+        int reference;
+    } cases[] = {{1, 1}, {2, 3}, {3, 7}, {8, 255}, {9, 255}};
+    for (const auto& c : cases)
+    {
+        Ref<PlainGraphic> inside = MakeGraphic("inside", MakeMasks(c.masks).Get());
+        inside->set_material(base);
+        Ref<engine::Material> drawn = inside->get_material();
+        const std::string name = "Stencil " + std::to_string(c.reference) + " (UI/Maskable)";
+        EXPECT_EQ(NameOf(drawn.Get()), name);
+        EXPECT_EQ(FloatOf(drawn.Get(), "_Stencil"), c.reference);
+        EXPECT_EQ(FloatOf(drawn.Get(), "_StencilComp"), 3);
+        EXPECT_EQ(FloatOf(base.Get(), "_Stencil"), 0) << "the base material is left alone";
+    }
+}
+
+TEST_F(MaskTest, GraphicsOfOneMaterialAndDepthShareOneCountedCopy)
+{
+    Ref<engine::Material> base = MakeMaterial(kMaskableShader);
+    Ref<engine::GameObject> mask = MakeMasks(1);
+    Ref<PlainGraphic> first = MakeGraphic("first", mask.Get());
+    Ref<PlainGraphic> second = MakeGraphic("second", mask.Get());
+    first->set_material(base);
+    second->set_material(base);
+    Ref<engine::Material> shared = first->get_material();
+    EXPECT_EQ(second->get_material().Get(), shared.Get());
+    engine::Object::DestroyImmediate(first->get_gameObject());
+    EXPECT_EQ(second->get_material().Get(), shared.Get()) << "one holder is left";
+    engine::Object::DestroyImmediate(second->get_gameObject());
+    // Both holders gone: the entry left the cache, so the next one is a new copy.
+    Ref<engine::Material> again = ui::StencilMaterial::Add(base, 1);
+    EXPECT_NE(again.Get(), shared.Get());
+    ui::StencilMaterial::Remove(again);
+    ui::StencilMaterial::Remove(again); // no longer in the cache: nothing
+}
+
+TEST_F(MaskTest, TheMasksOwnCopyWritesColourOnlyWhileTheMaskGraphicShows)
+{
+    Ref<engine::Material> base = MakeMaterial(kMaskableShader);
+    Ref<engine::GameObject> place = MakeMasks(1);
+    ui::Mask* mask = engine::ComponentAs<ui::Mask>(place->GetComponent(engine::TypeObjectOf<ui::Mask>()).Get()).Get();
+    Ref<ui::Graphic> graphic = mask->get_graphic();
+    graphic->set_material(base);
+    EXPECT_TRUE(RendererOf(graphic.Get()).GetIsMask());
+    EXPECT_EQ(FloatOf(graphic->get_materialForRendering().Get(), "_ColorMask"), 15);
+    mask->set_showMaskGraphic(false);
+    Ref<engine::Material> hidden = graphic->get_materialForRendering();
+    EXPECT_EQ(NameOf(hidden.Get()), "Mask  (UI/Maskable)");
+    EXPECT_EQ(FloatOf(hidden.Get(), "_ColorMask"), 0);
+    mask->set_enabled(false);
+    EXPECT_FALSE(RendererOf(graphic.Get()).GetIsMask());
+    EXPECT_EQ(graphic->get_materialForRendering().Get(), base.Get()) << "an inactive mask hands the material back";
+}
+
+TEST_F(MaskTest, DisabledMasksAndUnmaskableGraphicsDrawThePlainMaterial)
+{
+    Ref<engine::Material> base = MakeMaterial(kMaskableShader);
+    Ref<engine::GameObject> place = MakeMasks(1);
+    Ref<PlainGraphic> inside = MakeGraphic("inside", place.Get());
+    inside->set_material(base);
+    ASSERT_NE(inside->get_material().Get(), base.Get());
+    inside->set_maskable(false);
+    EXPECT_EQ(inside->get_material().Get(), base.Get());
+    inside->set_maskable(true);
+    EXPECT_NE(inside->get_material().Get(), base.Get());
+    engine::ComponentAs<ui::Mask>(place->GetComponent(engine::TypeObjectOf<ui::Mask>()).Get())->set_enabled(false);
+    EXPECT_EQ(inside->get_material().Get(), base.Get()) << "depth 0 gives no stencil copy";
+}
+
+TEST_F(MaskTest, AMaterialWithoutStencilPropertiesIsWarnedAndDrawnPlain)
+{
+    Ref<engine::Material> plain = MakeMaterial(kPlainShader);
+    Ref<PlainGraphic> inside = MakeGraphic("inside", MakeMasks(1).Get());
+    ovrintest::LogCapture log;
+    inside->set_material(plain);
+    EXPECT_EQ(inside->get_material().Get(), plain.Get());
+    EXPECT_TRUE(log.HasMessageContaining("Material UI/Plain doesn't have stencil properties")) << log.ConsoleText();
+}
+}
+}
