@@ -2,94 +2,16 @@
 // rebuild, the dirty protocol, the raycast filters, cross-fades, the component rules of a graphic,
 // and the stencil copies of nested masks.
 
-#include "Managed/Engine/Canvas/RectTransform.tav.h"
-#include "Managed/Engine/Rendering/Material.h"
 #include "Managed/UI/Graphics/Graphic.tav.h"
 #include "Managed/UI/Graphics/Masking.tav.h"
 #include "Managed/UI/Utility/IndexedSet.h"
-#include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
-#include "Runtime/ShaderNames/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UICanvas/CanvasGroup.h"
-#include "Runtime/UICanvas/CanvasRenderer.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "tests/UICanvas/CanvasTestSupport.h"
-#include "tests/Support/LogCapture.h"
-#include "tests/UIToolkit/UITestFixture.h"
-
-#include <string>
+#include "tests/UIToolkit/GraphicTestFixture.h"
 
 namespace uitest
 {
 namespace
 {
-// Declares the properties the stencil copies and the mask's copy set.
-constexpr char kMaskableShader[] =
-    "Shader \"UI/Maskable\" { Properties { _Stencil (\"s\", Float) = 0 _StencilComp (\"c\", Float) = 8 "
-    "_ColorMask (\"m\", Float) = 15 } SubShader { Pass { ZTest [_ZT] } } }";
-constexpr char kPlainShader[] = "Shader \"UI/Plain\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { Pass { ZTest [_ZT] } } }";
-
-template <class T>
-T* Native(tavrec::vm::ManagedObject* wrapper)
-{
-    return static_cast<T*>(ScriptingObjectGetNativePointer(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(wrapper))));
-}
-
-class GraphicTest : public UITest
-{
-protected:
-    // The materials' shaders need a device that runs their pass.
-    void SetUp() override
-    {
-        UITest::SetUp();
-        m_PreviousDevice = CurrentGfxDevice();
-        SetCurrentGfxDevice(&m_Device);
-    }
-    void TearDown() override
-    {
-        UITest::TearDown();
-        SetCurrentGfxDevice(m_PreviousDevice);
-    }
-    // A graphic on its own game object under parent, its rectangle (0, 0, width, height).
-    Ref<PlainGraphic> MakeGraphic(const char* name, engine::GameObject* parent = nullptr, float width = 100, float height = 50)
-    {
-        Ref<engine::GameObject> go = MakeObject(name, parent);
-        Ref<PlainGraphic> graphic = Add<PlainGraphic>(go.Get());
-        Ref<engine::RectTransform> rect = graphic->get_rectTransform();
-        rect->set_pivot(engine::Vector2{0, 0});
-        rect->set_anchorMin(engine::Vector2{0, 0});
-        rect->set_anchorMax(engine::Vector2{0, 0});
-        rect->set_anchoredPosition(engine::Vector2{0, 0});
-        rect->set_sizeDelta(engine::Vector2{width, height});
-        return graphic;
-    }
-    static CanvasRenderer& RendererOf(ui::Graphic* graphic) { return *Native<CanvasRenderer>(graphic->get_canvasRenderer().Get()); }
-    Ref<engine::Material> MakeMaterial(const char* text)
-    {
-        Shader* shader = nullptr;
-        {
-            ovrintest::LogCapture quiet; // a new shader parses its empty text first
-            shader = CreateObjectFromCode<Shader>();
-        }
-        EXPECT_TRUE(shader->SetScript(text));
-        auto managed = static_cast<engine::Shader*>(ToManagedObject(ObjectToScriptingWrapper(shader)));
-        m_Made.push_back(managed);
-        auto material = tavrec::vm::New<engine::Material>(Ref<engine::Shader>(managed));
-        m_Made.push_back(material.Get());
-        return material;
-    }
-    static float FloatOf(engine::Material* material, const char* property)
-    {
-        return Native<Material>(material)->GetFloat(Fragmora::PropertyID(property));
-    }
-    static std::string NameOf(engine::Object* object) { return tavrec::vm::String::ToUtf8(object->get_name()); }
-
-    canvastest::CombinerDevice m_Device;
-    GfxDevice* m_PreviousDevice = nullptr;
-};
-
 TEST_F(GraphicTest, TheBaseQuadCoversTheRectangleInTheGraphicsColour)
 {
     Ref<PlainGraphic> graphic = MakeGraphic("quad");
