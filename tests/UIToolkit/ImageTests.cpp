@@ -100,7 +100,7 @@ TEST_F(ImageTest, BordersThatDoNotFitAreScaledToFillTheAxis)
     for (const auto& c : cases)
     {
         const engine::Vector4 fitted =
-            ui::Image::GetAdjustedBorders(engine::Vector4{30, 2, 10, 3}, engine::Rect(0, 0, c.width, 10));
+            ui::Image::GetAdjustedBorders(engine::Vector4{30, 2, 10, 3}, engine::Rect{0, 0, c.width, 10});
         EXPECT_EQ(fitted.x, c.left) << c.width;
         EXPECT_EQ(fitted.z, c.right) << c.width;
         EXPECT_EQ(fitted.y, 2) << "y fits";
@@ -251,7 +251,7 @@ TEST_F(ImageTest, TheHitTestMapsSlicedAndTiledPointsBackOntoTheSprite)
     for (const auto& c : cases)
     {
         image->set_type(c.type);
-        const engine::Vector2 mapped = image->MapCoordinate(engine::Vector2{c.x, 20}, engine::Rect(0, 0, c.width, 40));
+        const engine::Vector2 mapped = image->MapCoordinate(engine::Vector2{c.x, 20}, engine::Rect{0, 0, c.width, 40});
         EXPECT_NEAR(mapped.x, c.mapped, 1e-4) << static_cast<int>(c.type) << " " << c.x;
     }
 }

@@ -28,15 +28,15 @@ constexpr int32_t kVertexListCapacity = 300;
 // A pooled vertex list, given back however the rebuild ends.
 struct PooledVertices
 {
-    explicit PooledVertices(ObjectPool<ListOf<UIVertex>>* pool)
-        : pool(pool), list(pool->Get().Get())
+    explicit PooledVertices(ObjectPool<ListOf<UIVertex>>* from)
+        : pool(from), list(from->Get().Get())
     {
     }
     ~PooledVertices() { pool->Release(list.Get()); }
     PooledVertices(const PooledVertices&) = delete;
     PooledVertices& operator=(const PooledVertices&) = delete;
 
-    ObjectPool<ListOf<UIVertex>>* pool; // a static of Graphic: never collected
+    tavrec::gc::Root<ObjectPool<ListOf<UIVertex>>> pool;
     tavrec::gc::Root<tavrec::vm::corlib::List<UIVertex>> list;
 };
 
