@@ -15,11 +15,13 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace fuzzengine
 {
-inline void StartEngineWithScripting()
+// The assemblies are the engine's and those a target's managed code adds (the UI toolkit's).
+inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"OvrinEngine.dll"})
 {
     SetPrintfHook(DiscardConsoleOutput);
     InitEngineRuntimeOnce();
@@ -27,7 +29,7 @@ inline void StartEngineWithScripting()
     InitializeEngine();
     StartScriptingRuntime();
     auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll"});
+    manager->SetAssemblyNames(assemblies);
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     // The managers a player always has, which delayed calls and coroutines schedule on.
