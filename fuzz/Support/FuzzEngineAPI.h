@@ -20,6 +20,12 @@
 
 namespace fuzzengine
 {
+// What the runtime's start-up and its metadata allocate is reachable only through the collector's
+// heap, which the leak checker does not scan: a target's __lsan_default_suppressions returns this.
+inline constexpr char kScriptingLeakSuppressions[] =
+    "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n"
+    "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\n";
+
 // The assemblies are the engine's and those a target's managed code adds (the UI toolkit's).
 inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"OvrinEngine.dll"})
 {

@@ -44,6 +44,14 @@ Ref<ICanvasElement> AsElement(Graphic* graphic)
 {
     return Ref<ICanvasElement>(static_cast<ICanvasElement*>(graphic));
 }
+
+// Queued for the PreRender stage, then the mark's listeners told.
+void QueueForGraphicRebuild(Graphic* graphic, Ref<events::OvrinAction> listeners)
+{
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(graphic));
+    if (listeners.Get() != nullptr)
+        listeners->Invoke();
+}
 }
 
 void Graphic::StaticCtorBody()
@@ -208,9 +216,7 @@ void Graphic::SetVerticesDirtyBody()
     if (!IsActive())
         return;
     m_VertsDirty = true;
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(this));
-    if (m_OnDirtyVertsCallback.Get() != nullptr)
-        m_OnDirtyVertsCallback->Invoke();
+    QueueForGraphicRebuild(this, m_OnDirtyVertsCallback);
 }
 
 void Graphic::SetMaterialDirtyBody()
@@ -218,9 +224,7 @@ void Graphic::SetMaterialDirtyBody()
     if (!IsActive())
         return;
     m_MaterialDirty = true;
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(this));
-    if (m_OnDirtyMaterialCallback.Get() != nullptr)
-        m_OnDirtyMaterialCallback->Invoke();
+    QueueForGraphicRebuild(this, m_OnDirtyMaterialCallback);
 }
 
 Ref<Material> Graphic::get_defaultMaterialBody()
