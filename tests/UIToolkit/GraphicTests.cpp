@@ -3,6 +3,7 @@
 // and the stencil copies of nested masks.
 
 #include "Managed/UI/Graphics/Graphic.tav.h"
+#include "Managed/UI/Graphics/Image.tav.h"
 #include "Managed/UI/Graphics/Masking.tav.h"
 #include "Managed/UI/Utility/IndexedSet.h"
 #include "Runtime/UICanvas/CanvasGroup.h"
@@ -150,17 +151,24 @@ TEST_F(GraphicTest, CrossFadesMoveTheRenderersColourInTheChannelsAsked)
 
 TEST_F(GraphicTest, AGraphicBringsItsComponentsAndIsTheOnlyGraphicOfItsObject)
 {
-    Ref<engine::GameObject> bare = MakeObject("Bare");
-    Ref<PlainGraphic> graphic = Add<PlainGraphic>(bare.Get());
-    ASSERT_NE(graphic.Get(), nullptr);
-    EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::RectTransform>())));
-    EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::CanvasRenderer>())));
-    ovrintest::LogCapture log;
-    Ref<engine::Component> second = bare->AddComponent(engine::TypeObjectOf<OtherGraphic>());
-    EXPECT_FALSE(engine::Object::op_Implicit(second));
-    EXPECT_TRUE(log.HasMessageContaining("Can't add 'OtherGraphic' to Bare because a 'PlainGraphic' is already added to the game "
-                                         "object!\nA GameObject can only contain one 'Graphic' component"))
-        << log.ConsoleText();
+    const struct
+    {
+        tavrec::vm::corlib::SystemType* first;
+        const char* firstName;
+    } cases[] = {{engine::TypeObjectOf<PlainGraphic>(), "PlainGraphic"}, {engine::TypeObjectOf<ui::Image>(), "Image"}};
+    for (const auto& c : cases)
+    {
+        Ref<engine::GameObject> bare = MakeObject("Bare");
+        ASSERT_TRUE(engine::Object::op_Implicit(bare->AddComponent(c.first))) << c.firstName;
+        EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::RectTransform>())));
+        EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::CanvasRenderer>())));
+        ovrintest::LogCapture log;
+        Ref<engine::Component> second = bare->AddComponent(engine::TypeObjectOf<OtherGraphic>());
+        EXPECT_FALSE(engine::Object::op_Implicit(second));
+        const std::string message = std::string("Can't add 'OtherGraphic' to Bare because a '") + c.firstName +
+                                    "' is already added to the game object!\nA GameObject can only contain one 'Graphic' component";
+        EXPECT_TRUE(log.HasMessageContaining(message)) << log.ConsoleText();
+    }
 }
 
 class MaskTest : public GraphicTest

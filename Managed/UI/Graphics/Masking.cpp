@@ -176,7 +176,9 @@ void Mask::NotifyMaskStateChanged()
     Ref<Graphic> own = get_graphic();
     if (Object::op_Implicit(own))
     {
-        own->get_canvasRenderer()->set_isMask(IsActive());
+        Ref<CanvasRenderer> renderer = own->get_canvasRenderer();
+        if (Object::op_Implicit(renderer))
+            renderer->set_isMask(IsActive());
         own->SetMaterialDirty();
     }
     PooledComponents<Component> below(this, true);
