@@ -153,13 +153,13 @@ TEST_F(GraphicTest, AGraphicBringsItsComponentsAndIsTheOnlyGraphicOfItsObject)
 {
     const struct
     {
-        tavrec::vm::corlib::SystemType* first;
+        tavrec::vm::corlib::SystemType* (*first)(); // the type object is looked up in the row's turn
         const char* firstName;
-    } cases[] = {{engine::TypeObjectOf<PlainGraphic>(), "PlainGraphic"}, {engine::TypeObjectOf<ui::Image>(), "Image"}};
+    } cases[] = {{&engine::TypeObjectOf<PlainGraphic>, "PlainGraphic"}, {&engine::TypeObjectOf<ui::Image>, "Image"}};
     for (const auto& c : cases)
     {
         Ref<engine::GameObject> bare = MakeObject("Bare");
-        ASSERT_TRUE(engine::Object::op_Implicit(bare->AddComponent(c.first))) << c.firstName;
+        ASSERT_TRUE(engine::Object::op_Implicit(bare->AddComponent(c.first()))) << c.firstName;
         EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::RectTransform>())));
         EXPECT_TRUE(engine::Object::op_Implicit(bare->GetComponent(engine::TypeObjectOf<engine::CanvasRenderer>())));
         ovrintest::LogCapture log;
