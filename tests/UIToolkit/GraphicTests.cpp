@@ -38,6 +38,17 @@ TEST_F(GraphicTest, TheBaseQuadCoversTheRectangleInTheGraphicsColour)
     }
 }
 
+// The element's transform and destroyed test are the component's own, reached through the interface.
+TEST_F(GraphicTest, AGraphicIsACanvasElementThroughTheMembersItInherits)
+{
+    Ref<PlainGraphic> graphic = MakeGraphic("element");
+    Ref<ui::ICanvasElement> element(static_cast<ui::ICanvasElement*>(graphic.Get()));
+    EXPECT_EQ(element->get_transform().Get(), graphic->get_transform().Get());
+    EXPECT_FALSE(element->IsDestroyed());
+    engine::Object::DestroyImmediate(graphic.Get());
+    EXPECT_TRUE(element->IsDestroyed());
+}
+
 TEST_F(GraphicTest, ANegativeWidthHandsAnEmptyListAndDisablingClearsTheRenderer)
 {
     Ref<PlainGraphic> narrow = MakeGraphic("narrow", nullptr, -1, 50);
