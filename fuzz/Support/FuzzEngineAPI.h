@@ -7,6 +7,7 @@
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -16,6 +17,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fuzzengine
@@ -26,7 +28,7 @@ inline constexpr char kScriptingLeakSuppressions[] =
     "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n"
     "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\n";
 
-// The assemblies are the engine's and those a target's managed code adds (the UI toolkit's).
+// The scripting manager lists the assemblies (the engine API first).
 inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"OvrinEngine.dll"})
 {
     SetPrintfHook(DiscardConsoleOutput);
@@ -35,7 +37,7 @@ inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"Ovr
     InitializeEngine();
     StartScriptingRuntime();
     auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames(assemblies);
+    manager->SetAssemblyNames(std::move(assemblies));
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     // The managers a player always has, which delayed calls and coroutines schedule on.
