@@ -219,6 +219,25 @@ TEST_F(MaskTest, NestedMasksGiveTheStencilCopyOfTheirDepth)
     }
 }
 
+// Drawing masks (whose graphics have no material here), then destroying graphics and masks, alone or
+// with their game objects, reports nothing.
+TEST_F(MaskTest, DestroyingGraphicsAndMasksLogsNothing)
+{
+    Ref<engine::Material> base = MakeMaterial(kMaskableShader);
+    Ref<engine::GameObject> masks = MakeMasks(2);
+    Ref<PlainGraphic> inside = MakeGraphic("inside", masks.Get());
+    inside->set_material(base);
+    Ref<PlainGraphic> alone = MakeGraphic("alone");
+    ovrintest::LogCapture log;
+    Frame();
+    engine::Object::DestroyImmediate(alone.Get());
+    engine::Object::DestroyImmediate(engine::ComponentAs<ui::Mask>(masks->GetComponent(engine::TypeObjectOf<ui::Mask>()).Get()));
+    Frame();
+    engine::Object::DestroyImmediate(masks->get_transform()->get_parent()->get_gameObject());
+    Frame();
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
 TEST_F(MaskTest, GraphicsOfOneMaterialAndDepthShareOneCountedCopy)
 {
     Ref<engine::Material> base = MakeMaterial(kMaskableShader);

@@ -210,7 +210,8 @@ bool Mask::IsRaycastLocationValidBody(Vector2 sp, Ref<Camera> eventCamera)
 Ref<Material> Mask::GetModifiedMaterialBody(Ref<Material> baseMaterial)
 {
     ClearCachedMaterial();
-    if (!IsActive())
+    // Without a material there is nothing to copy.
+    if (!IsActive() || !Object::op_Implicit(baseMaterial))
         return baseMaterial;
     Ref<Material> copy = tavrec::vm::New<Material>(baseMaterial);
     copy->set_name(corlib::Concat({u"Mask  ("_managed, baseMaterial->get_name(), u")"_managed}));
