@@ -177,7 +177,9 @@ TEST_F(ImageTest, LinearAndRadialFillsCutTheRectangle)
         const CanvasRenderer& drawn = Drawn(image.Get());
         ASSERT_EQ(drawn.GetVertexCount(), c.vertices) << static_cast<int>(c.method) << " " << c.amount;
         if (c.vertices > 0)
+        {
             EXPECT_NEAR(High(drawn, 0).position.x, c.firstXMax, 1e-3) << static_cast<int>(c.method);
+        }
     }
 }
 
