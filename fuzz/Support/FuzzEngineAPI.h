@@ -22,6 +22,12 @@
 
 namespace fuzzengine
 {
+// What the runtime's start-up and its metadata allocate is reachable only through the collector's
+// heap, which the leak checker does not scan: a target's __lsan_default_suppressions returns this.
+inline constexpr char kScriptingLeakSuppressions[] =
+    "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n"
+    "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\n";
+
 // The scripting manager lists the assemblies (the engine API first).
 inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"OvrinEngine.dll"})
 {
