@@ -428,24 +428,37 @@ bool RayConvexLocal(const btVector3& o, const btVector3& d, float maxDistance, c
     return true;
 }
 
+// What an exact ray test of one shape finds: the distance along the ray, the normal in the shape's
+// frame, and for a triangle mesh the triangle (its index in the cooked mesh) with the barycentric
+// coordinates of the impact, impact = (1 - u - v) A + u B + v C.
+struct ShapeRayHit
+{
+    float t = 0.0f;
+    btVector3 normal{0, 0, 0};
+    uint32_t face = 0;
+    float u = 0.0f, v = 0.0f;
+};
+
 // The nearest triangle along the ray, both faces counting.
-bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh, float& t,
-                       btVector3& normal)
+bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh,
+                       ShapeRayHit& hit)
 {
     struct Nearest : btTriangleRaycastCallback
     {
         Nearest(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-        btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int) override
+        btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int triangleIndex) override
         {
             if (fraction < best)
             {
                 best = fraction;
                 bestNormal = hitNormal;
+                bestTriangle = triangleIndex;
             }
             return fraction;
         }
         float best = 2.0f;
         btVector3 bestNormal{0, 0, 0};
+        int bestTriangle = 0;
     };
     const float length = std::min(maxDistance, 1e9f);
     const btVector3 to = o + d * length;
@@ -453,11 +466,26 @@ bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance
     mesh.GetInternal()->shape->performRaycast(&nearest, o, to);
     if (nearest.best > 1.0f)
         return false;
-    t = nearest.best * length;
+    hit.t = nearest.best * length;
     // Facing the ray, whichever side was hit.
-    normal = nearest.bestNormal.normalized();
-    if (normal.dot(d) > 0.0f)
-        normal = -normal;
+    hit.normal = nearest.bestNormal.normalized();
+    if (hit.normal.dot(d) > 0.0f)
+        hit.normal = -hit.normal;
+    hit.face = uint32_t(nearest.bestTriangle);
+    const uint32_t* corners = mesh.GetTriangles() + 3 * size_t(hit.face);
+    const auto corner = [&](int k) {
+        const float* p = mesh.GetVertices() + 3 * size_t(corners[k]);
+        return btVector3(p[0], p[1], p[2]);
+    };
+    const btVector3 a = corner(0), e1 = corner(1) - a, e2 = corner(2) - a, w = o + d * hit.t - a;
+    // The impact's coordinates in the triangle's edges, by the normal equations of w = u e1 + v e2.
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), w1 = w.dot(e1), w2 = w.dot(e2);
+    const float denominator = d11 * d22 - d12 * d12;
+    if (denominator != 0.0f)
+    {
+        hit.u = (d22 * w1 - d12 * w2) / denominator;
+        hit.v = (d11 * w2 - d12 * w1) / denominator;
+    }
     return true;
 }
 
@@ -469,9 +497,9 @@ btTransform WorldTransformOf(const Shape& shape)
     return BodyOf(shape.GetActor()).getWorldTransform() * ToBullet(shape.GetLocalPose());
 }
 
-// The exact test of one shape against the world ray.
-bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& direction, float maxDistance, float& t,
-              btVector3& worldNormal)
+// The exact test of one shape against the world ray; the hit's normal comes back in world axes.
+bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& direction, float maxDistance,
+              ShapeRayHit& hit)
 {
     const Shape::Internal& internal = *shape.GetInternal();
     const btTransform pose = WorldTransformOf(shape);
@@ -479,29 +507,28 @@ bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& dire
     // Into the shape's frame: the basis is a rotation, so its transpose inverts it.
     const btVector3 o = (origin - pose.getOrigin()) * basis;
     const btVector3 d = direction * basis;
-    btVector3 normal;
-    bool hit = false;
+    bool found = false;
     switch (shape.GetType())
     {
     case kShapeBox:
-        hit = RayBoxLocal(o, d, maxDistance, ToBullet(internal.halfExtents), t, normal);
+        found = RayBoxLocal(o, d, maxDistance, ToBullet(internal.halfExtents), hit.t, hit.normal);
         break;
     case kShapeSphere:
-        hit = RaySphereLocal(o, d, maxDistance, btVector3(0, 0, 0), internal.radius, t, normal);
+        found = RaySphereLocal(o, d, maxDistance, btVector3(0, 0, 0), internal.radius, hit.t, hit.normal);
         break;
     case kShapeCapsule:
-        hit = RayCapsuleLocal(o, d, maxDistance, internal.radius, internal.height * 0.5f, t, normal);
+        found = RayCapsuleLocal(o, d, maxDistance, internal.radius, internal.height * 0.5f, hit.t, hit.normal);
         break;
     case kShapeConvex:
-        hit = RayConvexLocal(o, d, maxDistance, *internal.convex, t, normal);
+        found = RayConvexLocal(o, d, maxDistance, *internal.convex, hit.t, hit.normal);
         break;
     case kShapeMesh:
-        hit = RayTrianglesLocal(o, d, maxDistance, *internal.mesh, t, normal);
+        found = RayTrianglesLocal(o, d, maxDistance, *internal.mesh, hit);
         break;
     }
-    if (hit)
-        worldNormal = (basis * normal).normalized();
-    return hit;
+    if (found)
+        hit.normal = (basis * hit.normal).normalized();
+    return found;
 }
 
 // The segment of the ray the broad phase walks: the ray clipped to the scene's extent, so that no
@@ -523,15 +550,16 @@ bool ClipRay(const Vec3& origin, const Vec3& direction, float maxDistance, const
     return true;
 }
 
-void FillHit(const Shape* shape, const btVector3& origin, const btVector3& direction, float t,
-             const btVector3& normal, RaycastHit& hit)
+void FillHit(const Shape* shape, const btVector3& origin, const btVector3& direction, const ShapeRayHit& found,
+             RaycastHit& hit)
 {
     hit.shape = const_cast<Shape*>(shape);
-    hit.worldImpact = FromBullet(origin + direction * t);
-    hit.worldNormal = FromBullet(normal);
-    hit.faceID = 0;
-    hit.distance = t;
-    hit.u = hit.v = 0.0f;
+    hit.worldImpact = FromBullet(origin + direction * found.t);
+    hit.worldNormal = FromBullet(found.normal);
+    hit.faceID = found.face;
+    hit.distance = found.t;
+    hit.u = found.u;
+    hit.v = found.v;
 }
 
 // Walks the broad phase along the ray and tests each matching shape exactly.
@@ -554,15 +582,14 @@ struct RayWalk : btBroadphaseRayCallback
         if (stopped)
             return false;
         ForEachShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](const Shape* shape) {
-            float t;
-            btVector3 normal;
+            ShapeRayHit found;
             if (!stopped && ShapeMatches(shape, shapesType, groups) &&
-                RayShape(*shape, origin, direction, maxDistance, t, normal))
-                OnShapeHit(shape, t, normal);
+                RayShape(*shape, origin, direction, maxDistance, found))
+                OnShapeHit(shape, found);
         });
         return true;
     }
-    virtual void OnShapeHit(const Shape* shape, float t, const btVector3& normal) = 0;
+    virtual void OnShapeHit(const Shape* shape, const ShapeRayHit& found) = 0;
 
     btVector3 origin, direction;
     float maxDistance;
@@ -574,17 +601,15 @@ struct RayWalk : btBroadphaseRayCallback
 struct ClosestWalk : RayWalk
 {
     using RayWalk::RayWalk;
-    void OnShapeHit(const Shape* shape, float t, const btVector3& normal) override
+    void OnShapeHit(const Shape* shape, const ShapeRayHit& found) override
     {
-        if (best != nullptr && !(t < bestDistance))
+        if (best != nullptr && !(found.t < bestHit.t))
             return;
         best = shape;
-        bestDistance = t;
-        bestNormal = normal;
+        bestHit = found;
     }
     const Shape* best = nullptr;
-    float bestDistance = 0.0f;
-    btVector3 bestNormal{0, 0, 0};
+    ShapeRayHit bestHit;
 };
 
 struct AllWalk : RayWalk
@@ -594,10 +619,10 @@ struct AllWalk : RayWalk
         : RayWalk(rayFrom, rayTo, rayOrigin, rayDirection, distance, type, mask), report(hitReport)
     {
     }
-    void OnShapeHit(const Shape* shape, float t, const btVector3& normal) override
+    void OnShapeHit(const Shape* shape, const ShapeRayHit& found) override
     {
         RaycastHit hit;
-        FillHit(shape, origin, direction, t, normal, hit);
+        FillHit(shape, origin, direction, found, hit);
         ++count;
         if (!report.OnHit(hit))
             stopped = true;
@@ -1096,11 +1121,10 @@ bool Shape::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance
         !KIT_CHECK_FINITE(direction, "ray direction is not finite") || std::isnan(maxDistance))
         return false;
     const btVector3 o = ToBullet(origin), d = ToBullet(direction);
-    float t;
-    btVector3 normal;
-    if (!RayShape(*this, o, d, maxDistance, t, normal))
+    ShapeRayHit found;
+    if (!RayShape(*this, o, d, maxDistance, found))
         return false;
-    FillHit(this, o, d, t, normal, hit);
+    FillHit(this, o, d, found, hit);
     return true;
 }
 
@@ -2094,7 +2118,7 @@ Shape* Scene::RaycastClosestShape(const Vec3& origin, const Vec3& direction, Sha
     m_Internal->broadphase.rayTest(from, to, walk);
     if (walk.best == nullptr)
         return nullptr;
-    FillHit(walk.best, o, d, walk.bestDistance, walk.bestNormal, hit);
+    FillHit(walk.best, o, d, walk.bestHit, hit);
     return hit.shape;
 }
 
@@ -2648,10 +2672,9 @@ struct Controller::Internal
         inward.normalize();
         constexpr float kProbeInset = 1e-3f, kProbeRise = 1e-2f;
         const btVector3 origin = hit.point + inward * kProbeInset + btVector3(0, kProbeRise, 0);
-        float t;
-        btVector3 normal;
-        if (RayShape(*hit.shape, origin, btVector3(0, -1, 0), 2.0f * kProbeRise, t, normal))
-            return normal;
+        ShapeRayHit below;
+        if (RayShape(*hit.shape, origin, btVector3(0, -1, 0), 2.0f * kProbeRise, below))
+            return below.normal;
         return hit.normal;
     }
 

@@ -348,6 +348,8 @@ struct RaycastHit
     Shape* shape = nullptr;
     Vec3 worldImpact{0.0f, 0.0f, 0.0f};
     Vec3 worldNormal{0.0f, 0.0f, 0.0f};
+    // On a triangle mesh: the index of the hit triangle in the cooked mesh, and the impact's
+    // barycentric coordinates, impact = (1 - u - v) A + u B + v C; 0 on other shapes.
     uint32_t faceID = 0;
     float distance = 0.0f;
     float u = 0.0f, v = 0.0f;
