@@ -28,6 +28,7 @@ struct Shape::Internal
     Vec3 halfExtents{0, 0, 0};
     float radius = 0.0f;
     float height = 0.0f;
+    uint32_t capsuleFlags = 0;
     ConvexMesh* convex = nullptr;
     TriangleMesh* mesh = nullptr;
     uint32_t meshFlags = 0;
@@ -909,6 +910,7 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
     case kShapeCapsule:
         m_Internal->radius = static_cast<const CapsuleShapeDesc&>(desc).radius;
         m_Internal->height = static_cast<const CapsuleShapeDesc&>(desc).height;
+        m_Internal->capsuleFlags = static_cast<const CapsuleShapeDesc&>(desc).flags;
         break;
     case kShapeConvex:
         m_Internal->convex = static_cast<const ConvexShapeDesc&>(desc).mesh;
@@ -1096,6 +1098,11 @@ void Shape::SetHeight(float height)
 float Shape::GetHeight() const
 {
     return m_Internal->height;
+}
+
+uint32_t Shape::GetCapsuleFlags() const
+{
+    return m_Internal->capsuleFlags;
 }
 
 ConvexMesh* Shape::GetConvexMesh() const
@@ -1592,7 +1599,7 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
     float volume = 0.0f;
     for (const Shape* shape : m_Shapes)
     {
-        if (shape->IsTrigger())
+        if (shape->IsTrigger() || (shape->GetCapsuleFlags() & kCapsuleSweptShape) != 0)
             continue;
         solid.push_back(shape);
         volume += ShapeVolume(*shape);

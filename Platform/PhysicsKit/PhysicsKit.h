@@ -243,6 +243,12 @@ struct SphereShapeDesc : ShapeDesc
     float radius = 1.0f;
 };
 
+// Capsule flags: a swept capsule stands for a moving segment and carries none of its body's mass.
+enum CapsuleFlags : uint32_t
+{
+    kCapsuleSweptShape = 1,
+};
+
 // Along the local Y axis; height is the length between the two cap centres.
 struct CapsuleShapeDesc : ShapeDesc
 {
@@ -250,7 +256,7 @@ struct CapsuleShapeDesc : ShapeDesc
     bool IsValid() const override; // radius and height finite and positive
     float radius = 1.0f;
     float height = 1.0f;
-    uint32_t flags = 0;
+    uint32_t flags = 0; // CapsuleFlags
 };
 
 // Body flags, with the values the engine stores for its constraints.
@@ -423,6 +429,8 @@ public:
     float GetRadius() const;
     void SetHeight(float height);
     float GetHeight() const;
+    // A capsule's CapsuleFlags as created; 0 on other shapes.
+    uint32_t GetCapsuleFlags() const;
     // The cooked mesh of a convex or triangle-mesh shape, else null.
     ConvexMesh* GetConvexMesh() const;
     TriangleMesh* GetTriangleMesh() const;

@@ -389,11 +389,17 @@ void Collider::SyncStaticPose()
 void Collider::SyncStaticPoseWithCenter(const Vector3f& center)
 {
     const Transform* transform = GetTransformPtr();
-    if (m_Shape == nullptr || transform == nullptr)
+    if (transform == nullptr)
         return;
-    Vector3f position = transform->TransformPoint(center);
-    Quaternionf rotation = transform->GetRotation();
-    // A body's shape is placed relative to the body's transform, not to wherever its actor is now.
+    PlaceShape(PhysicsKit::Pose{ToKit(transform->GetRotation()), ToKit(transform->TransformPoint(center))}, false);
+}
+
+void Collider::PlaceShape(const PhysicsKit::Pose& worldPose, bool moveStaticActor)
+{
+    if (m_Shape == nullptr)
+        return;
+    Vector3f position(worldPose.position.x, worldPose.position.y, worldPose.position.z);
+    Quaternionf rotation(worldPose.rotation.x, worldPose.rotation.y, worldPose.rotation.z, worldPose.rotation.w);
     const auto* body = static_cast<const Rigidbody*>(m_Shape->GetActor().userData);
     const Transform* bodyTransform = body != nullptr ? body->QueryComponent<Transform>() : nullptr;
     if (bodyTransform != nullptr)
@@ -409,9 +415,18 @@ void Collider::SyncStaticPoseWithCenter(const Vector3f& center)
     }
     const PhysicsKit::Pose pose{ToKit(rotation), ToKit(position)};
     if (bodyTransform != nullptr)
+    {
         m_Shape->SetLocalPose(pose);
-    else
+        return;
+    }
+    if (!moveStaticActor)
+    {
         m_Shape->SetGlobalPose(pose);
+        return;
+    }
+    PhysicsKit::Actor& actor = m_Shape->GetActor();
+    actor.SetGlobalPosition(pose.position);
+    actor.SetGlobalOrientationQuat(pose.rotation);
 }
 
 void Collider::TransformChanged(uint32_t changeMask)

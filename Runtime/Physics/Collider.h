@@ -92,6 +92,10 @@ protected:
     bool CreateWithShape(PhysicsKit::ShapeDesc& desc, bool useMaterial, Rigidbody* ignore);
     // The shape's pose from the transform's rotation and the point it gives to center.
     void SyncStaticPoseWithCenter(const Vector3f& center);
+    // Places the shape at a world pose: on a body relative to the body's transform (not to wherever
+    // its actor is now), else by moving the shape or its whole static actor. A pose that is not
+    // finite is refused with an error.
+    void PlaceShape(const PhysicsKit::Pose& worldPose, bool moveStaticActor);
     // The step the primitives share: re-parenting check, static pose sync, and the scale.
     void PrimitiveTransformChanged(uint32_t changeMask);
     // The attached body spreads its mass again.
