@@ -973,6 +973,12 @@ void Shape::SetGroup(uint16_t group)
         world.getPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
 }
 
+void Shape::SetCCDSkeleton(CcdSkeleton* skeleton)
+{
+    m_Skeleton = skeleton;
+    m_Actor.UpdateContinuousCollision();
+}
+
 void Shape::SetFlag(uint32_t flag, bool value)
 {
     const bool wasTrigger = IsTrigger();
@@ -1305,6 +1311,29 @@ void Actor::RebuildBodyShape()
     }
     world.addRigidBody(&body);
     ApplyMassToBullet();
+    UpdateContinuousCollision();
+}
+
+void Actor::UpdateContinuousCollision()
+{
+    if (m_Body == nullptr)
+        return;
+    float radius = 0.0f;
+    const Sdk* sdk = GetSdk();
+    if (sdk != nullptr && sdk->GetParameter(kParamContinuousCollision) != 0.0f)
+        for (const Shape* shape : m_Shapes)
+        {
+            const CcdSkeleton* skeleton = shape->GetCCDSkeleton();
+            if (shape->IsTrigger() || skeleton == nullptr || !(skeleton->GetSweptSphereRadius() > 0.0f))
+                continue;
+            radius = radius > 0.0f ? std::min(radius, skeleton->GetSweptSphereRadius()) : skeleton->GetSweptSphereRadius();
+        }
+    // Bullet sweeps a body only while its threshold is above 0; a step shorter than the sphere's
+    // radius cannot carry the sphere past anything it would touch.
+    btRigidBody& body = *m_Body->body;
+    const float threshold = m_Body->state.ccdMotionThreshold > 0.0f ? m_Body->state.ccdMotionThreshold : radius;
+    body.setCcdSweptSphereRadius(radius);
+    body.setCcdMotionThreshold(radius > 0.0f ? threshold : 0.0f);
 }
 
 void Actor::ApplyMassToBullet()
@@ -2283,6 +2312,10 @@ CcdSkeleton* Sdk::CreateCCDSkeleton(const SimpleTriangleMesh& mesh)
             skeleton->m_Triangles.push_back(triangle[corner]);
         }
     }
+    float extent[3] = {0.0f, 0.0f, 0.0f};
+    for (size_t i = 0; i < skeleton->m_Points.size(); ++i)
+        extent[i % 3] = std::max(extent[i % 3], std::fabs(skeleton->m_Points[i]));
+    skeleton->m_SweptSphereRadius = std::min({extent[0], extent[1], extent[2]});
     ++m_SkeletonCount;
     return skeleton;
 }

@@ -418,7 +418,8 @@ public:
     // The world box of the shape as it stands.
     void GetWorldBounds(Bounds& bounds) const;
 
-    void SetCCDSkeleton(CcdSkeleton* skeleton) { m_Skeleton = skeleton; }
+    // The body's continuous collision follows (see CcdSkeleton).
+    void SetCCDSkeleton(CcdSkeleton* skeleton);
     CcdSkeleton* GetCCDSkeleton() const { return m_Skeleton; }
 
     // Box half extents; sphere and capsule radius; capsule height. A value that fails the type's
@@ -527,6 +528,8 @@ public:
     // shape made again from its solid shapes after shapes or their sizes or trigger flags change.
     void PlaceShapes();
     void RebuildBodyShape();
+    // The body's continuous collision from its solid shapes' skeletons (see CcdSkeleton).
+    void UpdateContinuousCollision();
     struct Internal;
     Internal* GetBodyInternal() const { return m_Body; }
 
@@ -900,18 +903,25 @@ private:
     Internal* m_Internal = nullptr;
 };
 
-// A skeleton's points and triangles as given.
+// A skeleton's points and triangles as given. A body's solid shape that has one makes the body
+// continuous: while the SDK's continuous-collision parameter is on, a step that moves it further
+// than its motion threshold (the sphere's radius when the body's threshold is 0) is swept with a
+// sphere of the skeleton's smallest half extent, so that it stops at a thin wall instead of
+// passing it.
 class CcdSkeleton
 {
 public:
     const std::vector<float>& GetPoints() const { return m_Points; }
     const std::vector<uint32_t>& GetTriangles() const { return m_Triangles; }
+    // The smallest of the largest |x|, |y|, |z| of the points: the radius of the swept sphere.
+    float GetSweptSphereRadius() const { return m_SweptSphereRadius; }
 
 private:
     friend class Sdk;
     CcdSkeleton() = default;
     std::vector<float> m_Points;
     std::vector<uint32_t> m_Triangles;
+    float m_SweptSphereRadius = 0.0f;
 };
 
 // Fuzz targets set this: a non-finite value that would have reached Bullet aborts the process

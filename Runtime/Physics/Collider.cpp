@@ -224,9 +224,40 @@ void Collider::Cleanup()
     {
         actor.GetScene().ReleaseActor(actor);
     }
+    ReleaseCCDSkeleton(skeleton);
+}
+
+void Collider::ReleaseCCDSkeleton(PhysicsKit::CcdSkeleton* skeleton)
+{
     if (skeleton != nullptr)
         if (PhysicsKit::Sdk* sdk = GetPhysicsSDK())
             sdk->ReleaseCCDSkeleton(*skeleton);
+}
+
+void Collider::RefreshCCDSkeleton()
+{
+    const Rigidbody* body = GetAttachedRigidbody();
+    if (body == nullptr || body->GetCollisionDetectionMode() == kCollisionDetectionDiscrete)
+        return;
+    PhysicsKit::CcdSkeleton* old = m_Shape->GetCCDSkeleton();
+    m_Shape->SetCCDSkeleton(BuildCCDSkeleton(0.5f));
+    ReleaseCCDSkeleton(old);
+}
+
+void Collider::ApplyCollisionDetection(int mode)
+{
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetFlag(PhysicsKit::kShapeDynamicDynamicCcd, mode == kCollisionDetectionContinuousDynamic);
+    if (mode != kCollisionDetectionDiscrete)
+    {
+        RefreshCCDSkeleton();
+        return;
+    }
+    // Discrete: no sweeps, so no skeleton.
+    PhysicsKit::CcdSkeleton* old = m_Shape->GetCCDSkeleton();
+    m_Shape->SetCCDSkeleton(nullptr);
+    ReleaseCCDSkeleton(old);
 }
 
 void Collider::Rebuild()
@@ -357,9 +388,15 @@ bool Collider::CreateWithShape(PhysicsKit::ShapeDesc& desc, bool useMaterial, Ri
     Rigidbody* body = FindAttachedRigidbody(ignore);
     if (body != nullptr && body->GetActor() != nullptr && body->IsInMainScene())
     {
+        const int mode = body->GetCollisionDetectionMode();
+        if (mode == kCollisionDetectionContinuousDynamic)
+            desc.shapeFlags |= PhysicsKit::kShapeDynamicDynamicCcd;
+        if (mode != kCollisionDetectionDiscrete)
+            desc.ccdSkeleton = BuildCCDSkeleton(0.5f);
         m_Shape = body->GetActor()->CreateShape(desc);
         if (m_Shape == nullptr)
         {
+            ReleaseCCDSkeleton(desc.ccdSkeleton);
             ErrorStringObject(kCouldNotCreateActor, GetInstanceID());
             return false;
         }

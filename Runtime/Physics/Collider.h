@@ -26,6 +26,14 @@ enum ColliderChangeMask : uint32_t
     kColliderGeometryChanged = 0x80000000u,
 };
 
+// A rigid body's collision detection modes, as stored.
+enum CollisionDetectionMode : int
+{
+    kCollisionDetectionDiscrete = 0,
+    kCollisionDetectionContinuous = 1,
+    kCollisionDetectionContinuousDynamic = 2,
+};
+
 class Collider : public Component
 {
     OVRIN_DECLARE_OBJECT_CLASS(Collider, Component, 56)
@@ -76,6 +84,9 @@ public:
     void CreateIgnoringBody(Rigidbody* body);
     void ForceRecreate();
     void ApplyLayer();
+    // The body's collision detection mode on the live shape: 0 discrete (no skeleton), 1
+    // continuous against static geometry (a skeleton), 2 also against bodies (and the flag).
+    void ApplyCollisionDetection(int mode);
     PhysicsKit::Shape* GetShape() const { return m_Shape; }
 
     // The nearest active rigid body on the game object or an ancestor, not ignore.
@@ -100,7 +111,8 @@ protected:
     void PrimitiveTransformChanged(uint32_t changeMask);
     // The attached body spreads its mass again.
     void UpdateBodyMass();
-    void RefreshCCDSkeleton() {}
+    // A new skeleton for a shape on a continuous body (its size changed); nothing on a discrete one.
+    void RefreshCCDSkeleton();
     // Logs the kit's refusal of a live value (not finite): the shape keeps its size.
     bool CheckLiveValue(bool finite) const;
     Transform* GetTransformPtr() const;
@@ -110,6 +122,7 @@ protected:
     // a mesh filter) the renderer's; false when there is neither or the filter has no mesh.
     bool FindFitBounds(AABB& bounds) const;
     // A skeleton through the SDK from points (x, y, z each) and index triples; null when refused.
+    static void ReleaseCCDSkeleton(PhysicsKit::CcdSkeleton* skeleton);
     static PhysicsKit::CcdSkeleton* MakeCCDSkeleton(const float* points, uint32_t pointCount,
                                                     const uint32_t* triangles, uint32_t triangleCount);
 
