@@ -48,6 +48,11 @@ struct SampleDataOptions
     // runs the sample's "SoundCheck" (its fields: the tone and the second clip, "Chime"), which
     // plays the tone and the chime as a one-shot; a reverb zone ("Reverb Zone") stands at the cube.
     bool soundCheck = false;
+    // With the scene and the sample script, the physics check of Game/Sample/SamplePhysicsCheck.h:
+    // the floor's mesh collider, ten falling boxes whose "CollisionLog" logs each OnCollisionEnter,
+    // and "Step", "Wall" and "Walker", a character controller that the sample's "WalkerDriver"
+    // moves and whose "ControllerHitLog" logs the first hit of each collider it touches.
+    bool physics = false;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;

@@ -72,3 +72,6 @@ inline constexpr float kSampleChimeFrequency = 882.0f;
 inline constexpr float kSampleChimeAmplitude = 0.25f;
 inline constexpr int kSampleChimeFrames = kSampleToneRate / 4;
 // The sound check's reverb zone sits at the cube; the sound check's clips are 2D and pass it by.
+
+// The physics check's layout and walker path: Game/Sample/SamplePhysicsCheck.h, which the
+// sample's native driver reads too.
