@@ -147,6 +147,10 @@ PhysicsKit::CcdSkeleton* Collider::MakeCCDSkeleton(const float* points, uint32_t
     PhysicsKit::Sdk* sdk = GetPhysicsSDK();
     if (sdk == nullptr)
         return nullptr;
+    // A size the shape refused leaves no skeleton rather than one the kit would refuse.
+    for (uint32_t i = 0; i < 3 * pointCount; ++i)
+        if (!PhysicsKit::IsUsableValue(points[i]))
+            return nullptr;
     PhysicsKit::SimpleTriangleMesh mesh;
     mesh.numVertices = pointCount;
     mesh.numTriangles = triangleCount;

@@ -243,6 +243,13 @@ TEST_F(RigidbodyTest, TheCollisionDetectionModeGivesItsShapesSkeletonsAndTheDyna
     EXPECT_EQ(GetPhysicsSDK()->GetNbCCDSkeletons(), skeletons + 1);
     child.SetEnabled(false);
     EXPECT_EQ(GetPhysicsSDK()->GetNbCCDSkeletons(), skeletons) << "released with its shape";
+    // A size the shape refused gives no skeleton, and the kit is not asked for one.
+    body.SetCollisionDetectionMode(0);
+    box.SetSize(Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 1));
+    ovrintest::LogCapture log;
+    body.SetCollisionDetectionMode(1);
+    EXPECT_EQ(box.GetShape()->GetCCDSkeleton(), nullptr);
+    EXPECT_FALSE(log.HasMessageContaining("skeleton point is not finite"));
 }
 
 TEST_F(RigidbodyTest, KinematicMovesAndTeleportsFollowTheirRules)
