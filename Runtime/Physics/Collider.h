@@ -122,9 +122,10 @@ protected:
     // a mesh filter) the renderer's; false when there is neither or the filter has no mesh.
     bool FindFitBounds(AABB& bounds) const;
     // A skeleton through the SDK from points (x, y, z each) and index triples; null when refused.
-    static void ReleaseCCDSkeleton(PhysicsKit::CcdSkeleton* skeleton);
     static PhysicsKit::CcdSkeleton* MakeCCDSkeleton(const float* points, uint32_t pointCount,
                                                     const uint32_t* triangles, uint32_t triangleCount);
+    // Through the SDK; null is left alone.
+    static void ReleaseCCDSkeleton(PhysicsKit::CcdSkeleton* skeleton);
 
     PPtr<PhysicMaterial> m_Material;
     PhysicsKit::Shape* m_Shape;

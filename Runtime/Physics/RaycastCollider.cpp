@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,16 @@ void RaycastCollider::Create(Rigidbody* ignore)
     desc.radius = m_IsTrigger ? kTriggerRadius : kSolidRadius;
     desc.height = GetScaledLength();
     desc.flags = PhysicsKit::kCapsuleSweptShape;
+    // A description the kit takes, at a place that is not finite, gives no shape either (a length or
+    // scale the kit refuses is reported as the illegal parameters it is).
+    const PhysicsKit::Pose pose = ComputeWorldPose();
+    const PhysicsKit::Vec3& p = pose.position;
+    if (desc.IsValid() && !IsFinitePose(Vector3f(p.x, p.y, p.z), Quaternionf(pose.rotation.x, pose.rotation.y,
+                                                                           pose.rotation.z, pose.rotation.w)))
+    {
+        ErrorString("Invalid parameter because it was infinity or nan.");
+        return;
+    }
     CreateWithShape(desc, true, ignore);
 }
 

@@ -199,11 +199,18 @@ TEST_F(PhysicsTest, ARaycastColliderRefusesWhatIsNotFinite)
     AddTo<Rigidbody>(carrier);
     RaycastCollider& ray = Add<RaycastCollider>("ray", Vector3f(0, 0, 0), &carrier);
     const PhysicsKit::Pose before = ray.GetShape()->GetLocalPose();
-    ovrintest::LogCapture log;
-    ray.SetCenter(Vector3f(kNaN, 0, 0));
-    EXPECT_TRUE(log.HasMessageContaining("Invalid parameter because it was infinity or nan."));
-    ExpectNear(ray.GetShape()->GetLocalPose().position, Vector3f(before.position.x, before.position.y, before.position.z),
-               "kept");
+    {
+        ovrintest::LogCapture log;
+        ray.SetCenter(Vector3f(kNaN, 0, 0));
+        EXPECT_TRUE(log.HasMessageContaining("Invalid parameter because it was infinity or nan."));
+        ExpectNear(ray.GetShape()->GetLocalPose().position,
+                   Vector3f(before.position.x, before.position.y, before.position.z), "kept");
+    }
+    // Made again with that center, it has no shape.
+    ovrintest::LogCapture again;
+    ray.ForceRecreate();
+    EXPECT_EQ(ray.GetShape(), nullptr);
+    EXPECT_TRUE(again.HasMessageContaining("Invalid parameter because it was infinity or nan."));
 }
 
 TEST_F(PhysicsTest, TheStoredRaycastColliderHasItsCenterAndLengthAfterTheColliderFields)
