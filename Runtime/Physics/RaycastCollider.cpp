@@ -84,12 +84,9 @@ PhysicsKit::Pose RaycastCollider::ComputeWorldPose() const
 
 void RaycastCollider::SetLength(float length)
 {
+    // The live capsule's height only: no mass or skeleton to update.
     m_Length = length;
-    if (m_Shape == nullptr)
-        return;
-    const float height = GetScaledLength();
-    if (CheckLiveValue(PhysicsKit::IsUsableValue(height)))
-        m_Shape->SetHeight(height);
+    ApplyScale();
 }
 
 void RaycastCollider::SetCenter(const Vector3f& center)
