@@ -8,6 +8,9 @@
 #                  whose camera casts a touch ray at the cube's box collider each frame (8 frames)
 # ./build.sh sound [player options] the audio milestone: the headless player on the sample level
 #                  whose speaker's script plays the tone and a one-shot chime, into out.wav (120 frames)
+# ./build.sh physics [player options] the physics milestone: the headless player on the sample level
+#                  where ten boxes fall onto the floor's mesh collider and a character controller
+#                  walks over a step and along a wall, printing the scripts' lines (90 frames)
 # ./build.sh goldens rewrites the golden screenshots of tests/Game/golden from their input scripts,
 #                  for review (tests only compare with them)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
@@ -276,6 +279,13 @@ sound)
     OVRIN_BUNDLE_PATH="$root/build/release/SoundSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 120 \
         -audio-out out.wav "$@" | grep --line-buffered '^SoundCheck:'
     ;;
+physics)
+    shift
+    sample_bundle PhysicsSampleBundle --physics
+    # The boxes' collisions, the walker's hits (each collider once) and where its driver took it.
+    OVRIN_BUNDLE_PATH="$root/build/release/PhysicsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 "$@" |
+        grep --line-buffered -E '^(CollisionLog|ControllerHitLog|WalkerDriver): '
+    ;;
 net)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
     cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
@@ -353,7 +363,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|goldens|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|goldens|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

@@ -12,6 +12,12 @@
 #include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
+#include "Game/Sample/SamplePhysicsCheck.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/CharacterController.h"
 
 #include <cstdio>
 #include <string>
@@ -306,4 +312,78 @@ void SampleTapBox::OnPacket(int32_t id, Ref<corlib::Stream> body)
     text->set_text(answer->get_Nickname());
     label->SetActive(true);
 }
+
+namespace
+{
+std::string VectorText(const ovrinengine::Vector3& v)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    return text;
 }
+
+std::string NameOf(Ref<ovrinengine::Object> object)
+{
+    return ovrinengine::Object::op_Implicit(object) ? TextOf(object->get_name()) : std::string("nothing");
+}
+
+// The walker's fall: the controller keeps its vertical speed, reset when it lands.
+constexpr float kWalkerGravity = 9.81f;
+constexpr float kWalkerFrameTime = 1.0f / 30.0f;
+} // namespace
+
+void CollisionLog::OnCollisionEnter(Ref<ovrinengine::Collision> collision)
+{
+    if (collision.Get() == nullptr)
+        return;
+    auto contacts = collision->get_contacts();
+    const std::string point =
+        contacts.Get() != nullptr && contacts->Length() > 0 ? VectorText(contacts->Data()[0].get_point()) : "no contact";
+    Say("CollisionLog: " + NameOf(get_gameObject()) + " hit " + NameOf(collision->get_gameObject()) + " at " + point);
+}
+
+void ControllerHitLog::OnControllerColliderHit(Ref<ovrinengine::ControllerColliderHit> hit)
+{
+    if (hit.Get() == nullptr)
+        return;
+    const std::string name = NameOf(hit->get_collider());
+    const std::string logged = TextOf(touched);
+    if (("\n" + logged).find("\n" + name + "\n") != std::string::npos)
+        return;
+    touched = String::New((logged + name + "\n").c_str());
+    Say("ControllerHitLog: " + NameOf(get_gameObject()) + " hit " + name + " at " + VectorText(hit->get_point()) +
+        ", normal " + VectorText(hit->get_normal()));
+}
+
+void WalkerDriver::Update()
+{
+    // The controller is the engine's own: found through this behaviour's game object.
+    auto* self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+    ::CharacterController* controller = self != nullptr ? self->QueryComponent<::CharacterController>() : nullptr;
+    if (controller == nullptr)
+        return;
+    ++frames;
+    Vector3f step(0, 0, 0);
+    if (frames <= kSampleWalkerStraightFrames)
+        step = Vector3f(kSampleWalkerSpeed, 0, 0);
+    else if (frames <= kSampleWalkerStraightFrames + kSampleWalkerSlideFrames)
+        step = Vector3f(kSampleWalkerSpeed, 0, kSampleWalkerSpeed) * 0.70710677f;
+    controller->SetVerticalSpeed(controller->GetVerticalSpeed() - kWalkerGravity * kWalkerFrameTime);
+    controller->Move(step + Vector3f(0, controller->GetVerticalSpeed() * kWalkerFrameTime, 0));
+    // The move's handlers may have destroyed the walker.
+    self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+    if (self == nullptr || frames % 10 != 0)
+        return;
+    const Vector3f at = self->QueryComponent<::Transform>()->GetPosition();
+    char text[160];
+    std::snprintf(text, sizeof(text), "WalkerDriver: frame %d at (%.2f, %.2f, %.2f)%s", frames, static_cast<double>(at.x),
+                  static_cast<double>(at.y), static_cast<double>(at.z),
+                  self->QueryComponent<::CharacterController>() != nullptr &&
+                          self->QueryComponent<::CharacterController>()->IsGrounded()
+                      ? ", grounded"
+                      : "");
+    Say(text);
+}
+}
+

@@ -28,6 +28,7 @@ struct Shape::Internal
     Vec3 halfExtents{0, 0, 0};
     float radius = 0.0f;
     float height = 0.0f;
+    uint32_t capsuleFlags = 0;
     ConvexMesh* convex = nullptr;
     TriangleMesh* mesh = nullptr;
     uint32_t meshFlags = 0;
@@ -428,24 +429,37 @@ bool RayConvexLocal(const btVector3& o, const btVector3& d, float maxDistance, c
     return true;
 }
 
+// What an exact ray test of one shape finds: the distance along the ray, the normal in the shape's
+// frame, and for a triangle mesh the triangle (its index in the cooked mesh) with the barycentric
+// coordinates of the impact, impact = (1 - u - v) A + u B + v C.
+struct ShapeRayHit
+{
+    float t = 0.0f;
+    btVector3 normal{0, 0, 0};
+    uint32_t face = 0;
+    float u = 0.0f, v = 0.0f;
+};
+
 // The nearest triangle along the ray, both faces counting.
-bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh, float& t,
-                       btVector3& normal)
+bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh,
+                       ShapeRayHit& hit)
 {
     struct Nearest : btTriangleRaycastCallback
     {
         Nearest(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-        btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int) override
+        btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int triangleIndex) override
         {
             if (fraction < best)
             {
                 best = fraction;
                 bestNormal = hitNormal;
+                bestTriangle = triangleIndex;
             }
             return fraction;
         }
         float best = 2.0f;
         btVector3 bestNormal{0, 0, 0};
+        int bestTriangle = 0;
     };
     const float length = std::min(maxDistance, 1e9f);
     const btVector3 to = o + d * length;
@@ -453,11 +467,26 @@ bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance
     mesh.GetInternal()->shape->performRaycast(&nearest, o, to);
     if (nearest.best > 1.0f)
         return false;
-    t = nearest.best * length;
+    hit.t = nearest.best * length;
     // Facing the ray, whichever side was hit.
-    normal = nearest.bestNormal.normalized();
-    if (normal.dot(d) > 0.0f)
-        normal = -normal;
+    hit.normal = nearest.bestNormal.normalized();
+    if (hit.normal.dot(d) > 0.0f)
+        hit.normal = -hit.normal;
+    hit.face = uint32_t(nearest.bestTriangle);
+    const uint32_t* corners = mesh.GetTriangles() + 3 * size_t(hit.face);
+    const auto corner = [&](int k) {
+        const float* p = mesh.GetVertices() + 3 * size_t(corners[k]);
+        return btVector3(p[0], p[1], p[2]);
+    };
+    const btVector3 a = corner(0), e1 = corner(1) - a, e2 = corner(2) - a, w = o + d * hit.t - a;
+    // The impact's coordinates in the triangle's edges, by the normal equations of w = u e1 + v e2.
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), w1 = w.dot(e1), w2 = w.dot(e2);
+    const float denominator = d11 * d22 - d12 * d12;
+    if (denominator != 0.0f)
+    {
+        hit.u = (d22 * w1 - d12 * w2) / denominator;
+        hit.v = (d11 * w2 - d12 * w1) / denominator;
+    }
     return true;
 }
 
@@ -469,9 +498,9 @@ btTransform WorldTransformOf(const Shape& shape)
     return BodyOf(shape.GetActor()).getWorldTransform() * ToBullet(shape.GetLocalPose());
 }
 
-// The exact test of one shape against the world ray.
-bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& direction, float maxDistance, float& t,
-              btVector3& worldNormal)
+// The exact test of one shape against the world ray; the hit's normal comes back in world axes.
+bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& direction, float maxDistance,
+              ShapeRayHit& hit)
 {
     const Shape::Internal& internal = *shape.GetInternal();
     const btTransform pose = WorldTransformOf(shape);
@@ -479,29 +508,28 @@ bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& dire
     // Into the shape's frame: the basis is a rotation, so its transpose inverts it.
     const btVector3 o = (origin - pose.getOrigin()) * basis;
     const btVector3 d = direction * basis;
-    btVector3 normal;
-    bool hit = false;
+    bool found = false;
     switch (shape.GetType())
     {
     case kShapeBox:
-        hit = RayBoxLocal(o, d, maxDistance, ToBullet(internal.halfExtents), t, normal);
+        found = RayBoxLocal(o, d, maxDistance, ToBullet(internal.halfExtents), hit.t, hit.normal);
         break;
     case kShapeSphere:
-        hit = RaySphereLocal(o, d, maxDistance, btVector3(0, 0, 0), internal.radius, t, normal);
+        found = RaySphereLocal(o, d, maxDistance, btVector3(0, 0, 0), internal.radius, hit.t, hit.normal);
         break;
     case kShapeCapsule:
-        hit = RayCapsuleLocal(o, d, maxDistance, internal.radius, internal.height * 0.5f, t, normal);
+        found = RayCapsuleLocal(o, d, maxDistance, internal.radius, internal.height * 0.5f, hit.t, hit.normal);
         break;
     case kShapeConvex:
-        hit = RayConvexLocal(o, d, maxDistance, *internal.convex, t, normal);
+        found = RayConvexLocal(o, d, maxDistance, *internal.convex, hit.t, hit.normal);
         break;
     case kShapeMesh:
-        hit = RayTrianglesLocal(o, d, maxDistance, *internal.mesh, t, normal);
+        found = RayTrianglesLocal(o, d, maxDistance, *internal.mesh, hit);
         break;
     }
-    if (hit)
-        worldNormal = (basis * normal).normalized();
-    return hit;
+    if (found)
+        hit.normal = (basis * hit.normal).normalized();
+    return found;
 }
 
 // The segment of the ray the broad phase walks: the ray clipped to the scene's extent, so that no
@@ -523,15 +551,16 @@ bool ClipRay(const Vec3& origin, const Vec3& direction, float maxDistance, const
     return true;
 }
 
-void FillHit(const Shape* shape, const btVector3& origin, const btVector3& direction, float t,
-             const btVector3& normal, RaycastHit& hit)
+void FillHit(const Shape* shape, const btVector3& origin, const btVector3& direction, const ShapeRayHit& found,
+             RaycastHit& hit)
 {
     hit.shape = const_cast<Shape*>(shape);
-    hit.worldImpact = FromBullet(origin + direction * t);
-    hit.worldNormal = FromBullet(normal);
-    hit.faceID = 0;
-    hit.distance = t;
-    hit.u = hit.v = 0.0f;
+    hit.worldImpact = FromBullet(origin + direction * found.t);
+    hit.worldNormal = FromBullet(found.normal);
+    hit.faceID = found.face;
+    hit.distance = found.t;
+    hit.u = found.u;
+    hit.v = found.v;
 }
 
 // Walks the broad phase along the ray and tests each matching shape exactly.
@@ -554,15 +583,14 @@ struct RayWalk : btBroadphaseRayCallback
         if (stopped)
             return false;
         ForEachShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](const Shape* shape) {
-            float t;
-            btVector3 normal;
+            ShapeRayHit found;
             if (!stopped && ShapeMatches(shape, shapesType, groups) &&
-                RayShape(*shape, origin, direction, maxDistance, t, normal))
-                OnShapeHit(shape, t, normal);
+                RayShape(*shape, origin, direction, maxDistance, found))
+                OnShapeHit(shape, found);
         });
         return true;
     }
-    virtual void OnShapeHit(const Shape* shape, float t, const btVector3& normal) = 0;
+    virtual void OnShapeHit(const Shape* shape, const ShapeRayHit& found) = 0;
 
     btVector3 origin, direction;
     float maxDistance;
@@ -574,17 +602,15 @@ struct RayWalk : btBroadphaseRayCallback
 struct ClosestWalk : RayWalk
 {
     using RayWalk::RayWalk;
-    void OnShapeHit(const Shape* shape, float t, const btVector3& normal) override
+    void OnShapeHit(const Shape* shape, const ShapeRayHit& found) override
     {
-        if (best != nullptr && !(t < bestDistance))
+        if (best != nullptr && !(found.t < bestHit.t))
             return;
         best = shape;
-        bestDistance = t;
-        bestNormal = normal;
+        bestHit = found;
     }
     const Shape* best = nullptr;
-    float bestDistance = 0.0f;
-    btVector3 bestNormal{0, 0, 0};
+    ShapeRayHit bestHit;
 };
 
 struct AllWalk : RayWalk
@@ -594,10 +620,10 @@ struct AllWalk : RayWalk
         : RayWalk(rayFrom, rayTo, rayOrigin, rayDirection, distance, type, mask), report(hitReport)
     {
     }
-    void OnShapeHit(const Shape* shape, float t, const btVector3& normal) override
+    void OnShapeHit(const Shape* shape, const ShapeRayHit& found) override
     {
         RaycastHit hit;
-        FillHit(shape, origin, direction, t, normal, hit);
+        FillHit(shape, origin, direction, found, hit);
         ++count;
         if (!report.OnHit(hit))
             stopped = true;
@@ -884,6 +910,7 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
     case kShapeCapsule:
         m_Internal->radius = static_cast<const CapsuleShapeDesc&>(desc).radius;
         m_Internal->height = static_cast<const CapsuleShapeDesc&>(desc).height;
+        m_Internal->capsuleFlags = static_cast<const CapsuleShapeDesc&>(desc).flags;
         break;
     case kShapeConvex:
         m_Internal->convex = static_cast<const ConvexShapeDesc&>(desc).mesh;
@@ -944,6 +971,12 @@ void Shape::SetGroup(uint16_t group)
     btCollisionWorld& world = m_Actor.GetScene().GetInternal()->world;
     if (btBroadphaseProxy* proxy = m_Internal->object.getBroadphaseHandle())
         world.getPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+}
+
+void Shape::SetCCDSkeleton(CcdSkeleton* skeleton)
+{
+    m_Skeleton = skeleton;
+    m_Actor.UpdateContinuousCollision();
 }
 
 void Shape::SetFlag(uint32_t flag, bool value)
@@ -1073,6 +1106,11 @@ float Shape::GetHeight() const
     return m_Internal->height;
 }
 
+uint32_t Shape::GetCapsuleFlags() const
+{
+    return m_Internal->capsuleFlags;
+}
+
 ConvexMesh* Shape::GetConvexMesh() const
 {
     return m_Internal->convex;
@@ -1096,11 +1134,10 @@ bool Shape::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance
         !KIT_CHECK_FINITE(direction, "ray direction is not finite") || std::isnan(maxDistance))
         return false;
     const btVector3 o = ToBullet(origin), d = ToBullet(direction);
-    float t;
-    btVector3 normal;
-    if (!RayShape(*this, o, d, maxDistance, t, normal))
+    ShapeRayHit found;
+    if (!RayShape(*this, o, d, maxDistance, found))
         return false;
-    FillHit(this, o, d, t, normal, hit);
+    FillHit(this, o, d, found, hit);
     return true;
 }
 
@@ -1274,6 +1311,29 @@ void Actor::RebuildBodyShape()
     }
     world.addRigidBody(&body);
     ApplyMassToBullet();
+    UpdateContinuousCollision();
+}
+
+void Actor::UpdateContinuousCollision()
+{
+    if (m_Body == nullptr)
+        return;
+    float radius = 0.0f;
+    const Sdk* sdk = GetSdk();
+    if (sdk != nullptr && sdk->GetParameter(kParamContinuousCollision) != 0.0f)
+        for (const Shape* shape : m_Shapes)
+        {
+            const CcdSkeleton* skeleton = shape->GetCCDSkeleton();
+            if (shape->IsTrigger() || skeleton == nullptr || !(skeleton->GetSweptSphereRadius() > 0.0f))
+                continue;
+            radius = radius > 0.0f ? std::min(radius, skeleton->GetSweptSphereRadius()) : skeleton->GetSweptSphereRadius();
+        }
+    // Bullet sweeps a body only while its threshold is above 0; a step shorter than the sphere's
+    // radius cannot carry the sphere past anything it would touch.
+    btRigidBody& body = *m_Body->body;
+    const float threshold = m_Body->state.ccdMotionThreshold > 0.0f ? m_Body->state.ccdMotionThreshold : radius;
+    body.setCcdSweptSphereRadius(radius);
+    body.setCcdMotionThreshold(radius > 0.0f ? threshold : 0.0f);
 }
 
 void Actor::ApplyMassToBullet()
@@ -1568,7 +1628,7 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
     float volume = 0.0f;
     for (const Shape* shape : m_Shapes)
     {
-        if (shape->IsTrigger())
+        if (shape->IsTrigger() || (shape->GetCapsuleFlags() & kCapsuleSweptShape) != 0)
             continue;
         solid.push_back(shape);
         volume += ShapeVolume(*shape);
@@ -2094,7 +2154,7 @@ Shape* Scene::RaycastClosestShape(const Vec3& origin, const Vec3& direction, Sha
     m_Internal->broadphase.rayTest(from, to, walk);
     if (walk.best == nullptr)
         return nullptr;
-    FillHit(walk.best, o, d, walk.bestDistance, walk.bestNormal, hit);
+    FillHit(walk.best, o, d, walk.bestHit, hit);
     return hit.shape;
 }
 
@@ -2252,6 +2312,10 @@ CcdSkeleton* Sdk::CreateCCDSkeleton(const SimpleTriangleMesh& mesh)
             skeleton->m_Triangles.push_back(triangle[corner]);
         }
     }
+    float extent[3] = {0.0f, 0.0f, 0.0f};
+    for (size_t i = 0; i < skeleton->m_Points.size(); ++i)
+        extent[i % 3] = std::max(extent[i % 3], std::fabs(skeleton->m_Points[i]));
+    skeleton->m_SweptSphereRadius = std::min({extent[0], extent[1], extent[2]});
     ++m_SkeletonCount;
     return skeleton;
 }
@@ -2648,10 +2712,9 @@ struct Controller::Internal
         inward.normalize();
         constexpr float kProbeInset = 1e-3f, kProbeRise = 1e-2f;
         const btVector3 origin = hit.point + inward * kProbeInset + btVector3(0, kProbeRise, 0);
-        float t;
-        btVector3 normal;
-        if (RayShape(*hit.shape, origin, btVector3(0, -1, 0), 2.0f * kProbeRise, t, normal))
-            return normal;
+        ShapeRayHit below;
+        if (RayShape(*hit.shape, origin, btVector3(0, -1, 0), 2.0f * kProbeRise, below))
+            return below.normal;
         return hit.normal;
     }
 

@@ -243,6 +243,12 @@ struct SphereShapeDesc : ShapeDesc
     float radius = 1.0f;
 };
 
+// Capsule flags: a swept capsule stands for a moving segment and carries none of its body's mass.
+enum CapsuleFlags : uint32_t
+{
+    kCapsuleSweptShape = 1,
+};
+
 // Along the local Y axis; height is the length between the two cap centres.
 struct CapsuleShapeDesc : ShapeDesc
 {
@@ -250,7 +256,7 @@ struct CapsuleShapeDesc : ShapeDesc
     bool IsValid() const override; // radius and height finite and positive
     float radius = 1.0f;
     float height = 1.0f;
-    uint32_t flags = 0;
+    uint32_t flags = 0; // CapsuleFlags
 };
 
 // Body flags, with the values the engine stores for its constraints.
@@ -348,6 +354,8 @@ struct RaycastHit
     Shape* shape = nullptr;
     Vec3 worldImpact{0.0f, 0.0f, 0.0f};
     Vec3 worldNormal{0.0f, 0.0f, 0.0f};
+    // On a triangle mesh: the index of the hit triangle in the cooked mesh, and the impact's
+    // barycentric coordinates, impact = (1 - u - v) A + u B + v C; 0 on other shapes.
     uint32_t faceID = 0;
     float distance = 0.0f;
     float u = 0.0f, v = 0.0f;
@@ -410,7 +418,8 @@ public:
     // The world box of the shape as it stands.
     void GetWorldBounds(Bounds& bounds) const;
 
-    void SetCCDSkeleton(CcdSkeleton* skeleton) { m_Skeleton = skeleton; }
+    // The body's continuous collision follows (see CcdSkeleton).
+    void SetCCDSkeleton(CcdSkeleton* skeleton);
     CcdSkeleton* GetCCDSkeleton() const { return m_Skeleton; }
 
     // Box half extents; sphere and capsule radius; capsule height. A value that fails the type's
@@ -421,6 +430,8 @@ public:
     float GetRadius() const;
     void SetHeight(float height);
     float GetHeight() const;
+    // A capsule's CapsuleFlags as created; 0 on other shapes.
+    uint32_t GetCapsuleFlags() const;
     // The cooked mesh of a convex or triangle-mesh shape, else null.
     ConvexMesh* GetConvexMesh() const;
     TriangleMesh* GetTriangleMesh() const;
@@ -517,6 +528,8 @@ public:
     // shape made again from its solid shapes after shapes or their sizes or trigger flags change.
     void PlaceShapes();
     void RebuildBodyShape();
+    // The body's continuous collision from its solid shapes' skeletons (see CcdSkeleton).
+    void UpdateContinuousCollision();
     struct Internal;
     Internal* GetBodyInternal() const { return m_Body; }
 
@@ -890,18 +903,25 @@ private:
     Internal* m_Internal = nullptr;
 };
 
-// A skeleton's points and triangles as given.
+// A skeleton's points and triangles as given. A body's solid shape that has one makes the body
+// continuous: while the SDK's continuous-collision parameter is on, a step that moves it further
+// than its motion threshold (the sphere's radius when the body's threshold is 0) is swept with a
+// sphere of the skeleton's smallest half extent, so that it stops at a thin wall instead of
+// passing it.
 class CcdSkeleton
 {
 public:
     const std::vector<float>& GetPoints() const { return m_Points; }
     const std::vector<uint32_t>& GetTriangles() const { return m_Triangles; }
+    // The smallest of the largest |x|, |y|, |z| of the points: the radius of the swept sphere.
+    float GetSweptSphereRadius() const { return m_SweptSphereRadius; }
 
 private:
     friend class Sdk;
     CcdSkeleton() = default;
     std::vector<float> m_Points;
     std::vector<uint32_t> m_Triangles;
+    float m_SweptSphereRadius = 0.0f;
 };
 
 // Fuzz targets set this: a non-finite value that would have reached Bullet aborts the process

@@ -28,13 +28,6 @@ Quaternionf DirectionTurn(int direction)
     }
 }
 
-bool IsFinitePose(const PhysicsKit::Pose& pose)
-{
-    const PhysicsKit::Quat& q = pose.rotation;
-    const PhysicsKit::Vec3& p = pose.position;
-    return PhysicsKit::IsUsableValue(q.x) && PhysicsKit::IsUsableValue(q.y) && PhysicsKit::IsUsableValue(q.z) && PhysicsKit::IsUsableValue(q.w) &&
-           PhysicsKit::IsUsableValue(p.x) && PhysicsKit::IsUsableValue(p.y) && PhysicsKit::IsUsableValue(p.z);
-}
 }
 
 CapsuleCollider::CapsuleCollider(MemoryLabel label, ObjectCreationMode mode)
@@ -190,17 +183,7 @@ void CapsuleCollider::TransformChanged(uint32_t changeMask)
 
 void CapsuleCollider::SyncStaticPose()
 {
-    if (m_Shape == nullptr)
-        return;
-    const PhysicsKit::Pose pose = ComputeWorldPose();
-    if (!IsFinitePose(pose))
-    {
-        ErrorString("Invalid parameter because it was infinity or nan.");
-        return;
-    }
-    PhysicsKit::Actor& actor = m_Shape->GetActor();
-    actor.SetGlobalPosition(pose.position);
-    actor.SetGlobalOrientationQuat(pose.rotation);
+    PlaceShape(ComputeWorldPose(), true);
 }
 
 PhysicsKit::CcdSkeleton* CapsuleCollider::BuildCCDSkeleton(float scale)

@@ -147,6 +147,10 @@ PhysicsKit::CcdSkeleton* Collider::MakeCCDSkeleton(const float* points, uint32_t
     PhysicsKit::Sdk* sdk = GetPhysicsSDK();
     if (sdk == nullptr)
         return nullptr;
+    // A size the shape refused leaves no skeleton rather than one the kit would refuse.
+    for (uint32_t i = 0; i < 3 * pointCount; ++i)
+        if (!PhysicsKit::IsUsableValue(points[i]))
+            return nullptr;
     PhysicsKit::SimpleTriangleMesh mesh;
     mesh.numVertices = pointCount;
     mesh.numTriangles = triangleCount;
@@ -224,9 +228,40 @@ void Collider::Cleanup()
     {
         actor.GetScene().ReleaseActor(actor);
     }
+    ReleaseCCDSkeleton(skeleton);
+}
+
+void Collider::ReleaseCCDSkeleton(PhysicsKit::CcdSkeleton* skeleton)
+{
     if (skeleton != nullptr)
         if (PhysicsKit::Sdk* sdk = GetPhysicsSDK())
             sdk->ReleaseCCDSkeleton(*skeleton);
+}
+
+void Collider::RefreshCCDSkeleton()
+{
+    const Rigidbody* body = GetAttachedRigidbody();
+    if (body == nullptr || body->GetCollisionDetectionMode() == kCollisionDetectionDiscrete)
+        return;
+    PhysicsKit::CcdSkeleton* old = m_Shape->GetCCDSkeleton();
+    m_Shape->SetCCDSkeleton(BuildCCDSkeleton(0.5f));
+    ReleaseCCDSkeleton(old);
+}
+
+void Collider::ApplyCollisionDetection(int mode)
+{
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->SetFlag(PhysicsKit::kShapeDynamicDynamicCcd, mode == kCollisionDetectionContinuousDynamic);
+    if (mode != kCollisionDetectionDiscrete)
+    {
+        RefreshCCDSkeleton();
+        return;
+    }
+    // Discrete: no sweeps, so no skeleton.
+    PhysicsKit::CcdSkeleton* old = m_Shape->GetCCDSkeleton();
+    m_Shape->SetCCDSkeleton(nullptr);
+    ReleaseCCDSkeleton(old);
 }
 
 void Collider::Rebuild()
@@ -357,9 +392,15 @@ bool Collider::CreateWithShape(PhysicsKit::ShapeDesc& desc, bool useMaterial, Ri
     Rigidbody* body = FindAttachedRigidbody(ignore);
     if (body != nullptr && body->GetActor() != nullptr && body->IsInMainScene())
     {
+        const int mode = body->GetCollisionDetectionMode();
+        if (mode == kCollisionDetectionContinuousDynamic)
+            desc.shapeFlags |= PhysicsKit::kShapeDynamicDynamicCcd;
+        if (mode != kCollisionDetectionDiscrete)
+            desc.ccdSkeleton = BuildCCDSkeleton(0.5f);
         m_Shape = body->GetActor()->CreateShape(desc);
         if (m_Shape == nullptr)
         {
+            ReleaseCCDSkeleton(desc.ccdSkeleton);
             ErrorStringObject(kCouldNotCreateActor, GetInstanceID());
             return false;
         }
@@ -389,11 +430,17 @@ void Collider::SyncStaticPose()
 void Collider::SyncStaticPoseWithCenter(const Vector3f& center)
 {
     const Transform* transform = GetTransformPtr();
-    if (m_Shape == nullptr || transform == nullptr)
+    if (transform == nullptr)
         return;
-    Vector3f position = transform->TransformPoint(center);
-    Quaternionf rotation = transform->GetRotation();
-    // A body's shape is placed relative to the body's transform, not to wherever its actor is now.
+    PlaceShape(PhysicsKit::Pose{ToKit(transform->GetRotation()), ToKit(transform->TransformPoint(center))}, false);
+}
+
+void Collider::PlaceShape(const PhysicsKit::Pose& worldPose, bool moveStaticActor)
+{
+    if (m_Shape == nullptr)
+        return;
+    Vector3f position(worldPose.position.x, worldPose.position.y, worldPose.position.z);
+    Quaternionf rotation(worldPose.rotation.x, worldPose.rotation.y, worldPose.rotation.z, worldPose.rotation.w);
     const auto* body = static_cast<const Rigidbody*>(m_Shape->GetActor().userData);
     const Transform* bodyTransform = body != nullptr ? body->QueryComponent<Transform>() : nullptr;
     if (bodyTransform != nullptr)
@@ -409,9 +456,18 @@ void Collider::SyncStaticPoseWithCenter(const Vector3f& center)
     }
     const PhysicsKit::Pose pose{ToKit(rotation), ToKit(position)};
     if (bodyTransform != nullptr)
+    {
         m_Shape->SetLocalPose(pose);
-    else
+        return;
+    }
+    if (!moveStaticActor)
+    {
         m_Shape->SetGlobalPose(pose);
+        return;
+    }
+    PhysicsKit::Actor& actor = m_Shape->GetActor();
+    actor.SetGlobalPosition(pose.position);
+    actor.SetGlobalOrientationQuat(pose.rotation);
 }
 
 void Collider::TransformChanged(uint32_t changeMask)

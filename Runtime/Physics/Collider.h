@@ -26,6 +26,14 @@ enum ColliderChangeMask : uint32_t
     kColliderGeometryChanged = 0x80000000u,
 };
 
+// A rigid body's collision detection modes, as stored.
+enum CollisionDetectionMode : int
+{
+    kCollisionDetectionDiscrete = 0,
+    kCollisionDetectionContinuous = 1,
+    kCollisionDetectionContinuousDynamic = 2,
+};
+
 class Collider : public Component
 {
     OVRIN_DECLARE_OBJECT_CLASS(Collider, Component, 56)
@@ -76,6 +84,9 @@ public:
     void CreateIgnoringBody(Rigidbody* body);
     void ForceRecreate();
     void ApplyLayer();
+    // The body's collision detection mode on the live shape: 0 discrete (no skeleton), 1
+    // continuous against static geometry (a skeleton), 2 also against bodies (and the flag).
+    void ApplyCollisionDetection(int mode);
     PhysicsKit::Shape* GetShape() const { return m_Shape; }
 
     // The nearest active rigid body on the game object or an ancestor, not ignore.
@@ -92,11 +103,16 @@ protected:
     bool CreateWithShape(PhysicsKit::ShapeDesc& desc, bool useMaterial, Rigidbody* ignore);
     // The shape's pose from the transform's rotation and the point it gives to center.
     void SyncStaticPoseWithCenter(const Vector3f& center);
+    // Places the shape at a world pose: on a body relative to the body's transform (not to wherever
+    // its actor is now), else by moving the shape or its whole static actor. A pose that is not
+    // finite is refused with an error.
+    void PlaceShape(const PhysicsKit::Pose& worldPose, bool moveStaticActor);
     // The step the primitives share: re-parenting check, static pose sync, and the scale.
     void PrimitiveTransformChanged(uint32_t changeMask);
     // The attached body spreads its mass again.
     void UpdateBodyMass();
-    void RefreshCCDSkeleton() {}
+    // A new skeleton for a shape on a continuous body (its size changed); nothing on a discrete one.
+    void RefreshCCDSkeleton();
     // Logs the kit's refusal of a live value (not finite): the shape keeps its size.
     bool CheckLiveValue(bool finite) const;
     Transform* GetTransformPtr() const;
@@ -108,6 +124,8 @@ protected:
     // A skeleton through the SDK from points (x, y, z each) and index triples; null when refused.
     static PhysicsKit::CcdSkeleton* MakeCCDSkeleton(const float* points, uint32_t pointCount,
                                                     const uint32_t* triangles, uint32_t triangleCount);
+    // Through the SDK; null is left alone.
+    static void ReleaseCCDSkeleton(PhysicsKit::CcdSkeleton* skeleton);
 
     PPtr<PhysicMaterial> m_Material;
     PhysicsKit::Shape* m_Shape;

@@ -32,6 +32,16 @@ bool ExtractCollisionData(const Mesh& mesh, std::vector<Vector3f>& positions, st
                           mesh.GetInstanceID());
         return false;
     }
+    // A stored mesh may claim vertices without a position channel.
+    if (vertexCount > 0 &&
+        mesh.GetVertexData().MakeStrideIterator<Vector3f>(kVertexChannelPosition).GetPointer() == nullptr)
+    {
+        ErrorStringObject((std::string("Failed to extract collision data: mesh '") + mesh.GetName() +
+                           "' has no vertex positions.")
+                              .c_str(),
+                          mesh.GetInstanceID());
+        return false;
+    }
     positions.resize(vertexCount);
     mesh.CopyVertexPositions(positions.data());
     indices.clear();

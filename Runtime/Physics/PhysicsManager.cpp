@@ -209,29 +209,8 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     }
 }
 
-namespace
-{
-// Out of line, so that each unlink is seen to change the list: gcc (RelWithDebInfo) compiled the
-// inlined List destructors of the depth-list array into a loop that never reread the root.
-[[gnu::noinline]] void Unlink(ListNode<Rigidbody>& node)
-{
-    node.RemoveFromList();
-}
-
-void UnlinkEvery(List<Rigidbody>& list)
-{
-    while (ListNode<Rigidbody>* node = list.First())
-        Unlink(*node);
-}
-} // namespace
-
-PhysicsManager::~PhysicsManager()
-{
-    // Bodies outliving the manager keep no link into it.
-    for (List<Rigidbody>& list : m_DepthLists)
-        UnlinkEvery(list);
-    UnlinkEvery(m_InterpolationList);
-}
+// Bodies outliving the manager keep no link into it: each list unlinks its nodes as it goes.
+PhysicsManager::~PhysicsManager() = default;
 
 template <class TransferFunction>
 void PhysicsManager::TransferKitSettings(TransferFunction& transfer)

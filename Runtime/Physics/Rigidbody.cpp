@@ -405,6 +405,10 @@ void Rigidbody::SetCollisionDetectionMode(int mode)
     if (mode == m_AppliedCollisionDetection)
         return;
     m_CollisionDetection = m_AppliedCollisionDetection = mode;
+    if (m_Actor == nullptr)
+        return;
+    for (Collider* collider : CollidersOn(*m_Actor))
+        collider->ApplyCollisionDetection(mode);
 }
 
 void Rigidbody::SetInterpolation(uint8_t mode)

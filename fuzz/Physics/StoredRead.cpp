@@ -1,6 +1,6 @@
-// The physics manager, a physic material, each primitive collider and a rigid body (carrying the
-// box) read from arbitrary bytes as loading reads them, woken, pushed, then one fixed step and ray
-// casts (closest, all hits, a batch). No input may crash, and no non-finite value may reach
+// The physics manager, a physic material, each primitive collider, a ray-cast collider and a rigid
+// body (carrying the box) read from arbitrary bytes as loading reads them, woken, pushed, then one
+// fixed step and ray casts (closest, all hits, a batch). No input may crash, and no non-finite value may reach
 // Bullet: the kit aborts on one here.
 
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
@@ -10,6 +10,7 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "fuzz/Support/FuzzInput.h"
@@ -39,6 +40,8 @@ World& StartOnce()
         made.colliders.push_back(&fuzzscene::AddTo<SphereCollider>(sphere));
         GameObject& capsule = fuzzscene::MakeActive("capsule");
         made.colliders.push_back(&fuzzscene::AddTo<CapsuleCollider>(capsule));
+        GameObject& segment = fuzzscene::MakeActive("segment");
+        made.colliders.push_back(&fuzzscene::AddTo<RaycastCollider>(segment));
         made.body = &fuzzscene::AddTo<Rigidbody>(box);
         return made;
     }();

@@ -117,4 +117,36 @@ TEST_F(MeshCollision, ReadingPreparesCookedDataTheLoadStepTurnsIntoForms)
     ReadObjectFromBuffer(*clone, Write(*source, kTransferObjectCopy), kTransferObjectCopy);
     EXPECT_EQ(Calls(), CallList{});
 }
+
+TEST_F(MeshCollision, CookedDataNotTurnedIntoFormsAreReleasedAsCookedData)
+{
+    Mesh* source = Triangle();
+    source->SetMeshUsageFlags(4);
+    const std::vector<uint8_t> bytes = Write(*source);
+    struct Row
+    {
+        const char* what;
+        void (*after)(Mesh&);
+        CallList calls;
+        CallList released; // when the mesh goes afterwards
+    };
+    const Row rows[] = {
+        {"a load step without the bit", [](Mesh& mesh) { mesh.AfterLoad(0); }, {"ReleaseCookedData"}, {}},
+        {"released before the load step", [](Mesh& mesh) { mesh.ReleaseOwnedResources(); }, {"ReleaseCookedData"}, {}},
+        {"read again", [](Mesh& mesh) { ReadObjectFromBuffer(mesh, Write(mesh), 0); },
+         {"ReleaseCookedData", "CookMeshToData 0"}, {"ReleaseCookedData"}},
+        {"a form asked for before the load step", [](Mesh& mesh) { mesh.GetCookedTriangleMesh(); },
+         {"CreateMeshFromCookedData 0", "ReleaseCookedData"}, {"ReleaseTriangleMesh"}},
+    };
+    for (const Row& row : rows)
+    {
+        Mesh* read = NewMesh();
+        ReadObjectFromBuffer(*read, bytes, 0);
+        EXPECT_EQ(Calls(), CallList{"CookMeshToData 0"}) << row.what;
+        row.after(*read);
+        EXPECT_EQ(Calls(), row.calls) << row.what;
+        read->ReleaseOwnedResources();
+        EXPECT_EQ(Calls(), row.released) << row.what;
+    }
+}
 }

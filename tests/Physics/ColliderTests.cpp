@@ -184,6 +184,24 @@ TEST_F(PhysicsTest, CapsuleDirectionsTurnTheKitAxisAndOthersMeanY)
     }
 }
 
+TEST_F(PhysicsTest, ACapsuleOnABodyTurnsItsShapeAndLeavesTheBodyWhereItIs)
+{
+    GameObject& carrier = Scene().MakeActive("carrier");
+    carrier.QueryComponent<Transform>()->SetPosition(Vector3f(2, 3, 4));
+    Rigidbody& body = AddTo<Rigidbody>(carrier);
+    CapsuleCollider& capsule = AddTo<CapsuleCollider>(carrier);
+    capsule.SetDirection(0);
+    capsule.SetCenter(Vector3f(0, 1, 0));
+    const PhysicsKit::Pose actorPose = body.GetActor()->GetGlobalPose();
+    EXPECT_FLOAT_EQ(actorPose.position.y, 3.0f);
+    EXPECT_NEAR(actorPose.rotation.w, 1.0f, 1e-6f) << "the body keeps its rotation";
+    const PhysicsKit::Pose local = capsule.GetShape()->GetLocalPose();
+    EXPECT_NEAR(local.position.y, 1.0f, 1e-6f);
+    const Vector3f kitAxis =
+        RotateVectorByQuat(Quaternionf(local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w), Vector3f(0, 1, 0));
+    EXPECT_NEAR(std::fabs(kitAxis.x), 1.0f, 1e-5f) << "the shape turned to the direction";
+}
+
 TEST_F(PhysicsTest, SizesComeFromTheMeshBoundsWhenAdded)
 {
     // No renderer or mesh filter: the unit defaults.

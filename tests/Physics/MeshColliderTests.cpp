@@ -386,4 +386,53 @@ TEST_F(MeshColliderTest, ABoxRestsOnAMeshFloorAndRaysHitBothKinds)
     EXPECT_EQ(hit.collider->GetGameObject().GetName(), std::string("floor"));
     EXPECT_NEAR(hit.distance, 10.0f, 1e-5f);
 }
+
+TEST_F(MeshColliderTest, RaysOnATriangleMeshGiveTheCookedTrianglesIndexAndBarycentricCoordinates)
+{
+    // Two quads side by side, four triangles; the mesh sits at (3, 1, -2), so the local frame shows.
+    Mesh& mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1),
+                           Vector3f(2, 0, 1)},
+                          {0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5});
+    const Vector3f offset(3, 1, -2);
+    MeshCollider& collider = AddMeshCollider("grid", mesh, offset);
+    const PhysicsKit::TriangleMesh& cooked = Triangles(collider);
+    ASSERT_EQ(cooked.GetNbTriangles(), 4u);
+    const auto corner = [&](uint32_t face, int k) {
+        const float* p = cooked.GetVertices() + 3 * cooked.GetTriangles()[3 * face + k];
+        return Vector3f(p[0], p[1], p[2]) + offset;
+    };
+    struct Row
+    {
+        float x, z; // local, where the ray comes straight down
+        uint32_t face;
+    };
+    const Row rows[] = {
+        {0.2f, 0.2f, 0}, {0.8f, 0.8f, 1}, {1.2f, 0.3f, 2}, {1.9f, 0.6f, 3}, {0.5f, 0.1f, 0}, {1.7f, 0.9f, 3},
+    };
+    for (const Row& row : rows)
+    {
+        RaycastHit hit{};
+        ASSERT_TRUE(manager->RaycastClosest(Ray(offset + Vector3f(row.x, 5, row.z), Vector3f(0, -1, 0)), 100.0f, hit, ~0u))
+            << row.x << ", " << row.z;
+        EXPECT_EQ(hit.collider, &collider);
+        EXPECT_EQ(hit.faceID, row.face) << row.x << ", " << row.z;
+        const float u = hit.uv.x, v = hit.uv.y;
+        EXPECT_GE(u, -1e-5f);
+        EXPECT_GE(v, -1e-5f);
+        EXPECT_LE(u + v, 1.0f + 1e-5f);
+        const Vector3f rebuilt = corner(hit.faceID, 0) * (1.0f - u - v) + corner(hit.faceID, 1) * u + corner(hit.faceID, 2) * v;
+        EXPECT_NEAR(rebuilt.x, hit.point.x, 1e-5f) << row.x << ", " << row.z;
+        EXPECT_NEAR(rebuilt.y, hit.point.y, 1e-5f);
+        EXPECT_NEAR(rebuilt.z, hit.point.z, 1e-5f) << row.x << ", " << row.z;
+    }
+    // From below, the same triangle; other shapes keep face 0.
+    RaycastHit below{};
+    ASSERT_TRUE(manager->RaycastClosest(Ray(offset + Vector3f(1.9f, -5, 0.6f), Vector3f(0, 1, 0)), 100.0f, below, ~0u));
+    EXPECT_EQ(below.faceID, 3u);
+    BoxCollider& box = AddBox("box", Vector3f(-5, 0, 0));
+    RaycastHit onBox{};
+    ASSERT_TRUE(manager->RaycastClosest(Ray(Vector3f(-5, 5, 0), Vector3f(0, -1, 0)), 100.0f, onBox, ~0u));
+    EXPECT_EQ(onBox.collider, &box);
+    EXPECT_EQ(onBox.faceID, 0u);
+}
 } // namespace

@@ -177,6 +177,81 @@ TEST_F(RigidbodyTest, ABoxComesToRestOnAStaticFloor)
     EXPECT_TRUE(body.IsSleeping());
 }
 
+TEST_F(RigidbodyTest, ContinuousDetectionStopsAFastSmallBodyAtAThinWall)
+{
+    // A 0.2 box at 150 units a second moves 3 units a step; the wall is 0.1 thick.
+    struct Row
+    {
+        const char* what;
+        int mode;
+        bool continuousParameter;
+        bool stopped;
+    };
+    const Row rows[] = {
+        {"discrete", kCollisionDetectionDiscrete, true, false},
+        {"continuous", kCollisionDetectionContinuous, true, true},
+        {"continuous dynamic", kCollisionDetectionContinuousDynamic, true, true},
+        {"continuous with the SDK switch off", kCollisionDetectionContinuous, false, false},
+    };
+    float z = 0.0f; // each row in a lane of its own
+    for (const Row& row : rows)
+    {
+        z += 10.0f;
+        GetPhysicsSDK()->SetParameter(PhysicsKit::kParamContinuousCollision, row.continuousParameter ? 1.0f : 0.0f);
+        AddBox("wall", Vector3f(10, 0, z), Vector3f(0.1f, 4, 4));
+        BoxCollider& box = Add<BoxCollider>(row.what, Vector3f(0, 0, z));
+        box.SetSize(Vector3f(0.2f, 0.2f, 0.2f));
+        Rigidbody& body = AddTo<Rigidbody>(box.GetGameObject());
+        body.SetUseGravity(false);
+        body.SetCollisionDetectionMode(row.mode);
+        body.SetVelocity(Vector3f(150, 0, 0));
+        for (int i = 0; i < 8; ++i)
+            manager->FixedUpdate();
+        const float x = TransformOf(body).GetPosition().x;
+        if (row.stopped)
+            EXPECT_LT(x, 10.0f) << row.what << ": stopped before the wall";
+        else
+            EXPECT_GT(x, 10.05f) << row.what << ": through the wall";
+    }
+    GetPhysicsSDK()->SetParameter(PhysicsKit::kParamContinuousCollision, 1.0f);
+}
+
+TEST_F(RigidbodyTest, TheCollisionDetectionModeGivesItsShapesSkeletonsAndTheDynamicFlag)
+{
+    Rigidbody& body = AddBoxBody("body", Vector3f(0, 0, 0));
+    BoxCollider& box = *body.QueryComponent<BoxCollider>();
+    struct Row
+    {
+        int mode;
+        bool skeleton, dynamicFlag;
+    };
+    const Row rows[] = {{1, true, false}, {2, true, true}, {0, false, false}, {2, true, true}};
+    for (const Row& row : rows)
+    {
+        body.SetCollisionDetectionMode(row.mode);
+        EXPECT_EQ(body.GetCollisionDetectionMode(), row.mode);
+        EXPECT_EQ(box.GetShape()->GetCCDSkeleton() != nullptr, row.skeleton) << row.mode;
+        EXPECT_EQ(box.GetShape()->GetFlag(PhysicsKit::kShapeDynamicDynamicCcd), row.dynamicFlag) << row.mode;
+    }
+    // A resize rebuilds the skeleton at half the new size; a shape made on the body gets one too.
+    box.SetSize(Vector3f(2, 2, 2));
+    EXPECT_FLOAT_EQ(box.GetShape()->GetCCDSkeleton()->GetSweptSphereRadius(), 0.5f);
+    const uint32_t skeletons = GetPhysicsSDK()->GetNbCCDSkeletons();
+    SphereCollider& child = Add<SphereCollider>("child", Vector3f(0, 0, 0), &body.GetGameObject());
+    EXPECT_NE(child.GetShape()->GetCCDSkeleton(), nullptr);
+    EXPECT_TRUE(child.GetShape()->GetFlag(PhysicsKit::kShapeDynamicDynamicCcd));
+    EXPECT_EQ(GetPhysicsSDK()->GetNbCCDSkeletons(), skeletons + 1);
+    child.SetEnabled(false);
+    EXPECT_EQ(GetPhysicsSDK()->GetNbCCDSkeletons(), skeletons) << "released with its shape";
+    // A size the shape refused gives no skeleton, and the kit is not asked for one.
+    body.SetCollisionDetectionMode(0);
+    box.SetSize(Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 1));
+    ovrintest::LogCapture log;
+    body.SetCollisionDetectionMode(1);
+    EXPECT_EQ(box.GetShape()->GetCCDSkeleton(), nullptr);
+    EXPECT_FALSE(log.HasMessageContaining("skeleton point is not finite"));
+}
+
 TEST_F(RigidbodyTest, KinematicMovesAndTeleportsFollowTheirRules)
 {
     Rigidbody& body = AddBoxBody("body", Vector3f(0, 0, 0));

@@ -31,6 +31,8 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
@@ -44,11 +46,13 @@
 #include "tools/SampleContent/DefaultSkin.h"
 #include "tools/SampleContent/SampleBobClip.h"
 #include "tools/SampleContent/SampleScene.h"
+#include "Game/Sample/SamplePhysicsCheck.h"
 
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 const char* const kSampleLevel1File = "level0";
@@ -65,6 +69,9 @@ const char* const kSampleRayProbeClass = "RayProbe";
 const char* const kSampleSoundCheckClass = "SoundCheck";
 const char* const kSampleTapClass = "SampleTapBox";
 const char* const kSampleBobberClass = "Bobber";
+const char* const kSampleCollisionLogClass = "CollisionLog";
+const char* const kSampleHitLogClass = "ControllerHitLog";
+const char* const kSampleWalkerDriverClass = "WalkerDriver";
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -255,6 +262,13 @@ struct SceneAssets
     // The sphere's clip "Bob", and the script that takes its event, when the sphere bobs.
     Object* bob = nullptr;
     MonoScript* bobberScript = nullptr;
+    // The physics check's scripts, when the level has it; its floor collider and the mesh filters
+    // that take a default-resources mesh (by its name) once those are made.
+    MonoScript* collisionLogScript = nullptr;
+    MonoScript* hitLogScript = nullptr;
+    MonoScript* walkerDriverScript = nullptr;
+    MeshCollider* floorCollider = nullptr;
+    std::vector<std::pair<MeshFilter*, const char*>> checkFilters;
 };
 
 // Made as the default resources' objects are, without waking: the writer has no device to parse
@@ -363,6 +377,80 @@ void SetSoundCheckClips(MonoBehaviour& behaviour, const SceneAssets& assets)
         *tone = ClipWrapper(assets.tone);
     if (auto* chime = static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, "chime")))
         *chime = ClipWrapper(assets.chime);
+}
+
+// A shape of the physics check: a default-resources mesh of the material at the position and scale.
+GameObject* PlaceCheckShape(ContentFileSet& files, MadeObjects& made, int32_t& localID, const std::string& name,
+                            const float (&position)[3], const Vector3f& scale, const char* mesh, Material* material,
+                            SceneAssets& assets)
+{
+    GameObject* object = PlaceSceneObject(files, made, localID, name.c_str(), position, "MeshFilter", "MeshRenderer");
+    object->QueryComponent<Transform>()->SetLocalScale(scale);
+    auto* filter = object->QueryComponent<MeshFilter>();
+    auto* renderer = object->QueryComponent<MeshRenderer>();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(PPtr<Material>(material), 0);
+    assets.checkFilters.emplace_back(filter, mesh);
+    files.Place(*filter, kMainData, localID++);
+    files.Place(*renderer, kMainData, localID++);
+    return object;
+}
+
+// Adds the named component and places it; null when the class refuses.
+Component* PlaceComponent(ContentFileSet& files, int32_t& localID, GameObject& object, const char* className)
+{
+    std::string error;
+    Component* component = AddComponentByClassName(object, className, error);
+    if (component != nullptr)
+        files.Place(*component, kMainData, localID++);
+    return component;
+}
+
+// The physics check of SamplePhysicsCheck.h, after the scene: the floor's mesh collider, the ten
+// boxes, the step, the wall and the walker with its scripts.
+int32_t PlacePhysicsCheck(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
+{
+    GameObject& floor = assets.filters[2]->GetGameObject();
+    assets.floorCollider = static_cast<MeshCollider*>(PlaceComponent(files, localID, floor, "MeshCollider"));
+    const Vector3f boxScale(kSamplePhysicsBoxSize, kSamplePhysicsBoxSize, kSamplePhysicsBoxSize);
+    for (int i = 0; i < kSamplePhysicsBoxCount; ++i)
+    {
+        const float position[3] = {kSamplePhysicsBoxFirst[0] + kSamplePhysicsBoxSpacing * float(i),
+                                   kSamplePhysicsBoxFirst[1] + kSamplePhysicsBoxRise * float(i), kSamplePhysicsBoxFirst[2]};
+        GameObject* box = PlaceCheckShape(files, made, localID, "Box " + std::to_string(i), position, boxScale,
+                                          "Cube.fbx", assets.materials[0], assets);
+        PlaceComponent(files, localID, *box, "BoxCollider");
+        PlaceComponent(files, localID, *box, "Rigidbody");
+        files.Place(*AddScriptBehaviour(*box, *assets.collisionLogScript), kMainData, localID++);
+    }
+    struct Block
+    {
+        const char* name;
+        const float (&center)[3];
+        const float (&size)[3];
+    };
+    for (const Block& block : {Block{"Step", kSampleStepCenter, kSampleStepSize}, Block{"Wall", kSampleWallCenter, kSampleWallSize}})
+    {
+        GameObject* object = PlaceCheckShape(files, made, localID, block.name, block.center,
+                                             Vector3f(block.size[0], block.size[1], block.size[2]), "Cube.fbx",
+                                             assets.materials[1], assets);
+        PlaceComponent(files, localID, *object, "BoxCollider");
+    }
+    GameObject* walker = PlaceSceneObject(files, made, localID, "Walker", kSampleWalkerStart, "CharacterController");
+    auto* controller = walker->QueryComponent<CharacterController>();
+    controller->SetHeight(kSampleWalkerHeight);
+    controller->SetRadius(kSampleWalkerRadius);
+    controller->SetStepOffset(kSampleWalkerStepOffset);
+    files.Place(*controller, kMainData, localID++);
+    files.Place(*AddScriptBehaviour(*walker, *assets.hitLogScript), kMainData, localID++);
+    files.Place(*AddScriptBehaviour(*walker, *assets.walkerDriverScript), kMainData, localID++);
+    // Its body: the unit sphere stretched to the capsule's width and height.
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const Vector3f bodyScale(2.0f * kSampleWalkerRadius, kSampleWalkerHeight, 2.0f * kSampleWalkerRadius);
+    GameObject* body = PlaceCheckShape(files, made, localID, "Walker Body", origin, bodyScale, "New-Sphere.fbx",
+                                       assets.materials[0], assets);
+    body->QueryComponent<Transform>()->SetParent(walker->QueryComponent<Transform>(), kLocalPositionStays);
+    return localID;
 }
 
 // The camera, the two lights and the three shapes of SampleScene.h, in level 0.
@@ -560,6 +648,14 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         listing.scripts.push_back(bobberScript);
         scene.bobberScript = bobberScript;
     }
+    if (options.physics && options.scene && options.sampleScript)
+    {
+        scene.collisionLogScript = MakeScript(made, kSampleCollisionLogClass, kSampleScriptAssembly);
+        scene.hitLogScript = MakeScript(made, kSampleHitLogClass, kSampleScriptAssembly);
+        scene.walkerDriverScript = MakeScript(made, kSampleWalkerDriverClass, kSampleScriptAssembly);
+        for (MonoScript* script : {scene.collisionLogScript, scene.hitLogScript, scene.walkerDriverScript})
+            listing.scripts.push_back(script);
+    }
     MonoScript* networkScript = nullptr;
     MonoScript* signInScript = nullptr;
     MonoScript* tapScript = nullptr;
@@ -642,8 +738,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*soundCheckScript, kMainData, localID++);
     if (bobberScript != nullptr)
         files.Place(*bobberScript, kMainData, localID++);
+    if (scene.collisionLogScript != nullptr)
+        for (MonoScript* script : {scene.collisionLogScript, scene.hitLogScript, scene.walkerDriverScript})
+            files.Place(*script, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
+    if (scene.collisionLogScript != nullptr)
+        localID = PlacePhysicsCheck(files, made, localID, scene);
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
@@ -680,6 +781,14 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                 scene.filters[i]->SetSharedMesh(PPtr<Mesh>(mesh));
         if (Mesh* mesh = ObjectCast<Mesh>(object); mesh != nullptr && scene.boxFilter != nullptr && std::strcmp(row.name, "Cube.fbx") == 0)
             scene.boxFilter->SetSharedMesh(PPtr<Mesh>(mesh));
+        if (Mesh* mesh = ObjectCast<Mesh>(object))
+        {
+            for (const auto& [filter, meshName] : scene.checkFilters)
+                if (std::strcmp(row.name, meshName) == 0)
+                    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+            if (scene.floorCollider != nullptr && std::strcmp(row.name, kSampleShapes[2].resource) == 0)
+                scene.floorCollider->SetMesh(PPtr<Mesh>(mesh));
+        }
         if (std::string(row.name) == "Arial.ttf")
         {
             if (Font* font = ObjectCast<Font>(object))

@@ -53,6 +53,11 @@ struct SampleDataOptions
     // sphere also runs the sample's "Bobber", which logs the clip's event. Without it nothing in the
     // scene moves: every frame is the same picture.
     bool bobbingSphere = true;
+    // With the scene and the sample script, the physics check of Game/Sample/SamplePhysicsCheck.h:
+    // the floor's mesh collider, ten falling boxes whose "CollisionLog" logs each OnCollisionEnter,
+    // and "Step", "Wall" and "Walker", a character controller that the sample's "WalkerDriver"
+    // moves and whose "ControllerHitLog" logs the first hit of each collider it touches.
+    bool physics = false;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;

@@ -94,3 +94,5 @@ inline constexpr float kSampleBobTurnRate = 3.14159265f; // radians a second
 inline constexpr SampleBobKey kSampleBobRed[] = {
     {0.0f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.9f, 0.0f, 0.0f}, {kSampleBobLength, 0.35f, 0.0f, 0.0f}};
 inline constexpr float kSampleBobEventTime = 0.5f;
+// The physics check's layout and walker path: Game/Sample/SamplePhysicsCheck.h, which the
+// sample's native driver reads too.

@@ -112,11 +112,24 @@ public:
         }
     }
 
-    // Unlinks every node (their links become null).
+    // Unlinks every node (their links become null); a visit of the list under way ends.
     void Clear()
     {
-        while (!IsEmpty())
-            m_Root.m_Next->RemoveFromList();
+        // One walk along the nodes, each one's next read before it is unlinked, rather than
+        // unlinking the first one again and again: gcc 12 at -O2 kept the root's first node in a
+        // register across those unlinks in the destructors of an array of lists, and never ended.
+        ListNode<T>* node = m_Root.m_Next;
+        while (node != &m_Root)
+        {
+            ListNode<T>* next = node->m_Next;
+            for (auto* cursor = ListNode<T>::s_VisitCursors; cursor != nullptr; cursor = cursor->outer)
+                if (cursor->next == node)
+                    cursor->next = &m_Root;
+            node->m_Previous = nullptr;
+            node->m_Next = nullptr;
+            node = next;
+        }
+        m_Root.m_Previous = m_Root.m_Next = &m_Root;
     }
     size_t Count() const
     {
