@@ -235,6 +235,7 @@ TEST_F(AnimatedScriptFieldsTest, ALegacyClipDrivesAScriptsFieldsEveryFrame)
     addFloat("offset.y", *script, -4);
     addFloat("lit", *script, 1);
     addFloat("count", *script, 8);
+    addFloat("level", *script, 8);
     addFloat("speed", otherScript, 6);
     // Zero through the clip: the behaviour running the other script is disabled.
     addFloat("m_Enabled", otherScript, 0);
@@ -247,14 +248,15 @@ TEST_F(AnimatedScriptFieldsTest, ALegacyClipDrivesAScriptsFieldsEveryFrame)
     animation->UpdateAnimation(now);
 
     const std::vector<LegacyBoundCurve>& bound = animation->GetBoundCurves();
-    ASSERT_EQ(bound.size(), 6u);
-    const LegacyBoundKind kinds[] = {kBoundFloatField, kBoundFloatField, kBoundBoolField,
+    ASSERT_EQ(bound.size(), 7u);
+    // An int, and a byte not marked as a bool, are not animated.
+    const LegacyBoundKind kinds[] = {kBoundFloatField, kBoundFloatField, kBoundBoolField,  kBoundNone,
                                      kBoundNone,       kBoundFloatField, kBoundCustomFloat};
     for (size_t i = 0; i < bound.size(); ++i)
         EXPECT_EQ(bound[i].Kind(), kinds[i]) << i;
-    EXPECT_EQ(bound[4].target, &other) << "the same field name of another script is its own key";
+    EXPECT_EQ(bound[5].target, &other) << "the same field name of another script is its own key";
 
-    EXPECT_EQ(bound[5].target, &other);
+    EXPECT_EQ(bound[6].target, &other);
     EXPECT_FALSE(other.GetEnabled()) << "through the enable path, not as a plain byte";
     EXPECT_TRUE(behaviour->GetEnabled());
 
@@ -265,7 +267,8 @@ TEST_F(AnimatedScriptFieldsTest, ALegacyClipDrivesAScriptsFieldsEveryFrame)
         EXPECT_NEAR(fields.speed, 2 * t, 1e-5) << t;
         EXPECT_NEAR(fields.offset.y, -4 * t, 1e-5) << t;
         EXPECT_TRUE(fields.lit) << t;
-        EXPECT_EQ(fields.count, 0) << "ints are not animated";
+        EXPECT_EQ(fields.count, 0) << t;
+        EXPECT_EQ(fields.level, 0) << t;
         EXPECT_NEAR(reinterpret_cast<bridgetest::OtherAnimatedFields*>(ToManagedObject(other.GetInstance()))->speed, 6 * t,
                     1e-5)
             << t;
