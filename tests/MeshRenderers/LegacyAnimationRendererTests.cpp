@@ -3,10 +3,14 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Binding/LegacyBinding.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshRenderers/RendererAnimationBinding.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
+#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "tests/Support/ComponentRuleProbe.h"
@@ -146,4 +150,75 @@ TEST_F(LegacyAnimationRendererTest, CullingByRenderersUpdatesOnlyWhileARendererI
     EXPECT_FALSE(animation.IsInManagerList());
     if (Material* own = renderer->GetMaterial(0).Resolve(); own != material)
         sweeper.Keep(own);
+}
+
+TEST_F(LegacyAnimationRendererTest, MaterialSlotCurvesSwapTheRenderersMaterials)
+{
+    const ClassCallbacksRecord* callbacks = FindClassCallbacks(MeshRenderer::kClassID);
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_EQ(callbacks->postInitialize, &RegisterRendererAnimationBinding) << "registered with the renderer's class";
+    RegisterRendererAnimationBinding();
+    IAnimationBinding* binding = FindIAnimationBinding(kRendererMaterialSlotBindingType);
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(GetIAnimationBindingClassID(kRendererMaterialSlotBindingType), Renderer::kClassID);
+
+    const struct
+    {
+        const char* path;
+        bool reference;
+        bool handled;
+        uint32_t slot;
+    } paths[] = {
+        {"m_Materials.Array.data[2]", true, true, 2},
+        {"m_Materials.Array.data[0]", true, true, 0},
+        {"m_Materials.Array.data[2]", false, false, 0},
+        {"m_Materials.Array.data[-1]", true, false, 0},
+        {"m_Materials.Array.data[-3]", true, false, 0},
+        {"m_Materials.Array.data[]", true, false, 0},
+        {"m_Materials.Array.data[1", true, false, 0},
+        {"m_Materials.Array.data[99999999999]", true, false, 0},
+        {"m_Materials", true, false, 0},
+        {"", true, false, 0},
+    };
+    for (const auto& row : paths)
+    {
+        GenericBinding generic;
+        EXPECT_EQ(binding->GenerateBinding(row.path, row.reference, generic), row.handled) << row.path;
+        if (row.handled)
+            EXPECT_EQ(generic.attribute, row.slot) << row.path;
+    }
+
+    renderer->SetMaterialCount(2);
+    Transform& transform = *root->QueryComponent<Transform>();
+    const auto bindSlot = [&](const char* path, BoundCurve& bound) {
+        GenericBinding generic;
+        generic.classID = Renderer::kClassID;
+        generic.customType = kRendererMaterialSlotBindingType;
+        generic.isPPtrCurve = true;
+        EXPECT_TRUE(binding->GenerateBinding(path, true, generic));
+        return BindPPtrCurve(generic, transform, bound);
+    };
+    BoundCurve second, third;
+    ASSERT_EQ(bindSlot("m_Materials.Array.data[1]", second), Material::kClassID);
+    ASSERT_EQ(bindSlot("m_Materials.Array.data[2]", third), Material::kClassID);
+    EXPECT_EQ(second.targetObject, renderer);
+    EXPECT_EQ(second.kind, kRendererMaterialSlotBindingType);
+
+    Material* other = sweeper.Keep(Material::CreateMaterialForShader(nullptr, 0));
+    SetBoundPPtrValue(second, other->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterial(1).GetInstanceID(), other->GetInstanceID());
+    EXPECT_EQ(GetBoundPPtrValue(second), other->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterial(0).GetInstanceID(), material->GetInstanceID()) << "only the bound slot";
+    // An object that is no material leaves the slot as it was; 0 empties it.
+    SetBoundPPtrValue(second, root->GetInstanceID());
+    EXPECT_EQ(GetBoundPPtrValue(second), other->GetInstanceID());
+    SetBoundPPtrValue(second, 0);
+    EXPECT_EQ(GetBoundPPtrValue(second), 0);
+    // A slot past the renderer's materials is never written and the list never grows.
+    SetBoundPPtrValue(third, other->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterialCount(), 2);
+    EXPECT_EQ(GetBoundPPtrValue(third), 0);
+
+    UnregisterRendererAnimationBinding();
+    EXPECT_EQ(FindIAnimationBinding(kRendererMaterialSlotBindingType), nullptr);
 }
