@@ -1,7 +1,9 @@
 #pragma once
-// Object-reference curves on "m_Materials.Array.data[<slot>]" swap the material in a renderer's
-// slot: the binding the animation binding cache uses for those curves of class 25. Slots at or
-// past the renderer's material count are left alone (the list never grows).
+// The animation bindings of class 25 (Renderer) for what are no plain fields. Object-reference
+// curves on "m_Materials.Array.data[<slot>]" swap the material in a slot (slots at or past the
+// renderer's material count are left alone: the list never grows). Float curves on
+// "material.<property>" (optionally ".<r|g|b|a|x|y|z|w>") write the renderer's own property block,
+// read back from the block, else from the first material having the property.
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 
@@ -9,6 +11,7 @@
 #include <string>
 
 inline constexpr int kRendererMaterialSlotBindingType = 21;
+inline constexpr int kRendererMaterialPropertyBindingType = 22;
 
 class RendererAnimationBinding : public IAnimationBinding
 {
@@ -26,6 +29,23 @@ public:
     std::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return {}; }
 };
 
+// The attribute word: bits 0-27 the property name's hash (in a generic binding) or its ID (in a
+// bound curve), 28-29 the component, 30 a colour, 31 a whole float (neither: a vector).
+class RendererMaterialAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
+    // A name no property has binds with every ID bit set: it reads 0 and its writes reach no shader.
+    int BindValue(Object& target, const GenericBinding& binding, int32_t& index) const override;
+    std::string SerializedPropertyPathToCurveAttribute(Object*, const char*) const override { return {}; }
+    std::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return {}; }
+};
+
 // Made and registered for class 25 once the mesh renderer's class is registered; freed at its cleanup.
+// Both bindings.
 void RegisterRendererAnimationBinding();
 void UnregisterRendererAnimationBinding();

@@ -13,6 +13,8 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
@@ -221,4 +223,80 @@ TEST_F(LegacyAnimationRendererTest, MaterialSlotCurvesSwapTheRenderersMaterials)
 
     UnregisterRendererAnimationBinding();
     EXPECT_EQ(FindIAnimationBinding(kRendererMaterialSlotBindingType), nullptr);
+}
+
+TEST_F(LegacyAnimationRendererTest, MaterialPropertyCurvesWriteTheRenderersBlockAndReadBackFromItOrTheMaterials)
+{
+    RegisterRendererAnimationBinding();
+    IAnimationBinding* binding = FindIAnimationBinding(kRendererMaterialPropertyBindingType);
+    ASSERT_NE(binding, nullptr);
+    constexpr uint32_t kColour = 1u << 30, kWhole = 1u << 31;
+    const struct
+    {
+        const char* path;
+        bool reference;
+        bool handled;
+        uint32_t selector; // the bits above the name's hash
+        const char* name;
+    } paths[] = {
+        {"material._Color.a", false, true, (3u << 28) | kColour, "_Color"},
+        {"material._MainTex_ST.z", false, true, 2u << 28, "_MainTex_ST"},
+        {"material._Glossiness", false, true, kWhole, "_Glossiness"},
+        {"material.", false, true, kWhole, ""},
+        {"material._Color.rgb", false, false, 0, ""},
+        {"material._Color.", false, false, 0, ""},
+        {"material._Color.q", false, false, 0, ""},
+        {"material._Color.a", true, false, 0, ""},
+        {"_Color.a", false, false, 0, ""},
+    };
+    for (const auto& row : paths)
+    {
+        GenericBinding generic;
+        EXPECT_EQ(binding->GenerateBinding(row.path, row.reference, generic), row.handled) << row.path;
+        if (row.handled)
+            EXPECT_EQ(generic.attribute, (Fragmora::ComputePropertyNameHash(row.name) & 0x0FFFFFFFu) | row.selector) << row.path;
+    }
+
+    const int32_t colourID = Fragmora::PropertyID("_Color");
+    const int32_t glossID = Fragmora::PropertyID("_Glossiness");
+    Material* second = sweeper.Keep(Material::CreateMaterialForShader(nullptr, 0));
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterialAtIndex(PPtr<Material>(second), 1);
+    Transform& transform = *root->QueryComponent<Transform>();
+    const auto bindPath = [&](const char* path, BoundCurve& bound) {
+        GenericBinding generic;
+        generic.classID = Renderer::kClassID;
+        generic.customType = kRendererMaterialPropertyBindingType;
+        EXPECT_TRUE(binding->GenerateBinding(path, false, generic)) << path;
+        return BindFloatCurve(generic, transform, bound);
+    };
+    BoundCurve green, gloss, unknown;
+    ASSERT_EQ(bindPath("material._Color.g", green), kBindFloatValue);
+    ASSERT_EQ(bindPath("material._Glossiness", gloss), kBindFloatValue);
+    ASSERT_EQ(bindPath("material._NoPropertyHasThisName", unknown), kBindFloatValue);
+    EXPECT_EQ(green.targetObject, renderer);
+
+    // Before any write, with no material having the properties, they read 0.
+    EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(gloss), 0.0f);
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(unknown), 0.0f);
+
+    // The first write makes the renderer's block; the colour's other components start at 0 there.
+    const uint32_t hashBefore = renderer->GetPropertyBlockHash();
+    SetBoundFloatValue(green, 0.5f);
+    const PropertyOverrideBlock* block = renderer->GetCustomProperties();
+    ASSERT_NE(block, nullptr);
+    ColorRGBAf colour;
+    ASSERT_TRUE(block->GetColor(colourID, colour));
+    EXPECT_FLOAT_EQ(colour.g, 0.5f);
+    EXPECT_FLOAT_EQ(colour.r, 0.0f);
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(green), 0.5f);
+    EXPECT_NE(renderer->GetPropertyBlockHash(), hashBefore) << "the render loops see the change";
+    SetBoundFloatValue(gloss, 0.25f);
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(gloss), 0.25f) << "the block answers before the materials";
+    EXPECT_FALSE(second->HasProperty(glossID)) << "the materials are untouched";
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(unknown), 0.0f);
+
+    UnregisterRendererAnimationBinding();
+    EXPECT_EQ(FindIAnimationBinding(kRendererMaterialPropertyBindingType), nullptr);
 }
