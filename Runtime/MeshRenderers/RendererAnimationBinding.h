@@ -25,8 +25,6 @@ public:
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
     // Any renderer: the class of the objects it takes (21, Material).
     int BindValue(Object& target, const GenericBinding& binding, int32_t& index) const override;
-    std::string SerializedPropertyPathToCurveAttribute(Object*, const char*) const override { return {}; }
-    std::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return {}; }
 };
 
 // The attribute word: bits 0-27 the property name's hash (in a generic binding) or its ID (in a
@@ -36,13 +34,9 @@ class RendererMaterialAnimationBinding : public IAnimationBinding
 public:
     float GetFloatValue(const BoundCurve& bound) const override;
     void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
     // A name no property has binds with every ID bit set: it reads 0 and its writes reach no shader.
     int BindValue(Object& target, const GenericBinding& binding, int32_t& index) const override;
-    std::string SerializedPropertyPathToCurveAttribute(Object*, const char*) const override { return {}; }
-    std::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return {}; }
 };
 
 // Made and registered for class 25 once the mesh renderer's class is registered; freed at its cleanup.

@@ -22,8 +22,6 @@ public:
         if (bound.targetObject != nullptr)
             s_Binding->SetFloatValue(*bound.targetObject, value);
     }
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override
     {
         if (!s_Binding->GenerateBinding(attribute, isPPtrCurve))
