@@ -1,11 +1,13 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Legacy/ClipFrameRange.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -1236,6 +1238,11 @@ void InitializeAnimationClass()
     AnimationManager::Create();
     RegisterRenamedSerializedField("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterRenamedSerializedField("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
+    // Scripts' field tables are keyed by their classes: dropped when the animation module's list
+    // is raised, as classes may go then. Once, however often the class starts.
+    GlobalCallbackList& animationModule = GetGlobalCallbacks()[kGlobalCallbacksAnimationModule];
+    animationModule.Unregister(&ClearScriptPropertyTables);
+    animationModule.Register(&ClearScriptPropertyTables);
 }
 
 void CleanupAnimationClass()
@@ -1243,6 +1250,8 @@ void CleanupAnimationClass()
     AnimationClip::SetClipChangedCallback(nullptr);
     AnimationManager::Destroy();
     LegacyBinding::ClearTypeTreeCache();
+    GetGlobalCallbacks()[kGlobalCallbacksAnimationModule].Unregister(&ClearScriptPropertyTables);
+    ClearClassPropertyTables();
 }
 }
 

@@ -74,12 +74,14 @@ public:
     virtual ~IAnimationBinding() = default;
     virtual float GetFloatValue(const BoundCurve& bound) const = 0;
     virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
-    virtual void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const = 0;
-    virtual int32_t GetPPtrValue(const BoundCurve& bound) const = 0;
+    // A binding of float values only takes no references: the defaults.
+    virtual void SetPPtrValue(const BoundCurve&, int32_t) const {}
+    virtual int32_t GetPPtrValue(const BoundCurve&) const { return 0; }
     virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const = 0;
     virtual int BindValue(Object& target, const GenericBinding& binding, int32_t& index) const = 0;
-    virtual std::string SerializedPropertyPathToCurveAttribute(Object* target, const char* propertyPath) const = 0;
-    virtual std::string CurveAttributeToSerializedPath(const BoundCurve& bound) const = 0;
+    // The editing tools' path conversions: empty where a binding has none.
+    virtual std::string SerializedPropertyPathToCurveAttribute(Object*, const char*) const { return {}; }
+    virtual std::string CurveAttributeToSerializedPath(const BoundCurve&) const { return {}; }
 };
 
 // One binding per custom type; a later registration of the type replaces the earlier. Null

@@ -1,6 +1,7 @@
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 
 #include "Runtime/MeshRenderers/MessageForwarding.h"
+#include "Runtime/MeshRenderers/RendererAnimationBinding.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -445,6 +446,7 @@ void MeshRenderer::RenderBatch(const BatchInstance* instances, int count, const 
 
 void RegisterClassCallbacks_MeshRenderer()
 {
-    RegisterClassCallbacks(MeshRenderer::kClassID, &MeshRenderer::RegisterClass, &InitializeMeshRendererClass, nullptr,
-                           nullptr);
+    // The renderers' material-slot curves bind once the first renderer class of this area is up.
+    RegisterClassCallbacks(MeshRenderer::kClassID, &MeshRenderer::RegisterClass, &InitializeMeshRendererClass,
+                           &RegisterRendererAnimationBinding, &UnregisterRendererAnimationBinding);
 }

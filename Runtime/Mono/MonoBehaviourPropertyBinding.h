@@ -2,8 +2,7 @@
 // The animation binding of a script component's enabled flag ("m_Enabled" of class 114): a float
 // curve drives it, a value beyond ±0.001 enabling and anything else disabling through the normal
 // enable path. One instance lives from the MonoBehaviour class's post-initialisation to its
-// cleanup; the animation binding cache takes it from GetMonoBehaviourPropertyBinding() under its
-// custom binding type when it registers its bindings.
+// cleanup, registered with the animation binding cache under its custom binding type for that life.
 
 #include <string>
 

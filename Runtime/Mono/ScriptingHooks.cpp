@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingHooks.h"
 
+#include "Runtime/Mono/AnimatedScriptFields.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -277,6 +278,7 @@ void InstallScriptingHooks()
         GetScriptWrapperHooks() = kWrapperHooks;
         GetScriptingThreadHooks() = kThreadHooks;
         GetScriptComponentHooks() = kComponentHooks;
+        InstallAnimatedScriptFieldHooks();
         DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
         fontHooks.textureRebuilt = &InvokeFontTextureRebuilt;
         SetDynamicFontTextureHooks(fontHooks);

@@ -100,6 +100,10 @@ TEST_F(GenericBindingCacheTest, FloatCurvesBindByTheirClassAndFieldPathHash)
         {"a class ID past the tables", Binding(kClassTableSlotCount, PropertyPathHash("m_Enabled")), -1, kGenericUnbound},
         {"the largest stored class ID", Binding(65535, PropertyPathHash("m_Enabled")), -1, kGenericUnbound},
         {"a negative class ID", Binding(-1, PropertyPathHash("m_Enabled")), -1, kGenericUnbound},
+        {"a script field where no behaviour runs a script", Binding(kMonoBehaviourClassID, PropertyPathHash("speed")), -1,
+         kGenericUnbound},
+        {"a script's custom binding without a behaviour", Binding(kMonoBehaviourClassID, 7, 1, kTestCustomType), -1,
+         kGenericUnbound},
     };
     for (const Case& c : cases)
     {

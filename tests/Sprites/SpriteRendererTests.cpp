@@ -2,10 +2,13 @@
 // tint, the texture properties, the default material and the animation binding of "m_Sprite".
 
 #include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "Runtime/Particles/Sprites/SpriteRenderer.h"
 #include "Runtime/Rendering/BatchInstance.h"
@@ -207,6 +210,31 @@ TEST_F(SpriteRendererTest, ResetInstallsTheDefaultMaterialAndClipsSwapSpritesByO
     binding->SetPPtrValue(bound, next.GetInstanceID());
     EXPECT_EQ(next.GetInstanceID(), binding->GetPPtrValue(bound));
     EXPECT_EQ(&next, renderer.GetSprite().Resolve());
+}
+
+TEST_F(SpriteRendererTest, AStoredObjectCurveSwapsTheSpriteThroughTheBindingCache)
+{
+    Sprite& first = MakeSprite(1);
+    SpriteRenderer& renderer = MakeRenderer(&first);
+    GenericBinding generic;
+    generic.classID = SpriteRenderer::kClassID;
+    generic.customType = SpriteRenderer::kSpriteBindingType;
+    generic.isPPtrCurve = true;
+    ASSERT_TRUE(FindIAnimationBinding(SpriteRenderer::kSpriteBindingType)->GenerateBinding("m_Sprite", true, generic));
+    Transform& transform = *renderer.GetGameObject().QueryComponent<Transform>();
+    BoundCurve bound;
+    ASSERT_EQ(Sprite::kClassID, BindPPtrCurve(generic, transform, bound));
+    EXPECT_EQ(&renderer, bound.targetObject);
+    EXPECT_EQ(SpriteRenderer::kSpriteBindingType, bound.kind);
+    EXPECT_EQ(first.GetInstanceID(), GetBoundPPtrValue(bound));
+    Sprite& next = MakeSprite(2);
+    EXPECT_FALSE(SetBoundPPtrValue(bound, next.GetInstanceID())) << "custom bindings report no change";
+    EXPECT_EQ(&next, renderer.GetSprite().Resolve());
+    EXPECT_EQ(next.GetInstanceID(), GetBoundPPtrValue(bound));
+    // A game object without a sprite renderer binds nothing.
+    BoundCurve none;
+    EXPECT_EQ(-1, BindPPtrCurve(generic, *m_Scene.MakeActive("bare").QueryComponent<Transform>(), none));
+    EXPECT_EQ(nullptr, none.targetObject);
 }
 
 // A stored sprite whose indices reach past its vertices (none at all, or fewer than they name) is

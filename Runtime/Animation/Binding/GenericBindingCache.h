@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class MonoScript;
 class Object;
 class Transform;
 
@@ -39,11 +40,40 @@ struct PropertyEntry
     int32_t classID; // of a referenced object's type, else -1
 };
 
+// What the script runtime, above this area, tells the cache about a behaviour's managed instance;
+// until installed scripts bind nothing. The script runtime installs it at its start-up.
+struct ScriptFieldHooks
+{
+    // The behaviour's managed instance (its first byte), the class it is of (the key its field
+    // table is shared under) and the byte size of that class's instances; null without one.
+    char* (*managedInstance)(Object& behaviour, const void*& scriptClass, size_t& instanceSize) = nullptr;
+    // The field of the class by name when its type is a managed class standing for an engine class
+    // (none of 0, -1 and 114): its offset in the instance and that class ID.
+    bool (*objectField)(const void* scriptClass, const char* name, int32_t& offset, int32_t& classID) = nullptr;
+    // The instance ID of the object a reference field holds; 0 for none.
+    int32_t (*readReference)(const void* field) = nullptr;
+    // Stores the wrapper of the object with the instance ID (none for 0) when it is of classID;
+    // true when the field changed.
+    bool (*writeReference)(void* field, int32_t instanceID, int32_t classID) = nullptr;
+};
+ScriptFieldHooks& GetScriptFieldHooks();
+// The distance of address from the start of the behaviour's managed instance when it lies inside
+// the instance; -1 otherwise (and without an instance).
+int32_t ScriptInstanceOffset(Object& behaviour, const void* address);
+
+// The script asset (class 115) with the instance ID, loaded when needed; null for anything else.
+inline constexpr int kMonoScriptClassID = 115;
+MonoScript* FindScriptAsset(int32_t instanceID);
+
 // The CRC-32 of a dotted field path ("m_Color.r"), as a stored binding names a property.
 uint32_t PropertyPathHash(std::string_view dottedPath);
 // The animatable fields of the object's class, sorted by hash: built from the first object of a
 // class asked for and kept; null for a class ID beyond the tables.
 const std::vector<PropertyEntry>* FindClassPropertyTable(Object& object);
+// The animatable fields of a behaviour's script (floats, bools and top-level references to engine
+// objects at their offsets in the managed instance): built from the first behaviour of its class
+// and shared by every behaviour of that class; null without a managed instance.
+const std::vector<PropertyEntry>* FindScriptPropertyTable(Object& behaviour);
 
 // Bind a float curve or an object-reference curve of the binding on the game object of the
 // transform its path resolved to: a binding code (kBindFloatValue, kBindIntegerValue, a referenced
@@ -62,3 +92,5 @@ void NotifyObjectAnimated(Object& target);
 
 // Frees the class tables (at shutdown, and between tests that change a class's fields).
 void ClearClassPropertyTables();
+// Frees the script tables (when the scripts' classes may go, and with the class tables).
+void ClearScriptPropertyTables();

@@ -109,8 +109,8 @@ bool ResolveThroughTypeTree(int classID, Object& target, const std::string& attr
     void* address = nullptr;
     if (node->m_BytePosition >= 0)
         address = reinterpret_cast<char*>(&target) + node->m_BytePosition;
-    else if (classID == kMonoBehaviourClass && node->m_FieldAddress != nullptr)
-        address = node->m_FieldAddress;
+    else if (classID == kMonoBehaviourClass && ScriptInstanceOffset(target, node->m_FieldAddress) >= 0)
+        address = node->m_FieldAddress; // inside the managed instance: a nested class's fields are not
     if (address == nullptr)
         return false;
     LegacyBoundKind kind;
@@ -120,9 +120,9 @@ bool ResolveThroughTypeTree(int classID, Object& target, const std::string& attr
         kind = kBoundBoolField;
     else if (node->m_Type == "UInt8" && (node->m_MetaFlags & kMetaAnimatedAsBool) != 0)
         kind = kBoundBoolField;
-    else if (node->m_Type == "PPtr<Material>")
-        kind = kBoundMaterialReference;
-    else if (node->m_Type == "PPtr<Sprite>")
+    else if (node->m_Type == "PPtr<Material>" || node->m_Type == "PPtr<$Material>")
+        kind = kBoundMaterialReference; // a script names its reference types with a "$"
+    else if (node->m_Type == "PPtr<Sprite>" || node->m_Type == "PPtr<$Sprite>")
         kind = kBoundSpriteReference;
     else
         return false;
@@ -135,9 +135,7 @@ Object* FindTarget(GameObject& gameObject, const LegacyBindingKey& key)
 {
     if (key.classID == kGameObjectClass)
         return &gameObject;
-    // The script asset is an engine object whose first base is Object; the lookup only compares it.
-    MonoScript* script =
-        key.script != 0 ? reinterpret_cast<MonoScript*>(Object::FindByInstanceIDUnlocked(key.script)) : nullptr;
+    MonoScript* script = FindScriptAsset(key.script);
     if (key.classID == kMaterialClass)
         return script != nullptr ? FindComponentByClassOrScript(gameObject, kMonoBehaviourClass, script)
                                  : gameObject.FindComponentDerivedFrom(kRendererClass);
@@ -229,7 +227,10 @@ bool LegacyBinding::Resolve(int classID, Object& target, const std::string& attr
     {
         const IAnimationBinding* custom = FindIAnimationBinding(generic.customType);
         int32_t index = 0;
-        if (custom != nullptr && custom->BindValue(target, generic, index) == kBindFloatValue)
+        // A flag held as an integer-like value goes through its binding too: a script's enabled
+        // flag written as a plain byte would skip the enable path.
+        const int code = custom != nullptr ? custom->BindValue(target, generic, index) : -1;
+        if (code == kBindFloatValue || code == kBindIntegerValue)
         {
             record.type = kBoundCustomFloat;
             record.index = index;

@@ -17,10 +17,12 @@ TypeTreeBuilder& BuilderOf(const ScriptTransferContext& context)
     return TransferOf<TypeTreeBuilder>(context);
 }
 
-void FloatLeaves(TypeTreeBuilder& builder, std::initializer_list<const char*> names)
+// Consecutive floats from first (null without an instance): animation binds each by its address.
+void FloatLeaves(TypeTreeBuilder& builder, const void* first, std::initializer_list<const char*> names)
 {
+    const auto* address = static_cast<const float*>(first);
     for (const char* name : names)
-        builder.Leaf(name, "float", nullptr, kMetaNone, 4);
+        builder.Leaf(name, "float", address != nullptr ? address++ : nullptr, kMetaNone, 4);
 }
 
 void MarkFlowStyle(TypeTreeBuilder& builder)
@@ -28,10 +30,10 @@ void MarkFlowStyle(TypeTreeBuilder& builder)
     builder.GetCurrentNode()->m_MetaFlags |= kMetaTransferUsingFlowMappingStyle;
 }
 
-void DescribeVector3(TypeTreeBuilder& builder, const char* name)
+void DescribeVector3(TypeTreeBuilder& builder, const char* name, const float* address)
 {
-    builder.BeginField(name, "Vector3f", nullptr, kMetaNone);
-    FloatLeaves(builder, {"x", "y", "z"});
+    builder.BeginField(name, "Vector3f", address, kMetaNone);
+    FloatLeaves(builder, address, {"x", "y", "z"});
     MarkFlowStyle(builder);
     builder.EndField();
 }
@@ -56,34 +58,37 @@ void DescribeValue(TypeTreeBuilder& builder, ScriptValueKind kind, const char* n
     case ScriptValueKind::Quaternion:
         builder.BeginField(name, info.typeTreeName, address, metaFlags);
         if (kind == ScriptValueKind::Vector2)
-            FloatLeaves(builder, {"x", "y"});
+            FloatLeaves(builder, address, {"x", "y"});
         else if (kind == ScriptValueKind::Vector3)
-            FloatLeaves(builder, {"x", "y", "z"});
+            FloatLeaves(builder, address, {"x", "y", "z"});
         else
-            FloatLeaves(builder, {"x", "y", "z", "w"});
+            FloatLeaves(builder, address, {"x", "y", "z", "w"});
         MarkFlowStyle(builder);
         builder.EndField();
         return;
     case ScriptValueKind::Rect:
         builder.BeginField(name, info.typeTreeName, address, metaFlags);
         builder.SetVersion(2);
-        FloatLeaves(builder, {"x", "y", "width", "height"});
+        FloatLeaves(builder, address, {"x", "y", "width", "height"});
         builder.EndField();
         return;
     case ScriptValueKind::Matrix4x4:
         builder.BeginField(name, info.typeTreeName, address, metaFlags);
-        FloatLeaves(builder, {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13", "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"});
+        FloatLeaves(builder, address, {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13", "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"});
         builder.EndField();
         return;
     case ScriptValueKind::Bounds:
+    {
         builder.BeginField(name, info.typeTreeName, address, metaFlags);
-        DescribeVector3(builder, "m_Center");
-        DescribeVector3(builder, "m_Extent");
+        const auto* center = static_cast<const float*>(address);
+        DescribeVector3(builder, "m_Center", center);
+        DescribeVector3(builder, "m_Extent", center != nullptr ? center + 3 : nullptr);
         builder.EndField();
         return;
+    }
     case ScriptValueKind::Color:
         builder.BeginField(name, info.typeTreeName, address, metaFlags);
-        FloatLeaves(builder, {"r", "g", "b", "a"});
+        FloatLeaves(builder, address, {"r", "g", "b", "a"});
         builder.EndField();
         return;
     case ScriptValueKind::Color32:
