@@ -180,7 +180,7 @@ TEST_F(CameraTest, DeniedAccessOrAMissingDeviceMakesNoController)
 
 TEST_F(CameraTest, FramesReachTheWebcamTextureOnTheMainThreadWhileRunning)
 {
-    VideoTextureNativeRecord record{nullptr, 0, 7, false};
+    WebCamCaptureRecord record{nullptr, 0, 7, false, false};
     CameraCaptureController* controller = OvrinCameraCaptureCreate(1, 640, 480, 30, &record);
     ASSERT_NE(controller, nullptr);
     int width = -1, height = -1;
@@ -188,12 +188,12 @@ TEST_F(CameraTest, FramesReachTheWebcamTextureOnTheMainThreadWhileRunning)
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
     service.front.Deliver(4, 3);
-    EXPECT_FALSE(record.newFrame) << "not running yet";
+    EXPECT_FALSE(record.frameReady) << "not running yet";
     OvrinCameraCaptureStart(controller);
     service.front.Deliver(4, 3);
-    EXPECT_FALSE(record.newFrame) << "delivered through the main run loop";
+    EXPECT_FALSE(record.frameReady) << "delivered through the main run loop";
     RunLoopRunUntilIdle();
-    EXPECT_TRUE(record.newFrame);
+    EXPECT_TRUE(record.frameReady);
     EXPECT_NE(record.nativeTexture, 0);
     EXPECT_TRUE(glIsTexture(static_cast<GLuint>(record.nativeTexture)));
     OvrinCameraCaptureFrameSize(controller, &width, &height);
@@ -214,10 +214,10 @@ TEST_F(CameraTest, FramesReachTheWebcamTextureOnTheMainThreadWhileRunning)
     EXPECT_FALSE(OvrinCameraCaptureIsFlipped(controller));
 
     OvrinCameraCapturePause(controller);
-    record.newFrame = false;
+    record.frameReady = false;
     service.front.Deliver(4, 3);
     RunLoopRunUntilIdle();
-    EXPECT_FALSE(record.newFrame) << "paused";
+    EXPECT_FALSE(record.frameReady) << "paused";
     OvrinCameraCaptureStop(controller);
 }
 
