@@ -95,8 +95,8 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
     m_VideoHeight = height;
     m_TextureWidth = DeviceSide(width);
     m_TextureHeight = DeviceSide(height);
-    m_BufferWidth = std::min(width + 1, m_TextureWidth);
-    m_BufferHeight = std::min(height + 1, m_TextureHeight);
+    m_BufferWidth = int32_t(std::min(int64_t(width) + 1, int64_t(m_TextureWidth)));
+    m_BufferHeight = int32_t(std::min(int64_t(height) + 1, int64_t(m_TextureHeight)));
     if (m_IsReadable)
     {
         int64_t pixels = 0;

@@ -68,12 +68,14 @@ public:
     // use of that ID binds the frame.
     static void AttachNativeTexture(intptr_t nativeTexture, WebCamCaptureRecord* record);
 
-protected:
-    // Uploads the buffer (or black where it does not cover the texture, then with fillEdges the
-    // picture), sets the sampler and the UV scale of the picture within the texture.
+    // The upload path of subclasses whose frames arrive in the image buffer: the buffer (or black
+    // where it does not cover the texture, then with fillEdges the picture), the sampler and the UV
+    // scale of the picture within the texture.
     void UploadTextureData(bool fillEdges);
     // Copies the last row and column into the spare ones and uploads the buffer as a sub-image.
     void UploadFrame();
+
+protected:
     // A new 2D device texture of the texture's size from the pixels.
     void UploadBuffer(const uint32_t* pixels);
     // The buffer's block of pixels; the image starts at m_ImageBuffer within it.
