@@ -1,4 +1,5 @@
-// The native halves of OvrinEngine.AudioSource and OvrinEngine.AudioClip. Every source binding
+// The native halves of OvrinEngine.AudioSource and OvrinEngine.AudioClip. A clip made by script
+// is script-fed: its samples come from the managed clip's reader delegate. Every source binding
 // resolves self and throws NullReferenceException for a null or destroyed one, except where the
 // call is refused before: a non-finite pitch (a warning) and a one-shot of no clip (nothing).
 
@@ -26,8 +27,31 @@ float get_length(Managed* self)
     return ScriptingWrapperToOrThrow<AudioClip>(Wrapper(self))->GetLength();
 }
 
+// A clip of no data yet: Init_Internal makes it script-fed.
+Managed* Construct_Internal()
+{
+    return ManagedAs<Managed>(ObjectToScriptingWrapper(CreateObjectFromCode<AudioClip>()));
+}
+
+void Init_Internal(Managed* self, TavrecString* name, int32_t lengthSamples, int32_t channels, int32_t frequency,
+                   ManagedBoolean is3D, ManagedBoolean stream)
+{
+    AudioClip& clip = *ScriptingWrapperToOrThrow<AudioClip>(Wrapper(self));
+    if (lengthSamples <= 0)
+        ScriptingThrowArgument("A created clip needs a length of at least one sample");
+    if (channels <= 0)
+        ScriptingThrowArgument("A created clip needs at least one channel");
+    if (frequency <= 0)
+        ScriptingThrowArgument("A created clip needs a frequency above 0");
+    clip.SetName(name != nullptr ? Text(name).c_str() : "");
+    clip.Set3D(is3D);
+    clip.SetScriptPCMSource(unsigned(lengthSamples), channels, frequency, stream);
+}
+
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::get_length>(&get_length),
+    Bind<Managed::Calls::Construct_Internal>(&Construct_Internal),
+    Bind<Managed::Calls::Init_Internal>(&Init_Internal),
 };
 }
 
