@@ -100,8 +100,12 @@ bool TestPatternDevice::CanUseSessionPreset(const std::string& preset) const
 
 void TestPatternDevice::SetSessionPreset(const std::string& preset)
 {
+    int width = 0, height = 0;
+    if (!SizeOfPreset(preset, width, height))
+        return; // a preset it cannot use leaves the size as it was
     std::lock_guard<std::mutex> lock(m_Mutex);
-    SizeOfPreset(preset, m_Width, m_Height);
+    m_Width = width;
+    m_Height = height;
 }
 
 void TestPatternDevice::StartRunning(std::function<void(std::shared_ptr<const VideoFrame>)> onFrame)
