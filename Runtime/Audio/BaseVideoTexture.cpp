@@ -31,20 +31,25 @@ int DeviceSide(int side)
 // byte size leaves a signed 32-bit integer.
 bool BufferPixelsFit(int64_t width, int64_t height, int64_t& pixels)
 {
-    const int64_t limit = std::numeric_limits<int32_t>::max();
-    if (height + 1 > limit)
+    if (height + 1 > std::numeric_limits<int32_t>::max())
     {
         ErrorString("integer overflow in addition");
         return false;
     }
-    pixels = width * (height + 1);
+    return BaseVideoTexture::ImageBlockFits(width, height + 1, pixels);
+}
+}
+
+bool BaseVideoTexture::ImageBlockFits(int64_t width, int64_t rows, int64_t& pixels)
+{
+    const int64_t limit = std::numeric_limits<int32_t>::max();
+    pixels = width * rows;
     if (pixels > limit || pixels * 4 > limit)
     {
         ErrorString("integer overflow in multiplication");
         return false;
     }
     return true;
-}
 }
 
 BaseVideoTexture::BaseVideoTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)

@@ -63,6 +63,10 @@ public:
     int GetBufferWidth() const { return m_BufferWidth; }
     int GetBufferHeight() const { return m_BufferHeight; }
 
+    // width x rows pixels, out, when they and their bytes fit a signed 32-bit integer; else false
+    // with the logged error.
+    static bool ImageBlockFits(int64_t width, int64_t rows, int64_t& pixels);
+
     // A captured frame, on the main thread: the native texture into the record, marked ready and
     // not yet read, and registered with the device for the record's texture ID so that every later
     // use of that ID binds the frame.

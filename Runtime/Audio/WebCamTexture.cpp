@@ -150,14 +150,9 @@ uint32_t* WebCamTexture::GetImageBuffer()
         m_BufferWidth = m_TextureWidth = width;
         m_BufferHeight = m_TextureHeight = height;
         // The sizes InitVideoMemory accepts; a frame of no pixels gets no buffer.
-        const int64_t pixels = int64_t(width) * int64_t(height);
-        if (width <= 0 || height <= 0)
+        int64_t pixels = 0;
+        if (width <= 0 || height <= 0 || !ImageBlockFits(width, height, pixels))
             return nullptr;
-        if (pixels * 4 > std::numeric_limits<int32_t>::max())
-        {
-            ErrorString("integer overflow in multiplication");
-            return nullptr;
-        }
         AllocateImageBlock(size_t(pixels), 0);
         if (m_ImageBuffer == nullptr)
             return nullptr;

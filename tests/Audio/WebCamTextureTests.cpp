@@ -410,6 +410,15 @@ TEST_F(WebCamTextureTest, TheImageIsReadOncePerCapturedFrame)
     Capture(texture, 0, 0, 0, 4);
     EXPECT_EQ(texture.GetImageBuffer(), nullptr);
     EXPECT_EQ(m_Shell.reads, 3);
+    // A frame whose bytes overflow gets no buffer either, with the upload path's error.
+    {
+        LogCapture log;
+        Capture(texture, 40000, 20000, 0, 5);
+        EXPECT_EQ(texture.GetImageBuffer(), nullptr);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "integer overflow in multiplication");
+    }
+    EXPECT_EQ(m_Shell.reads, 3);
     texture.Stop();
     EXPECT_EQ(texture.GetImageBuffer(), nullptr) << "stop releases the image";
 }
