@@ -14,6 +14,7 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/Graphics/PNGFile.h"
 #include "Platform/System/SystemFolders.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
@@ -75,6 +76,15 @@ void (*s_UpdateShellInput)() = nullptr;
 void UpdateShellInputWithScript()
 {
     s_InputScript->RunFrame();
+    s_UpdateShellInput();
+}
+
+// A headless run is shown to no one: its clocks step by the player's fixed frames, as under an input
+// script, so that each of its frames (a screenshot, what scripts log) is the same on every run.
+void UpdateShellInputHeadless()
+{
+    if (TimeManager* time = PeekTimeManager())
+        time->SetFixedFrameStep(InputScriptRunner::kFrameStep);
     s_UpdateShellInput();
 }
 
@@ -171,6 +181,11 @@ int main(int argc, char** argv)
         s_UpdateShellInput = GetShellEngine().UpdateShellInput;
         GetShellEngine().UpdateShellInput = UpdateShellInputWithScript;
     }
+    else if (IsGLESPlatformHeadless())
+    {
+        s_UpdateShellInput = GetShellEngine().UpdateShellInput;
+        GetShellEngine().UpdateShellInput = UpdateShellInputHeadless;
+    }
 
     OvrinAppController controller;
     controller.bundlePath = bundle;
@@ -193,9 +208,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "OvrinPlayer: %s\n", s_InputScript->Failure().c_str());
             scriptStatus = ended == InputScriptStatus::Invalid ? 2 : 1;
         }
-        GetShellEngine().UpdateShellInput = s_UpdateShellInput;
         s_InputScript.reset();
     }
+    if (s_UpdateShellInput != nullptr)
+        GetShellEngine().UpdateShellInput = s_UpdateShellInput;
+    // Installed first, undone last.
     if (s_TestCamera != nullptr)
     {
         GetShellEngine().UpdateShellInput = s_UpdateShellInputBeforeCamera;

@@ -64,6 +64,8 @@ set(OVRIN_LAYERS
     Runtime/ScriptBindings
     # The UI kit the game's screens stand on: widgets, panels and their draw calls, atlases, labels
     Managed/UIKit
+    # The tween kit game screens and effects move with, eased by the UI kit's curves
+    Managed/TweenKit
     # The game: the network client, the game's data, login, battles and screens, folders of one area
     # that name each other freely (the kits' areas go below it)
     Game

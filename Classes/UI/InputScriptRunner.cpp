@@ -134,8 +134,9 @@ GameObject* FindScriptPath(const std::string& path)
 
 bool ScriptPathScreenPosition(GameObject& gameObject, float& x, float& y)
 {
-    if (InputScriptHooks& hooks = GetInputScriptHooks(); hooks.screenPosition != nullptr)
-        return hooks.screenPosition(gameObject, x, y);
+    // The UI's answer first (a widget's collider under its camera), else the renderer's bounds.
+    if (InputScriptHooks& hooks = GetInputScriptHooks(); hooks.screenPosition != nullptr && hooks.screenPosition(gameObject, x, y))
+        return true;
     Renderer* renderer = gameObject.QueryComponent<Renderer>();
     Camera* camera = static_cast<Camera*>(FindMainCameraComponent());
     if (renderer == nullptr || camera == nullptr)
@@ -281,7 +282,7 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         if (target == nullptr || !target->IsActiveInHierarchy())
             return Fail(step, "no active game object " + step.path);
         if (!ScriptPathScreenPosition(*target, x, y))
-            return Fail(step, step.path + " has no place on screen (no renderer seen by the main camera)");
+            return Fail(step, step.path + " has no place on screen (no collider under a UI camera, no renderer seen by the main camera)");
         if (step.kind == InputStepKind::Release)
         {
             if (!m_State->touchDown)

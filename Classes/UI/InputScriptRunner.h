@@ -62,8 +62,8 @@ private:
 // The object a script path names, from the roots of the scene (null when none).
 class GameObject;
 GameObject* FindScriptPath(const std::string& path);
-// Its place on screen, pixels from the bottom left: the installed hook's, else the centre of its
-// renderer's bounds through the main camera.
+// Its place on screen, pixels from the bottom left: the installed hook's, else (the hook has none
+// for it) the centre of its renderer's bounds through the main camera.
 bool ScriptPathScreenPosition(GameObject& gameObject, float& x, float& y);
 // A property as the script compares it; false with the reason when the object does not show it.
 bool ReadScriptProperty(GameObject& gameObject, const std::string& name, std::string& found);

@@ -107,6 +107,14 @@ void Mover::Update()
     ovrinengine::Debug::Log(String::New(text));
 }
 
+void Bobber::OnBob(StringRef what)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), "%s %d %.4f", TextOf(what).c_str(), ovrinengine::Time::get_frameCount(),
+                  static_cast<double>(ovrinengine::Time::get_time()));
+    ovrinengine::Debug::Log(String::New(text));
+}
+
 namespace
 {
 // The frame after which the probe moves the cube's collider away.

@@ -113,7 +113,12 @@ void UIPanel::set_clipOffset(ovrinengine::Vector2 value)
     if (value.x == mClipOffset.x && value.y == mClipOffset.y)
         return;
     mClipOffset = value;
-    Refresh();
+    // Unclipped, the offset shows nothing; clipped, the region moves over unchanged geometry.
+    if (mClipping != Clipping::None)
+    {
+        mClipMoved = true;
+        NoteChange();
+    }
 }
 
 ovrinengine::Vector2 UIPanel::get_clipSoftness()
@@ -236,14 +241,70 @@ void UIPanel::UpdateAllBody()
         }
         if (panel->mRebuild)
             panel->Rebuild(queue);
+        else if (panel->mClipMoved)
+            panel->MoveClip(queue);
         else
             panel->Requeue(queue);
     }
 }
 
+bool UIPanel::Draws(UIWidget* widget, float panelAlpha, bool clipped, const ClipRegion& clip)
+{
+    if (widget->mVertexCount <= 0 || widget->mColor.a * panelAlpha <= kInvisibleAlpha)
+        return false;
+    if (!clipped)
+        return true;
+    // Wholly outside the region: dropped here; the rest is cut by the clip shader.
+    for (int32_t quad = 0; quad < widget->mVertexCount / 4; ++quad)
+    {
+        float x[4], y[4];
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            const ovrinengine::Vector3 at = widget->mLastPose.MultiplyPoint3x4(widget->mVerts->Data()[quad * 4 + c]);
+            x[c] = at.x;
+            y[c] = at.y;
+        }
+        if (QuadTouchesRegion(x, y, clip))
+            return true;
+    }
+    return false;
+}
+
+void UIPanel::MoveClip(int32_t& queue)
+{
+    mClipMoved = false;
+    const float panelAlpha = FinalAlpha();
+    const ovrinengine::Vector4 region = get_finalClipRegion();
+    const ClipRegion clip{region.x, region.y, region.z, region.w};
+    for (int32_t i = 0; i < widgets->Count(); ++i)
+    {
+        Ref<UIWidget> widget = widgets->Get(i);
+        const bool drawn = widget->MaterialKey() != 0 && Draws(widget, panelAlpha, true, clip);
+        if (drawn != (widget->drawCall.Get() != nullptr))
+        {
+            Rebuild(queue);
+            return;
+        }
+    }
+    // A call destroyed from outside is made again by a rebuild.
+    for (int32_t i = 0; i < drawCalls->Count(); ++i)
+        if (!Object::op_Implicit(drawCalls->Get(i)))
+        {
+            Rebuild(queue);
+            return;
+        }
+    for (int32_t i = 0; i < drawCalls->Count(); ++i)
+    {
+        Ref<UIDrawCall> call = drawCalls->Get(i);
+        call->Set(call->get_baseMaterial(), true, region, mClipSoftness);
+    }
+    Requeue(queue);
+}
+
 void UIPanel::Rebuild(int32_t& queue)
 {
     mRebuild = false;
+    mClipMoved = false;
     const float panelAlpha = FinalAlpha();
     const ovrinengine::Vector4 region = get_finalClipRegion();
     const ClipRegion clip{region.x, region.y, region.z, region.w};
@@ -256,24 +317,7 @@ void UIPanel::Rebuild(int32_t& queue)
         entry.depth = widget->mDepth;
         entry.creationOrder = widget->mCreationOrder;
         entry.materialKey = widget->MaterialKey();
-        entry.drawn = entry.materialKey != 0 && widget->mVertexCount > 0 && widget->mColor.a * panelAlpha > kInvisibleAlpha;
-        if (entry.drawn && clipped)
-        {
-            // Wholly outside the region: dropped here; the rest is cut by the clip shader.
-            bool inside = false;
-            for (int32_t quad = 0; quad < widget->mVertexCount / 4 && !inside; ++quad)
-            {
-                float x[4], y[4];
-                for (int32_t c = 0; c < 4; ++c)
-                {
-                    const ovrinengine::Vector3 at = widget->mLastPose.MultiplyPoint3x4(widget->mVerts->Data()[quad * 4 + c]);
-                    x[c] = at.x;
-                    y[c] = at.y;
-                }
-                inside = QuadTouchesRegion(x, y, clip);
-            }
-            entry.drawn = inside;
-        }
+        entry.drawn = entry.materialKey != 0 && Draws(widget, panelAlpha, clipped, clip);
         if (!entry.drawn)
             widget->drawCall = nullptr;
     }

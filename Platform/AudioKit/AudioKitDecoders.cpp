@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <string>
 
 #include <libopenmpt/libopenmpt.h>
@@ -28,8 +30,12 @@ public:
     {
         if (copy)
         {
-            m_Copy.assign(data, data + size);
-            m_Data = m_Copy.data();
+            // One block copy: an element-wise vector copy costs a call per byte in unoptimised builds.
+            m_Copy.reset(static_cast<uint8_t*>(KitAlloc(size != 0 ? size : 1, kMemoryStreamFile)));
+            if (m_Copy == nullptr)
+                throw std::bad_alloc(); // caught at the kit's boundary and answered kErrMemory
+            std::memcpy(m_Copy.get(), data, size);
+            m_Data = m_Copy.get();
         }
         else
         {
@@ -45,7 +51,11 @@ public:
     }
 
 private:
-    KitVector<uint8_t, kMemoryStreamFile> m_Copy;
+    struct FreeCopy
+    {
+        void operator()(uint8_t* bytes) const { KitFree(bytes, kMemoryStreamFile); }
+    };
+    std::unique_ptr<uint8_t, FreeCopy> m_Copy;
     const uint8_t* m_Data = nullptr;
 };
 

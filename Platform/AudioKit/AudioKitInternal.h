@@ -45,7 +45,17 @@ template <class T, class... Args>
 T* KitNew(uint32_t type, Args&&... args)
 {
     void* p = KitAlloc(sizeof(T), type);
-    return p ? new (p) T(static_cast<Args&&>(args)...) : nullptr;
+    if (p == nullptr)
+        return nullptr;
+    try
+    {
+        return new (p) T(static_cast<Args&&>(args)...);
+    }
+    catch (...)
+    {
+        KitFree(p, type); // a constructor that runs out of memory leaves no block behind
+        throw;
+    }
 }
 template <class T>
 void KitDelete(T* object, uint32_t type)

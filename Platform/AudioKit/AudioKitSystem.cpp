@@ -1895,18 +1895,26 @@ Result System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInf
             size_t channels = static_cast<size_t>(impl->format.channels);
             size_t chunk = 4096;
             size_t have = 0;
-            if (impl->format.lengthFrames > 0 && impl->format.lengthFrames < (1u << 28))
-                impl->samples.reserve(static_cast<size_t>(impl->format.lengthFrames) * channels);
+            // Up to the length the header gives, and one frame past it that tells whether the data
+            // runs on, reads stay inside the buffer reserved for them: a sample of a true header is
+            // neither moved while it grows nor copied again to trim it.
+            const size_t stated = impl->format.lengthFrames > 0 && impl->format.lengthFrames < (1u << 28)
+                                      ? static_cast<size_t>(impl->format.lengthFrames)
+                                      : 0;
+            if (stated > 0)
+                impl->samples.reserve((stated + 1) * channels);
             for (;;)
             {
-                impl->samples.resize((have + chunk) * channels);
-                size_t got = decoder->Read(impl->samples.data() + have * channels, chunk);
+                const size_t want = have < stated ? std::min(chunk, stated - have) : have == stated ? 1 : chunk;
+                impl->samples.resize((have + want) * channels);
+                size_t got = decoder->Read(impl->samples.data() + have * channels, want);
                 have += got;
                 if (got == 0)
                     break;
             }
             impl->samples.resize(have * channels);
-            impl->samples.shrink_to_fit();
+            if (impl->samples.capacity() - impl->samples.size() > channels)
+                impl->samples.shrink_to_fit();
             impl->format.lengthFrames = have;
             CloseDecoder(decoder);
         }

@@ -1,45 +1,49 @@
 #include "Runtime/Animation/AnimationBindingCache.h"
 
-#include <map>
 #include <utility>
 
 namespace
 {
-std::map<int, std::pair<int, IAnimationBinding*>>& CustomBindings()
+// The custom slots, indexed by custom type, each with the class ID it was registered for.
+std::pair<int, IAnimationBinding*>* CustomSlots()
 {
-    static std::map<int, std::pair<int, IAnimationBinding*>> bindings;
-    return bindings;
+    static std::pair<int, IAnimationBinding*> slots[kCustomBindingSlotCount] = {};
+    return slots;
+}
+
+bool IsCustomType(int customType)
+{
+    return customType >= 0 && customType < kCustomBindingSlotCount;
 }
 }
 
 void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
 {
-    if (binding == nullptr)
-        CustomBindings().erase(customType);
-    else
-        CustomBindings()[customType] = {classID, binding};
+    if (IsCustomType(customType))
+        CustomSlots()[customType] = {binding != nullptr ? classID : 0, binding};
 }
 
 IAnimationBinding* FindIAnimationBinding(int customType)
 {
-    const auto found = CustomBindings().find(customType);
-    return found != CustomBindings().end() ? found->second.second : nullptr;
+    return IsCustomType(customType) ? CustomSlots()[customType].second : nullptr;
 }
 
 int GetIAnimationBindingClassID(int customType)
 {
-    const auto found = CustomBindings().find(customType);
-    return found != CustomBindings().end() ? found->second.first : 0;
+    return IsCustomType(customType) ? CustomSlots()[customType].first : 0;
 }
 
 int FindIAnimationFloatBinding(int classID, const std::string& attribute, GenericBinding& out)
 {
-    for (const auto& [customType, entry] : CustomBindings())
-        if (entry.first == classID && entry.second->GenerateBinding(attribute, false, out))
+    for (int customType = 0; customType < kCustomBindingSlotCount; ++customType)
+    {
+        const auto& [slotClassID, binding] = CustomSlots()[customType];
+        if (binding != nullptr && slotClassID == classID && binding->GenerateBinding(attribute, false, out))
         {
             out.classID = classID;
             out.customType = customType;
             return customType;
         }
+    }
     return -1;
 }

@@ -2,8 +2,8 @@
 // The animation binding cache's side of custom bindings: a class whose animated values are no plain
 // serialized fields registers an IAnimationBinding for its class ID under a custom binding type,
 // and the cache turns curve attributes into bindings and reads and writes values through it. Only
-// the registration and the records a binding touches live here so far; the cache itself comes
-// with the animation clips.
+// the registration and the records a binding touches live here; the cache that binds stored
+// bindings by their hashes is Binding/GenericBindingCache.h.
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Serialize/TransferTraits.h"
@@ -47,13 +47,23 @@ struct GenericBinding
     }
 };
 
+class IAnimationBinding;
+
 // A curve bound to one object.
 struct BoundCurve
 {
     Object* targetObject = nullptr;
     int32_t index = -1; // the binding's own index into the target (a channel, say)
     int32_t customType = 0;
+    // The generic cache's binding: the value's address and its kind (GenericBoundKind, or the
+    // custom type, whose binding reads and writes it).
+    void* value = nullptr;
+    int32_t kind = 0;
+    IAnimationBinding* binding = nullptr;
 };
+
+// The custom types a binding can be registered under: 0 to 24.
+inline constexpr int kCustomBindingSlotCount = 25;
 
 // BindValue's answer for a float-valued property; -1 binds nothing.
 inline constexpr int kBindFloatValue = 100002;
@@ -73,7 +83,8 @@ public:
 };
 
 // One binding per custom type; a later registration of the type replaces the earlier. Null
-// unregisters. The caller keeps the binding alive while it is registered.
+// unregisters; a type outside the slots registers nothing (and finds nothing). The caller keeps the
+// binding alive while it is registered.
 void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding);
 IAnimationBinding* FindIAnimationBinding(int customType);
 // The class ID the type was registered for; 0 when none.

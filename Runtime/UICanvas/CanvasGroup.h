@@ -35,6 +35,8 @@ public:
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }
     // Stored as CheckConsistency keeps it: in [0, 1], NaN as 1.
     void SetAlpha(float alpha);
+    void SetBlocksRaycasts(bool value) { m_BlocksRaycasts = value; }
+    void SetIgnoreParentGroups(bool value) { m_IgnoreParentGroups = value; }
 
 private:
     float m_Alpha = 1.0f;

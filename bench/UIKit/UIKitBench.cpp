@@ -1,14 +1,20 @@
 // The kit beside the engine's own paths: a panel rebuilding 1,000 sprites of one atlas against the
 // canvas batcher building 1,000 images of one sprite; a frame of 1,000 unchanged widgets against a
 // canvas's frame of 1,000 unchanged images; 200 labels of 20 characters rebuilt against the text
-// generator laying out the same strings.
+// generator laying out the same strings; a touch's raycast through the UI camera against the
+// physics query alone; a grid laying out 1,000 rows against a plain loop placing them through the
+// transform API; a frame of a scroll view dragging 200 rows against the same frame held still.
 
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
+#include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIScrollView.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
@@ -29,6 +35,9 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsRaycast.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/Fragmora/Program.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -49,6 +58,7 @@
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -102,7 +112,7 @@ void StartKit()
     s_Started = true;
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes, [] {
+                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes, [] {
                                   RegisterUIModule();
                                   InitializeModules(nullptr);
                               }});
@@ -137,14 +147,14 @@ Ref<engine::Material> KitMaterial()
     return tavrec::vm::New<engine::Material>(engine::Shader::Find(Text("Unlit/Transparent Colored")));
 }
 
-// A panel of kWidgets sprites of one atlas, laid out in rows.
+// A panel of count sprites of one atlas, laid out in rows of 40.
 struct SpritePanel
 {
     tavrec::gc::ScannedVector<engine::Object*> made;
     tavrec::gc::ScannedVector<uikit::UISprite*> sprites;
     tavrec::gc::Root<uikit::UIPanel> panel;
 
-    SpritePanel()
+    explicit SpritePanel(int count = kWidgets)
     {
         auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Panel"));
         made.push_back(panelObject.Get());
@@ -163,7 +173,7 @@ struct SpritePanel
         sprite->width = 8;
         sprite->height = 8;
         atlas->get_spriteList()->Add(sprite);
-        for (int i = 0; i < kWidgets; ++i)
+        for (int i = 0; i < count; ++i)
         {
             auto go = tavrec::vm::New<engine::GameObject>(Text("w"));
             go->get_transform()->SetParent(panelObject->get_transform(), false);
@@ -340,4 +350,156 @@ void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
     uikit::UIPanel::UpdateAll();
 }
 BENCHMARK(BM_TwoHundredLabelsRebuilt_VsTextGenerator)->Unit(benchmark::kMicrosecond);
+// The cells of a grid of one line of kWidgets rows: the grid's Reposition against the loop a user
+// would write over the same children, setting each local position through the transform API. The
+// cell width alternates, so every call moves every row on both sides.
+void BM_GridRepositionThousandRows_VsTransformLoop(benchmark::State& state)
+{
+    StartKit();
+    auto holder = tavrec::vm::New<engine::GameObject>(Text("Grid"));
+    Ref<uikit::UIGrid> grid = engine::ComponentAs<uikit::UIGrid>(holder->AddComponent(engine::TypeObjectOf<uikit::UIGrid>()).Get());
+    grid->maxPerLine = 40;
+    grid->cellHeight = 10.0f;
+    for (int i = 0; i < kWidgets; ++i)
+        tavrec::vm::New<engine::GameObject>(Text("row"))->get_transform()->SetParent(holder->get_transform(), false);
+    Ref<engine::Transform> parent = holder->get_transform();
+    float width = 10.0f;
+    PairedSideBySide(
+        state, 10, kWidgets, 1.5,
+        [&] {
+            width = width == 10.0f ? 11.0f : 10.0f;
+            grid->cellWidth = OpaqueValue(width);
+            grid->Reposition();
+        },
+        [&] {
+            width = width == 10.0f ? 11.0f : 10.0f;
+            const float cell = OpaqueValue(width);
+            const int count = parent->get_childCount();
+            for (int i = 0; i < count; ++i)
+            {
+                Ref<engine::Transform> child = parent->GetChild(i);
+                const engine::Vector3 was = child->get_localPosition();
+                child->set_localPosition(engine::Vector3{cell * float(i % 40), -10.0f * float(i / 40), was.z});
+            }
+        });
+    if (parent->GetChild(41)->get_localPosition().y != -10.0f)
+        state.SkipWithError("the grid did not place its second row");
+    engine::Object::DestroyImmediate(holder);
+}
+BENCHMARK(BM_GridRepositionThousandRows_VsTransformLoop)->Unit(benchmark::kMicrosecond);
+
+// A frame of a clipped list of 200 sprite rows: dragged by a pixel up and down (the panel and its
+// clip offset move, the view's update runs, the panel redraws), against the same frame with the
+// list held still.
+void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
+{
+    constexpr int kRows = 200;
+    StartKit();
+    SpritePanel kit(kRows);
+    Ref<uikit::UIPanel> panel = kit.panel.Get();
+    panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+    panel->set_baseClipRegion(engine::Vector4{200.0f, 100.0f, 400.0f, 300.0f});
+    Ref<uikit::UIScrollView> view =
+        engine::ComponentAs<uikit::UIScrollView>(panel->get_gameObject()->AddComponent(engine::TypeObjectOf<uikit::UIScrollView>()).Get());
+    view->movement = uikit::UIScrollView::Movement::Vertical;
+    uikit::UIPanel::UpdateAll();
+    view->Press(true);
+    float direction = 1.0f;
+    PairedSideBySide(
+        state, 20, kRows, 1.5,
+        [&] {
+            direction = -direction;
+            view->Drag(engine::Vector2{0.0f, OpaqueValue(direction)});
+            view->LateUpdate();
+            uikit::UIPanel::UpdateAll();
+        },
+        [&] {
+            view->LateUpdate();
+            uikit::UIPanel::UpdateAll();
+        });
+    view->Press(false);
+}
+BENCHMARK(BM_ScrollViewDragFrameTwoHundredRows_VsStill)->Unit(benchmark::kMicrosecond);
+}
+
+namespace
+{
+// A touch's raycast through the UI camera (the ray from the camera, every hit on its event layers,
+// the widget depth of each) against 500 box colliders laid out over the screen, against the engine's
+// Physics.Raycast alone along the same ray from the same camera, as a script would find the nearest.
+struct ColliderGrid
+{
+    ColliderGrid()
+    {
+        if (PeekPhysicsManager() == nullptr)
+            SetGameManagerSlot(kPhysicsManagerSlot, CreateObjectFromCode<PhysicsManager>());
+        CreatePhysicsRaycast();
+        auto eye = tavrec::vm::New<engine::GameObject>(Text("UI Camera"));
+        camera = engine::ComponentAs<engine::Camera>(eye->AddComponent(engine::TypeObjectOf<engine::Camera>()).Get());
+        camera->set_orthographic(true);
+        camera->set_orthographicSize(1.0f);
+        eye->get_transform()->set_position(engine::Vector3{0.0f, 0.0f, -10.0f});
+        ui = engine::ComponentAs<uikit::UICamera>(eye->AddComponent(engine::TypeObjectOf<uikit::UICamera>()).Get());
+        made.push_back(eye.Get());
+        // 25 by 20 boxes over the view (2 units high, as wide as the aspect), each with a widget.
+        const float width = 2.0f * camera->get_aspect();
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+            {
+                auto go = tavrec::vm::New<engine::GameObject>(Text("cell"));
+                go->get_transform()->set_position(engine::Vector3{(float(column) + 0.5f) / kColumns * width - width * 0.5f,
+                                                                  (float(row) + 0.5f) / kRows * 2.0f - 1.0f, 0.0f});
+                engine::ComponentAs<engine::BoxCollider>(go->AddComponent(engine::TypeObjectOf<engine::BoxCollider>()).Get())
+                    ->set_size(engine::Vector3{width / kColumns * 0.9f, 2.0f / kRows * 0.9f, 0.1f});
+                engine::ComponentAs<uikit::UIWidget>(go->AddComponent(engine::TypeObjectOf<uikit::UIWidget>()).Get())
+                    ->set_depth(row);
+                made.push_back(go.Get());
+            }
+        engine::Rect pixels = camera->get_pixelRect();
+        std::mt19937 random(94);
+        std::uniform_real_distribution<float> x(0.0f, pixels.get_width()), y(0.0f, pixels.get_height());
+        for (int i = 0; i < kTouches; ++i)
+            touches.push_back(engine::Vector2{x(random), y(random)});
+    }
+    ~ColliderGrid()
+    {
+        for (engine::Object* object : made)
+            engine::Object::DestroyImmediate(object);
+    }
+    static constexpr int kRows = 20, kColumns = 25, kTouches = 256;
+    Ref<engine::Camera> camera;
+    Ref<uikit::UICamera> ui;
+    tavrec::gc::ScannedVector<engine::Object*> made;
+    std::vector<engine::Vector2> touches;
+};
+
+__attribute__((noinline)) bool ScriptRaycast(engine::Camera* camera, engine::Vector2 touch, engine::RaycastHit& hit)
+{
+    const engine::Ray ray = camera->ScreenPointToRay(engine::Vector3{touch.x, touch.y, 0.0f});
+    return engine::Physics::Raycast(ray, hit, camera->get_farClipPlane() - camera->get_nearClipPlane(), camera->get_cullingMask());
+}
+
+void BM_TouchRaycastFiveHundredColliders_VsPhysicsRaycast(benchmark::State& state)
+{
+    StartKit();
+    ColliderGrid grid;
+    int kitHits = 0, peerHits = 0;
+    PairedSideBySide(
+        state, 10, ColliderGrid::kTouches, 1.3,
+        [&] {
+            kitHits = 0;
+            for (const engine::Vector2& touch : grid.touches)
+                kitHits += uikit::UICamera::Raycast(touch).Get() != nullptr;
+        },
+        [&] {
+            peerHits = 0;
+            engine::RaycastHit hit{};
+            for (const engine::Vector2& touch : grid.touches)
+                peerHits += ScriptRaycast(grid.camera, touch, hit);
+        });
+    state.counters["hits"] = double(kitHits);
+    if (kitHits != peerHits || kitHits == 0)
+        state.SkipWithError("the UI camera and the physics query did not hit the same touches");
+}
+BENCHMARK(BM_TouchRaycastFiveHundredColliders_VsPhysicsRaycast)->Unit(benchmark::kMicrosecond);
 }

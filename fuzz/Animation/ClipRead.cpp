@@ -1,7 +1,8 @@
 // An animation clip read from arbitrary bytes (curve lists, packed rotation curves, the muscle
 // clip's blob, bindings and events), checked, evaluated, its events fired, a frame range
 // extracted and written again, then played by a legacy Animation component on a small hierarchy
-// in every wrap mode with odd speeds and weights. No input may crash, read outside its bytes,
+// in every wrap mode with odd speeds and weights; its stored generic bindings, whatever class IDs
+// and custom types they carry, are bound on that hierarchy and what binds is read and written. No input may crash, read outside its bytes,
 // allocate what its counts claim without holding it, or write a non-finite value to a transform.
 // Slow per input by nature (fifteen to twenty thousand a second before the plays were added): each
 // input reads a whole clip, every curve list and the muscle clip's blob allocated as its counts
@@ -11,6 +12,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Legacy/ClipFrameRange.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
@@ -91,6 +93,24 @@ void PlayClip(Player& player, AnimationClip& clip)
     animation.RemoveClip(&clip);
 }
 
+// Each stored binding on each transform of the hierarchy: bound or left unbound, and a bound value
+// written back as it was read (the hierarchy stays as it is).
+void BindStoredBindings(const Player& player, const AnimationClip& clip)
+{
+    for (const GenericBinding& binding : clip.m_ClipBindingConstant.genericBindings)
+        for (Transform* transform : player.hierarchy)
+        {
+            BoundCurve bound;
+            const int code = binding.isPPtrCurve ? BindPPtrCurve(binding, *transform, bound)
+                                                 : BindFloatCurve(binding, *transform, bound);
+            fuzzinput::Require(code != -1 || bound.kind == kGenericUnbound);
+            if (binding.isPPtrCurve)
+                SetBoundPPtrValue(bound, GetBoundPPtrValue(bound));
+            else
+                SetBoundFloatValue(bound, GetBoundFloatValue(bound));
+        }
+}
+
 bool CountEvent(const AnimationEvent& event, AnimationState*, Component*)
 {
     fuzzinput::Require(event.functionName.size() < (1u << 30));
@@ -167,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (Transform* transform : player.hierarchy)
         transform->SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     PlayClip(player, clip);
+    BindStoredBindings(player, clip);
     return 0;
 }

@@ -37,13 +37,10 @@ using fuzzinput::Take;
 using tavrec::vm::ArrayOf;
 using tavrec::vm::Ref;
 
-// What the runtime's start-up and its metadata allocate is reachable only through the collector's
-// heap, which the leak checker does not scan.
+// The runtime's own allocations, which the leak checker cannot see reached.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::"
-           "MetadataCache::\n"
-           "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\n";
+    return fuzzengine::kScriptingLeakSuppressions;
 }
 
 namespace

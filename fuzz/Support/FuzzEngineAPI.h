@@ -7,6 +7,7 @@
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -15,11 +16,20 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace fuzzengine
 {
-inline void StartEngineWithScripting()
+// What the runtime's start-up and its metadata allocate is reachable only through the collector's
+// heap, which the leak checker does not scan: a target's __lsan_default_suppressions returns this.
+inline constexpr char kScriptingLeakSuppressions[] =
+    "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n"
+    "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\n";
+
+// The scripting manager lists the assemblies (the engine API first).
+inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"OvrinEngine.dll"})
 {
     SetPrintfHook(DiscardConsoleOutput);
     InitEngineRuntimeOnce();
@@ -27,7 +37,7 @@ inline void StartEngineWithScripting()
     InitializeEngine();
     StartScriptingRuntime();
     auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll"});
+    manager->SetAssemblyNames(std::move(assemblies));
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     // The managers a player always has, which delayed calls and coroutines schedule on.

@@ -186,6 +186,11 @@
     TAVREC_DISPATCHER(Name)                                                                                                  \
     TAVREC_MEMBER_REGISTRAR(Index, Implementation, &TavrecSelf::Name##Body, &Interface::Name##Body)
 
+// Fills the slot of an interface method with Bridge, a new slot calling the member that meets it (one
+// the class inherits, or a property's accessor), as C# compiles a member that is no slot of its own.
+#define TAVREC_IMPLEMENT_BY(Index, Interface, Name, Bridge)                                                                  \
+    TAVREC_MEMBER_REGISTRAR(Index, Implementation, &TavrecSelf::Bridge, &Interface::Name##Body)
+
 // Declares the class in an assembly under its C++ name; a describe function may add flags.
 #define TAVREC_CLASS(Assembly, NameSpace, Type, ...)                                                                          \
     static ::tavrec::vm::ManagedClass<Type> TAVREC_CAT(s_ManagedClass_, __COUNTER__)(Assembly(), NameSpace, #Type __VA_OPT__(, ) __VA_ARGS__)

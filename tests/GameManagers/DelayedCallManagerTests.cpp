@@ -430,3 +430,19 @@ TEST_F(DelayedCallManagerTests, DelayedDestructionRunsInTheFixedOrUpdatePassOnce
     EXPECT_EQ(Object::FindByInstanceIDUnlocked(doomedID), nullptr);
     EXPECT_EQ(m_Manager->GetCallCount(), 0u);
 }
+
+// A program without a time manager (a tool, a test of scripts) still destroys and schedules: the
+// calls read the clock at rest, time 0 and frame 0.
+TEST_F(DelayedCallManagerTests, SchedulesAndRunsWithoutATimeManager)
+{
+    SetGameManagerSlot(kTimeManagerSlot, nullptr);
+    ObjectTestProbe* doomed = CreateObjectFromCode<ObjectTestProbe>();
+    const int doomedID = doomed->GetInstanceID();
+    DestroyObjectDelayed(doomed, 0.0f);
+    CallTag& tag = NewTag("at rest");
+    Schedule(tag, 0.0f, kRunDynamicFrameRate);
+    m_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(doomedID), nullptr);
+    EXPECT_EQ(tag.runs, 1);
+    SetGameManagerSlot(kTimeManagerSlot, m_Time);
+}

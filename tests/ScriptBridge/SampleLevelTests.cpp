@@ -297,7 +297,9 @@ TEST(SampleLevelTest, ScriptsFindTheScenesDiffuseShaderByNameAndEachShapeDrawsIt
     auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_TRUE(has("found: Diffuse")) << childOutput;
     for (const char* shape : {"Cube: Cube.fbx, 24 vertices, Cube, the found shader, 0.85 0.30 0.25",
-                              "Sphere: New-Sphere.fbx, 425 vertices, Sphere, the found shader, 0.35 0.75 0.40",
+                              // Its clip's colour curve draws it with its own instance of its material,
+                              // the red of the clip's first key.
+                              "Sphere: New-Sphere.fbx, 425 vertices, Sphere (Instance), the found shader, 0.35 0.75 0.40",
                               "Plane: New-Plane.fbx, 121 vertices, Plane, the found shader, 0.70 0.70 0.65"})
         EXPECT_TRUE(has(shape)) << shape << "\n" << childOutput;
 }

@@ -341,11 +341,73 @@ TEST(PlayerExecutable, ShowsItsFramesInAWindowUnderAVirtualDisplay)
     EXPECT_EQ(PixelAt(pixels, width, 102, 77), (std::vector<uint8_t>{49, 77, 121, 255}));
 }
 
+// Where the sphere stands, how it is turned and what colour its material is.
+struct SpherePose
+{
+    glm::mat4 model;
+    glm::vec4 color;
+};
+
+SpherePose StillSphere()
+{
+    return {glm::translate(glm::mat4(1.0f), glm::make_vec3(kSampleShapes[1].position)),
+            glm::make_vec4(kSampleShapes[1].color)};
+}
+
+// The cubic Hermite segment of the keys around t (held before the first and after the last).
+template <size_t N>
+float HermiteAt(const std::array<SampleBobKey, N>& keys, float t)
+{
+    if (t <= keys.front().time)
+        return keys.front().value;
+    for (size_t i = 0; i + 1 < N; ++i)
+    {
+        const SampleBobKey &k0 = keys[i], &k1 = keys[i + 1];
+        if (t >= k1.time)
+            continue;
+        const float dt = k1.time - k0.time, s = (t - k0.time) / dt, s2 = s * s, s3 = s2 * s;
+        return k0.value * (2 * s3 - 3 * s2 + 1) + k0.outSlope * dt * (s3 - 2 * s2 + s) +
+               k1.value * (-2 * s3 + 3 * s2) + k1.inSlope * dt * (s3 - s2);
+    }
+    return keys.back().value;
+}
+
+template <size_t N>
+std::array<SampleBobKey, N> KeysOf(const SampleBobKey (&keys)[N])
+{
+    std::array<SampleBobKey, N> copy;
+    std::copy_n(keys, N, copy.begin());
+    return copy;
+}
+
+// The sphere at a time of its looping clip "Bob", from the keys of SampleScene.h: the height's and
+// the red's curves, and the turn's y and w curves (their keys a quarter turn apart, the slopes
+// those of a steady turn), normalised as the sampling does.
+SpherePose BobbingSphere(float time)
+{
+    const float t = std::fmod(time, kSampleBobLength);
+    constexpr size_t turns = std::size(kSampleBobHalfSine);
+    std::array<SampleBobKey, turns> y{}, w{};
+    for (size_t i = 0; i < turns; ++i)
+    {
+        const float at = kSampleBobLength * float(i) / float(turns - 1), rate = kSampleBobTurnRate / 2;
+        y[i] = {at, kSampleBobHalfSine[i], kSampleBobHalfCosine[i] * rate, kSampleBobHalfCosine[i] * rate};
+        w[i] = {at, kSampleBobHalfCosine[i], -kSampleBobHalfSine[i] * rate, -kSampleBobHalfSine[i] * rate};
+    }
+    const glm::quat turn = glm::normalize(glm::quat(HermiteAt(w, t), 0.0f, HermiteAt(y, t), 0.0f));
+    const float* at = kSampleShapes[1].position;
+    glm::vec4 color = glm::make_vec4(kSampleShapes[1].color);
+    color.r = HermiteAt(KeysOf(kSampleBobRed), t);
+    return {glm::translate(glm::mat4(1.0f), glm::vec3(at[0], HermiteAt(KeysOf(kSampleBobHeight), t), at[2])) *
+                glm::mat4_cast(turn),
+            color};
+}
+
 // The sample level in raw GL: its generated meshes, GLM matrices of its camera (vertical field of
 // view 60 degrees, planes 0.3 and 1000) and the "Diffuse" terms of the shared raw-GL peer, into a
 // framebuffer of the frame's size on a headless context of this process; rows top first, as in a PNG.
 // Without the sun (sunlit false) it is the frame of a pixel in the sun's full shadow.
-std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true)
+std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, const SpherePose& sphere = StillSphere())
 {
     GLESTestContext context;
     EXPECT_TRUE(context.IsCurrent()) << context.Error();
@@ -380,6 +442,8 @@ std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true)
     for (size_t i = 0; i < meshes.size(); ++i)
         objects.push_back({&meshes[i], glm::translate(glm::mat4(1.0f), glm::make_vec3(kSampleShapes[i].position)),
                            glm::make_vec4(kSampleShapes[i].color)});
+    objects[1].model = sphere.model;
+    objects[1].color = sphere.color;
     RawDiffuseLights lights;
     lights.ambient = glm::make_vec3(kSampleAmbient);
     const float* turn = kSampleSunRotation;
@@ -489,7 +553,7 @@ std::vector<uint8_t> SampleScreenshot(const SampleDataOptions& options, const ch
 TEST(PlayerExecutable, TheSampleLevelsHeadlessScreenshotIsItsRawGLFrame)
 {
     // The raw-GL peer draws no shadows.
-    const std::vector<uint8_t> pixels = SampleScreenshot({.sunShadows = 0}, "sample.png");
+    const std::vector<uint8_t> pixels = SampleScreenshot({.bobbingSphere = false, .sunShadows = 0}, "sample.png");
     ASSERT_EQ(pixels.size(), size_t(kSampleFrameWidth) * kSampleFrameHeight * 4);
     ExpectTheSceneDrawn(pixels, kSampleFrameWidth);
     EXPECT_LE(LargestDifference(pixels, RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight)), 1);
@@ -514,7 +578,7 @@ TEST(PlayerExecutable, TheSampleLevelsSunShadowsTheFloorUnderTheCubeAndTheSphere
     for (const ShadowCase& shadowCase : cases)
     {
         SCOPED_TRACE(shadowCase.name);
-        const std::vector<uint8_t> pixels = SampleScreenshot({.sunShadows = shadowCase.sunShadows}, shadowCase.name);
+        const std::vector<uint8_t> pixels = SampleScreenshot({.bobbingSphere = false, .sunShadows = shadowCase.sunShadows}, shadowCase.name);
         ASSERT_EQ(pixels.size(), lit.size());
         ExpectTheSceneDrawn(pixels, kSampleFrameWidth);
         int shadowed = 0, sunlit = 0, neither = 0, darkerThanLit = 0;
@@ -681,7 +745,7 @@ TEST(PlayerExecutable, TheSampleLevelsHardShadowsFallWhereTheSunsRaysMeetTheCube
         SCOPED_TRACE(device.name);
         std::string output;
         const std::vector<uint8_t> pixels =
-            SampleScreenshot({.sunShadows = 1}, "analytic.png", width, height, device.environment, &output);
+            SampleScreenshot({.bobbingSphere = false, .sunShadows = 1}, "analytic.png", width, height, device.environment, &output);
         ASSERT_EQ(pixels.size(), lit.size());
         EXPECT_TRUE(Contains(output, device.device)) << output;
         int sureLit = 0, sureShadowed = 0, wrong = 0;
@@ -710,6 +774,89 @@ TEST(PlayerExecutable, TheSampleLevelsHardShadowsFallWhereTheSunsRaysMeetTheCube
     }
 }
 
+// The game time of a frame of a headless run of frames: the level's first frame holds time at 0,
+// the next steps 0.02 s (as the first after a pause does) and every later one the player's fixed
+// frame of 1/30 s (float steps added up in double, as the clock adds them); the run ends with one
+// frame more, after the pause that ends it, 0.02 s later, whose picture the screenshot is.
+double HeadlessFrameTime(int frame, int frames)
+{
+    double time = frame >= 2 ? 0.02 : 0.0;
+    for (int i = 3; i <= std::min(frame, frames); ++i)
+        time += double(1.0f / 30.0f);
+    return frame > frames ? time + 0.02 : time;
+}
+
+// The lines "bob <frame> <time>" the sample's Bobber logs over a headless run of frames: the clip's
+// event fires in the frame whose step of the looping clip's time passes one of its times.
+std::vector<std::string> ExpectedBobLines(int frames)
+{
+    std::vector<std::string> lines;
+    for (int frame = 2; frame <= frames + 1; ++frame)
+    {
+        const double from = HeadlessFrameTime(frame - 1, frames), to = HeadlessFrameTime(frame, frames);
+        for (double at = kSampleBobEventTime; at <= to; at += kSampleBobLength)
+            if (at > from)
+            {
+                char line[64];
+                std::snprintf(line, sizeof(line), "bob %d %.4f", frame, to);
+                lines.emplace_back(line);
+            }
+    }
+    return lines;
+}
+
+std::vector<std::string> BobLinesOf(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("bob ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The sphere bobs and turns: the writer's bundle run headless for 20 and for 40 frames logs the
+// clip's events as its keys place them, and each last frame (of a bundle without shadows, which the
+// raw-GL peer does not draw) is the raw-GL frame with the sphere where the Hermite segments of the
+// keys put it at that frame's time, within 1 of 255; the two frames differ.
+TEST(PlayerExecutable, TheSampleSphereBobsAndTurnsAsItsClipsKeysPlaceIt)
+{
+    StartEngineForSampleData();
+    TemporaryFolder scripted, unshadowed;
+    const std::string writer = (std::filesystem::path(PlayerPath()).parent_path() / "WriteSampleDataFolder").string();
+    const CommandRun written = Shell("ALSOFT_DRIVERS=null '" + writer + "' '" + scripted.Path() + "'");
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    ASSERT_TRUE(WriteSampleDataFolder(unshadowed.Path(), {.sunShadows = 0}));
+    std::vector<uint8_t> frames[2];
+    const int counts[] = {20, 40};
+    for (int i = 0; i < 2; ++i)
+    {
+        const int count = counts[i];
+        SCOPED_TRACE(count);
+        const std::string options = "-headless -frames " + std::to_string(count);
+        const CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null " + Player(scripted, options));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(BobLinesOf(run.output), ExpectedBobLines(count)) << run.output;
+
+        const std::string png = unshadowed.File("bob" + std::to_string(count) + ".png");
+        const CommandRun shot = Shell("env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null " +
+                                      Player(unshadowed, options + " -width " + std::to_string(kSampleFrameWidth) +
+                                                             " -height " + std::to_string(kSampleFrameHeight) +
+                                                             " -screenshot '" + png + "'"));
+        EXPECT_EQ(shot.exitCode, 0) << shot.output;
+        if (const char* keep = std::getenv("OVRIN_KEEP_SCREENSHOTS"))
+            Shell("cp '" + png + "' '" + std::string(keep) + "/'");
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(png, width, height, frames[i], error)) << error;
+        ASSERT_EQ(frames[i].size(), size_t(kSampleFrameWidth) * kSampleFrameHeight * 4);
+        ExpectTheSceneDrawn(frames[i], kSampleFrameWidth);
+        const SpherePose pose = BobbingSphere(float(HeadlessFrameTime(count + 1, count)));
+        EXPECT_LE(LargestDifference(frames[i], RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, pose)), 1);
+    }
+    EXPECT_GT(LargestDifference(frames[0], frames[1]), 8);
+}
+
 TEST(PlayerExecutable, TheSampleLevelInAWindowUnderAVirtualDisplayIsItsRawGLFrame)
 {
     if (Shell("command -v xvfb-run && command -v import").exitCode != 0)
@@ -717,8 +864,8 @@ TEST(PlayerExecutable, TheSampleLevelInAWindowUnderAVirtualDisplayIsItsRawGLFram
     StartEngineForSampleData();
     TemporaryFolder bundle;
     // The raw-GL peer draws no shadows.
-    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path(), {.sunShadows = 0}));
-    // Every frame is the same picture: the one captured is the one drawn first.
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path(), {.bobbingSphere = false, .sunShadows = 0}));
+    // With the sphere still every frame is the same picture: the one captured is the one drawn first.
     const WindowCapture capture = CaptureTheWindow(bundle, kSampleFrameWidth, kSampleFrameHeight);
     EXPECT_EQ(capture.run.exitCode, 0) << capture.run.output << capture.player;
     int width = 0, height = 0;

@@ -40,13 +40,13 @@ void StartKitOnce(GfxDevice& device)
     s_Started = true;
     ovrintest::StartEngineForTests();
     StartScriptingRuntime();
-    tavrec::vm::Runtime::ExpectAssemblies({"OvrinEngine", "UIKit"});
+    tavrec::vm::Runtime::ExpectAssemblies({"OvrinEngine", "UIKit", "UIKitTests"});
     MonoManager* manager = nullptr;
     {
         ovrintest::LogCapture quiet; // made before its assembly list is set, it reports the list empty
         manager = CreateObjectFromCode<MonoManager>();
     }
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll"});
+    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "UIKitTests.dll"});
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     // The clock and the delayed calls that destroying from scripts goes through.

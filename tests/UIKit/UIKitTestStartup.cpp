@@ -1,4 +1,5 @@
-// The UI kit's tests start the areas they link, lowest first, with the core's probe classes.
+// The UI kit's tests start the areas they link, lowest first (the physics module for the UI camera's
+// raycasts), with the core's probe classes.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -7,6 +8,7 @@
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
@@ -16,6 +18,6 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes,
+                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

@@ -13,8 +13,6 @@
 
 namespace uitest
 {
-namespace
-{
 void StartToolkitOnce()
 {
     static bool s_Started = false;
@@ -38,7 +36,6 @@ void StartToolkitOnce()
     // The first game object reports the component rules between classes these tests do not register.
     ovrintest::LogCapture quiet;
     engine::Object::DestroyImmediate(tavrec::vm::New<engine::GameObject>());
-}
 }
 
 void UITest::SetUp()

@@ -16,6 +16,9 @@ namespace uitest
 namespace engine = ovrinengine;
 namespace ui = ovrinengine::ui;
 
+// The engine, the script runtime and its managers, once per process (fixtures of other bases call it).
+void StartToolkitOnce();
+
 class UITest : public ::testing::Test
 {
 protected:

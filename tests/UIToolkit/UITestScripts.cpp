@@ -111,3 +111,16 @@ void RecordingGroup::SetLayoutVerticalBody() { Note(label, "setV"); }
 void RecordingFitter::SetLayoutHorizontalBody() { Note(label, "selfH"); }
 void RecordingFitter::SetLayoutVerticalBody() { Note(label, "selfV"); }
 }
+
+namespace uitest
+{
+void DirtyCounter::Count()
+{
+    ++count;
+}
+
+bool FixedFilter::IsRaycastLocationValidBody(ovrinengine::Vector2, Ref<ovrinengine::Camera>)
+{
+    return accept;
+}
+}

@@ -42,6 +42,7 @@
 #include "tools/ContentWriter/WavFileWriter.h"
 #include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DefaultSkin.h"
+#include "tools/SampleContent/SampleBobClip.h"
 #include "tools/SampleContent/SampleScene.h"
 
 #include <cmath>
@@ -64,6 +65,7 @@ const char* const kSampleRayProbeClass = "RayProbe";
 const char* const kSampleSoundCheckClass = "SoundCheck";
 const char* const kSampleWebcamScreen = "Webcam Screen";
 const char* const kSampleTapClass = "SampleTapBox";
+const char* const kSampleBobberClass = "Bobber";
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -255,6 +257,9 @@ struct SceneAssets
     Shader* unlitTexture = nullptr;
     Material* webcamMaterial = nullptr;
     MeshFilter* webcamFilter = nullptr;
+    // The sphere's clip "Bob", and the script that takes its event, when the sphere bobs.
+    Object* bob = nullptr;
+    MonoScript* bobberScript = nullptr;
 };
 
 // Made as the default resources' objects are, without waking: the writer has no device to parse
@@ -448,6 +453,13 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
         assets.filters.push_back(filter);
         files.Place(*filter, kMainData, localID++);
         files.Place(*renderer, kMainData, localID++);
+        // The sphere plays "Bob" from its start, whether seen or not; its script logs the event.
+        if (Object* animation = assets.bob != nullptr && i == 1 ? AddBobAnimation(*object, *assets.bob) : nullptr)
+        {
+            files.Place(*animation, kMainData, localID++);
+            if (assets.bobberScript != nullptr)
+                files.Place(*AddScriptBehaviour(*object, *assets.bobberScript), kMainData, localID++);
+        }
         // The probe's target: a unit box, the cube's own size.
         if (assets.probeScript != nullptr && i == 0)
         {
@@ -513,6 +525,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         preload0->m_Assets.emplace_back(scene.tone);
         files.Place(*scene.tone, "sharedassets0.assets", assetID++);
+        if (options.bobbingSphere)
+        {
+            scene.bob = made.Keep(MakeBobClip());
+            preload0->m_Assets.emplace_back(scene.bob);
+            files.Place(*scene.bob, "sharedassets0.assets", assetID++);
+        }
         if (options.navMesh)
         {
             const std::vector<unsigned char> blob = WriteFloorNavMeshSet(SampleNavMeshPlan());
@@ -562,6 +580,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         soundCheckScript = MakeScript(made, kSampleSoundCheckClass, kSampleScriptAssembly);
         listing.scripts.push_back(soundCheckScript);
         scene.soundCheckScript = soundCheckScript;
+    }
+    MonoScript* bobberScript = nullptr;
+    if (scene.bob != nullptr && options.sampleScript)
+    {
+        bobberScript = MakeScript(made, kSampleBobberClass, kSampleScriptAssembly);
+        listing.scripts.push_back(bobberScript);
+        scene.bobberScript = bobberScript;
     }
     MonoScript* networkScript = nullptr;
     MonoScript* signInScript = nullptr;
@@ -643,6 +668,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*probeScript, kMainData, localID++);
     if (soundCheckScript != nullptr)
         files.Place(*soundCheckScript, kMainData, localID++);
+    if (bobberScript != nullptr)
+        files.Place(*bobberScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);

@@ -48,6 +48,11 @@ struct SampleDataOptions
     // runs the sample's "SoundCheck" (its fields: the tone and the second clip, "Chime"), which
     // plays the tone and the chime as a one-shot; a reverb zone ("Reverb Zone") stands at the cube.
     bool soundCheck = false;
+    // With the scene, the sphere bobs and turns: its Animation plays the looping clip "Bob" of
+    // SampleScene.h (in the shared assets, which the level preloads); with the sample script the
+    // sphere also runs the sample's "Bobber", which logs the clip's event. Without it nothing in the
+    // scene moves: every frame is the same picture.
+    bool bobbingSphere = true;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;
@@ -68,6 +73,8 @@ extern const char* const kSampleNetworkObject;
 extern const char* const kSampleNetworkClass;
 extern const char* const kSampleNetworkAssembly;
 extern const char* const kSampleSignInClass;
+// The sample script that logs the sphere's clip event.
+extern const char* const kSampleBobberClass;
 // The tuning values the sample script's fields store.
 extern const float kSampleMoverStep;
 extern const float kSampleMoverTurnAt;

@@ -1,7 +1,8 @@
 #pragma once
 // The rendered scene of the sample's level 0: where its camera, lights and shapes stand and what
 // colours they have. The writer places them; the player's pixel tests draw the same scene with raw
-// GL from these values. Nothing in it moves, so every frame is the same picture.
+// GL from these values. The sphere bobs and turns (its clip "Bob", below); without it nothing
+// moves, so every frame is the same picture.
 
 // The camera, unturned (looking along +z), above the floor; it clears to the background colour,
 // which is also the fog's colour.
@@ -76,3 +77,24 @@ inline constexpr float kSampleChimeFrequency = 882.0f;
 inline constexpr float kSampleChimeAmplitude = 0.25f;
 inline constexpr int kSampleChimeFrames = kSampleToneRate / 4;
 // The sound check's reverb zone sits at the cube; the sound check's clips are 2D and pass it by.
+
+// The sphere's clip "Bob", played by its Animation and looping: the keys of its local position's
+// height, of its turn about its y axis (a quaternion of 0, y, 0, w) and of its material's red,
+// evaluated as cubic Hermite segments; an event at kSampleBobEventTime calls "OnBob" of the sphere's
+// script with "bob", which logs "bob <frame> <time>". The turn's slopes are the derivatives of a
+// steady turn of 360 degrees over the clip, so the curve stays near the unit quaternions.
+struct SampleBobKey
+{
+    float time, value, inSlope, outSlope;
+};
+inline constexpr float kSampleBobLength = 2.0f;
+inline constexpr SampleBobKey kSampleBobHeight[] = {
+    {0.0f, -0.49f, 0.0f, 0.0f}, {0.9f, -0.05f, -0.3f, -0.3f}, {kSampleBobLength, -0.49f, 0.0f, 0.0f}};
+// A quarter turn a key: at each the quaternion's y is sin(a / 2) and w cos(a / 2), and the slopes
+// are their derivatives at pi radians a second.
+inline constexpr float kSampleBobHalfSine[] = {0.0f, 0.70710678f, 1.0f, 0.70710678f, 0.0f};
+inline constexpr float kSampleBobHalfCosine[] = {1.0f, 0.70710678f, 0.0f, -0.70710678f, -1.0f};
+inline constexpr float kSampleBobTurnRate = 3.14159265f; // radians a second
+inline constexpr SampleBobKey kSampleBobRed[] = {
+    {0.0f, 0.35f, 0.0f, 0.0f}, {1.0f, 0.9f, 0.0f, 0.0f}, {kSampleBobLength, 0.35f, 0.0f, 0.0f}};
+inline constexpr float kSampleBobEventTime = 0.5f;

@@ -968,7 +968,48 @@ class Generator:
                            f"({'abstract' if decl.kind == 'class' else 'not a class'})")
 
     def finds_implementation(self, decl, name):
-        return any(any(m.kind == "method" and m.name == name for m in each.members) for each in self.members_of(decl))
+        return self.meeting_member(decl, name) is not None
+
+    @staticmethod
+    def method_names(member):
+        """The instance methods a member is: a method's own name, a property's or an event's accessors."""
+        if member.has("static"):
+            return []
+        if member.kind == "method":
+            return [member.name]
+        if member.kind == "property":
+            return [f"{accessor}_{member.name}" for accessor in member.accessors]
+        if member.kind == "event":
+            return [f"add_{member.name}", f"remove_{member.name}"]
+        return []
+
+    def meeting_member(self, decl, name):
+        """The class of decl's chain, nearest first, with an instance method of that name, or None."""
+        for each in self.members_of(decl):
+            if any(name in self.method_names(m) for m in each.members):
+                return each
+        return None
+
+    def bridged_methods(self, decl):
+        """(interface, method, declaring class) of each method of an interface class decl implements
+        first that decl does not declare as a method of its own: an inherited member, or one of decl's
+        property or event accessors, meets it, as in C#. Each gets a generated slot calling that member."""
+        if decl.kind != "class" or decl.generic_parameters or decl.extern_native:
+            return []
+        found = []
+        for interface in self.cpp_interfaces(decl):
+            for candidate in interface.members:
+                if candidate.kind != "method" or any(m.kind == "method" and m.name == candidate.name and not m.has("static")
+                                                     for m in decl.members):
+                    continue
+                declaring = self.meeting_member(decl, candidate.name)
+                if declaring is not None:
+                    found.append((interface, candidate, declaring))
+        return found
+
+    @staticmethod
+    def bridge_name(interface, method):
+        return f"{method.name}Of{interface.cpp_local()}"
 
     def is_delegate(self, ref, scope):
         decl = self.checker.decl_of(ref, scope)
@@ -1496,6 +1537,18 @@ class Emitter(Generator):
                 lines.append(f"    {static}void remove_{member.name}({value} value);")
                 lines.append(f"    {registration}({registrar('remove_' + member.name)}, void, remove_{member.name}, ({value} value));")
             del types
+        lifted = set()
+        for interface, method, declaring in self.bridged_methods(decl):
+            result = self.checker.cpp(method.type, interface)
+            params = self.param_list(method.parameters, interface)
+            bridge = self.bridge_name(interface, method)
+            if declaring is not decl and method.name not in lifted:
+                lifted.add(method.name)
+                # The inherited member, not the interface's dispatcher of the same name, in bodies too.
+                lines.append(f"    using {declaring.cpp_name()}::{method.name};")
+            lines.append(f"    {result} {bridge}({params}) {{ return {declaring.cpp_name()}::{method.name}({self.args(method.parameters)}); }}")
+            lines.append(f"    TAVREC_IMPLEMENT_BY({registrar(interface.full_name() + '.' + method.name)}, "
+                         f"{interface.cpp_name()}, {method.name}, {bridge});")
         if has_cctor:
             lines.append(f"    TAVREC_GENERATED_STATIC_CONSTRUCTOR({registrar('.cctor')});")
             if any(m.kind == "cctor" for m in decl.members):
@@ -1725,6 +1778,12 @@ class Emitter(Generator):
                     attrs = self.attribute_list(member.attributes, scope, f"{symbol}_{member.name}", pre)
                     value = self.checker.pointee(member.type, scope)
                     steps.append(f"::tavrec::vm::Generated::Event(c, {quote(member.name)}, ::tavrec::vm::TypeOf<{value}*>(), {add}, {remove}, {attrs});")
+            for interface, method, _ in self.bridged_methods(decl):
+                # As C# compiles an inherited member meeting an interface: a private final new slot.
+                steps.append(f"::tavrec::vm::Generated::MethodAttributes(c, &::tavrec::vm::MethodRecord<&{cpp}::"
+                             f"{self.bridge_name(interface, method)}>::record, ::tavrec::vm::Generated::kMethodPrivate | "
+                             "::tavrec::vm::kMethodAttrVirtual | ::tavrec::vm::kMethodAttrFinal | "
+                             "::tavrec::vm::Generated::kMethodNewSlot, nullptr);")
         for attribute in decl.attributes:
             if attribute.name == "Describe":
                 steps.append(f"{cpp}::{attribute.arguments[0][1]}(c);")

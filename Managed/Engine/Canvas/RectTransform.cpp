@@ -150,7 +150,7 @@ bool CanvasGroup::get_ignoreParentGroups()
 {
     return Calls::get_ignoreParentGroups::Call(this);
 }
-bool CanvasGroup::IsRaycastLocationValid(Vector2, Ref<Camera>)
+bool CanvasGroup::IsRaycastLocationValidBody(Vector2, Ref<Camera>)
 {
     return get_blocksRaycasts();
 }

@@ -3,6 +3,7 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
 #include "Managed/UI/Layout/ListPools.tav.h"
+#include "Managed/UI/Layout/PooledComponents.h"
 
 #include "libtavrec/gc/Root.h"
 
@@ -18,23 +19,15 @@ using ElementProperty = tavrec::vm::corlib::Func2<Ref<ILayoutElement>, float>;
 
 namespace
 {
-// A pooled list of rect's components of the interface T, behaviours that are off taken out; given
-// back to the pool however the caller's scope ends.
+// A pooled list of rect's components of the interface T, behaviours that are off taken out.
 template <class T>
-struct EnabledComponents
+struct EnabledComponents : PooledComponents<T>
 {
     explicit EnabledComponents(RectTransform* rect)
-        : list(ComponentListPool::Get().Get())
+        : PooledComponents<T>(rect)
     {
-        rect->GetComponents(TypeObjectOf<T>(), list.Get());
-        LayoutRebuilder::StripDisabledBehavioursFromList(list.Get());
+        LayoutRebuilder::StripDisabledBehavioursFromList(this->list.Get());
     }
-    ~EnabledComponents() { ComponentListPool::Release(list.Get()); }
-    EnabledComponents(const EnabledComponents&) = delete;
-    EnabledComponents& operator=(const EnabledComponents&) = delete;
-    Ref<T> At(int32_t index) { return As<T>(list->Get(index).Get()); }
-
-    tavrec::gc::Root<tavrec::vm::corlib::List<Ref<Component>>> list;
 };
 
 bool IsOff(Component* component)

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Binding/LegacyBinding.h"
 
 #include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -21,8 +22,6 @@ constexpr int kTransformClass = 4;
 constexpr int kMaterialClass = 21;
 constexpr int kRendererClass = 25;
 constexpr int kMonoBehaviourClass = 114;
-// A UInt8 field that the inspector shows as a bool.
-constexpr uint32_t kMetaTreatAsBool = 0x100;
 constexpr uint32_t kPropertyIDMask = 0xFFFFFF;
 
 uint32_t ElfHash(const std::string& text)
@@ -119,7 +118,7 @@ bool ResolveThroughTypeTree(int classID, Object& target, const std::string& attr
         kind = kBoundFloatField;
     else if (node->m_Type == "bool")
         kind = kBoundBoolField;
-    else if (node->m_Type == "UInt8" && (node->m_MetaFlags & kMetaTreatAsBool) != 0)
+    else if (node->m_Type == "UInt8" && (node->m_MetaFlags & kMetaAnimatedAsBool) != 0)
         kind = kBoundBoolField;
     else if (node->m_Type == "PPtr<Material>")
         kind = kBoundMaterialReference;

@@ -36,7 +36,9 @@ DelayedCallManager::~DelayedCallManager()
 void DelayedCallManager::CallDelayed(Callback callback, int instanceID, float delay, void* userData,
                                      float repeatRate, CleanupFunction cleanup, int mode)
 {
-    const TimeManager& time = GetTimeManager();
+    // The polled readings, not the manager: a program without a time manager (a tool, a test) may
+    // still destroy objects or start coroutines, which then run at time 0.
+    const TimeReadings& time = GetPolledTime();
     DelayedCall call;
     const double effectiveDelay = delay == 0.0f ? -1.0 : static_cast<double>(delay);
     call.time = DueTime(time.GetCurTime(), effectiveDelay);
@@ -93,7 +95,7 @@ void DelayedCallManager::CancelCallsMatchingEither(int instanceID, Callback firs
 
 void DelayedCallManager::Update(int modeMask)
 {
-    const TimeManager& timeManager = GetTimeManager();
+    const TimeReadings& timeManager = GetPolledTime();
     const float time = static_cast<float>(timeManager.GetCurTime());
     const int frame = timeManager.GetFrameCount();
     ++m_UpdateCount;

@@ -1,0 +1,34 @@
+#pragma once
+// A pooled list of a component's game-object components of class or interface T, given back to the
+// pool however the caller's scope ends (a rebuild that throws included).
+
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UI/Layout/ListPools.tav.h"
+#include "libtavrec/gc/Root.h"
+
+namespace ovrinengine::ui
+{
+template <class T>
+struct PooledComponents
+{
+    explicit PooledComponents(Component* component)
+        : list(ComponentListPool::Get().Get())
+    {
+        component->GetComponents(TypeObjectOf<T>(), list.Get());
+    }
+    // The game object's and those of its active descendants, depth first.
+    PooledComponents(Component* component, bool activeDescendantsToo)
+        : list(ComponentListPool::Get().Get())
+    {
+        component->GetComponentsForListInternal(TypeObjectOf<T>(), TypeObjectOf<Component>(), activeDescendantsToo, false,
+                                                tavrec::vm::ObjectRef(reinterpret_cast<TavrecObjectHeader*>(list.Get())));
+    }
+    ~PooledComponents() { ComponentListPool::Release(list.Get()); }
+    PooledComponents(const PooledComponents&) = delete;
+    PooledComponents& operator=(const PooledComponents&) = delete;
+    int32_t Count() { return list->Count(); }
+    tavrec::vm::Ref<T> At(int32_t index) { return tavrec::vm::As<T>(list->Get(index).Get()); }
+
+    tavrec::gc::Root<tavrec::vm::corlib::List<tavrec::vm::Ref<Component>>> list;
+};
+}

@@ -1,0 +1,182 @@
+#include "Managed/UIKit/UIInput.tav.h"
+
+#include "Managed/ClassLibrary/Text.h"
+#include "Managed/Engine/Application/Input.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+
+#include <string>
+
+namespace uikit
+{
+using ovrinengine::Input;
+using ovrinengine::KeyCode;
+using ovrinengine::Object;
+
+namespace
+{
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+std::u16string Units(StringRef text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text->chars, size_t(text->length));
+}
+
+StringRef Managed(const std::u16string& text)
+{
+    return String::NewFromUtf16(text.data(), int32_t(text.size()));
+}
+
+// The text after typing: backspaces (when they count) remove the last code point, control
+// characters and unpaired surrogates are dropped, a code point that would pass the limit is not
+// added.
+std::u16string Typed(std::u16string value, const std::u16string& typed, int32_t limit, bool backspaces)
+{
+    for (size_t i = 0; i < typed.size(); ++i)
+    {
+        const char16_t unit = typed[i];
+        if (unit == u'\b')
+        {
+            if (backspaces && !value.empty())
+            {
+                const bool pair = value.size() >= 2 && IsLowSurrogate(value.back()) && IsHighSurrogate(value[value.size() - 2]);
+                value.resize(value.size() - (pair ? 2 : 1));
+            }
+            continue;
+        }
+        if (unit < 0x20 || unit == 0x7F || IsLowSurrogate(unit))
+            continue;
+        size_t units = 1;
+        if (IsHighSurrogate(unit))
+        {
+            if (i + 1 >= typed.size() || !IsLowSurrogate(typed[i + 1]))
+                continue;
+            units = 2;
+        }
+        if (limit <= 0 || value.size() + units <= size_t(limit))
+            value.append(typed, i, units);
+        i += units - 1;
+    }
+    return value;
+}
+}
+
+StringRef UIInput::get_value()
+{
+    return mValue == nullptr ? u""_managed : mValue;
+}
+
+void UIInput::set_value(StringRef text)
+{
+    StringRef cleaned = Managed(Typed(std::u16string(), Units(text), characterLimit, false));
+    if (cleaned == get_value())
+        return;
+    mValue = cleaned;
+    UpdateLabel();
+    Ref<UIInput> previous = current;
+    current = this;
+    EventDelegate::Execute(onChange);
+    current = previous;
+}
+
+bool UIInput::get_isSelected()
+{
+    return mSelected;
+}
+
+void UIInput::set_isSelected(bool selected)
+{
+    if (mSelected == selected)
+        return;
+    mSelected = selected;
+    mComposition = u""_managed;
+    if (selected)
+    {
+        if (ovrinengine::TouchScreenKeyboard::get_isSupported())
+            mKeyboard = ovrinengine::TouchScreenKeyboard::Open(get_value(), keyboardType, false, false);
+        else
+            Input::set_imeCompositionMode(ovrinengine::IMECompositionMode::On);
+    }
+    else if (mKeyboard)
+    {
+        Ref<ovrinengine::TouchScreenKeyboard> keyboard = mKeyboard;
+        mKeyboard = nullptr;
+        keyboard->set_active(false);
+    }
+    else
+        Input::set_imeCompositionMode(ovrinengine::IMECompositionMode::Auto);
+    UpdateLabel();
+}
+
+void UIInput::Insert(StringRef text)
+{
+    set_value(Managed(Typed(Units(get_value()), Units(text), characterLimit, true)));
+}
+
+void UIInput::Submit()
+{
+    Ref<UIInput> previous = current;
+    current = this;
+    EventDelegate::Execute(onSubmit);
+    current = previous;
+}
+
+void UIInput::OnSelectBody(bool selected)
+{
+    set_isSelected(selected);
+}
+
+void UIInput::OnDisableBody()
+{
+    set_isSelected(false);
+}
+
+void UIInput::UpdateBody()
+{
+    if (!mSelected)
+        return;
+    if (mKeyboard)
+    {
+        Ref<ovrinengine::TouchScreenKeyboard> keyboard = mKeyboard;
+        set_value(keyboard->get_text());
+        if (keyboard->get_done() || keyboard->get_wasCanceled() || !keyboard->get_active())
+        {
+            const bool submitted = keyboard->get_done() && !keyboard->get_wasCanceled();
+            set_isSelected(false);
+            if (submitted)
+                Submit();
+        }
+        return;
+    }
+    if (Input::GetKeyDown(KeyCode::Backspace))
+        Insert(u"\b"_managed);
+    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
+        Submit();
+    StringRef composing = Input::get_compositionString();
+    if (composing == nullptr)
+        composing = u""_managed;
+    if (composing != mComposition)
+    {
+        mComposition = composing;
+        UpdateLabel();
+    }
+}
+
+void UIInput::UpdateLabel()
+{
+    if (!Object::op_Implicit(label))
+        return;
+    if (mSelected && mComposition != nullptr)
+        label->set_text(corlib::Concat({get_value().Get(), mComposition.Get()}));
+    else
+        label->set_text(get_value());
+}
+}

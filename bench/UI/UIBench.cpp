@@ -1,0 +1,219 @@
+// The UI toolkit's rebuild: a frame after one image's colour change against a frame after all
+// 1,000 changed (only the changed graphic is rebuilt), and the vertices of 1,000 sliced images
+// against a plain C++ loop writing the same nine quads into the same canvas renderers.
+
+#include "Managed/Engine/Canvas/Canvas.tav.h"
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Rendering/Sprite.tav.h"
+#include "Managed/Engine/Rendering/SpriteDataUtility.tav.h"
+#include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
+#include "Managed/UI/Graphics/Image.tav.h"
+#include "Managed/UI/Utility/IndexedSet.h"
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/IMGUI/RegisterIMGUITypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RegisterMonoTypes.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
+#include "Runtime/Particles/Sprites/Sprite.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "Runtime/Text/RegisterTextTypes.h"
+#include "Runtime/UICanvas/CanvasRenderer.h"
+#include "Runtime/UICanvas/UIModule.h"
+#include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/BenchRatio.h"
+#include "libtavrec/gc/Root.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+namespace engine = ovrinengine;
+namespace ui = ovrinengine::ui;
+using tavrec::vm::Ref;
+
+constexpr int kImages = 1000;
+constexpr float kSize = 30, kBorder = 10, kSpritePixels = 40;
+
+void StartToolkit()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    SetPrintfHook(DiscardConsoleOutput);
+    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                              &RegisterMeshRenderersTypes, &RegisterSpritesTypes, &RegisterTextTypes, &RegisterIMGUITypes,
+                              &RegisterUIModule, &RegisterMonoTypes});
+    StartScriptingRuntime();
+    MonoManager* manager = CreateObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"OvrinEngine.dll", "OvrinEngine.UI.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+}
+
+template <class T>
+T* Native(tavrec::vm::ManagedObject* wrapper)
+{
+    return static_cast<T*>(ScriptingObjectGetNativePointer(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(wrapper))));
+}
+
+// kImages sliced images of one bordered sprite under one canvas, drawn once; destroyed with it.
+struct SlicedImages
+{
+    SlicedImages()
+    {
+        StartToolkit();
+        ::Sprite* sprite = CreateObjectFromCode<::Sprite>();
+        sprite->m_Rect = Rectf(0, 0, kSpritePixels, kSpritePixels);
+        sprite->m_Border = Vector4f(kBorder, kBorder, kBorder, kBorder);
+        sprite->m_PixelsToUnits = 100;
+        sprite->GetRenderDataForEdit().textureRect = sprite->m_Rect;
+        this->sprite = static_cast<engine::Sprite*>(ToManagedObject(ObjectToScriptingWrapper(sprite)));
+        root = tavrec::vm::New<engine::GameObject>();
+        root->AddComponent(engine::TypeObjectOf<engine::Canvas>());
+        images = tavrec::vm::ArrayOf<Ref<ui::Image>>::New(kImages);
+        for (int i = 0; i < kImages; ++i)
+        {
+            auto go = tavrec::vm::New<engine::GameObject>();
+            go->get_transform()->SetParent(root->get_transform(), false);
+            Ref<ui::Image> image = engine::ComponentAs<ui::Image>(go->AddComponent(engine::TypeObjectOf<ui::Image>()).Get());
+            Ref<engine::RectTransform> rect = image->get_rectTransform();
+            rect->set_anchoredPosition(engine::Vector2{float(i % 40) * kSize, float(i / 40) * kSize});
+            rect->set_sizeDelta(engine::Vector2{kSize, kSize});
+            image->set_sprite(this->sprite.Get());
+            image->set_type(ui::Image::ImageType::Sliced);
+            images->Set(i, image);
+            renderers.push_back(Native<CanvasRenderer>(image->get_canvasRenderer().Get()));
+        }
+        engine::Canvas::SendWillRenderCanvases();
+    }
+    ~SlicedImages()
+    {
+        engine::Object::DestroyImmediate(root.Get());
+        engine::Object::DestroyImmediate(sprite.Get());
+    }
+    static int Queued() { return ui::CanvasUpdateRegistry::get_instance()->m_GraphicRebuildQueue->get_Count(); }
+
+    tavrec::gc::Root<engine::Sprite> sprite;
+    tavrec::gc::Root<engine::GameObject> root;
+    tavrec::gc::Root<tavrec::vm::ArrayOf<Ref<ui::Image>>> images;
+    std::vector<CanvasRenderer*> renderers; // native components: not managed
+};
+
+// One changed image is one graphic rebuilt, whatever the others: against the frame after every
+// image changed, the same work a thousand times.
+void BM_FrameAfterOneColourChange_VsAllThousandChanged(benchmark::State& state)
+{
+    SlicedImages scene;
+    float shade = 0;
+    int rebuiltWithOne = 0;
+    PairedSideBySide(
+        state, 20, 1, 0.15,
+        [&] {
+            shade = shade > 0.5f ? 0.0f : shade + 0.01f;
+            scene.images->Get(OpaqueValue(7))->set_color(engine::Color{shade, 1, 1, 1});
+            rebuiltWithOne = SlicedImages::Queued();
+            engine::Canvas::SendWillRenderCanvases();
+        },
+        [&] {
+            shade = shade > 0.5f ? 0.0f : shade + 0.01f;
+            for (int i = 0; i < kImages; ++i)
+                scene.images->Get(i)->set_color(engine::Color{shade, 1, 1, 1});
+            engine::Canvas::SendWillRenderCanvases();
+        });
+    state.counters["rebuilt"] = rebuiltWithOne;
+    if (rebuiltWithOne != 1)
+        state.SkipWithError("one colour change did not queue exactly one graphic");
+}
+BENCHMARK(BM_FrameAfterOneColourChange_VsAllThousandChanged)->Unit(benchmark::kMicrosecond);
+
+// What a user would write without the toolkit: the nine quads of each image from its rectangle
+// and the sprite's borders and uvs, into a reused buffer, handed to the same renderers.
+void WriteSlicedVertices(const std::vector<CanvasRenderer*>& renderers, const float* left, const float* bottom, float size,
+                         float border, const engine::Vector4& outer, const engine::Vector4& inner, std::vector<UIVertex>& buffer)
+{
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        const float xs[4] = {left[i], left[i] + border, left[i] + size - border, left[i] + size};
+        const float ys[4] = {bottom[i], bottom[i] + border, bottom[i] + size - border, bottom[i] + size};
+        const float us[4] = {outer.x, inner.x, inner.z, outer.z};
+        const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
+        buffer.clear();
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y)
+            {
+                const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+                for (const auto& corner : corners)
+                {
+                    UIVertex vertex{};
+                    const int cx = x + int(corner[0]), cy = y + int(corner[1]);
+                    vertex.position = Vector3f(xs[cx], ys[cy], 0);
+                    vertex.normal = Vector3f(0, 0, -1);
+                    vertex.color = ColorRGBA32(255, 255, 255, 255);
+                    vertex.uv0 = Vector2f(us[cx], vs[cy]);
+                    vertex.tangent = Vector4f(1, 0, 0, -1);
+                    buffer.push_back(vertex);
+                }
+            }
+        renderers[i]->SetVertices(buffer.data(), int32_t(buffer.size()));
+    }
+}
+
+void BM_VerticesOfThousandSlicedImages_VsPlainLoop(benchmark::State& state)
+{
+    SlicedImages scene;
+    std::vector<float> left(kImages), bottom(kImages);
+    for (int i = 0; i < kImages; ++i)
+    {
+        engine::Rect rect = scene.images->Get(i)->GetPixelAdjustedRect();
+        left[size_t(i)] = rect.get_x();
+        bottom[size_t(i)] = rect.get_y();
+    }
+    const engine::Vector4 outer = engine::sprites::DataUtility::GetOuterUV(scene.sprite.Get());
+    const engine::Vector4 inner = engine::sprites::DataUtility::GetInnerUV(scene.sprite.Get());
+    std::vector<UIVertex> buffer;
+    buffer.reserve(36);
+    const float border = kBorder * 100 / 100; // the sprite's pixels per unit over the canvas's reference
+    // The peer writes what the images write.
+    for (int i = 0; i < kImages; ++i)
+        scene.images->Get(i)->SetVerticesDirty();
+    engine::Canvas::SendWillRenderCanvases();
+    const std::vector<UIVertex> drawn(scene.renderers[0]->GetVertices(), scene.renderers[0]->GetVertices() + 36);
+    WriteSlicedVertices(scene.renderers, left.data(), bottom.data(), kSize, border, outer, inner, buffer);
+    if (std::memcmp(drawn.data(), scene.renderers[0]->GetVertices(), sizeof(UIVertex) * 36) != 0)
+        state.SkipWithError("the plain loop wrote other vertices than the images");
+    PairedSideBySide(
+        state, 20, kImages * 36, 2.0,
+        [&] {
+            for (int i = 0; i < kImages; ++i)
+                scene.images->Get(i)->SetVerticesDirty();
+            engine::Canvas::SendWillRenderCanvases();
+        },
+        [&] {
+            WriteSlicedVertices(scene.renderers, OpaqueValue(left.data()), OpaqueValue(bottom.data()), OpaqueValue(kSize),
+                                OpaqueValue(border), outer, inner, buffer);
+        });
+    int32_t vertices = 0;
+    for (CanvasRenderer* renderer : scene.renderers)
+        vertices += renderer->GetVertexCount();
+    if (vertices != kImages * 36)
+        state.SkipWithError("the images did not draw nine quads each");
+}
+BENCHMARK(BM_VerticesOfThousandSlicedImages_VsPlainLoop)->Unit(benchmark::kMicrosecond);
+}

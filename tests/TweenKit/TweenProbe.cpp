@@ -1,0 +1,30 @@
+#include "tests/TweenKit/TweenProbe.h"
+
+namespace tweenkittest
+{
+std::vector<std::string> g_ProbeLog;
+std::vector<float> g_ProbeFloats;
+
+void TweenProbe::OnComplete()
+{
+    g_ProbeLog.push_back("OnComplete");
+}
+
+void TweenProbe::OnCompleteEnd()
+{
+    g_ProbeLog.push_back("OnCompleteEnd");
+}
+
+void TweenProbe::OnUpdateFloat(float value)
+{
+    g_ProbeFloats.push_back(value);
+    g_ProbeLog.push_back("OnUpdateFloat " + std::to_string(value));
+}
+
+void TweenProbe::OnUpdateInt(int32_t value)
+{
+    g_ProbeLog.push_back("OnUpdateInt " + std::to_string(value));
+    if (destroyOnUpdate)
+        ovrinengine::Object::DestroyImmediate(get_gameObject());
+}
+}

@@ -1,0 +1,142 @@
+#include "tests/UIKit/KitTestScripts.tav.h"
+
+#include "Managed/ClassLibrary/Text.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UICamera.tav.h"
+#include "Managed/UIKit/UIInput.tav.h"
+#include "Managed/UIKit/UIProgressBar.tav.h"
+#include "Managed/UIKit/UIToggle.tav.h"
+#include "libtavrec/vm/Exception.h"
+
+namespace uikittest
+{
+using ovrinengine::Object;
+using tavrec::vm::Ref;
+using tavrec::vm::StringRef;
+namespace corlib = tavrec::vm::corlib;
+
+namespace
+{
+StringRef NameOf(Object* object)
+{
+    return Object::op_Implicit(object) ? object->get_name() : u"none"_managed;
+}
+
+void Record(ovrinengine::MonoBehaviour* self, const char16_t* message, StringRef argument = nullptr)
+{
+    StringRef text = tavrec::vm::String::NewFromUtf16(message, int32_t(std::char_traits<char16_t>::length(message)));
+    StringRef owner = NameOf(self->get_gameObject());
+    KitRecord::Add(argument == nullptr ? corlib::Concat({owner.Get(), u" "_managed, text.Get()})
+                                       : corlib::Concat({owner.Get(), u" "_managed, text.Get(), u" "_managed, argument.Get()}));
+}
+
+void ThrowIfAsked(MessageRecorder* self, const char16_t* message)
+{
+    if (self->throwOn != nullptr && self->throwOn == tavrec::vm::String::NewFromUtf16(message, int32_t(std::char_traits<char16_t>::length(message))))
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("thrown by the test"));
+}
+}
+
+void KitRecord::StaticCtorBody()
+{
+    lines = tavrec::vm::New<corlib::List<StringRef>>();
+}
+
+void KitRecord::AddBody(StringRef line)
+{
+    lines->Add(line);
+}
+
+void MessageRecorder::OnPress(bool pressed)
+{
+    Record(this, u"OnPress", corlib::Concat(pressed ? u"true #"_managed : u"false #"_managed, int32_t(uikit::UICamera::currentTouchID)));
+    ThrowIfAsked(this, u"OnPress");
+}
+
+void MessageRecorder::OnClick()
+{
+    Record(this, u"OnClick");
+    ThrowIfAsked(this, u"OnClick");
+    if (destroyOnClick)
+        Object::DestroyImmediate(get_gameObject());
+}
+
+void MessageRecorder::OnSelect(bool selected)
+{
+    Record(this, u"OnSelect", tavrec::vm::String::New(selected ? "true" : "false"));
+}
+
+void MessageRecorder::OnDragStart()
+{
+    Record(this, u"OnDragStart");
+}
+
+void MessageRecorder::OnDrag(ovrinengine::Vector2)
+{
+    Record(this, u"OnDrag");
+}
+
+void MessageRecorder::OnDragOver(Ref<ovrinengine::GameObject> dragged)
+{
+    Record(this, u"OnDragOver", NameOf(dragged));
+}
+
+void MessageRecorder::OnDragOut(Ref<ovrinengine::GameObject> dragged)
+{
+    Record(this, u"OnDragOut", NameOf(dragged));
+}
+
+void MessageRecorder::OnDrop(Ref<ovrinengine::GameObject> dragged)
+{
+    Record(this, u"OnDrop", NameOf(dragged));
+}
+
+void MessageRecorder::OnDragEnd()
+{
+    Record(this, u"OnDragEnd");
+}
+
+void WindowScript::OnButton()
+{
+    Record(this, u"onClick", NameOf(uikit::UIButton::current.Get()));
+}
+
+void WindowScript::OnToggle()
+{
+    Ref<uikit::UIToggle> current = uikit::UIToggle::current;
+    Record(this, u"onChange", Object::op_Implicit(current)
+                                  ? StringRef(corlib::Concat({NameOf(current).Get(), current->get_value() ? u" on"_managed : u" off"_managed}))
+                                  : u"none"_managed);
+}
+
+void WindowScript::OnBar()
+{
+    Ref<uikit::UIProgressBar> current = uikit::UIProgressBar::current;
+    Record(this, u"onChange", Object::op_Implicit(current) ? StringRef(corlib::Concat(NameOf(current).Get(), u" "_managed, current->get_value()))
+                                                            : u"none"_managed);
+}
+
+void WindowScript::OnInput()
+{
+    Ref<uikit::UIInput> current = uikit::UIInput::current;
+    Record(this, u"onInput", Object::op_Implicit(current) ? current->get_value() : u"none"_managed);
+}
+
+void WindowScript::Close()
+{
+    Record(this, u"Close");
+    Object::DestroyImmediate(window);
+}
+
+void WindowScript::Throw()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("a callback threw"));
+}
+
+void WindowScript::RemoveOther()
+{
+    Record(this, u"RemoveOther");
+    uikit::EventDelegate::Remove(button->onClick, uikit::EventDelegate::Callback::New<&WindowScript::OnButton>(other));
+}
+}
