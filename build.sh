@@ -275,9 +275,10 @@ ray)
 sound)
     shift
     sample_bundle SoundSampleBundle --sound-check
-    # The sound check's lines; the mix goes to out.wav in the current folder.
+    # The sound check's lines; the mix goes to out.wav and the last frame, with the test camera on
+    # the webcam screen, to sound.png in the current folder.
     OVRIN_BUNDLE_PATH="$root/build/release/SoundSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 120 \
-        -audio-out out.wav "$@" | grep --line-buffered '^SoundCheck:'
+        -audio-out out.wav -test-camera -screenshot sound.png "$@" | grep --line-buffered '^SoundCheck:'
     ;;
 physics)
     shift

@@ -191,7 +191,27 @@ void InstallShellHooks()
 {
     InstallKeyboardHooks();
     InstallWebRequestScriptHooks();
-    GetWebCamCaptureHooks().listDevices = OvrinCameraCaptureListDevices;
+    WebCamCaptureHooks& webcam = GetWebCamCaptureHooks();
+    webcam.listDevices = OvrinCameraCaptureListDevices;
+    webcam.create = [](int index, int width, int height, int fps, WebCamCaptureRecord* record) -> void* {
+        return OvrinCameraCaptureCreate(index, width, height, fps, record);
+    };
+    webcam.start = [](void* controller) { OvrinCameraCaptureStart(static_cast<CameraCaptureController*>(controller)); };
+    webcam.pause = [](void* controller) { OvrinCameraCapturePause(static_cast<CameraCaptureController*>(controller)); };
+    webcam.stop = [](void* controller) { OvrinCameraCaptureStop(static_cast<CameraCaptureController*>(controller)); };
+    webcam.frameSize = [](void* controller, int* width, int* height) {
+        OvrinCameraCaptureFrameSize(static_cast<CameraCaptureController*>(controller), width, height);
+    };
+    webcam.readToMemory = [](void* controller, void* destination, int width, int height) {
+        OvrinCameraCaptureReadToMemory(static_cast<CameraCaptureController*>(controller), destination, width, height);
+    };
+    webcam.videoRotationDegrees = [](void* controller) {
+        return OvrinCameraCaptureVideoRotationDeg(static_cast<CameraCaptureController*>(controller));
+    };
+    webcam.isFlipped = [](void* controller) { return OvrinCameraCaptureIsFlipped(static_cast<CameraCaptureController*>(controller)); };
+    // This machine has no video texture cache: webcam textures stay readable.
+    webcam.textureCacheAvailable = [] { return false; };
+    webcam.selectedRenderingAPI = OvrinSelectedRenderingAPI;
     ShellHooks& hooks = GetShellHooks();
     hooks.gfxInited = [] {
         if (OvrinAppController* controller = OvrinAppController::Instance())

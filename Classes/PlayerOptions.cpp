@@ -36,6 +36,7 @@ const char* PlayerUsage()
            "  -gate <host:port>  the game's gate server (default: the level's)\n"
            "  -resources <url>   the game's resource server (http://, https:// or file://)\n"
            "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
+           "  -test-camera       a test-pattern camera, \"Test Pattern\", one frame per engine frame\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
            "  -width <pixels>    window or headless screen width (default 640)\n"
@@ -65,6 +66,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.headless = true;
         else if (name == "window")
             options.window = true;
+        else if (name == "test-camera")
+            options.testCamera = true;
         else if (name == "batchmode" || name == "automated" || name == "report" || name == "audiokitprofiler")
             continue;
         else if (name == "audiokitdebuglevel")

@@ -10,6 +10,7 @@
 #include "Classes/UI/WindowInput.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/Screen.h"
+#include "Platform/Camera/TestPatternCamera.h"
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/Graphics/PNGFile.h"
 #include "Platform/System/SystemFolders.h"
@@ -62,6 +63,15 @@ void WriteLastFrame()
 
 // The input script's runner takes each frame's steps before the engine reads the frame's input.
 std::unique_ptr<InputScriptRunner> s_InputScript;
+
+// The test camera captures one frame per engine frame, so a run shows the same pictures each time.
+capture::TestPatternService* s_TestCamera = nullptr;
+void (*s_UpdateShellInputBeforeCamera)() = nullptr;
+void UpdateShellInputWithTestCamera()
+{
+    s_TestCamera->Camera().DeliverFrame();
+    s_UpdateShellInputBeforeCamera();
+}
 void (*s_UpdateShellInput)() = nullptr;
 void UpdateShellInputWithScript()
 {
@@ -157,6 +167,14 @@ int main(int argc, char** argv)
     if (!IsGLESPlatformHeadless())
         InstallWindowInput(static_cast<float>(width), static_cast<float>(height));
     InstallGameControllers();
+    capture::TestPatternService testCamera;
+    if (s_Options.testCamera)
+    {
+        s_TestCamera = &testCamera;
+        capture::SetService(&testCamera);
+        s_UpdateShellInputBeforeCamera = GetShellEngine().UpdateShellInput;
+        GetShellEngine().UpdateShellInput = UpdateShellInputWithTestCamera;
+    }
     if (!s_Options.inputScriptPath.empty())
     {
         s_InputScript = std::make_unique<InputScriptRunner>(std::move(script), InputScriptServices{WritePresentedFrame});
@@ -194,6 +212,13 @@ int main(int argc, char** argv)
     }
     if (s_UpdateShellInput != nullptr)
         GetShellEngine().UpdateShellInput = s_UpdateShellInput;
+    // Installed first, undone last.
+    if (s_TestCamera != nullptr)
+    {
+        GetShellEngine().UpdateShellInput = s_UpdateShellInputBeforeCamera;
+        capture::SetService(nullptr);
+        s_TestCamera = nullptr;
+    }
     UninstallWindowInput();
     DisplayManager::Release();
     ShutdownGLESPlatform();

@@ -2,7 +2,7 @@
 
 #include "Classes/OvrinAppController.h"
 #include "Platform/Application/RunLoop.h"
-#include "Runtime/Audio/WebCamTexture.h"
+#include "Runtime/Audio/BaseVideoTexture.h"
 #include "Runtime/IOSPlatform/DeviceModel.h"
 
 #include <cmath>
@@ -164,7 +164,7 @@ void OvrinCameraCaptureListDevices(void* userData, void (*callback)(void* userDa
         callback(userData, device->LocalizedName().c_str(), device->Position() == capture::kPositionFront ? 1 : 0);
 }
 
-CameraCaptureController* OvrinCameraCaptureCreate(int deviceIndex, int width, int height, int fps, VideoTextureNativeRecord* userData)
+CameraCaptureController* OvrinCameraCaptureCreate(int deviceIndex, int width, int height, int fps, WebCamCaptureRecord* userData)
 {
     capture::Service* service = capture::GetService();
     std::vector<capture::Device*> devices = service != nullptr ? service->VideoDevices() : std::vector<capture::Device*>{};

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-struct VideoTextureNativeRecord;
+struct WebCamCaptureRecord;
 
 class CameraCaptureController
 {
@@ -35,7 +35,7 @@ public:
     capture::Device* captureDevice() const { return _captureDevice; }
     bool running() const { return _running; }
     const CMVideoSampling& sampling() const { return _cmVideoSampling; }
-    VideoTextureNativeRecord* _userData = nullptr;
+    WebCamCaptureRecord* _userData = nullptr;
     uint32_t _width = 0;
     uint32_t _height = 0;
 
@@ -59,7 +59,7 @@ const int kCapturePresetCount = 4;
 extern const char* const kCaptureSessionPresetHigh;
 
 void OvrinCameraCaptureListDevices(void* userData, void (*callback)(void* userData, const char* name, int frontFacing));
-CameraCaptureController* OvrinCameraCaptureCreate(int deviceIndex, int width, int height, int fps, VideoTextureNativeRecord* userData);
+CameraCaptureController* OvrinCameraCaptureCreate(int deviceIndex, int width, int height, int fps, WebCamCaptureRecord* userData);
 void OvrinCameraCaptureStart(CameraCaptureController* controller);
 void OvrinCameraCapturePause(CameraCaptureController* controller);
 void OvrinCameraCaptureStop(CameraCaptureController* controller);

@@ -10,6 +10,9 @@
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/Engine/Audio/WebCamTexture.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
@@ -216,6 +219,27 @@ void SoundCheck::Start()
     // The same frame: the chime starts where the tone does.
     source->PlayOneShot(chime);
     std::snprintf(text, sizeof(text), "SoundCheck: PlayOneShot %s on frame %d", ClipName(chime).c_str(),
+                  ovrinengine::Time::get_frameCount());
+    Say(text);
+    ShowWebcam();
+}
+
+void SoundCheck::ShowWebcam()
+{
+    Ref<ovrinengine::GameObject> screen = ovrinengine::GameObject::Find(String::New("/Webcam Screen"));
+    if (!ovrinengine::Object::op_Implicit(screen))
+        return;
+    auto cameras = ovrinengine::WebCamTexture::get_devices();
+    Ref<ovrinengine::WebCamTexture> webcam = ::tavrec::vm::New<ovrinengine::WebCamTexture>();
+    Ref<ovrinengine::Material> material = screen->get_renderer()->get_material();
+    material->set_mainTexture(webcam);
+    // Camera frames reach the texture top row first: shown upright, v runs down.
+    material->set_mainTextureScale(ovrinengine::Vector2{1.0f, -1.0f});
+    material->set_mainTextureOffset(ovrinengine::Vector2{0.0f, 1.0f});
+    webcam->Play();
+    char text[192];
+    std::snprintf(text, sizeof(text), "SoundCheck: WebCamTexture on Webcam Screen, %s, on frame %d",
+                  cameras->Length() > 0 ? ("playing " + TextOf(cameras->Data()[0].get_name())).c_str() : "no camera",
                   ovrinengine::Time::get_frameCount());
     Say(text);
 }

@@ -47,30 +47,110 @@ double Gain(double millibels)
 const int kCombLengths[4] = {1116, 1188, 1277, 1356};
 const int kAllpassLengths[2] = {556, 441};
 
-// The biquad over Channels interleaved channels of stride values a frame, with k = b0, b1, b2, a1,
-// a2 divided by a0 and s = x1 x2 y1 y2 per channel. The channels of a frame run side by side, and
-// the sum takes y[n−1] last: each sample waits on the one before it for one multiply and one add.
-template <int Channels>
-void RunBiquad(const double* k, double* s, const float* in, float* out, unsigned frames, int stride)
+// One channel of a biquad with k = b0, b1, b2, a1, a2 divided by a0, its state x1 x2 y1 y2 kept in
+// four doubles. The sum takes y[n−1] last: each sample waits on the one before it for one multiply
+// and one add.
+struct BiquadChannel
 {
-    double x1[Channels], x2[Channels], y1[Channels], y2[Channels];
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    void Load(const double* s) { x1 = s[0], x2 = s[1], y1 = s[2], y2 = s[3]; }
+    void Store(double* s) const { s[0] = x1, s[1] = x2, s[2] = y1, s[3] = y2; }
+    double Step(const double* k, double x)
+    {
+        const double y = k[0] * x + k[1] * x1 + k[2] * x2 - k[4] * y2 - k[3] * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The biquads of Channels interleaved channels of stride values a frame, s holding four doubles per
+// channel; the channels of a frame run side by side. With Pair a second biquad (k2, s2) follows the
+// first in the same pass, fed the first's output rounded to float as a pass of its own would store
+// it: the result is that of two passes, but the second's recurrence overlaps the first's in the
+// pipeline instead of waiting for the whole block.
+template <int Channels, bool Pair>
+void RunBiquads(const double* k, double* s, const double* k2, double* s2, const float* in, float* out, unsigned frames,
+                int stride)
+{
+    BiquadChannel first[Channels], second[Channels];
     for (int c = 0; c < Channels; ++c)
-        x1[c] = s[c * 4], x2[c] = s[c * 4 + 1], y1[c] = s[c * 4 + 2], y2[c] = s[c * 4 + 3];
+    {
+        first[c].Load(s + c * 4);
+        if (Pair)
+            second[c].Load(s2 + c * 4);
+    }
     for (unsigned i = 0; i < frames; ++i)
         for (int c = 0; c < Channels; ++c)
         {
             const size_t at = static_cast<size_t>(i) * static_cast<size_t>(stride) + static_cast<size_t>(c);
-            const double x = in[at];
-            const double y = k[0] * x + k[1] * x1[c] + k[2] * x2[c] - k[4] * y2[c] - k[3] * y1[c];
-            x2[c] = x1[c];
-            x1[c] = x;
-            y2[c] = y1[c];
-            y1[c] = y;
-            out[at] = static_cast<float>(y);
+            float y = static_cast<float>(first[c].Step(k, in[at]));
+            if (Pair)
+                y = static_cast<float>(second[c].Step(k2, y));
+            out[at] = y;
         }
     for (int c = 0; c < Channels; ++c)
-        s[c * 4] = x1[c], s[c * 4 + 1] = x2[c], s[c * 4 + 2] = y1[c], s[c * 4 + 3] = y2[c];
+    {
+        first[c].Store(s + c * 4);
+        if (Pair)
+            second[c].Store(s2 + c * 4);
+    }
 }
+
+// One biquad, or with Pair two in a row, over any channel count.
+template <bool Pair>
+void RunBiquadLayout(const double* k, double* s, const double* k2, double* s2, const float* in, float* out, unsigned frames,
+                     int channels)
+{
+    if (channels == 1)
+        RunBiquads<1, Pair>(k, s, k2, s2, in, out, frames, 1);
+    else if (channels == 2)
+        RunBiquads<2, Pair>(k, s, k2, s2, in, out, frames, 2);
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            RunBiquads<1, Pair>(k, s + ch * 4, k2, Pair ? s2 + ch * 4 : nullptr, in + ch, out + ch, frames, channels);
+}
+}
+
+bool IsBiquadDSP(const DSPImpl& dsp)
+{
+    return dsp.type == kDSPLowpass || dsp.type == kDSPHighpass;
+}
+
+void DSPImpl::PrepareBiquad(int channels, int rate, double* k)
+{
+    if (channels != channelCount || rate != sampleRate)
+    {
+        channelCount = channels;
+        sampleRate = rate;
+        dirty = true;
+    }
+    if (dirty)
+    {
+        state.assign(static_cast<size_t>(channels) * 4, 0.0);
+        dirty = false;
+    }
+    const double fs = rate;
+    double fc = std::fmin(params[0], 0.49 * fs);
+    double w = 2.0 * M_PI * fc / fs;
+    double c = std::cos(w);
+    double alpha = std::sin(w) / (2.0 * params[1]);
+    double b0 = type == kDSPLowpass ? (1 - c) / 2 : (1 + c) / 2;
+    double b1 = type == kDSPLowpass ? 1 - c : -(1 + c);
+    double b2 = b0;
+    double a0 = 1 + alpha, a1 = -2 * c, a2 = 1 - alpha;
+    k[0] = b0 / a0, k[1] = b1 / a0, k[2] = b2 / a0, k[3] = a1 / a0, k[4] = a2 / a0;
+}
+
+void ProcessBiquadPair(DSPImpl& first, DSPImpl& second, const float* in, float* out, unsigned frames, int channels, int rate)
+{
+    double k[5], k2[5];
+    first.PrepareBiquad(channels, rate, k);
+    second.PrepareBiquad(channels, rate, k2);
+    RunBiquadLayout<true>(k, first.state.data(), k2, second.state.data(), in, out, frames, channels);
 }
 
 DSPImpl* MakeDSP(int type)
@@ -116,25 +196,9 @@ void DSPImpl::Process(float* in, float* out, unsigned frames, int channels, int 
     case kDSPLowpass:
     case kDSPHighpass:
     {
-        if (dirty)
-        {
-            state.assign(static_cast<size_t>(channels) * 4, 0.0);
-            dirty = false;
-        }
-        double fc = std::fmin(params[0], 0.49 * fs);
-        double w = 2.0 * M_PI * fc / fs;
-        double c = std::cos(w);
-        double alpha = std::sin(w) / (2.0 * params[1]);
-        double b0 = type == kDSPLowpass ? (1 - c) / 2 : (1 + c) / 2;
-        double b1 = type == kDSPLowpass ? 1 - c : -(1 + c);
-        double b2 = b0;
-        double a0 = 1 + alpha, a1 = -2 * c, a2 = 1 - alpha;
-        const double k[5] = {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
-        if (channels == 2)
-            RunBiquad<2>(k, state.data(), in, out, frames, 2);
-        else
-            for (int ch = 0; ch < channels; ++ch)
-                RunBiquad<1>(k, &state[static_cast<size_t>(ch) * 4], in + ch, out + ch, frames, channels);
+        double k[5];
+        PrepareBiquad(channels, rate, k);
+        RunBiquadLayout<false>(k, state.data(), nullptr, nullptr, in, out, frames, channels);
         break;
     }
     case kDSPEcho:

@@ -147,8 +147,13 @@ struct DSPImpl : DSP
 
     // Writes every one of out's frames × channels values (in and out do not overlap).
     void Process(float* in, float* out, unsigned frames, int channels, int sampleRate);
+    // A low- or high-pass: its state sized for the layout and its coefficients b0 b1 b2 a1 a2 over a0.
+    void PrepareBiquad(int channels, int sampleRate, double* k);
 };
 DSPImpl* MakeDSP(int type);
+bool IsBiquadDSP(const DSPImpl& dsp);
+// Two low- or high-passes one after the other in one pass over the frames, with the result of two.
+void ProcessBiquadPair(DSPImpl& first, DSPImpl& second, const float* in, float* out, unsigned frames, int channels, int sampleRate);
 float ClampDSPParameter(int type, int index, float value, bool* ok);
 
 // ---- Sounds, groups and the channel slots of the mix.

@@ -911,7 +911,15 @@ float* SystemImpl::RunChain(const KitVector<DSPImpl*>& chain, float* data, float
     {
         if (chain[i]->bypass.load(std::memory_order_relaxed))
             continue;
-        chain[i]->Process(data, spare, frames, channels, sampleRate);
+        // Two filters in a row (a source's low-pass and high-pass) run as one pass.
+        if (i + 1 < chain.size() && IsBiquadDSP(*chain[i]) && IsBiquadDSP(*chain[i + 1]) &&
+            !chain[i + 1]->bypass.load(std::memory_order_relaxed))
+        {
+            ProcessBiquadPair(*chain[i], *chain[i + 1], data, spare, frames, channels, sampleRate);
+            ++i;
+        }
+        else
+            chain[i]->Process(data, spare, frames, channels, sampleRate);
         std::swap(data, spare);
     }
     return data;

@@ -531,6 +531,10 @@ Result AudioClip::PCMReadCallback(Sound* sound, void* data, unsigned byteCount)
     const int n = static_cast<int>(byteCount / 4);
     bool temporary = false;
     uint32_t array = scratch ? scratch->GetPCMArray(n, &temporary) : 0;
+    // The reused array holds the last block read: a clip without a reader, or one that writes only
+    // part, sounds silent there instead of repeating it.
+    if (float* elements = array != 0 ? hooks.floatArrayData(array) : nullptr)
+        std::fill_n(elements, static_cast<size_t>(n), 0.0f);
     if (array != 0 && hooks.invokePCMReader(*clip, array) == ScriptCallResult::kDone)
         if (const float* elements = hooks.floatArrayData(array))
             std::memcpy(data, elements, static_cast<size_t>(n) * sizeof(float));

@@ -49,6 +49,9 @@ public:
         if (AudioManager* manager = PeekAudioManager())
             manager->Update();
     }
+    void StopAllVideoTextures() override { ::StopAllVideoTextures(); }
+    void UpdateVideoTextures() override { ::UpdateVideoTextures(); }
+    void PauseAllVideoTextures() override { ::PauseAllVideoTextures(); }
     Object* CreateAudioClipFromDownload(AudioDownload* download, bool is3D, bool stream, bool compressed, int type) override
     {
         AudioClip* clip = NewClip(is3D);

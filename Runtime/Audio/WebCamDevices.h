@@ -1,18 +1,36 @@
 #pragma once
 // The cameras a webcam texture can open, as the shell's camera capture lists them: each with a name
-// made unique among those listed before it and its facing. The shell installs its device list at
-// start-up (InstallShellHooks); until then, and on this machine without a capture service, there
-// is no camera.
+// made unique among those listed before it and its facing, and the shell's capture controllers the
+// texture runs. The shell installs these at start-up (InstallShellHooks); until then, and on this
+// machine without a capture service, there is no camera.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct WebCamCaptureRecord;
 
 struct WebCamCaptureHooks
 {
     // Calls back once per camera in the platform's order with its localized name (UTF-8) and 1 when
     // it faces the user.
     void (*listDevices)(void* userData, void (*callback)(void* userData, const char* name, int frontFacing));
+    // A controller for the camera at the index that hands each frame to the record
+    // (BaseVideoTexture::AttachNativeTexture, on the main thread); null when none can be made.
+    void* (*create)(int deviceIndex, int width, int height, int frameRate, WebCamCaptureRecord* record);
+    void (*start)(void* controller);
+    void (*pause)(void* controller);
+    // Stops the capture and frees the controller.
+    void (*stop)(void* controller);
+    void (*frameSize)(void* controller, int* width, int* height);
+    // The last frame, width x height 32-bit BGRA pixels, rows bottom first.
+    void (*readToMemory)(void* controller, void* destination, int width, int height);
+    int (*videoRotationDegrees)(void* controller);
+    bool (*isFlipped)(void* controller);
+    // The platform's texture cache is there, so a webcam texture may be left unreadable.
+    bool (*textureCacheAvailable)();
+    // The rendering API chosen at start-up (4: Metal).
+    int (*selectedRenderingAPI)();
 };
 
 WebCamCaptureHooks& GetWebCamCaptureHooks();

@@ -1,11 +1,15 @@
 #include "Runtime/Mono/AudioScriptHooks.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "libtavrec/api/RuntimeApi.h"
+
+#include <atomic>
 
 namespace
 {
@@ -59,14 +63,43 @@ ScriptCallResult InvokeFilterRead(Behaviour& behaviour, uint32_t handle, int cha
     return threw ? ScriptCallResult::kThrew : ScriptCallResult::kDone;
 }
 
-// Script-fed clips come with the script API that makes them; none exists yet.
-ScriptCallResult NoPCMReader(AudioClip&, uint32_t)
+// The clip's managed invoker by name, found once: a method (metadata, not a managed reference),
+// looked up on whichever kit thread asks first.
+template <class AddArgument>
+ScriptCallResult InvokeClipMethod(AudioClip& clip, const char* methodName, std::atomic<const TavrecMethod*>& cached,
+                                  AddArgument addArgument)
 {
-    return ScriptCallResult::kNoScript;
+    const TavrecMethod* method = cached.load(std::memory_order_acquire);
+    if (method == nullptr)
+    {
+        method = FindMethodInNamedClass("OvrinEngine", "AudioClip", methodName);
+        cached.store(method, std::memory_order_release);
+    }
+    ScriptingObject* wrapper = method != nullptr ? ObjectToScriptingWrapper(&clip) : nullptr;
+    if (wrapper == nullptr)
+        return ScriptCallResult::kNoScript;
+    ScriptingInvocation invocation(method);
+    invocation.object = wrapper;
+    addArgument(invocation);
+    TavrecException* exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception == nullptr)
+        return ScriptCallResult::kDone;
+    LogScriptingException(exception, clip.GetInstanceID());
+    return ScriptCallResult::kThrew;
 }
-ScriptCallResult NoPCMSetPosition(AudioClip&, int)
+
+ScriptCallResult InvokePCMReader(AudioClip& clip, uint32_t handle)
 {
-    return ScriptCallResult::kNoScript;
+    static std::atomic<const TavrecMethod*> s_Reader{nullptr};
+    return InvokeClipMethod(clip, "InvokePCMReaderCallback_Internal", s_Reader,
+                            [&](ScriptingInvocation& invocation) { invocation.AddObject(ScriptingGCHandleGetTarget(handle)); });
+}
+ScriptCallResult InvokePCMSetPosition(AudioClip& clip, int position)
+{
+    static std::atomic<const TavrecMethod*> s_SetPosition{nullptr};
+    return InvokeClipMethod(clip, "InvokePCMSetPositionCallback_Internal", s_SetPosition,
+                            [&](ScriptingInvocation& invocation) { invocation.AddInt(position); });
 }
 
 audiokit::DSP* GetOrCreateBehaviourFilter(Behaviour& behaviour)
@@ -78,8 +111,8 @@ audiokit::DSP* GetOrCreateBehaviourFilter(Behaviour& behaviour)
 }
 
 const ScriptAudioHooks kHooks = {&RootDomain,       &AttachThread,     &DetachThread, &NewFloatArray,
-                                 &ScriptingGCHandleFree, &FloatArrayData, &InvokeFilterRead, &NoPCMReader,
-                                 &NoPCMSetPosition, &GetOrCreateBehaviourFilter};
+                                 &ScriptingGCHandleFree, &FloatArrayData, &InvokeFilterRead, &InvokePCMReader,
+                                 &InvokePCMSetPosition, &GetOrCreateBehaviourFilter};
 }
 
 void InstallAudioScriptHooks()

@@ -362,6 +362,53 @@ TEST(AudioKit, EveryAllocationGoesThroughTheMemoryCallbacksAndNoneIsLeft)
     EXPECT_EQ(SetMemoryCallbacks(nullptr, nullptr, nullptr), kOK);
 }
 
+TEST(AudioKit, TwoFiltersInARowSoundAsTheyDoApart)
+{
+    // A low-pass and a high-pass next to each other run in one pass; with an echo that passes its
+    // input through (dry 1, wet 0) between them they run one after the other. The samples agree
+    // exactly, for one channel and for two.
+    for (const int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        std::vector<float> mixes[2];
+        for (const bool apart : {false, true})
+        {
+            KitSystem kit;
+            Ramp ramp(3000, channels);
+            Sound* sound = kit.SoundFromBytes(ramp.bytes);
+            ASSERT_NE(sound, nullptr);
+            Channel channel;
+            ASSERT_EQ(kit->PlaySound(sound, true, &channel), kOK);
+            DSP *lowpass = nullptr, *through = nullptr, *highpass = nullptr;
+            kit->CreateDSPByType(kDSPLowpass, &lowpass);
+            kit->CreateDSPByType(kDSPEcho, &through);
+            kit->CreateDSPByType(kDSPHighpass, &highpass);
+            lowpass->SetParameter(kLowpassCutoff, 3000);
+            highpass->SetParameter(kHighpassCutoff, 200);
+            through->SetParameter(kEchoDryMix, 1);
+            through->SetParameter(kEchoWetMix, 0);
+            ASSERT_EQ(channel.AddDSP(lowpass), kOK);
+            if (apart)
+                ASSERT_EQ(channel.AddDSP(through), kOK);
+            ASSERT_EQ(channel.AddDSP(highpass), kOK);
+            channel.SetPaused(false);
+            // Two renders: the filters' state carries over between them.
+            mixes[apart] = kit.Render(1500);
+            const std::vector<float> more = kit.Render(1000);
+            mixes[apart].insert(mixes[apart].end(), more.begin(), more.end());
+        }
+        ASSERT_EQ(mixes[0].size(), mixes[1].size());
+        size_t differing = 0, sounding = 0;
+        for (size_t i = 0; i < mixes[0].size(); ++i)
+        {
+            differing += mixes[0][i] != mixes[1][i];
+            sounding += mixes[0][i] != 0.0f;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(sounding, mixes[0].size() / 2) << "the filters pass the ramp's changes";
+    }
+}
+
 TEST(AudioKit, TheTestSeamFailsTheOperationItNames)
 {
     audiokit::testing::FailOperation(kOpCreateSystem, kErrMemory);

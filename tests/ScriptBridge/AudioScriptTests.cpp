@@ -11,11 +11,13 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "libtavrec/gc/Root.h"
+#include "tests/ScriptBridge/AudioScripts.tav.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
 #include "tools/ContentWriter/WavFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -152,5 +154,124 @@ TEST_F(AudioScriptTest, ADestroyedSourceThrowsExceptForAOneShotOfNoClip)
     };
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(ThrownBy(calls[i]), "NullReferenceException") << "call " << i;
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+using bridgetest::PCMFeed;
+using tavrec::vm::Ref;
+namespace String = tavrec::vm::String;
+using Reader = engine::AudioClip::PCMReaderCallback;
+using SetPosition = engine::AudioClip::PCMSetPositionCallback;
+
+class ScriptMadeClipTest : public AudioScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioScriptTest::SetUp();
+        m_Feed = tavrec::vm::New<PCMFeed>();
+        m_Feed->level = 0.125f;
+    }
+    // A 2D mono clip of the feed's readers, fill then double, and its set-position handler.
+    tavrec::gc::Root<engine::AudioClip> MakeClip(int32_t lengthSamples, bool stream)
+    {
+        Ref<Reader> readers = Reader::Combine(Reader::New<&PCMFeed::Fill>(m_Feed.Get()).Get(),
+                                              Reader::New<&PCMFeed::Double>(m_Feed.Get()).Get());
+        tavrec::gc::Root<engine::AudioClip> clip(engine::AudioClip::Create(String::New("fed"), lengthSamples, 1, 44100, false,
+                                                                           stream, readers, SetPosition::New<&PCMFeed::Seek>(m_Feed.Get()))
+                                                     .Get());
+        if (::AudioClip* native = Native(clip.Get()))
+            m_Objects.push_back(native->GetInstanceID());
+        return clip;
+    }
+    static ::AudioClip* Native(engine::AudioClip* clip)
+    {
+        return ObjectCast<::AudioClip>(ScriptingObjectGetNativePointer(ToScriptingObject(clip)));
+    }
+
+    tavrec::gc::Root<PCMFeed> m_Feed;
+};
+}
+
+TEST_F(ScriptMadeClipTest, AClipMadeByScriptPlaysWhatItsReadersWriteInTheOrderTheyWereCombined)
+{
+    for (const bool stream : {false, true})
+    {
+        SCOPED_TRACE(stream ? "streamed" : "read at creation");
+        m_Feed->reads = m_Feed->seeks = 0;
+        tavrec::gc::Root<engine::AudioClip> clip = MakeClip(20000, stream);
+        ::AudioClip* native = Native(clip.Get());
+        ASSERT_NE(native, nullptr);
+        EXPECT_STREQ(native->GetName(), "fed");
+        EXPECT_TRUE(native->IsScriptFed());
+        EXPECT_EQ(native->IsStream(), stream);
+        EXPECT_EQ(native->GetSampleCount(), 20000u);
+        EXPECT_NEAR(clip->get_length(), 20000 / 44100.0f, 1e-3);
+        if (!stream)
+            EXPECT_GT(m_Feed->reads, 0) << "the whole clip is read when it is made";
+        m_Source->SetClip(PPtr<::AudioClip>(native));
+        m_Feed->seeks = 0;
+        m_Source->Play();
+        const std::vector<float> out = Render(4096);
+        // Filled with 0.125, then doubled: the second reader ran after the first.
+        EXPECT_EQ(out[0], 0.25f);
+        EXPECT_EQ(out[4095 * 2], 0.25f);
+        EXPECT_GT(m_Feed->reads, 0);
+        if (stream)
+        {
+            EXPECT_GE(m_Feed->seeks, 1) << "a new play seeks the reader back";
+            EXPECT_EQ(m_Feed->lastPosition, 0);
+        }
+        m_Source->Stop(true);
+    }
+}
+
+TEST_F(ScriptMadeClipTest, TheInvokersWithoutDelegatesLeaveTheDataAndAReaderThatThrowsLeavesSilence)
+{
+    tavrec::gc::Root<engine::AudioClip> bare(
+        engine::AudioClip::Create(String::New("bare"), 1000, 2, 22050, false, false).Get());
+    tavrec::gc::Root<tavrec::vm::ArrayOf<float>> data(tavrec::vm::ArrayOf<float>::New(4));
+    std::fill_n(data->Data(), 4, 7.0f);
+    bare->InvokePCMReaderCallback_Internal(data.Get());
+    bare->InvokePCMSetPositionCallback_Internal(12);
+    EXPECT_EQ(std::vector<float>(data->Data(), data->Data() + 4), std::vector<float>(4, 7.0f));
+    m_Objects.push_back(Native(bare.Get())->GetInstanceID());
+
+    LogCapture log;
+    tavrec::gc::Root<engine::AudioClip> throwing(engine::AudioClip::Create(String::New("throwing"), 20000, 1, 44100, false, true,
+                                                                           Reader::New<&PCMFeed::Throw>(m_Feed.Get()))
+                                                     .Get());
+    ::AudioClip* native = Native(throwing.Get());
+    m_Objects.push_back(native->GetInstanceID());
+    m_Source->SetClip(PPtr<::AudioClip>(native));
+    m_Source->Play();
+    const std::vector<float> out = Render(2048);
+    EXPECT_EQ(out[100], 0.0f);
+    EXPECT_TRUE(log.HasMessageContaining("reader failed"));
+}
+
+TEST_F(ScriptMadeClipTest, AClipOfNoSamplesChannelsOrFrequencyIsRefused)
+{
+    const struct
+    {
+        int32_t length, channels, frequency;
+        const char* message;
+    } cases[] = {
+        {0, 1, 44100, "A created clip needs a length of at least one sample"},
+        {100, 0, 44100, "A created clip needs at least one channel"},
+        {100, 1, -5, "A created clip needs a frequency above 0"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string message;
+        EXPECT_EQ(ThrownBy([&] { engine::AudioClip::Create(String::New("bad"), c.length, c.channels, c.frequency, false, false); },
+                           &message),
+                  "ArgumentException");
+        EXPECT_EQ(message, c.message);
+    }
 }
 }

@@ -3,6 +3,7 @@
 #include "Classes/Ovrin/CameraCapture.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Camera/CaptureService.h"
+#include "Platform/Camera/TestPatternCamera.h"
 #include "Classes/OvrinAppController.h"
 #include "Runtime/Audio/WebCamDevices.h"
 #include "Runtime/Audio/WebCamTexture.h"
@@ -180,7 +181,7 @@ TEST_F(CameraTest, DeniedAccessOrAMissingDeviceMakesNoController)
 
 TEST_F(CameraTest, FramesReachTheWebcamTextureOnTheMainThreadWhileRunning)
 {
-    VideoTextureNativeRecord record{nullptr, 0, 7, false};
+    WebCamCaptureRecord record{nullptr, 0, 7, false, false};
     CameraCaptureController* controller = OvrinCameraCaptureCreate(1, 640, 480, 30, &record);
     ASSERT_NE(controller, nullptr);
     int width = -1, height = -1;
@@ -188,12 +189,12 @@ TEST_F(CameraTest, FramesReachTheWebcamTextureOnTheMainThreadWhileRunning)
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
     service.front.Deliver(4, 3);
-    EXPECT_FALSE(record.newFrame) << "not running yet";
+    EXPECT_FALSE(record.frameReady) << "not running yet";
     OvrinCameraCaptureStart(controller);
     service.front.Deliver(4, 3);
-    EXPECT_FALSE(record.newFrame) << "delivered through the main run loop";
+    EXPECT_FALSE(record.frameReady) << "delivered through the main run loop";
     RunLoopRunUntilIdle();
-    EXPECT_TRUE(record.newFrame);
+    EXPECT_TRUE(record.frameReady);
     EXPECT_NE(record.nativeTexture, 0);
     EXPECT_TRUE(glIsTexture(static_cast<GLuint>(record.nativeTexture)));
     OvrinCameraCaptureFrameSize(controller, &width, &height);
@@ -214,10 +215,10 @@ TEST_F(CameraTest, FramesReachTheWebcamTextureOnTheMainThreadWhileRunning)
     EXPECT_FALSE(OvrinCameraCaptureIsFlipped(controller));
 
     OvrinCameraCapturePause(controller);
-    record.newFrame = false;
+    record.frameReady = false;
     service.front.Deliver(4, 3);
     RunLoopRunUntilIdle();
-    EXPECT_FALSE(record.newFrame) << "paused";
+    EXPECT_FALSE(record.frameReady) << "paused";
     OvrinCameraCaptureStop(controller);
 }
 
@@ -235,5 +236,88 @@ TEST(CameraCapture, RotationFollowsTheContentOrientationAndTheFacing)
         EXPECT_EQ(CameraRotationDegrees(c.orientation, true), c.front) << c.orientation;
     }
 }
+}
+}
+
+namespace ovrintest
+{
+// The test-pattern camera: the session preset sizes its frames, each delivered frame is the next
+// number's picture (bars moving two pixels a frame, the number in the band below), and nothing is
+// delivered while the session is stopped. Through the shell's controller a frame reaches the
+// webcam texture's record like a camera's.
+TEST(TestPatternCamera, FramesAreNumberedMovingBarsAtThePresetsSize)
+{
+    capture::TestPatternService service;
+    capture::TestPatternDevice& camera = service.Camera();
+    const struct
+    {
+        const char* preset;
+        bool usable;
+        int width, height;
+    } presets[] = {
+        {"AVCaptureSessionPreset352x288", true, 352, 288},
+        {"AVCaptureSessionPresetHigh", true, 640, 480},
+        {"AVCaptureSessionPreset0x10", false, 640, 480},
+        {"AVCaptureSessionPresetPhoto", false, 640, 480},
+    };
+    for (const auto& p : presets)
+    {
+        EXPECT_EQ(camera.CanUseSessionPreset(p.preset), p.usable) << p.preset;
+        camera.SetSessionPreset(p.preset);
+        EXPECT_EQ(camera.FrameWidth(), p.width) << p.preset;
+        EXPECT_EQ(camera.FrameHeight(), p.height) << p.preset;
+    }
+
+    std::vector<std::shared_ptr<const VideoFrame>> frames;
+    camera.DeliverFrame();
+    EXPECT_EQ(camera.FramesDelivered(), 0u) << "stopped: nothing captured";
+    camera.StartRunning([&](std::shared_ptr<const VideoFrame> frame) { frames.push_back(std::move(frame)); });
+    camera.DeliverFrame();
+    camera.DeliverFrame();
+    camera.StopRunning();
+    camera.DeliverFrame();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(camera.FramesDelivered(), 2u);
+    const VideoFrame& second = *frames[1];
+    ASSERT_EQ(second.width, 640);
+    ASSERT_EQ(second.bytesPerRow, 640 * 4);
+    // Frame 1's bars stand two pixels right of frame 0's: white from x 2, then yellow at 82.
+    auto rgb = [&](const VideoFrame& frame, int x, int y) {
+        const uint8_t* p = &frame.bgra[static_cast<size_t>(y) * static_cast<size_t>(frame.bytesPerRow) + static_cast<size_t>(x) * 4];
+        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    };
+    EXPECT_EQ(rgb(*frames[0], 0, 10), 0xFFFFFFu);
+    EXPECT_EQ(rgb(second, 1, 10), 0x000000u) << "black wrapped round from the right";
+    EXPECT_EQ(rgb(second, 2, 10), 0xFFFFFFu);
+    EXPECT_EQ(rgb(second, 82, 10), 0xFFFF00u);
+    EXPECT_EQ(capture::TestPatternBarColor(640, 82, 1), 0xFFFF00u);
+    // The band holds the number in white: the digit 1 of frame 1, none of it in frame 0's 0 there.
+    size_t whiteInBand[2] = {0, 0};
+    for (int f = 0; f < 2; ++f)
+        for (int y = 480 - 120; y < 480; ++y)
+            for (int x = 0; x < 120; ++x)
+                whiteInBand[f] += rgb(*frames[static_cast<size_t>(f)], x, y) == 0xFFFFFFu;
+    EXPECT_GT(whiteInBand[0], 0u);
+    EXPECT_GT(whiteInBand[1], 0u);
+    EXPECT_NE(whiteInBand[0], whiteInBand[1]) << "0 and 1 draw differently";
+}
+
+TEST_F(CameraTest, TheTestPatternCameraDeliversThroughTheShellsController)
+{
+    capture::TestPatternService pattern;
+    capture::SetService(&pattern);
+    WebCamCaptureRecord record{nullptr, 0, 9, false, false};
+    CameraCaptureController* controller = OvrinCameraCaptureCreate(0, 352, 288, 30, &record);
+    ASSERT_NE(controller, nullptr);
+    OvrinCameraCaptureStart(controller);
+    pattern.Camera().DeliverFrame();
+    RunLoopRunUntilIdle();
+    EXPECT_TRUE(record.frameReady);
+    int width = 0, height = 0;
+    OvrinCameraCaptureFrameSize(controller, &width, &height);
+    EXPECT_EQ(width, 352);
+    EXPECT_EQ(height, 288);
+    OvrinCameraCaptureStop(controller);
+    capture::SetService(&service);
 }
 }

@@ -2,6 +2,7 @@
 // and the WAV that OpenAL Soft's wave-file writer leaves holds the speaker's tone as the level
 // plays it (SampleScene.h): after the level starts, the sine at its frequency and RMS on both sides.
 
+#include "Platform/Graphics/PNGFile.h"
 #include "tests/Shell/GameScriptRun.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/SampleContent/SampleScene.h"
@@ -24,8 +25,9 @@ struct PlayerRun
 };
 
 // Writes the sample bundle (with the writer's option, if any) and plays it headless for the frames
-// into a WAV file.
-PlayerRun RunSampleIntoWave(const TemporaryFolder& folder, const std::string& writerOption, int frames)
+// into a WAV file, with the further player options.
+PlayerRun RunSampleIntoWave(const TemporaryFolder& folder, const std::string& writerOption, int frames,
+                            const std::string& playerOptions = "")
 {
     PlayerRun run;
     const std::string bundle = folder.File("bundle");
@@ -39,7 +41,7 @@ PlayerRun RunSampleIntoWave(const TemporaryFolder& folder, const std::string& wr
     run.output = RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() +
                                       "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
                                       TestBinFolder() + "/OvrinPlayer' -headless -frames " + std::to_string(frames) +
-                                      " -audio-out '" + wav + "'",
+                                      " -audio-out '" + wav + "' " + playerOptions,
                                   &status);
     EXPECT_EQ(status, 0) << run.output;
     if (status == 0)
@@ -168,5 +170,50 @@ TEST(SampleAudio, TheSoundChecksOneShotStartsOnTheFrameOfItsCall)
     for (size_t i = steady; i < steady + count; ++i)
         sum += static_cast<double>(contents.samples[i * 2]) * contents.samples[i * 2];
     EXPECT_NEAR(std::sqrt(sum / static_cast<double>(count)), volume * kSampleToneAmplitude / std::sqrt(2.0), 0.003);
+}
+
+// With the test camera the sound check's script shows a WebCamTexture of it on the level's webcam
+// screen: the last frame holds the pattern's bars above its dark number band, and two runs leave the
+// same picture, since the camera captures one frame per engine frame. Without it there is no camera.
+TEST(SampleAudio, TheSoundChecksWebcamScreenShowsTheTestPatternTheSameOnEveryRun)
+{
+    std::vector<uint8_t> shots[2];
+    int width = 0, height = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        TemporaryFolder folder;
+        const std::string shot = folder.File("shot.png");
+        PlayerRun played = RunSampleIntoWave(folder, "--sound-check", 45, "-test-camera -screenshot '" + shot + "'");
+        ASSERT_FALSE(HasFailure());
+        EXPECT_NE(played.output.find("SoundCheck: WebCamTexture on Webcam Screen, playing Test Pattern, on frame 1"), std::string::npos)
+            << played.output;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(shot, width, height, shots[run], error)) << error;
+    }
+    EXPECT_TRUE(shots[0] == shots[1]) << "the two runs' last frames differ";
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    // Across the screen's upper half: the bars' pure colours (every channel near 0 or 255); in the
+    // band below them, dark.
+    auto pixel = [&](int x, int y) { return &shots[0][(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; };
+    std::vector<int> colours;
+    for (int x = 245; x < 395; ++x)
+    {
+        const uint8_t* p = pixel(x, 170);
+        const auto pure = [](uint8_t v) { return v < 60 || v > 180; };
+        if (!pure(p[0]) || !pure(p[1]) || !pure(p[2]))
+            continue;
+        const int colour = (p[0] > 180 ? 4 : 0) | (p[1] > 180 ? 2 : 0) | (p[2] > 180 ? 1 : 0);
+        if (std::find(colours.begin(), colours.end(), colour) == colours.end())
+            colours.push_back(colour);
+    }
+    EXPECT_GE(colours.size(), 6u) << "the bars' colours on the screen";
+    const uint8_t* band = pixel(380, 245);
+    EXPECT_LT(band[0] + band[1] + band[2], 120) << "the number's band";
+
+    TemporaryFolder folder;
+    PlayerRun without = RunSampleIntoWave(folder, "--sound-check", 30);
+    EXPECT_NE(without.output.find("SoundCheck: WebCamTexture on Webcam Screen, no camera, on frame 1"), std::string::npos)
+        << without.output;
 }
 }

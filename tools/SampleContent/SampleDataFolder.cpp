@@ -67,6 +67,7 @@ const char* const kSampleNetworkAssembly = "Game.dll";
 const char* const kSampleSignInClass = "SampleSignIn";
 const char* const kSampleRayProbeClass = "RayProbe";
 const char* const kSampleSoundCheckClass = "SoundCheck";
+const char* const kSampleWebcamScreen = "Webcam Screen";
 const char* const kSampleTapClass = "SampleTapBox";
 const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
@@ -259,6 +260,10 @@ struct SceneAssets
     AudioClip* tone = nullptr;
     MonoScript* soundCheckScript = nullptr;
     AudioClip* chime = nullptr;
+    // The sound check's screen: an unlit quad its script shows the webcam on.
+    Shader* unlitTexture = nullptr;
+    Material* webcamMaterial = nullptr;
+    MeshFilter* webcamFilter = nullptr;
     // The sphere's clip "Bob", and the script that takes its event, when the sphere bobs.
     Object* bob = nullptr;
     MonoScript* bobberScript = nullptr;
@@ -491,6 +496,19 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
         files.Place(*PlaceSceneObject(files, made, localID, "Reverb Zone", kSampleShapes[0].position, "AudioReverbZone")
                          ->QueryComponent<AudioReverbZone>(),
                     kMainData, localID++);
+    if (assets.webcamMaterial != nullptr)
+    {
+        GameObject* screen =
+            PlaceSceneObject(files, made, localID, kSampleWebcamScreen, kSampleWebcamScreenPosition, "MeshFilter", "MeshRenderer");
+        screen->QueryComponent<Transform>()->SetLocalScale(
+            Vector3f(kSampleWebcamScreenSize[0], kSampleWebcamScreenSize[1], 1.0f));
+        auto* renderer = screen->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialAtIndex(PPtr<Material>(assets.webcamMaterial), 0);
+        assets.webcamFilter = screen->QueryComponent<MeshFilter>();
+        files.Place(*assets.webcamFilter, kMainData, localID++);
+        files.Place(*renderer, kMainData, localID++);
+    }
 
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     GameObject* sunObject = PlaceSceneObject(files, made, localID, "Sun", origin, "Light");
@@ -615,6 +633,16 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             scene.chime = MakeSineClip(made, "Chime", kSampleChimeFrequency, kSampleChimeAmplitude, kSampleChimeFrames);
             preload0->m_Assets.emplace_back(scene.chime);
             files.Place(*scene.chime, "sharedassets0.assets", assetID++);
+            scene.unlitTexture = MakeUnawakened<Shader>(made);
+            scene.unlitTexture->SetName("Unlit/Texture");
+            scene.unlitTexture->SetScriptText(FindContentShaderText("Unlit-Texture.shader"));
+            preload0->m_Assets.emplace_back(scene.unlitTexture);
+            files.Place(*scene.unlitTexture, "sharedassets0.assets", assetID++);
+            scene.webcamMaterial = MakeUnawakened<Material>(made);
+            scene.webcamMaterial->SetName(kSampleWebcamScreen);
+            scene.webcamMaterial->SetShader(scene.unlitTexture);
+            preload0->m_Assets.emplace_back(scene.webcamMaterial);
+            files.Place(*scene.webcamMaterial, "sharedassets0.assets", assetID++);
         }
     }
 
@@ -788,6 +816,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                     filter->SetSharedMesh(PPtr<Mesh>(mesh));
             if (scene.floorCollider != nullptr && std::strcmp(row.name, kSampleShapes[2].resource) == 0)
                 scene.floorCollider->SetMesh(PPtr<Mesh>(mesh));
+            if (scene.webcamFilter != nullptr && std::strcmp(row.name, "Quad.fbx") == 0)
+                scene.webcamFilter->SetSharedMesh(PPtr<Mesh>(mesh));
         }
         if (std::string(row.name) == "Arial.ttf")
         {

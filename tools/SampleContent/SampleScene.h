@@ -38,6 +38,10 @@ inline constexpr SampleShape kSampleShapes[] = {
     {"Plane", "New-Plane.fbx", {0.0f, -1.0f, 5.0f}, {0.7f, 0.7f, 0.65f, 1.0f}},
 };
 
+// The sound check's webcam screen: a quad facing the camera, above and behind the shapes, 4:3.
+inline constexpr float kSampleWebcamScreenPosition[3] = {0.0f, 1.3f, 6.0f};
+inline constexpr float kSampleWebcamScreenSize[2] = {2.4f, 1.8f};
+
 // The sample tap's box (with the network client), under its carrier at the origin: a half-size cube
 // in front of the camera and above the floor, and its label's place in the box's units (above it)
 // and its character size.

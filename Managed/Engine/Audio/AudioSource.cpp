@@ -1,5 +1,6 @@
 // The bodies of OvrinEngine.AudioSource and AudioClip: each forwards to its internal call; the
-// overloads without a delay or scale are the calls with 0 and 1.
+// overloads without a delay or scale are the calls with 0 and 1, those of Create without callbacks
+// the call with null ones. The two invokers run the clip's delegates.
 
 #include "Managed/Engine/Audio/AudioSource.h"
 
@@ -8,6 +9,47 @@ namespace ovrinengine
 float AudioClip::get_length()
 {
     return Calls::get_length::Call(this);
+}
+
+Ref<AudioClip> AudioClip::CreateBody(StringRef name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool _3D,
+                                     bool stream)
+{
+    return Create(name, lengthSamples, channels, frequency, _3D, stream, nullptr, nullptr);
+}
+Ref<AudioClip> AudioClip::CreateBody(StringRef name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool _3D,
+                                     bool stream, Ref<PCMReaderCallback> pcmreadercallback)
+{
+    return Create(name, lengthSamples, channels, frequency, _3D, stream, pcmreadercallback, nullptr);
+}
+Ref<AudioClip> AudioClip::CreateBody(StringRef name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool _3D,
+                                     bool stream, Ref<PCMReaderCallback> pcmreadercallback,
+                                     Ref<PCMSetPositionCallback> pcmsetpositioncallback)
+{
+    Ref<AudioClip> clip = Construct_Internal();
+    // Before Init_Internal: a clip read at creation calls them there.
+    clip->m_PCMReaderCallback = pcmreadercallback;
+    clip->m_PCMSetPositionCallback = pcmsetpositioncallback;
+    clip->Init_Internal(name, lengthSamples, channels, frequency, _3D, stream);
+    return clip;
+}
+Ref<AudioClip> AudioClip::Construct_InternalBody()
+{
+    return Calls::Construct_Internal::Call();
+}
+void AudioClip::Init_Internal(StringRef name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool _3D,
+                              bool stream)
+{
+    Calls::Init_Internal::Call(this, name, lengthSamples, channels, frequency, _3D, stream);
+}
+void AudioClip::InvokePCMReaderCallback_Internal(ArrayRef<float> data)
+{
+    if (Ref<PCMReaderCallback> reader = m_PCMReaderCallback; reader.Get() != nullptr)
+        reader->Invoke(data);
+}
+void AudioClip::InvokePCMSetPositionCallback_Internal(int32_t position)
+{
+    if (Ref<PCMSetPositionCallback> setPosition = m_PCMSetPositionCallback; setPosition.Get() != nullptr)
+        setPosition->Invoke(position);
 }
 
 float AudioSource::get_volume()
