@@ -1,6 +1,7 @@
 // The UI kit's tests start the areas they link, lowest first, with the core's probe classes.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
 #include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
@@ -15,7 +16,7 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                      &RegisterMeshTextureTypes, &AddAudioModule, &RegisterShadersTypes, &RegisterRenderingTypes,
                       &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

@@ -377,8 +377,13 @@ void SetSoundCheckClips(MonoBehaviour& behaviour, const SceneAssets& assets)
 // fields written the way the sample script's are.
 const char* const kKitAssembly = "UIKit.dll";
 const char* const kKitClasses[] = {"UIRoot", "UIPanel", "UIAtlas", "UISprite", "UITexture", "UILabel"};
-const char* const kKitShaderFiles[] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader"};
-const char* const kKitShaderNames[] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)"};
+// The kit's shaders, each with its soft-clip variant, which clipped panels find by name: the
+// coloured one of sprites and textures, and the text one of the labels' font.
+const char* const kKitShaderFiles[] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
+                                       "Font.shader", "Font-SoftClip.shader"};
+const char* const kKitShaderNames[] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
+                                       "GUI/Text Shader", "GUI/Text Shader (SoftClip)"};
+const size_t kKitColouredShader = 0, kKitTextShader = 2;
 const char* const kCloudScrollClass = "CloudScroll";
 // The flat test atlas: each sprite a block of one colour with a darker rim, cut from a 128 x 64
 // texture; "badge" is not square, so a pixel-perfect sprite shows its own size.
@@ -509,7 +514,7 @@ KitAssets MakeKitAssets(MadeObjects& made, ScriptListing& listing, const std::st
     DrawKitAtlas(*atlasTexture);
     kit.atlasMaterial = MakeUnawakened<Material>(made);
     kit.atlasMaterial->SetName("Test Atlas");
-    kit.atlasMaterial->SetShader(kit.shaders[0]);
+    kit.atlasMaterial->SetShader(kit.shaders[kKitColouredShader]);
     kit.atlasMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(atlasTexture);
     kit.cloud = MakeKitTexture(made, "Cloud", kKitCloudSize, kKitCloudSize, 0);
     DrawKitCloud(*kit.cloud);
@@ -517,12 +522,9 @@ KitAssets MakeKitAssets(MadeObjects& made, ScriptListing& listing, const std::st
     // sizes for its glyphs; drawn with the text shader, which takes the glyphs' coverage from the
     // texture's alpha and the colour from the label's runs.
     Texture2D* glyphs = MakeKitTexture(made, "Kit Font Texture", 16, 16, 1);
-    auto* textShader = MakeUnawakened<Shader>(made);
-    textShader->SetName("GUI/Text Shader");
-    textShader->SetScriptText(FindContentShaderText("Font.shader"));
     auto* fontMaterial = MakeUnawakened<Material>(made);
     fontMaterial->SetName("Kit Font");
-    fontMaterial->SetShader(textShader);
+    fontMaterial->SetShader(kit.shaders[kKitTextShader]);
     fontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(glyphs);
     kit.font = MakeUnawakened<Font>(made);
     kit.font->SetName("Kit Font");
@@ -532,7 +534,7 @@ KitAssets MakeKitAssets(MadeObjects& made, ScriptListing& listing, const std::st
     kit.font->SetFontSize(kKitFontSize);
     kit.font->SetTexture(PPtr<Texture>(glyphs));
     kit.font->SetMaterial(PPtr<Material>(fontMaterial));
-    for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud, glyphs, textShader, fontMaterial, kit.font})
+    for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud, glyphs, fontMaterial, kit.font})
         kit.assets.push_back(asset);
     listing.assemblies.push_back(kKitAssembly);
     for (const char* name : kKitClasses)
