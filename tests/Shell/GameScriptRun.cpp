@@ -29,6 +29,14 @@ std::string PlayerCommand(const TemporaryFolder& folder, const std::string& bund
            "/OvrinPlayer' -headless " + options;
 }
 
+// The sample bundle by the writer built beside the tests, with its options; its output in output.
+bool WriteBundle(const std::string& bundle, const std::string& options, std::string& output)
+{
+    int written = -1;
+    output = RunCommandOutput(std::string(kQuiet) + "'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' " + options, &written);
+    return written == 0;
+}
+
 // ImageMagick's peak absolute error over every channel of every pixel, as a fraction of full
 // scale; the difference image goes to diff. Negative when compare could not read the pictures.
 double PeakChannelDifference(const std::string& a, const std::string& b, const std::string& diff)
@@ -62,10 +70,7 @@ GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& lev
 {
     GameScriptRun run;
     const std::string bundle = folder.File("bundle");
-    int written = -1;
-    run.output = RunCommandOutput(std::string(kQuiet) + "'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --uikit " + level,
-                                  &written);
-    if (written != 0)
+    if (!WriteBundle(bundle, "--uikit " + level, run.output))
         return run;
     run.output += RunCommandOutput(
         PlayerCommand(folder, bundle, "", "-input '" + SourceDir() + "/tests/UIKit/scripts/" + script + "'"), &run.exitCode);
@@ -85,10 +90,7 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
     }
     const std::string gate = "127.0.0.1:" + std::to_string(server.GatePort());
     const std::string bundle = folder.File("bundle");
-    int written = -1;
-    run.output = RunCommandOutput(std::string(kQuiet) + "'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --gate " + gate,
-                                  &written);
-    if (written != 0)
+    if (!WriteBundle(bundle, "--gate " + gate, run.output))
         return run;
     run.output += RunCommandOutput(
         PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + SourceDir() + "/tests/Game/scripts/" + script + "'"),

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "tests/UIKit/UIKitFixture.h"
+#include "libtavrec/gc/Root.h"
 #include "tools/ContentWriter/WavFileWriter.h"
 
 #include <vector>
@@ -35,7 +36,7 @@ protected:
         std::vector<uint8_t> wav = WriteWavFile(std::vector<float>(4096, kLevel), 1, 44100, true);
         clip->SetData(wav.data(), wav.size(), false, false, ::AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
         m_Clip = static_cast<engine::AudioClip*>(ToManagedObject(ObjectToScriptingWrapper(clip)));
-        m_Made.push_back(m_Clip);
+        m_Made.push_back(m_Clip.Get());
     }
     void TearDown() override
     {
@@ -54,7 +55,7 @@ protected:
     }
 
     AudioManager* m_Manager = nullptr;
-    engine::AudioClip* m_Clip = nullptr;
+    tavrec::gc::Root<engine::AudioClip> m_Clip;
 };
 
 TEST_F(KitSoundTest, PlaysOnceOnTheUICameraAtTheVolumeTimesTheEffectsVolume)
@@ -76,13 +77,13 @@ TEST_F(KitSoundTest, PlaysOnceOnTheUICameraAtTheVolumeTimesTheEffectsVolume)
         if (c.camera)
             Add<engine::Camera>(eye.Get());
         uikit::NGUITools::set_soundVolume(c.soundVolume);
-        Ref<engine::AudioSource> source = uikit::NGUITools::PlaySound(m_Clip, c.volume, c.pitch);
+        Ref<engine::AudioSource> source = uikit::NGUITools::PlaySound(m_Clip.Get(), c.volume, c.pitch);
         ASSERT_TRUE(engine::Object::op_Implicit(source));
         EXPECT_TRUE(ReferenceEquals(source->get_gameObject(), c.camera ? eye : root)) << c.camera;
         EXPECT_FLOAT_EQ(source->get_pitch(), c.pitch);
         EXPECT_FLOAT_EQ(MixLevel(), kLevel * c.volume * c.soundVolume) << c.soundVolume << " " << c.volume;
         // A second sound takes the same source.
-        EXPECT_TRUE(ReferenceEquals(uikit::NGUITools::PlaySound(m_Clip, c.volume), source));
+        EXPECT_TRUE(ReferenceEquals(uikit::NGUITools::PlaySound(m_Clip.Get(), c.volume), source));
         TearDown();
         SetUp();
     }
@@ -90,12 +91,12 @@ TEST_F(KitSoundTest, PlaysOnceOnTheUICameraAtTheVolumeTimesTheEffectsVolume)
 
 TEST_F(KitSoundTest, NoClipNoRootOrNoVolumePlaysNothing)
 {
-    EXPECT_EQ(uikit::NGUITools::PlaySound(m_Clip, 1.0f).Get(), nullptr) << "no root";
+    EXPECT_EQ(uikit::NGUITools::PlaySound(m_Clip.Get(), 1.0f).Get(), nullptr) << "no root";
     Add<uikit::UIRoot>(MakeObject("UI Root").Get());
     EXPECT_EQ(uikit::NGUITools::PlaySound(nullptr, 1.0f).Get(), nullptr) << "no clip";
-    EXPECT_EQ(uikit::NGUITools::PlaySound(m_Clip, 0.005f).Get(), nullptr) << "under 0.01";
+    EXPECT_EQ(uikit::NGUITools::PlaySound(m_Clip.Get(), 0.005f).Get(), nullptr) << "under 0.01";
     uikit::NGUITools::set_soundVolume(0.0f);
-    EXPECT_EQ(uikit::NGUITools::PlaySound(m_Clip, 1.0f).Get(), nullptr) << "effects off";
+    EXPECT_EQ(uikit::NGUITools::PlaySound(m_Clip.Get(), 1.0f).Get(), nullptr) << "effects off";
     EXPECT_EQ(MixLevel(), 0.0f);
 }
 }

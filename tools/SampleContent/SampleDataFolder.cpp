@@ -532,6 +532,9 @@ KitAssets MakeKitAssets(MadeObjects& made, ScriptListing& listing, const std::st
     kit.font->GetFontData().Assign(fontData.data(), fontData.data() + fontData.size());
     kit.font->GetFontNames() = {"Liberation Sans"};
     kit.font->SetFontSize(kKitFontSize);
+    // A blank texel around each glyph inside its quad: a label drawn at a scale samples it at the
+    // quad's edges instead of the neighbouring glyph.
+    kit.font->SetCharacterPadding(1);
     kit.font->SetTexture(PPtr<Texture>(glyphs));
     kit.font->SetMaterial(PPtr<Material>(fontMaterial));
     for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud, glyphs, fontMaterial, kit.font})
