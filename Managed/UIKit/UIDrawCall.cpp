@@ -147,14 +147,19 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
         widgets->Add(widget);
         widget->drawCall = this;
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
-        const float alpha = panelAlpha;
+        ovrinengine::Color32 quadColour{};
         for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at)
         {
             verts->Data()[at] = pose.MultiplyPoint3x4(widget->mVerts->Data()[v]);
             uvs->Data()[at] = widget->mUVs->Data()[v];
-            ovrinengine::Color colour = widget->mCols->Data()[v / 4];
-            colour.a *= alpha;
-            cols->Data()[at] = ovrinengine::Color32::op_Implicit(colour);
+            // A quad's four corners share its colour: converted once.
+            if (v % 4 == 0)
+            {
+                ovrinengine::Color colour = widget->mCols->Data()[v / 4];
+                colour.a *= panelAlpha;
+                quadColour = ovrinengine::Color32::op_Implicit(colour);
+            }
+            cols->Data()[at] = quadColour;
         }
     }
     for (int32_t quad = 0; quad < count / 4; ++quad)
@@ -172,8 +177,9 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
     mMesh->set_vertices(verts);
     mMesh->set_uv(uvs);
     mMesh->set_colors32(cols);
+    // The bounds were taken from these vertices when they were set (after Clear their count
+    // always changes): no second pass over them.
     mMesh->set_triangles(triangles);
-    mMesh->RecalculateBounds();
     verticesWritten += count;
 }
 
