@@ -103,11 +103,17 @@ private:
     std::vector<int> m_Objects;
 };
 
+// The script instance whose fields a behaviour stores; null without the script runtime.
+ScriptingObject* InstanceOf(MonoBehaviour& behaviour)
+{
+    return behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+}
+
 // The sample script's tuning values, stored as its serialized fields. Without the script runtime
 // (tests of the loading path) the behaviour has no instance and is written without fields.
 void SetMoverTuning(MonoBehaviour& behaviour)
 {
-    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    ScriptingObject* instance = InstanceOf(behaviour);
     if (auto* step = static_cast<float*>(ScriptingFieldAddress(instance, "step")))
         *step = kSampleMoverStep;
     if (auto* turnAt = static_cast<float*>(ScriptingFieldAddress(instance, "turnAt")))
@@ -119,7 +125,7 @@ void SetMoverTuning(MonoBehaviour& behaviour)
 // The connection manager's gate, stored as its serialized fields.
 void SetNetworkGate(MonoBehaviour& behaviour, const SampleDataOptions& options)
 {
-    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    ScriptingObject* instance = InstanceOf(behaviour);
     if (auto* ip = static_cast<TavrecString**>(ScriptingFieldAddress(instance, "GateIP")))
         *ip = ScriptingStringNew(options.networkGateIP.c_str());
     if (auto* port = static_cast<int32_t*>(ScriptingFieldAddress(instance, "GatePort")))
@@ -366,7 +372,7 @@ ScriptingObject* ClipWrapper(AudioClip* clip)
 // The sound check's clips, stored as its serialized fields.
 void SetSoundCheckClips(MonoBehaviour& behaviour, const SceneAssets& assets)
 {
-    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    ScriptingObject* instance = InstanceOf(behaviour);
     if (auto* tone = static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, "tone")))
         *tone = ClipWrapper(assets.tone);
     if (auto* chime = static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, "chime")))
@@ -415,11 +421,6 @@ struct KitFloat2
 {
     float x, y;
 };
-
-ScriptingObject* InstanceOf(MonoBehaviour& behaviour)
-{
-    return behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
-}
 
 uint8_t ToByte(float v)
 {
