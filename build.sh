@@ -212,7 +212,18 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    "$root/build/release/bin/WriteSampleDataFolder" "$root/build/release/SampleBundle" --gate "127.0.0.1:$gate"
+    # An input script whose first line is "# writer: <options>" runs on the level those writer
+    # options make (tests/UIKit/scripts/widgets.txt: "# writer: --uikit widgets").
+    local writer_options=() previous="" argument
+    for argument in "$@"; do
+        if [[ "$previous" == "-input" && -f "$argument" ]]; then
+            local first
+            first=$(head -n 1 "$argument")
+            [[ "$first" == "# writer: "* ]] && read -r -a writer_options <<<"${first#\# writer: }"
+        fi
+        previous=$argument
+    done
+    "$root/build/release/bin/WriteSampleDataFolder" "$root/build/release/SampleBundle" --gate "127.0.0.1:$gate" "${writer_options[@]}"
     exec {http_out}< <(exec /usr/bin/python3 -u "$root/tests/Game/doubles/http_server.py" --serve \
         --log "$run_dir/http-requests.log" "$root/build/release/SampleBundle")
     http_pid=$!

@@ -7,6 +7,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Classes/ShellEngine.h"
 #include "Classes/UI/InputScriptRunner.h"
+#include "Classes/UI/OvrinView.h"
 #include "Classes/UI/WindowInput.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/Screen.h"
@@ -20,6 +21,7 @@
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/PlatformBindings/PlatformScriptHooks.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 
@@ -59,6 +61,30 @@ void WriteLastFrame()
     // The run asked for the picture: without it the run failed.
     s_LastFrameFailed = true;
     std::fprintf(stderr, "OvrinPlayer: %s\n", error.c_str());
+}
+
+// The main screen becomes width x height pixels: its geometry, the view's bounds and the
+// rendering resolution, which the view's next frame builds its surface at.
+bool ResizeMainScreen(int width, int height, std::string& error)
+{
+    OvrinAppController* controller = OvrinAppController::Instance();
+    OvrinView* view = controller != nullptr ? controller->ovrinView() : nullptr;
+    if (view == nullptr)
+    {
+        error = "the player shows no view yet";
+        return false;
+    }
+    if (!IsGLESPlatformHeadless())
+    {
+        error = "a window keeps the size it was given (-width, -height)";
+        return false;
+    }
+    SetMainPlatformScreen(static_cast<float>(width), static_cast<float>(height), 1.0f);
+    view->boundsWidth = static_cast<float>(width);
+    view->boundsHeight = static_cast<float>(height);
+    view->layoutSubviews();
+    RequestRenderingResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return true;
 }
 
 // The input script's runner takes each frame's steps before the engine reads the frame's input.
@@ -177,7 +203,7 @@ int main(int argc, char** argv)
     }
     if (!s_Options.inputScriptPath.empty())
     {
-        s_InputScript = std::make_unique<InputScriptRunner>(std::move(script), InputScriptServices{WritePresentedFrame});
+        s_InputScript = std::make_unique<InputScriptRunner>(std::move(script), InputScriptServices{WritePresentedFrame, ResizeMainScreen, GetLastFrameDrawCalls});
         s_UpdateShellInput = GetShellEngine().UpdateShellInput;
         GetShellEngine().UpdateShellInput = UpdateShellInputWithScript;
     }

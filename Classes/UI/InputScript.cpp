@@ -72,6 +72,8 @@ bool ParsePixels(const std::string& text, float& value)
     return status == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+const uint32_t kMaxScreenSide = 8192;
+
 struct Verb
 {
     const char* name;
@@ -86,7 +88,7 @@ const Verb kVerbs[] = {
     {"key", InputStepKind::Key, true, 1},     {"text", InputStepKind::Text, true, 2},
     {"wait", InputStepKind::Wait, false, 0},  {"expect", InputStepKind::Expect, false, 0},
     {"shot", InputStepKind::Shot, false, 1},  {"log", InputStepKind::Log, false, 0},
-    {"quit", InputStepKind::Quit, false, 0},
+    {"quit", InputStepKind::Quit, false, 0},  {"resolution", InputStepKind::Resolution, false, 2},
 };
 
 // The step of one line's words (a frame stamp taken off), or a reason.
@@ -105,7 +107,7 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
         return name + " needs a frame (@FRAME or @+FRAMES before it)";
     if (verb->arguments != 0 && count != verb->arguments)
     {
-        if (count == 0 && step.kind != InputStepKind::Key && step.kind != InputStepKind::Shot)
+        if (count == 0 && InputStepTakesPath(step.kind))
             return name + " needs a path";
         return name + " takes " + std::to_string(verb->arguments) +
                (verb->arguments == 1 ? " word" : " words") + ", not " + std::to_string(count);
@@ -149,6 +151,13 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
             return "wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"" + words[count] + "\"";
         break;
     }
+    case InputStepKind::Resolution:
+        // Larger than any texture a device takes is no screen.
+        if (!ParseWhole(words[1], 1, step.width) || !ParseWhole(words[2], 1, step.height) || step.width > kMaxScreenSide ||
+            step.height > kMaxScreenSide)
+            return "resolution takes a width and a height of 1 to " + std::to_string(kMaxScreenSide) + " pixels, not \"" +
+                   words[1] + " " + words[2] + "\"";
+        break;
     case InputStepKind::Expect:
         if (count == 2 && words[1] == "log")
         {
@@ -156,10 +165,17 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
             step.argument = words[2];
             break;
         }
+        if (count == 2 && words[1] == "draws")
+        {
+            step.kind = InputStepKind::ExpectDraws;
+            if (!ParseWhole(words[2], 0, step.frames))
+                return "expect draws takes a whole number of draw calls, not \"" + words[2] + "\"";
+            break;
+        }
         if (count == 0)
             return "expect needs a path";
         if (count != 3)
-            return "expect takes PATH PROPERTY VALUE, or log \"TEXT\"";
+            return "expect takes PATH PROPERTY VALUE, log \"TEXT\" or draws N";
         if (words[2] != "active" && words[2] != "text" && words[2] != "sprite" && words[2] != "value" &&
             words[2] != "children")
             return "unknown property \"" + words[2] + "\" (active, text, sprite, value, children)";

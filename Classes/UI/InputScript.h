@@ -9,6 +9,8 @@
 //   wait PATH [visible|gone] FRAMES     until the object is there and active (or not), at most FRAMES
 //   expect PATH PROPERTY VALUE          active, text, sprite, value, children
 //   expect log "..."                    a line the game logged since the previous step
+//   expect draws N                      the frame before drew N draw calls
+//   resolution W H                      the screen becomes W x H pixels from the next frame on
 //   shot FILE                           the frame on screen as PNG
 //   log TEXT                            a line to the player's output
 //   quit                                ends the run
@@ -34,6 +36,8 @@ enum class InputStepKind
     Wait,
     Expect,
     ExpectLog,
+    ExpectDraws,
+    Resolution,
     Shot,
     Log,
     Quit,
@@ -50,7 +54,8 @@ struct InputStep
     std::string argument; // key name, typed text, property, log text, file
     std::string value;    // expect's wanted value
     float dx = 0, dy = 0;
-    uint32_t frames = 0; // drag's steps, wait's time-out
+    uint32_t frames = 0; // drag's steps, wait's time-out, the draw calls expected
+    uint32_t width = 0, height = 0; // resolution's screen, in pixels
     bool gone = false;   // wait until the object is gone
 };
 
@@ -64,7 +69,8 @@ struct InputScript
 constexpr bool InputStepTakesPath(InputStepKind kind)
 {
     return kind != InputStepKind::Key && kind != InputStepKind::Shot && kind != InputStepKind::Log &&
-           kind != InputStepKind::Quit && kind != InputStepKind::ExpectLog;
+           kind != InputStepKind::Quit && kind != InputStepKind::ExpectLog && kind != InputStepKind::ExpectDraws &&
+           kind != InputStepKind::Resolution;
 }
 
 // False with "FILE:LINE: reason" in error on the first bad line.

@@ -354,6 +354,25 @@ bool InputScriptRunner::RunStep(const InputStep& step)
             return Fail(step, "shot " + step.argument + ": " + error);
         return true;
     }
+    case InputStepKind::ExpectDraws:
+    {
+        const int drawn = m_Services.previousFrameDrawCalls != nullptr ? m_Services.previousFrameDrawCalls() : -1;
+        if (drawn < 0)
+            return Fail(step, "expect draws: this player does not count draw calls");
+        if (uint32_t(drawn) != step.frames)
+            return Fail(step, "expect draws: wanted " + std::to_string(step.frames) + " draw calls, the frame before drew " +
+                                  std::to_string(drawn));
+        return true;
+    }
+    case InputStepKind::Resolution:
+    {
+        std::string error;
+        if (m_Services.resizeScreen == nullptr)
+            return Fail(step, "resolution: this player keeps its screen size");
+        if (!m_Services.resizeScreen(int(step.width), int(step.height), error))
+            return Fail(step, "resolution " + std::to_string(step.width) + " " + std::to_string(step.height) + ": " + error);
+        return true;
+    }
     case InputStepKind::Log:
         std::printf("%s\n", step.argument.c_str());
         std::fflush(stdout);

@@ -22,6 +22,10 @@ struct InputScriptServices
 {
     // Writes the frame on screen to a PNG file; false with a reason.
     bool (*writeScreenshot)(const std::string& path, std::string& error) = nullptr;
+    // Makes the screen width x height pixels, drawn at from the next frame on; false with a reason.
+    bool (*resizeScreen)(int width, int height, std::string& error) = nullptr;
+    // The draw calls of the frame before the current one; negative when the player cannot count.
+    int (*previousFrameDrawCalls)() = nullptr;
 };
 
 class InputScriptRunner

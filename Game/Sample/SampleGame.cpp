@@ -21,7 +21,9 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Managed/UIKit/UITexture.tav.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -194,6 +196,18 @@ std::string ClipName(Ref<ovrinengine::AudioClip> clip)
 {
     return ovrinengine::Object::op_Implicit(clip) ? TextOf(clip->get_name()) : std::string("no clip");
 }
+}
+
+void CloudScroll::Update()
+{
+    Ref<uikit::UITexture> texture =
+        ovrinengine::ComponentAs<uikit::UITexture>(GetComponent(ovrinengine::TypeObjectOf<uikit::UITexture>()).Get());
+    if (!ovrinengine::Object::op_Implicit(texture))
+        return;
+    ovrinengine::Rect rect = texture->get_uvRect();
+    // Kept within one period, so a long run loses no precision.
+    rect.set_x(std::fmod(rect.get_x() + step, 1.0f));
+    texture->set_uvRect(rect);
 }
 
 void SoundCheck::Start()

@@ -14,6 +14,9 @@ struct KitQuad
 {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    // The texture holds the image turned a quarter (a packed glyph): the top-left and the
+    // bottom-right corners take each other's uv.
+    bool turned = false;
 };
 
 // The offset of the pivot within the widget as fractions of its size (0, 0 bottom left; 1, 1 top

@@ -2,6 +2,9 @@
 
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Assets/PlayerPrefs.h"
+#include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/Engine/EngineAssembly.h"
+#include "Managed/UIKit/UIRoot.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 
 namespace uikit
@@ -81,5 +84,37 @@ void NGUITools::DestroyBody(Ref<ovrinengine::Object> obj)
     if (Ref<ovrinengine::GameObject> go = As<ovrinengine::GameObject>(obj); go.Get() != nullptr)
         go->get_transform()->set_parent(nullptr);
     Object::Destroy(obj);
+}
+
+Ref<ovrinengine::AudioSource> NGUITools::PlaySoundBody(Ref<ovrinengine::AudioClip> clip, float volume)
+{
+    return PlaySound(clip, volume, 1.0f);
+}
+
+Ref<ovrinengine::AudioSource> NGUITools::PlaySoundBody(Ref<ovrinengine::AudioClip> clip, float volume, float pitch)
+{
+    // Effects off (or all but off) play nothing, as a muted screen should.
+    volume *= get_soundVolume();
+    if (!Object::op_Implicit(clip) || !(volume > 0.01f) || UIRoot::list->Count() == 0)
+        return nullptr;
+    Ref<UIRoot> root = UIRoot::list->Get(0);
+    if (!Object::op_Implicit(root))
+        return nullptr;
+    Ref<ovrinengine::GameObject> carrier = root->get_gameObject();
+    Ref<ovrinengine::Camera> camera = ovrinengine::ComponentAs<ovrinengine::Camera>(
+        root->GetComponentInChildren(ovrinengine::TypeObjectOf<ovrinengine::Camera>()).Get());
+    if (Object::op_Implicit(camera))
+        carrier = camera->get_gameObject();
+    Ref<ovrinengine::AudioSource> source = ovrinengine::ComponentAs<ovrinengine::AudioSource>(
+        carrier->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::AudioSource>()).Get());
+    if (!Object::op_Implicit(source))
+        source = ovrinengine::ComponentAs<ovrinengine::AudioSource>(
+            carrier->AddComponent(ovrinengine::TypeObjectOf<ovrinengine::AudioSource>()).Get());
+    // Adding runs the source's Awake, and a handler there may have destroyed what it stands on.
+    if (!Object::op_Implicit(source))
+        return nullptr;
+    source->set_pitch(pitch);
+    source->PlayOneShot(clip, volume);
+    return source;
 }
 }

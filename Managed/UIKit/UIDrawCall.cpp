@@ -135,10 +135,19 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
     int32_t count = 0;
     for (int32_t i = 0; i < run->Count(); ++i)
         count += run->Get(i)->mVertexCount;
-    auto verts = ArrayOf<ovrinengine::Vector3>::New(count);
-    auto uvs = ArrayOf<ovrinengine::Vector2>::New(count);
-    auto cols = ArrayOf<ovrinengine::Color32>::New(count);
-    auto triangles = ArrayOf<int32_t>::New(count / 4 * 6);
+    // As many vertices as last time: the buffers are written again and the mesh keeps its
+    // triangles, which only depend on the count.
+    const bool sameCount = mVertsBuffer.Get() != nullptr && mVertsBuffer->Length() == count && count > 0 &&
+                           mMesh->get_vertexCount() == count;
+    if (!sameCount)
+    {
+        mVertsBuffer = ArrayOf<ovrinengine::Vector3>::New(count);
+        mUVBuffer = ArrayOf<ovrinengine::Vector2>::New(count);
+        mColBuffer = ArrayOf<ovrinengine::Color32>::New(count);
+    }
+    ovrinengine::Vector3* verts = mVertsBuffer->Data();
+    ovrinengine::Vector2* uvs = mUVBuffer->Data();
+    ovrinengine::Color32* cols = mColBuffer->Data();
     int32_t at = 0;
     widgets->Clear();
     for (int32_t i = 0; i < run->Count(); ++i)
@@ -147,16 +156,32 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
         widgets->Add(widget);
         widget->drawCall = this;
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
-        const float alpha = panelAlpha;
+        ovrinengine::Color32 quadColour{};
         for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at)
         {
-            verts->Data()[at] = pose.MultiplyPoint3x4(widget->mVerts->Data()[v]);
-            uvs->Data()[at] = widget->mUVs->Data()[v];
-            ovrinengine::Color colour = widget->mCols->Data()[v / 4];
-            colour.a *= alpha;
-            cols->Data()[at] = ovrinengine::Color32::op_Implicit(colour);
+            verts[at] = pose.MultiplyPoint3x4(widget->mVerts->Data()[v]);
+            uvs[at] = widget->mUVs->Data()[v];
+            // A quad's four corners share its colour: converted once.
+            if (v % 4 == 0)
+            {
+                ovrinengine::Color colour = widget->mCols->Data()[v / 4];
+                colour.a *= panelAlpha;
+                quadColour = ovrinengine::Color32::op_Implicit(colour);
+            }
+            cols[at] = quadColour;
         }
     }
+    verticesWritten += count;
+    if (sameCount)
+    {
+        mMesh->set_vertices(mVertsBuffer);
+        mMesh->set_uv(mUVBuffer);
+        mMesh->set_colors32(mColBuffer);
+        // The count did not change, so setting the vertices kept the old bounds.
+        mMesh->RecalculateBounds();
+        return;
+    }
+    auto triangles = ArrayOf<int32_t>::New(count / 4 * 6);
     for (int32_t quad = 0; quad < count / 4; ++quad)
     {
         int32_t* t = triangles->Data() + quad * 6;
@@ -169,12 +194,12 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
         t[5] = first;
     }
     mMesh->Clear();
-    mMesh->set_vertices(verts);
-    mMesh->set_uv(uvs);
-    mMesh->set_colors32(cols);
+    // The bounds are taken from these vertices as they are set (after Clear their count always
+    // changes): no second pass over them.
+    mMesh->set_vertices(mVertsBuffer);
+    mMesh->set_uv(mUVBuffer);
+    mMesh->set_colors32(mColBuffer);
     mMesh->set_triangles(triangles);
-    mMesh->RecalculateBounds();
-    verticesWritten += count;
 }
 
 void UIDrawCall::FollowPanel()

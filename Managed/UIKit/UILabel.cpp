@@ -6,6 +6,7 @@
 
 #include "Managed/UIKit/KitStrings.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,12 +232,16 @@ void UILabel::OnFillBody()
                 KitQuad glyph;
                 glyph.x0 = penX + info.vert.get_x();
                 glyph.x1 = glyph.x0 + info.vert.get_width();
-                glyph.y0 = baseline + info.vert.get_y();
-                glyph.y1 = glyph.y0 + info.vert.get_height();
+                // Bottom to top, the glyph's texture rectangle the same way up: its top row at the
+                // rectangle's high v, as the font's texture stores it.
+                const float edge = baseline + info.vert.get_y(), otherEdge = edge + info.vert.get_height();
+                glyph.y0 = std::min(edge, otherEdge);
+                glyph.y1 = std::max(edge, otherEdge);
                 glyph.u0 = info.uv.get_x();
                 glyph.u1 = info.uv.get_x() + info.uv.get_width();
                 glyph.v0 = info.uv.get_y();
                 glyph.v1 = info.uv.get_y() + info.uv.get_height();
+                glyph.turned = info.flipped;
                 if (glyph.x1 != glyph.x0 && glyph.y1 != glyph.y0)
                     AddQuad(glyph, colour);
             }

@@ -3,6 +3,8 @@
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 
+#include <utility>
+
 namespace uikit
 {
 using ovrinengine::Color;
@@ -203,6 +205,8 @@ void UIWidget::AddQuad(const KitQuad& quad, const Color& colour)
     uv[1] = {quad.u0, quad.v1};
     uv[2] = {quad.u1, quad.v1};
     uv[3] = {quad.u1, quad.v0};
+    if (quad.turned)
+        std::swap(uv[1], uv[3]);
     mCols->Data()[mVertexCount / 4] = colour;
     mVertexCount = needed;
 }

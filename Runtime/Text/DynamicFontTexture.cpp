@@ -290,6 +290,11 @@ bool ResizeDynamicTexture(Font& font)
             OVRIN_FREE(kMemTempAlloc, clear);
             return false;
         }
+        // The texture's own image is blank as the device's is: an upload of it (the texture's
+        // settings applied again, a device reset) must not show the fill of new image memory
+        // around the glyphs.
+        if (uint8_t* image = texture->GetRawImageData())
+            std::fill_n(image, pixelCount, uint8_t(0));
         if (device != nullptr)
         {
             // Glyphs go into the texture object's own device texture, the one its materials bind;

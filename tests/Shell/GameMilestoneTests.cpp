@@ -39,18 +39,6 @@ std::vector<uint8_t> PixelsOf(const std::string& png, int& width, int& height)
     return pixels;
 }
 
-// ImageMagick's peak absolute error over every channel of every pixel, as a fraction of full
-// scale; the difference image goes to diff. Negative when compare could not read the pictures.
-double PeakChannelDifference(const std::string& a, const std::string& b, const std::string& diff)
-{
-    int status = -1;
-    const std::string said = RunCommandOutput("compare -metric PAE '" + a + "' '" + b + "' '" + diff + "' 2>&1", &status);
-    std::smatch normalised;
-    if (status > 1 || !std::regex_search(said, normalised, std::regex("\\(([0-9.eE+-]+)\\)")))
-        return -1.0;
-    return std::stod(normalised[1]);
-}
-
 // A tap on the box the sign-in shows asks for the player's record (Msg.PlayerData, id 8) with the
 // login's Accid, and the answer's nickname shows above the box; twice, the same requests and pixels.
 TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
@@ -80,21 +68,9 @@ TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
     EXPECT_EQ(height[0], height[1]);
     EXPECT_TRUE(pixels[0] == pixels[1]) << "the two runs' screenshots differ";
 
-    // Against the golden, within 2 of 255 on every channel; on failure the shot and the
-    // difference image stay beside the test executable.
-    const std::string golden = SourceDir() + "/tests/Game/golden/sample-tap.png";
-    const std::string diff = first.File("sample-tap.diff.png");
-    const double peak = PeakChannelDifference(runs[0].shot, golden, diff);
-    if (peak < 0.0 || peak > 2.0 / 255.0 + 1e-6)
-    {
-        const std::filesystem::path kept = std::filesystem::path(TestBinFolder()) / "golden-failures";
-        std::filesystem::create_directories(kept);
-        std::error_code ignored;
-        std::filesystem::copy_file(runs[0].shot, kept / "sample-tap.png", std::filesystem::copy_options::overwrite_existing, ignored);
-        std::filesystem::copy_file(diff, kept / "sample-tap.diff.png", std::filesystem::copy_options::overwrite_existing, ignored);
-        ADD_FAILURE() << "after.png differs from " << golden << " by " << std::round(peak * 255.0)
-                      << " of 255 at most (the tolerance is 2); the shot and the difference image are in " << kept.string();
-    }
+    // Against the golden, within 2 of 255 on every channel.
+    const std::string mismatch = CompareWithGolden(runs[0].shot, SourceDir() + "/tests/Game/golden/sample-tap.png", first);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 }
 }

@@ -2,8 +2,10 @@
 
 #include "tests/Support/SignInDouble.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace ovrintest
@@ -11,6 +13,68 @@ namespace ovrintest
 std::string TestBinFolder()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+namespace
+{
+// What the player's runs share: no sound device (OpenAL's null output keeps the machine's sound
+// server, and the threads its client library starts, out of the writer and the player).
+const char* const kQuiet = "ALSOFT_DRIVERS=null ";
+
+std::string PlayerCommand(const TemporaryFolder& folder, const std::string& bundle, const std::string& environment,
+                          const std::string& options)
+{
+    return "cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + kQuiet + environment + " " +
+           "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" + TestBinFolder() +
+           "/OvrinPlayer' -headless " + options;
+}
+
+// The sample bundle by the writer built beside the tests, with its options; its output in output.
+bool WriteBundle(const std::string& bundle, const std::string& options, std::string& output)
+{
+    int written = -1;
+    output = RunCommandOutput(std::string(kQuiet) + "'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' " + options, &written);
+    return written == 0;
+}
+
+// ImageMagick's peak absolute error over every channel of every pixel, as a fraction of full
+// scale; the difference image goes to diff. Negative when compare could not read the pictures.
+double PeakChannelDifference(const std::string& a, const std::string& b, const std::string& diff)
+{
+    int status = -1;
+    const std::string said = RunCommandOutput("compare -metric PAE '" + a + "' '" + b + "' '" + diff + "' 2>&1", &status);
+    std::smatch normalised;
+    if (status > 1 || !std::regex_search(said, normalised, std::regex("\\(([0-9.eE+-]+)\\)")))
+        return -1.0;
+    return std::stod(normalised[1]);
+}
+}
+
+std::string CompareWithGolden(const std::string& shot, const std::string& golden, const TemporaryFolder& folder)
+{
+    std::error_code ignored;
+    const std::string name = std::filesystem::path(golden).stem().string();
+    const std::string diff = folder.File(name + ".diff.png");
+    const double peak = PeakChannelDifference(shot, golden, diff);
+    if (peak >= 0.0 && peak <= 2.0 / 255.0 + 1e-6)
+        return std::string();
+    const std::filesystem::path kept = std::filesystem::path(TestBinFolder()) / "golden-failures";
+    std::filesystem::create_directories(kept, ignored);
+    std::filesystem::copy_file(shot, kept / (name + ".png"), std::filesystem::copy_options::overwrite_existing, ignored);
+    std::filesystem::copy_file(diff, kept / (name + ".diff.png"), std::filesystem::copy_options::overwrite_existing, ignored);
+    return shot + " differs from " + golden + " by " + std::to_string(int(std::round(peak * 255.0))) +
+           " of 255 at most (the tolerance is 2); the shot and the difference image are in " + kept.string();
+}
+
+GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& level, const std::string& script)
+{
+    GameScriptRun run;
+    const std::string bundle = folder.File("bundle");
+    if (!WriteBundle(bundle, "--uikit " + level, run.output))
+        return run;
+    run.output += RunCommandOutput(
+        PlayerCommand(folder, bundle, "", "-input '" + SourceDir() + "/tests/UIKit/scripts/" + script + "'"), &run.exitCode);
+    return run;
 }
 
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment)
@@ -26,18 +90,11 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
     }
     const std::string gate = "127.0.0.1:" + std::to_string(server.GatePort());
     const std::string bundle = folder.File("bundle");
-    // The sound device is not what these runs check: OpenAL's null output keeps the machine's sound
-    // server, and the threads its client library starts, out of the writer and the player.
-    const std::string quiet = "ALSOFT_DRIVERS=null ";
-    int written = -1;
-    run.output = RunCommandOutput(quiet + "'" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --gate " + gate, &written);
-    if (written != 0)
+    if (!WriteBundle(bundle, "--gate " + gate, run.output))
         return run;
-    run.output += RunCommandOutput("cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + quiet + environment + " " +
-                                       "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" +
-                                       TestBinFolder() + "/OvrinPlayer' -headless -gate " + gate + " -input '" + SourceDir() +
-                                       "/tests/Game/scripts/" + script + "'",
-                                   &run.exitCode);
+    run.output += RunCommandOutput(
+        PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + SourceDir() + "/tests/Game/scripts/" + script + "'"),
+        &run.exitCode);
     server.Finish();
     std::ifstream file(log);
     std::stringstream requests;

@@ -21,6 +21,14 @@ struct GameScriptRun
 // environment: variables for the player ("NAME=value ...").
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment = "");
 
+// A UI kit test level run: the bundle written with `--uikit level` (no servers) and the headless
+// player running tests/UIKit/scripts/<script>; shot is left empty.
+GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& level, const std::string& script);
+
 // The folder of the test executable, where the player and the writer are built.
 std::string TestBinFolder();
+
+// Compares a screenshot with its golden within 2 of 255 on every channel: empty when it matches,
+// else why, with the shot and the difference image kept under golden-failures beside the tests.
+std::string CompareWithGolden(const std::string& shot, const std::string& golden, const TemporaryFolder& folder);
 }

@@ -54,8 +54,10 @@ TEST(InputScriptParser, EachVerbBecomesItsStep)
                                       "expect log \"signed in\"\n"
                                       "shot after.png\n"
                                       "log all done\n"
-                                      "quit\n");
-    ASSERT_EQ(script.steps.size(), 13u);
+                                      "quit\n"
+                                      "resolution 960 640\n"
+                                      "@+2 expect draws 5\n");
+    ASSERT_EQ(script.steps.size(), 15u);
     const InputStep* s = script.steps.data();
     EXPECT_EQ(s[0].kind, InputStepKind::Tap);
     EXPECT_EQ(s[0].line, 3);
@@ -90,6 +92,12 @@ TEST(InputScriptParser, EachVerbBecomesItsStep)
     EXPECT_EQ(s[11].kind, InputStepKind::Log);
     EXPECT_EQ(s[11].argument, "all done");
     EXPECT_EQ(s[12].kind, InputStepKind::Quit);
+    EXPECT_EQ(s[13].kind, InputStepKind::Resolution);
+    EXPECT_EQ(s[13].width, 960u);
+    EXPECT_EQ(s[13].height, 640u);
+    EXPECT_EQ(s[14].kind, InputStepKind::ExpectDraws);
+    EXPECT_EQ(s[14].frames, 5u);
+    EXPECT_TRUE(s[14].path.empty());
 }
 
 TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
@@ -121,9 +129,16 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
          "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"visible\""},
         {"expect Box colour red\n",
          "s.txt:1: unknown property \"colour\" (active, text, sprite, value, children)"},
-        {"expect Box active\n", "s.txt:1: expect takes PATH PROPERTY VALUE, or log \"TEXT\""},
+        {"expect Box active\n", "s.txt:1: expect takes PATH PROPERTY VALUE, log \"TEXT\" or draws N"},
         {"shot\n", "s.txt:1: shot takes 1 word, not 0"},
         {"quit now\n", "s.txt:1: quit takes nothing after it"},
+        {"resolution 960\n", "s.txt:1: resolution takes 2 words, not 1"},
+        {"resolution\n", "s.txt:1: resolution takes 2 words, not 0"},
+        {"resolution 0 640\n", "s.txt:1: resolution takes a width and a height of 1 to 8192 pixels, not \"0 640\""},
+        {"resolution 960 9000\n", "s.txt:1: resolution takes a width and a height of 1 to 8192 pixels, not \"960 9000\""},
+        {"resolution 9.5 640\n", "s.txt:1: resolution takes a width and a height of 1 to 8192 pixels, not \"9.5 640\""},
+        {"expect draws many\n", "s.txt:1: expect draws takes a whole number of draw calls, not \"many\""},
+        {"expect draws -1\n", "s.txt:1: expect draws takes a whole number of draw calls, not \"-1\""},
     };
     for (const auto& c : cases)
     {

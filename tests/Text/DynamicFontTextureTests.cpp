@@ -188,6 +188,23 @@ TEST_F(DynamicFontTextureTest, GlyphsUploadOnlyTheirRectangleAndLandInTheDirectT
     }
 }
 
+// The texture object's own image matches the device's blank start: uploading it again (its
+// settings applied anew, a lost device) never shows new image memory's fill around the glyphs.
+TEST_F(DynamicFontTextureTest, TheTexturesOwnImageIsBlankAfterEachResize)
+{
+    Font* font = NewDynamicFont(kLiberationSansPath, 16);
+    for (const char16_t* text : {u"AB", kChineseParagraph})
+    {
+        ASSERT_TRUE(font->RequestCharactersInTexture(Units(text), 0, 0));
+        auto* texture = dynamic_cast<Texture2D*>(font->GetTexture().Resolve());
+        ASSERT_NE(texture, nullptr);
+        const uint8_t* image = texture->GetRawImageData();
+        ASSERT_NE(image, nullptr);
+        const size_t bytes = size_t(texture->GetDataWidth()) * size_t(texture->GetDataHeight());
+        EXPECT_EQ(size_t(std::count(image, image + bytes, uint8_t(0))), bytes) << texture->GetDataWidth();
+    }
+}
+
 TEST_F(DynamicFontTextureTest, WideGlyphIsStoredTransposedWithAnUprightQuad)
 {
     Font* font = NewDynamicFont(kLiberationSansPath, 40);

@@ -2,6 +2,8 @@
 // pixel-perfect sizes, the texture rectangle, and quads dropped outside a clip region.
 
 #include "Managed/UIKit/KitGeometry.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "tests/UIKit/UIKitFixture.h"
 
 #include <cmath>
@@ -225,6 +227,52 @@ TEST_F(GeometryTest, TheRootScalesToItsManualHeight)
     root->UpdateScale();
     EXPECT_FLOAT_EQ(go->get_transform()->get_localScale().y, 2.0f / 640.0f) << "a height of 0 keeps the last scale";
     EXPECT_EQ(engine::GameObject::Find(Text("UI Root")).Get(), go.Get());
+}
+
+// A draw call refilled with as many vertices as before keeps its triangles and takes new bounds;
+// one of another count is built afresh. Either way the mesh's bounds are its vertices'.
+TEST_F(GeometryTest, RefilledDrawCallsKeepTheirTrianglesAndFollowTheirVerticesBounds)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UISprite> first = MakeSprite(panel->get_gameObject(), atlas, "s", 0);
+    first->set_width(40);
+    first->set_height(20);
+    const struct
+    {
+        float x, y;
+        bool second; // a second sprite joins the call: eight vertices
+        float centreX, centreY, extentX, extentY;
+        int triangles;
+    } steps[] = {
+        {0, 0, false, 0, 0, 20, 10, 2},
+        {100, -30, false, 100, -30, 20, 10, 2}, // moved: the same count
+        {100, -30, true, 50, -15, 70, 25, 4},   // another count
+        {0, 0, true, 0, 0, 20, 10, 4},          // both at the origin
+    };
+    Ref<uikit::UISprite> second;
+    for (const auto& step : steps)
+    {
+        first->get_transform()->set_localPosition(engine::Vector3{step.x, step.y, 0.0f});
+        if (step.second && second.Get() == nullptr)
+            second = MakeSprite(panel->get_gameObject(), atlas, "s", 1);
+        if (second.Get() != nullptr)
+        {
+            second->set_width(40);
+            second->set_height(20);
+        }
+        Frame();
+        ASSERT_EQ(panel->drawCalls->Count(), 1);
+        Ref<engine::MeshFilter> filter = engine::ComponentAs<engine::MeshFilter>(
+            panel->drawCalls->Get(0)->get_gameObject()->GetComponent(engine::TypeObjectOf<engine::MeshFilter>()).Get());
+        auto* mesh = static_cast<Mesh*>(ScriptingObjectGetNativePointer(ToScriptingObject(filter->get_sharedMesh().Get())));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(panel->drawCalls->Get(0)->get_triangleCount(), step.triangles) << step.x;
+        EXPECT_FLOAT_EQ(mesh->GetBounds().GetCenter().x, step.centreX) << step.x;
+        EXPECT_FLOAT_EQ(mesh->GetBounds().GetCenter().y, step.centreY) << step.x;
+        EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().x, step.extentX) << step.x;
+        EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().y, step.extentY) << step.x;
+    }
 }
 }
 }

@@ -2,6 +2,7 @@
 // raycasts), with the core's probe classes.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
 #include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
@@ -17,7 +18,7 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                      &RegisterMeshTextureTypes, &AddAudioModule, &RegisterShadersTypes, &RegisterRenderingTypes,
                       &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

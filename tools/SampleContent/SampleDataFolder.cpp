@@ -23,7 +23,10 @@
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "libtavrec/vm/Object.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -48,8 +51,10 @@
 #include "tools/SampleContent/SampleScene.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -73,6 +78,7 @@ const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
+const char* const kSampleKitLevels[] = {"widgets", nullptr};
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -107,11 +113,17 @@ private:
     std::vector<int> m_Objects;
 };
 
+// The script instance whose fields a behaviour stores; null without the script runtime.
+ScriptingObject* InstanceOf(MonoBehaviour& behaviour)
+{
+    return behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+}
+
 // The sample script's tuning values, stored as its serialized fields. Without the script runtime
 // (tests of the loading path) the behaviour has no instance and is written without fields.
 void SetMoverTuning(MonoBehaviour& behaviour)
 {
-    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    ScriptingObject* instance = InstanceOf(behaviour);
     if (auto* step = static_cast<float*>(ScriptingFieldAddress(instance, "step")))
         *step = kSampleMoverStep;
     if (auto* turnAt = static_cast<float*>(ScriptingFieldAddress(instance, "turnAt")))
@@ -123,7 +135,7 @@ void SetMoverTuning(MonoBehaviour& behaviour)
 // The connection manager's gate, stored as its serialized fields.
 void SetNetworkGate(MonoBehaviour& behaviour, const SampleDataOptions& options)
 {
-    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    ScriptingObject* instance = InstanceOf(behaviour);
     if (auto* ip = static_cast<TavrecString**>(ScriptingFieldAddress(instance, "GateIP")))
         *ip = ScriptingStringNew(options.networkGateIP.c_str());
     if (auto* port = static_cast<int32_t*>(ScriptingFieldAddress(instance, "GatePort")))
@@ -364,20 +376,27 @@ void PlaceTapBox(ContentFileSet& files, MadeObjects& made, int32_t& localID, Tra
     box->SetActive(false);
 }
 
-// The clip's managed wrapper, made from the engine assembly's class: the writer's scripting manager
-// is not the one the class-ID lookup reads.
+// An engine object's managed wrapper, made from the engine assembly's class of that name: the
+// writer's scripting manager is not the one the class-ID lookup reads.
+ScriptingObject* EngineWrapper(Object* object, const char* className)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObject* cached = object->GetCachedScriptObject())
+        return cached;
+    TavrecClass* klass = ScriptingFindClass("OvrinEngine", className);
+    return klass != nullptr ? CreateScriptingWrapperFor(MonoManager::NewObjectOfClass(ScriptingClassFor(klass)), object) : nullptr;
+}
+
 ScriptingObject* ClipWrapper(AudioClip* clip)
 {
-    if (ScriptingObject* cached = clip->GetCachedScriptObject())
-        return cached;
-    TavrecClass* klass = ScriptingFindClass("OvrinEngine", "AudioClip");
-    return klass != nullptr ? CreateScriptingWrapperFor(MonoManager::NewObjectOfClass(ScriptingClassFor(klass)), clip) : nullptr;
+    return EngineWrapper(clip, "AudioClip");
 }
 
 // The sound check's clips, stored as its serialized fields.
 void SetSoundCheckClips(MonoBehaviour& behaviour, const SceneAssets& assets)
 {
-    ScriptingObject* instance = behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
+    ScriptingObject* instance = InstanceOf(behaviour);
     if (auto* tone = static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, "tone")))
         *tone = ClipWrapper(assets.tone);
     if (auto* chime = static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, "chime")))
@@ -455,6 +474,320 @@ int32_t PlacePhysicsCheck(ContentFileSet& files, MadeObjects& made, int32_t loca
     GameObject* body = PlaceCheckShape(files, made, localID, "Walker Body", origin, bodyScale, "New-Sphere.fbx",
                                        assets.materials[0], assets);
     body->QueryComponent<Transform>()->SetParent(walker->QueryComponent<Transform>(), kLocalPositionStays);
+    return localID;
+}
+
+// The UI kit's test levels: kit components are script behaviours of the kit's assembly, their
+// fields written the way the sample script's are.
+const char* const kKitAssembly = "UIKit.dll";
+const char* const kKitClasses[] = {"UIRoot", "UIPanel", "UIAtlas", "UISprite", "UITexture", "UILabel"};
+// The kit's shaders, each with its soft-clip variant, which clipped panels find by name: the
+// coloured one of sprites and textures, and the text one of the labels' font.
+const char* const kKitShaderFiles[] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
+                                       "Font.shader", "Font-SoftClip.shader"};
+const char* const kKitShaderNames[] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
+                                       "GUI/Text Shader", "GUI/Text Shader (SoftClip)"};
+const size_t kKitColouredShader = 0, kKitTextShader = 2;
+const char* const kCloudScrollClass = "CloudScroll";
+// The flat test atlas: each sprite a block of one colour with a darker rim, cut from a 128 x 64
+// texture; "badge" is not square, so a pixel-perfect sprite shows its own size.
+struct KitAtlasSprite
+{
+    const char* name;
+    int x, y, width, height;
+    uint8_t rgb[3];
+};
+const KitAtlasSprite kKitAtlasSprites[] = {
+    {"red", 0, 0, 32, 32, {230, 60, 50}},
+    {"green", 32, 0, 32, 32, {70, 200, 90}},
+    {"blue", 64, 0, 32, 32, {60, 110, 230}},
+    {"badge", 0, 32, 48, 32, {240, 200, 60}},
+};
+const int kKitAtlasWidth = 128, kKitAtlasHeight = 64, kKitCloudSize = 64, kKitFontSize = 24;
+
+template <class T> void SetScriptField(ScriptingObject* instance, const char* name, const T& value)
+{
+    if (auto* field = static_cast<T*>(ScriptingFieldAddress(instance, name)))
+        *field = value;
+}
+
+struct KitFloat4
+{
+    float x, y, z, w;
+};
+struct KitFloat2
+{
+    float x, y;
+};
+
+uint8_t ToByte(float v)
+{
+    return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// ARGB32 pixels of a texture made unawakened, rows bottom up.
+Texture2D* MakeKitTexture(MadeObjects& made, const char* name, int width, int height, int wrapMode)
+{
+    auto* texture = MakeUnawakened<Texture2D>(made);
+    texture->SetName(name);
+    texture->InitTexture(width, height, kTexFormatARGB32, 0, 1, 0);
+    texture->SetWrapMode(wrapMode);
+    return texture;
+}
+
+void DrawKitAtlas(Texture2D& texture)
+{
+    uint8_t* pixels = texture.GetRawImageData();
+    std::fill(pixels, pixels + 4 * kKitAtlasWidth * kKitAtlasHeight, uint8_t(0));
+    for (const KitAtlasSprite& sprite : kKitAtlasSprites)
+        for (int y = 0; y < sprite.height; ++y)
+            for (int x = 0; x < sprite.width; ++x)
+            {
+                const bool rim = x < 2 || y < 2 || x >= sprite.width - 2 || y >= sprite.height - 2;
+                // Sprite rectangles count from the top left, texture rows from the bottom.
+                const int row = kKitAtlasHeight - 1 - (sprite.y + y);
+                uint8_t* argb = pixels + 4 * (row * kKitAtlasWidth + sprite.x + x);
+                argb[0] = 255;
+                for (int c = 0; c < 3; ++c)
+                    argb[1 + c] = uint8_t(rim ? sprite.rgb[c] / 2 : sprite.rgb[c]);
+            }
+}
+
+// Value noise on a lattice that wraps at the texture's edge, so the cloud tiles without a seam.
+float TileNoise(int x, int y, int cells)
+{
+    const auto lattice = [cells](int i, int j) {
+        uint32_t h = uint32_t((i % cells + cells) % cells) * 73856093u ^ uint32_t((j % cells + cells) % cells) * 19349663u;
+        h = (h ^ (h >> 13)) * 0x5bd1e995u;
+        return float((h ^ (h >> 15)) & 0xffff) / 65535.0f;
+    };
+    const float cell = float(kKitCloudSize) / float(cells);
+    const float fx = float(x) / cell, fy = float(y) / cell;
+    const int ix = int(fx), iy = int(fy);
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
+    const float top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
+    const float bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+void DrawKitCloud(Texture2D& texture)
+{
+    uint8_t* pixels = texture.GetRawImageData();
+    for (int y = 0; y < kKitCloudSize; ++y)
+        for (int x = 0; x < kKitCloudSize; ++x)
+        {
+            const float n = 0.5f * TileNoise(x, y, 4) + 0.3f * TileNoise(x, y, 8) + 0.2f * TileNoise(x, y, 16);
+            const float cloud = std::clamp((n - 0.35f) * 2.5f, 0.0f, 1.0f);
+            uint8_t* argb = pixels + 4 * (y * kKitCloudSize + x);
+            argb[0] = 255;
+            argb[1] = ToByte(0.35f + 0.65f * cloud);
+            argb[2] = ToByte(0.55f + 0.45f * cloud);
+            argb[3] = ToByte(0.9f + 0.1f * cloud);
+        }
+}
+
+// What the kit's level adds to the shared assets, and the scripts its objects run.
+struct KitAssets
+{
+    std::vector<Object*> assets; // in the order they are placed and preloaded
+    std::vector<Shader*> shaders;
+    Material* atlasMaterial = nullptr;
+    Texture2D* cloud = nullptr;
+    Font* font = nullptr;
+    std::map<std::string, MonoScript*> scripts;
+};
+
+KitAssets MakeKitAssets(MadeObjects& made, ScriptListing& listing, const std::string& fontData)
+{
+    KitAssets kit;
+    for (size_t i = 0; i < std::size(kKitShaderFiles); ++i)
+    {
+        auto* shader = MakeUnawakened<Shader>(made);
+        shader->SetName(kKitShaderNames[i]);
+        shader->SetScriptText(FindContentShaderText(kKitShaderFiles[i]));
+        kit.shaders.push_back(shader);
+        kit.assets.push_back(shader);
+    }
+    Texture2D* atlasTexture = MakeKitTexture(made, "Test Atlas", kKitAtlasWidth, kKitAtlasHeight, 1);
+    DrawKitAtlas(*atlasTexture);
+    kit.atlasMaterial = MakeUnawakened<Material>(made);
+    kit.atlasMaterial->SetName("Test Atlas");
+    kit.atlasMaterial->SetShader(kit.shaders[kKitColouredShader]);
+    kit.atlasMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(atlasTexture);
+    kit.cloud = MakeKitTexture(made, "Cloud", kKitCloudSize, kKitCloudSize, 0);
+    DrawKitCloud(*kit.cloud);
+    // The labels' dynamic font over a 2D texture from the start, which the font's first rebuild
+    // sizes for its glyphs; drawn with the text shader, which takes the glyphs' coverage from the
+    // texture's alpha and the colour from the label's runs.
+    Texture2D* glyphs = MakeKitTexture(made, "Kit Font Texture", 16, 16, 1);
+    auto* fontMaterial = MakeUnawakened<Material>(made);
+    fontMaterial->SetName("Kit Font");
+    fontMaterial->SetShader(kit.shaders[kKitTextShader]);
+    fontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(glyphs);
+    kit.font = MakeUnawakened<Font>(made);
+    kit.font->SetName("Kit Font");
+    kit.font->SetConvertCase(Font::kDynamicConvertCase);
+    kit.font->GetFontData().Assign(fontData.data(), fontData.data() + fontData.size());
+    kit.font->GetFontNames() = {"Liberation Sans"};
+    kit.font->SetFontSize(kKitFontSize);
+    // A blank texel around each glyph inside its quad: a label drawn at a scale samples it at the
+    // quad's edges instead of the neighbouring glyph.
+    kit.font->SetCharacterPadding(1);
+    kit.font->SetTexture(PPtr<Texture>(glyphs));
+    kit.font->SetMaterial(PPtr<Material>(fontMaterial));
+    for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud, glyphs, fontMaterial, kit.font})
+        kit.assets.push_back(asset);
+    listing.assemblies.push_back(kKitAssembly);
+    for (const char* name : kKitClasses)
+        listing.scripts.push_back(kit.scripts[name] = MakeScript(made, name, kKitAssembly));
+    listing.scripts.push_back(kit.scripts[kCloudScrollClass] = MakeScript(made, kCloudScrollClass, kSampleScriptAssembly));
+    return kit;
+}
+
+// Places a game object (with its transform) of the kit level and the kit script's behaviour on it.
+struct KitPlacer
+{
+    ContentFileSet& files;
+    MadeObjects& made;
+    int32_t& localID;
+    KitAssets& kit;
+    GameObject* last = nullptr; // the object placed last
+
+    GameObject* Object(const char* name, Transform* parent, float x = 0.0f, float y = 0.0f)
+    {
+        const float position[3] = {x, y, 0.0f};
+        GameObject* object = PlaceSceneObject(files, made, localID, name, position, nullptr);
+        if (parent != nullptr)
+            object->QueryComponent<Transform>()->SetParent(parent, kLocalPositionStays);
+        return last = object;
+    }
+    ScriptingObject* Script(GameObject& object, const char* className)
+    {
+        MonoBehaviour* behaviour = AddScriptBehaviour(object, *kit.scripts[className]);
+        files.Place(*behaviour, kMainData, localID++);
+        return InstanceOf(*behaviour);
+    }
+    // A widget of the class: depth, size and colour.
+    ScriptingObject* Widget(const char* className, const char* name, Transform* parent, float x, float y, int depth,
+                            int width, int height)
+    {
+        ScriptingObject* widget = Script(*Object(name, parent, x, y), className);
+        SetScriptField(widget, "mDepth", int32_t(depth));
+        SetScriptField(widget, "mWidth", int32_t(width));
+        SetScriptField(widget, "mHeight", int32_t(height));
+        return widget;
+    }
+    ScriptingObject* Sprite(const char* name, Transform* parent, float x, float y, int depth, ScriptingObject* atlas,
+                            const char* spriteName, int width, int height)
+    {
+        ScriptingObject* sprite = Widget("UISprite", name, parent, x, y, depth, width, height);
+        SetScriptField(sprite, "mAtlas", atlas);
+        SetScriptField(sprite, "mSpriteName", ScriptingStringNew(spriteName));
+        return sprite;
+    }
+    ScriptingObject* Label(const char* name, Transform* parent, float x, float y, int depth, const char* text, int width,
+                           int height)
+    {
+        ScriptingObject* label = Widget("UILabel", name, parent, x, y, depth, width, height);
+        SetScriptField(label, "mTrueTypeFont", EngineWrapper(kit.font, "Font"));
+        SetScriptField(label, "mText", ScriptingStringNew(text));
+        SetScriptField(label, "mFontSize", int32_t(kKitFontSize));
+        return label;
+    }
+};
+
+// Calls a parameterless method of the kit's script instance, as an editor does on the stored widget.
+void CallKitMethod(ScriptingObject* instance, const char* method)
+{
+    if (instance == nullptr)
+        return;
+    ScriptingInvocation call(ScriptingFindMethod(tavrec::vm::Object::GetClass(ToManagedObject(instance)), method, 0));
+    call.object = instance;
+    call.InvokeIfValid();
+}
+
+// The "widgets" level: "UI Root" (virtual height 640) with its orthographic camera, the panel
+// "Panel" (depth 0: atlas sprites plain, filled to 0.3, filled inverted and one made pixel
+// perfect; the repeating cloud, which its script scrolls; three labels) and the panel "Clipped"
+// (depth 5, soft-clipped to 300 x 200: a band wider than the region and a label across its edge).
+// The batching rules draw it in five calls: atlas, cloud and font in "Panel", atlas and font in
+// "Clipped".
+int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+{
+    KitPlacer place{files, made, localID, kit};
+    GameObject* atlasObject = place.Object("Test Atlas", nullptr);
+    ScriptingObject* atlas = place.Script(*atlasObject, "UIAtlas");
+    SetScriptField(atlas, "material", EngineWrapper(kit.atlasMaterial, "Material"));
+    // The atlas's List of sprites holds them in its items array (on this stack, which the
+    // collector scans, until the List does).
+    TavrecClass* dataClass = ScriptingFindClass("", "UISpriteData");
+    ScriptingObject* sprites[std::size(kKitAtlasSprites)] = {};
+    for (size_t i = 0; i < std::size(kKitAtlasSprites) && dataClass != nullptr; ++i)
+    {
+        const KitAtlasSprite& sprite = kKitAtlasSprites[i];
+        ScriptingObject* data = sprites[i] = MonoManager::NewObjectOfClass(ScriptingClassFor(dataClass));
+        SetScriptField(data, "name", ScriptingStringNew(sprite.name));
+        SetScriptField(data, "x", int32_t(sprite.x));
+        SetScriptField(data, "y", int32_t(sprite.y));
+        SetScriptField(data, "width", int32_t(sprite.width));
+        SetScriptField(data, "height", int32_t(sprite.height));
+    }
+    if (auto* list = static_cast<ScriptingObject**>(ScriptingFieldAddress(atlas, "mSprites")); list != nullptr && *list != nullptr)
+    {
+        SetScriptField(*list, "_items", ScriptingArrayFromWrappers(sprites, int32_t(std::size(sprites)), dataClass));
+        SetScriptField(*list, "_size", int32_t(std::size(sprites)));
+    }
+
+    GameObject* rootObject = place.Object("UI Root", nullptr);
+    Transform* root = rootObject->QueryComponent<Transform>();
+    SetScriptField(place.Script(*rootObject, "UIRoot"), "manualHeight", int32_t(640));
+    std::string error;
+    GameObject* eye = place.Object("Camera", root);
+    eye->SetTag(5); // "MainCamera"
+    if (auto* camera = static_cast<Camera*>(AddComponentByClassName(*eye, "Camera", error)))
+    {
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetNear(-10.0f);
+        camera->SetFar(10.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.12f, 0.14f, 0.2f, 1.0f));
+        files.Place(*camera, kMainData, localID++);
+    }
+
+    GameObject* panelObject = place.Object("Panel", root);
+    Transform* panel = panelObject->QueryComponent<Transform>();
+    SetScriptField(place.Script(*panelObject, "UIPanel"), "mDepth", int32_t(0));
+    place.Sprite("Plain", panel, -400.0f, 220.0f, 0, atlas, "red", 64, 64);
+    for (const bool invert : {false, true})
+    {
+        ScriptingObject* filled =
+            place.Sprite(invert ? "Inverted" : "Filled", panel, invert ? -100.0f : -250.0f, 220.0f, invert ? 2 : 1, atlas, "green", 128, 64);
+        SetScriptField(filled, "mType", int32_t(3)); // filled
+        SetScriptField(filled, "mFillAmount", 0.3f);
+        SetScriptField(filled, "mInvert", invert);
+    }
+    // Stored at 100 x 100, made the badge's own 48 x 32.
+    CallKitMethod(place.Sprite("Pixel Perfect", panel, 40.0f, 220.0f, 3, atlas, "badge", 100, 100), "MakePixelPerfect");
+    // Twice across, so the repeating texture tiles; its script scrolls it.
+    ScriptingObject* cloud = place.Widget("UITexture", "Cloud", panel, -280.0f, 40.0f, 4, 320, 160);
+    SetScriptField(cloud, "mTexture", EngineWrapper(kit.cloud, "Texture2D"));
+    SetScriptField(cloud, "mRect", KitFloat4{0.0f, 0.0f, 2.0f, 1.0f});
+    SetScriptField(place.Script(*place.last, kCloudScrollClass), "step", 0.01f);
+    place.Label("Colours", panel, -280.0f, -120.0f, 5, "[ff0000]red[-] plain", 320, 40);
+    place.Label("Chinese", panel, -280.0f, -170.0f, 6, "取消参战", 320, 40);
+    place.Label("Wrapped", panel, -280.0f, -250.0f, 7, "Labels wrap at their width, word by word.", 240, 90);
+
+    GameObject* clippedObject = place.Object("Clipped", root, 260.0f, 0.0f);
+    Transform* clipped = clippedObject->QueryComponent<Transform>();
+    ScriptingObject* clip = place.Script(*clippedObject, "UIPanel");
+    SetScriptField(clip, "mDepth", int32_t(5));
+    SetScriptField(clip, "mClipping", int32_t(3)); // soft clip
+    SetScriptField(clip, "mClipRange", KitFloat4{0.0f, 0.0f, 300.0f, 200.0f});
+    SetScriptField(clip, "mClipSoftness", KitFloat2{16.0f, 16.0f});
+    place.Sprite("Band", clipped, 0.0f, 40.0f, 0, atlas, "blue", 420, 80);
+    place.Label("Note", clipped, 60.0f, -60.0f, 1, "[00ff66]Lv.5[-] clipped at the edge", 360, 40);
     return localID;
 }
 
@@ -589,6 +922,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     // The rendered scene's shader and materials, listed by level 0's preload data after the greeting.
     SceneAssets scene;
     NavMesh* navMesh = nullptr;
+    int32_t assetID = 3;
     const bool network = options.networkGatePort > 0 && options.networkGatePort <= 65535;
     if (options.scene)
     {
@@ -603,7 +937,6 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                 ToColor(kSampleTapBoxColor);
             materials.push_back(scene.boxMaterial);
         }
-        int32_t assetID = 3;
         preload0->m_Assets.emplace_back(scene.diffuse);
         files.Place(*scene.diffuse, "sharedassets0.assets", assetID++);
         for (Material* material : materials)
@@ -649,6 +982,21 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     // The sample scripts' assets, in the main data beside the scripting manager that lists them.
     ScriptListing listing;
     listing.assemblies = {"OvrinEngine.dll", kSampleScriptAssembly};
+    // The built-in font's face, which the kit level's labels draw with too.
+    std::string builtinFontData;
+    if (!ReadFileToString(&builtinFontData, kBuiltinFontFile))
+        return false;
+    KitAssets kit;
+    const bool kitWidgets = options.uikitLevel == "widgets";
+    if (kitWidgets)
+    {
+        kit = MakeKitAssets(made, listing, builtinFontData);
+        for (Object* asset : kit.assets)
+        {
+            preload0->m_Assets.emplace_back(asset);
+            files.Place(*asset, "sharedassets0.assets", assetID++);
+        }
+    }
     MonoScript* moverScript = nullptr;
     if (options.sampleScript)
     {
@@ -724,6 +1072,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             scriptMapper = mapper;
             if (scene.diffuse != nullptr)
                 mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
+            for (size_t i = 0; i < kit.shaders.size(); ++i)
+                mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
         }
         // Soft shadows are tested over two cascades, whatever the level.
         if (QualitySettings* quality = ObjectCast<QualitySettings>(manager);
@@ -773,6 +1123,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
+    if (kitWidgets)
+    {
+        for (const auto& [name, script] : kit.scripts)
+            files.Place(*script, kMainData, localID++);
+        localID = PlaceKitWidgetsLevel(files, made, localID, kit);
+    }
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
@@ -781,9 +1137,6 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
 
     // The default resources: one object of each registered class at its local ID. "Arial.ttf" is a
     // dynamic font over the file's bytes, drawn with its own texture and material.
-    std::string builtinFontData;
-    if (!ReadFileToString(&builtinFontData, kBuiltinFontFile))
-        return false;
     Font* builtinFont = nullptr;
     Texture2D* builtinFontTexture = nullptr;
     Material* builtinFontMaterial = nullptr;

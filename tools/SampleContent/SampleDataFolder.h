@@ -58,6 +58,11 @@ struct SampleDataOptions
     // and "Step", "Wall" and "Walker", a character controller that the sample's "WalkerDriver"
     // moves and whose "ControllerHitLog" logs the first hit of each collider it touches.
     bool physics = false;
+    // A UI kit test level in place of the rendered scene in level 0 ("widgets": a root at virtual
+    // height 640 with its camera, two panels, sprites plain and filled of a flat test atlas, a
+    // scrolling repeating cloud, labels with colour codes, Chinese and wrapping). Empty: none.
+    // The names the writer knows are kSampleKitLevels.
+    std::string uikitLevel;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;
@@ -86,5 +91,7 @@ extern const float kSampleMoverTurnAt;
 extern const char* const kSampleMoverLabel;
 // The name under which the script mapper finds the scene's shader.
 extern const char* const kSampleDiffuseShader;
+// The UI kit test levels the writer knows, null-terminated.
+extern const char* const kSampleKitLevels[];
 // The text asset that level 0 preloads and the resource manager lists under "sample/greeting".
 extern const char* const kSampleGreetingPath;

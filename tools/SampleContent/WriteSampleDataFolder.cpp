@@ -1,15 +1,16 @@
-// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port> | --ray-probe | --nav-mesh |
-// --sound-check | --physics]: writes the player's sample content into <bundle folder>/Data, every
-// object made by the engine and written through its own transfers. Level 0 is the rendered scene of
-// SampleScene.h (a camera, two lights, ambient light and fog, three shapes in "Diffuse" materials)
-// and carries the sample game's script, whose tuning values its behaviour stores as serialized
-// fields; with --gate also the network client's connection manager, which signs in through that
-// gate server, with the sample's sign-in; with --ray-probe the cube's box collider and the camera's
-// ray probe; with --nav-mesh the level's NavMesh asset over the floor, named by its
-// NavMeshSettings; with --sound-check the speaker's sound check (the tone and a one-shot chime from
-// its script) and a reverb zone; with --physics the physics check (ten boxes falling onto the
+// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
+// --sound-check | --physics | --uikit <level>]: writes the player's sample content into
+// <bundle folder>/Data, every object made by the engine and written through its own transfers.
+// Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
+// shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
+// behaviour stores as serialized fields; with --gate also the network client's connection manager,
+// which signs in through that gate server, with the sample's sign-in; with --ray-probe the cube's box
+// collider and the camera's ray probe; with --nav-mesh the level's NavMesh asset over the floor, named
+// by its NavMeshSettings; with --sound-check the speaker's sound check (the tone and a one-shot chime
+// from its script) and a reverb zone; with --physics the physics check (ten boxes falling onto the
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
-// logging the collisions and the controller's hits).
+// logging the collisions and the controller's hits); with --uikit a UI kit test level ("widgets") in
+// place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -21,23 +22,73 @@
 #include <cstring>
 #include <string>
 
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
+                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --uikit <level>]\n");
+    return 2;
+}
+
+bool IsKitLevel(const char* name)
+{
+    for (const char* const* level = kSampleKitLevels; *level != nullptr; ++level)
+        if (std::strcmp(name, *level) == 0)
+            return true;
+    return false;
+}
+}
+
 int main(int argc, char** argv)
 {
     SampleDataOptions options;
     options.sampleScript = true;
-    const bool gate = argc == 4 && std::strcmp(argv[2], "--gate") == 0;
-    options.rayProbe = argc == 3 && std::strcmp(argv[2], "--ray-probe") == 0;
-    options.navMesh = argc == 3 && std::strcmp(argv[2], "--nav-mesh") == 0;
-    options.soundCheck = argc == 3 && std::strcmp(argv[2], "--sound-check") == 0;
-    options.physics = argc == 3 && std::strcmp(argv[2], "--physics") == 0;
     // An option where the folder goes ("--help") is not a folder name.
-    if ((argc != 2 && !gate && !options.rayProbe && !options.navMesh && !options.soundCheck &&
-                       !options.physics) || argv[1][0] == '-' ||
-        (gate && !ParseGateAddress(argv[3], options.networkGateIP, options.networkGatePort)))
+    if (argc < 2 || argv[1][0] == '-')
+        return Usage();
+    bool gate = false;
+    int levels = 0; // the level options given: one at most
+    for (int i = 2; i < argc; ++i)
     {
-        std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535> | "
-                             "--ray-probe | --nav-mesh | --sound-check | --physics]\n");
-        return 2;
+        const std::string option = argv[i];
+        const bool takesValue = option == "--gate" || option == "--uikit";
+        if (takesValue && i + 1 == argc)
+            return Usage();
+        if (option == "--gate" && !gate)
+        {
+            gate = true;
+            if (!ParseGateAddress(argv[++i], options.networkGateIP, options.networkGatePort))
+                return Usage();
+        }
+        else if (option == "--ray-probe")
+            options.rayProbe = ++levels == 1;
+        else if (option == "--nav-mesh")
+            options.navMesh = ++levels == 1;
+        else if (option == "--sound-check")
+            options.soundCheck = ++levels == 1;
+        else if (option == "--physics")
+            options.physics = ++levels == 1;
+        else if (option == "--uikit")
+        {
+            ++levels;
+            options.uikitLevel = argv[++i];
+            if (!IsKitLevel(argv[i]))
+            {
+                std::fprintf(stderr, "WriteSampleDataFolder: no UI kit level \"%s\" (the levels:", argv[i]);
+                for (const char* const* level = kSampleKitLevels; *level != nullptr; ++level)
+                    std::fprintf(stderr, " %s", *level);
+                std::fprintf(stderr, ")\n");
+                return 2;
+            }
+            // The kit level stands alone: no rendered scene, no mover.
+            options.scene = false;
+            options.sampleScript = false;
+        }
+        else
+            return Usage();
+        if (levels > 1)
+            return Usage();
     }
     InitEngineRuntimeOnce();
     InitializeEngine();

@@ -5,6 +5,8 @@
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 
+#include <cstring>
+
 namespace BinaryWriteCommands
 {
 namespace
@@ -25,12 +27,17 @@ void WritePlainValue(CachedWriter& writer, ScriptValueKind kind, const void* val
         return;
     }
     const uint32_t size = GetScriptValueKindInfo(kind).plainSize;
+    // Copied out: an 8-byte value of two floats (a Vector2) is only 4-aligned in its object.
+    uint64_t eight = 0;
     switch (size)
     {
     case 1: writer.WriteValue(*static_cast<const uint8_t*>(value)); break;
     case 2: writer.WriteValue(*static_cast<const uint16_t*>(value)); break;
     case 4: writer.WriteValue(*static_cast<const uint32_t*>(value)); break;
-    case 8: writer.WriteValue(*static_cast<const uint64_t*>(value)); break;
+    case 8:
+        std::memcpy(&eight, value, sizeof(eight));
+        writer.WriteValue(eight);
+        break;
     default: writer.Write(value, size); break;
     }
 }

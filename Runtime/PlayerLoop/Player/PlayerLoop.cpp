@@ -26,6 +26,7 @@ namespace
 PlayerLoopModuleHooks s_ModuleHooks = {};
 PlayerLoopEngineSteps s_EngineSteps = {};
 FrameTimingStats s_TimingStats = {};
+int32_t s_LastFrameDrawCalls = 0;
 bool s_InPlayerLoop = false;
 bool s_FrameAwaitingPresent = false;
 int s_TargetFrameRate = -1;
@@ -89,12 +90,15 @@ void DevicePresentFrame()
         device->PresentFrame(nullptr);
 }
 
-// The frame statistics are reset after the frame, or before it, as the device asks.
+// The frame statistics are reset after the frame, or before it, as the device asks; the frame's
+// draw calls are kept first.
 void DeviceResetFrameStats(bool atFrameEnd)
 {
     GfxDevice* device = CurrentGfxDevice();
-    if (device != nullptr && device->ResetsStatsAtFrameEnd() == atFrameEnd)
-        device->ResetFrameStats();
+    if (device == nullptr || device->ResetsStatsAtFrameEnd() != atFrameEnd)
+        return;
+    s_LastFrameDrawCalls = device->GetFrameStats().drawCalls;
+    device->ResetFrameStats();
 }
 
 void UpdateCursorInsideWindow()
@@ -346,6 +350,11 @@ void PresentPendingFrame()
     DevicePresentFrame();
     s_FrameAwaitingPresent = false;
     s_TimingStats = {};
+}
+
+int32_t GetLastFrameDrawCalls()
+{
+    return s_LastFrameDrawCalls;
 }
 
 bool IsFrameAwaitingPresent()

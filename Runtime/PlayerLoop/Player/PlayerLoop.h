@@ -78,6 +78,8 @@ struct FrameTimingStats
 PlayerLoopModuleHooks& GetPlayerLoopModuleHooks();
 PlayerLoopEngineSteps& GetPlayerLoopEngineSteps();
 FrameTimingStats* GetFrameTimingStats();
+// The draw calls of the last frame the loop ran, as its device counted them (0 before the first).
+int32_t GetLastFrameDrawCalls();
 
 // One frame. A call while a frame runs logs "PlayerLoop called recursively!" and returns.
 void PlayerLoop();
