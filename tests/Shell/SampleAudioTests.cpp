@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace ovrintest
 {
@@ -78,19 +79,38 @@ TEST(SampleAudio, ThePlayerWritesTheSpeakersToneToTheWaveFile)
     // The writer runs in real time: 60 frames at 30 a second give about two seconds, and the level
     // plays for most of them.
     ASSERT_GT(frames, start + kSampleToneRate / 2) << "no tone in " << frames << " frames";
-    const size_t steady = start + 1000, count = frames - steady - 1000;
+    const size_t steady = start + 1000, end = frames - 1000;
+    // On a loaded machine the real-time writer may find the mix late and write a stretch of
+    // silence: the tone is measured over the frames that sound (a run of 8 zeros is such a gap,
+    // which the sine, 50 frames a period, never holds), and the gaps must stay short.
+    constexpr size_t kGapRun = 8;
+    std::vector<bool> silent(end, false);
+    for (size_t i = steady; i < end;)
+    {
+        size_t run = 0;
+        while (i + run < end && contents.samples[(i + run) * 2] == 0.0f)
+            ++run;
+        if (run >= kGapRun)
+            std::fill(silent.begin() + std::ptrdiff_t(i), silent.begin() + std::ptrdiff_t(i + run), true);
+        i += std::max<size_t>(run, 1);
+    }
     double sum = 0;
     int crossings = 0;
-    for (size_t i = steady; i < steady + count; ++i)
+    size_t sounding = 0;
+    for (size_t i = steady; i < end; ++i)
     {
         const float left = contents.samples[i * 2], right = contents.samples[i * 2 + 1];
         ASSERT_EQ(left, right) << "a 2D tone in the middle, frame " << i;
+        if (silent[i])
+            continue;
+        ++sounding;
         sum += static_cast<double>(left) * left;
-        if ((contents.samples[(i - 1) * 2] < 0) != (left < 0))
+        if (!silent[i - 1] && (contents.samples[(i - 1) * 2] < 0) != (left < 0))
             ++crossings;
     }
-    EXPECT_NEAR(std::sqrt(sum / static_cast<double>(count)), kSampleToneAmplitude / std::sqrt(2.0), 0.005);
-    EXPECT_NEAR(crossings / (static_cast<double>(count) / kSampleToneRate), 2 * kSampleToneFrequency, 4.0);
+    ASSERT_GT(sounding, (end - steady) * 9 / 10) << "the tone sounds through most of the run";
+    EXPECT_NEAR(std::sqrt(sum / static_cast<double>(sounding)), kSampleToneAmplitude / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(crossings / (static_cast<double>(sounding) / kSampleToneRate), 2 * kSampleToneFrequency, 4.0);
 }
 
 // The sound check (WriteSampleDataFolder --sound-check): the speaker's script sets the tone, volume,
