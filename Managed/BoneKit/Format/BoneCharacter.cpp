@@ -221,6 +221,8 @@ std::string FindCharacterFault(const BoneCharacter& character)
             return clipField + ".frameRate: must be above 0";
         if (clip.frameCount < 1)
             return clipField + ".frameCount: must be at least 1";
+        if (!(clip.Length() > 0) || !std::isfinite(clip.Length()))
+            return clipField + ".frameRate: gives the clip no length";
         if (clip.wrapMode != WrapMode::Once && clip.wrapMode != WrapMode::Loop)
             return clipField + ".wrapMode: neither Once (1) nor Loop (2)";
         for (size_t t = 0; t < clip.tracks.size(); ++t)

@@ -57,9 +57,8 @@ BoneTrack& BoneCharacterBuilder::Track(const std::string& bone)
         if (m_Fault.empty())
             m_Fault = "clips[" + std::to_string(m_Character.clips.size() - 1) + "]: a key for the missing bone \"" +
                       bone + "\"";
-        static BoneTrack s_Discarded;
-        s_Discarded = {};
-        return s_Discarded;
+        m_Discarded = {};
+        return m_Discarded;
     }
     for (BoneTrack& track : clip.tracks)
         if (track.bone == index)

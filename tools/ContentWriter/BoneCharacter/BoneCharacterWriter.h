@@ -43,6 +43,8 @@ private:
     bonekit::BoneCharacter m_Character;
     // The first name that matched no bone or parent, kept until Write reports it.
     std::string m_Fault;
+    // Where the keys of a missing bone go.
+    bonekit::BoneTrack m_Discarded;
 };
 
 // A character of a root and a chain of bones ("bone0", "bone1", ...) on one image, with the clips
