@@ -397,10 +397,16 @@ BoneCharacter DecodeCharacter(const uint8_t* bytes, size_t size, std::string& er
 BoneLocal SampleBone(const BoneCharacter& character, const BoneClip& clip, int32_t bone, float frame)
 {
     BoneLocal local = character.bones[static_cast<size_t>(bone)].rest;
-    for (const BoneTrack& track : clip.tracks)
+    // Writers list a clip's tracks in bone order with every bone keyed: look there first.
+    const BoneTrack* found = nullptr;
+    if (static_cast<size_t>(bone) < clip.tracks.size() && clip.tracks[static_cast<size_t>(bone)].bone == bone)
+        found = &clip.tracks[static_cast<size_t>(bone)];
+    for (size_t i = 0; found == nullptr && i < clip.tracks.size(); ++i)
+        if (clip.tracks[i].bone == bone)
+            found = &clip.tracks[i];
+    if (found != nullptr)
     {
-        if (track.bone != bone)
-            continue;
+        const BoneTrack& track = *found;
         const auto blend2 = [](Vector2 a, Vector2 b, float t) { return Vector2{Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)}; };
         local.position = SampleLinear(track.position, frame, local.position, blend2);
         local.rotation = SampleLinear(track.rotation, frame, local.rotation, Lerp);
@@ -410,7 +416,6 @@ BoneLocal SampleBone(const BoneCharacter& character, const BoneClip& clip, int32
         });
         local.image = SampleStepped(track.image, frame, local.image);
         local.depth = SampleStepped(track.depth, frame, local.depth);
-        break;
     }
     return local;
 }
