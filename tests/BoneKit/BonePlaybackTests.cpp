@@ -101,6 +101,10 @@ TEST(BonePlayback, PlayRestartsAndStopKeepsATimeSetForTheNextPlay)
     EXPECT_FALSE(playback.PlayQueued("hero_fly"));
     EXPECT_EQ(playback.State("hero_fly"), nullptr);
     EXPECT_TRUE(playback.IsPlaying("hero_run"));
+    // Queued with nothing playing, a clip starts at once.
+    playback.Stop();
+    EXPECT_TRUE(playback.PlayQueued("hero_stand"));
+    EXPECT_TRUE(playback.IsPlaying("hero_stand"));
     // Play drops what was queued.
     playback.PlayQueued("hero_attack");
     playback.Play("hero_stand");
