@@ -66,6 +66,8 @@ set(OVRIN_LAYERS
     Managed/UIKit
     # The tween kit game screens and effects move with, eased by the UI kit's curves
     Managed/TweenKit
+    # The bone-animation kit battle characters play their clips with: bone trees, one atlas, clips
+    Managed/BoneKit
     # The game: the network client, the game's data, login, battles and screens, folders of one area
     # that name each other freely (the kits' areas go below it)
     Game
