@@ -7,6 +7,7 @@
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "Managed/UIKit/UITweener.tav.h"
 #include "libtavrec/vm/Exception.h"
 
 namespace uikittest
@@ -138,5 +139,28 @@ void WindowScript::RemoveOther()
 {
     Record(this, u"RemoveOther");
     uikit::EventDelegate::Remove(button->onClick, uikit::EventDelegate::Callback::New<&WindowScript::OnButton>(other));
+}
+
+void TweenScript::OnFinished()
+{
+    Record(this, u"onFinished", NameOf(uikit::UITweener::current.Get()));
+}
+
+void TweenScript::AddOther()
+{
+    Record(this, u"AddOther");
+    uikit::EventDelegate::Add(tweener->onFinished, uikit::EventDelegate::Callback::New<&TweenScript::OnFinished>(other));
+}
+
+void TweenScript::RemoveOther()
+{
+    Record(this, u"RemoveOther");
+    uikit::EventDelegate::Remove(tweener->onFinished, uikit::EventDelegate::Callback::New<&TweenScript::OnFinished>(other));
+}
+
+void TweenScript::Turn()
+{
+    Record(this, u"Turn");
+    tweener->Toggle();
 }
 }

@@ -1,0 +1,39 @@
+#include "Managed/UIKit/TweenPosition.tav.h"
+
+#include "Managed/UIKit/KitTweener.h"
+
+namespace uikit
+{
+ovrinengine::Vector3 TweenPosition::get_value()
+{
+    if (!mTrans)
+        mTrans = get_transform();
+    return worldSpace ? mTrans->get_position() : mTrans->get_localPosition();
+}
+
+void TweenPosition::set_value(ovrinengine::Vector3 value)
+{
+    if (!mTrans)
+        mTrans = get_transform();
+    if (worldSpace)
+        mTrans->set_position(value);
+    else
+        mTrans->set_localPosition(value);
+}
+
+Ref<TweenPosition> TweenPosition::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 pos)
+{
+    Ref<TweenPosition> tween = TweenerOn<TweenPosition>(go);
+    if (!tween)
+        return nullptr;
+    tween->from = tween->get_value();
+    tween->to = pos;
+    tween->BeginOnce(duration);
+    return tween;
+}
+
+void TweenPosition::OnUpdateBody(float factor, bool)
+{
+    set_value(TweenBetween(from, to, factor));
+}
+}

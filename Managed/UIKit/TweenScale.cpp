@@ -1,0 +1,36 @@
+#include "Managed/UIKit/TweenScale.tav.h"
+
+#include "Managed/UIKit/KitTweener.h"
+
+namespace uikit
+{
+ovrinengine::Vector3 TweenScale::get_value()
+{
+    if (!mTrans)
+        mTrans = get_transform();
+    return mTrans->get_localScale();
+}
+
+void TweenScale::set_value(ovrinengine::Vector3 value)
+{
+    if (!mTrans)
+        mTrans = get_transform();
+    mTrans->set_localScale(value);
+}
+
+Ref<TweenScale> TweenScale::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 scale)
+{
+    Ref<TweenScale> tween = TweenerOn<TweenScale>(go);
+    if (!tween)
+        return nullptr;
+    tween->from = tween->get_value();
+    tween->to = scale;
+    tween->BeginOnce(duration);
+    return tween;
+}
+
+void TweenScale::OnUpdateBody(float factor, bool)
+{
+    set_value(TweenBetween(from, to, factor));
+}
+}
