@@ -6,14 +6,14 @@ namespace uikit
 {
 ovrinengine::Vector3 TweenPosition::get_value()
 {
-    if (!mTrans)
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
         mTrans = get_transform();
     return worldSpace ? mTrans->get_position() : mTrans->get_localPosition();
 }
 
 void TweenPosition::set_value(ovrinengine::Vector3 value)
 {
-    if (!mTrans)
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
         mTrans = get_transform();
     if (worldSpace)
         mTrans->set_position(value);

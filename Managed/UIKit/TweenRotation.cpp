@@ -7,14 +7,14 @@ namespace uikit
 {
 ovrinengine::Quaternion TweenRotation::get_value()
 {
-    if (!mTrans)
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
         mTrans = get_transform();
     return mTrans->get_localRotation();
 }
 
 void TweenRotation::set_value(ovrinengine::Quaternion value)
 {
-    if (!mTrans)
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
         mTrans = get_transform();
     mTrans->set_localRotation(value);
 }

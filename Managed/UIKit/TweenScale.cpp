@@ -6,14 +6,14 @@ namespace uikit
 {
 ovrinengine::Vector3 TweenScale::get_value()
 {
-    if (!mTrans)
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
         mTrans = get_transform();
     return mTrans->get_localScale();
 }
 
 void TweenScale::set_value(ovrinengine::Vector3 value)
 {
-    if (!mTrans)
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
         mTrans = get_transform();
     mTrans->set_localScale(value);
 }

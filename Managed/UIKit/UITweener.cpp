@@ -75,6 +75,7 @@ void UITweener::Play(bool forward)
 void UITweener::ResetToBeginning()
 {
     mStarted = false;
+    mDelayDone = false;
     mFinishedThisPass = false;
     mFactor = mDirection < 0.0f ? 1.0f : 0.0f;
     Sample(mFactor, false);
@@ -91,6 +92,7 @@ void UITweener::BeginOnce(float duration)
     style = Style::Once;
     mFactor = 0.0f;
     mStarted = false;
+    mDelayDone = false;
     Play(true);
     if (duration > 0.0f)
         return;
@@ -111,14 +113,18 @@ void UITweener::Sample(float factor, bool isFinished)
 void UITweener::UpdateBody()
 {
     const float deltaTime = ignoreTimeScale ? RealTime::get_deltaTime() : ovrinengine::Time::get_deltaTime();
-    const float time = ignoreTimeScale ? RealTime::get_time() : ovrinengine::Time::get_time();
-    if (!mStarted)
+    if (!mStarted || !mDelayDone)
     {
-        mStarted = true;
-        mStartTime = time + (delay > 0.0f ? delay : 0.0f);
+        const float time = ignoreTimeScale ? RealTime::get_time() : ovrinengine::Time::get_time();
+        if (!mStarted)
+        {
+            mStarted = true;
+            mStartTime = time + (delay > 0.0f ? delay : 0.0f);
+        }
+        if (time < mStartTime)
+            return;
+        mDelayDone = true;
     }
-    if (time < mStartTime)
-        return;
 
     if (!(duration > 0.0f))
     {
@@ -143,7 +149,7 @@ void UITweener::UpdateBody()
     const bool atEnd = mDirection > 0.0f ? mFactor >= 1.0f : mFactor <= 0.0f;
     if (style != Style::Once || !atEnd)
     {
-        Sample(mFactor, false);
+        OnUpdate(Ease(mFactor), false);
         return;
     }
     mFactor = Clamp01(mFactor);
