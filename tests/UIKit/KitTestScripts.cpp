@@ -1,6 +1,7 @@
 #include "tests/UIKit/KitTestScripts.tav.h"
 
 #include "Managed/ClassLibrary/Text.h"
+#include "Managed/UIKit/ActiveAnimation.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
@@ -144,6 +145,12 @@ void WindowScript::RemoveOther()
 void TweenScript::OnFinished()
 {
     Record(this, u"onFinished", NameOf(uikit::UITweener::current.Get()));
+}
+
+void TweenScript::OnAnimationFinished()
+{
+    Ref<uikit::ActiveAnimation> current = uikit::ActiveAnimation::current;
+    Record(this, u"onAnimationFinished", NameOf(Object::op_Implicit(current) ? current->get_gameObject().Get() : nullptr));
 }
 
 void TweenScript::AddOther()

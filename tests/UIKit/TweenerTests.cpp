@@ -2,6 +2,9 @@
 // styles, ease methods, reverse plays from where they are, resets, zero durations, time scales,
 // delays, finish lists that change while they run, and objects switched off and on again.
 
+#include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/Animation/AnimationClip.h"
+#include "Managed/UIKit/ActiveAnimation.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/TweenAlpha.tav.h"
 #include "Managed/UIKit/TweenColor.tav.h"
@@ -9,7 +12,9 @@
 #include "Managed/UIKit/TweenRotation.tav.h"
 #include "Managed/UIKit/TweenScale.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "tests/UIKit/UIEventFixture.h"
@@ -216,6 +221,85 @@ TEST_F(TweenerTest, AFinishListRunsOncePerPassWhileItsHandlersChangeIt)
     Frame();
     EXPECT_TRUE(TakeLines().empty());
     EXPECT_FALSE(tween->get_enabled());
+}
+
+// The kit's animation player over a window whose legacy animation "Open" (its default clip) moves it
+// from y 0 to y 1 in a second: on unscaled time, forward then in reverse from where it is, switching
+// its object on before and off after as asked, its finish list once per play.
+TEST_F(TweenerTest, TheAnimationPlayerPlaysEitherWayAndSwitchesItsObjectAsAsked)
+{
+    using uikit::ActiveAnimation;
+    Ref<engine::GameObject> go = MakeObject("Window");
+    Ref<engine::Animation> anim = engine::ComponentAs<engine::Animation>(go->AddComponent(engine::TypeObjectOf<engine::Animation>()).Get());
+    ASSERT_TRUE(engine::Object::op_Implicit(anim));
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName("Open");
+        Vector3CurveRecord position;
+        position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
+        position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(0, 1, 0)));
+        clip->m_PositionCurves.push_back(position);
+        clip->ClipWasModified();
+        auto managedClip = static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(clip)));
+        m_Made.push_back(managedClip);
+        anim->AddClip(managedClip, u"Open"_managed);
+        anim->set_clip(managedClip);
+    }
+    go->SetActive(false);
+    Ref<TweenScript> script = MakeScript("Screen", nullptr);
+    auto y = [&] { return go->get_transform()->get_localPosition().y; };
+    auto onFinished = [&](ActiveAnimation* player) {
+        uikit::EventDelegate::Add(player->onFinished, Call<&TweenScript::OnAnimationFinished>(script));
+    };
+
+    EXPECT_EQ(ActiveAnimation::Play(anim, nullptr, ActiveAnimation::Direction::Forward,
+                                    ActiveAnimation::EnableCondition::DoNothing,
+                                    ActiveAnimation::DisableCondition::DoNotDisable).Get(), nullptr)
+        << "off, and not to be switched on";
+    EXPECT_FALSE(go->get_activeSelf());
+    EXPECT_EQ(ActiveAnimation::Play(nullptr, ActiveAnimation::Direction::Forward).Get(), nullptr);
+
+    // Paused game: the player runs on unscaled time.
+    GetTimeManager().SetTimeScale(0.0f);
+    Ref<ActiveAnimation> player = ActiveAnimation::Play(anim, u""_managed, ActiveAnimation::Direction::Forward,
+                                                        ActiveAnimation::EnableCondition::EnableThenPlay,
+                                                        ActiveAnimation::DisableCondition::DoNotDisable);
+    ASSERT_TRUE(engine::Object::op_Implicit(player));
+    EXPECT_TRUE(go->get_activeSelf());
+    onFinished(player);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_NEAR(y(), 0.5f, 1e-4f);
+    EXPECT_TRUE(player->get_isPlaying());
+    // Reversed mid-way, switched off at the start: back from where it is.
+    EXPECT_TRUE(ReferenceEquals(ActiveAnimation::Play(anim, u"Open"_managed, ActiveAnimation::Direction::Reverse,
+                                                      ActiveAnimation::EnableCondition::EnableThenPlay,
+                                                      ActiveAnimation::DisableCondition::DisableAfterReverse),
+                                player));
+    EXPECT_EQ(player->onFinished->Count(), 0) << "a new play starts with an empty finish list";
+    onFinished(player);
+    Frame();
+    // The clip's keys are flat: 3t^2 - 2t^3 of its time.
+    EXPECT_NEAR(y(), 3 * 0.375f * 0.375f - 2 * 0.375f * 0.375f * 0.375f, 1e-4f);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_NEAR(y(), 0.0f, 1e-4f);
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Screen onAnimationFinished Window"}));
+    EXPECT_FALSE(go->get_activeSelf()) << "off after the reverse play";
+    EXPECT_EQ(ActiveAnimation::current.Get(), nullptr);
+
+    // Forward from the start with DisableAfterReverse: it stays on at the end, its list ran once.
+    player = ActiveAnimation::Play(anim, nullptr, ActiveAnimation::Direction::Toggle,
+                                   ActiveAnimation::EnableCondition::EnableThenPlay,
+                                   ActiveAnimation::DisableCondition::DisableAfterReverse);
+    ASSERT_TRUE(engine::Object::op_Implicit(player));
+    onFinished(player);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_NEAR(y(), 1.0f, 1e-4f);
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Screen onAnimationFinished Window"}));
+    EXPECT_TRUE(go->get_activeSelf());
+    EXPECT_FALSE(player->get_enabled());
 }
 
 // The other tweeners set their own values: scale, a widget's or a panel's alpha, the endless spin
