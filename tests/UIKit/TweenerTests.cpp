@@ -2,8 +2,6 @@
 // styles, ease methods, reverse plays from where they are, resets, zero durations, time scales,
 // delays, finish lists that change while they run, and objects switched off and on again.
 
-#include "Managed/Engine/Animation/Animation.h"
-#include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/UIKit/ActiveAnimation.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/TweenAlpha.tav.h"
@@ -12,9 +10,7 @@
 #include "Managed/UIKit/TweenRotation.tav.h"
 #include "Managed/UIKit/TweenScale.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "tests/UIKit/UIEventFixture.h"
@@ -230,21 +226,8 @@ TEST_F(TweenerTest, TheAnimationPlayerPlaysEitherWayAndSwitchesItsObjectAsAsked)
 {
     using uikit::ActiveAnimation;
     Ref<engine::GameObject> go = MakeObject("Window");
-    Ref<engine::Animation> anim = engine::ComponentAs<engine::Animation>(go->AddComponent(engine::TypeObjectOf<engine::Animation>()).Get());
+    Ref<engine::Animation> anim = AddRiseAnimation(go, "Open");
     ASSERT_TRUE(engine::Object::op_Implicit(anim));
-    {
-        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
-        clip->SetName("Open");
-        Vector3CurveRecord position;
-        position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
-        position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(0, 1, 0)));
-        clip->m_PositionCurves.push_back(position);
-        clip->ClipWasModified();
-        auto managedClip = static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(clip)));
-        m_Made.push_back(managedClip);
-        anim->AddClip(managedClip, u"Open"_managed);
-        anim->set_clip(managedClip);
-    }
     go->SetActive(false);
     Ref<TweenScript> script = MakeScript("Screen", nullptr);
     auto y = [&] { return go->get_transform()->get_localPosition().y; };
