@@ -4,10 +4,14 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIResetPanel.tav.h"
 #include "Game/UI/UIResetTransform.tav.h"
+#include "Game/UI/UISetEffQueue.tav.h"
+#include "Game/UI/UISetModelQueue.tav.h"
 #include "Game/UI/UISetPanelDepth.tav.h"
 #include "Game/UI/UIWindowAnimation.tav.h"
 #include "Game/UI/UIWindowAnimation2.tav.h"
 #include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/TweenScale.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
@@ -47,10 +51,19 @@ protected:
     }
     static void Frame()
     {
+        UIKitTest::Frame();
         GetTimeManager().Update();
         GetBehaviourManager()->Update();
         GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
+    // A mesh renderer on a new object under parent drawing the material.
+    Ref<engine::Renderer> MakeRenderer(const char* name, engine::GameObject* parent, engine::Material* material)
+    {
+        Ref<engine::Renderer> renderer = Add<engine::MeshRenderer>(MakeObject(name, parent));
+        renderer->set_material(material);
+        return renderer;
+    }
+    Ref<engine::Material> MakeMaterial() { return tavrec::vm::New<engine::Material>(engine::Shader::Find(Text("Unlit/Transparent Colored"))); }
 };
 
 TEST_F(WindowTest, APanelsDepthGoesAboveTheSetPanelElseTheNearestAbove)
@@ -232,6 +245,62 @@ TEST_F(WindowTest, AnAnimatedWindowHoldsThePlayingFlagWhileItOpens)
     EXPECT_FALSE(window->get_activeSelf());
     EXPECT_TRUE(TakeLines().empty()) << "the close's end is not the opening's";
     EXPECT_FALSE(gameui::UIGlobal::isPlayAnimation);
+}
+
+// Effects and models inside a screen draw just above the widget behind them: effects on their own
+// material copies once per SetReset, models on the shared materials once or every frame.
+TEST_F(WindowTest, EffectsAndModelsDrawJustAboveTheWidgetBehindThem)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Screen", 0);
+    Ref<uikit::UIAtlas> first = MakeAtlas("First", {"frame"}), second = MakeAtlas("Second", {"card"}),
+                        third = MakeAtlas("Third", {"gem"});
+    MakeSprite(panel->get_gameObject(), first, "frame", 0);
+    Ref<uikit::UISprite> card = MakeSprite(panel->get_gameObject(), second, "card", 2);
+    Ref<engine::Material> shared = MakeMaterial();
+    const int sharedQueue = shared->get_renderQueue();
+    Ref<engine::Renderer> effect = MakeRenderer("Effect", card->get_gameObject(), shared);
+    Ref<engine::Renderer> spark = MakeRenderer("Spark", effect->get_gameObject(), shared);
+    Ref<gameui::UISetEffQueue> effQueue = Add<gameui::UISetEffQueue>(effect->get_gameObject());
+    Ref<engine::Material> skin = MakeMaterial();
+    Ref<engine::Renderer> hero = MakeRenderer("Hero", card->get_gameObject(), skin);
+    Ref<engine::Renderer> twin = MakeRenderer("Twin", nullptr, skin);
+    Ref<gameui::UISetModelQueue> modelQueue = Add<gameui::UISetModelQueue>(hero->get_gameObject());
+    modelQueue->SetReset(3, true);
+    Ref<engine::Renderer> still = MakeRenderer("Still", card->get_gameObject(), MakeMaterial());
+    Ref<gameui::UISetModelQueue> stillQueue = Add<gameui::UISetModelQueue>(still->get_gameObject());
+    // No renderer and no bone animation: nothing to set, every frame, quietly.
+    ovrintest::LogCapture log;
+    Ref<gameui::UISetModelQueue> bare = Add<gameui::UISetModelQueue>(MakeObject("Bare", card->get_gameObject()));
+    bare->SetUpdate(true);
+
+    Frame();
+    Frame();
+    ASSERT_TRUE(engine::Object::op_Implicit(card->drawCall));
+    const int cardQueue = card->drawCall->get_renderQueue();
+    EXPECT_EQ(cardQueue, 3001);
+    EXPECT_EQ(effect->get_sharedMaterial()->get_renderQueue(), cardQueue + 1);
+    EXPECT_EQ(spark->get_sharedMaterial()->get_renderQueue(), cardQueue + 1) << "children too";
+    EXPECT_EQ(shared->get_renderQueue(), sharedQueue) << "the effect's own copies, not the shared material";
+    EXPECT_EQ(skin->get_renderQueue(), cardQueue + 3);
+    EXPECT_EQ(twin->get_sharedMaterial()->get_renderQueue(), cardQueue + 3) << "a model sharing it follows";
+    EXPECT_EQ(still->get_sharedMaterial()->get_renderQueue(), cardQueue + 1);
+    EXPECT_EQ(bare->recQueue, cardQueue + 1);
+
+    // A draw call comes in below the card's: the model follows at once, the effect after SetReset.
+    MakeSprite(panel->get_gameObject(), third, "gem", 1);
+    Frame();
+    const int movedQueue = card->drawCall->get_renderQueue();
+    EXPECT_EQ(movedQueue, 3002);
+    EXPECT_EQ(skin->get_renderQueue(), movedQueue + 3);
+    EXPECT_EQ(effect->get_sharedMaterial()->get_renderQueue(), cardQueue + 1);
+    EXPECT_EQ(still->get_sharedMaterial()->get_renderQueue(), cardQueue + 1) << "without update: its first queue";
+    effQueue->SetReset();
+    Frame();
+    EXPECT_EQ(effect->get_sharedMaterial()->get_renderQueue(), movedQueue + 1);
+    effQueue->SetReset(4);
+    Frame();
+    EXPECT_EQ(spark->get_sharedMaterial()->get_renderQueue(), movedQueue + 4);
+    EXPECT_EQ(log.CountMessagesContaining("Exception"), 0u);
 }
 }
 }
