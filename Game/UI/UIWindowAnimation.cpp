@@ -18,9 +18,23 @@ bool HasTweeners(ArrayRef<UITweener> tweeners)
     return tweeners.Get() != nullptr && tweeners->Length() > 0;
 }
 
-Ref<EventDelegate::Callback> Finished(UIWindowAnimation* window)
+// Every tweener played the way asked, the window's end on the first one's finish list only for a
+// close. A play may run handlers that destroy the window: each looked up again.
+void PlayAll(Ref<UIWindowAnimation> window, bool forward)
 {
-    return EventDelegate::Callback::New<&UIWindowAnimation::OnFinished>(window);
+    if (!HasTweeners(window->tw))
+        return;
+    if (Ref<UITweener> first = window->tw->Get(0); Object::op_Implicit(first))
+    {
+        Ref<EventDelegate::Callback> finished = EventDelegate::Callback::New<&UIWindowAnimation::OnFinished>(window);
+        if (forward)
+            EventDelegate::Remove(first->onFinished, finished);
+        else
+            EventDelegate::Add(first->onFinished, finished);
+    }
+    for (int32_t i = 0; Object::op_Implicit(window) && HasTweeners(window->tw) && i < window->tw->Length(); ++i)
+        if (Ref<UITweener> tween = window->tw->Get(i); Object::op_Implicit(tween))
+            tween->Play(forward);
 }
 }
 
@@ -37,15 +51,8 @@ void UIWindowAnimation::Start()
 
 void UIWindowAnimation::OnEnable()
 {
-    if (!HasTweeners(tw))
-        return;
     // Opened again after a close: the close's end no longer applies.
-    if (Ref<UITweener> first = tw->Get(0); Object::op_Implicit(first))
-        EventDelegate::Remove(first->onFinished, Finished(this));
-    // A tweener's play may run handlers that destroy the window: each looked up again.
-    for (int32_t i = 0; Object::op_Implicit(this) && HasTweeners(tw) && i < tw->Length(); ++i)
-        if (Ref<UITweener> tween = tw->Get(i); Object::op_Implicit(tween))
-            tween->PlayForward();
+    PlayAll(this, true);
 }
 
 void UIWindowAnimation::OnDestroy()
@@ -55,13 +62,7 @@ void UIWindowAnimation::OnDestroy()
 
 void UIWindowAnimation::OnClose()
 {
-    if (!HasTweeners(tw))
-        return;
-    if (Ref<UITweener> first = tw->Get(0); Object::op_Implicit(first))
-        EventDelegate::Add(first->onFinished, Finished(this));
-    for (int32_t i = 0; Object::op_Implicit(this) && HasTweeners(tw) && i < tw->Length(); ++i)
-        if (Ref<UITweener> tween = tw->Get(i); Object::op_Implicit(tween))
-            tween->PlayReverse();
+    PlayAll(this, false);
 }
 
 void UIWindowAnimation::OnFinished()

@@ -21,4 +21,17 @@ template <class T> tavrec::vm::Ref<T> TweenerOn(tavrec::vm::Ref<ovrinengine::Gam
     tavrec::vm::Ref<T> tween = ComponentOrAdded<T>(go);
     return ovrinengine::Object::op_Implicit(tween) ? tween : nullptr;
 }
+
+// A subclass's Begin: its tweener on the object run once from the present value to the one given.
+template <class T, class Value>
+tavrec::vm::Ref<T> BeginFromPresent(tavrec::vm::Ref<ovrinengine::GameObject> go, float duration, Value to)
+{
+    tavrec::vm::Ref<T> tween = TweenerOn<T>(go);
+    if (!tween)
+        return nullptr;
+    tween->from = tween->get_value();
+    tween->to = to;
+    tween->BeginOnce(duration);
+    return tween;
+}
 }

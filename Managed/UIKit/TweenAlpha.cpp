@@ -38,13 +38,7 @@ void TweenAlpha::set_value(float value)
 
 Ref<TweenAlpha> TweenAlpha::BeginBody(Ref<ovrinengine::GameObject> go, float duration, float alpha)
 {
-    Ref<TweenAlpha> tween = TweenerOn<TweenAlpha>(go);
-    if (!tween)
-        return nullptr;
-    tween->from = tween->get_value();
-    tween->to = alpha;
-    tween->BeginOnce(duration);
-    return tween;
+    return BeginFromPresent<TweenAlpha>(go, duration, alpha);
 }
 
 void TweenAlpha::OnUpdateBody(float factor, bool)

@@ -32,13 +32,7 @@ void TweenColor::set_value(ovrinengine::Color value)
 
 Ref<TweenColor> TweenColor::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Color color)
 {
-    Ref<TweenColor> tween = TweenerOn<TweenColor>(go);
-    if (!tween)
-        return nullptr;
-    tween->from = tween->get_value();
-    tween->to = color;
-    tween->BeginOnce(duration);
-    return tween;
+    return BeginFromPresent<TweenColor>(go, duration, color);
 }
 
 void TweenColor::OnUpdateBody(float factor, bool)

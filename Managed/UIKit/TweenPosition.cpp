@@ -23,13 +23,7 @@ void TweenPosition::set_value(ovrinengine::Vector3 value)
 
 Ref<TweenPosition> TweenPosition::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 pos)
 {
-    Ref<TweenPosition> tween = TweenerOn<TweenPosition>(go);
-    if (!tween)
-        return nullptr;
-    tween->from = tween->get_value();
-    tween->to = pos;
-    tween->BeginOnce(duration);
-    return tween;
+    return BeginFromPresent<TweenPosition>(go, duration, pos);
 }
 
 void TweenPosition::OnUpdateBody(float factor, bool)

@@ -20,13 +20,7 @@ void TweenScale::set_value(ovrinengine::Vector3 value)
 
 Ref<TweenScale> TweenScale::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 scale)
 {
-    Ref<TweenScale> tween = TweenerOn<TweenScale>(go);
-    if (!tween)
-        return nullptr;
-    tween->from = tween->get_value();
-    tween->to = scale;
-    tween->BeginOnce(duration);
-    return tween;
+    return BeginFromPresent<TweenScale>(go, duration, scale);
 }
 
 void TweenScale::OnUpdateBody(float factor, bool)

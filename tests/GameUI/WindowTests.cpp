@@ -15,11 +15,8 @@
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/TweenScale.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
-#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/UIKit/UIEventFixture.h"
+#include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <string>
 #include <vector>
@@ -31,30 +28,13 @@ namespace
 using engine::Vector2;
 using engine::Vector3;
 
-class WindowTest : public UIEventTest
+class WindowTest : public ScriptFrameTest
 {
 protected:
     void SetUp() override
     {
-        UIEventTest::SetUp();
-        m_Camera->set_enabled(false);
-        GetTimeManager().SetFixedFrameStep(0.125f);
-        for (int i = 0; i < 3; ++i)
-            Frame();
+        ScriptFrameTest::SetUp();
         gameui::UIGlobal::isPlayAnimation = false;
-        TakeLines();
-    }
-    void TearDown() override
-    {
-        GetTimeManager().SetFixedFrameStep(0.0f);
-        UIEventTest::TearDown();
-    }
-    static void Frame()
-    {
-        UIKitTest::Frame();
-        GetTimeManager().Update();
-        GetBehaviourManager()->Update();
-        GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
     // A mesh renderer on a new object under parent drawing the material.
     Ref<engine::Renderer> MakeRenderer(const char* name, engine::GameObject* parent, engine::Material* material)
@@ -288,6 +268,7 @@ TEST_F(WindowTest, EffectsAndModelsDrawJustAboveTheWidgetBehindThem)
 
     // A draw call comes in below the card's: the model follows at once, the effect after SetReset.
     MakeSprite(panel->get_gameObject(), third, "gem", 1);
+    Frame(); // the panel's late update makes the new draw call
     Frame();
     const int movedQueue = card->drawCall->get_renderQueue();
     EXPECT_EQ(movedQueue, 3002);

@@ -10,10 +10,7 @@
 #include "Managed/UIKit/TweenRotation.tav.h"
 #include "Managed/UIKit/TweenScale.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
-#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
-#include "tests/UIKit/UIEventFixture.h"
+#include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <cmath>
 #include <limits>
@@ -30,36 +27,13 @@ using uikit::UITweener;
 using Method = UITweener::Method;
 using Style = UITweener::Style;
 
-constexpr float kFrame = 0.125f;
-
-class TweenerTest : public UIEventTest
+class TweenerTest : public ScriptFrameTest
 {
 protected:
     void SetUp() override
     {
-        UIEventTest::SetUp();
-        // Its touches are not these tests' business, and the behaviour updates would run it.
-        m_Camera->set_enabled(false);
-        GetTimeManager().SetFixedFrameStep(kFrame);
-        GetTimeManager().SetTimeScale(1.0f);
-        // A new clock holds its first frame and then takes a short step after the pause.
-        for (int i = 0; i < 3; ++i)
-            Frame();
+        ScriptFrameTest::SetUp();
         uikit::UITweener::current = nullptr;
-        TakeLines();
-    }
-    void TearDown() override
-    {
-        GetTimeManager().SetTimeScale(1.0f);
-        GetTimeManager().SetFixedFrameStep(0.0f);
-        UIEventTest::TearDown();
-    }
-    // One frame: the clock, the scripts' updates, then the destructions they asked for.
-    static void Frame()
-    {
-        GetTimeManager().Update();
-        GetBehaviourManager()->Update();
-        GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
     // A position tweener from the origin to (100, 0, 0), its x the share of the way in percent.
     Ref<TweenPosition> MakeMover(const char* name, engine::GameObject* parent = nullptr)
