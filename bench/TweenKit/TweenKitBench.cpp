@@ -1,12 +1,13 @@
-// A frame of 1,000 tween-kit moves (each a component whose update eases its object's world
-// position) against a plain loop easing 1,000 transforms along the same curve, as a user without the
-// kit would write it: through the transform API scripts call, and through the engine's C++
-// transforms.
+// A frame of 1,000 tween-kit moves, and one of 1,000 of the UI kit's position tweeners (each a
+// component whose update eases its object's world position), against a plain loop easing 1,000
+// transforms along the same curve, as a user without the kits would write it: through the
+// transform API scripts call, and through the engine's C++ transforms.
 
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/TweenKit/iTween.tav.h"
 #include "Managed/UIKit/KitEasing.h"
+#include "Managed/UIKit/TweenPosition.tav.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -43,6 +44,8 @@ constexpr int kMovers = 1000;
 constexpr float kMoveSeconds = 1e4f;
 constexpr float kFrameSeconds = 1.0f / 30.0f;
 constexpr uikit::EaseCurve kCurve = uikit::EaseCurve::OutQuad;
+// The curve of the UI kit's ease-out method.
+constexpr uikit::EaseCurve kTweenerCurve = uikit::EaseCurve::OutSine;
 
 void StartKit()
 {
@@ -55,7 +58,7 @@ void StartKit()
                               &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
     StartScriptingRuntime();
     MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "TweenKit.dll"});
+    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "TweenKit.dll"});
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
@@ -91,6 +94,36 @@ struct KitMovers
     tavrec::gc::ScannedVector<engine::GameObject*> objects;
 };
 
+// 1,000 objects, each with a position tweener running in world space.
+struct TweenerMovers
+{
+    TweenerMovers()
+    {
+        for (int i = 0; i < kMovers; ++i)
+        {
+            auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New(("tweener " + std::to_string(i)).c_str()));
+            auto tween = engine::ComponentAs<uikit::TweenPosition>(go->AddComponent(engine::TypeObjectOf<uikit::TweenPosition>()).Get());
+            tween->worldSpace = true;
+            tween->from = go->get_transform()->get_position();
+            tween->to = engine::Vector3{float(i), 1000.0f, 0.0f};
+            tween->duration = kMoveSeconds;
+            tween->method = uikit::UITweener::Method::EaseOut;
+            objects.push_back(go.Get());
+            tweens.push_back(tween.Get());
+        }
+        Frame();
+    }
+    ~TweenerMovers()
+    {
+        for (engine::GameObject* go : objects)
+            engine::Object::DestroyImmediate(go);
+    }
+    static void Frame() { KitMovers::Frame(); }
+    bool LastRunning() const { return tweens[kMovers - 1]->get_enabled(); }
+    tavrec::gc::ScannedVector<engine::GameObject*> objects;
+    tavrec::gc::ScannedVector<uikit::TweenPosition*> tweens;
+};
+
 // A native loop: a list of the engine's transforms with their start, end and clock.
 struct PlainMover
 {
@@ -102,7 +135,7 @@ struct PlainMover
 
 struct PlainMovers
 {
-    PlainMovers()
+    explicit PlainMovers(uikit::EaseCurve easeCurve = kCurve) : curve(easeCurve)
     {
         for (int i = 0; i < kMovers; ++i)
         {
@@ -125,10 +158,11 @@ struct PlainMovers
         for (PlainMover& mover : movers)
         {
             mover.elapsed += delta;
-            const float eased = uikit::EvaluateEase(OpaqueValue(kCurve), mover.elapsed / kMoveSeconds);
+            const float eased = uikit::EvaluateEase(OpaqueValue(curve), mover.elapsed / kMoveSeconds);
             mover.transform->SetPosition(mover.start + (mover.end - mover.start) * eased);
         }
     }
+    uikit::EaseCurve curve;
     std::vector<PlainMover, GlibcAllocator<PlainMover>> movers;
     std::vector<GameObject*, GlibcAllocator<GameObject*>> objects;
 };
@@ -143,7 +177,7 @@ struct ScriptLoopMovers
         engine::Vector3 end;
         float elapsed;
     };
-    ScriptLoopMovers()
+    explicit ScriptLoopMovers(uikit::EaseCurve easeCurve = kCurve) : curve(easeCurve)
     {
         for (int i = 0; i < kMovers; ++i)
         {
@@ -166,12 +200,13 @@ struct ScriptLoopMovers
         {
             Move& move = moves[size_t(i)];
             move.elapsed += delta;
-            const float eased = uikit::EvaluateEase(OpaqueValue(kCurve), move.elapsed / kMoveSeconds);
+            const float eased = uikit::EvaluateEase(OpaqueValue(curve), move.elapsed / kMoveSeconds);
             transforms[size_t(i)]->set_position(engine::Vector3{move.start.x + (move.end.x - move.start.x) * eased,
                                                                 move.start.y + (move.end.y - move.start.y) * eased,
                                                                 move.start.z + (move.end.z - move.start.z) * eased});
         }
     }
+    uikit::EaseCurve curve;
     tavrec::gc::ScannedVector<engine::GameObject*> objects;
     tavrec::gc::ScannedVector<engine::Transform*> transforms;
     std::vector<Move, GlibcAllocator<Move>> moves;
@@ -202,4 +237,28 @@ void BM_ThousandTweenKitMoves_VsNativeEasedLoop(benchmark::State& state)
     KitMovesAgainst<PlainMovers>(state);
 }
 BENCHMARK(BM_ThousandTweenKitMoves_VsNativeEasedLoop)->Unit(benchmark::kMicrosecond);
+
+// The UI kit's 1,000 position tweeners against the same loops along their ease-out curve.
+template <class Peer> void TweenersAgainst(benchmark::State& state)
+{
+    StartKit();
+    TweenerMovers kit;
+    Peer peer(kTweenerCurve);
+    PairedSideBySide(
+        state, 10, kMovers, 1.3, [&] { TweenerMovers::Frame(); }, [&] { peer.Frame(); });
+    if (!kit.LastRunning())
+        state.SkipWithError("the last tweener is no longer running");
+}
+
+void BM_ThousandTweenPositions_VsScriptEasedLoop(benchmark::State& state)
+{
+    TweenersAgainst<ScriptLoopMovers>(state);
+}
+BENCHMARK(BM_ThousandTweenPositions_VsScriptEasedLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_ThousandTweenPositions_VsNativeEasedLoop(benchmark::State& state)
+{
+    TweenersAgainst<PlainMovers>(state);
+}
+BENCHMARK(BM_ThousandTweenPositions_VsNativeEasedLoop)->Unit(benchmark::kMicrosecond);
 }

@@ -1,12 +1,14 @@
 #include "tests/UIKit/KitTestScripts.tav.h"
 
 #include "Managed/ClassLibrary/Text.h"
+#include "Managed/UIKit/ActiveAnimation.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "Managed/UIKit/UITweener.tav.h"
 #include "libtavrec/vm/Exception.h"
 
 namespace uikittest
@@ -138,5 +140,34 @@ void WindowScript::RemoveOther()
 {
     Record(this, u"RemoveOther");
     uikit::EventDelegate::Remove(button->onClick, uikit::EventDelegate::Callback::New<&WindowScript::OnButton>(other));
+}
+
+void TweenScript::OnFinished()
+{
+    Record(this, u"onFinished", NameOf(uikit::UITweener::current.Get()));
+}
+
+void TweenScript::OnAnimationFinished()
+{
+    Ref<uikit::ActiveAnimation> current = uikit::ActiveAnimation::current;
+    Record(this, u"onAnimationFinished", NameOf(Object::op_Implicit(current) ? current->get_gameObject().Get() : nullptr));
+}
+
+void TweenScript::AddOther()
+{
+    Record(this, u"AddOther");
+    uikit::EventDelegate::Add(tweener->onFinished, uikit::EventDelegate::Callback::New<&TweenScript::OnFinished>(other));
+}
+
+void TweenScript::RemoveOther()
+{
+    Record(this, u"RemoveOther");
+    uikit::EventDelegate::Remove(tweener->onFinished, uikit::EventDelegate::Callback::New<&TweenScript::OnFinished>(other));
+}
+
+void TweenScript::Turn()
+{
+    Record(this, u"Turn");
+    tweener->Toggle();
 }
 }

@@ -1,5 +1,7 @@
 #include "tests/UIKit/UIKitFixture.h"
 
+#include "Managed/Engine/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -46,7 +48,7 @@ void StartKitOnce(GfxDevice& device)
         ovrintest::LogCapture quiet; // made before its assembly list is set, it reports the list empty
         manager = CreateObjectFromCode<MonoManager>();
     }
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "UIKitTests.dll"});
+    manager->SetAssemblyNames(KitTestAssemblyFiles());
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     // The clock and the delayed calls that destroying from scripts goes through.
@@ -177,5 +179,24 @@ std::vector<std::pair<int, int>> UIKitTest::CallsOf(uikit::UIPanel* panel)
     for (int32_t i = 0; i < panel->drawCalls->Count(); ++i)
         calls.emplace_back(panel->drawCalls->Get(i)->get_renderQueue(), panel->drawCalls->Get(i)->widgets->Count());
     return calls;
+}
+
+Ref<engine::Animation> UIKitTest::AddRiseAnimation(engine::GameObject* go, const char* clipName)
+{
+    Ref<engine::Animation> anim = Add<engine::Animation>(go);
+    if (!engine::Object::op_Implicit(anim))
+        return nullptr;
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetName(clipName);
+    Vector3CurveRecord position;
+    position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
+    position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(0, 1, 0)));
+    clip->m_PositionCurves.push_back(position);
+    clip->ClipWasModified();
+    auto managedClip = static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(clip)));
+    m_Made.push_back(managedClip);
+    anim->AddClip(managedClip, tavrec::vm::String::New(clipName));
+    anim->set_clip(managedClip);
+    return anim;
 }
 }

@@ -3,6 +3,7 @@
 // and the kit's assembly, the kit's shaders by name, flat atlases, and game objects made through
 // the engine API and destroyed after each test.
 
+#include "Managed/Engine/Animation/Animation.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
@@ -17,11 +18,16 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace uikittest
 {
 using tavrec::vm::Ref;
 namespace engine = ovrinengine;
+
+// The assembly files the script runtime loads: the engine API's, the kit's, the receivers' and
+// those of the area whose tests these are (each area's start-up file defines it).
+std::vector<std::string> KitTestAssemblyFiles();
 
 class UIKitTest : public ::testing::Test
 {
@@ -45,6 +51,9 @@ protected:
     Ref<engine::Texture2D> MakeTexture(int width, int height);
     // A dynamic font over the font file at the size, drawn with the kit's shader.
     Ref<engine::Font> MakeFont(const char* path, int size);
+    // A legacy animation on the object whose one clip, its default, of the name moves it from y 0
+    // to y 1 in a second along flat keys (3t^2 - 2t^3 of its time).
+    Ref<engine::Animation> AddRiseAnimation(engine::GameObject* go, const char* clipName);
     // What the frame's LateUpdate does.
     static void Frame() { uikit::UIPanel::UpdateAll(); }
     // The draw calls of the panel as (render queue, widget count) pairs.

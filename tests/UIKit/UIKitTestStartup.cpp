@@ -1,6 +1,8 @@
 // The UI kit's tests start the areas they link, lowest first (the physics module for the UI camera's
-// raycasts), with the core's probe classes.
+// raycasts, the animation module for the animation player's legacy animations), with the core's
+// probe classes.
 
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -19,6 +21,6 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &AddAudioModule, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes,
+                      &RegisterMeshRenderersTypes, &AddAnimationModule, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

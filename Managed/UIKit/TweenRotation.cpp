@@ -1,0 +1,38 @@
+#include "Managed/UIKit/TweenRotation.tav.h"
+
+#include "Managed/Engine/Math/Quaternion.tav.h"
+#include "Managed/UIKit/KitTweener.h"
+
+namespace uikit
+{
+ovrinengine::Quaternion TweenRotation::get_value()
+{
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
+        mTrans = get_transform();
+    return mTrans->get_localRotation();
+}
+
+void TweenRotation::set_value(ovrinengine::Quaternion value)
+{
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
+        mTrans = get_transform();
+    mTrans->set_localRotation(value);
+}
+
+Ref<TweenRotation> TweenRotation::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Quaternion rot)
+{
+    Ref<TweenRotation> tween = TweenerOn<TweenRotation>(go);
+    if (!tween)
+        return nullptr;
+    // The ends are angles: the present rotation's and the target's.
+    tween->from = tween->get_value().get_eulerAngles();
+    tween->to = rot.get_eulerAngles();
+    tween->BeginOnce(duration);
+    return tween;
+}
+
+void TweenRotation::OnUpdateBody(float factor, bool)
+{
+    set_value(ovrinengine::Quaternion::Euler(TweenBetween(from, to, factor)));
+}
+}

@@ -1,0 +1,30 @@
+#include "Managed/UIKit/TweenScale.tav.h"
+
+#include "Managed/UIKit/KitTweener.h"
+
+namespace uikit
+{
+ovrinengine::Vector3 TweenScale::get_value()
+{
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
+        mTrans = get_transform();
+    return mTrans->get_localScale();
+}
+
+void TweenScale::set_value(ovrinengine::Vector3 value)
+{
+    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
+        mTrans = get_transform();
+    mTrans->set_localScale(value);
+}
+
+Ref<TweenScale> TweenScale::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 scale)
+{
+    return BeginFromPresent<TweenScale>(go, duration, scale);
+}
+
+void TweenScale::OnUpdateBody(float factor, bool)
+{
+    set_value(TweenBetween(from, to, factor));
+}
+}

@@ -1,0 +1,169 @@
+#include "Managed/UIKit/UITweener.tav.h"
+
+#include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/KitEasing.h"
+#include "Managed/UIKit/RealTime.tav.h"
+
+#include <cmath>
+
+namespace uikit
+{
+using ovrinengine::Object;
+
+namespace
+{
+EaseCurve CurveOf(UITweener::Method method)
+{
+    switch (method)
+    {
+    case UITweener::Method::EaseIn: return EaseCurve::InSine;
+    case UITweener::Method::EaseOut: return EaseCurve::OutSine;
+    case UITweener::Method::EaseInOut: return EaseCurve::InOutSine;
+    case UITweener::Method::BounceIn: return EaseCurve::InBounce;
+    case UITweener::Method::BounceOut: return EaseCurve::OutBounce;
+    case UITweener::Method::Linear: break;
+    }
+    return EaseCurve::Linear;
+}
+
+float Clamp01(float value)
+{
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+}
+
+float UITweener::get_amountPerDelta()
+{
+    // NaN or no time at all: straight to the end.
+    const float perSecond = duration > 0.0f ? 1.0f / duration : 1000.0f;
+    return perSecond * mDirection;
+}
+
+float UITweener::get_tweenFactor()
+{
+    return mFactor;
+}
+
+void UITweener::set_tweenFactor(float value)
+{
+    mFactor = std::isnan(value) ? 0.0f : Clamp01(value);
+}
+
+float UITweener::get_direction()
+{
+    return mDirection;
+}
+
+void UITweener::PlayForward()
+{
+    Play(true);
+}
+
+void UITweener::PlayReverse()
+{
+    Play(false);
+}
+
+void UITweener::Play(bool forward)
+{
+    mDirection = forward ? 1.0f : -1.0f;
+    mFinishedThisPass = false;
+    set_enabled(true);
+}
+
+void UITweener::ResetToBeginning()
+{
+    mStarted = false;
+    mDelayDone = false;
+    mFinishedThisPass = false;
+    mFactor = mDirection < 0.0f ? 1.0f : 0.0f;
+    Sample(mFactor, false);
+}
+
+void UITweener::Toggle()
+{
+    Play(mDirection < 0.0f);
+}
+
+void UITweener::BeginOnce(float duration)
+{
+    this->duration = duration;
+    style = Style::Once;
+    mFactor = 0.0f;
+    mStarted = false;
+    mDelayDone = false;
+    Play(true);
+    if (duration > 0.0f)
+        return;
+    Sample(1.0f, true);
+    set_enabled(false);
+}
+
+float UITweener::Ease(float factor)
+{
+    return EvaluateEase(CurveOf(method), factor);
+}
+
+void UITweener::Sample(float factor, bool isFinished)
+{
+    OnUpdate(Ease(Clamp01(factor)), isFinished);
+}
+
+void UITweener::UpdateBody()
+{
+    const float deltaTime = ignoreTimeScale ? RealTime::get_deltaTime() : ovrinengine::Time::get_deltaTime();
+    if (!mStarted || !mDelayDone)
+    {
+        const float time = ignoreTimeScale ? RealTime::get_time() : ovrinengine::Time::get_time();
+        if (!mStarted)
+        {
+            mStarted = true;
+            mStartTime = time + (delay > 0.0f ? delay : 0.0f);
+        }
+        if (time < mStartTime)
+            return;
+        mDelayDone = true;
+    }
+
+    if (!(duration > 0.0f))
+    {
+        // No time to take: at its end, whatever the clock.
+        mFactor = mDirection > 0.0f ? 1.0f : 0.0f;
+    }
+    else
+    {
+        mFactor += get_amountPerDelta() * deltaTime;
+        if (style == Style::Loop && (mFactor > 1.0f || mFactor < 0.0f))
+            mFactor -= std::floor(mFactor);
+        else if (style == Style::PingPong && (mFactor > 1.0f || mFactor < 0.0f))
+        {
+            // Past an end: folded back by what it overshot, and turned round.
+            const float over = mFactor > 1.0f ? mFactor - 1.0f : -mFactor;
+            const float folded = over - std::floor(over);
+            mFactor = mFactor > 1.0f ? 1.0f - folded : folded;
+            mDirection = -mDirection;
+        }
+    }
+
+    const bool atEnd = mDirection > 0.0f ? mFactor >= 1.0f : mFactor <= 0.0f;
+    if (style != Style::Once || !atEnd)
+    {
+        OnUpdate(Ease(mFactor), false);
+        return;
+    }
+    mFactor = Clamp01(mFactor);
+    Sample(mFactor, true);
+    if (!Object::op_Implicit(this))
+        return;
+    set_enabled(false);
+    if (mFinishedThisPass)
+        return;
+    mFinishedThisPass = true;
+    // A handler may play it again (a new pass) or destroy it: the list is run as it was.
+    Ref<UITweener> previous = current;
+    current = this;
+    EventDelegate::Execute(onFinished);
+    current = previous;
+}
+}

@@ -1,0 +1,371 @@
+// The kit's tweeners under a fixed frame step of 1/8 s, run by the engine's behaviour updates:
+// styles, ease methods, reverse plays from where they are, resets, zero durations, time scales,
+// delays, finish lists that change while they run, and objects switched off and on again.
+
+#include "Managed/UIKit/ActiveAnimation.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/TweenAlpha.tav.h"
+#include "Managed/UIKit/TweenColor.tav.h"
+#include "Managed/UIKit/TweenPosition.tav.h"
+#include "Managed/UIKit/TweenRotation.tav.h"
+#include "Managed/UIKit/TweenScale.tav.h"
+#include "Managed/UIKit/UITweener.tav.h"
+#include "tests/UIKit/ScriptFrameFixture.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace uikittest
+{
+namespace
+{
+using engine::Vector3;
+using uikit::TweenPosition;
+using uikit::UITweener;
+using Method = UITweener::Method;
+using Style = UITweener::Style;
+
+class TweenerTest : public ScriptFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFrameTest::SetUp();
+        uikit::UITweener::current = nullptr;
+    }
+    // A position tweener from the origin to (100, 0, 0), its x the share of the way in percent.
+    Ref<TweenPosition> MakeMover(const char* name, engine::GameObject* parent = nullptr)
+    {
+        Ref<TweenPosition> tween = Add<TweenPosition>(MakeObject(name, parent));
+        tween->from = Vector3{0.0f, 0.0f, 0.0f};
+        tween->to = Vector3{100.0f, 0.0f, 0.0f};
+        return tween;
+    }
+    Ref<TweenScript> MakeScript(const char* name, UITweener* tweener)
+    {
+        Ref<TweenScript> script = Add<TweenScript>(MakeObject(name));
+        script->tweener = tweener;
+        return script;
+    }
+    template <auto Method> static Ref<uikit::EventDelegate::Callback> Call(TweenScript* script)
+    {
+        return uikit::EventDelegate::Callback::New<Method>(script);
+    }
+};
+
+// Each row: the tweener's settings, what is done before each frame ('.' nothing, 'r' play in
+// reverse, 'f' play forward, 'z' reset to the beginning then play forward, 'd' switch its object
+// off, 'e' on again) and its x after each frame; how often its finish list ran and whether it is
+// still on at the end.
+struct TweenRow
+{
+    const char* name;
+    Style style;
+    Method method;
+    float duration;
+    float delay;
+    float timeScale;
+    const char* script;
+    std::vector<float> x;
+    int finishes;
+    bool enabledAtEnd;
+};
+
+TEST_F(TweenerTest, ATweenerFollowsItsStyleMethodAndPlaysFromWhereItIs)
+{
+    const TweenRow rows[] = {
+        {"once", Style::Once, Method::Linear, 1.0f, 0.0f, 1.0f, ".........",
+         {12.5f, 25, 37.5f, 50, 62.5f, 75, 87.5f, 100, 100}, 1, false},
+        {"loop starts again from 0", Style::Loop, Method::Linear, 1.0f, 0.0f, 1.0f, "..........",
+         {12.5f, 25, 37.5f, 50, 62.5f, 75, 87.5f, 100, 12.5f, 25}, 0, true},
+        {"ping-pong turns back at the end", Style::PingPong, Method::Linear, 0.5f, 0.0f, 1.0f, "..........",
+         {25, 50, 75, 100, 75, 50, 25, 0, 25, 50}, 0, true},
+        {"reversed mid-way: back from where it is", Style::Once, Method::Linear, 1.0f, 0.0f, 1.0f, "...r.....",
+         {12.5f, 25, 37.5f, 25, 12.5f, 0, 0, 0, 0}, 1, false},
+        {"reversed, then forward again", Style::Once, Method::Linear, 1.0f, 0.0f, 1.0f, "..r.f..",
+         {12.5f, 25, 12.5f, 0, 12.5f, 25, 37.5f}, 1, true},
+        {"reset to the beginning, then forward", Style::Once, Method::Linear, 1.0f, 0.0f, 1.0f, "....z..",
+         {12.5f, 25, 37.5f, 50, 12.5f, 25, 37.5f}, 0, true},
+        {"duration 0 lands at once", Style::Once, Method::Linear, 0.0f, 0.0f, 1.0f, "...",
+         {100, 100, 100}, 1, false},
+        {"duration 0 lands even with the clock stopped", Style::Once, Method::Linear, 0.0f, 0.0f, 0.0f, "..",
+         {100, 100}, 1, false},
+        {"time scale 0 holds it", Style::Once, Method::Linear, 1.0f, 0.0f, 0.0f, "....",
+         {0, 0, 0, 0}, 0, true},
+        {"time scale 2 runs it twice as fast", Style::Once, Method::Linear, 1.0f, 0.0f, 2.0f, ".....",
+         {25, 50, 75, 100, 100}, 1, false},
+        {"a delay waits before the start", Style::Once, Method::Linear, 0.5f, 0.3f, 1.0f, "........",
+         {0, 0, 0, 25, 50, 75, 100, 100}, 1, false},
+        {"switched off with its object, it waits, then goes on", Style::Once, Method::Linear, 1.0f, 0.0f, 1.0f,
+         "..d..e..", {12.5f, 25, 25, 25, 25, 37.5f, 50, 62.5f}, 0, true},
+        {"ease in", Style::Once, Method::EaseIn, 0.5f, 0.0f, 1.0f, "..",
+         {100 * (1 - std::cos(0.25f * 1.5707963f)), 100 * (1 - std::cos(0.5f * 1.5707963f))}, 0, true},
+        {"ease out", Style::Once, Method::EaseOut, 0.5f, 0.0f, 1.0f, "..",
+         {100 * std::sin(0.25f * 1.5707963f), 100 * std::sin(0.5f * 1.5707963f)}, 0, true},
+        {"ease in and out", Style::Once, Method::EaseInOut, 0.5f, 0.0f, 1.0f, "....",
+         {50 * (1 - std::cos(0.25f * 3.1415927f)), 50, 50 * (1 - std::cos(0.75f * 3.1415927f)), 100}, 1, false},
+        {"bounce out", Style::Once, Method::BounceOut, 0.5f, 0.0f, 1.0f, "..", {47.265625f, 76.5625f}, 0, true},
+        {"bounce in", Style::Once, Method::BounceIn, 0.5f, 0.0f, 1.0f, "..", {2.734375f, 23.4375f}, 0, true},
+    };
+    for (const TweenRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(std::string(row.script).size(), row.x.size());
+        Ref<engine::GameObject> parent = MakeObject("Window");
+        Ref<TweenPosition> tween = MakeMover("Card", parent);
+        tween->style = row.style;
+        tween->method = row.method;
+        tween->duration = row.duration;
+        tween->delay = row.delay;
+        Ref<TweenScript> script = MakeScript("Screen", tween);
+        uikit::EventDelegate::Add(tween->onFinished, Call<&TweenScript::OnFinished>(script));
+        GetTimeManager().SetTimeScale(row.timeScale);
+        Ref<engine::Transform> transform = tween->get_transform();
+        int finishes = 0;
+        for (size_t frame = 0; frame < row.x.size(); ++frame)
+        {
+            switch (row.script[frame])
+            {
+            case 'r': tween->PlayReverse(); break;
+            case 'f': tween->PlayForward(); break;
+            case 'z': tween->ResetToBeginning(); tween->PlayForward(); break;
+            case 'd': parent->SetActive(false); break;
+            case 'e': parent->SetActive(true); break;
+            default: break;
+            }
+            Frame();
+            EXPECT_NEAR(transform->get_localPosition().x, row.x[frame], 1e-3f) << "frame " << frame;
+            for (const std::string& line : TakeLines())
+            {
+                EXPECT_EQ(line, "Screen onFinished Card");
+                ++finishes;
+            }
+        }
+        EXPECT_EQ(finishes, row.finishes);
+        EXPECT_EQ(tween->get_enabled(), row.enabledAtEnd);
+        EXPECT_EQ(UITweener::current.Get(), nullptr) << "current is the tweener only while its list runs";
+        GetTimeManager().SetTimeScale(1.0f);
+        engine::Object::DestroyImmediate(parent);
+        engine::Object::DestroyImmediate(script->get_gameObject());
+    }
+}
+
+// The list runs once per pass, over a copy: a handler added while it runs waits for the next pass,
+// one removed before its turn is skipped; a handler that turns the tweener round starts a new pass.
+TEST_F(TweenerTest, AFinishListRunsOncePerPassWhileItsHandlersChangeIt)
+{
+    Ref<TweenPosition> tween = MakeMover("Card");
+    tween->duration = 0.25f;
+    Ref<TweenScript> adder = MakeScript("Adder", tween), added = MakeScript("Added", tween),
+                     removed = MakeScript("Removed", tween), back = MakeScript("Back", tween);
+    adder->other = added;
+    uikit::EventDelegate::Add(tween->onFinished, Call<&TweenScript::AddOther>(adder));
+    Ref<TweenScript> remover = MakeScript("Remover", tween);
+    remover->other = removed;
+    uikit::EventDelegate::Add(tween->onFinished, Call<&TweenScript::RemoveOther>(remover));
+    uikit::EventDelegate::Add(tween->onFinished, Call<&TweenScript::OnFinished>(removed));
+    uikit::EventDelegate::Add(tween->onFinished, Call<&TweenScript::Turn>(back));
+    Frame();
+    Frame();
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Adder AddOther", "Remover RemoveOther", "Back Turn"}));
+    EXPECT_TRUE(tween->get_enabled()) << "turned round from its own finish list";
+    EXPECT_EQ(tween->get_direction(), -1.0f);
+    Frame();
+    Frame();
+    // The second pass, back at the start: the handler added during the first runs now.
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Adder AddOther", "Remover RemoveOther", "Back Turn",
+                                                     "Added onFinished Card"}));
+    EXPECT_EQ(tween->get_transform()->get_localPosition().x, 0.0f);
+    Frame();
+    EXPECT_EQ(tween->get_transform()->get_localPosition().x, 50.0f) << "forward again";
+    EXPECT_EQ(UITweener::current.Get(), nullptr);
+
+    // Switched on again at its end without a new play: no second run of the same pass.
+    uikit::EventDelegate::Set(tween->onFinished, Call<&TweenScript::OnFinished>(added));
+    Frame();
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Added onFinished Card"}));
+    EXPECT_FALSE(tween->get_enabled());
+    tween->set_enabled(true);
+    Frame();
+    EXPECT_TRUE(TakeLines().empty());
+    EXPECT_FALSE(tween->get_enabled());
+}
+
+// The kit's animation player over a window whose legacy animation "Open" (its default clip) moves it
+// from y 0 to y 1 in a second: on unscaled time, forward then in reverse from where it is, switching
+// its object on before and off after as asked, its finish list once per play.
+TEST_F(TweenerTest, TheAnimationPlayerPlaysEitherWayAndSwitchesItsObjectAsAsked)
+{
+    using uikit::ActiveAnimation;
+    Ref<engine::GameObject> go = MakeObject("Window");
+    Ref<engine::Animation> anim = AddRiseAnimation(go, "Open");
+    ASSERT_TRUE(engine::Object::op_Implicit(anim));
+    go->SetActive(false);
+    Ref<TweenScript> script = MakeScript("Screen", nullptr);
+    auto y = [&] { return go->get_transform()->get_localPosition().y; };
+    auto onFinished = [&](ActiveAnimation* player) {
+        uikit::EventDelegate::Add(player->onFinished, Call<&TweenScript::OnAnimationFinished>(script));
+    };
+
+    EXPECT_EQ(ActiveAnimation::Play(anim, nullptr, ActiveAnimation::Direction::Forward,
+                                    ActiveAnimation::EnableCondition::DoNothing,
+                                    ActiveAnimation::DisableCondition::DoNotDisable).Get(), nullptr)
+        << "off, and not to be switched on";
+    EXPECT_FALSE(go->get_activeSelf());
+    EXPECT_EQ(ActiveAnimation::Play(nullptr, ActiveAnimation::Direction::Forward).Get(), nullptr);
+
+    // Paused game: the player runs on unscaled time.
+    GetTimeManager().SetTimeScale(0.0f);
+    Ref<ActiveAnimation> player = ActiveAnimation::Play(anim, u""_managed, ActiveAnimation::Direction::Forward,
+                                                        ActiveAnimation::EnableCondition::EnableThenPlay,
+                                                        ActiveAnimation::DisableCondition::DoNotDisable);
+    ASSERT_TRUE(engine::Object::op_Implicit(player));
+    EXPECT_TRUE(go->get_activeSelf());
+    onFinished(player);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_NEAR(y(), 0.5f, 1e-4f);
+    EXPECT_TRUE(player->get_isPlaying());
+    // Reversed mid-way, switched off at the start: back from where it is.
+    EXPECT_TRUE(ReferenceEquals(ActiveAnimation::Play(anim, u"Open"_managed, ActiveAnimation::Direction::Reverse,
+                                                      ActiveAnimation::EnableCondition::EnableThenPlay,
+                                                      ActiveAnimation::DisableCondition::DisableAfterReverse),
+                                player));
+    EXPECT_EQ(player->onFinished->Count(), 0) << "a new play starts with an empty finish list";
+    onFinished(player);
+    Frame();
+    // The clip's keys are flat: 3t^2 - 2t^3 of its time.
+    EXPECT_NEAR(y(), 3 * 0.375f * 0.375f - 2 * 0.375f * 0.375f * 0.375f, 1e-4f);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_NEAR(y(), 0.0f, 1e-4f);
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Screen onAnimationFinished Window"}));
+    EXPECT_FALSE(go->get_activeSelf()) << "off after the reverse play";
+    EXPECT_EQ(ActiveAnimation::current.Get(), nullptr);
+
+    // Forward from the start with DisableAfterReverse: it stays on at the end, its list ran once.
+    player = ActiveAnimation::Play(anim, nullptr, ActiveAnimation::Direction::Toggle,
+                                   ActiveAnimation::EnableCondition::EnableThenPlay,
+                                   ActiveAnimation::DisableCondition::DisableAfterReverse);
+    ASSERT_TRUE(engine::Object::op_Implicit(player));
+    onFinished(player);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_NEAR(y(), 1.0f, 1e-4f);
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Screen onAnimationFinished Window"}));
+    EXPECT_TRUE(go->get_activeSelf());
+    EXPECT_FALSE(player->get_enabled());
+}
+
+// The other tweeners set their own values: scale, a widget's or a panel's alpha, the endless spin
+// of a rotation, a widget's colour; Begin adds or takes the tweener and runs it from where its
+// object is.
+TEST_F(TweenerTest, EachTweenerSetsItsValueAndBeginRunsFromThePresentOne)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIWidget> widget = Add<uikit::UIWidget>(MakeObject("Widget", panel->get_gameObject()));
+    Ref<uikit::TweenScale> scale = Add<uikit::TweenScale>(widget->get_gameObject());
+    scale->from = Vector3{0.5f, 0.5f, 0.5f};
+    scale->duration = 0.5f;
+    Ref<uikit::TweenAlpha> alpha = Add<uikit::TweenAlpha>(widget->get_gameObject());
+    alpha->from = 1.0f;
+    alpha->to = 0.0f;
+    alpha->duration = 0.5f;
+    Ref<uikit::TweenAlpha> panelAlpha = Add<uikit::TweenAlpha>(panel->get_gameObject());
+    panelAlpha->to = 0.5f;
+    panelAlpha->duration = 0.5f;
+    Ref<uikit::UIWidget> label = Add<uikit::UIWidget>(MakeObject("Label", panel->get_gameObject()));
+    Ref<uikit::TweenColor> colour = Add<uikit::TweenColor>(label->get_gameObject());
+    colour->to = engine::Color{0.0f, 0.5f, 1.0f, 1.0f};
+    colour->duration = 0.5f;
+    colour->style = Style::PingPong;
+    Ref<uikit::TweenRotation> spin = Add<uikit::TweenRotation>(MakeObject("Wheel"));
+    spin->to = Vector3{0.0f, 0.0f, -360.0f};
+    spin->duration = 1.0f;
+    spin->style = Style::Loop;
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(widget->get_transform()->get_localScale().x, 0.75f);
+    EXPECT_FLOAT_EQ(widget->get_alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(panel->get_alpha(), 0.75f);
+    EXPECT_FLOAT_EQ(label->get_color().r, 0.5f);
+    EXPECT_FLOAT_EQ(label->get_color().g, 0.75f);
+    EXPECT_NEAR(spin->get_transform()->get_localEulerAngles().z, 270.0f, 1e-3f);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(widget->get_transform()->get_localScale().y, 1.0f);
+    EXPECT_FALSE(scale->get_enabled());
+    EXPECT_FLOAT_EQ(label->get_color().r, 1.0f) << "ping-pong: back at the start";
+    EXPECT_TRUE(colour->get_enabled());
+    EXPECT_NEAR(std::remainder(spin->get_transform()->get_localEulerAngles().z, 360.0f), 0.0f, 1e-3f);
+    EXPECT_TRUE(spin->get_enabled()) << "the spin never ends";
+
+    // Begin from the present value, over an existing tweener or a new one.
+    widget->get_transform()->set_localPosition(Vector3{10.0f, 0.0f, 0.0f});
+    Ref<TweenPosition> move = TweenPosition::Begin(widget->get_gameObject(), 0.25f, Vector3{20.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(engine::Object::op_Implicit(move));
+    EXPECT_EQ(move->from.x, 10.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(widget->get_transform()->get_localPosition().x, 15.0f);
+    EXPECT_TRUE(ReferenceEquals(uikit::TweenScale::Begin(widget->get_gameObject(), 0.0f, Vector3{2.0f, 2.0f, 2.0f}), scale));
+    EXPECT_FLOAT_EQ(widget->get_transform()->get_localScale().x, 2.0f) << "a zero duration lands at once";
+    EXPECT_FALSE(scale->get_enabled());
+    Ref<uikit::TweenAlpha> fade = uikit::TweenAlpha::Begin(widget->get_gameObject(), 0.25f, 1.0f);
+    EXPECT_TRUE(ReferenceEquals(fade, alpha));
+    EXPECT_FLOAT_EQ(fade->from, 0.0f);
+    Ref<uikit::TweenColor> tint = uikit::TweenColor::Begin(widget->get_gameObject(), 0.25f, engine::Color{1, 0, 0, 1});
+    ASSERT_TRUE(engine::Object::op_Implicit(tint));
+    EXPECT_EQ(tint->style, Style::Once);
+    Ref<uikit::TweenRotation> turn = uikit::TweenRotation::Begin(spin->get_gameObject(), 0.25f,
+                                                                 engine::Quaternion::Euler(0.0f, 0.0f, 90.0f));
+    ASSERT_TRUE(engine::Object::op_Implicit(turn));
+    EXPECT_NEAR(turn->to.z, 90.0f, 1e-3f);
+}
+
+// Bad values are taken in: no crash, no NaN in a transform, no object no tweener.
+TEST_F(TweenerTest, BadValuesAreTakenInAndBeginWithoutAnObjectGivesNull)
+{
+    EXPECT_EQ(TweenPosition::Begin(nullptr, 1.0f, Vector3{}).Get(), nullptr);
+    EXPECT_EQ(uikit::TweenAlpha::Begin(nullptr, 1.0f, 0.0f).Get(), nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct BadRow
+    {
+        const char* name;
+        float duration;
+        float delay;
+        float factor;
+        float x;
+    };
+    const BadRow rows[] = {
+        {"a NaN duration lands at once", nan, 0.0f, 0.0f, 100.0f},
+        {"a negative duration lands at once", -1.0f, 0.0f, 0.0f, 100.0f},
+        {"a negative delay is none", 1.0f, -5.0f, 0.0f, 12.5f},
+        {"a NaN factor is the start", 1.0f, 0.0f, nan, 12.5f},
+        {"a factor past the end is the end", 1.0f, 0.0f, 7.0f, 100.0f},
+    };
+    for (const BadRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Ref<TweenPosition> tween = MakeMover("Card");
+        tween->duration = row.duration;
+        tween->delay = row.delay;
+        tween->set_tweenFactor(row.factor);
+        EXPECT_GE(tween->get_tweenFactor(), 0.0f);
+        EXPECT_LE(tween->get_tweenFactor(), 1.0f);
+        Frame();
+        EXPECT_FLOAT_EQ(tween->get_transform()->get_localPosition().x, row.x);
+        engine::Object::DestroyImmediate(tween->get_gameObject());
+    }
+    // A tweener on an object with nothing to set does nothing.
+    Ref<uikit::TweenAlpha> alpha = Add<uikit::TweenAlpha>(MakeObject("Bare"));
+    Ref<uikit::TweenColor> colour = Add<uikit::TweenColor>(alpha->get_gameObject());
+    alpha->duration = colour->duration = 0.125f;
+    Frame();
+    EXPECT_EQ(alpha->get_value(), 0.0f);
+    EXPECT_FALSE(alpha->get_enabled());
+    EXPECT_FALSE(colour->get_enabled());
+}
+}
+}
