@@ -62,6 +62,12 @@ void Debuger::LogBody(ObjectRef message)
         ovrinengine::Debug::Log(message);
 }
 
+void Debuger::LogWarningBody(ObjectRef message)
+{
+    if (EnableLog)
+        ovrinengine::Debug::LogWarning(message);
+}
+
 StringRef Keychain::LoadBody(StringRef item)
 {
     std::string secret;

@@ -1,0 +1,253 @@
+#include "Game/Data/ConfigsData.tav.h"
+
+#include "Game/Battle/Smvc.tav.h"
+#include "Game/Data/TableColumns.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Managed/ClassLibrary/IO.h"
+#include "Managed/ClassLibrary/Text.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+
+namespace gamedata
+{
+using tavrec::vm::corlib::Concat;
+using tavrec::vm::corlib::Dictionary;
+
+namespace
+{
+DebugObserver s_DebugObserver = nullptr;
+
+// The name-to-parser table: a table's name selects the parsers its text goes to, in order (none:
+// the name is known and reads nothing).
+using Parser = void (*)(StringRef txt);
+struct Dispatch
+{
+    Parser first = nullptr;
+    Parser second = nullptr;
+};
+
+const std::unordered_map<std::u16string, Dispatch>& DispatchTable()
+{
+    static const auto* table = new std::unordered_map<std::u16string, Dispatch>{
+        {u"Msgtip", {&ConfigsData::InitUIBoxTips}},
+        {u"ExpLv", {&ConfigsData::intiExp}},
+        {u"Leader", {&ConfigsData::InitPlayerLeader}},
+        {u"ShopData", {&ConfigsData::InitShopData}},
+        {u"Formation", {&ConfigsData::InitFormation}},
+        {u"EquiptStreng", {&ConfigsData::InitSlotIntensify}},
+        {u"ShopFresh", {&ConfigsData::InitShopFresh}},
+        // Known names that read nothing.
+        {u"GiftBagLink", {}}, {u"GiftBagItem", {}}, {u"Wing", {}}, {u"Mount", {}}, {u"FB_RewardLink", {}},
+        {u"FB_RewardItem", {}}, {u"Skills", {}}, {u"Head", {}}, {u"ShopType", {}}, {u"HeroAwakeProperty", {}},
+    };
+    return *table;
+}
+
+std::u16string UnitsOf(StringRef text)
+{
+    return std::u16string(text->chars, static_cast<size_t>(text->length));
+}
+
+// A file name that stays in its folder: no "..", no separator, no control character.
+bool IsPlainFileName(const std::u16string& name)
+{
+    if (name.empty() || name.find(u"..") != std::u16string::npos)
+        return false;
+    for (char16_t unit : name)
+        if (unit == u'/' || unit == u'\\' || unit < 0x20 || unit == 0x7f)
+            return false;
+    return true;
+}
+
+template <class Number, bool (*tryParse)(const TavrecString*, Number&)>
+Number Lenient(StringRef str, const char16_t* kind)
+{
+    if (str == u""_managed)
+        return 0;
+    Number value;
+    if (tryParse(str.Get(), value))
+        return value;
+    HandToDebugHook(Concat(StringRef(String::NewFromUtf16(kind, static_cast<int32_t>(std::char_traits<char16_t>::length(kind)))), str));
+    return 0;
+}
+}
+
+void SetDebugObserver(DebugObserver observer)
+{
+    s_DebugObserver = observer;
+}
+
+void HandToDebugHook(StringRef text)
+{
+    if (s_DebugObserver != nullptr)
+        return s_DebugObserver(text.Get());
+    if (Ref<LogDebuger> hook = LogDebuger::get_instance(); hook != nullptr)
+        hook->OnDebuger(text);
+}
+
+void ThrowBadCell(StringRef cell)
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateFormat(
+        cell == nullptr ? "Input string was not in a correct format." : ("Input string was not in a correct format: \"" + String::ToUtf8(cell.Get()) + "\"").c_str()));
+}
+
+void ConfigsData::StaticCtorBody()
+{
+    StaticFields* tables = Statics();
+    tables->cfg_boxTip = New<Dictionary<uint32_t, Ref<UIBoxTips>>>();
+    tables->cfg_shopData = New<Dictionary<uint32_t, Ref<TxtShopData>>>();
+    tables->cfg_shopFresh = New<Dictionary<uint32_t, Ref<TxtShopFresh>>>();
+    tables->cfg_Exp = New<Dictionary<uint32_t, Ref<Exp>>>();
+    tables->cfg_playerLeader = New<Dictionary<uint32_t, Ref<TxtLeader>>>();
+    tables->cfg_Formation = New<Dictionary<uint32_t, Ref<TxtFormation>>>();
+    tables->cfg_IntesifyMoney = New<Dictionary<uint32_t, Ref<TxtSlotIntensify>>>();
+    tables->cfg_Data = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
+    tables->cfg_stype = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
+    tables->cfg_MonsterPower = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
+}
+
+void ConfigsData::Awake()
+{
+    Statics()->instance = this;
+}
+
+void ConfigsData::Start()
+{
+}
+
+void ConfigsData::newReadConfig(Ref<ovrinengine::TextAsset> txt)
+{
+    StringRef name = NotNull(txt.Get())->get_name();
+    if (name == nullptr)
+        return;
+    StaticFields* tables = Statics();
+    const std::u16string units = UnitsOf(name);
+    if (units == u"TheWarDatalianmeng")
+        tables->warDatalianmeng = txt;
+    else if (units == u"HeroDatalianmeng")
+        tables->heroDatalianmeng = txt;
+    else if (units == u"Dialougelianmeng")
+        tables->dialougelianmeng = txt;
+    else if (DispatchTable().contains(units))
+        ReadConfigText(name, txt->get_text());
+}
+
+void ConfigsData::ReadConfigTextBody(StringRef name, StringRef text)
+{
+    if (name == nullptr)
+        return;
+    auto found = DispatchTable().find(UnitsOf(name));
+    if (found == DispatchTable().end())
+        return;
+    for (Parser parser : {found->second.first, found->second.second})
+        if (parser != nullptr)
+            parser(text);
+}
+
+uint32_t ConfigsData::uintParseBody(StringRef str)
+{
+    return Lenient<uint32_t, &TryParseUInt32>(str, u"Uint");
+}
+
+float ConfigsData::floatParseBody(StringRef str)
+{
+    return Lenient<float, &TryParseSingle>(str, u"Float");
+}
+
+int32_t ConfigsData::intParseBody(StringRef str)
+{
+    return Lenient<int32_t, &TryParseInt32>(str, u"Uint");
+}
+
+void ConfigsData::CreateModelFile(StringRef path, StringRef name, ArrayRef<uint8_t> info, int32_t length)
+{
+    // The name comes with the content: one that leaves the folder is refused, not joined.
+    if (name == nullptr || !IsPlainFileName(UnitsOf(name)))
+    {
+        gamelogin::Debuger::Log(Concat(u"CreateModelFile: refused file name "_managed, name));
+        return;
+    }
+    StringRef fileName = Concat(path, u"//"_managed, name);
+    const std::filesystem::path file(String::ToUtf8(fileName.Get()));
+    if (std::filesystem::exists(file))
+    {
+        ovrinengine::Debug::Log(Concat(u"如果此文件存在则打开"_managed, StringRef(String::New(std::filesystem::absolute(file).string().c_str()))));
+        return;
+    }
+    if (length < 0 || length > NotNull(info.Get())->Length())
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateIndexOutOfRange());
+    std::ofstream out(file, std::ios::binary);
+    if (!out)
+        tavrec::vm::corlib::ThrowIOException(u"The file could not be created.");
+    ovrinengine::Debug::Log(u"如果此文件不存在则创建"_managed);
+    out.write(reinterpret_cast<const char*>(info->Data()), length);
+}
+
+void ConfigsData::InitUIBoxTipsBody(StringRef txt)
+{
+    ReadRows<UIBoxTips>(txt, {StrictUint<&UIBoxTips::id>(0), Text<&UIBoxTips::cncontent>(1)}, &UIBoxTips::id, Statics()->cfg_boxTip);
+}
+
+void ConfigsData::InitShopDataBody(StringRef txt)
+{
+    ReadRows<TxtShopData>(txt,
+                          {Uint<&TxtShopData::no>(0), Uint<&TxtShopData::shopType>(1), Uint<&TxtShopData::itemId>(2),
+                           Uint<&TxtShopData::moneyType>(3), Uint<&TxtShopData::moneyValue>(4), Uint<&TxtShopData::itemValue>(5),
+                           Uint<&TxtShopData::needLv>(7), Uint<&TxtShopData::needVip>(8)},
+                          &TxtShopData::no, Statics()->cfg_shopData);
+}
+
+void ConfigsData::InitShopFreshBody(StringRef txt)
+{
+    ReadRows<TxtShopFresh>(txt, {Uint<&TxtShopFresh::times>(0), Uint<&TxtShopFresh::silverShop>(1), Uint<&TxtShopFresh::goldShop>(2)},
+                           &TxtShopFresh::times, Statics()->cfg_shopFresh);
+}
+
+void ConfigsData::intiExpBody(StringRef txt)
+{
+    ReadRows<Exp>(txt, {Uint<&Exp::lv>(0), Uint<&Exp::playerExp>(1), Uint<&Exp::heroExp>(2), Uint<&Exp::maxPower>(3)}, &Exp::lv,
+                  Statics()->cfg_Exp);
+}
+
+void ConfigsData::InitPlayerLeaderBody(StringRef txt)
+{
+    ReadRows<TxtLeader>(txt, {Uint<&TxtLeader::lv>(0), Uint<&TxtLeader::leader>(1)}, &TxtLeader::lv, Statics()->cfg_playerLeader);
+}
+
+void ConfigsData::InitFormationBody(StringRef txt)
+{
+    ReadRows<TxtFormation>(txt, {Uint<&TxtFormation::num>(0), Uint<&TxtFormation::minLv>(1)}, &TxtFormation::num, Statics()->cfg_Formation);
+}
+
+void ConfigsData::InitSlotIntensifyBody(StringRef txt)
+{
+    ReadRows<TxtSlotIntensify>(txt,
+                               {Uint<&TxtSlotIntensify::lv>(0), Uint<&TxtSlotIntensify::color1>(1), Uint<&TxtSlotIntensify::color2>(2),
+                                Uint<&TxtSlotIntensify::color3>(3), Uint<&TxtSlotIntensify::color4>(4), Uint<&TxtSlotIntensify::color5>(5)},
+                               &TxtSlotIntensify::lv, Statics()->cfg_IntesifyMoney);
+}
+
+Ref<LogDebuger> LogDebuger::get_instance()
+{
+    StaticFields* statics = Statics();
+    if (statics->_instance == nullptr)
+    {
+        statics->_instance = As<LogDebuger>(gamebattle::Smvc::singletion(ovrinengine::TypeObjectOf<LogDebuger>()).Get());
+        if (statics->_instance == nullptr)
+            gamelogin::Debuger::LogWarning(u"Smvc:LogDebugererror"_managed);
+    }
+    return statics->_instance;
+}
+
+void LogDebuger::OnDebuger(StringRef)
+{
+}
+}

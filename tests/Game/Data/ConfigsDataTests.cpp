@@ -1,0 +1,288 @@
+// The configuration tables: the lenient cell parses, the dispatch by table name, each table's
+// columns through its fixture row, and what a bad cell or a short row does to the run.
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/TableColumns.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace tavrec::vm;
+using gamedata::ConfigsData;
+
+namespace
+{
+std::vector<std::string> s_Hooked;
+
+void RecordHook(TavrecString* text)
+{
+    s_Hooked.push_back(text == nullptr ? "<null>" : String::ToUtf8(text));
+}
+
+// Records what reaches the debug hook for the test's length.
+class HookRecorder
+{
+public:
+    HookRecorder()
+    {
+        s_Hooked.clear();
+        gamedata::SetDebugObserver(&RecordHook);
+    }
+    ~HookRecorder() { gamedata::SetDebugObserver(nullptr); }
+    const std::vector<std::string>& Calls() const { return s_Hooked; }
+};
+
+std::string Text(const TavrecString* text)
+{
+    return text == nullptr ? "<null>" : String::ToUtf8(text);
+}
+
+template <class F>
+std::string Thrown(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        return reinterpret_cast<TavrecObjectHeader*>(wrapper.GetException())->klass->name;
+    }
+    return "";
+}
+
+std::string Fixture(const char* table)
+{
+    std::ifstream file(std::string(OVRIN_TABLE_FIXTURES) + "/" + table + ".csv", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Read(const char* name, const std::string& text)
+{
+    ConfigsData::ReadConfigText(String::New(name), String::New(text.c_str()));
+}
+
+// Every dictionary this file's tables fill, emptied so a test sees only its own rows.
+void ClearTables()
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    t->cfg_boxTip->Clear();
+    t->cfg_shopData->Clear();
+    t->cfg_shopFresh->Clear();
+    t->cfg_Exp->Clear();
+    t->cfg_playerLeader->Clear();
+    t->cfg_Formation->Clear();
+    t->cfg_IntesifyMoney->Clear();
+}
+
+template <class... V>
+std::string Fields(const V&... values)
+{
+    std::ostringstream out;
+    ((out << values << ' '), ...);
+    return out.str();
+}
+}
+
+TEST(ConfigsDataCells, ParseLenientlyAndHandBadTextToTheHook)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t asUint;
+        int32_t asInt;
+        float asFloat;
+        std::vector<std::string> hooked; // uint, int, float in that order
+    } cases[] = {
+        {"", 0, 0, 0, {}},
+        {"12", 12, 12, 12, {}},
+        {" 12 ", 12, 12, 12, {}},
+        {"-1", 0, -1, -1, {"Uint-1"}},
+        {"-0", 0, 0, -0.0f, {}},
+        {"+7", 7, 7, 7, {}},
+        {"4294967295", 4294967295u, 0, 4294967295.0f, {"Uint4294967295"}},
+        {"4294967296", 0, 0, 4294967296.0f, {"Uint4294967296", "Uint4294967296"}},
+        {"-2147483648", 0, INT32_MIN, -2147483648.0f, {"Uint-2147483648"}},
+        {"2147483648", 2147483648u, 0, 2147483648.0f, {"Uint2147483648"}},
+        {"a1", 0, 0, 0, {"Uinta1", "Uinta1", "Floata1"}},
+        {"1a", 0, 0, 0, {"Uint1a", "Uint1a", "Float1a"}},
+        {"1.5", 0, 0, 1.5f, {"Uint1.5", "Uint1.5"}},
+        {"-2.5e3", 0, 0, -2500, {"Uint-2.5e3", "Uint-2.5e3"}},
+        {".5", 0, 0, 0.5f, {"Uint.5", "Uint.5"}},
+        {"1,5", 0, 0, 0, {"Uint1,5", "Uint1,5", "Float1,5"}},
+        {"0x10", 0, 0, 0, {"Uint0x10", "Uint0x10", "Float0x10"}},
+        {"inf", 0, 0, 0, {"Uintinf", "Uintinf", "Floatinf"}},
+        {"1e39", 0, 0, 0, {"Uint1e39", "Uint1e39", "Float1e39"}},
+        {" ", 0, 0, 0, {"Uint ", "Uint ", "Float "}},
+        {"\xef\xbc\x91", 0, 0, 0, {"Uint\xef\xbc\x91", "Uint\xef\xbc\x91", "Float\xef\xbc\x91"}},
+    };
+    for (const Case& c : cases)
+    {
+        HookRecorder hook;
+        StringRef text = String::New(c.text);
+        EXPECT_EQ(ConfigsData::uintParse(text), c.asUint) << c.text;
+        EXPECT_EQ(ConfigsData::intParse(text), c.asInt) << c.text;
+        EXPECT_EQ(ConfigsData::floatParse(text), c.asFloat) << c.text;
+        EXPECT_EQ(hook.Calls(), c.hooked) << c.text;
+    }
+    HookRecorder hook;
+    EXPECT_EQ(ConfigsData::uintParse(nullptr), 0u);
+    EXPECT_TRUE(std::isnan(ConfigsData::floatParse(String::New("NaN"))));
+    EXPECT_EQ(ConfigsData::floatParse(String::New("-Infinity")), -INFINITY);
+    EXPECT_EQ(hook.Calls(), std::vector<std::string>{"Uint"});
+}
+
+// The parse is the class library's invariant one: a process whose culture writes a decimal comma
+// reads the tables' decimal points alike.
+TEST(ConfigsDataCells, ParseFloatsAlikeUnderADecimalCommaCulture)
+{
+    struct CommaPoint : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    std::string previousC = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name) != nullptr)
+            break;
+    HookRecorder hook;
+    EXPECT_EQ(ConfigsData::floatParse(String::New("1.25")), 1.25f);
+    EXPECT_EQ(ConfigsData::floatParse(String::New("-3.5E-1")), -0.35f);
+    EXPECT_EQ(ConfigsData::floatParse(String::New("1,25")), 0.0f);
+    std::setlocale(LC_NUMERIC, previousC.c_str());
+    std::locale::global(previous);
+}
+
+TEST(ConfigsDataTables, FillEveryFieldFromTheFixtureRow)
+{
+    ClearTables();
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    struct Case
+    {
+        const char* table;
+        std::function<std::string()> fields;
+        std::string expected;
+    } cases[] = {
+        {"ShopData",
+         [&] {
+             auto r = t->cfg_shopData->Get(1);
+             return Fields(r->no, r->shopType, r->itemId, r->moneyType, r->moneyValue, r->itemValue, r->needLv, r->needVip);
+         },
+         "1 2 3 4 5 6 8 9 "},
+        {"ShopFresh", [&] { auto r = t->cfg_shopFresh->Get(3); return Fields(r->times, r->silverShop, r->goldShop); }, "3 30 300 "},
+        {"ExpLv", [&] { auto r = t->cfg_Exp->Get(10); return Fields(r->lv, r->playerExp, r->heroExp, r->maxPower); }, "10 100 200 300 "},
+        {"Leader", [&] { auto r = t->cfg_playerLeader->Get(5); return Fields(r->lv, r->leader); }, "5 55 "},
+        {"Formation", [&] { auto r = t->cfg_Formation->Get(2); return Fields(r->num, r->minLv); }, "2 12 "},
+        {"EquiptStreng",
+         [&] {
+             auto r = t->cfg_IntesifyMoney->Get(7);
+             return Fields(r->lv, r->color1, r->color2, r->color3, r->color4, r->color5);
+         },
+         "7 1 2 3 4 5 "},
+        {"Msgtip",
+         [&] {
+             auto r = t->cfg_boxTip->Get(40);
+             return Fields(r->id, "[" + Text(r->cncontent.Get()) + "]", Text(r->cntitle.Get()), Text(r->entitle.Get()), Text(r->encontent.Get()));
+         },
+         "40 [ Not enough gold ] <null> <null> <null> "},
+    };
+    for (const Case& c : cases)
+    {
+        HookRecorder hook;
+        Read(c.table, Fixture(c.table));
+        EXPECT_EQ(c.fields(), c.expected) << c.table;
+        EXPECT_EQ(hook.Calls(), std::vector<std::string>{}) << c.table;
+    }
+}
+
+TEST(ConfigsDataTables, ReadTheirEdgeCases)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    struct Case
+    {
+        const char* table;
+        const char* text;
+        const char* thrown; // "" when the table reads
+        std::function<std::string()> fields;
+        std::string expected;
+        std::vector<std::string> hooked;
+    } cases[] = {
+        // Column 6 of the shop's goods is not read.
+        {"ShopData", "1,2,3,4,5,6,x,8,9", "", [&] { return Fields(t->cfg_shopData->Count(), t->cfg_shopData->Get(1)->needLv); }, "1 8 ", {}},
+        // Later rows of a key replace earlier ones; blank and CR LF lines give no rows.
+        {"ExpLv", "10,1,1,1\r\n\r\n\n10,2,3,4\r\n", "", [&] { auto r = t->cfg_Exp->Get(10); return Fields(t->cfg_Exp->Count(), r->playerExp, r->maxPower); }, "1 2 4 ", {}},
+        // An empty lenient cell is 0 without a hook call; a letter-led one is 0 with one.
+        {"EquiptStreng", "7,1,2,,x4,5", "", [&] { auto r = t->cfg_IntesifyMoney->Get(7); return Fields(r->color3, r->color4, r->color5); }, "0 0 5 ", {"Uintx4"}},
+        // A strict id that is empty or no number ends the run; rows before it stay.
+        {"Msgtip", "1,a\n,b\n3,c", "FormatException", [&] { return Fields(t->cfg_boxTip->Count(), Text(t->cfg_boxTip->Get(1)->cncontent.Get())); }, "1 a ", {}},
+        {"Msgtip", "1,a\nx2,b", "FormatException", [&] { return Fields(t->cfg_boxTip->Count()); }, "1 ", {}},
+        // A row shorter than the columns read ends the run before it is stored.
+        {"Leader", "1,10\n22\n3,30", "IndexOutOfRangeException", [&] { return Fields(t->cfg_playerLeader->Count(), t->cfg_playerLeader->ContainsKey(22)); }, "1 0 ", {}},
+        {"ShopData", "1,2,3,4,5,6,7,8", "IndexOutOfRangeException", [&] { return Fields(t->cfg_shopData->Count()); }, "0 ", {}},
+        // Cells after the last column read are ignored.
+        {"Formation", "2,12,extra,,", "", [&] { return Fields(t->cfg_Formation->Get(2)->minLv); }, "12 ", {}},
+        // Names that read nothing, and unknown or differently cased ones.
+        {"Wing", "1,2", "", [&] { return Fields(t->cfg_Formation->Count(), t->cfg_playerLeader->Count()); }, "0 0 ", {}},
+        {"leader", "1,2", "", [&] { return Fields(t->cfg_playerLeader->Count()); }, "0 ", {}},
+        {"NoSuchTable", "1,2", "", [&] { return Fields(t->cfg_playerLeader->Count()); }, "0 ", {}},
+    };
+    for (const Case& c : cases)
+    {
+        ClearTables();
+        HookRecorder hook;
+        EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
+        EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
+        EXPECT_EQ(hook.Calls(), c.hooked) << c.table << ": " << c.text;
+    }
+    EXPECT_EQ(Thrown([] { ConfigsData::ReadConfigText(nullptr, String::New("1,2")); }), "");
+}
+
+TEST(ConfigsDataTables, StartEmptyWhereNoTableFillsThem)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    EXPECT_EQ(t->cfg_Data->Count(), 0);
+    EXPECT_EQ(t->cfg_stype->Count(), 0);
+    EXPECT_EQ(t->cfg_MonsterPower->Count(), 0);
+    EXPECT_FALSE(t->init_ok);
+    EXPECT_EQ(t->warDatalianmeng, nullptr);
+}
+
+// The file name comes with the content: one that would leave the folder, or hold a control
+// character, writes nothing; a plain one writes its first length bytes once.
+TEST(ConfigsDataFiles, CreateModelFileOnlyForPlainNames)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("models-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "inner");
+    Ref<ConfigsData> data = New<ConfigsData>();
+    Ref<ArrayOf<uint8_t>> bytes = ArrayOf<uint8_t>::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+        bytes->Set(i, static_cast<uint8_t>('a' + i));
+    StringRef inner = String::New((folder / "inner").string().c_str());
+    for (const char* name : {"../escaped.bin", "..", "a/b.bin", "a\\b.bin", "tab\t.bin", "", "\x7f"})
+    {
+        data->CreateModelFile(inner, String::New(name), bytes, 4);
+        EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(folder), {}), 1) << name;
+    }
+    data->CreateModelFile(inner, nullptr, bytes, 4);
+    data->CreateModelFile(inner, String::New("model.bin"), bytes, 3);
+    data->CreateModelFile(inner, String::New("model.bin"), bytes, 4);
+    std::ifstream file(folder / "inner" / "model.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "abc");
+    EXPECT_EQ(Thrown([&] { data->CreateModelFile(inner, String::New("long.bin"), bytes, 5); }), "IndexOutOfRangeException");
+    EXPECT_FALSE(std::filesystem::exists(folder / "inner" / "long.bin"));
+    std::filesystem::remove_all(folder);
+}
