@@ -38,6 +38,14 @@ const std::unordered_map<std::u16string, Dispatch>& DispatchTable()
 {
     static const auto* table = new std::unordered_map<std::u16string, Dispatch>{
         {u"Msgtip", {&ConfigsData::InitUIBoxTips}},
+        {u"Jewel", {&ConfigsData::ItemGem}},
+        {u"Baowu", {&ConfigsData::ItemBaowu}},
+        {u"Material", {&ConfigsData::Itemstuff}},
+        {u"Debris", {&ConfigsData::Itemdebris}},
+        {u"Consume", {&ConfigsData::ItemConsume}},
+        {u"VirtualItem", {&ConfigsData::ItemVirtual}},
+        {u"HeroSoul", {&ConfigsData::ItemAdamWar, &ConfigsData::InitHeroSummon}},
+        {u"Equipt", {&ConfigsData::ItemEquip}},
         {u"ExpLv", {&ConfigsData::intiExp}},
         {u"Leader", {&ConfigsData::InitPlayerLeader}},
         {u"ShopData", {&ConfigsData::InitShopData}},
@@ -93,15 +101,41 @@ void HandToDebugHook(StringRef text)
         hook->OnDebuger(text);
 }
 
-void ThrowBadCell(StringRef cell)
+namespace
+{
+[[noreturn]] void ThrowBadCell(StringRef cell)
 {
     tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateFormat(
         cell == nullptr ? "Input string was not in a correct format." : ("Input string was not in a correct format: \"" + String::ToUtf8(cell.Get()) + "\"").c_str()));
+}
+}
+
+uint32_t StrictUintParse(StringRef cell)
+{
+    uint32_t value;
+    if (!TryParseUInt32(cell.Get(), value))
+        ThrowBadCell(cell);
+    return value;
+}
+
+float StrictFloatParse(StringRef cell)
+{
+    float value;
+    if (!TryParseSingle(cell.Get(), value))
+        ThrowBadCell(cell);
+    return value;
+}
+
+void ThrowShortRow()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateIndexOutOfRange());
 }
 
 void ConfigsData::StaticCtorBody()
 {
     StaticFields* tables = Statics();
+    tables->cfg_ItemData = New<Dictionary<uint32_t, Ref<ItemDateTxt>>>();
+    tables->cfg_heroSummon = New<Dictionary<uint32_t, Ref<TxtHeroSummon>>>();
     tables->cfg_boxTip = New<Dictionary<uint32_t, Ref<UIBoxTips>>>();
     tables->cfg_shopData = New<Dictionary<uint32_t, Ref<TxtShopData>>>();
     tables->cfg_shopFresh = New<Dictionary<uint32_t, Ref<TxtShopFresh>>>();
@@ -191,14 +225,131 @@ void ConfigsData::CreateModelFile(StringRef path, StringRef name, ArrayRef<uint8
     out.write(reinterpret_cast<const char*>(info->Data()), length);
 }
 
+namespace
+{
+using Item = ConfigsData::ItemDateTxt;
+
+// Columns 0 to 12 of every item table but "VirtualItem": the id, leniently but in "Baowu", then
+// the rest.
+constexpr Column<Item> kItemId[] = {Uint<&Item::ID>(0)};
+constexpr Column<Item> kStrictItemId[] = {StrictUint<&Item::ID>(0)};
+constexpr Column<Item> kItemHead[] = {
+    Text<&Item::Name>(1), Text<&Item::Icon>(2), Uint<&Item::Type>(3), Uint<&Item::Stype>(4), Uint<&Item::Sstype>(5),
+    Uint<&Item::Value>(6), Uint<&Item::Color>(7), Uint<&Item::Quality>(8), Uint<&Item::Lv>(9), Uint<&Item::Overlap>(10),
+    Uint<&Item::SalePrice>(11), Text<&Item::desc>(12),
+};
+
+// The stats of gems and equipment, columns 13 to 23.
+constexpr Column<Item> kItemStats[] = {
+    Uint<&Item::Con>(13), Uint<&Item::Attack>(14), Uint<&Item::Phydef>(15), Float<&Item::Magdef>(16), Uint<&Item::Hit>(17),
+    Uint<&Item::Rat>(18), Uint<&Item::Cri>(19), Uint<&Item::Criadd>(20), Uint<&Item::Res>(21), Uint<&Item::Blo>(22),
+    Uint<&Item::Pen>(23),
+};
+
+// "type:id:id...": the link type, then every id in order, zeros included.
+void ReadLinkCell(Item& row, const Cells& cells, int32_t index)
+{
+    Cells pieces = SplitText(cells->Get(index), {u':'});
+    row.LinkType = ConfigsData::uintParse(pieces->Get(0));
+    for (int32_t i = 1; i < pieces->Length(); i++)
+        row.Link->Add(ConfigsData::uintParse(pieces->Get(i)));
+}
+
+// Three (item, count) pairs from the index on, each appended, zeros too.
+template <class Entry, class Row, tavrec::vm::Ref<tavrec::vm::corlib::List<Ref<Entry>>> Row::*list>
+void ReadItemPairs(Row& row, const Cells& cells, int32_t index)
+{
+    for (int32_t pair = 0; pair < 3; pair++)
+    {
+        Ref<Entry> entry = New<Entry>();
+        entry->itemId = ConfigsData::uintParse(cells->Get(index + 2 * pair));
+        entry->itemNum = ConfigsData::uintParse(cells->Get(index + 2 * pair + 1));
+        (row.*list)->Add(entry);
+    }
+}
+
+// Columns 13 to 18 of "Debris" and "HeroSoul".
+constexpr Column<Item> kDebrisColumns[] = {
+    Uint<&Item::composeValue>(13), Uint<&Item::composeMoney>(14), Uint<&Item::compose>(15), Text<&Item::function>(16),
+    Special<Item>(17, &ReadLinkCell), Uint<&Item::hasDebrisIcon>(18),
+};
+
+void ReadItems(StringRef txt, int32_t minCells, std::initializer_list<std::span<const Column<Item>>> lists)
+{
+    ReadRows<Item>(txt, minCells, lists, &Item::ID, ConfigsData::Statics()->cfg_ItemData);
+}
+}
+
+void ConfigsData::ItemGemBody(StringRef txt)
+{
+    static constexpr Column<Item> own[] = {
+        Text<&Item::function>(24), Special<Item>(25, &ReadLinkCell), Uint<&Item::composeValue>(26), Uint<&Item::composeMoney>(27),
+        Uint<&Item::compose>(28),
+    };
+    ReadItems(txt, 29, {kItemId, kItemHead, kItemStats, own});
+}
+
+void ConfigsData::ItemBaowuBody(StringRef txt)
+{
+    static constexpr Column<Item> own[] = {Text<&Item::function>(13)};
+    ReadItems(txt, 14, {kStrictItemId, kItemHead, own});
+}
+
+void ConfigsData::ItemstuffBody(StringRef txt)
+{
+    static constexpr Column<Item> own[] = {Text<&Item::function>(13), Special<Item>(14, &ReadLinkCell), Uint<&Item::hasDebrisIcon>(15)};
+    ReadItems(txt, 16, {kItemId, kItemHead, own});
+}
+
+void ConfigsData::ItemdebrisBody(StringRef txt)
+{
+    ReadItems(txt, 19, {kItemId, kItemHead, kDebrisColumns});
+}
+
+void ConfigsData::ItemConsumeBody(StringRef txt)
+{
+    static constexpr Column<Item> own[] = {Text<&Item::function>(13)};
+    ReadItems(txt, 14, {kItemId, kItemHead, own});
+}
+
+void ConfigsData::ItemVirtualBody(StringRef txt)
+{
+    static constexpr Column<Item> own[] = {
+        Uint<&Item::ID>(0), Text<&Item::Name>(1), Uint<&Item::Type>(2), Uint<&Item::Color>(5), Text<&Item::Icon>(6), Text<&Item::desc>(7),
+    };
+    ReadItems(txt, 8, {own});
+}
+
+void ConfigsData::ItemAdamWarBody(StringRef txt)
+{
+    ReadItems(txt, 19, {kItemId, kItemHead, kDebrisColumns});
+}
+
+void ConfigsData::InitHeroSummonBody(StringRef txt)
+{
+    using Summon = TxtHeroSummon;
+    ReadRows<Summon>(txt, 16,
+                     {Uint<&Summon::heroId>(15), Text<&Summon::name>(1), Uint<&Summon::type>(5), Uint<&Summon::itemId>(0), Uint<&Summon::value>(13)},
+                     &Summon::heroId, Statics()->cfg_heroSummon);
+}
+
+void ConfigsData::ItemEquipBody(StringRef txt)
+{
+    static constexpr Column<Item> own[] = {
+        Float<&Item::Strent>(24), Text<&Item::function>(26), Uint<&Item::evolveId>(27),
+        Special<Item>(28, &ReadItemPairs<TxtItem, Item, &Item::evolveItem>), Uint<&Item::evolveLv>(34),
+    };
+    ReadItems(txt, 35, {kItemId, kItemHead, kItemStats, own});
+}
+
 void ConfigsData::InitUIBoxTipsBody(StringRef txt)
 {
-    ReadRows<UIBoxTips>(txt, {StrictUint<&UIBoxTips::id>(0), Text<&UIBoxTips::cncontent>(1)}, &UIBoxTips::id, Statics()->cfg_boxTip);
+    ReadRows<UIBoxTips>(txt, 2, {StrictUint<&UIBoxTips::id>(0), Text<&UIBoxTips::cncontent>(1)}, &UIBoxTips::id, Statics()->cfg_boxTip);
 }
 
 void ConfigsData::InitShopDataBody(StringRef txt)
 {
-    ReadRows<TxtShopData>(txt,
+    ReadRows<TxtShopData>(txt, 9,
                           {Uint<&TxtShopData::no>(0), Uint<&TxtShopData::shopType>(1), Uint<&TxtShopData::itemId>(2),
                            Uint<&TxtShopData::moneyType>(3), Uint<&TxtShopData::moneyValue>(4), Uint<&TxtShopData::itemValue>(5),
                            Uint<&TxtShopData::needLv>(7), Uint<&TxtShopData::needVip>(8)},
@@ -207,29 +358,29 @@ void ConfigsData::InitShopDataBody(StringRef txt)
 
 void ConfigsData::InitShopFreshBody(StringRef txt)
 {
-    ReadRows<TxtShopFresh>(txt, {Uint<&TxtShopFresh::times>(0), Uint<&TxtShopFresh::silverShop>(1), Uint<&TxtShopFresh::goldShop>(2)},
+    ReadRows<TxtShopFresh>(txt, 3, {Uint<&TxtShopFresh::times>(0), Uint<&TxtShopFresh::silverShop>(1), Uint<&TxtShopFresh::goldShop>(2)},
                            &TxtShopFresh::times, Statics()->cfg_shopFresh);
 }
 
 void ConfigsData::intiExpBody(StringRef txt)
 {
-    ReadRows<Exp>(txt, {Uint<&Exp::lv>(0), Uint<&Exp::playerExp>(1), Uint<&Exp::heroExp>(2), Uint<&Exp::maxPower>(3)}, &Exp::lv,
+    ReadRows<Exp>(txt, 4, {Uint<&Exp::lv>(0), Uint<&Exp::playerExp>(1), Uint<&Exp::heroExp>(2), Uint<&Exp::maxPower>(3)}, &Exp::lv,
                   Statics()->cfg_Exp);
 }
 
 void ConfigsData::InitPlayerLeaderBody(StringRef txt)
 {
-    ReadRows<TxtLeader>(txt, {Uint<&TxtLeader::lv>(0), Uint<&TxtLeader::leader>(1)}, &TxtLeader::lv, Statics()->cfg_playerLeader);
+    ReadRows<TxtLeader>(txt, 2, {Uint<&TxtLeader::lv>(0), Uint<&TxtLeader::leader>(1)}, &TxtLeader::lv, Statics()->cfg_playerLeader);
 }
 
 void ConfigsData::InitFormationBody(StringRef txt)
 {
-    ReadRows<TxtFormation>(txt, {Uint<&TxtFormation::num>(0), Uint<&TxtFormation::minLv>(1)}, &TxtFormation::num, Statics()->cfg_Formation);
+    ReadRows<TxtFormation>(txt, 2, {Uint<&TxtFormation::num>(0), Uint<&TxtFormation::minLv>(1)}, &TxtFormation::num, Statics()->cfg_Formation);
 }
 
 void ConfigsData::InitSlotIntensifyBody(StringRef txt)
 {
-    ReadRows<TxtSlotIntensify>(txt,
+    ReadRows<TxtSlotIntensify>(txt, 6,
                                {Uint<&TxtSlotIntensify::lv>(0), Uint<&TxtSlotIntensify::color1>(1), Uint<&TxtSlotIntensify::color2>(2),
                                 Uint<&TxtSlotIntensify::color3>(3), Uint<&TxtSlotIntensify::color4>(4), Uint<&TxtSlotIntensify::color5>(5)},
                                &TxtSlotIntensify::lv, Statics()->cfg_IntesifyMoney);

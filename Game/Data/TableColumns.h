@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 namespace gamedata
 {
@@ -23,73 +24,102 @@ struct MemberOf<T R::*>
 template <auto Field>
 using RowOf = typename MemberOf<decltype(Field)>::Row;
 
+using Cells = Ref<ArrayOf<StringRef>>;
+
+// A column reads its cell (or, for the tables' special cells, the cells from its index on) into
+// the row.
 template <class Row>
 struct Column
 {
     int32_t index;
-    void (*read)(Row& row, StringRef cell);
+    void (*read)(Row& row, const Cells& cells, int32_t index);
 };
+
+// A column of one cell, read by `parse` into the field.
+template <auto Field, auto parse>
+constexpr Column<RowOf<Field>> CellColumn(int32_t index)
+{
+    return {index, [](RowOf<Field>& row, const Cells& cells, int32_t at) { row.*Field = parse(cells->Get(at)); }};
+}
 
 // Lenient numbers: empty or invalid text is 0 (invalid text also goes to the debug hook).
 template <auto Field>
 constexpr Column<RowOf<Field>> Uint(int32_t index)
 {
-    return {index, [](RowOf<Field>& row, StringRef cell) { row.*Field = ConfigsData::uintParse(cell); }};
+    return CellColumn<Field, &ConfigsData::uintParse>(index);
 }
 template <auto Field>
 constexpr Column<RowOf<Field>> Int(int32_t index)
 {
-    return {index, [](RowOf<Field>& row, StringRef cell) { row.*Field = ConfigsData::intParse(cell); }};
+    return CellColumn<Field, &ConfigsData::intParse>(index);
 }
 template <auto Field>
 constexpr Column<RowOf<Field>> Float(int32_t index)
 {
-    return {index, [](RowOf<Field>& row, StringRef cell) { row.*Field = ConfigsData::floatParse(cell); }};
+    return CellColumn<Field, &ConfigsData::floatParse>(index);
 }
 
 // Strict numbers: anything but a valid number, the empty cell included, raises FormatException,
 // which ends the loading run.
-[[noreturn]] void ThrowBadCell(StringRef cell);
+uint32_t StrictUintParse(StringRef cell);
+float StrictFloatParse(StringRef cell);
 template <auto Field>
 constexpr Column<RowOf<Field>> StrictUint(int32_t index)
 {
-    return {index, [](RowOf<Field>& row, StringRef cell) {
-                if (!TryParseUInt32(cell.Get(), row.*Field))
-                    ThrowBadCell(cell);
-            }};
+    return CellColumn<Field, &StrictUintParse>(index);
 }
 template <auto Field>
 constexpr Column<RowOf<Field>> StrictFloat(int32_t index)
 {
-    return {index, [](RowOf<Field>& row, StringRef cell) {
-                if (!TryParseSingle(cell.Get(), row.*Field))
-                    ThrowBadCell(cell);
-            }};
+    return CellColumn<Field, &StrictFloatParse>(index);
 }
 
 // The cell as it is, spaces and all.
+inline StringRef CellText(StringRef cell)
+{
+    return cell;
+}
 template <auto Field>
 constexpr Column<RowOf<Field>> Text(int32_t index)
 {
-    return {index, [](RowOf<Field>& row, StringRef cell) { row.*Field = cell; }};
+    return CellColumn<Field, &CellText>(index);
 }
 
-// Every row of the text, from the first line, read through the columns and stored under its key;
-// a later row of the same key replaces the earlier. A row shorter than a column it needs raises
-// IndexOutOfRangeException before it is stored. The row count is returned.
-template <class Row, class Key, class Table>
-int32_t ReadRows(StringRef txt, std::initializer_list<Column<Row>> columns, Key Row::*key, const Table& table)
+// A special cell read by a function of the table's own.
+template <class Row>
+constexpr Column<Row> Special(int32_t index, void (*read)(Row& row, const Cells& cells, int32_t index))
 {
-    Ref<tavrec::vm::corlib::List<Ref<ArrayOf<StringRef>>>> rows = ToolCSV::ReadTXT(txt);
+    return {index, read};
+}
+
+[[noreturn]] void ThrowShortRow();
+
+// Every row of the text, from the first line, read through the columns (of one list or of several
+// in order) and stored under its key; a later row of the same key replaces the earlier. A row of
+// fewer than minCells cells raises IndexOutOfRangeException before it is stored. The row count is
+// returned.
+template <class Row, class Key, class Table>
+int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<std::span<const Column<Row>>> lists, Key Row::*key,
+                 const Table& table)
+{
+    Ref<tavrec::vm::corlib::List<Cells>> rows = ToolCSV::ReadTXT(txt);
     for (int32_t i = 0; i < rows->Count(); i++)
     {
-        Ref<ArrayOf<StringRef>> cells = rows->Get(i);
+        Cells cells = rows->Get(i);
+        if (cells->Length() < minCells)
+            ThrowShortRow();
         Ref<Row> row = New<Row>();
-        for (const Column<Row>& column : columns)
-            column.read(*row.Get(), cells->Get(column.index));
+        for (std::span<const Column<Row>> columns : lists)
+            for (const Column<Row>& column : columns)
+                column.read(*row.Get(), cells, column.index);
         table->Set((*row.Get()).*key, row);
     }
     return rows->Count();
+}
+template <class Row, class Key, class Table>
+int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<Column<Row>> columns, Key Row::*key, const Table& table)
+{
+    return ReadRows<Row>(txt, minCells, {std::span<const Column<Row>>(columns.begin(), columns.size())}, key, table);
 }
 }
 

@@ -16,6 +16,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +81,8 @@ void Read(const char* name, const std::string& text)
 void ClearTables()
 {
     ConfigsData::StaticFields* t = ConfigsData::Statics();
+    t->cfg_ItemData->Clear();
+    t->cfg_heroSummon->Clear();
     t->cfg_boxTip->Clear();
     t->cfg_shopData->Clear();
     t->cfg_shopFresh->Clear();
@@ -96,6 +99,110 @@ std::string Fields(const V&... values)
     ((out << values << ' '), ...);
     return out.str();
 }
+}
+
+template <class E>
+std::string ListText(const Ref<tavrec::vm::corlib::List<E>>& list)
+{
+    std::ostringstream out;
+    out << '[';
+    for (int32_t i = 0; i < list->Count(); ++i)
+    {
+        if (i > 0)
+            out << ' ';
+        if constexpr (std::is_arithmetic_v<E>)
+            out << list->Get(i);
+        else
+            out << list->Get(i)->itemId << ':' << list->Get(i)->itemNum;
+    }
+    return out.str() + ']';
+}
+
+// Every field of an item in declaration order.
+std::string ItemFields(uint32_t id)
+{
+    Ref<ConfigsData::ItemDateTxt> r = ConfigsData::Statics()->cfg_ItemData->Get(id);
+    return Fields(r->ID, Text(r->Name.Get()), Text(r->Icon.Get()), r->Ssstype, r->Sssstype, r->Type, r->Stype, r->Sstype, r->Value, r->Color,
+                  r->Quality, r->Lv, r->Overlap, r->Con, r->Attack, r->Phydef, r->Magdef, r->Hit, r->Rat, r->Cri, r->Criadd, r->Res, r->Blo,
+                  r->Pen, r->Strent, r->SalePrice, Text(r->desc.Get()), r->composeValue, r->compose, r->composeMoney, r->DropLv, r->ReferLv,
+                  r->LinkType, ListText(r->Link), Text(r->function.Get()), r->evolveId, ListText(r->evolveItem), r->evolveLv,
+                  r->hasDebrisIcon);
+}
+
+TEST(ConfigsDataTables, FillEveryItemFieldFromItsTablesColumns)
+{
+    ClearTables();
+    const std::string head = "i2 0 0 103 104 105 106 107 108 109 110 ";
+    const std::string noStats = "0 0 0 0 0 0 0 0 0 0 0 0 ";
+    struct Case
+    {
+        const char* table;
+        uint32_t id;
+        std::string expected;
+    } cases[] = {
+        {"Jewel", 1001, "1001 gem " + head + "113 114 115 1.5 117 118 119 120 121 122 123 0 111 d12 126 128 127 0 0 2 [1001 0 1002] f24 0 [] 0 0 "},
+        {"Baowu", 2001, "2001 treasure " + head + noStats + "111 d12 0 0 0 0 0 0 [] f13 0 [] 0 0 "},
+        {"Material", 3001, "3001 ore " + head + noStats + "111 d12 0 0 0 0 0 0 [] f13 0 [] 0 115 "},
+        {"Debris", 4001, "4001 shard " + head + noStats + "111 d12 113 115 114 0 0 3 [7] f16 0 [] 0 118 "},
+        {"Consume", 5001, "5001 potion " + head + noStats + "111 d12 0 0 0 0 0 0 [] f13 0 [] 0 0 "},
+        {"VirtualItem", 6001, "6001 gold i6 0 0 102 0 0 0 105 0 0 0 " + noStats + "0 d7 0 0 0 0 0 0 [] <null> 0 [] 0 0 "},
+        {"HeroSoul", 7001, "7001 soul " + head + noStats + "111 d12 113 9 114 0 0 1 [9] f16 0 [] 0 118 "},
+        {"Equipt", 8001, "8001 sword " + head + "113 114 115 1.5 117 118 119 120 121 122 123 2.5 111 d12 0 0 0 0 0 0 [] f26 127 [128:129 130:131 132:133] 134 0 "},
+    };
+    for (const Case& c : cases)
+    {
+        HookRecorder hook;
+        Read(c.table, Fixture(c.table));
+        EXPECT_EQ(ItemFields(c.id), c.expected) << c.table;
+        EXPECT_EQ(hook.Calls(), std::vector<std::string>{}) << c.table;
+    }
+    // The soul table also says which soul summons which hero.
+    Ref<ConfigsData::TxtHeroSummon> summon = ConfigsData::Statics()->cfg_heroSummon->Get(9);
+    EXPECT_EQ(Fields(summon->heroId, Text(summon->name.Get()), summon->type, summon->itemId, summon->value), "9 soul 105 7001 113 ");
+    EXPECT_EQ(ConfigsData::Statics()->cfg_heroSummon->Count(), 1);
+}
+
+TEST(ConfigsDataTables, ReadTheItemTablesEdgeCases)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    const std::string head13 = ",n,i,1,2,3,4,5,6,7,8,9,d";
+    const std::string zeros = ",0,0,0,0,0,0";
+    struct Case
+    {
+        std::vector<std::pair<const char*, std::string>> reads;
+        const char* thrown;
+        std::function<std::string()> fields;
+        std::string expected;
+    } cases[] = {
+        // An id met again in another item table replaces the earlier item.
+        {{{"Consume", "5" + head13 + ",use"}, {"Jewel", "5" + head13 + ",1,2,3,4,5,6,7,8,9,10,11,f,1,2,3,4"}}, "",
+         [&] { return Fields(t->cfg_ItemData->Count(), Text(t->cfg_ItemData->Get(5)->function.Get())); }, "1 f "},
+        // An empty link cell: link type 0 and no links.
+        {{{"Material", "6" + head13 + ",f,,1"}}, "", [&] { auto r = t->cfg_ItemData->Get(6); return Fields(r->LinkType, ListText(r->Link)); }, "0 [] "},
+        // Evolve pairs that are all zero still give three entries.
+        {{{"Equipt", "8" + head13 + ",1,2,3,4,5,6,7,8,9,10,11,1.5,x,f,0" + zeros + ",0"}}, "",
+         [&] { return ListText(t->cfg_ItemData->Get(8)->evolveItem); }, "[0:0 0:0 0:0]"},
+        // Souls of hero 0 file under hero 0 and replace each other.
+        {{{"HeroSoul", "71" + head13 + ",1,2,0,f,,1\n72" + head13 + ",1,2,0,f,,1"}}, "",
+         [&] { return Fields(t->cfg_heroSummon->Count(), t->cfg_heroSummon->Get(0)->itemId, t->cfg_ItemData->Count()); }, "1 72 2 "},
+        {{{"VirtualItem", "1,n,2,x,y,3,i,d"}}, "", [&] { return Fields(t->cfg_ItemData->Count()); }, "1 "},
+        {{{"VirtualItem", "1,n,2,x,y,3,i"}}, "IndexOutOfRangeException", [&] { return Fields(t->cfg_ItemData->Count()); }, "0 "},
+        // Only the treasure table reads its id strictly.
+        {{{"Baowu", "x" + head13 + ",f"}}, "FormatException", [&] { return Fields(t->cfg_ItemData->Count()); }, "0 "},
+        {{{"Consume", "x" + head13 + ",f"}}, "", [&] { return Fields(t->cfg_ItemData->ContainsKey(0)); }, "1 "},
+        {{{"Jewel", "1" + head13 + ",1,2,3,4,5,6,7,8,9,10,11,f,1,2,3"}}, "IndexOutOfRangeException", [&] { return Fields(t->cfg_ItemData->Count()); }, "0 "},
+    };
+    for (const Case& c : cases)
+    {
+        ClearTables();
+        HookRecorder hook;
+        std::string thrown;
+        for (const auto& [table, text] : c.reads)
+            if (thrown.empty())
+                thrown = Thrown([&] { Read(table, text); });
+        EXPECT_EQ(thrown, c.thrown) << c.reads.back().second;
+        EXPECT_EQ(c.fields(), c.expected) << c.reads.back().second;
+    }
 }
 
 TEST(ConfigsDataCells, ParseLenientlyAndHandBadTextToTheHook)
