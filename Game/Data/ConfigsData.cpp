@@ -46,6 +46,12 @@ const std::unordered_map<std::u16string, Dispatch>& DispatchTable()
         {u"VirtualItem", {&ConfigsData::ItemVirtual}},
         {u"HeroSoul", {&ConfigsData::ItemAdamWar, &ConfigsData::InitHeroSummon}},
         {u"Equipt", {&ConfigsData::ItemEquip}},
+        {u"MonsterTeam", {&ConfigsData::OnMonsterTeam}},
+        {u"Monster", {&ConfigsData::OnMonster}},
+        {u"HeroPto", {&ConfigsData::OnProperties}},
+        {u"Hero", {&ConfigsData::InitHero}},
+        {u"Quality", {&ConfigsData::initQuality}},
+        {u"HeroAwakeItem", {&ConfigsData::initHeroAwakeItem}},
         {u"ExpLv", {&ConfigsData::intiExp}},
         {u"Leader", {&ConfigsData::InitPlayerLeader}},
         {u"ShopData", {&ConfigsData::InitShopData}},
@@ -136,6 +142,12 @@ void ConfigsData::StaticCtorBody()
     StaticFields* tables = Statics();
     tables->cfg_ItemData = New<Dictionary<uint32_t, Ref<ItemDateTxt>>>();
     tables->cfg_heroSummon = New<Dictionary<uint32_t, Ref<TxtHeroSummon>>>();
+    tables->cfg_hero = New<Dictionary<uint32_t, Ref<Hero>>>();
+    tables->cfg_Monster = New<Dictionary<uint32_t, Ref<Monster>>>();
+    tables->cfg_MonsterTeam = New<Dictionary<uint32_t, Ref<MonsterTeam>>>();
+    tables->cfg_properties = New<Dictionary<uint32_t, Ref<Properties>>>();
+    tables->cfg_quality = New<Dictionary<uint32_t, Ref<Quality>>>();
+    tables->cfg_HeroAwakeItem = New<Dictionary<uint32_t, Ref<HeroAwakeItem>>>();
     tables->cfg_boxTip = New<Dictionary<uint32_t, Ref<UIBoxTips>>>();
     tables->cfg_shopData = New<Dictionary<uint32_t, Ref<TxtShopData>>>();
     tables->cfg_shopFresh = New<Dictionary<uint32_t, Ref<TxtShopFresh>>>();
@@ -340,6 +352,108 @@ void ConfigsData::ItemEquipBody(StringRef txt)
         Special<Item>(28, &ReadItemPairs<TxtItem, Item, &Item::evolveItem>), Uint<&Item::evolveLv>(34),
     };
     ReadItems(txt, 35, {kItemId, kItemHead, kItemStats, own});
+}
+
+namespace
+{
+using H = ConfigsData::Hero;
+using M = ConfigsData::Monster;
+using A = ConfigsData::HeroAwakeItem;
+
+// Empty or "0": at the origin, unscaled. Otherwise "x#y" or "x#y#s" (a scale of s on every axis;
+// any other count leaves the scale zero); a cell without "#" lacks its y.
+void ReadPlacementCell(H& row, const Cells& cells, int32_t index)
+{
+    StringRef cell = cells->Get(index);
+    if (cell == u""_managed || cell == u"0"_managed)
+    {
+        row.pos = ovrinengine::Vector3{0, 0, 0};
+        row.scale = ovrinengine::Vector3{1, 1, 1};
+        return;
+    }
+    Cells pieces = SplitText(cell, {u'#'});
+    row.pos = ovrinengine::Vector3{ConfigsData::floatParse(pieces->Get(0)), ConfigsData::floatParse(pieces->Get(1)), 0};
+    if (pieces->Length() == 3)
+    {
+        const float scale = ConfigsData::floatParse(pieces->Get(2));
+        row.scale = ovrinengine::Vector3{scale, scale, scale};
+    }
+}
+
+// Column 49 is read only by rows that have it.
+void ReadDeathSound(H& row, const Cells& cells, int32_t index)
+{
+    if (cells->Length() > index)
+        row.sound_Dead = cells->Get(index);
+}
+
+// Six slot cells from the index on, each a team entry: empty is (0, 0), else "id:type", strictly.
+void ReadTeamSlots(ConfigsData::MonsterTeam& row, const Cells& cells, int32_t index)
+{
+    for (int32_t slot = index; slot < index + 6; slot++)
+    {
+        Ref<ConfigsData::Team> entry = New<ConfigsData::Team>();
+        if (StringRef cell = cells->Get(slot); cell != u""_managed)
+        {
+            Cells pieces = SplitText(cell, {u':'});
+            entry->id = StrictUintParse(pieces->Get(0));
+            entry->type = StrictUintParse(pieces->Get(1));
+        }
+        row.team->Add(entry);
+    }
+}
+}
+
+void ConfigsData::InitHeroBody(StringRef txt)
+{
+    static constexpr Column<H> columns[] = {
+        StrictUint<&H::id>(0), Text<&H::name>(1), StrictUint<&H::sex>(2), Text<&H::card>(3), Text<&H::icon>(4), Text<&H::bg>(5),
+        StrictUint<&H::type>(6), StrictUint<&H::quality>(7), StrictUint<&H::color>(8), StrictUint<&H::camp>(9), StrictUint<&H::stype>(10), StrictUint<&H::leader>(11),
+        Float<&H::str>(12), Float<&H::dex>(13), Float<&H::inte>(14), Float<&H::con>(15), Float<&H::attack>(16), Float<&H::phydef>(17), Float<&H::magdef>(18), Float<&H::hit>(19), Float<&H::rat>(20), Float<&H::cri>(21), Float<&H::criadd>(22), Float<&H::res>(23), Float<&H::blo>(24), Float<&H::pen>(25),
+        Text<&H::feature>(26), StrictUint<&H::AttackType>(27), StrictUint<&H::id_Pugong>(28), StrictUint<&H::id_Skill>(29),
+        StrictFloat<&H::addStr>(30), StrictFloat<&H::addDex>(31), StrictFloat<&H::addInt>(32), StrictFloat<&H::addCon>(33), StrictFloat<&H::addAttack>(34), StrictFloat<&H::addPhydef>(35), StrictFloat<&H::addMagdef>(36),
+        Text<&H::shouji_soundname>(37), Text<&H::about>(38), Uint<&H::advanced_Lv>(39), Uint<&H::advanced_money>(40),
+        Special<H>(41, &ReadItemPairs<TxtAdvanced_item, H, &H::advanced_items>), Uint<&H::Gift>(47), Special<H>(48, &ReadPlacementCell),
+        Special<H>(49, &ReadDeathSound),
+    };
+    ReadRows<H>(txt, 49, {columns}, &H::id, Statics()->cfg_hero);
+}
+
+void ConfigsData::OnMonsterBody(StringRef txt)
+{
+    static constexpr Column<M> columns[] = {
+        StrictUint<&M::id>(0), Text<&M::name>(1), Uint<&M::type>(2), Uint<&M::attype>(3), Text<&M::card>(4), Uint<&M::pugong>(5),
+        Uint<&M::skill>(6), Text<&M::shoji_sounname>(7), Uint<&M::Aspect>(8),
+        Float<&M::con>(9), Float<&M::conlv>(10), Float<&M::attack>(11), Float<&M::attacklv>(12), Float<&M::phydef>(13), Float<&M::phydeflv>(14), Float<&M::magdef>(15), Float<&M::magdeflv>(16), Float<&M::hit>(17), Float<&M::hitlv>(18), Float<&M::rat>(19), Float<&M::ratlv>(20), Float<&M::cri>(21), Float<&M::crilv>(22), Float<&M::criadd>(23), Float<&M::criaddlv>(24), Float<&M::res>(25), Float<&M::reslv>(26), Float<&M::blo>(27), Float<&M::blolv>(28), Float<&M::pen>(29), Float<&M::penlv>(30), Float<&M::puminboss>(31), Float<&M::pumaxboss>(32), Float<&M::jyboss>(33), Float<&M::jyminboss>(34), Float<&M::jymaxboss>(35), Float<&M::tsboss1>(36), Float<&M::tsboss2>(37), Float<&M::tsboss3>(38), Float<&M::tsboss4>(39), Float<&M::tsboss5>(40),
+        Text<&M::icon>(41), Uint<&M::color>(42), Uint<&M::Gift>(43), Text<&M::sound_Dead>(44), Uint<&M::modesize>(45),
+    };
+    const int32_t rows = ReadRows<M>(txt, 46, {columns}, &M::id, Statics()->cfg_Monster);
+    HandToDebugHook(Concat(u"Monster:"_managed, rows));
+}
+
+void ConfigsData::OnMonsterTeamBody(StringRef txt)
+{
+    using T = MonsterTeam;
+    ReadRows<T>(txt, 10,
+                {StrictUint<&T::id>(0), Text<&T::name>(1), Special<T>(2, &ReadTeamSlots), Uint<&T::leader>(8), Float<&T::lv>(9)}, &T::id,
+                Statics()->cfg_MonsterTeam);
+}
+
+void ConfigsData::OnPropertiesBody(StringRef txt)
+{
+    using P = Properties;
+    ReadRows<P>(txt, 5, {Uint<&P::Stype>(0), Float<&P::con>(1), Float<&P::attack>(2), Float<&P::phydef>(3), Float<&P::Magdef>(4)},
+                &P::Stype, Statics()->cfg_properties);
+}
+
+void ConfigsData::initQualityBody(StringRef txt)
+{
+    ReadRows<Quality>(txt, 2, {StrictUint<&Quality::quality>(0), StrictFloat<&Quality::LvAdd>(1)}, &Quality::quality, Statics()->cfg_quality);
+}
+
+void ConfigsData::initHeroAwakeItemBody(StringRef txt)
+{
+    ReadRows<A>(txt, 10, {Uint<&A::lv>(0), Uint<&A::item1>(1), Uint<&A::item2>(2), Uint<&A::item3>(3), Uint<&A::item4>(4), Uint<&A::item5>(5), Uint<&A::item6>(6), Uint<&A::item7>(7), Uint<&A::item8>(8), Uint<&A::item9>(9)}, &A::lv, Statics()->cfg_HeroAwakeItem);
 }
 
 void ConfigsData::InitUIBoxTipsBody(StringRef txt)

@@ -83,6 +83,12 @@ void ClearTables()
     ConfigsData::StaticFields* t = ConfigsData::Statics();
     t->cfg_ItemData->Clear();
     t->cfg_heroSummon->Clear();
+    t->cfg_hero->Clear();
+    t->cfg_Monster->Clear();
+    t->cfg_MonsterTeam->Clear();
+    t->cfg_properties->Clear();
+    t->cfg_quality->Clear();
+    t->cfg_HeroAwakeItem->Clear();
     t->cfg_boxTip->Clear();
     t->cfg_shopData->Clear();
     t->cfg_shopFresh->Clear();
@@ -202,6 +208,137 @@ TEST(ConfigsDataTables, ReadTheItemTablesEdgeCases)
                 thrown = Thrown([&] { Read(table, text); });
         EXPECT_EQ(thrown, c.thrown) << c.reads.back().second;
         EXPECT_EQ(c.fields(), c.expected) << c.reads.back().second;
+    }
+}
+
+std::string VectorText(const ovrinengine::Vector3& v)
+{
+    return Fields("(" + Fields(v.x, v.y, v.z) + ")");
+}
+
+// Every field of a hero in declaration order.
+std::string HeroFields(uint32_t id)
+{
+    Ref<ConfigsData::Hero> r = ConfigsData::Statics()->cfg_hero->Get(id);
+    std::string items;
+    for (int32_t i = 0; i < r->advanced_items->Count(); ++i)
+        items += Fields(r->advanced_items->Get(i)->itemId, r->advanced_items->Get(i)->itemNum);
+    return Fields(r->id, Text(r->name.Get()), r->sex, r->type, r->quality, r->color, r->camp, r->stype, r->leader, r->str, r->dex, r->inte,
+                  r->con, r->attack, r->phydef, r->magdef, r->hit, r->rat, r->cri, r->criadd, r->res, r->blo, r->pen, Text(r->feature.Get()),
+                  Text(r->card.Get()), Text(r->icon.Get()), Text(r->bg.Get()), Text(r->setting.Get()), r->AttackType, r->id_Skill,
+                  r->id_Pugong, r->addStr, r->addDex, r->addInt, r->addCon, r->addAttack, r->addPhydef, r->addMagdef,
+                  Text(r->shouji_soundname.Get()), Text(r->about.Get()), Text(r->sound_Dead.Get()), r->advanced_Lv, r->advanced_money,
+                  "[" + items + "]", r->Gift) +
+           VectorText(r->pos) + VectorText(r->scale);
+}
+
+std::string TeamText(const Ref<ConfigsData::MonsterTeam>& r)
+{
+    std::string slots;
+    for (int32_t i = 0; i < r->team->Count(); ++i)
+        slots += Fields(r->team->Get(i)->id, r->team->Get(i)->type);
+    return Fields(r->id, Text(r->name.Get()), "[" + slots + "]", r->leader, r->lv);
+}
+
+TEST(ConfigsDataTables, FillEveryFighterFieldFromItsTablesColumns)
+{
+    ClearTables();
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    std::string monsterFloats;
+    for (int column = 9; column <= 40; ++column)
+        monsterFloats += std::to_string(column) + " ";
+    struct Case
+    {
+        const char* table;
+        std::function<std::string()> fields;
+        std::string expected;
+        std::vector<std::string> hooked;
+    } cases[] = {
+        {"Hero", [] { return HeroFields(900); },
+         "900 t1 2 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 t26 t3 t4 t5 <null> 27 29 28 30 31 32 33 34 35 36 t37 t38 t49 39 "
+         "40 [41 42 43 44 45 46 ] 47 (1.5 -2 0 ) (0.8 0.8 0.8 ) ",
+         {}},
+        {"Monster",
+         [&] {
+             auto r = t->cfg_Monster->Get(901);
+             return Fields(r->id, Text(r->name.Get()), r->attype, r->type, Text(r->card.Get()), Text(r->shoji_sounname.Get()), r->Aspect, r->con,
+                           r->conlv, r->attack, r->attacklv, r->phydef, r->phydeflv, r->magdef, r->magdeflv, r->hit, r->hitlv, r->rat, r->ratlv,
+                           r->cri, r->crilv, r->criadd, r->criaddlv, r->res, r->reslv, r->blo, r->blolv, r->pen, r->penlv, r->puminboss,
+                           r->pumaxboss, r->jyboss, r->jyminboss, r->jymaxboss, r->tsboss1, r->tsboss2, r->tsboss3, r->tsboss4, r->tsboss5)
+                    + Fields(r->skill, r->pugong, Text(r->icon.Get()), r->color, r->Gift, Text(r->sound_Dead.Get()), r->modesize);
+         },
+         "901 t1 3 2 t4 t7 8 " + monsterFloats + "6 5 t41 42 43 t44 45 ", {"Monster:1"}},
+        {"MonsterTeam", [&] { return TeamText(t->cfg_MonsterTeam->Get(902)); }, "902 t1 [1001 1 0 0 1002 3 0 0 0 0 0 0 ] 8 9.5 ", {}},
+        {"HeroPto", [&] { auto r = t->cfg_properties->Get(3); return Fields(r->Stype, r->con, r->attack, r->phydef, r->Magdef); }, "3 1.5 2.5 3.5 4.5 ", {}},
+        {"Quality", [&] { auto r = t->cfg_quality->Get(4); return Fields(r->quality, r->LvAdd); }, "4 0.25 ", {}},
+        {"HeroAwakeItem",
+         [&] {
+             auto r = t->cfg_HeroAwakeItem->Get(5);
+             return Fields(r->lv, r->item1, r->item2, r->item3, r->item4, r->item5, r->item6, r->item7, r->item8, r->item9);
+         },
+         "5 1 2 3 4 5 6 7 8 9 ", {}},
+    };
+    for (const Case& c : cases)
+    {
+        HookRecorder hook;
+        Read(c.table, Fixture(c.table));
+        EXPECT_EQ(c.fields(), c.expected) << c.table;
+        EXPECT_EQ(hook.Calls(), c.hooked) << c.table;
+    }
+}
+
+TEST(ConfigsDataTables, ReadTheFighterTablesEdgeCases)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    // A hero row of 49 cells (at the origin, unscaled) with the given cells in place of its own.
+    auto hero = [](std::vector<std::pair<int, const char*>> changes, size_t cells = 49) {
+        std::vector<std::string> row;
+        for (size_t k = 0; k < cells; ++k)
+            row.push_back(k == 0 ? "7" : k == 48 ? "0" : std::to_string(k));
+        for (auto [column, text] : changes)
+            row[column] = text;
+        std::string line;
+        for (const std::string& cell : row)
+            line += (line.empty() ? "" : ",") + cell;
+        return line;
+    };
+    auto placement = [&] { auto r = t->cfg_hero->Get(7); return VectorText(r->pos) + VectorText(r->scale); };
+    struct Case
+    {
+        const char* table;
+        std::string text;
+        const char* thrown;
+        std::function<std::string()> fields;
+        std::string expected;
+    } cases[] = {
+        {"Hero", hero({{48, "0"}}), "", placement, "(0 0 0 ) (1 1 1 ) "},
+        {"Hero", hero({{48, ""}}), "", placement, "(0 0 0 ) (1 1 1 ) "},
+        {"Hero", hero({{48, "1.5#-2#0.8"}}), "", placement, "(1.5 -2 0 ) (0.8 0.8 0.8 ) "},
+        {"Hero", hero({{48, "1#2"}}), "", placement, "(1 2 0 ) (0 0 0 ) "},
+        {"Hero", hero({{48, "1#2#3#4"}}), "", placement, "(1 2 0 ) (0 0 0 ) "},
+        {"Hero", hero({{48, "5"}}), "IndexOutOfRangeException", [&] { return Fields(t->cfg_hero->Count()); }, "0 "},
+        // Exactly 49 cells is complete, without a death sound; a 50th cell is one.
+        {"Hero", hero({}), "", [&] { return Text(t->cfg_hero->Get(7)->sound_Dead.Get()); }, "<null>"},
+        {"Hero", hero({{49, "die"}}, 50), "", [&] { return Text(t->cfg_hero->Get(7)->sound_Dead.Get()); }, "die"},
+        {"Hero", hero({}, 48), "IndexOutOfRangeException", [&] { return Fields(t->cfg_hero->Count()); }, "0 "},
+        // Strict columns end the load; lenient ones read 0.
+        {"Hero", hero({{30, ""}}), "FormatException", [&] { return Fields(t->cfg_hero->Count()); }, "0 "},
+        {"Hero", hero({{12, ""}}), "", [&] { return Fields(t->cfg_hero->Get(7)->str); }, "0 "},
+        {"Hero", hero({{6, "x"}}), "FormatException", [&] { return Fields(t->cfg_hero->Count()); }, "0 "},
+        // Two rows of one id leave the second.
+        {"Hero", hero({{1, "first"}}) + "\r\n" + hero({{1, "second"}}) + "\r\n", "", [&] { return Fields(t->cfg_hero->Count(), Text(t->cfg_hero->Get(7)->name.Get())); }, "1 second "},
+        {"MonsterTeam", "1,n,1001,,,,,,0,0", "IndexOutOfRangeException", [&] { return Fields(t->cfg_MonsterTeam->Count()); }, "0 "},
+        {"MonsterTeam", "1,n,1001:x,,,,,,0,0", "FormatException", [&] { return Fields(t->cfg_MonsterTeam->Count()); }, "0 "},
+        {"MonsterTeam", "1,n,,,,,,,,", "", [&] { return TeamText(t->cfg_MonsterTeam->Get(1)); }, "1 n [0 0 0 0 0 0 0 0 0 0 0 0 ] 0 0 "},
+        {"Quality", "1,", "FormatException", [&] { return Fields(t->cfg_quality->Count()); }, "0 "},
+        {"Monster", std::string(",n") + std::string(44, ','), "FormatException", [&] { return Fields(t->cfg_Monster->Count()); }, "0 "},
+    };
+    for (const Case& c : cases)
+    {
+        ClearTables();
+        HookRecorder hook;
+        EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
+        EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
     }
 }
 
