@@ -157,7 +157,7 @@ void ConfigsData::StaticCtorBody()
     tables->cfg_IntesifyMoney = New<Dictionary<uint32_t, Ref<TxtSlotIntensify>>>();
     tables->cfg_Data = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
     tables->cfg_stype = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
-    tables->cfg_MonsterPower = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
+    tables->cfg_MonsterPower = New<Dictionary<uint32_t, Ref<MonsterPower>>>();
 }
 
 void ConfigsData::Awake()

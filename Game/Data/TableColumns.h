@@ -130,4 +130,7 @@ namespace gamedata
 using DebugObserver = void (*)(TavrecString* text);
 void SetDebugObserver(DebugObserver observer);
 void HandToDebugHook(StringRef text);
+
+// True the first time a lookup misses the id in the table: the misses a first-row lookup logs.
+bool IsFirstMiss(const char* table, int64_t id);
 }

@@ -68,6 +68,12 @@ void Debuger::LogWarningBody(ObjectRef message)
         ovrinengine::Debug::LogWarning(message);
 }
 
+void Debuger::LogErrorBody(ObjectRef message)
+{
+    if (EnableLog)
+        ovrinengine::Debug::LogError(message);
+}
+
 StringRef Keychain::LoadBody(StringRef item)
 {
     std::string secret;
