@@ -58,6 +58,7 @@ const std::unordered_map<std::u16string, Dispatch>& DispatchTable()
         {u"Formation", {&ConfigsData::InitFormation}},
         {u"EquiptStreng", {&ConfigsData::InitSlotIntensify}},
         {u"ShopFresh", {&ConfigsData::InitShopFresh}},
+        {u"LocalData", {&ConfigsData::InitLocalData}},
         // Known names that read nothing.
         {u"GiftBagLink", {}}, {u"GiftBagItem", {}}, {u"Wing", {}}, {u"Mount", {}}, {u"FB_RewardLink", {}},
         {u"FB_RewardItem", {}}, {u"Skills", {}}, {u"Head", {}}, {u"ShopType", {}}, {u"HeroAwakeProperty", {}},
@@ -148,6 +149,7 @@ void ConfigsData::StaticCtorBody()
     tables->cfg_properties = New<Dictionary<uint32_t, Ref<Properties>>>();
     tables->cfg_quality = New<Dictionary<uint32_t, Ref<Quality>>>();
     tables->cfg_HeroAwakeItem = New<Dictionary<uint32_t, Ref<HeroAwakeItem>>>();
+    tables->cfg_LocalData = New<Dictionary<StringRef, StringRef>>();
     tables->cfg_boxTip = New<Dictionary<uint32_t, Ref<UIBoxTips>>>();
     tables->cfg_shopData = New<Dictionary<uint32_t, Ref<TxtShopData>>>();
     tables->cfg_shopFresh = New<Dictionary<uint32_t, Ref<TxtShopFresh>>>();
@@ -498,6 +500,14 @@ void ConfigsData::InitSlotIntensifyBody(StringRef txt)
                                {Uint<&TxtSlotIntensify::lv>(0), Uint<&TxtSlotIntensify::color1>(1), Uint<&TxtSlotIntensify::color2>(2),
                                 Uint<&TxtSlotIntensify::color3>(3), Uint<&TxtSlotIntensify::color4>(4), Uint<&TxtSlotIntensify::color5>(5)},
                                &TxtSlotIntensify::lv, Statics()->cfg_IntesifyMoney);
+}
+
+void ConfigsData::InitLocalDataBody(StringRef txt)
+{
+    using L = LocalData;
+    static constexpr Column<L> columns[] = {Text<&L::Param_name>(0), Text<&L::Param>(1)};
+    ReadRowsInto<L>(txt, 2, {columns},
+                    [](const Ref<L>& row) { Statics()->cfg_LocalData->Set(row->Param_name, row->Param); });
 }
 
 Ref<LogDebuger> LogDebuger::get_instance()

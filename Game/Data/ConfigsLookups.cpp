@@ -29,9 +29,9 @@ namespace
 {
 // The row, else null.
 template <class Key, class Row>
-Ref<Row> Direct(const Ref<Dictionary<Key, Ref<Row>>>& table, Key id)
+Row Direct(const Ref<Dictionary<Key, Row>>& table, Key id)
 {
-    Ref<Row> row;
+    Row row;
     table->TryGetValue(id, &row);
     return row;
 }
@@ -88,6 +88,11 @@ Ref<ConfigsData::ItemDateTxt> ConfigsData::GetItemDataBody(uint32_t id)
     if (row == nullptr)
         gamelogin::Debuger::LogError(Concat(u"找不到cfg_ItemData ID="_managed, id));
     return row;
+}
+
+StringRef ConfigsData::Getcfg_LocalDataBody(StringRef str)
+{
+    return Direct(Statics()->cfg_LocalData, str);
 }
 
 void ConfigsData::ASCData_WeaponBody()

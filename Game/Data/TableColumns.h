@@ -95,12 +95,10 @@ constexpr Column<Row> Special(int32_t index, void (*read)(Row& row, const Cells&
 [[noreturn]] void ThrowShortRow();
 
 // Every row of the text, from the first line, read through the columns (of one list or of several
-// in order) and stored under its key; a later row of the same key replaces the earlier. A row of
-// fewer than minCells cells raises IndexOutOfRangeException before it is stored. The row count is
-// returned.
-template <class Row, class Key, class Table>
-int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<std::span<const Column<Row>>> lists, Key Row::*key,
-                 const Table& table)
+// in order) and handed to store. A row of fewer than minCells cells raises
+// IndexOutOfRangeException before it is stored. The row count is returned.
+template <class Row, class Store>
+int32_t ReadRowsInto(StringRef txt, int32_t minCells, std::initializer_list<std::span<const Column<Row>>> lists, const Store& store)
 {
     Ref<tavrec::vm::corlib::List<Cells>> rows = ToolCSV::ReadTXT(txt);
     for (int32_t i = 0; i < rows->Count(); i++)
@@ -112,9 +110,16 @@ int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<std::spa
         for (std::span<const Column<Row>> columns : lists)
             for (const Column<Row>& column : columns)
                 column.read(*row.Get(), cells, column.index);
-        table->Set((*row.Get()).*key, row);
+        store(row);
     }
     return rows->Count();
+}
+// The same, each row stored under its key: a later row of the same key replaces the earlier.
+template <class Row, class Key, class Table>
+int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<std::span<const Column<Row>>> lists, Key Row::*key,
+                 const Table& table)
+{
+    return ReadRowsInto<Row>(txt, minCells, lists, [&](const Ref<Row>& row) { table->Set((*row.Get()).*key, row); });
 }
 template <class Row, class Key, class Table>
 int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<Column<Row>> columns, Key Row::*key, const Table& table)

@@ -117,3 +117,23 @@ TEST(ConfigsLookups, TakeTheFirstRowFromTheFirstKeysLastLine)
     Read("Hero", row.c_str());
     EXPECT_EQ(String::ToUtf8(ConfigsData::Getcfg_heros(30)->name.Get()), "again");
 }
+
+// The LocalData table's texts by exact name; a later line of a name replaces its text.
+TEST(ConfigsLookups, FindLocalTextsByExactName)
+{
+    ConfigsData::Statics()->cfg_LocalData->Clear();
+    Read("LocalData", "AI_AIWar,Auto\r\nCityMap7ID,7\nSpaced, a b \nEmpty,\nCityMap7ID,70\n");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"AI_AIWar", "Auto"}, {"ai_aiwar", kNull}, {"AI_AIWar ", kNull}, {"CityMap7ID", "70"},
+        {"Spaced", " a b "},  {"Empty", ""},      {"Missing", kNull},
+    };
+    for (const Case& c : cases)
+    {
+        StringRef text = ConfigsData::Getcfg_LocalData(String::New(c.name));
+        EXPECT_EQ(text == nullptr ? kNull : String::ToUtf8(text.Get()), c.text) << c.name;
+    }
+}
