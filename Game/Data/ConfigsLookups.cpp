@@ -85,7 +85,8 @@ Ref<ConfigsData::MonsterPower> ConfigsData::Getcfg_monsterfowerBody(uint32_t id)
 Ref<ConfigsData::ItemDateTxt> ConfigsData::GetItemDataBody(uint32_t id)
 {
     Ref<ItemDateTxt> row = Direct(Statics()->cfg_ItemData, id);
-    if (row == nullptr)
+    // The text is made only for a logger that prints it: on the device misses cost a lookup alone.
+    if (row == nullptr && gamelogin::Debuger::Statics()->EnableLog)
         gamelogin::Debuger::LogError(Concat(u"找不到cfg_ItemData ID="_managed, id));
     return row;
 }

@@ -203,9 +203,9 @@ TEST(ConfigsDataTables, ReadTheItemTablesEdgeCases)
         ClearTables();
         HookRecorder hook;
         std::string thrown;
-        for (const auto& [table, text] : c.reads)
+        for (const auto& read : c.reads)
             if (thrown.empty())
-                thrown = Thrown([&] { Read(table, text); });
+                thrown = Thrown([&] { Read(read.first, read.second); });
         EXPECT_EQ(thrown, c.thrown) << c.reads.back().second;
         EXPECT_EQ(c.fields(), c.expected) << c.reads.back().second;
     }
