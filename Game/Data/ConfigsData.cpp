@@ -82,15 +82,25 @@ bool IsPlainFileName(const std::u16string& name)
     return true;
 }
 
-template <class Number, bool (*tryParse)(const TavrecString*, Number&)>
-Number Lenient(StringRef str, const char16_t* kind)
+template <class Number, bool (*tryParse)(std::u16string_view, Number&)>
+Number Lenient(std::u16string_view cell, const char16_t* kind)
 {
-    if (str == u""_managed)
+    if (cell.empty())
         return 0;
     Number value;
-    if (tryParse(str.Get(), value))
+    if (tryParse(cell, value))
         return value;
-    HandToDebugHook(Concat(StringRef(String::NewFromUtf16(kind, static_cast<int32_t>(std::char_traits<char16_t>::length(kind)))), str));
+    HandToDebugHook(String::NewFromUtf16((kind + std::u16string(cell)).data(), static_cast<int32_t>(std::char_traits<char16_t>::length(kind) + cell.size())));
+    return 0;
+}
+
+// A null text is no number: "Uint" or "Float" alone goes to the hook.
+template <class Number, Number (*lenient)(std::u16string_view)>
+Number LenientText(StringRef str, const char16_t* kind)
+{
+    if (str != nullptr)
+        return lenient(ViewOf(str));
+    HandToDebugHook(String::NewFromUtf16(kind, static_cast<int32_t>(std::char_traits<char16_t>::length(kind))));
     return 0;
 }
 }
@@ -110,27 +120,68 @@ void HandToDebugHook(StringRef text)
 
 namespace
 {
-[[noreturn]] void ThrowBadCell(StringRef cell)
+[[noreturn]] void ThrowBadCell(std::u16string_view cell)
 {
+    StringRef text = String::NewFromUtf16(cell.data(), static_cast<int32_t>(cell.size()));
     tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateFormat(
-        cell == nullptr ? "Input string was not in a correct format." : ("Input string was not in a correct format: \"" + String::ToUtf8(cell.Get()) + "\"").c_str()));
+        ("Input string was not in a correct format: \"" + String::ToUtf8(text.Get()) + "\"").c_str()));
 }
 }
 
-uint32_t StrictUintParse(StringRef cell)
+uint32_t StrictUintParse(std::u16string_view cell)
 {
     uint32_t value;
-    if (!TryParseUInt32(cell.Get(), value))
+    if (!TryParseUInt32(cell, value))
         ThrowBadCell(cell);
     return value;
 }
 
-float StrictFloatParse(StringRef cell)
+float StrictFloatParse(std::u16string_view cell)
 {
     float value;
-    if (!TryParseSingle(cell.Get(), value))
+    if (!TryParseSingle(cell, value))
         ThrowBadCell(cell);
     return value;
+}
+
+uint32_t LenientUint(std::u16string_view cell)
+{
+    return Lenient<uint32_t, &TryParseUInt32>(cell, u"Uint");
+}
+
+int32_t LenientInt(std::u16string_view cell)
+{
+    return Lenient<int32_t, &TryParseInt32>(cell, u"Uint");
+}
+
+float LenientFloat(std::u16string_view cell)
+{
+    return Lenient<float, &TryParseSingle>(cell, u"Float");
+}
+
+void RowCells::Split(std::u16string_view line)
+{
+    m_Cells.clear();
+    size_t start = 0;
+    for (size_t i = 0; i <= line.size(); ++i)
+        if (i == line.size() || line[i] == u',' || line[i] == u'\r')
+        {
+            m_Cells.push_back(line.substr(start, i - start));
+            start = i + 1;
+        }
+}
+
+std::u16string_view RowCells::View(int32_t index) const
+{
+    if (index < 0 || index >= Length())
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateIndexOutOfRange());
+    return m_Cells[static_cast<size_t>(index)];
+}
+
+StringRef RowCells::Get(int32_t index) const
+{
+    const std::u16string_view cell = View(index);
+    return String::NewFromUtf16(cell.data(), static_cast<int32_t>(cell.size()));
 }
 
 void ThrowShortRow()
@@ -202,17 +253,17 @@ void ConfigsData::ReadConfigTextBody(StringRef name, StringRef text)
 
 uint32_t ConfigsData::uintParseBody(StringRef str)
 {
-    return Lenient<uint32_t, &TryParseUInt32>(str, u"Uint");
+    return LenientText<uint32_t, &LenientUint>(str, u"Uint");
 }
 
 float ConfigsData::floatParseBody(StringRef str)
 {
-    return Lenient<float, &TryParseSingle>(str, u"Float");
+    return LenientText<float, &LenientFloat>(str, u"Float");
 }
 
 int32_t ConfigsData::intParseBody(StringRef str)
 {
-    return Lenient<int32_t, &TryParseInt32>(str, u"Uint");
+    return LenientText<int32_t, &LenientInt>(str, u"Uint");
 }
 
 void ConfigsData::CreateModelFile(StringRef path, StringRef name, ArrayRef<uint8_t> info, int32_t length)
@@ -261,9 +312,9 @@ constexpr Column<Item> kItemStats[] = {
 };
 
 // "type:id:id...": the link type, then every id in order, zeros included.
-void ReadLinkCell(Item& row, const Cells& cells, int32_t index)
+void ReadLinkCell(Item& row, const RowCells& cells, int32_t index)
 {
-    Cells pieces = SplitText(cells->Get(index), {u':'});
+    Cells pieces = SplitText(cells.Get(index), {u':'});
     row.LinkType = ConfigsData::uintParse(pieces->Get(0));
     for (int32_t i = 1; i < pieces->Length(); i++)
         row.Link->Add(ConfigsData::uintParse(pieces->Get(i)));
@@ -271,13 +322,13 @@ void ReadLinkCell(Item& row, const Cells& cells, int32_t index)
 
 // Three (item, count) pairs from the index on, each appended, zeros too.
 template <class Entry, class Row, tavrec::vm::Ref<tavrec::vm::corlib::List<Ref<Entry>>> Row::*list>
-void ReadItemPairs(Row& row, const Cells& cells, int32_t index)
+void ReadItemPairs(Row& row, const RowCells& cells, int32_t index)
 {
     for (int32_t pair = 0; pair < 3; pair++)
     {
         Ref<Entry> entry = New<Entry>();
-        entry->itemId = ConfigsData::uintParse(cells->Get(index + 2 * pair));
-        entry->itemNum = ConfigsData::uintParse(cells->Get(index + 2 * pair + 1));
+        entry->itemId = LenientUint(cells.View(index + 2 * pair));
+        entry->itemNum = LenientUint(cells.View(index + 2 * pair + 1));
         (row.*list)->Add(entry);
     }
 }
@@ -364,9 +415,9 @@ using A = ConfigsData::HeroAwakeItem;
 
 // Empty or "0": at the origin, unscaled. Otherwise "x#y" or "x#y#s" (a scale of s on every axis;
 // any other count leaves the scale zero); a cell without "#" lacks its y.
-void ReadPlacementCell(H& row, const Cells& cells, int32_t index)
+void ReadPlacementCell(H& row, const RowCells& cells, int32_t index)
 {
-    StringRef cell = cells->Get(index);
+    StringRef cell = cells.Get(index);
     if (cell == u""_managed || cell == u"0"_managed)
     {
         row.pos = ovrinengine::Vector3{0, 0, 0};
@@ -383,23 +434,23 @@ void ReadPlacementCell(H& row, const Cells& cells, int32_t index)
 }
 
 // Column 49 is read only by rows that have it.
-void ReadDeathSound(H& row, const Cells& cells, int32_t index)
+void ReadDeathSound(H& row, const RowCells& cells, int32_t index)
 {
-    if (cells->Length() > index)
-        row.sound_Dead = cells->Get(index);
+    if (cells.Length() > index)
+        row.sound_Dead = cells.Get(index);
 }
 
 // Six slot cells from the index on, each a team entry: empty is (0, 0), else "id:type", strictly.
-void ReadTeamSlots(ConfigsData::MonsterTeam& row, const Cells& cells, int32_t index)
+void ReadTeamSlots(ConfigsData::MonsterTeam& row, const RowCells& cells, int32_t index)
 {
     for (int32_t slot = index; slot < index + 6; slot++)
     {
         Ref<ConfigsData::Team> entry = New<ConfigsData::Team>();
-        if (StringRef cell = cells->Get(slot); cell != u""_managed)
+        if (StringRef cell = cells.Get(slot); cell != u""_managed)
         {
             Cells pieces = SplitText(cell, {u':'});
-            entry->id = StrictUintParse(pieces->Get(0));
-            entry->type = StrictUintParse(pieces->Get(1));
+            entry->id = StrictUintParse(ViewOf(pieces->Get(0)));
+            entry->type = StrictUintParse(ViewOf(pieces->Get(1)));
         }
         row.team->Add(entry);
     }

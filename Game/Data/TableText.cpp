@@ -22,12 +22,10 @@ bool IsWhiteSpace(char16_t unit)
 }
 
 // The text without surrounding white space, as ASCII; false when another unit is left.
-bool TrimmedAscii(const TavrecString* text, std::string& out)
+bool TrimmedAscii(std::u16string_view text, std::string& out)
 {
-    if (text == nullptr)
-        return false;
-    const char16_t* at = text->chars;
-    const char16_t* end = at + text->length;
+    const char16_t* at = text.data();
+    const char16_t* end = at + text.size();
     while (at < end && IsWhiteSpace(*at))
         ++at;
     while (end > at && IsWhiteSpace(end[-1]))
@@ -73,7 +71,7 @@ Ref<ArrayOf<StringRef>> SplitText(StringRef text, std::initializer_list<char16_t
     return result;
 }
 
-bool TryParseUInt32(const TavrecString* text, uint32_t& value)
+bool TryParseUInt32(std::u16string_view text, uint32_t& value)
 {
     value = 0;
     std::string ascii;
@@ -87,7 +85,7 @@ bool TryParseUInt32(const TavrecString* text, uint32_t& value)
     return true;
 }
 
-bool TryParseInt32(const TavrecString* text, int32_t& value)
+bool TryParseInt32(std::u16string_view text, int32_t& value)
 {
     value = 0;
     std::string ascii;
@@ -102,7 +100,7 @@ bool TryParseInt32(const TavrecString* text, int32_t& value)
     return true;
 }
 
-bool TryParseSingle(const TavrecString* text, float& value)
+bool TryParseSingle(std::u16string_view text, float& value)
 {
     value = 0;
     std::string ascii;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 namespace gamedata
 {
@@ -17,8 +18,14 @@ tavrec::vm::Ref<tavrec::vm::ArrayOf<tavrec::vm::StringRef>> SplitText(tavrec::vm
 
 // `uint.TryParse`, `int.TryParse`, `float.TryParse` in the invariant culture: white space around
 // the text, a leading sign ("-0" is 0 for uint); float also a decimal point, an exponent, and
-// "Infinity", "-Infinity", "NaN". False for null, empty, other characters or a value out of range.
-bool TryParseUInt32(const TavrecString* text, uint32_t& value);
-bool TryParseInt32(const TavrecString* text, int32_t& value);
-bool TryParseSingle(const TavrecString* text, float& value);
+// "Infinity", "-Infinity", "NaN". False for empty text, other characters or a value out of range.
+bool TryParseUInt32(std::u16string_view text, uint32_t& value);
+bool TryParseInt32(std::u16string_view text, int32_t& value);
+bool TryParseSingle(std::u16string_view text, float& value);
+
+// The units of a string (a null one is empty).
+inline std::u16string_view ViewOf(tavrec::vm::StringRef text)
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text->chars, static_cast<size_t>(text->length));
+}
 }
