@@ -52,6 +52,10 @@ const std::unordered_map<std::u16string, Dispatch>& DispatchTable()
         {u"Hero", {&ConfigsData::InitHero}},
         {u"Quality", {&ConfigsData::initQuality}},
         {u"HeroAwakeItem", {&ConfigsData::initHeroAwakeItem}},
+        {u"HeroSkill", {&ConfigsData::OnHeroSkill}},
+        {u"HeroBuff", {&ConfigsData::OnHeroBuff}},
+        {u"TxtEff", {&ConfigsData::OnTxtEff}},
+        {u"RuneSkill", {&ConfigsData::InitRuneSkill}},
         {u"ExpLv", {&ConfigsData::intiExp}},
         {u"Leader", {&ConfigsData::InitPlayerLeader}},
         {u"ShopData", {&ConfigsData::InitShopData}},
@@ -201,6 +205,10 @@ void ConfigsData::StaticCtorBody()
     tables->cfg_quality = New<Dictionary<uint32_t, Ref<Quality>>>();
     tables->cfg_HeroAwakeItem = New<Dictionary<uint32_t, Ref<HeroAwakeItem>>>();
     tables->cfg_LocalData = New<Dictionary<StringRef, StringRef>>();
+    tables->cfg_HeroSkill = New<Dictionary<uint32_t, Ref<HeroSkill>>>();
+    tables->cfg_HeroBuff = New<Dictionary<int32_t, Ref<HeroBuff>>>();
+    tables->cfg_TxtEff = New<Dictionary<uint32_t, Ref<TxtEff>>>();
+    tables->cfg_runeSkill = New<Dictionary<uint32_t, Ref<TxtRuneSkill>>>();
     tables->cfg_boxTip = New<Dictionary<uint32_t, Ref<UIBoxTips>>>();
     tables->cfg_shopData = New<Dictionary<uint32_t, Ref<TxtShopData>>>();
     tables->cfg_shopFresh = New<Dictionary<uint32_t, Ref<TxtShopFresh>>>();
@@ -507,6 +515,58 @@ void ConfigsData::initQualityBody(StringRef txt)
 void ConfigsData::initHeroAwakeItemBody(StringRef txt)
 {
     ReadRows<A>(txt, 10, {Uint<&A::lv>(0), Uint<&A::item1>(1), Uint<&A::item2>(2), Uint<&A::item3>(3), Uint<&A::item4>(4), Uint<&A::item5>(5), Uint<&A::item6>(6), Uint<&A::item7>(7), Uint<&A::item8>(8), Uint<&A::item9>(9)}, &A::lv, Statics()->cfg_HeroAwakeItem);
+}
+
+void ConfigsData::OnHeroSkillBody(StringRef txt)
+{
+    using S = HeroSkill;
+    // Column 13 is consume_type and 14 consume_num; eff_id follows the two sound texts.
+    static constexpr Column<S> columns[] = {
+        StrictUint<&S::id>(0), Text<&S::name>(1), Text<&S::shuoming>(2), Uint<&S::type1>(3), Uint<&S::type2>(4),
+        Uint<&S::target>(5), Uint<&S::pos>(6), Uint<&S::target_num>(7), Uint<&S::target_term>(8), Uint<&S::harmratio>(9),
+        Uint<&S::harm_num>(10), Uint<&S::AttackType>(11), Uint<&S::doublehit>(12), Uint<&S::consume_type>(13),
+        Uint<&S::consume_num>(14), Text<&S::skill_Sound>(15), Text<&S::skill_end>(16), Uint<&S::eff_id>(17),
+        Uint<&S::buff01>(18), Uint<&S::buff02>(19), Uint<&S::buff03>(20), Float<&S::initEff>(21), Uint<&S::isshake>(22),
+        Uint<&S::IS_useID>(23),
+    };
+    ReadRows<S>(txt, 24, {columns}, &S::id, Statics()->cfg_HeroSkill);
+}
+
+void ConfigsData::OnHeroBuffBody(StringRef txt)
+{
+    using B = HeroBuff;
+    static constexpr Column<B> columns[] = {
+        Int<&B::id>(0), Text<&B::name>(1), Text<&B::shuoming>(2), Int<&B::type>(3), Int<&B::target>(4), Int<&B::pos>(5),
+        Int<&B::target_num>(6), Int<&B::target_term>(7), Int<&B::probability>(8), Int<&B::balance>(9),
+        Int<&B::harmratio>(10), Int<&B::harm_num>(11), Int<&B::bout>(12), Text<&B::buffeff>(13), Int<&B::addres>(14),
+        Int<&B::result>(15), Int<&B::redbout>(16), Int<&B::sup>(17), Int<&B::gongshi>(18), Int<&B::shixue>(19),
+        Int<&B::chufacishu>(20), Int<&B::lv>(21),
+    };
+    ReadRows<B>(txt, 22, {columns}, &B::id, Statics()->cfg_HeroBuff);
+}
+
+void ConfigsData::OnTxtEffBody(StringRef txt)
+{
+    using E = TxtEff;
+    static constexpr Column<E> columns[] = {
+        Uint<&E::id>(0), Text<&E::name>(1), Uint<&E::movetype>(2), Uint<&E::shake>(3), Float<&E::playtime>(4),
+        Uint<&E::creattype>(5), Uint<&E::isaattack>(6), Uint<&E::nextid>(7), Uint<&E::isWeapon>(8), Uint<&E::isRot>(9),
+        Uint<&E::num>(10), Float<&E::initEff>(11),
+    };
+    ReadRows<E>(txt, 12, {columns}, &E::id, Statics()->cfg_TxtEff);
+}
+
+void ConfigsData::InitRuneSkillBody(StringRef txt)
+{
+    using R = TxtRuneSkill;
+    static constexpr Column<R> columns[] = {
+        Uint<&R::runeId>(0), Text<&R::name>(1), Uint<&R::openLv>(2), Uint<&R::type>(3), Uint<&R::lv>(4), Text<&R::desc>(5),
+        Text<&R::icon>(6), Uint<&R::target>(7), Uint<&R::skillPos>(8), Uint<&R::targetNum>(9), Uint<&R::specificHarms>(10),
+        Uint<&R::PCTHarm>(11), Uint<&R::realHarm>(12), Uint<&R::skillConsume>(13), Int<&R::consumeValue>(14),
+        Uint<&R::procedureEff>(15), Text<&R::resultEff>(16), Uint<&R::buff1>(17), Uint<&R::buff2>(18), Uint<&R::buff3>(19),
+        Uint<&R::slot>(20), Uint<&R::opneSction>(21),
+    };
+    ReadRows<R>(txt, 22, {columns}, &R::runeId, Statics()->cfg_runeSkill);
 }
 
 void ConfigsData::InitUIBoxTipsBody(StringRef txt)

@@ -91,6 +91,26 @@ Ref<ConfigsData::ItemDateTxt> ConfigsData::GetItemDataBody(uint32_t id)
     return row;
 }
 
+Ref<ConfigsData::HeroSkill> ConfigsData::Getcfg_heroskillBody(uint32_t id)
+{
+    return FirstRow(Statics()->cfg_HeroSkill, id, "cfg_HeroSkill");
+}
+
+Ref<ConfigsData::HeroBuff> ConfigsData::Getcfg_herobuffBody(int32_t id)
+{
+    return Direct(Statics()->cfg_HeroBuff, id);
+}
+
+Ref<ConfigsData::TxtEff> ConfigsData::Getcfg_TxtEffBody(uint32_t id)
+{
+    return FirstRow(Statics()->cfg_TxtEff, id, "cfg_TxtEff");
+}
+
+Ref<ConfigsData::TxtRuneSkill> ConfigsData::Getcfg_runeSkillBody(uint32_t id)
+{
+    return Direct(Statics()->cfg_runeSkill, id);
+}
+
 StringRef ConfigsData::Getcfg_LocalDataBody(StringRef str)
 {
     return Direct(Statics()->cfg_LocalData, str);

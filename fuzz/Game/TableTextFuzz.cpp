@@ -25,7 +25,7 @@ namespace
 const char* const kTables[] = {
     "Msgtip", "Jewel", "Baowu", "Material", "Debris", "Consume", "VirtualItem", "HeroSoul", "Equipt", "MonsterTeam", "Monster",
     "ExpLv", "Leader", "ShopData", "HeroPto", "Hero", "Formation", "EquiptStreng", "Quality", "HeroAwakeItem", "ShopFresh", "Wing",
-    "NoSuchTable",
+    "NoSuchTable", "HeroSkill", "HeroBuff", "TxtEff", "RuneSkill", "LocalData",
 };
 
 // Runs the call; only the ends of a loading run that the tables allow may be raised.

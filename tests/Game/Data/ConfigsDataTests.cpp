@@ -89,6 +89,10 @@ void ClearTables()
     t->cfg_properties->Clear();
     t->cfg_quality->Clear();
     t->cfg_HeroAwakeItem->Clear();
+    t->cfg_HeroSkill->Clear();
+    t->cfg_HeroBuff->Clear();
+    t->cfg_TxtEff->Clear();
+    t->cfg_runeSkill->Clear();
     t->cfg_boxTip->Clear();
     t->cfg_shopData->Clear();
     t->cfg_shopFresh->Clear();
@@ -339,6 +343,99 @@ TEST(ConfigsDataTables, ReadTheFighterTablesEdgeCases)
         HookRecorder hook;
         EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
         EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
+    }
+}
+
+TEST(ConfigsDataTables, FillEverySkillFieldFromItsTablesColumns)
+{
+    ClearTables();
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    struct Case
+    {
+        const char* table;
+        std::function<std::string()> fields;
+        std::string expected;
+    } cases[] = {
+        {"HeroSkill",
+         [&] {
+             auto r = t->cfg_HeroSkill->Get(903);
+             return Fields(r->id, Text(r->name.Get()), Text(r->shuoming.Get()), r->type1, r->type2, r->target, r->pos, r->target_num,
+                           r->target_term, r->harmratio, r->harm_num, r->AttackType, r->doublehit, r->consume_num, r->consume_type, r->eff_id,
+                           Text(r->skill_Sound.Get()), Text(r->skill_end.Get()), r->buff01, r->buff02, r->buff03, r->initEff, r->isshake,
+                           r->IS_useID);
+         },
+         "903 t1 t2 3 4 5 6 7 8 9 10 11 12 14 13 17 t15 t16 18 19 20 21 22 23 "},
+        {"HeroBuff",
+         [&] {
+             auto r = t->cfg_HeroBuff->Get(-904);
+             return Fields(r->id, Text(r->name.Get()), Text(r->shuoming.Get()), r->type, r->target, r->pos, r->target_num, r->target_term,
+                           r->probability, r->balance, r->harmratio, r->harm_num, r->bout, Text(r->buffeff.Get()), r->addres, r->result,
+                           r->redbout, r->sup, r->gongshi, r->shixue, r->chufacishu, r->lv);
+         },
+         "-904 t1 t2 3 4 5 6 7 8 9 10 11 12 t13 14 15 16 17 18 19 20 21 "},
+        {"TxtEff",
+         [&] {
+             auto r = t->cfg_TxtEff->Get(905);
+             return Fields(r->id, Text(r->name.Get()), r->movetype, r->shake, r->playtime, r->creattype, r->isaattack, r->nextid, r->isWeapon,
+                           r->isRot, r->num, r->initEff);
+         },
+         "905 t1 2 3 4.5 5 6 7 8 9 10 11 "},
+        {"RuneSkill",
+         [&] {
+             auto r = t->cfg_runeSkill->Get(906);
+             return Fields(r->runeId, Text(r->name.Get()), r->openLv, r->type, r->lv, Text(r->desc.Get()), Text(r->icon.Get()), r->target,
+                           r->skillPos, r->targetNum, r->specificHarms, r->PCTHarm, r->realHarm, r->skillConsume, r->consumeValue,
+                           r->procedureEff, Text(r->resultEff.Get()), r->buff1, r->buff2, r->buff3, r->slot, r->opneSction);
+         },
+         "906 t1 2 3 4 t5 t6 7 8 9 10 11 12 13 14 15 t16 17 18 19 20 21 "},
+    };
+    for (const Case& c : cases)
+    {
+        HookRecorder hook;
+        Read(c.table, Fixture(c.table));
+        EXPECT_EQ(c.fields(), c.expected) << c.table;
+        EXPECT_EQ(hook.Calls(), std::vector<std::string>{}) << c.table;
+    }
+}
+
+TEST(ConfigsDataTables, ReadTheSkillTablesEdgeCases)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    // A row of the given cell count, every cell "1" but those given.
+    auto row = [](size_t cells, std::vector<std::pair<size_t, const char*>> changes) {
+        std::vector<std::string> row(cells, "1");
+        for (auto change : changes)
+            row[change.first] = change.second;
+        std::string line = row[0];
+        for (size_t k = 1; k < row.size(); ++k)
+            line += "," + row[k];
+        return line;
+    };
+    struct Case
+    {
+        const char* table;
+        std::string text;
+        const char* thrown;
+        std::function<std::string()> fields;
+        std::string expected;
+        std::vector<std::string> hooked;
+    } cases[] = {
+        {"HeroBuff", row(22, {{15, "-5"}}), "", [&] { return Fields(t->cfg_HeroBuff->Get(1)->result); }, "-5 ", {}},
+        {"RuneSkill", row(22, {{15, "-5"}}), "", [&] { return Fields(t->cfg_runeSkill->Get(1)->procedureEff); }, "0 ", {"Uint-5"}},
+        {"RuneSkill", row(22, {{14, "-20"}}), "", [&] { return Fields(t->cfg_runeSkill->Get(1)->consumeValue); }, "-20 ", {}},
+        {"HeroSkill", row(24, {{13, "7"}, {14, "30"}}), "", [&] { auto r = t->cfg_HeroSkill->Get(1); return Fields(r->consume_type, r->consume_num); }, "7 30 ", {}},
+        {"HeroBuff", row(22, {{0, ""}, {1, "first"}}) + "\n" + row(22, {{0, ""}, {1, "second"}}), "",
+         [&] { return Fields(t->cfg_HeroBuff->Count(), Text(t->cfg_HeroBuff->Get(0)->name.Get())); }, "1 second ", {}},
+        {"HeroSkill", row(24, {{0, ""}}), "FormatException", [&] { return Fields(t->cfg_HeroSkill->Count()); }, "0 ", {}},
+        {"TxtEff", row(11, {}), "IndexOutOfRangeException", [&] { return Fields(t->cfg_TxtEff->Count()); }, "0 ", {}},
+    };
+    for (const Case& c : cases)
+    {
+        ClearTables();
+        HookRecorder hook;
+        EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
+        EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
+        EXPECT_EQ(hook.Calls(), c.hooked) << c.table << ": " << c.text;
     }
 }
 

@@ -33,6 +33,10 @@ void LoadTwoRowsEach()
     t->cfg_Monster->Clear();
     t->cfg_MonsterTeam->Clear();
     t->cfg_ItemData->Clear();
+    t->cfg_HeroSkill->Clear();
+    t->cfg_HeroBuff->Clear();
+    t->cfg_TxtEff->Clear();
+    t->cfg_runeSkill->Clear();
     std::string hero;
     for (int k = 1; k < 49; ++k)
         hero += "," + std::string(k == 1 ? "NAME" : k == 48 ? "0" : "1");
@@ -45,6 +49,10 @@ void LoadTwoRowsEach()
         Read("Monster", named(monster).c_str());
         Read("MonsterTeam", named(",NAME,,,,,,,0,0").c_str());
         Read("Consume", named(",NAME,i,1,2,3,4,5,6,7,8,9,d,f").c_str());
+        Read("HeroSkill", named(",NAME" + std::string(22, ',')).c_str());
+        Read("HeroBuff", named(",NAME" + std::string(20, ',')).c_str());
+        Read("TxtEff", named(",NAME" + std::string(10, ',')).c_str());
+        Read("RuneSkill", named(",NAME" + std::string(20, ',')).c_str());
     }
     gamedata::SetDebugObserver(nullptr);
 }
@@ -67,6 +75,10 @@ TEST(ConfigsLookups, GiveEachMembersMissingIdWay)
         {"Getcfg_moster", [&](uint32_t id) { return name(ConfigsData::Getcfg_moster(id)); }, "n10", "cfg_Monster"},
         {"Getcfg_monsterteam", [&](uint32_t id) { return name(ConfigsData::Getcfg_monsterteam(id)); }, "n10", "cfg_MonsterTeam"},
         {"GetItemData", [&](uint32_t id) { return itemName(ConfigsData::GetItemData(id)); }, kNull, nullptr},
+        {"Getcfg_heroskill", [&](uint32_t id) { return name(ConfigsData::Getcfg_heroskill(id)); }, "n10", "cfg_HeroSkill"},
+        {"Getcfg_herobuff", [&](uint32_t id) { return name(ConfigsData::Getcfg_herobuff(static_cast<int32_t>(id))); }, kNull, nullptr},
+        {"Getcfg_TxtEff", [&](uint32_t id) { return name(ConfigsData::Getcfg_TxtEff(id)); }, "n10", "cfg_TxtEff"},
+        {"Getcfg_runeSkill", [&](uint32_t id) { return name(ConfigsData::Getcfg_runeSkill(id)); }, kNull, nullptr},
     };
     LoadTwoRowsEach();
     for (const Case& c : cases)
@@ -98,12 +110,20 @@ TEST(ConfigsLookups, FindNothingInAnEmptyTable)
     t->cfg_Monster->Clear();
     t->cfg_MonsterTeam->Clear();
     t->cfg_ItemData->Clear();
+    t->cfg_HeroSkill->Clear();
+    t->cfg_HeroBuff->Clear();
+    t->cfg_TxtEff->Clear();
+    t->cfg_runeSkill->Clear();
     EXPECT_EQ(ConfigsData::Getcfg_heros(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_heros2(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_moster(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_monsterteam(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_monsterfower(1), nullptr);
     EXPECT_EQ(ConfigsData::GetItemData(1), nullptr);
+    EXPECT_EQ(ConfigsData::Getcfg_heroskill(1), nullptr);
+    EXPECT_EQ(ConfigsData::Getcfg_herobuff(-1), nullptr);
+    EXPECT_EQ(ConfigsData::Getcfg_TxtEff(1), nullptr);
+    EXPECT_EQ(ConfigsData::Getcfg_runeSkill(1), nullptr);
     ConfigsData::ASCData_Weapon();
 }
 
