@@ -3,6 +3,7 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/TableColumns.h"
+#include "Game/Data/ToolCSV.tav.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <locale>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -626,4 +629,37 @@ TEST(ConfigsDataFiles, CreateModelFileOnlyForPlainNames)
     EXPECT_EQ(Thrown([&] { data->CreateModelFile(inner, String::New("long.bin"), bytes, 5); }), "IndexOutOfRangeException");
     EXPECT_FALSE(std::filesystem::exists(folder / "inner" / "long.bin"));
     std::filesystem::remove_all(folder);
+}
+
+// The row reader splits a table's text where it lies; on random texts of digits, commas, carriage
+// returns and line feeds it finds the rows ToolCSV::ReadTXT returns, and stops at the same short row.
+TEST(ConfigsDataTables, SplitRowsAsTheTextReaderDoes)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    std::mt19937 random(7);
+    const char units[] = {'1', '2', '0', ',', ',', '\r', '\n', '\n'};
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string text;
+        for (int k = static_cast<int>(random() % 40); k > 0; --k)
+            text += units[random() % sizeof units];
+        // What ReadTXT's rows give: each row's first two cells until a row of fewer than two.
+        std::map<uint32_t, uint32_t> expected;
+        bool shortRow = false;
+        HookRecorder hook;
+        Ref<tavrec::vm::corlib::List<Ref<ArrayOf<StringRef>>>> rows = gamedata::ToolCSV::ReadTXT(String::New(text.c_str()));
+        for (int32_t i = 0; i < rows->Count() && !shortRow; ++i)
+        {
+            if (rows->Get(i)->Length() < 2)
+                shortRow = true;
+            else
+                expected[ConfigsData::uintParse(rows->Get(i)->Get(0))] = ConfigsData::uintParse(rows->Get(i)->Get(1));
+        }
+        t->cfg_playerLeader->Clear();
+        EXPECT_EQ(Thrown([&] { Read("Leader", text); }), shortRow ? "IndexOutOfRangeException" : "") << text;
+        std::map<uint32_t, uint32_t> got;
+        for (auto entry : *t->cfg_playerLeader)
+            got[entry.Key] = entry.Value->leader;
+        EXPECT_EQ(got, expected) << text;
+    }
 }
