@@ -51,6 +51,13 @@ bool ParseSigned(std::string_view digits, bool& negative, uint64_t& magnitude)
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     return error == std::errc() && end == digits.data() + digits.size();
 }
+
+// The sign and magnitude of a cell holding a decimal integer within white space.
+bool ParseInteger(std::u16string_view text, bool& negative, uint64_t& magnitude)
+{
+    std::string ascii;
+    return TrimmedAscii(text, ascii) && ParseSigned(ascii, negative, magnitude);
+}
 }
 
 Ref<ArrayOf<StringRef>> SplitText(StringRef text, std::initializer_list<char16_t> separators)
@@ -74,10 +81,9 @@ Ref<ArrayOf<StringRef>> SplitText(StringRef text, std::initializer_list<char16_t
 bool TryParseUInt32(std::u16string_view text, uint32_t& value)
 {
     value = 0;
-    std::string ascii;
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!TrimmedAscii(text, ascii) || !ParseSigned(ascii, negative, magnitude))
+    if (!ParseInteger(text, negative, magnitude))
         return false;
     if (magnitude > std::numeric_limits<uint32_t>::max() || (negative && magnitude != 0))
         return false;
@@ -88,10 +94,9 @@ bool TryParseUInt32(std::u16string_view text, uint32_t& value)
 bool TryParseInt32(std::u16string_view text, int32_t& value)
 {
     value = 0;
-    std::string ascii;
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!TrimmedAscii(text, ascii) || !ParseSigned(ascii, negative, magnitude))
+    if (!ParseInteger(text, negative, magnitude))
         return false;
     const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
     if (magnitude > limit)

@@ -7,6 +7,8 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include "tests/Game/Data/TableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -24,6 +26,8 @@
 #include <vector>
 
 using namespace tavrec::vm;
+using tabletest::Text;
+using tabletest::Thrown;
 using gamedata::ConfigsData;
 
 namespace
@@ -47,25 +51,6 @@ public:
     ~HookRecorder() { gamedata::SetDebugObserver(nullptr); }
     const std::vector<std::string>& Calls() const { return s_Hooked; }
 };
-
-std::string Text(const TavrecString* text)
-{
-    return text == nullptr ? "<null>" : String::ToUtf8(text);
-}
-
-template <class F>
-std::string Thrown(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        return reinterpret_cast<TavrecObjectHeader*>(wrapper.GetException())->klass->name;
-    }
-    return "";
-}
 
 std::string Fixture(const char* table)
 {
@@ -112,6 +97,52 @@ std::string Fields(const V&... values)
     ((out << values << ' '), ...);
     return out.str();
 }
+}
+
+// A table's fixture row read: the fields it leaves and what reached the debug hook.
+struct FixtureCase
+{
+    const char* table;
+    std::function<std::string()> fields;
+    std::string expected;
+    std::vector<std::string> hooked = {};
+};
+
+template <size_t N>
+void ExpectFixtureRows(const FixtureCase (&cases)[N])
+{
+    for (const FixtureCase& c : cases)
+    {
+        HookRecorder hook;
+        Read(c.table, Fixture(c.table));
+        EXPECT_EQ(c.fields(), c.expected) << c.table;
+        EXPECT_EQ(hook.Calls(), c.hooked) << c.table;
+    }
+}
+
+// A table text read alone: what it raises ("" when the table reads), the fields it leaves and
+// what reached the debug hook.
+struct EdgeCase
+{
+    const char* table;
+    std::string text;
+    const char* thrown;
+    std::function<std::string()> fields;
+    std::string expected;
+    std::vector<std::string> hooked = {};
+};
+
+template <size_t N>
+void ExpectEdgeCases(const EdgeCase (&cases)[N])
+{
+    for (const EdgeCase& c : cases)
+    {
+        ClearTables();
+        HookRecorder hook;
+        EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
+        EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
+        EXPECT_EQ(hook.Calls(), c.hooked) << c.table << ": " << c.text;
+    }
 }
 
 template <class E>
@@ -254,13 +285,7 @@ TEST(ConfigsDataTables, FillEveryFighterFieldFromItsTablesColumns)
     std::string monsterFloats;
     for (int column = 9; column <= 40; ++column)
         monsterFloats += std::to_string(column) + " ";
-    struct Case
-    {
-        const char* table;
-        std::function<std::string()> fields;
-        std::string expected;
-        std::vector<std::string> hooked;
-    } cases[] = {
+    const FixtureCase cases[] = {
         {"Hero", [] { return HeroFields(900); },
          "900 t1 2 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 t26 t3 t4 t5 <null> 27 29 28 30 31 32 33 34 35 36 t37 t38 t49 39 "
          "40 [41 42 43 44 45 46 ] 47 (1.5 -2 0 ) (0.8 0.8 0.8 ) ",
@@ -285,13 +310,7 @@ TEST(ConfigsDataTables, FillEveryFighterFieldFromItsTablesColumns)
          },
          "5 1 2 3 4 5 6 7 8 9 ", {}},
     };
-    for (const Case& c : cases)
-    {
-        HookRecorder hook;
-        Read(c.table, Fixture(c.table));
-        EXPECT_EQ(c.fields(), c.expected) << c.table;
-        EXPECT_EQ(hook.Calls(), c.hooked) << c.table;
-    }
+    ExpectFixtureRows(cases);
 }
 
 TEST(ConfigsDataTables, ReadTheFighterTablesEdgeCases)
@@ -310,14 +329,7 @@ TEST(ConfigsDataTables, ReadTheFighterTablesEdgeCases)
         return line;
     };
     auto placement = [&] { auto r = t->cfg_hero->Get(7); return VectorText(r->pos) + VectorText(r->scale); };
-    struct Case
-    {
-        const char* table;
-        std::string text;
-        const char* thrown;
-        std::function<std::string()> fields;
-        std::string expected;
-    } cases[] = {
+    const EdgeCase cases[] = {
         {"Hero", hero({{48, "0"}}), "", placement, "(0 0 0 ) (1 1 1 ) "},
         {"Hero", hero({{48, ""}}), "", placement, "(0 0 0 ) (1 1 1 ) "},
         {"Hero", hero({{48, "1.5#-2#0.8"}}), "", placement, "(1.5 -2 0 ) (0.8 0.8 0.8 ) "},
@@ -340,25 +352,14 @@ TEST(ConfigsDataTables, ReadTheFighterTablesEdgeCases)
         {"Quality", "1,", "FormatException", [&] { return Fields(t->cfg_quality->Count()); }, "0 "},
         {"Monster", std::string(",n") + std::string(44, ','), "FormatException", [&] { return Fields(t->cfg_Monster->Count()); }, "0 "},
     };
-    for (const Case& c : cases)
-    {
-        ClearTables();
-        HookRecorder hook;
-        EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
-        EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
-    }
+    ExpectEdgeCases(cases);
 }
 
 TEST(ConfigsDataTables, FillEverySkillFieldFromItsTablesColumns)
 {
     ClearTables();
     ConfigsData::StaticFields* t = ConfigsData::Statics();
-    struct Case
-    {
-        const char* table;
-        std::function<std::string()> fields;
-        std::string expected;
-    } cases[] = {
+    const FixtureCase cases[] = {
         {"HeroSkill",
          [&] {
              auto r = t->cfg_HeroSkill->Get(903);
@@ -392,13 +393,7 @@ TEST(ConfigsDataTables, FillEverySkillFieldFromItsTablesColumns)
          },
          "906 t1 2 3 4 t5 t6 7 8 9 10 11 12 13 14 15 t16 17 18 19 20 21 "},
     };
-    for (const Case& c : cases)
-    {
-        HookRecorder hook;
-        Read(c.table, Fixture(c.table));
-        EXPECT_EQ(c.fields(), c.expected) << c.table;
-        EXPECT_EQ(hook.Calls(), std::vector<std::string>{}) << c.table;
-    }
+    ExpectFixtureRows(cases);
 }
 
 TEST(ConfigsDataTables, ReadTheSkillTablesEdgeCases)
@@ -414,15 +409,7 @@ TEST(ConfigsDataTables, ReadTheSkillTablesEdgeCases)
             line += "," + row[k];
         return line;
     };
-    struct Case
-    {
-        const char* table;
-        std::string text;
-        const char* thrown;
-        std::function<std::string()> fields;
-        std::string expected;
-        std::vector<std::string> hooked;
-    } cases[] = {
+    const EdgeCase cases[] = {
         {"HeroBuff", row(22, {{15, "-5"}}), "", [&] { return Fields(t->cfg_HeroBuff->Get(1)->result); }, "-5 ", {}},
         {"RuneSkill", row(22, {{15, "-5"}}), "", [&] { return Fields(t->cfg_runeSkill->Get(1)->procedureEff); }, "0 ", {"Uint-5"}},
         {"RuneSkill", row(22, {{14, "-20"}}), "", [&] { return Fields(t->cfg_runeSkill->Get(1)->consumeValue); }, "-20 ", {}},
@@ -432,14 +419,7 @@ TEST(ConfigsDataTables, ReadTheSkillTablesEdgeCases)
         {"HeroSkill", row(24, {{0, ""}}), "FormatException", [&] { return Fields(t->cfg_HeroSkill->Count()); }, "0 ", {}},
         {"TxtEff", row(11, {}), "IndexOutOfRangeException", [&] { return Fields(t->cfg_TxtEff->Count()); }, "0 ", {}},
     };
-    for (const Case& c : cases)
-    {
-        ClearTables();
-        HookRecorder hook;
-        EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
-        EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
-        EXPECT_EQ(hook.Calls(), c.hooked) << c.table << ": " << c.text;
-    }
+    ExpectEdgeCases(cases);
 }
 
 TEST(ConfigsDataCells, ParseLenientlyAndHandBadTextToTheHook)
@@ -515,12 +495,7 @@ TEST(ConfigsDataTables, FillEveryFieldFromTheFixtureRow)
 {
     ClearTables();
     ConfigsData::StaticFields* t = ConfigsData::Statics();
-    struct Case
-    {
-        const char* table;
-        std::function<std::string()> fields;
-        std::string expected;
-    } cases[] = {
+    const FixtureCase cases[] = {
         {"ShopData",
          [&] {
              auto r = t->cfg_shopData->Get(1);
@@ -544,27 +519,13 @@ TEST(ConfigsDataTables, FillEveryFieldFromTheFixtureRow)
          },
          "40 [ Not enough gold ] <null> <null> <null> "},
     };
-    for (const Case& c : cases)
-    {
-        HookRecorder hook;
-        Read(c.table, Fixture(c.table));
-        EXPECT_EQ(c.fields(), c.expected) << c.table;
-        EXPECT_EQ(hook.Calls(), std::vector<std::string>{}) << c.table;
-    }
+    ExpectFixtureRows(cases);
 }
 
 TEST(ConfigsDataTables, ReadTheirEdgeCases)
 {
     ConfigsData::StaticFields* t = ConfigsData::Statics();
-    struct Case
-    {
-        const char* table;
-        const char* text;
-        const char* thrown; // "" when the table reads
-        std::function<std::string()> fields;
-        std::string expected;
-        std::vector<std::string> hooked;
-    } cases[] = {
+    const EdgeCase cases[] = {
         // Column 6 of the shop's goods is not read.
         {"ShopData", "1,2,3,4,5,6,x,8,9", "", [&] { return Fields(t->cfg_shopData->Count(), t->cfg_shopData->Get(1)->needLv); }, "1 8 ", {}},
         // Later rows of a key replace earlier ones; blank and CR LF lines give no rows.
@@ -584,14 +545,7 @@ TEST(ConfigsDataTables, ReadTheirEdgeCases)
         {"leader", "1,2", "", [&] { return Fields(t->cfg_playerLeader->Count()); }, "0 ", {}},
         {"NoSuchTable", "1,2", "", [&] { return Fields(t->cfg_playerLeader->Count()); }, "0 ", {}},
     };
-    for (const Case& c : cases)
-    {
-        ClearTables();
-        HookRecorder hook;
-        EXPECT_EQ(Thrown([&] { Read(c.table, c.text); }), c.thrown) << c.table << ": " << c.text;
-        EXPECT_EQ(c.fields(), c.expected) << c.table << ": " << c.text;
-        EXPECT_EQ(hook.Calls(), c.hooked) << c.table << ": " << c.text;
-    }
+    ExpectEdgeCases(cases);
     EXPECT_EQ(Thrown([] { ConfigsData::ReadConfigText(nullptr, String::New("1,2")); }), "");
 }
 

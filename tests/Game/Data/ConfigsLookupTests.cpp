@@ -22,12 +22,9 @@ void Read(const char* name, const char* text)
     ConfigsData::ReadConfigText(String::New(name), String::New(text));
 }
 
-// Two rows of each looked-up table, ids 10 and 20 (10 first), and every dictionary read here
-// emptied before.
-void LoadTwoRowsEach()
+// Every dictionary read here, emptied.
+void ClearLookedUpTables()
 {
-    // The monster table's summary goes to the debug hook, whose component needs a scene.
-    gamedata::SetDebugObserver([](TavrecString*) {});
     ConfigsData::StaticFields* t = ConfigsData::Statics();
     t->cfg_hero->Clear();
     t->cfg_Monster->Clear();
@@ -37,6 +34,15 @@ void LoadTwoRowsEach()
     t->cfg_HeroBuff->Clear();
     t->cfg_TxtEff->Clear();
     t->cfg_runeSkill->Clear();
+}
+
+// Two rows of each looked-up table, ids 10 and 20 (10 first), and every dictionary read here
+// emptied before.
+void LoadTwoRowsEach()
+{
+    // The monster table's summary goes to the debug hook, whose component needs a scene.
+    gamedata::SetDebugObserver([](TavrecString*) {});
+    ClearLookedUpTables();
     std::string hero;
     for (int k = 1; k < 49; ++k)
         hero += "," + std::string(k == 1 ? "NAME" : k == 48 ? "0" : "1");
@@ -105,15 +111,7 @@ TEST(ConfigsLookups, GiveEachMembersMissingIdWay)
 // Before the tables are loaded, or where no table fills them, every member finds nothing.
 TEST(ConfigsLookups, FindNothingInAnEmptyTable)
 {
-    ConfigsData::StaticFields* t = ConfigsData::Statics();
-    t->cfg_hero->Clear();
-    t->cfg_Monster->Clear();
-    t->cfg_MonsterTeam->Clear();
-    t->cfg_ItemData->Clear();
-    t->cfg_HeroSkill->Clear();
-    t->cfg_HeroBuff->Clear();
-    t->cfg_TxtEff->Clear();
-    t->cfg_runeSkill->Clear();
+    ClearLookedUpTables();
     EXPECT_EQ(ConfigsData::Getcfg_heros(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_heros2(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_moster(1), nullptr);

@@ -5,6 +5,8 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include "tests/Game/Data/TableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +19,8 @@
 #include <vector>
 
 using namespace tavrec::vm;
+using tabletest::Text;
+using tabletest::Thrown;
 using gamedata::ToolCSV;
 using tavrec::vm::corlib::List;
 
@@ -24,11 +28,6 @@ namespace
 {
 using Table = std::vector<std::vector<std::string>>;
 const std::string kNull = "<null>";
-
-std::string Text(const TavrecString* text)
-{
-    return text == nullptr ? kNull : String::ToUtf8(text);
-}
 
 std::vector<std::string> CellsOf(const Ref<ArrayOf<StringRef>>& cells)
 {
@@ -44,21 +43,6 @@ Table TableOf(const Ref<List<Ref<ArrayOf<StringRef>>>>& rows)
     for (int32_t i = 0; i < rows->Count(); ++i)
         got.push_back(CellsOf(rows->Get(i)));
     return got;
-}
-
-// The class name of the managed exception the call raises, or "" when none.
-template <class F>
-std::string Thrown(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TavrecExceptionWrapper& wrapper)
-    {
-        return reinterpret_cast<TavrecObjectHeader*>(wrapper.GetException())->klass->name;
-    }
-    return "";
 }
 
 // A folder of its own under the temporary folder, removed with the fixture.
