@@ -62,6 +62,18 @@ void Debuger::LogBody(ObjectRef message)
         ovrinengine::Debug::Log(message);
 }
 
+void Debuger::LogWarningBody(ObjectRef message)
+{
+    if (EnableLog)
+        ovrinengine::Debug::LogWarning(message);
+}
+
+void Debuger::LogErrorBody(ObjectRef message)
+{
+    if (EnableLog)
+        ovrinengine::Debug::LogError(message);
+}
+
 StringRef Keychain::LoadBody(StringRef item)
 {
     std::string secret;
