@@ -34,13 +34,14 @@ bool ParseJson(const std::string& file, const std::string& text, nlohmann::json&
     document = nlohmann::json::parse(text, nullptr, false, false);
     if (!document.is_discarded())
         return true;
-    // The parser's own message names the position; a second parse with exceptions gets it.
+    // The parser's own message names the position; a second parse with exceptions gets it (a
+    // parse error, or a number too large, which is another kind of exception).
     try
     {
         (void)nlohmann::json::parse(text);
         error = file + ": not a JSON document";
     }
-    catch (const nlohmann::json::parse_error& failure)
+    catch (const nlohmann::json::exception& failure)
     {
         error = file + ": " + failure.what();
     }
@@ -71,7 +72,7 @@ bool JsonFields::Fail(const std::string& name, const std::string& message)
     return false;
 }
 
-const nlohmann::json* JsonFields::Field(const char* name, bool required)
+const nlohmann::json* JsonFields::Field(const std::string& name, bool required)
 {
     if (m_Failed)
         return nullptr;
@@ -86,7 +87,7 @@ const nlohmann::json* JsonFields::Field(const char* name, bool required)
     return &*found;
 }
 
-bool JsonFields::Integer(const char* name, int64_t& value, bool required, int64_t minimum, int64_t maximum)
+bool JsonFields::Integer(const std::string& name, int64_t& value, bool required, int64_t minimum, int64_t maximum)
 {
     const nlohmann::json* field = Field(name, required);
     if (field == nullptr)
@@ -103,7 +104,7 @@ bool JsonFields::Integer(const char* name, int64_t& value, bool required, int64_
     return true;
 }
 
-bool JsonFields::Text(const char* name, std::string& value, bool required)
+bool JsonFields::Text(const std::string& name, std::string& value, bool required)
 {
     const nlohmann::json* field = Field(name, required);
     if (field == nullptr)
@@ -114,7 +115,7 @@ bool JsonFields::Text(const char* name, std::string& value, bool required)
     return true;
 }
 
-const nlohmann::json* JsonFields::Object(const char* name, bool required)
+const nlohmann::json* JsonFields::Object(const std::string& name, bool required)
 {
     static const nlohmann::json kEmpty = nlohmann::json::object();
     const nlohmann::json* field = Field(name, required);

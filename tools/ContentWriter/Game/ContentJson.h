@@ -23,10 +23,10 @@ public:
     // Each read fails on a missing required field, a value of another kind or (integers) out of
     // range, and leaves the value as it was for a missing optional one. Later reads after a failure
     // do nothing and fail.
-    bool Integer(const char* name, int64_t& value, bool required, int64_t minimum, int64_t maximum);
-    bool Text(const char* name, std::string& value, bool required);
+    bool Integer(const std::string& name, int64_t& value, bool required, int64_t minimum, int64_t maximum);
+    bool Text(const std::string& name, std::string& value, bool required);
     // An object field (empty when missing and optional); null when the read failed.
-    const nlohmann::json* Object(const char* name, bool required);
+    const nlohmann::json* Object(const std::string& name, bool required);
     // Fails on the first field of the object that no read asked for.
     bool Finish();
 
@@ -35,7 +35,7 @@ public:
     std::string PathOf(const std::string& name) const;
 
 private:
-    const nlohmann::json* Field(const char* name, bool required);
+    const nlohmann::json* Field(const std::string& name, bool required);
 
     const std::string& m_File;
     std::string m_Path;

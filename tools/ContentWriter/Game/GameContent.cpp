@@ -169,16 +169,8 @@ bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::st
     return true;
 }
 
-struct ServerSettings
-{
-    std::string gameVersion;
-    int64_t shippedVersion = 1;
-    int64_t serverVersion = 1;
-    std::map<std::string, int64_t> newer; // bundle path -> its version on the server
-};
-
-bool ReadServerSettings(const std::string& contentFolder, const std::vector<Bundle>& bundles, ServerSettings& settings,
-                        std::string& error)
+bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<Bundle>& bundles,
+                            ServerSettings& settings, std::string& error)
 {
     const std::string file = JoinPath(contentFolder, "Server/Server.json");
     std::string text;
@@ -187,29 +179,10 @@ bool ReadServerSettings(const std::string& contentFolder, const std::vector<Bund
         error = file + ": cannot be read";
         return false;
     }
-    nlohmann::json document;
-    if (!ParseJson(file, text, document, error))
-        return false;
-    JsonFields fields(file, "", document, error);
-    const nlohmann::json* newer = nullptr;
-    if (!fields.Text("gameVersion", settings.gameVersion, true) ||
-        !fields.Integer("shippedVersion", settings.shippedVersion, true, 1, INT32_MAX) ||
-        !fields.Integer("serverVersion", settings.serverVersion, true, settings.shippedVersion, INT32_MAX) ||
-        (newer = fields.Object("newerOnServer", false)) == nullptr || !fields.Finish())
-        return false;
-    JsonFields entries(file, fields.PathOf("newerOnServer"), *newer, error);
-    for (auto it = newer->begin(); it != newer->end(); ++it)
-    {
-        const std::string& path = it.key();
-        const bool shipped = std::any_of(bundles.begin(), bundles.end(), [&](const Bundle& b) { return b.Path() == path; });
-        if (!shipped)
-            return entries.Fail(path, "not a bundle the content ships");
-        int64_t version = 0;
-        if (!entries.Integer(path.c_str(), version, true, kShippedFileVersion + 1, INT32_MAX))
-            return false;
-        settings.newer[path] = version;
-    }
-    return entries.Finish();
+    std::vector<std::string> shipped;
+    for (const Bundle& bundle : bundles)
+        shipped.push_back(bundle.Path());
+    return ReadServerSettings(file, text, shipped, settings, error);
 }
 
 std::string VersionFile(const ServerSettings& settings, int64_t number)
@@ -278,6 +251,37 @@ std::string Sha256Hex(const std::vector<uint8_t>& bytes)
     return hex;
 }
 
+bool ReadServerSettings(const std::string& file, const std::string& text, const std::vector<std::string>& shippedPaths,
+                        ServerSettings& settings, std::string& error)
+{
+    settings = ServerSettings{};
+    nlohmann::json document;
+    if (!ParseJson(file, text, document, error))
+        return false;
+    JsonFields fields(file, "", document, error);
+    const nlohmann::json* newer = nullptr;
+    if (!fields.Text("gameVersion", settings.gameVersion, true) ||
+        !fields.Integer("shippedVersion", settings.shippedVersion, true, 1, INT32_MAX) ||
+        !fields.Integer("serverVersion", settings.serverVersion, true, settings.shippedVersion, INT32_MAX) ||
+        (newer = fields.Object("newerOnServer", false)) == nullptr || !fields.Finish())
+        return false;
+    // It goes into the version files' XML, where control characters have no place.
+    if (std::any_of(settings.gameVersion.begin(), settings.gameVersion.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return fields.Fail("gameVersion", "control characters are not allowed");
+    JsonFields entries(file, fields.PathOf("newerOnServer"), *newer, error);
+    for (auto it = newer->begin(); it != newer->end(); ++it)
+    {
+        const std::string& path = it.key();
+        if (std::find(shippedPaths.begin(), shippedPaths.end(), path) == shippedPaths.end())
+            return entries.Fail(path, "not a bundle the content ships");
+        int64_t version = 0;
+        if (!entries.Integer(path, version, true, kShippedFileVersion + 1, INT32_MAX))
+            return false;
+        settings.newer[path] = version;
+    }
+    return entries.Finish();
+}
+
 bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error)
 {
     files.clear();
@@ -285,7 +289,7 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     if (!BuildConfigBundle(contentFolder, bundles[0], error))
         return false;
     ServerSettings settings;
-    if (!ReadServerSettings(contentFolder, bundles, settings, error))
+    if (!ReadServerSettingsFile(contentFolder, bundles, settings, error))
         return false;
     for (const Bundle& bundle : bundles)
     {

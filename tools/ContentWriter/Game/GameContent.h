@@ -24,6 +24,20 @@ const std::vector<std::string>& RequiredTableNames();
 // Names the loader recognises and reads nothing from: allowed, not required.
 const std::vector<std::string>& IgnoredTableNames();
 
+// The resource server's side (Server/Server.json): the application's version, the resource set's
+// version shipped and on the server, and the bundles the server has newer ("<folder>/<file>" to the
+// server copy's version, above the shipped copies' 1).
+struct ServerSettings
+{
+    std::string gameVersion;
+    int64_t shippedVersion = 1;
+    int64_t serverVersion = 1;
+    std::map<std::string, int64_t> newer;
+};
+// Reads the settings' text (file names it in errors); a newer bundle must be one of the shipped paths.
+bool ReadServerSettings(const std::string& file, const std::string& text, const std::vector<std::string>& shippedPaths,
+                        ServerSettings& settings, std::string& error);
+
 // One output file: its path under the output folder and its bytes.
 using OutputFiles = std::map<std::string, std::vector<uint8_t>>;
 
