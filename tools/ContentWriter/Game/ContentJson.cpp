@@ -38,8 +38,8 @@ bool ParseJson(const std::string& file, const std::string& text, nlohmann::json&
     // parse error, or a number too large, which is another kind of exception).
     try
     {
-        (void)nlohmann::json::parse(text);
-        error = file + ": not a JSON document";
+        const nlohmann::json reparsed = nlohmann::json::parse(text);
+        error = file + (reparsed.is_discarded() ? ": not a JSON document" : ": not a JSON document (parsed only once)");
     }
     catch (const nlohmann::json::exception& failure)
     {
