@@ -1,5 +1,6 @@
 #include "Game/Data/ResourcePaths.tav.h"
 
+#include "Game/Data/ResourceKinds.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/AssetBundle.h"
@@ -50,25 +51,9 @@ std::string StreamingAssetsPath()
     return Utf8(ovrinengine::Application::get_streamingAssetsPath());
 }
 
-// Null for the kinds without a folder (None, Max) and for values outside the enum.
 const char* FolderOf(Kind kind)
 {
-    switch (kind)
-    {
-    case Kind::TE_HeroCard: return "Texture/Hero/";
-    case Kind::TE_HeroColor: return "Texture/HeroColor/";
-    case Kind::TE_HeroBg: return "Texture/HeroBg/";
-    case Kind::TE_City: return "Texture/City/";
-    case Kind::TE_Map: return "Texture/Map/";
-    case Kind::GO_UI: return "UIPrefabs/";
-    case Kind::AL_HEROICON: return "Atlases/";
-    case Kind::TXT_CONFIG: return "Config/";
-    case Kind::SCENEMAP: return "SceneMap/";
-    case Kind::HERO_MODE: return "HeroMode/";
-    case Kind::HERO_EFF: return "HeroEff/";
-    case Kind::SOUND: return "HeroSound/";
-    default: return nullptr;
-    }
+    return ResourceKindFolder(static_cast<int>(kind));
 }
 
 // Kinds first..last (inclusive) of the enum's values, skipping Max, that an operation gives a
@@ -127,7 +112,7 @@ std::string BundleURL(const std::string& root, const char* folder, StringRef nam
             "\"%\", a drive or a control character");
         return root;
     }
-    return root + folder + text + ".assetbundle";
+    return root + folder + text + kBundleExtension;
 }
 
 // The shipped root of the platform GetAssetPath starts from.
@@ -192,7 +177,7 @@ StringRef L_wwwLoad::GetAssetPathBody(LoadType type)
 
 StringRef L_wwwLoad::GetPathBody(StringRef name, LoadType type)
 {
-    const std::string root = "file://" + DataPath() + "/Raw/IOS/";
+    const std::string root = "file://" + DataPath() + "/" + kShippedBundleFolder;
     PathURL = Managed(root);
     if (type == Kind::GO_UI)
         return Managed(root + FolderOf(type));
@@ -203,7 +188,7 @@ StringRef L_wwwLoad::GetPathBody(StringRef name, LoadType type)
 
 StringRef L_wwwLoad::WGetReadPathBody(StringRef name, LoadType type)
 {
-    const std::string root = "file://" + PersistentDataPath() + "/IOS/";
+    const std::string root = "file://" + PersistentDataPath() + "/" + kLocalBundleFolder;
     if (!KindIn(type, static_cast<int>(Kind::SOUND)))
         return Managed(root);
     return Managed(BundleURL(root, FolderOf(type), name));

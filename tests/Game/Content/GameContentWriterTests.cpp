@@ -2,6 +2,7 @@
 // bytes again, that a faulty source is an error naming its file and path with nothing written, and
 // that the configuration bundle opened by the engine gives back each table's text byte for byte.
 
+#include "Game/Data/ResourceKinds.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
@@ -145,6 +146,10 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
         EXPECT_NE(version.find(side.versionNum), std::string::npos) << version;
         EXPECT_NE(version.find("Version=\"1.0.0\""), std::string::npos) << version;
     }
+    // Where the game's path operations look for the configuration bundle (its kind's folder).
+    EXPECT_EQ(files.count(std::string(gamedata::kShippedBundleFolder) + gamedata::ResourceKindFolder(gamedata::kResourceKindConfig) +
+                          "config" + gamedata::kBundleExtension),
+              1u);
     const WriterRun second = WriteContent(sources.Path(), again.Path());
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(FilesUnder(again.Path()) == files);

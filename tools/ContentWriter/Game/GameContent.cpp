@@ -1,5 +1,6 @@
 #include "tools/ContentWriter/Game/GameContent.h"
 
+#include "Game/Data/ResourceKinds.h"
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
@@ -24,12 +25,10 @@ namespace gamecontent
 {
 namespace
 {
-// The kind numbers and folders of the game's resource kinds (Game/Data/ResourcePaths.tav).
-constexpr int kConfigKind = 9;
-const char* const kConfigFolder = "Config";
 const char* const kConfigBundle = "config";
-const char* const kShippedRoot = "Raw/IOS/";
-const char* const kServerRoot = "server/IOS/";
+const std::string kShippedRoot = gamedata::kShippedBundleFolder;
+// The server's platform folder for this player, as the version check asks for it.
+const std::string kServerRoot = std::string("server/") + gamedata::kLocalBundleFolder;
 // A shipped bundle's own version; the server's newer copies count up from it.
 constexpr int64_t kShippedFileVersion = 1;
 
@@ -163,9 +162,10 @@ bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::st
         error = "the configuration bundle could not be written (no scratch folder)";
         return false;
     }
-    bundle.kind = kConfigKind;
-    bundle.folder = kConfigFolder;
-    bundle.fileName = std::string(kConfigBundle) + ".assetbundle";
+    bundle.kind = gamedata::kResourceKindConfig;
+    const std::string kindFolder = gamedata::ResourceKindFolder(bundle.kind);
+    bundle.folder = kindFolder.substr(0, kindFolder.size() - 1); // the list's Downpath has no final "/"
+    bundle.fileName = kConfigBundle + std::string(gamedata::kBundleExtension);
     return true;
 }
 
@@ -296,10 +296,10 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
         files[kShippedRoot + bundle.Path()] = bundle.bytes;
         files[kServerRoot + bundle.Path()] = bundle.bytes;
     }
-    files[std::string(kShippedRoot) + "Version.xml"] = Bytes(VersionFile(settings, settings.shippedVersion));
-    files[std::string(kShippedRoot) + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
-    files[std::string(kServerRoot) + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
-    files[std::string(kServerRoot) + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
+    files[kShippedRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.shippedVersion));
+    files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
+    files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
+    files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
     return true;
 }
 
