@@ -71,7 +71,8 @@ bool IsWindows(RuntimePlatform platform)
 }
 
 // Bundle names come from tables and the downloaded list: a name that could leave its folder or
-// change what the URL names is refused. '%' is refused too, since a file URL decodes "%2F" to "/".
+// change what the URL names is refused: '%' (a file URL decodes "%2F" to "/"), and '?' and '#',
+// which end a URL's path.
 bool IsSafeBundleName(const std::string& name)
 {
     if (name.find("..") != std::string::npos)
@@ -79,7 +80,7 @@ bool IsSafeBundleName(const std::string& name)
     if (name.size() >= 2 && name[1] == ':')
         return false; // a drive letter
     for (const unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == '%')
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == '%' || c == '?' || c == '#')
             return false;
     return true;
 }
@@ -109,7 +110,7 @@ std::string BundleURL(const std::string& root, const char* folder, StringRef nam
     if (!IsSafeBundleName(text))
     {
         Log("refused bundle name \"" + Printable(text) + "\": a bundle name may not hold \"..\", \"/\", \"\\\", "
-            "\"%\", a drive or a control character");
+            "\"%\", \"?\", \"#\", a drive or a control character");
         return root;
     }
     return root + folder + text + kBundleExtension;

@@ -294,7 +294,7 @@ TEST_F(ResourcePaths, UnsafeBundleNamesGiveTheRootAndALogLine)
 {
     const char* const refused[] = {
         "..", "../Version", "a..b", "Texture/x", "/etc/passwd", "a\\b", "C:x", "x\ny", "x\ty", "tab\x7f",
-        "%2e%2e%2fx", "",
+        "%2e%2e%2fx", "x?y", "x#y", "",
     };
     for (const char* name : refused)
     {
