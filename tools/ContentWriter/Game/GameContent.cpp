@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <unistd.h>
 
@@ -72,6 +73,7 @@ struct Bundle
     std::string folder; // the list's Downpath, without the final "/"
     std::string fileName;
     std::vector<uint8_t> bytes;
+    std::string sha256;
 
     std::string Path() const { return folder + "/" + fileName; }
 };
@@ -202,7 +204,7 @@ std::string ResourceList(const std::vector<Bundle>& bundles, const std::map<std:
         const int64_t version = found != versions.end() ? found->second : kShippedFileVersion;
         list += "  <File TypeResource=\"" + std::to_string(bundle.kind) + "\" ResName=\"" + XmlAttribute(bundle.fileName) +
                 "\" Downpath=\"" + XmlAttribute(bundle.folder) + "\" VerNum=\"" + std::to_string(version) + "\" Size=\"" +
-                std::to_string(bundle.bytes.size()) + "\" SHA256=\"" + Sha256Hex(bundle.bytes) + "\" />\n";
+                std::to_string(bundle.bytes.size()) + "\" SHA256=\"" + bundle.sha256 + "\" />\n";
     }
     return list + "</VersionNum>\n";
 }
@@ -288,6 +290,8 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     std::vector<Bundle> bundles(1);
     if (!BuildConfigBundle(contentFolder, bundles[0], error))
         return false;
+    for (Bundle& bundle : bundles)
+        bundle.sha256 = Sha256Hex(bundle.bytes);
     ServerSettings settings;
     if (!ReadServerSettingsFile(contentFolder, bundles, settings, error))
         return false;
@@ -307,11 +311,19 @@ bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, st
 {
     for (const auto& [path, bytes] : files)
     {
+        // Written beside its place and renamed over it, so a reader never sees half a file. Not
+        // flushed to the disk: a build's output is written again at will, as a copy's would be.
         const std::string target = JoinPath(outFolder, path);
         const std::string partial = target + ".partial";
-        const std::string folder = target.substr(0, target.find_last_of('/'));
-        if (!CreateDirectoryRecursive(folder) ||
-            !WriteStringToFile(std::string(bytes.begin(), bytes.end()), partial) || !RenamePath(partial, target))
+        bool written = CreateDirectoryRecursive(target.substr(0, target.find_last_of('/')));
+        if (written)
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            written = out.good() && RenamePath(partial, target);
+        }
+        if (!written)
         {
             DeleteFileOrDirectory(partial);
             error = target + ": cannot be written";

@@ -9,7 +9,7 @@
 // "Server/Server.json" (the versions, and the bundles the server has newer).
 //
 // Output is deterministic, and all or nothing: every source is read and checked first, so a
-// source error writes no file; each file is written beside its place and then renamed over it.
+// source error writes no file; each file is written beside its place and renamed over it.
 // The engine must be started (the bundles' objects are engine objects written by their transfers).
 
 #include <cstdint>
