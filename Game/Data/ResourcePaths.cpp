@@ -56,8 +56,7 @@ const char* FolderOf(Kind kind)
     return ResourceKindFolder(static_cast<int>(kind));
 }
 
-// Kinds first..last (inclusive) of the enum's values, skipping Max, that an operation gives a
-// result of its own for.
+// Whether the kind is one of 1..last, Max excepted: the kinds an operation gives a result of its own.
 bool KindIn(Kind kind, int last)
 {
     const int value = static_cast<int>(kind);
@@ -109,8 +108,10 @@ std::string BundleURL(const std::string& root, const char* folder, StringRef nam
     const std::string text = Utf8(name);
     if (!IsSafeBundleName(text))
     {
-        Log("refused bundle name \"" + Printable(text) + "\": a bundle name may not hold \"..\", \"/\", \"\\\", "
-            "\"%\", \"?\", \"#\", a drive or a control character");
+        // A warning of the engine log, whether or not the game's switchable log is on.
+        ovrinengine::Debug::LogWarning(Managed("refused bundle name \"" + Printable(text) +
+                                               "\": a bundle name may not hold \"..\", \"/\", \"\\\", \"%\", \"?\", "
+                                               "\"#\", a drive or a control character"));
         return root;
     }
     return root + folder + text + kBundleExtension;

@@ -3,6 +3,7 @@
 // layer whose requests the tests script by URL.
 
 #include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Managed/Engine/Assets/WWW.h"
@@ -309,6 +310,12 @@ TEST_F(ResourcePaths, UnsafeBundleNamesGiveTheRootAndALogLine)
         for (const std::string& line : LogLines::Lines())
             EXPECT_EQ(line.find('\n'), std::string::npos);
     }
+    // The refusal is logged even with the game's switchable log off.
+    gamelogin::Debuger::EnableLog = false;
+    LogLines::Clear();
+    EXPECT_EQ(Utf8(L_wwwLoad::GetPath(Name("../x"), Kind::TE_City)), kShipped);
+    EXPECT_TRUE(LogLines::Contains("refused bundle name \"../x\""));
+    gamelogin::Debuger::EnableLog = true;
     // Names as the tables give them pass, a null name as an empty one.
     for (const char* name : {"hero_nvjing_09", "config", "Hero.Card-2"})
         EXPECT_EQ(Utf8(L_wwwLoad::GetPath(Name(name), Kind::TE_HeroCard)),
