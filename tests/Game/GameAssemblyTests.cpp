@@ -42,6 +42,9 @@ TEST(GameAssembly, EveryFoldersClassesAreFoundByNameInTheOneAssembly)
         {"", "UIPopupManager"}, // Game/UI
         {"", "Debuger"},        // Game/Login
         {"", "ZemmoManager"},   // Game/Battle
+        {"", "L_wwwLoad"},
+        {"Mes", "LoadType"},
+        {"", "ResLoad"}, // Game/Data
     };
     for (const Row& row : rows)
         EXPECT_NE(tavrec::api::ClassFromName(game, row.nameSpace, row.name), nullptr)

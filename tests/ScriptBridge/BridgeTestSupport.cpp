@@ -82,35 +82,10 @@ bundlewriter::AssetEntry BundleEntry(const char* name, Object* object)
 std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const bundlewriter::BundleDirectory& directory,
                                        const std::vector<Object*>& objects)
 {
-    // The directory is read into a bundle object, so that the engine's own transfer writes it with
-    // its references converted to the file's.
-    const std::vector<uint8_t> directoryBytes = bundlewriter::WriteBundleDirectory(directory);
-    auto* source = CreateObjectFromCode<AssetBundle>();
-    {
-        MemoryCacheReader cacher(directoryBytes.data(), directoryBytes.size());
-        BinaryReadTransfer transfer(0);
-        transfer.GetCachedReader().InitRead(cacher, 0, directoryBytes.size());
-        source->VirtualTransfer(transfer);
-        transfer.GetCachedReader().End();
-    }
     TemporaryFolder folder;
-    {
-        ContentFileSet files;
-        files.AddFile(fileName, fileName);
-        files.Place(*source, fileName, 1);
-        int32_t localID = 2;
-        for (Object* object : objects)
-            files.Place(*object, fileName, localID++);
-        EXPECT_TRUE(files.WriteAll(folder.Path()));
-    }
-    Object::DeleteObject(source);
-    std::ifstream in(folder.File(fileName), std::ios::binary);
-    const streamwriter::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    streamwriter::StreamOptions options;
-    options.compressed = false;
-    // The stream reader expects inner files at 16-byte positions.
-    options.fileAlignment = 16;
-    return streamwriter::WriteStream({{fileName, file}}, options);
+    std::vector<uint8_t> stream = bundlewriter::WriteBundleStream(fileName, directory, objects, folder.Path());
+    EXPECT_FALSE(stream.empty()) << fileName;
+    return stream;
 }
 
 tavrec::vm::Ref<tavrec::vm::ArrayOf<uint8_t>> ManagedBytes(const std::string& bytes)

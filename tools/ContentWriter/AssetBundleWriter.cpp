@@ -1,6 +1,14 @@
 #include "tools/ContentWriter/AssetBundleWriter.h"
 
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "tools/ContentWriter/ContentFileSet.h"
+#include "tools/StreamWriter/StreamWriter.h"
 
 namespace bundlewriter
 {
@@ -62,5 +70,43 @@ std::vector<uint8_t> WriteBundleDirectory(const BundleDirectory& directory)
         out.Value(directory.runtimeCompatibility);
     }
     return bytes;
+}
+}
+
+namespace bundlewriter
+{
+std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const BundleDirectory& directory,
+                                       const std::vector<Object*>& objects, const std::string& scratchFolder)
+{
+    // The directory is read into a bundle object, so that the engine's own transfer writes it with
+    // its references converted to the file's.
+    const std::vector<uint8_t> directoryBytes = WriteBundleDirectory(directory);
+    auto* source = CreateObjectFromCode<AssetBundle>();
+    {
+        MemoryCacheReader cacher(directoryBytes.data(), directoryBytes.size());
+        BinaryReadTransfer transfer(0);
+        transfer.GetCachedReader().InitRead(cacher, 0, directoryBytes.size());
+        source->VirtualTransfer(transfer);
+        transfer.GetCachedReader().End();
+    }
+    bool written = false;
+    {
+        ContentFileSet files;
+        files.AddFile(fileName, fileName);
+        files.Place(*source, fileName, 1);
+        int32_t localID = 2;
+        for (Object* object : objects)
+            files.Place(*object, fileName, localID++);
+        written = files.WriteAll(scratchFolder);
+    }
+    Object::DeleteObject(source);
+    std::string file;
+    if (!written || !ReadFileToString(&file, JoinPath(scratchFolder, fileName)))
+        return {};
+    streamwriter::StreamOptions options;
+    options.compressed = false;
+    // The stream reader expects inner files at 16-byte positions.
+    options.fileAlignment = 16;
+    return streamwriter::WriteStream({{fileName, streamwriter::Bytes(file.begin(), file.end())}}, options);
 }
 }

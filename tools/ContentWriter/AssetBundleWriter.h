@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class Object;
+
 namespace bundlewriter
 {
 // A reference as a file stores it: file ID (0 the file itself, n its n-th external) and path ID.
@@ -56,4 +58,11 @@ struct BundleDirectory
 
 // The directory object's bytes.
 std::vector<uint8_t> WriteBundleDirectory(const BundleDirectory& directory);
+
+// An uncompressed bundle stream of one inner file: the directory at local ID 1 and the engine
+// objects from local ID 2 on, each through its own write transfer. The directory's references are
+// instance IDs (fileID the ID, pathID 0); they become the file's. The inner file is written in the
+// scratch folder first. Empty when it cannot be written.
+std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const BundleDirectory& directory,
+                                       const std::vector<Object*>& objects, const std::string& scratchFolder);
 }

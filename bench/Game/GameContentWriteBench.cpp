@@ -1,0 +1,61 @@
+// Writing the game's content with WriteGameContent against copying the bytes it writes with
+// `cp -r`, each a program started afresh (what a build step costs either way). The sources are
+// every table the game reads with 200 rows each and the server settings. A build-time figure:
+// writing may cost at most 5 times the copy.
+
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
+#include "tools/ContentWriter/Game/GameContent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+bool WriteSources(const std::string& folder)
+{
+    std::filesystem::create_directories(folder + "/Tables");
+    std::filesystem::create_directories(folder + "/Server");
+    for (const std::string& name : gamecontent::RequiredTableNames())
+    {
+        std::ofstream table(folder + "/Tables/" + name + ".csv", std::ios::binary);
+        for (int row = 1; row <= 200; ++row)
+            table << row << "," << name << "_" << row << ",英雄," << row * 10 << ",0.5,1|2|3,desc " << row << "\r\n";
+    }
+    std::ofstream(folder + "/Server/Server.json")
+        << R"({"gameVersion": "1.0.0", "shippedVersion": 1, "serverVersion": 1})";
+    return true;
+}
+
+bool Run(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+void BM_WriteGameContent_VsCopyOfItsOutput(benchmark::State& state)
+{
+    static TemporaryFolder work("/tmp/ovrin-bench-content-");
+    if (work.Path().empty() || !WriteSources(work.Path() + "/sources"))
+    {
+        state.SkipWithError("no folder for the sources");
+        return;
+    }
+    const std::string writer = std::string(OVRIN_WRITE_GAME_CONTENT) + " " + work.Path() + "/sources " + work.Path() + "/out";
+    const std::string copy = "rm -rf " + work.Path() + "/copy && cp -r " + work.Path() + "/out " + work.Path() + "/copy";
+    if (!Run(writer) || !Run(copy))
+    {
+        state.SkipWithError("the writer or the copy failed");
+        return;
+    }
+    bool failed = false;
+    SideBySide(
+        state, 1, 5.0, [&] { failed |= !Run(writer); }, [&] { failed |= !Run(copy); });
+    if (failed)
+        state.SkipWithError("a run failed");
+}
+BENCHMARK(BM_WriteGameContent_VsCopyOfItsOutput)->Unit(benchmark::kMillisecond);
+}

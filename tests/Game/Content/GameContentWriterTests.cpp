@@ -1,0 +1,245 @@
+// WriteGameContent over small source folders: what it writes and lists, that it writes the same
+// bytes again, that a faulty source is an error naming its file and path with nothing written, and
+// that the configuration bundle opened by the engine gives back each table's text byte for byte.
+
+#include "Game/Data/ResourceKinds.h"
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/Game/GameContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using ovrintest::TemporaryFolder;
+
+namespace
+{
+const char* const kServer = R"({"gameVersion": "1.0.0", "shippedVersion": 1, "serverVersion": 3,
+ "newerOnServer": {"Config/config.assetbundle": 3}})";
+
+// A table's text: a few rows in the tables' comma form, with text the bundle must keep as it is
+// (a UTF-8 name, CR LF line ends, a final line without an end).
+std::string TableText(const std::string& name)
+{
+    return "1," + name + ",英雄,0.5\r\n2," + name + "_b,,7\r\n3,last";
+}
+
+// A source folder with every table the game reads and the server settings.
+void WriteSources(const TemporaryFolder& folder, const std::string& server = kServer)
+{
+    CreateDirectoryRecursive(folder.File("Tables"));
+    CreateDirectoryRecursive(folder.File("Server"));
+    for (const std::string& name : gamecontent::RequiredTableNames())
+        WriteStringToFile(TableText(name), folder.File("Tables/" + name + ".csv"));
+    WriteStringToFile("the tables' notes\n", folder.File("Tables/README"));
+    WriteStringToFile(server, folder.File("Server/Server.json"));
+}
+
+struct WriterRun
+{
+    int status = -1;
+    std::string output;
+};
+
+// The program itself, its error output captured.
+WriterRun WriteContent(const std::string& sources, const std::string& out)
+{
+    const std::string command = std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources + "' '" + out + "' 2>&1";
+    WriterRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, read);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::map<std::string, std::string> FilesUnder(const std::string& folder)
+{
+    std::set<std::string> entries;
+    CollectDirectoryEntries(folder, entries, true);
+    std::map<std::string, std::string> files;
+    for (const std::string& entry : entries)
+        if (IsRegularFile(entry))
+        {
+            std::string bytes;
+            ReadFileToString(&bytes, entry);
+            files[entry.substr(folder.size() + 1)] = bytes;
+        }
+    return files;
+}
+
+struct ListEntry
+{
+    std::string attributes; // TypeResource, ResName, Downpath, VerNum as written
+    std::string path;
+    size_t size = 0;
+    std::string sha256;
+};
+
+std::vector<ListEntry> ReadList(const std::string& text)
+{
+    const std::regex file(R"re(<File TypeResource="(\d+)" ResName="([^"]*)" Downpath="([^"]*)" VerNum="(\d+)" Size="(\d+)" SHA256="([0-9a-f]{64})" />)re");
+    std::vector<ListEntry> entries;
+    for (std::sregex_iterator it(text.begin(), text.end(), file), end; it != end; ++it)
+    {
+        const std::smatch& m = *it;
+        entries.push_back({m[1].str() + "|" + m[2].str() + "|" + m[3].str() + "|" + m[4].str(), m[3].str() + "/" + m[2].str(),
+                           std::stoul(m[5].str()), m[6].str()});
+    }
+    return entries;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+}
+
+// The shipped root and the server's copy each get the bundle, the version file and the list; the
+// lists name exactly the bundles written, with their sizes and digests; a second run over the same
+// sources writes the same bytes.
+TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTime)
+{
+    TemporaryFolder sources, out, again;
+    WriteSources(sources);
+    const WriterRun first = WriteContent(sources.Path(), out.Path());
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::map<std::string, std::string> files = FilesUnder(out.Path());
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : files)
+        names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"Raw/IOS/Config/config.assetbundle", "Raw/IOS/ResourceXML.xml", "Raw/IOS/Version.xml",
+                                            "server/IOS/Config/config.assetbundle", "server/IOS/ResourceXML.xml",
+                                            "server/IOS/Version.xml"}));
+    struct Side
+    {
+        const char* root;
+        const char* entry;
+        const char* versionNum;
+    };
+    for (const Side& side : {Side{"Raw/IOS/", "9|config.assetbundle|Config|1", "Num=\"1\""},
+                             Side{"server/IOS/", "9|config.assetbundle|Config|3", "Num=\"3\""}})
+    {
+        SCOPED_TRACE(side.root);
+        const std::vector<ListEntry> list = ReadList(files.at(std::string(side.root) + "ResourceXML.xml"));
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].attributes, side.entry);
+        const std::string& bundle = files.at(side.root + list[0].path);
+        EXPECT_EQ(list[0].size, bundle.size());
+        EXPECT_EQ(list[0].sha256, gamecontent::Sha256Hex(Bytes(bundle)));
+        const std::string& version = files.at(std::string(side.root) + "Version.xml");
+        EXPECT_NE(version.find(side.versionNum), std::string::npos) << version;
+        EXPECT_NE(version.find("Version=\"1.0.0\""), std::string::npos) << version;
+    }
+    // Where the game's path operations look for the configuration bundle (its kind's folder).
+    EXPECT_EQ(files.count(std::string(gamedata::kShippedBundleFolder) + gamedata::ResourceKindFolder(gamedata::kResourceKindConfig) +
+                          "config" + gamedata::kBundleExtension),
+              1u);
+    const WriterRun second = WriteContent(sources.Path(), again.Path());
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(FilesUnder(again.Path()) == files);
+    // Written over an earlier output, the files are replaced and nothing is left beside them.
+    ASSERT_EQ(WriteContent(sources.Path(), out.Path()).status, 0);
+    EXPECT_TRUE(FilesUnder(out.Path()) == files);
+}
+
+// A faulty source stops the writer with its file and path, and nothing is written.
+TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing)
+{
+    struct Row
+    {
+        const char* fault;
+        std::string server;  // Server.json's text
+        const char* remove;  // a table file to delete
+        const char* add;     // a file to add under Tables
+        const char* message; // what the error says after "<file>: "
+    };
+    const Row rows[] = {
+        {"unknown field", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1, "colour": 2})", nullptr, nullptr,
+         "Server/Server.json: /colour: unknown field"},
+        {"wrong type", R"({"gameVersion": 1, "shippedVersion": 1, "serverVersion": 1})", nullptr, nullptr,
+         "Server/Server.json: /gameVersion: a string is expected, not number"},
+        {"missing field", R"({"gameVersion": "1", "serverVersion": 1})", nullptr, nullptr,
+         "Server/Server.json: /shippedVersion: missing"},
+        {"server older", R"({"gameVersion": "1", "shippedVersion": 4, "serverVersion": 3})", nullptr, nullptr,
+         "Server/Server.json: /serverVersion: 3 is outside 4.."},
+        {"reference outside the content", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 2,
+          "newerOnServer": {"../Config/config.assetbundle": 2}})",
+         nullptr, nullptr, "Server/Server.json: /newerOnServer/..~1Config~1config.assetbundle: not a bundle the content ships"},
+        {"not newer", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 2,
+          "newerOnServer": {"Config/config.assetbundle": 1}})",
+         nullptr, nullptr, "Server/Server.json: /newerOnServer/Config~1config.assetbundle: 1 is outside 2.."},
+        {"control character", R"({"gameVersion": "1\u0007", "shippedVersion": 1, "serverVersion": 1})", nullptr, nullptr,
+         "Server/Server.json: /gameVersion: control characters are not allowed"},
+        {"not JSON", R"({"gameVersion": "1",)", nullptr, nullptr, "Server/Server.json: [json.exception.parse_error"},
+        {"number too large", R"({"gameVersion": "1", "shippedVersion": 8e0813, "serverVersion": 1})", nullptr, nullptr,
+         "Server/Server.json: [json.exception.out_of_range"},
+        {"not an object", "[1, 2]", nullptr, nullptr, "Server/Server.json: /: an object is expected, not array"},
+        {"missing table", kServer, "Hero.csv", nullptr, "Tables/Hero.csv: missing"},
+        {"unknown table", kServer, nullptr, "Heroes.csv", "Tables/Heroes.csv: not a table the game reads"},
+        {"not a table file", kServer, nullptr, "Hero.txt", "Tables/Hero.txt: not a table the game reads"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.fault);
+        TemporaryFolder sources, out;
+        WriteSources(sources, row.server);
+        if (row.remove != nullptr)
+            DeleteFileOrDirectory(sources.File(std::string("Tables/") + row.remove));
+        if (row.add != nullptr)
+            WriteStringToFile("1,x", sources.File(std::string("Tables/") + row.add));
+        const WriterRun run = WriteContent(sources.Path(), out.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(sources.Path() + "/" + row.message), std::string::npos) << run.output;
+        EXPECT_TRUE(FilesUnder(out.Path()).empty());
+    }
+    TemporaryFolder out;
+    EXPECT_EQ(WriteContent("--help", out.Path()).status, 2);
+}
+
+// The configuration bundle, opened by the engine as a finished download, holds one text asset per
+// table under its name, each the table's bytes exactly.
+TEST(GameContentWriter, TheConfigurationBundleGivesBackEveryTableByteForByte)
+{
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+    TemporaryFolder sources, out;
+    WriteSources(sources);
+    gamecontent::OutputFiles files;
+    std::string error;
+    ASSERT_TRUE(gamecontent::BuildGameContent(sources.Path(), files, error)) << error;
+    const std::vector<uint8_t>& stream = files.at("Raw/IOS/Config/config.assetbundle");
+
+    WebStreamDownload* download = new WebStreamDownload("", 1, 0);
+    download->Retain();
+    download->FeedData(stream.data(), stream.size(), true);
+    download->FinishAndRegister();
+    AssetBundle* bundle = OpenAssetBundleFromStreamFiles(download, "file:///Raw/IOS/Config/config.assetbundle", true);
+    ASSERT_NE(bundle, nullptr);
+    std::vector<Object*> assets;
+    bundle->LoadAllOfType(TextAsset::kClassID, assets);
+    std::map<std::string, std::string> texts;
+    for (Object* asset : assets)
+        texts[static_cast<TextAsset*>(asset)->GetName()] = static_cast<TextAsset*>(asset)->GetScriptText();
+    EXPECT_EQ(texts.size(), gamecontent::RequiredTableNames().size());
+    for (const std::string& name : gamecontent::RequiredTableNames())
+        EXPECT_EQ(texts[name], TableText(name)) << name;
+    AssetBundle::Unload(bundle, true);
+    download->Release();
+}

@@ -1,0 +1,335 @@
+#include "tools/ContentWriter/Game/GameContent.h"
+
+#include "Game/Data/ResourceKinds.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "tools/ContentWriter/AssetBundleWriter.h"
+#include "tools/ContentWriter/Game/ContentJson.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+namespace gamecontent
+{
+namespace
+{
+const char* const kConfigBundle = "config";
+const std::string kShippedRoot = gamedata::kShippedBundleFolder;
+// The server's platform folder for this player, as the version check asks for it.
+const std::string kServerRoot = std::string("server/") + gamedata::kLocalBundleFolder;
+// A shipped bundle's own version; the server's newer copies count up from it.
+constexpr int64_t kShippedFileVersion = 1;
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string XmlAttribute(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A bundle the content ships: its list entry's fields and bytes.
+struct Bundle
+{
+    int kind = 0;
+    std::string folder; // the list's Downpath, without the final "/"
+    std::string fileName;
+    std::vector<uint8_t> bytes;
+    std::string sha256;
+
+    std::string Path() const { return folder + "/" + fileName; }
+};
+
+// A scratch folder of its own, removed with everything in it.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "WriteGameContent.XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_Path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        if (!m_Path.empty())
+            DeletePathRecursive(m_Path);
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// The tables as text assets, in name order, in the bundle "config"; the loader reads them all.
+bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::string& error)
+{
+    const std::string folder = JoinPath(contentFolder, "Tables");
+    std::set<std::string> entries;
+    if (!IsDirectory(folder) || !CollectDirectoryEntries(folder, entries))
+    {
+        error = folder + ": the tables' folder cannot be read";
+        return false;
+    }
+    const std::vector<std::string>& required = RequiredTableNames();
+    const std::vector<std::string>& ignored = IgnoredTableNames();
+    std::map<std::string, std::string> tables; // name -> text
+    for (const std::string& entry : entries)
+    {
+        const std::string name = entry.substr(entry.find_last_of('/') + 1);
+        if (name == "README")
+            continue;
+        const std::string stem = name.substr(0, name.size() - 4);
+        if (!EndsWith(name, ".csv") ||
+            (std::find(required.begin(), required.end(), stem) == required.end() &&
+             std::find(ignored.begin(), ignored.end(), stem) == ignored.end()))
+        {
+            error = JoinPath(folder, name) + ": not a table the game reads (a table is \"<name>.csv\" of a known name)";
+            return false;
+        }
+        std::string text;
+        if (!ReadFileToString(&text, JoinPath(folder, name)))
+        {
+            error = JoinPath(folder, name) + ": cannot be read";
+            return false;
+        }
+        tables[stem] = std::move(text);
+    }
+    for (const std::string& name : required)
+        if (tables.count(name) == 0)
+        {
+            error = JoinPath(folder, name + ".csv") + ": missing (every table the game reads must be there)";
+            return false;
+        }
+
+    std::vector<Object*> assets;
+    bundlewriter::BundleDirectory directory;
+    directory.name = kConfigBundle;
+    int32_t index = 0;
+    for (const auto& [name, text] : tables)
+    {
+        auto* asset = CreateObjectFromCode<TextAsset>();
+        asset->SetName(name.c_str());
+        asset->SetScriptText(text);
+        assets.push_back(asset);
+        const bundlewriter::FileReference reference{asset->GetInstanceID(), 0};
+        directory.preloadTable.push_back(reference);
+        directory.container.push_back({Lower(name), index++, 1, reference});
+    }
+    ScratchFolder scratch;
+    if (!scratch.Path().empty())
+        bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + std::string(kConfigBundle), directory, assets, scratch.Path());
+    for (Object* asset : assets)
+        Object::DeleteObject(asset);
+    if (bundle.bytes.empty())
+    {
+        error = "the configuration bundle could not be written (no scratch folder)";
+        return false;
+    }
+    bundle.kind = gamedata::kResourceKindConfig;
+    const std::string kindFolder = gamedata::ResourceKindFolder(bundle.kind);
+    bundle.folder = kindFolder.substr(0, kindFolder.size() - 1); // the list's Downpath has no final "/"
+    bundle.fileName = kConfigBundle + std::string(gamedata::kBundleExtension);
+    return true;
+}
+
+bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<Bundle>& bundles,
+                            ServerSettings& settings, std::string& error)
+{
+    const std::string file = JoinPath(contentFolder, "Server/Server.json");
+    std::string text;
+    if (!ReadFileToString(&text, file))
+    {
+        error = file + ": cannot be read";
+        return false;
+    }
+    std::vector<std::string> shipped;
+    for (const Bundle& bundle : bundles)
+        shipped.push_back(bundle.Path());
+    return ReadServerSettings(file, text, shipped, settings, error);
+}
+
+std::string VersionFile(const ServerSettings& settings, int64_t number)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Version>\n  <Game Version=\"" + XmlAttribute(settings.gameVersion) +
+           "\" Num=\"" + std::to_string(number) + "\" Gamepath=\"\" />\n</Version>\n";
+}
+
+// The resource list: one "File" per bundle with the version check's four attributes and the
+// file's size and SHA-256.
+std::string ResourceList(const std::vector<Bundle>& bundles, const std::map<std::string, int64_t>& versions)
+{
+    std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VersionNum>\n";
+    for (const Bundle& bundle : bundles)
+    {
+        const auto found = versions.find(bundle.Path());
+        const int64_t version = found != versions.end() ? found->second : kShippedFileVersion;
+        list += "  <File TypeResource=\"" + std::to_string(bundle.kind) + "\" ResName=\"" + XmlAttribute(bundle.fileName) +
+                "\" Downpath=\"" + XmlAttribute(bundle.folder) + "\" VerNum=\"" + std::to_string(version) + "\" Size=\"" +
+                std::to_string(bundle.bytes.size()) + "\" SHA256=\"" + bundle.sha256 + "\" />\n";
+    }
+    return list + "</VersionNum>\n";
+}
+}
+
+const std::vector<std::string>& RequiredTableNames()
+{
+    static const std::vector<std::string> names = {
+        "Msgtip", "Jewel", "Baowu", "Material", "Debris", "Consume", "VirtualItem", "HeroSoul", "Equipt",
+        "FB_Chapter", "FB_Section", "MonsterTeam", "Monster", "ExpLv", "Leader", "ShopData", "HeroPto", "Hero",
+        "Formation", "EquiptStreng", "Quality", "HeroSkill", "HeroBuff", "HeroAwakeItem", "ShopFresh",
+        "FB_NormalReward", "FB_EliteReward", "BoxRewards", "GiftBagReward", "ArenaReward", "BossReward", "RuneSkill",
+        "TxtEff", "HerosRoadRewards", "ChallengeFbReward", "CompoundReward", "Vip", "ConsumeTime", "SignIn",
+        "Dialogue", "Refine_Open", "Refine_Consume", "Refine_Value", "ArenaRankReward", "HeroSuit", "AwakeSuit",
+        "City", "RuneAI", "HonorLv", "CityMap", "SceneMap", "LocalData", "Task", "MainTaskData", "WeekTask",
+        "HOFGlory", "Gift", "Giftlist", "ChallengeFB", "BossData", "HerosRoad", "BossRewards", "HeadIcon",
+        "GuideTask", "AchievementData", "TeamSlotOpenLv", "OpenLv", "OpenRune", "Resolve", "GuideDialouge",
+        "LevelUpRewards", "CheckInRewards", "LuckyRoller", "ItemsGuide", "Wanted", "DailyQuiz", "Liveness",
+        "LivenessReward", "OnlineReward", "DailyQuizReward", "LoadingTips", "ItemSystemGuide", "MonCheckInRewards",
+        "MonCheckInChange", "TheWarDatalianmeng", "HeroDatalianmeng", "Dialougelianmeng", "DungeoHero", "Notice",
+        "Checkerboard", "CheckerboardAngle", "OpenActivities", "ConsumeRank", "LimitedLvUp", "Cornucopia",
+        "GoldRoller", "GrowUp", "CtsConsume", "CtsConsumeReward", "NoShowString",
+    };
+    return names;
+}
+
+const std::vector<std::string>& IgnoredTableNames()
+{
+    static const std::vector<std::string> names = {"GiftBagLink", "GiftBagItem", "Wing", "Mount", "FB_RewardLink",
+                                                   "FB_RewardItem", "Skills", "Head", "ShopType", "HeroAwakeProperty"};
+    return names;
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+bool ReadServerSettings(const std::string& file, const std::string& text, const std::vector<std::string>& shippedPaths,
+                        ServerSettings& settings, std::string& error)
+{
+    settings = ServerSettings{};
+    nlohmann::json document;
+    if (!ParseJson(file, text, document, error))
+        return false;
+    JsonFields fields(file, "", document, error);
+    const nlohmann::json* newer = nullptr;
+    if (!fields.Text("gameVersion", settings.gameVersion, true) ||
+        !fields.Integer("shippedVersion", settings.shippedVersion, true, 1, INT32_MAX) ||
+        !fields.Integer("serverVersion", settings.serverVersion, true, settings.shippedVersion, INT32_MAX) ||
+        (newer = fields.Object("newerOnServer", false)) == nullptr || !fields.Finish())
+        return false;
+    // It goes into the version files' XML, where control characters have no place.
+    if (std::any_of(settings.gameVersion.begin(), settings.gameVersion.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return fields.Fail("gameVersion", "control characters are not allowed");
+    JsonFields entries(file, fields.PathOf("newerOnServer"), *newer, error);
+    for (auto it = newer->begin(); it != newer->end(); ++it)
+    {
+        const std::string& path = it.key();
+        if (std::find(shippedPaths.begin(), shippedPaths.end(), path) == shippedPaths.end())
+            return entries.Fail(path, "not a bundle the content ships");
+        int64_t version = 0;
+        if (!entries.Integer(path, version, true, kShippedFileVersion + 1, INT32_MAX))
+            return false;
+        settings.newer[path] = version;
+    }
+    return entries.Finish();
+}
+
+bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error)
+{
+    files.clear();
+    std::vector<Bundle> bundles(1);
+    if (!BuildConfigBundle(contentFolder, bundles[0], error))
+        return false;
+    for (Bundle& bundle : bundles)
+        bundle.sha256 = Sha256Hex(bundle.bytes);
+    ServerSettings settings;
+    if (!ReadServerSettingsFile(contentFolder, bundles, settings, error))
+        return false;
+    for (const Bundle& bundle : bundles)
+    {
+        files[kShippedRoot + bundle.Path()] = bundle.bytes;
+        files[kServerRoot + bundle.Path()] = bundle.bytes;
+    }
+    files[kShippedRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.shippedVersion));
+    files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
+    files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
+    files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
+    return true;
+}
+
+bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error)
+{
+    for (const auto& [path, bytes] : files)
+    {
+        // Written beside its place and renamed over it, so a reader never sees half a file. Not
+        // flushed to the disk: a build's output is written again at will, as a copy's would be.
+        const std::string target = JoinPath(outFolder, path);
+        const std::string partial = target + ".partial";
+        bool written = CreateDirectoryRecursive(target.substr(0, target.find_last_of('/')));
+        if (written)
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            written = out.good() && RenamePath(partial, target);
+        }
+        if (!written)
+        {
+            DeleteFileOrDirectory(partial);
+            error = target + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
+}
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Compiles the game's content sources (Game/Content) into what the player and the resource server
+// read: the shipped bundles under "Raw/IOS/" (the iPhone player's shipped root under the data
+// path), with the shipped "Version.xml" and "ResourceXML.xml", and the server's copy under
+// "server/IOS/" with its own lists. Every list entry carries the file's size and SHA-256.
+//
+// Sources read so far: "Tables/<name>.csv" (every table the game's loader dispatches, packed as
+// text assets into the configuration bundle "Config/config.assetbundle") and
+// "Server/Server.json" (the versions, and the bundles the server has newer).
+//
+// Output is deterministic, and all or nothing: every source is read and checked first, so a
+// source error writes no file; each file is written beside its place and renamed over it.
+// The engine must be started (the bundles' objects are engine objects written by their transfers).
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gamecontent
+{
+// The table names the configuration bundle must hold (a missing one is an error).
+const std::vector<std::string>& RequiredTableNames();
+// Names the loader recognises and reads nothing from: allowed, not required.
+const std::vector<std::string>& IgnoredTableNames();
+
+// The resource server's side (Server/Server.json): the application's version, the resource set's
+// version shipped and on the server, and the bundles the server has newer ("<folder>/<file>" to the
+// server copy's version, above the shipped copies' 1).
+struct ServerSettings
+{
+    std::string gameVersion;
+    int64_t shippedVersion = 1;
+    int64_t serverVersion = 1;
+    std::map<std::string, int64_t> newer;
+};
+// Reads the settings' text (file names it in errors); a newer bundle must be one of the shipped paths.
+bool ReadServerSettings(const std::string& file, const std::string& text, const std::vector<std::string>& shippedPaths,
+                        ServerSettings& settings, std::string& error);
+
+// One output file: its path under the output folder and its bytes.
+using OutputFiles = std::map<std::string, std::vector<uint8_t>>;
+
+// Reads and checks every source and builds every output in memory. False with the error
+// ("<file>: <path>: <message>") on the first fault.
+bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error);
+// Writes the files under the folder (created when missing).
+bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error);
+
+// Lower-case hexadecimal SHA-256 of the bytes.
+std::string Sha256Hex(const std::vector<uint8_t>& bytes);
+}
