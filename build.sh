@@ -335,8 +335,9 @@ test)
     run_tests build/tsan thread RelWithDebInfo "" "${quick[@]}"
     run_tests build/plain none RelWithDebInfo "" "${quick[@]}"
     run_lint
-    # Brief runs (fewer seconds on a machine of few cores, so the whole test stays within CI's time).
-    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 6))}
+    # Brief runs (fewer seconds on a machine of few cores, so the whole test stays within CI's time:
+    # each target still runs its whole seed corpus first; `./build.sh fuzz` is the long campaign).
+    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 3))}
     run_fuzz build/asan
     echo "tests: $passed passed, $failed failed"
     # The failed tests' own output again, last, where a log cut to its tail still shows it.

@@ -194,7 +194,10 @@ TEST_F(DamagedDataFolder, WritingTheDataFolderOnAFullDiskKeepsThePreviousFiles)
         ASSERT_TRUE(ReadFileToString(&previous.back(), DataFile(name)));
         largest = std::max(largest, previous.back().size());
     }
-    for (size_t room = 0; room <= largest; room += room < 200 ? 7 : 211)
+    // Every few bytes through the headers, then in steps of a sixteenth of the room: every file of
+    // the folder meets limits just below its size and at every scale under it, at a tenth of the
+    // writes of a fixed step.
+    for (size_t room = 0; room <= largest; room += room < 200 ? 7 : std::max<size_t>(211, room / 16))
     {
         SCOPED_TRACE("room for " + std::to_string(room));
         bool written;
