@@ -467,8 +467,8 @@ struct ColliderGrid
             engine::Object::DestroyImmediate(object);
     }
     static constexpr int kRows = 20, kColumns = 25, kTouches = 256;
-    Ref<engine::Camera> camera;
-    Ref<uikit::UICamera> ui;
+    tavrec::gc::Root<engine::Camera> camera;
+    tavrec::gc::Root<uikit::UICamera> ui;
     tavrec::gc::ScannedVector<engine::Object*> made;
     std::vector<engine::Vector2> touches;
 };
