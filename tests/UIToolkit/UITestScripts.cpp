@@ -114,6 +114,11 @@ void RecordingFitter::SetLayoutVerticalBody() { Note(label, "selfV"); }
 
 namespace uitest
 {
+void RawImageProbe::Fill(tavrec::vm::ListOf<ovrinengine::UIVertex> vbo)
+{
+    OnFillVBO(vbo);
+}
+
 void DirtyCounter::Count()
 {
     ++count;
