@@ -119,6 +119,11 @@ void RawImageProbe::Fill(tavrec::vm::ListOf<ovrinengine::UIVertex> vbo)
     OnFillVBO(vbo);
 }
 
+void ScalerProbe::Tick()
+{
+    Update();
+}
+
 void DirtyCounter::Count()
 {
     ++count;
