@@ -13,14 +13,6 @@ namespace ovrinengine::ui
 {
 using tavrec::vm::Ref;
 
-namespace
-{
-float AxisOf(const Vector2& v, int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
-}
-
 void ContentSizeFitter::CtorBody() {}
 
 ContentSizeFitter::FitMode ContentSizeFitter::get_horizontalFit() { return m_HorizontalFit; }
