@@ -149,7 +149,8 @@ void LayoutGroup::SetChildAlongAxis(Ref<RectTransform> rect, int32_t axis, float
     if (!Object::op_Implicit(rect))
         return;
     TrackChild(rect, kPlacedByGroup);
-    if (!std::isfinite(pos) || !std::isfinite(size))
+    // The far edge too: a finite inset and size may still sum past the float range.
+    if (!std::isfinite(pos) || !std::isfinite(size) || !std::isfinite(pos + size))
         return;
     rect->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos, size);
 }
