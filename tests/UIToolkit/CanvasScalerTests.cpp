@@ -7,6 +7,7 @@
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/UICanvas/Canvas.h"
 #include "tests/UIToolkit/GraphicTestFixture.h"
+#include "libtavrec/gc/Root.h"
 
 #include <cmath>
 #include <memory>
@@ -60,7 +61,7 @@ protected:
     float Scale() const { return m_Canvas->get_scaleFactor(); }
     float ReferencePixels() const { return m_Canvas->get_referencePixelsPerUnit(); }
 
-    Ref<engine::Canvas> m_Canvas;
+    tavrec::gc::Root<engine::Canvas> m_Canvas;
 };
 
 TEST_F(CanvasScalerTest, TheScreenAgainstTheReferenceResolutionGivesTheScale)

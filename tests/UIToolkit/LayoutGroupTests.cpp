@@ -8,7 +8,6 @@
 #include "Managed/UI/Layout/LayoutGroups.tav.h"
 #include "tests/UIToolkit/UITestFixture.h"
 
-#include <vector>
 
 namespace uitest
 {
@@ -17,6 +16,9 @@ namespace
 using Corner = ui::GridLayoutGroup::Corner;
 using GridAxis = ui::GridLayoutGroup::Axis;
 using Constraint = ui::GridLayoutGroup::Constraint;
+
+// Held where the collector looks.
+using Children = tavrec::gc::ScannedVector<Ref<engine::RectTransform>>;
 
 struct Inset
 {
@@ -33,9 +35,9 @@ protected:
         return rect;
     }
     // count children of the given minimum and preferred width and height, and no flexible size.
-    std::vector<Ref<engine::RectTransform>> AddChildren(engine::RectTransform* group, int count, float minSize, float preferred)
+    Children AddChildren(engine::RectTransform* group, int count, float minSize, float preferred)
     {
-        std::vector<Ref<engine::RectTransform>> children;
+        Children children;
         for (int i = 0; i < count; ++i)
         {
             Ref<engine::RectTransform> child = MakeRect("child", group);
