@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "fuzz/Support/FuzzEngineAPI.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "fuzz/UI/UIFuzzValues.h"
 #include "libtavrec/vm/Exception.h"
 
 #include <cmath>
@@ -25,6 +26,9 @@
 namespace engine = ovrinengine;
 namespace ui = ovrinengine::ui;
 using fuzzinput::Take;
+using uifuzz::Add;
+using uifuzz::TakeFiniteFloat;
+using uifuzz::TakeFloat;
 using tavrec::vm::Ref;
 
 // The runtime's own allocations, which the leak checker cannot see reached; the call sites' replaced
@@ -44,30 +48,6 @@ constexpr int32_t kMaxSteps = 48;
 
 using Nodes = tavrec::vm::ArrayOf<Ref<engine::RectTransform>>;
 
-// A float of the input, or now and then one of the values that break arithmetic.
-float TakeFloat(const uint8_t*& data, size_t& size)
-{
-    switch (Take<uint8_t>(data, size) % 8)
-    {
-    case 0: return std::nanf("");
-    case 1: return INFINITY;
-    case 2: return -INFINITY;
-    case 3: return 0;
-    default: return Take<float>(data, size);
-    }
-}
-
-// A finite float for what the input sets on rect transforms itself.
-float TakeFiniteFloat(const uint8_t*& data, size_t& size)
-{
-    const float value = Take<float>(data, size);
-    return std::isfinite(value) ? std::fmod(value, 4096.0f) : 0;
-}
-
-template <class T> Ref<T> Add(engine::GameObject* go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
-}
 
 template <class T> Ref<T> Find(engine::GameObject* go)
 {
