@@ -91,6 +91,13 @@ void SetInitialCapacity(int32_t capacity)
     if (_size == 0 && capacity > (_items != nullptr ? _items->Length() : 0))
         ReplaceItems(ArrayOf<T>::New(capacity));
 }
+int32_t Capacity() const { return _items != nullptr ? _items->Length() : 0; }
+// Room for at least capacity items, so that adds up to it grow the storage at most this once.
+void EnsureCapacity(int32_t capacity)
+{
+    if (capacity > Capacity())
+        Grow(capacity);
+}
 void Clear()
 {
     for (int32_t i = 0; i < _size; ++i)

@@ -1,6 +1,7 @@
 // The UI toolkit's rebuild: a frame after one image's colour change against a frame after all
-// 1,000 changed (only the changed graphic is rebuilt), and the vertices of 1,000 sliced images
-// against a plain C++ loop writing the same nine quads into the same canvas renderers.
+// 1,000 changed (only the changed graphic is rebuilt), the vertices of 1,000 sliced images
+// against a plain C++ loop writing the same nine quads into the same canvas renderers, and the
+// layout of a 1,000-child grid against a plain loop setting the same native rect transforms.
 
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
@@ -9,6 +10,8 @@
 #include "Managed/Engine/Rendering/SpriteDataUtility.tav.h"
 #include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
 #include "Managed/UI/Graphics/Image.tav.h"
+#include "Managed/UI/Layout/LayoutCore.h"
+#include "Managed/UI/Layout/LayoutGroups.tav.h"
 #include "Managed/UI/Utility/IndexedSet.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
+#include "Runtime/UICanvas/RectTransform.h"
 #include "Runtime/UICanvas/UIModule.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
@@ -216,4 +220,61 @@ void BM_VerticesOfThousandSlicedImages_VsPlainLoop(benchmark::State& state)
         state.SkipWithError("the images did not draw nine quads each");
 }
 BENCHMARK(BM_VerticesOfThousandSlicedImages_VsPlainLoop)->Unit(benchmark::kMicrosecond);
+
+constexpr int kGridChildren = 1000, kGridColumns = 40;
+constexpr float kCell = 10;
+
+// What a user would write without the groups: each child's cell from its index, set on the native
+// rect transform as the grid sets it (top-left anchors, the cell's size, the pivot's offset).
+void PlaceInGrid(const std::vector<::RectTransform*>& children, float cell, int columns)
+{
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        ::RectTransform* child = children[i];
+        const float column = float(int(i) % columns), row = float(int(i) / columns);
+        const Vector2f pivot = child->GetPivot();
+        child->SetAnchorMin(Vector2f(0, 1));
+        child->SetAnchorMax(Vector2f(0, 1));
+        child->SetSizeDelta(Vector2f(cell, cell));
+        child->SetAnchoredPosition(Vector2f(column * cell + cell * pivot.x, -(row * cell) - cell * (1 - pivot.y)));
+    }
+}
+
+void BM_LayoutOfThousandChildGrid_VsPlainLoop(benchmark::State& state)
+{
+    StartToolkit();
+    tavrec::gc::Root<engine::GameObject> root(tavrec::vm::New<engine::GameObject>());
+    root->AddComponent(engine::TypeObjectOf<engine::Canvas>());
+    auto types = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(1);
+    types->Data()[0] = engine::TypeObjectOf<engine::RectTransform>();
+    tavrec::gc::Root<engine::GameObject> holder(tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("grid"), types));
+    holder->get_transform()->SetParent(root->get_transform(), false);
+    Ref<engine::RectTransform> gridRect = tavrec::vm::As<engine::RectTransform>(holder->get_transform().Get());
+    gridRect->set_sizeDelta(engine::Vector2{kCell * kGridColumns, kCell * kGridChildren / kGridColumns});
+    Ref<ui::GridLayoutGroup> grid = engine::ComponentAs<ui::GridLayoutGroup>(holder->AddComponent(engine::TypeObjectOf<ui::GridLayoutGroup>()).Get());
+    grid->set_cellSize(engine::Vector2{kCell, kCell});
+    grid->set_constraint(ui::GridLayoutGroup::Constraint::FixedColumnCount);
+    grid->set_constraintCount(kGridColumns);
+    std::vector<::RectTransform*> children; // native components: not managed
+    for (int i = 0; i < kGridChildren; ++i)
+    {
+        auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("cell"), types);
+        go->get_transform()->SetParent(holder->get_transform(), false);
+        children.push_back(Native<::RectTransform>(go->get_transform().Get()));
+    }
+    engine::Canvas::SendWillRenderCanvases();
+    const Vector2f laidOut = children[kGridChildren - 1]->GetAnchoredPosition();
+    PlaceInGrid(children, kCell, kGridColumns);
+    if (children[kGridChildren - 1]->GetAnchoredPosition() != laidOut)
+        state.SkipWithError("the plain loop placed the children elsewhere than the grid");
+    PairedSideBySide(
+        state, 20, kGridChildren, 2.0,
+        [&] {
+            ui::LayoutRebuilder::MarkLayoutForRebuild(gridRect);
+            engine::Canvas::SendWillRenderCanvases();
+        },
+        [&] { PlaceInGrid(children, OpaqueValue(kCell), OpaqueValue(kGridColumns)); });
+    engine::Object::DestroyImmediate(root.Get());
+}
+BENCHMARK(BM_LayoutOfThousandChildGrid_VsPlainLoop)->Unit(benchmark::kMicrosecond);
 }

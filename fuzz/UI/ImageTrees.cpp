@@ -15,6 +15,7 @@
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "fuzz/Support/FuzzEngineAPI.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "fuzz/UI/UIFuzzValues.h"
 #include "libtavrec/vm/Exception.h"
 
 #include <cmath>
@@ -23,6 +24,9 @@
 namespace engine = ovrinengine;
 namespace ui = ovrinengine::ui;
 using fuzzinput::Take;
+using uifuzz::Add;
+using uifuzz::TakeFiniteFloat;
+using uifuzz::TakeFloat;
 using tavrec::vm::Ref;
 
 // The runtime's own allocations, which the leak checker cannot see reached.
@@ -40,26 +44,6 @@ constexpr int32_t kMaxSteps = 48;
 using Images = tavrec::vm::ArrayOf<Ref<ui::Image>>;
 using Sprites = tavrec::vm::ArrayOf<Ref<engine::Sprite>>;
 
-// A float of the input, or now and then one of the values that break arithmetic.
-float TakeFloat(const uint8_t*& data, size_t& size)
-{
-    switch (Take<uint8_t>(data, size) % 8)
-    {
-    case 0: return std::nanf("");
-    case 1: return INFINITY;
-    case 2: return -INFINITY;
-    case 3: return 0;
-    default: return Take<float>(data, size);
-    }
-}
-
-// A finite float for what the input sets on rect transforms itself.
-float TakeFiniteFloat(const uint8_t*& data, size_t& size)
-{
-    const float value = Take<float>(data, size);
-    return std::isfinite(value) ? std::fmod(value, 4096.0f) : 0;
-}
-
 Ref<engine::Sprite> MakeSprite(const uint8_t*& data, size_t& size)
 {
     ::Sprite* sprite = CreateObjectFromCode<::Sprite>();
@@ -68,11 +52,6 @@ Ref<engine::Sprite> MakeSprite(const uint8_t*& data, size_t& size)
     sprite->m_PixelsToUnits = TakeFloat(data, size);
     sprite->GetRenderDataForEdit().textureRect = sprite->m_Rect;
     return static_cast<engine::Sprite*>(ToManagedObject(ObjectToScriptingWrapper(sprite)));
-}
-
-template <class T> Ref<T> Add(engine::GameObject* go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
 }
 
 bool Finite(engine::RectTransform* rect)

@@ -25,7 +25,11 @@ uint32_t StorageSize(const TavrecType* type)
     if (Type::IsReference(type) || type->kind == kTypePointer || type->kind == kTypeI || type->kind == kTypeU)
         return kWord;
     TavrecClass* klass = Type::GetClass(Type::GetUnderlyingType(type));
-    return klass != nullptr ? Class::GetValueDataSize(klass) : 0;
+    if (klass == nullptr)
+        return 0;
+    // A struct of no fields still takes its byte in a field, as a C++ member does.
+    const uint32_t size = Class::GetValueDataSize(klass);
+    return size > 0 ? size : 1;
 }
 
 // The reference words of an instance, from the declared fields (embedded structs included).

@@ -92,6 +92,7 @@ uint16_t FlagsOf(MemberKind kind)
     case MemberKind::Implementation:
         return kMethodAttrPublic | kMethodAttrVirtual;
     case MemberKind::Abstract:
+    case MemberKind::AbstractImplementation:
         return kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrAbstract;
     default:
         return kMethodAttrPublic;
@@ -132,6 +133,7 @@ void TakePendingMembers(ClassDescription& d)
             d.virtuals.push_back({ClassDescription::VirtualKind::Override, index, member.related});
             break;
         case MemberKind::Implementation:
+        case MemberKind::AbstractImplementation:
             d.virtuals.push_back({ClassDescription::VirtualKind::Implementation, index, member.related});
             break;
         default:

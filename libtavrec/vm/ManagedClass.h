@@ -186,6 +186,13 @@
     TAVREC_DISPATCHER(Name)                                                                                                  \
     TAVREC_MEMBER_REGISTRAR(Index, Implementation, &TavrecSelf::Name##Body, &Interface::Name##Body)
 
+// An abstract method of the interface method's signature that meets it: the class's own new slot.
+#define TAVREC_ABSTRACT_IMPLEMENT(Index, Interface, Name)                                                                     \
+    using Name##Signature = typename Interface::Name##Signature;                                                             \
+    Name##Signature Name##Body;                                                                                              \
+    TAVREC_DISPATCHER(Name)                                                                                                  \
+    TAVREC_MEMBER_REGISTRAR(Index, AbstractImplementation, &TavrecSelf::Name##Body, &Interface::Name##Body)
+
 // Fills the slot of an interface method with Bridge, a new slot calling the member that meets it (one
 // the class inherits, or a property's accessor), as C# compiles a member that is no slot of its own.
 #define TAVREC_IMPLEMENT_BY(Index, Interface, Name, Bridge)                                                                  \
@@ -537,6 +544,8 @@ enum class MemberKind : uint8_t
     Abstract,
     Override,
     Implementation,
+    // An abstract method that is also an interface method's slot, filled by the classes below.
+    AbstractImplementation,
 };
 struct PendingMember
 {
@@ -601,9 +610,10 @@ struct MemberRegistrar
         if constexpr (!std::is_null_pointer_v<decltype(Related)>)
             related = &MethodRecord<Related>::record;
         PendingMember member{order, Kind, name, &MethodRecord<Body>::record, nullptr, nullptr, &FillSignature, related, nullptr};
-        if constexpr (Kind != MemberKind::Abstract)
+        constexpr bool abstract = Kind == MemberKind::Abstract || Kind == MemberKind::AbstractImplementation;
+        if constexpr (!abstract)
             member.bodyCode = CodeAddressOf<BodyCode>();
-        if constexpr (Kind == MemberKind::Abstract)
+        if constexpr (abstract)
         {
             member.body = reinterpret_cast<TavrecMethodPointer>(&MissingBody<Body>::Call);
             member.invoker = &InvokerOf<Code>::InvokeInstance;

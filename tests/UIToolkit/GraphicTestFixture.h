@@ -73,6 +73,12 @@ protected:
         return MakeGraphicOf<PlainGraphic>(name, parent, width, height);
     }
     static CanvasRenderer& RendererOf(ui::Graphic* graphic) { return *Native<CanvasRenderer>(graphic->get_canvasRenderer().Get()); }
+    // The graphic's vertices as the frame's rebuild hands them over.
+    static const CanvasRenderer& Drawn(ui::Graphic* graphic)
+    {
+        Frame();
+        return RendererOf(graphic);
+    }
     Ref<engine::Material> MakeMaterial(const char* text)
     {
         Shader* shader = nullptr;

@@ -26,12 +26,6 @@ protected:
         image->set_sprite(sprite);
         return image;
     }
-    // The image's vertices as the frame's rebuild hands them over.
-    static const CanvasRenderer& Drawn(ui::Image* image)
-    {
-        Frame();
-        return RendererOf(image);
-    }
     // Quad q's lower-left and upper-right corners.
     static const UIVertex& Low(const CanvasRenderer& renderer, int quad) { return renderer.GetVertices()[quad * 4]; }
     static const UIVertex& High(const CanvasRenderer& renderer, int quad) { return renderer.GetVertices()[quad * 4 + 2]; }

@@ -20,18 +20,6 @@ using ui::LayoutUtility;
 class LayoutTest : public UITest
 {
 protected:
-    // An active game object with a rect transform under parent.
-    Ref<engine::RectTransform> MakeRect(const char* name, engine::RectTransform* parent = nullptr)
-    {
-        auto types = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(1);
-        types->Data()[0] = engine::TypeObjectOf<engine::RectTransform>();
-        auto go = tavrec::vm::New<engine::GameObject>(Text(name), types);
-        m_Made.push_back(go.Get());
-        auto rect = tavrec::vm::As<engine::RectTransform>(go->get_transform().Get());
-        if (parent != nullptr)
-            rect->SetParent(parent, false);
-        return rect;
-    }
     template <class T> Ref<T> Labelled(engine::RectTransform* rect, const char* label)
     {
         Ref<T> component = Add<T>(rect->get_gameObject().Get());

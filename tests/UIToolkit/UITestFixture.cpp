@@ -1,6 +1,7 @@
 #include "tests/UIToolkit/UITestFixture.h"
 
 #include "Managed/Engine/Canvas/Canvas.tav.h"
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -66,6 +67,18 @@ Ref<engine::GameObject> UITest::MakeObject(const char* name, engine::GameObject*
         go->get_transform()->SetParent(parent->get_transform(), false);
     m_Made.push_back(go.Get());
     return go;
+}
+
+Ref<engine::RectTransform> UITest::MakeRect(const char* name, engine::RectTransform* parent)
+{
+    auto types = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(1);
+    types->Data()[0] = engine::TypeObjectOf<engine::RectTransform>();
+    auto go = tavrec::vm::New<engine::GameObject>(Text(name), types);
+    m_Made.push_back(go.Get());
+    auto rect = tavrec::vm::As<engine::RectTransform>(go->get_transform().Get());
+    if (parent != nullptr)
+        rect->SetParent(parent, false);
+    return rect;
 }
 
 Ref<engine::Transform> UITest::MakeAtDepth(const char* name, int depth)

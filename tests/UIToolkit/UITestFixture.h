@@ -27,6 +27,8 @@ protected:
 
     // An active game object under parent (a root for null), destroyed with the fixture.
     Ref<engine::GameObject> MakeObject(const char* name, engine::GameObject* parent = nullptr);
+    // An active game object with a rect transform under parent.
+    Ref<engine::RectTransform> MakeRect(const char* name, engine::RectTransform* parent = nullptr);
     // A chain of depth + 1 game objects; the deepest one's transform has depth ancestors.
     Ref<engine::Transform> MakeAtDepth(const char* name, int depth);
     template <class T> Ref<T> Add(engine::GameObject* go)

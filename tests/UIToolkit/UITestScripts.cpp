@@ -114,6 +114,16 @@ void RecordingFitter::SetLayoutVerticalBody() { Note(label, "selfV"); }
 
 namespace uitest
 {
+void RawImageProbe::Fill(tavrec::vm::ListOf<ovrinengine::UIVertex> vbo)
+{
+    OnFillVBO(vbo);
+}
+
+void ScalerProbe::Tick()
+{
+    Update();
+}
+
 void DirtyCounter::Count()
 {
     ++count;

@@ -1494,7 +1494,9 @@ class Emitter(Generator):
                 result = macro_type(self.checker.cpp(member.type, scope))
                 slot_name = member.name
                 interface = self.implements(decl, member)
-                if decl.kind == "interface" or member.has("abstract"):
+                if member.has("abstract") and interface is not None:
+                    lines.append(f"    TAVREC_ABSTRACT_IMPLEMENT({registrar(slot_name)}, {interface.cpp_name()}, {slot_name});")
+                elif decl.kind == "interface" or member.has("abstract"):
                     lines.append(f"    TAVREC_ABSTRACT({registrar(slot_name)}, {result}, {slot_name}{', ' + params if params else ''});")
                 elif member.has("override"):
                     declaring = self.slot_of(decl, member.name)

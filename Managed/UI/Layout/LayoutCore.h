@@ -4,10 +4,17 @@
 
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Math/ManagedFloat.h"
+#include "Managed/Engine/Math/Vector2.h"
 #include "Managed/UI/Layout/LayoutCore.tav.h"
 
 namespace ovrinengine::ui
 {
+// A vector's component on a layout axis: 0 horizontal, 1 vertical.
+inline float AxisOf(const Vector2& v, int32_t axis)
+{
+    return axis == 0 ? v.x : v.y;
+}
+
 inline void LayoutRebuilder::CtorBody(tavrec::vm::Ref<RectTransform> controller)
 {
     m_ToRebuild = controller;
