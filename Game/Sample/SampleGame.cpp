@@ -46,6 +46,13 @@ void Say(const std::string& text)
     ovrinengine::Debug::Log(String::New(text.c_str()));
 }
 
+// The tweens level's scripts log with the frame, so an input script expects each line on the
+// frame its tween's time gives.
+void SayAtFrame(const std::string& text)
+{
+    Say(text + " at frame " + std::to_string(ovrinengine::Time::get_frameCount()));
+}
+
 std::string TextOf(StringRef text)
 {
     return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
@@ -427,16 +434,6 @@ void WalkerDriver::Update()
     Say(text);
 }
 
-// The tweens level's scripts log with the frame, so an input script can expect each line on the
-// frame its tween's table predicts.
-namespace
-{
-void SayAtFrame(const std::string& text)
-{
-    Say(text + " at frame " + std::to_string(ovrinengine::Time::get_frameCount()));
-}
-}
-
 void FlyingCard::Start()
 {
     if (!ovrinengine::Object::op_Implicit(slot))
@@ -475,18 +472,23 @@ void CountingLabel::Start()
                                                                          "oncomplete", "OnCounted"));
 }
 
+namespace
+{
+Ref<uikit::UILabel> LabelOf(CountingLabel& counter)
+{
+    return ovrinengine::ComponentAs<uikit::UILabel>(counter.GetComponent(ovrinengine::TypeObjectOf<uikit::UILabel>()).Get());
+}
+}
+
 void CountingLabel::OnCount(int32_t value)
 {
-    Ref<uikit::UILabel> label =
-        ovrinengine::ComponentAs<uikit::UILabel>(GetComponent(ovrinengine::TypeObjectOf<uikit::UILabel>()).Get());
-    if (ovrinengine::Object::op_Implicit(label))
+    if (Ref<uikit::UILabel> label = LabelOf(*this); ovrinengine::Object::op_Implicit(label))
         label->set_text(String::New(std::to_string(value).c_str()));
 }
 
 void CountingLabel::OnCounted()
 {
-    Ref<uikit::UILabel> label =
-        ovrinengine::ComponentAs<uikit::UILabel>(GetComponent(ovrinengine::TypeObjectOf<uikit::UILabel>()).Get());
+    Ref<uikit::UILabel> label = LabelOf(*this);
     SayAtFrame("CountingLabel: counted to " +
                (ovrinengine::Object::op_Implicit(label) ? TextOf(label->get_text()) : std::string("(no label)")));
 }
