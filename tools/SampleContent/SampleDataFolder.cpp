@@ -168,6 +168,14 @@ struct ScriptListing
 {
     std::vector<const char*> assemblies;
     std::vector<MonoScript*> scripts;
+
+    // Once, whichever of the level's parts needs it first (the game's assembly serves the network
+    // sign-in and the kit's window both).
+    void List(const char* assembly)
+    {
+        if (std::none_of(assemblies.begin(), assemblies.end(), [&](const char* listed) { return std::strcmp(listed, assembly) == 0; }))
+            assemblies.push_back(assembly);
+    }
 };
 
 // The scripting manager lists the sample's assemblies (and its scripts) before it wakes, which
@@ -822,7 +830,7 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
 void AddKitTweenScripts(KitAssets& kit, MadeObjects& made, ScriptListing& listing)
 {
     for (const char* assembly : {kSampleNetworkAssembly, "TweenKit.dll"})
-        listing.assemblies.push_back(assembly);
+        listing.List(assembly);
     const auto add = [&](const char* name, const char* assembly)
     { listing.scripts.push_back(kit.scripts[name] = MakeScript(made, name, assembly)); };
     for (const char* name : kKitTweenClasses)
@@ -1153,7 +1161,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     MonoScript* tapScript = nullptr;
     if (network)
     {
-        listing.assemblies.push_back(kSampleNetworkAssembly);
+        listing.List(kSampleNetworkAssembly);
         networkScript = MakeScript(made, kSampleNetworkClass, kSampleNetworkAssembly);
         signInScript = MakeScript(made, kSampleSignInClass, kSampleScriptAssembly);
         listing.scripts.push_back(networkScript);
