@@ -22,6 +22,9 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Managed/UIKit/UITexture.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/TweenKit/iTween.tav.h"
+#include "Game/UI/UIWindowAnimation.tav.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,6 +44,13 @@ void Log(const char* format, int32_t frames, float x)
 void Say(const std::string& text)
 {
     ovrinengine::Debug::Log(String::New(text.c_str()));
+}
+
+// The tweens level's scripts log with the frame, so an input script expects each line on the
+// frame its tween's time gives.
+void SayAtFrame(const std::string& text)
+{
+    Say(text + " at frame " + std::to_string(ovrinengine::Time::get_frameCount()));
 }
 
 std::string TextOf(StringRef text)
@@ -423,5 +433,82 @@ void WalkerDriver::Update()
                       : "");
     Say(text);
 }
+
+void FlyingCard::Start()
+{
+    if (!ovrinengine::Object::op_Implicit(slot))
+    {
+        Say("FlyingCard: no slot to fly to");
+        return;
+    }
+    tweenkit::iTween::MoveTo(get_gameObject(),
+                             tweenkit::iTween::HashOf("position", slot->get_transform()->get_position(), "time", time,
+                                                      "easetype", "easeOutBack", "oncomplete", "OnComplete"));
 }
 
+void FlyingCard::OnComplete()
+{
+    SayAtFrame("FlyingCard: OnComplete");
+}
+
+void TurningWheel::Start()
+{
+    tweenkit::iTween::RotateAdd(get_gameObject(), tweenkit::iTween::HashOf("z", degrees, "time", time, "easetype",
+                                                                           "easeOutCubic", "oncomplete", "OnStop"));
+}
+
+void TurningWheel::OnStop()
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "TurningWheel: stopped at %.1f degrees",
+                  static_cast<double>(get_transform()->get_localEulerAngles().z));
+    SayAtFrame(text);
+}
+
+void CountingLabel::Start()
+{
+    tweenkit::iTween::ValueTo(get_gameObject(), tweenkit::iTween::HashOf("from", int32_t(0), "to", to, "time", time,
+                                                                         "easetype", "linear", "onupdate", "OnCount",
+                                                                         "oncomplete", "OnCounted"));
+}
+
+namespace
+{
+Ref<uikit::UILabel> LabelOf(CountingLabel& counter)
+{
+    return ovrinengine::ComponentAs<uikit::UILabel>(counter.GetComponent(ovrinengine::TypeObjectOf<uikit::UILabel>()).Get());
+}
+}
+
+void CountingLabel::OnCount(int32_t value)
+{
+    if (Ref<uikit::UILabel> label = LabelOf(*this); ovrinengine::Object::op_Implicit(label))
+        label->set_text(String::New(std::to_string(value).c_str()));
+}
+
+void CountingLabel::OnCounted()
+{
+    Ref<uikit::UILabel> label = LabelOf(*this);
+    SayAtFrame("CountingLabel: counted to " +
+               (ovrinengine::Object::op_Implicit(label) ? TextOf(label->get_text()) : std::string("(no label)")));
+}
+
+void WindowOpener::OnClick()
+{
+    if (!ovrinengine::Object::op_Implicit(window))
+    {
+        SayAtFrame("WindowOpener: the window is gone");
+        return;
+    }
+    ++opened;
+    // Shown first: its opening may run scripts that destroy it, so it is looked up again.
+    window->SetActive(true);
+    if (!ovrinengine::Object::op_Implicit(window))
+        return;
+    Ref<gameui::UIWindowAnimation> animation = ovrinengine::ComponentAs<gameui::UIWindowAnimation>(
+        window->GetComponent(ovrinengine::TypeObjectOf<gameui::UIWindowAnimation>()).Get());
+    if (ovrinengine::Object::op_Implicit(animation))
+        animation->isDestroy = true;
+    SayAtFrame("WindowOpener: opened " + std::to_string(opened));
+}
+}

@@ -11,21 +11,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace ovrintest
 {
 namespace
 {
-// The widgets level at 1280 x 720 and at 960 x 640, each frame in the five draw calls the batching
-// rules give; the shots equal the goldens.
-TEST(KitMilestone, WidgetsDrawInFiveCallsAndMatchTheirGoldens)
+// Each shot of a kit script's run against its golden, or rewritten when OVRIN_WRITE_GOLDEN=1.
+void ExpectShotsMatchGoldens(const TemporaryFolder& folder, std::initializer_list<const char*> shots)
 {
-    TemporaryFolder folder;
-    const GameScriptRun run = RunKitScript(folder, "widgets", "widgets.txt");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* write = std::getenv("OVRIN_WRITE_GOLDEN");
-    for (const char* shot : {"widgets-1280x720.png", "widgets-960x640.png"})
+    for (const char* shot : shots)
     {
         const std::string golden = SourceDir() + "/tests/UIKit/golden/" + shot;
         if (write != nullptr && std::string(write) == "1")
@@ -38,6 +35,31 @@ TEST(KitMilestone, WidgetsDrawInFiveCallsAndMatchTheirGoldens)
         const std::string mismatch = CompareWithGolden(folder.File(shot), golden, folder);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
+}
+
+// The widgets level at 1280 x 720 and at 960 x 640, each frame in the five draw calls the batching
+// rules give; the shots equal the goldens.
+TEST(KitMilestone, WidgetsDrawInFiveCallsAndMatchTheirGoldens)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunKitScript(folder, "widgets", "widgets.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectShotsMatchGoldens(folder, {"widgets-1280x720.png", "widgets-960x640.png"});
+}
+
+// The tweens level: the window opened by its scale tweener, closed (hidden), opened again and
+// closed for good (destroyed); the card's move, the wheel's turn and the counter's count each
+// logging its end on the frame its time gives (the script expects each line there); the shots
+// at fixed frames equal the goldens.
+TEST(KitMilestone, TweensEndOnTheirFramesAndMatchTheirGoldens)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunKitScript(folder, "tweens", "tweens.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"FlyingCard: OnComplete at frame 31", "WindowOpener: opened 1 at frame 41",
+                             "CountingLabel: counted to 1000 at frame 46", "TurningWheel: stopped at 45.0 degrees at frame 61"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    ExpectShotsMatchGoldens(folder, {"tweens-opening.png", "tweens-closing.png", "tweens-reopened.png", "tweens-end.png"});
 }
 }
 }

@@ -34,6 +34,7 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
@@ -78,7 +79,7 @@ const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
-const char* const kSampleKitLevels[] = {"widgets", nullptr};
+const char* const kSampleKitLevels[] = {"widgets", "tweens", nullptr};
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -167,6 +168,14 @@ struct ScriptListing
 {
     std::vector<const char*> assemblies;
     std::vector<MonoScript*> scripts;
+
+    // Once, whichever of the level's parts needs it first (the game's assembly serves the network
+    // sign-in and the kit's window both).
+    void List(const char* assembly)
+    {
+        if (std::none_of(assemblies.begin(), assemblies.end(), [&](const char* listed) { return std::strcmp(listed, assembly) == 0; }))
+            assemblies.push_back(assembly);
+    }
 };
 
 // The scripting manager lists the sample's assemblies (and its scripts) before it wakes, which
@@ -489,6 +498,11 @@ const char* const kKitShaderNames[] = {"Unlit/Transparent Colored", "Unlit/Trans
                                        "GUI/Text Shader", "GUI/Text Shader (SoftClip)"};
 const size_t kKitColouredShader = 0, kKitTextShader = 2;
 const char* const kCloudScrollClass = "CloudScroll";
+// The tweens level's scripts beyond the widgets': the kit's input, button and scale tweener, the
+// game's window, and the sample's drivers of the tween kit.
+const char* const kKitTweenClasses[] = {"UICamera", "UIButton", "TweenScale"};
+const char* const kTweenWindowClass = "UIWindowAnimation";
+const char* const kTweenSampleClasses[] = {"FlyingCard", "TurningWheel", "CountingLabel", "WindowOpener"};
 // The flat test atlas: each sprite a block of one colour with a darker rim, cut from a 128 x 64
 // texture; "badge" is not square, so a pixel-perfect sprite shows its own size.
 struct KitAtlasSprite
@@ -518,6 +532,10 @@ struct KitFloat4
 struct KitFloat2
 {
     float x, y;
+};
+struct KitFloat3
+{
+    float x, y, z;
 };
 
 uint8_t ToByte(float v)
@@ -707,15 +725,10 @@ void CallKitMethod(ScriptingObject* instance, const char* method)
     call.InvokeIfValid();
 }
 
-// The "widgets" level: "UI Root" (virtual height 640) with its orthographic camera, the panel
-// "Panel" (depth 0: atlas sprites plain, filled to 0.3, filled inverted and one made pixel
-// perfect; the repeating cloud, which its script scrolls; three labels) and the panel "Clipped"
-// (depth 5, soft-clipped to 300 x 200: a band wider than the region and a label across its edge).
-// The batching rules draw it in five calls: atlas, cloud and font in "Panel", atlas and font in
-// "Clipped".
-int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+// The test atlas's object, its sprites listed in it.
+ScriptingObject* PlaceKitAtlas(KitPlacer& place)
 {
-    KitPlacer place{files, made, localID, kit};
+    KitAssets& kit = place.kit;
     GameObject* atlasObject = place.Object("Test Atlas", nullptr);
     ScriptingObject* atlas = place.Script(*atlasObject, "UIAtlas");
     SetScriptField(atlas, "material", EngineWrapper(kit.atlasMaterial, "Material"));
@@ -738,7 +751,14 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
         SetScriptField(*list, "_items", ScriptingArrayFromWrappers(sprites, int32_t(std::size(sprites)), dataClass));
         SetScriptField(*list, "_size", int32_t(std::size(sprites)));
     }
+    return atlas;
+}
 
+// "UI Root" (virtual height 640) and its orthographic "Camera"; the camera is place.last.
+Transform* PlaceKitRoot(KitPlacer& place)
+{
+    ContentFileSet& files = place.files;
+    int32_t& localID = place.localID;
     GameObject* rootObject = place.Object("UI Root", nullptr);
     Transform* root = rootObject->QueryComponent<Transform>();
     SetScriptField(place.Script(*rootObject, "UIRoot"), "manualHeight", int32_t(640));
@@ -755,6 +775,21 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
         camera->SetBackgroundColor(ColorRGBAf(0.12f, 0.14f, 0.2f, 1.0f));
         files.Place(*camera, kMainData, localID++);
     }
+    place.last = eye;
+    return root;
+}
+
+// The "widgets" level: "UI Root" (virtual height 640) with its orthographic camera, the panel
+// "Panel" (depth 0: atlas sprites plain, filled to 0.3, filled inverted and one made pixel
+// perfect; the repeating cloud, which its script scrolls; three labels) and the panel "Clipped"
+// (depth 5, soft-clipped to 300 x 200: a band wider than the region and a label across its edge).
+// The batching rules draw it in five calls: atlas, cloud and font in "Panel", atlas and font in
+// "Clipped".
+int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+{
+    KitPlacer place{files, made, localID, kit};
+    ScriptingObject* atlas = PlaceKitAtlas(place);
+    Transform* root = PlaceKitRoot(place);
 
     GameObject* panelObject = place.Object("Panel", root);
     Transform* panel = panelObject->QueryComponent<Transform>();
@@ -788,6 +823,92 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
     SetScriptField(clip, "mClipSoftness", KitFloat2{16.0f, 16.0f});
     place.Sprite("Band", clipped, 0.0f, 40.0f, 0, atlas, "blue", 420, 80);
     place.Label("Note", clipped, 60.0f, -60.0f, 1, "[00ff66]Lv.5[-] clipped at the edge", 360, 40);
+    return localID;
+}
+
+// The scripts the "tweens" level adds to the kit's, with the assemblies that hold them.
+void AddKitTweenScripts(KitAssets& kit, MadeObjects& made, ScriptListing& listing)
+{
+    for (const char* assembly : {kSampleNetworkAssembly, "TweenKit.dll"})
+        listing.List(assembly);
+    const auto add = [&](const char* name, const char* assembly)
+    { listing.scripts.push_back(kit.scripts[name] = MakeScript(made, name, assembly)); };
+    for (const char* name : kKitTweenClasses)
+        add(name, kKitAssembly);
+    add(kTweenWindowClass, kSampleNetworkAssembly);
+    for (const char* name : kTweenSampleClasses)
+        add(name, kSampleScriptAssembly);
+}
+
+// A box collider of the widget's size on the object, which the UI camera's taps hit.
+void AddKitCollider(KitPlacer& place, GameObject& object, float width, float height)
+{
+    std::string error;
+    if (auto* box = static_cast<BoxCollider*>(AddComponentByClassName(object, "BoxCollider", error)))
+    {
+        box->SetSize(Vector3f(width, height, 1.0f));
+        place.files.Place(*box, kMainData, place.localID++);
+    }
+}
+
+// The "tweens" level, under "UI Root" and its UI camera, in the panel "Panel": the "Window"
+// (UIWindowAnimation, opened by a TweenScale 0.5 -> 1 over 0.3 s) with its "Close" button, the
+// "Open" button that shows it again, a "Card" that the tween kit's MoveTo flies to its "Slot" in
+// 1 s, a "Wheel" that RotateAdd turns 720 + 45 degrees in 2 s, and the "Counter" label that
+// ValueTo counts from 0 to 1000 in 1.5 s.
+int32_t PlaceKitTweensLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+{
+    KitPlacer place{files, made, localID, kit};
+    ScriptingObject* atlas = PlaceKitAtlas(place);
+    Transform* root = PlaceKitRoot(place);
+    place.Script(*place.last, "UICamera");
+    GameObject* panelObject = place.Object("Panel", root);
+    Transform* panel = panelObject->QueryComponent<Transform>();
+    SetScriptField(place.Script(*panelObject, "UIPanel"), "mDepth", int32_t(0));
+
+    place.Sprite("Window", panel, -300.0f, 80.0f, 1, atlas, "blue", 360, 240);
+    GameObject* windowObject = place.last;
+    Transform* window = windowObject->QueryComponent<Transform>();
+    ScriptingObject* scale = place.Script(*windowObject, "TweenScale");
+    SetScriptField(scale, "from", KitFloat3{0.5f, 0.5f, 0.5f});
+    SetScriptField(scale, "to", KitFloat3{1.0f, 1.0f, 1.0f});
+    SetScriptField(scale, "duration", 0.3f);
+    ScriptingObject* animation = place.Script(*windowObject, kTweenWindowClass);
+    place.Label("Title", window, 0.0f, 70.0f, 3, "Window", 240, 40);
+    place.Sprite("Close", window, 150.0f, 90.0f, 2, atlas, "red", 40, 40);
+    AddKitCollider(place, *place.last, 40.0f, 40.0f);
+    ScriptingObject* close = place.Script(*place.last, "UIButton");
+    if (auto* buttons = static_cast<ScriptingObject**>(ScriptingFieldAddress(animation, "bt_close"));
+        buttons != nullptr && *buttons != nullptr)
+    {
+        SetScriptField(*buttons, "_items", ScriptingArrayFromWrappers(&close, 1, ScriptingFindClass("", "UIButton")));
+        SetScriptField(*buttons, "_size", int32_t(1));
+    }
+
+    place.Sprite("Open", panel, -300.0f, -180.0f, 1, atlas, "green", 160, 56);
+    GameObject* open = place.last;
+    AddKitCollider(place, *open, 160.0f, 56.0f);
+    SetScriptField(place.Script(*open, "WindowOpener"), "window", EngineWrapper(windowObject, "GameObject"));
+    place.Label("Caption", open->QueryComponent<Transform>(), 0.0f, 0.0f, 3, "Open", 140, 40);
+
+    place.Sprite("Slot", panel, 120.0f, 170.0f, 1, atlas, "green", 112, 80);
+    GameObject* slot = place.last;
+    place.Sprite("Card", panel, 120.0f, -200.0f, 4, atlas, "badge", 96, 64);
+    ScriptingObject* card = place.Script(*place.last, "FlyingCard");
+    SetScriptField(card, "slot", EngineWrapper(slot, "GameObject"));
+    SetScriptField(card, "time", 1.0f);
+
+    place.Sprite("Wheel", panel, 400.0f, -120.0f, 1, atlas, "blue", 160, 160);
+    GameObject* wheel = place.last;
+    ScriptingObject* turning = place.Script(*wheel, "TurningWheel");
+    SetScriptField(turning, "degrees", 765.0f);
+    SetScriptField(turning, "time", 2.0f);
+    place.Sprite("Spoke", wheel->QueryComponent<Transform>(), 40.0f, 0.0f, 2, atlas, "red", 80, 16);
+
+    place.Label("Counter", panel, 400.0f, 170.0f, 5, "0", 200, 40);
+    ScriptingObject* counting = place.Script(*place.last, "CountingLabel");
+    SetScriptField(counting, "to", int32_t(1000));
+    SetScriptField(counting, "time", 1.5f);
     return localID;
 }
 
@@ -987,10 +1108,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     if (!ReadFileToString(&builtinFontData, kBuiltinFontFile))
         return false;
     KitAssets kit;
-    const bool kitWidgets = options.uikitLevel == "widgets";
-    if (kitWidgets)
+    const bool kitTweens = options.uikitLevel == "tweens";
+    const bool kitLevel = options.uikitLevel == "widgets" || kitTweens;
+    if (kitLevel)
     {
         kit = MakeKitAssets(made, listing, builtinFontData);
+        if (kitTweens)
+            AddKitTweenScripts(kit, made, listing);
         for (Object* asset : kit.assets)
         {
             preload0->m_Assets.emplace_back(asset);
@@ -1037,7 +1161,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     MonoScript* tapScript = nullptr;
     if (network)
     {
-        listing.assemblies.push_back(kSampleNetworkAssembly);
+        listing.List(kSampleNetworkAssembly);
         networkScript = MakeScript(made, kSampleNetworkClass, kSampleNetworkAssembly);
         signInScript = MakeScript(made, kSampleSignInClass, kSampleScriptAssembly);
         listing.scripts.push_back(networkScript);
@@ -1123,11 +1247,11 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
-    if (kitWidgets)
+    if (kitLevel)
     {
         for (const auto& [name, script] : kit.scripts)
             files.Place(*script, kMainData, localID++);
-        localID = PlaceKitWidgetsLevel(files, made, localID, kit);
+        localID = kitTweens ? PlaceKitTweensLevel(files, made, localID, kit) : PlaceKitWidgetsLevel(files, made, localID, kit);
     }
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);

@@ -9,8 +9,8 @@
 // by its NavMeshSettings; with --sound-check the speaker's sound check (the tone and a one-shot chime
 // from its script) and a reverb zone; with --physics the physics check (ten boxes falling onto the
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
-// logging the collisions and the controller's hits); with --uikit a UI kit test level ("widgets") in
-// place of the rendered scene.
+// logging the collisions and the controller's hits); with --uikit a UI kit test level ("widgets",
+// "tweens") in place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
