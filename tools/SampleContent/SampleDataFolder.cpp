@@ -35,6 +35,7 @@
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
@@ -78,7 +79,7 @@ const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
-const char* const kSampleKitLevels[] = {"widgets", nullptr};
+const char* const kSampleKitLevels[] = {"widgets", "controls", nullptr};
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -707,18 +708,12 @@ void CallKitMethod(ScriptingObject* instance, const char* method)
     call.InvokeIfValid();
 }
 
-// The "widgets" level: "UI Root" (virtual height 640) with its orthographic camera, the panel
-// "Panel" (depth 0: atlas sprites plain, filled to 0.3, filled inverted and one made pixel
-// perfect; the repeating cloud, which its script scrolls; three labels) and the panel "Clipped"
-// (depth 5, soft-clipped to 300 x 200: a band wider than the region and a label across its edge).
-// The batching rules draw it in five calls: atlas, cloud and font in "Panel", atlas and font in
-// "Clipped".
-int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+// The test atlas's object, with the sprites of kKitAtlasSprites.
+ScriptingObject* PlaceKitAtlas(KitPlacer& place)
 {
-    KitPlacer place{files, made, localID, kit};
     GameObject* atlasObject = place.Object("Test Atlas", nullptr);
     ScriptingObject* atlas = place.Script(*atlasObject, "UIAtlas");
-    SetScriptField(atlas, "material", EngineWrapper(kit.atlasMaterial, "Material"));
+    SetScriptField(atlas, "material", EngineWrapper(place.kit.atlasMaterial, "Material"));
     // The atlas's List of sprites holds them in its items array (on this stack, which the
     // collector scans, until the List does).
     TavrecClass* dataClass = ScriptingFindClass("", "UISpriteData");
@@ -738,7 +733,13 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
         SetScriptField(*list, "_items", ScriptingArrayFromWrappers(sprites, int32_t(std::size(sprites)), dataClass));
         SetScriptField(*list, "_size", int32_t(std::size(sprites)));
     }
+    return atlas;
+}
 
+// "UI Root" (virtual height 640) with its orthographic camera "Camera"; camera: its object.
+Transform* PlaceKitRootAndCamera(KitPlacer& place, GameObject*& cameraObject)
+{
+    ContentFileSet& files = place.files;
     GameObject* rootObject = place.Object("UI Root", nullptr);
     Transform* root = rootObject->QueryComponent<Transform>();
     SetScriptField(place.Script(*rootObject, "UIRoot"), "manualHeight", int32_t(640));
@@ -753,9 +754,24 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
         camera->SetFar(10.0f);
         camera->SetClearFlags(kCameraClearSolidColor);
         camera->SetBackgroundColor(ColorRGBAf(0.12f, 0.14f, 0.2f, 1.0f));
-        files.Place(*camera, kMainData, localID++);
+        files.Place(*camera, kMainData, place.localID++);
     }
+    cameraObject = eye;
+    return root;
+}
 
+// The "widgets" level: "UI Root" (virtual height 640) with its orthographic camera, the panel
+// "Panel" (depth 0: atlas sprites plain, filled to 0.3, filled inverted and one made pixel
+// perfect; the repeating cloud, which its script scrolls; three labels) and the panel "Clipped"
+// (depth 5, soft-clipped to 300 x 200: a band wider than the region and a label across its edge).
+// The batching rules draw it in five calls: atlas, cloud and font in "Panel", atlas and font in
+// "Clipped".
+int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+{
+    KitPlacer place{files, made, localID, kit};
+    ScriptingObject* atlas = PlaceKitAtlas(place);
+    GameObject* camera = nullptr;
+    Transform* root = PlaceKitRootAndCamera(place, camera);
     GameObject* panelObject = place.Object("Panel", root);
     Transform* panel = panelObject->QueryComponent<Transform>();
     SetScriptField(place.Script(*panelObject, "UIPanel"), "mDepth", int32_t(0));
@@ -788,6 +804,132 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
     SetScriptField(clip, "mClipSoftness", KitFloat2{16.0f, 16.0f});
     place.Sprite("Band", clipped, 0.0f, 40.0f, 0, atlas, "blue", 420, 80);
     place.Label("Note", clipped, 60.0f, -60.0f, 1, "[00ff66]Lv.5[-] clipped at the edge", 360, 40);
+    return localID;
+}
+
+// The kit's controls, which the "controls" level adds to the kit's own scripts.
+const char* const kKitControlClasses[] = {"UICamera",        "UIButton",      "UIToggle",         "UISlider",
+                                          "UIInput",         "UIGrid",        "UIScrollView",     "UIDragScrollView",
+                                          "UIDragDropItem",  "UIDragDropRoot", "UIDragDropContainer", "UISpriteAnimation"};
+const char* const kControlsLogClass = "ControlsLog";
+const int kControlsListRows = 50;
+
+// The "controls" level's scripts: the kit's controls and the sample's recorder.
+void AddKitControlScripts(MadeObjects& made, ScriptListing& listing, KitAssets& kit)
+{
+    for (const char* name : kKitControlClasses)
+        listing.scripts.push_back(kit.scripts[name] = MakeScript(made, name, kKitAssembly));
+    listing.scripts.push_back(kit.scripts[kControlsLogClass] = MakeScript(made, kControlsLogClass, kSampleScriptAssembly));
+}
+
+// A box collider of the widget's size, which the UI camera's raycast finds.
+void PlaceKitCollider(KitPlacer& place, GameObject& object, float width, float height)
+{
+    if (auto* box = static_cast<BoxCollider*>(PlaceComponent(place.files, place.localID, object, "BoxCollider")))
+        box->SetSize(Vector3f(width, height, 1.0f));
+}
+
+// The "controls" level: the widgets level's root and camera, now a UI camera, with a button, a
+// group of three toggles, a slider, a text field, a soft-clipped list of 50 rows in a grid that
+// scrolls vertically, two cards on three drag-and-drop slots and a sprite animation. The recorder
+// on each control logs its messages and callbacks in the order they come.
+int32_t PlaceKitControlsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+{
+    KitPlacer place{files, made, localID, kit};
+    ScriptingObject* atlas = PlaceKitAtlas(place);
+    GameObject* camera = nullptr;
+    Transform* root = PlaceKitRootAndCamera(place, camera);
+    place.Script(*camera, "UICamera");
+    GameObject* panelObject = place.Object("Controls", root);
+    Transform* panel = panelObject->QueryComponent<Transform>();
+    place.Script(*panelObject, "UIPanel");
+    auto control = [&](const char* name, float x, float y, int depth, const char* sprite, int width, int height,
+                       const char* className) {
+        ScriptingObject* background = place.Sprite(name, panel, x, y, depth, atlas, sprite, width, height);
+        GameObject* object = place.last;
+        PlaceKitCollider(place, *object, float(width), float(height));
+        ScriptingObject* script = className != nullptr ? place.Script(*object, className) : nullptr;
+        place.Script(*object, kControlsLogClass);
+        place.last = object;
+        return std::pair{background, script};
+    };
+
+    control("Button", -420.0f, 230.0f, 1, "red", 160, 60, "UIButton");
+    Transform* button = place.last->QueryComponent<Transform>();
+    place.Label("Caption", button, 0.0f, 0.0f, 2, "Tap", 140, 40);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "Toggle " + std::to_string(i + 1);
+        auto [background, toggle] = control(name.c_str(), -480.0f + 60.0f * float(i), 140.0f, 1, "blue", 44, 44, "UIToggle");
+        ScriptingObject* check = place.Sprite("Check", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, atlas, "green", 28, 28);
+        SetScriptField(toggle, "group", int32_t(1));
+        SetScriptField(toggle, "startsActive", i == 0);
+        SetScriptField(toggle, "activeSprite", check);
+    }
+
+    auto [track, slider] = control("Slider", -420.0f, 60.0f, 1, "blue", 240, 24, "UISlider");
+    ScriptingObject* fill = place.Sprite("Fill", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, atlas, "green", 240, 24);
+    SetScriptField(fill, "mType", int32_t(3)); // filled
+    SetScriptField(slider, "foregroundWidget", fill);
+    SetScriptField(slider, "backgroundWidget", track);
+    SetScriptField(slider, "mValue", 0.25f);
+
+    auto [box, input] = control("Input", -420.0f, -30.0f, 1, "blue", 260, 44, "UIInput");
+    SetScriptField(input, "label", place.Label("Label", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, "", 240, 36));
+
+    // Soft-clipped to 280 x 360; the grid's 50 rows of 40 run far below it.
+    GameObject* listObject = place.Object("List", root, 0.0f, 0.0f);
+    Transform* list = listObject->QueryComponent<Transform>();
+    ScriptingObject* clip = place.Script(*listObject, "UIPanel");
+    SetScriptField(clip, "mDepth", int32_t(5));
+    SetScriptField(clip, "mClipping", int32_t(3)); // soft clip
+    SetScriptField(clip, "mClipRange", KitFloat4{0.0f, 0.0f, 280.0f, 360.0f});
+    SetScriptField(clip, "mClipSoftness", KitFloat2{8.0f, 8.0f});
+    SetScriptField(place.Script(*listObject, "UIScrollView"), "movement", int32_t(1)); // vertical
+    GameObject* gridObject = place.Object("Grid", list, 0.0f, 160.0f);
+    ScriptingObject* grid = place.Script(*gridObject, "UIGrid");
+    SetScriptField(grid, "maxPerLine", int32_t(1));
+    SetScriptField(grid, "cellWidth", 280.0f);
+    SetScriptField(grid, "cellHeight", 40.0f);
+    SetScriptField(grid, "repositionNow", true);
+    for (int i = 0; i < kControlsListRows; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Row %02d", i);
+        place.Sprite(name, gridObject->QueryComponent<Transform>(), 0.0f, 0.0f, 1, atlas, i % 2 == 0 ? "blue" : "green", 260, 36);
+        GameObject* row = place.last;
+        PlaceKitCollider(place, *row, 260.0f, 36.0f);
+        place.Script(*row, "UIDragScrollView");
+        place.Label("Text", row->QueryComponent<Transform>(), 0.0f, 0.0f, 2, name, 200, 30);
+    }
+
+    // The cards start on the first two slots; what the finger drags moves under "Drag Root".
+    place.Script(*place.Object("Drag Root", root), "UIDragDropRoot");
+    GameObject* slotsObject = place.Object("Slots", root);
+    ScriptingObject* slotsPanel = place.Script(*slotsObject, "UIPanel");
+    SetScriptField(slotsPanel, "mDepth", int32_t(2));
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = std::string("Slot ") + char('A' + i);
+        ScriptingObject* slot = place.Sprite(name.c_str(), slotsObject->QueryComponent<Transform>(), 300.0f, 180.0f - 150.0f * float(i), 1,
+                                             atlas, "blue", 110, 110);
+        (void)slot;
+        GameObject* slotObject = place.last;
+        PlaceKitCollider(place, *slotObject, 110.0f, 110.0f);
+        place.Script(*slotObject, "UIDragDropContainer");
+        place.Script(*slotObject, kControlsLogClass);
+        if (i == 2)
+            continue;
+        place.Sprite(i == 0 ? "Card 1" : "Card 2", slotObject->QueryComponent<Transform>(), 0.0f, 0.0f, 3, atlas, i == 0 ? "red" : "badge", 80, 80);
+        PlaceKitCollider(place, *place.last, 80.0f, 80.0f);
+        place.Script(*place.last, "UIDragDropItem");
+    }
+
+    // Every atlas sprite in name order, four a second.
+    ScriptingObject* animated = place.Sprite("Animation", panel, 480.0f, 230.0f, 1, atlas, "badge", 48, 32);
+    (void)animated;
+    SetScriptField(place.Script(*place.last, "UISpriteAnimation"), "mFPS", int32_t(4));
     return localID;
 }
 
@@ -988,9 +1130,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         return false;
     KitAssets kit;
     const bool kitWidgets = options.uikitLevel == "widgets";
-    if (kitWidgets)
+    const bool kitControls = options.uikitLevel == "controls";
+    if (kitWidgets || kitControls)
     {
         kit = MakeKitAssets(made, listing, builtinFontData);
+        if (kitControls)
+            AddKitControlScripts(made, listing, kit);
         for (Object* asset : kit.assets)
         {
             preload0->m_Assets.emplace_back(asset);
@@ -1123,11 +1268,11 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
-    if (kitWidgets)
+    if (kitWidgets || kitControls)
     {
         for (const auto& [name, script] : kit.scripts)
             files.Place(*script, kMainData, localID++);
-        localID = PlaceKitWidgetsLevel(files, made, localID, kit);
+        localID = kitWidgets ? PlaceKitWidgetsLevel(files, made, localID, kit) : PlaceKitControlsLevel(files, made, localID, kit);
     }
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
