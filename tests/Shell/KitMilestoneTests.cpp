@@ -64,7 +64,7 @@ std::vector<std::string> ControlsLogLines(const std::string& output)
 // The controls level driven as a finger does: every message and callback comes in order (the
 // press, the release, the click list with its current button and the click message after it with
 // none; each toggle change once with the toggle that changed, and none for a tap on the one that is
-// on; the slider clamped at 1; the field's value per typed text; the drop on the free slot), and
+// on; the slider clamped at 1; the field's value after each typed text, the second typed after the first; the drop on the free slot), and
 // the shots equal the goldens (the list sprung back inside its panel, the card on its new slot).
 TEST(KitMilestone, ControlsAnswerInOrderAndMatchTheirGoldens)
 {
@@ -98,6 +98,11 @@ TEST(KitMilestone, ControlsAnswerInOrderAndMatchTheirGoldens)
         "Input OnPress true",
         "Input OnPress false",
         "Input OnClick",
+        "Input onChange, UIInput.current Input \"abc\"",
+        "Input OnPress true",
+        "Input OnPress false",
+        "Input OnClick",
+        "Input onChange, UIInput.current Input \"abc取消参战\"",
         "Slot C OnDrop Card 1",
     };
     EXPECT_EQ(ControlsLogLines(run.output), expected) << run.output;

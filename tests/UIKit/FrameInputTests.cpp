@@ -24,6 +24,7 @@ struct FrameInput
 };
 FrameInput s_Frame;
 tavrec::gc::Root<TavrecString> s_Composition;
+tavrec::gc::Root<TavrecString> s_Typed; // the frame's typed text
 
 int32_t NoTouches() { return 0; }
 bool MouseButton(int32_t button) { return button == 0 && s_Frame.mouseHeld; }
@@ -32,6 +33,7 @@ bool MouseButtonUp(int32_t button) { return button == 0 && s_Frame.mouseUp; }
 Vector3 MousePosition() { return s_Frame.mouse; }
 bool KeyDown(int32_t key) { return key != 0 && key == s_Frame.keyDown; }
 TavrecString* Composition() { return s_Composition.Get(); }
+TavrecString* Typed() { return s_Typed.Get(); }
 void CompositionMode(int32_t) {}
 // The desktop player's platform (13: no on-screen keyboard) or the device's (8).
 int32_t s_Platform = 13;
@@ -69,6 +71,7 @@ void BindFrameInput()
         InternalCalls::Add("OvrinEngine.Input::get_mousePosition()", reinterpret_cast<const void*>(&MousePosition));
         InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&KeyDown));
         InternalCalls::Add("OvrinEngine.Input::get_compositionString()", reinterpret_cast<const void*>(&Composition));
+        InternalCalls::Add("OvrinEngine.Input::get_inputString()", reinterpret_cast<const void*>(&Typed));
         InternalCalls::Add("OvrinEngine.Input::set_imeCompositionMode(OvrinEngine.IMECompositionMode)",
                            reinterpret_cast<const void*>(&CompositionMode));
         InternalCalls::Add("OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&Platform));
@@ -96,6 +99,7 @@ protected:
         BindFrameInput();
         s_Frame = FrameInput{};
         s_Composition = tavrec::vm::String::New("");
+        s_Typed = tavrec::vm::String::New("");
         s_Platform = 13;
         s_Keyboard = Keyboard{};
     }
@@ -152,6 +156,30 @@ TEST_F(FrameInputTest, ASelectedFieldTakesBackspaceAndShowsInputMethodTextUntilC
     s_Composition = tavrec::vm::String::New("zh");
     input->Update();
     EXPECT_EQ(label(), "ab") << "deselected: no composition shown";
+}
+
+// On the desktop the frame's typed text joins a selected field's value, frame by frame, and no
+// other field's.
+TEST_F(FrameInputTest, OnTheDesktopTheFramesTypedTextJoinsTheSelectedField)
+{
+    Ref<uikit::UIInput> input = Add<uikit::UIInput>(MakeObject("input_name"));
+    Ref<uikit::UIInput> other = Add<uikit::UIInput>(MakeObject("input_other"));
+    input->set_isSelected(true);
+    struct Frame
+    {
+        const char* typed;
+        const char* value;
+    };
+    for (const Frame& frame : {Frame{"abc", "abc"}, Frame{"", "abc"}, Frame{"\xE5\x8F\x96\xE6\xB6\x88", "abc\xE5\x8F\x96\xE6\xB6\x88"},
+                               Frame{"\xF0\x9F\x98\x80", "abc\xE5\x8F\x96\xE6\xB6\x88\xF0\x9F\x98\x80"}})
+    {
+        s_Typed = tavrec::vm::String::New(frame.typed);
+        input->Update();
+        other->Update();
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(input->get_value()), frame.value) << "typed \"" << frame.typed << '"';
+    }
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(other->get_value()), "") << "not selected: the typing is not its";
+    EXPECT_EQ(s_Keyboard.opened, 0);
 }
 
 // On the device a tap on the field opens the on-screen keyboard with its value; what the user types
