@@ -207,5 +207,25 @@ TEST_F(FrameInputTest, OnTheDeviceATappedFieldTypesThroughTheOnScreenKeyboard)
     EXPECT_FALSE(s_Keyboard.active) << "closed";
     EXPECT_EQ(TakeLines("Screen "), (std::vector<std::string>{"Screen onInput abc\xE4\xB8\xAD\xE6\x96\x87"}));
 }
+
+// A field whose keyboard returned gives up the UI camera's selection, so the next tap on it selects
+// it and opens the keyboard again, with the value typed so far.
+TEST_F(FrameInputTest, AFieldTappedAgainAfterItsKeyboardReturnedOpensItAgain)
+{
+    s_Platform = 8;
+    Ref<engine::GameObject> field = MakeTarget("input_name", 0, 0, 200, 40, 1);
+    Ref<uikit::UIInput> input = Add<uikit::UIInput>(field);
+    Tap(0, 0);
+    s_KeyboardText = tavrec::vm::String::New("abc");
+    s_Keyboard.done = true;
+    input->Update();
+    EXPECT_FALSE(input->get_isSelected());
+    EXPECT_FALSE(engine::Object::op_Implicit(uikit::UICamera::get_selectedObject()));
+    s_Keyboard = Keyboard{};
+    Tap(0, 0);
+    EXPECT_TRUE(input->get_isSelected());
+    EXPECT_EQ(s_Keyboard.opened, 1);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(s_KeyboardText.Get()), "abc");
+}
 }
 }

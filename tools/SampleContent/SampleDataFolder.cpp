@@ -687,6 +687,17 @@ struct KitPlacer
         SetScriptField(sprite, "mSpriteName", ScriptingStringNew(spriteName));
         return sprite;
     }
+    // A panel of the depth soft-clipped to width x height around its centre; last is its object.
+    ScriptingObject* ClippedPanel(const char* name, Transform* parent, float x, float y, int depth, float width,
+                                  float height, float softness)
+    {
+        ScriptingObject* panel = Script(*Object(name, parent, x, y), "UIPanel");
+        SetScriptField(panel, "mDepth", int32_t(depth));
+        SetScriptField(panel, "mClipping", int32_t(3)); // soft clip
+        SetScriptField(panel, "mClipRange", KitFloat4{0.0f, 0.0f, width, height});
+        SetScriptField(panel, "mClipSoftness", KitFloat2{softness, softness});
+        return panel;
+    }
     ScriptingObject* Label(const char* name, Transform* parent, float x, float y, int depth, const char* text, int width,
                            int height)
     {
@@ -795,13 +806,8 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
     place.Label("Chinese", panel, -280.0f, -170.0f, 6, "取消参战", 320, 40);
     place.Label("Wrapped", panel, -280.0f, -250.0f, 7, "Labels wrap at their width, word by word.", 240, 90);
 
-    GameObject* clippedObject = place.Object("Clipped", root, 260.0f, 0.0f);
-    Transform* clipped = clippedObject->QueryComponent<Transform>();
-    ScriptingObject* clip = place.Script(*clippedObject, "UIPanel");
-    SetScriptField(clip, "mDepth", int32_t(5));
-    SetScriptField(clip, "mClipping", int32_t(3)); // soft clip
-    SetScriptField(clip, "mClipRange", KitFloat4{0.0f, 0.0f, 300.0f, 200.0f});
-    SetScriptField(clip, "mClipSoftness", KitFloat2{16.0f, 16.0f});
+    place.ClippedPanel("Clipped", root, 260.0f, 0.0f, 5, 300.0f, 200.0f, 16.0f);
+    Transform* clipped = place.last->QueryComponent<Transform>();
     place.Sprite("Band", clipped, 0.0f, 40.0f, 0, atlas, "blue", 420, 80);
     place.Label("Note", clipped, 60.0f, -60.0f, 1, "[00ff66]Lv.5[-] clipped at the edge", 360, 40);
     return localID;
@@ -843,12 +849,14 @@ int32_t PlaceKitControlsLevel(ContentFileSet& files, MadeObjects& made, int32_t 
     GameObject* panelObject = place.Object("Controls", root);
     Transform* panel = panelObject->QueryComponent<Transform>();
     place.Script(*panelObject, "UIPanel");
+    // A control: its sprite, collider and class, and the recorder after the class, so the class's
+    // own message handler runs first. The pair: the sprite and the control.
     auto control = [&](const char* name, float x, float y, int depth, const char* sprite, int width, int height,
                        const char* className) {
         ScriptingObject* background = place.Sprite(name, panel, x, y, depth, atlas, sprite, width, height);
         GameObject* object = place.last;
         PlaceKitCollider(place, *object, float(width), float(height));
-        ScriptingObject* script = className != nullptr ? place.Script(*object, className) : nullptr;
+        ScriptingObject* script = place.Script(*object, className);
         place.Script(*object, kControlsLogClass);
         place.last = object;
         return std::pair{background, script};
@@ -861,7 +869,7 @@ int32_t PlaceKitControlsLevel(ContentFileSet& files, MadeObjects& made, int32_t 
     for (int i = 0; i < 3; ++i)
     {
         const std::string name = "Toggle " + std::to_string(i + 1);
-        auto [background, toggle] = control(name.c_str(), -480.0f + 60.0f * float(i), 140.0f, 1, "blue", 44, 44, "UIToggle");
+        ScriptingObject* toggle = control(name.c_str(), -480.0f + 60.0f * float(i), 140.0f, 1, "blue", 44, 44, "UIToggle").second;
         ScriptingObject* check = place.Sprite("Check", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, atlas, "green", 28, 28);
         SetScriptField(toggle, "group", int32_t(1));
         SetScriptField(toggle, "startsActive", i == 0);
@@ -875,17 +883,13 @@ int32_t PlaceKitControlsLevel(ContentFileSet& files, MadeObjects& made, int32_t 
     SetScriptField(slider, "backgroundWidget", track);
     SetScriptField(slider, "mValue", 0.25f);
 
-    auto [box, input] = control("Input", -420.0f, -30.0f, 1, "blue", 260, 44, "UIInput");
+    ScriptingObject* input = control("Input", -420.0f, -30.0f, 1, "blue", 260, 44, "UIInput").second;
     SetScriptField(input, "label", place.Label("Label", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, "", 240, 36));
 
     // Soft-clipped to 280 x 360; the grid's 50 rows of 40 run far below it.
-    GameObject* listObject = place.Object("List", root, 0.0f, 0.0f);
+    place.ClippedPanel("List", root, 0.0f, 0.0f, 5, 280.0f, 360.0f, 8.0f);
+    GameObject* listObject = place.last;
     Transform* list = listObject->QueryComponent<Transform>();
-    ScriptingObject* clip = place.Script(*listObject, "UIPanel");
-    SetScriptField(clip, "mDepth", int32_t(5));
-    SetScriptField(clip, "mClipping", int32_t(3)); // soft clip
-    SetScriptField(clip, "mClipRange", KitFloat4{0.0f, 0.0f, 280.0f, 360.0f});
-    SetScriptField(clip, "mClipSoftness", KitFloat2{8.0f, 8.0f});
     SetScriptField(place.Script(*listObject, "UIScrollView"), "movement", int32_t(1)); // vertical
     GameObject* gridObject = place.Object("Grid", list, 0.0f, 160.0f);
     ScriptingObject* grid = place.Script(*gridObject, "UIGrid");
@@ -912,9 +916,7 @@ int32_t PlaceKitControlsLevel(ContentFileSet& files, MadeObjects& made, int32_t 
     for (int i = 0; i < 3; ++i)
     {
         const std::string name = std::string("Slot ") + char('A' + i);
-        ScriptingObject* slot = place.Sprite(name.c_str(), slotsObject->QueryComponent<Transform>(), 300.0f, 180.0f - 150.0f * float(i), 1,
-                                             atlas, "blue", 110, 110);
-        (void)slot;
+        place.Sprite(name.c_str(), slotsObject->QueryComponent<Transform>(), 300.0f, 180.0f - 150.0f * float(i), 1, atlas, "blue", 110, 110);
         GameObject* slotObject = place.last;
         PlaceKitCollider(place, *slotObject, 110.0f, 110.0f);
         place.Script(*slotObject, "UIDragDropContainer");
@@ -927,8 +929,7 @@ int32_t PlaceKitControlsLevel(ContentFileSet& files, MadeObjects& made, int32_t 
     }
 
     // Every atlas sprite in name order, four a second.
-    ScriptingObject* animated = place.Sprite("Animation", panel, 480.0f, 230.0f, 1, atlas, "badge", 48, 32);
-    (void)animated;
+    place.Sprite("Animation", panel, 480.0f, 230.0f, 1, atlas, "badge", 48, 32);
     SetScriptField(place.Script(*place.last, "UISpriteAnimation"), "mFPS", int32_t(4));
     return localID;
 }
