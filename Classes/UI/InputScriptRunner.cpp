@@ -59,7 +59,8 @@ public:
         TextInputListener* listener = Listener();
         if (listener == nullptr)
             return false;
-        m_Text = text;
+        // Typed after what the field opened with, as on the keyboard.
+        m_Text += text;
         listener->TextInputChanged(m_Text);
         listener->TextInputReturned();
         return true;

@@ -21,10 +21,15 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UIInput.tav.h"
+#include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UITexture.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/TweenKit/iTween.tav.h"
 #include "Game/UI/UIWindowAnimation.tav.h"
+#include "Managed/UIKit/UIToggle.tav.h"
 
 #include <cmath>
 #include <cstdio>
@@ -220,6 +225,84 @@ void CloudScroll::Update()
     texture->set_uvRect(rect);
 }
 
+namespace
+{
+std::string NameOf(Ref<ovrinengine::Object> object)
+{
+    return ovrinengine::Object::op_Implicit(object) ? TextOf(object->get_name()) : std::string("nothing");
+}
+
+void LogControl(ControlsLog& log, const std::string& what)
+{
+    Say("ControlsLog: " + NameOf(log.get_gameObject()) + " " + what);
+}
+
+template <class T> Ref<T> OwnComponent(ovrinengine::Component& self)
+{
+    return self.get_gameObject()->GetComponent<T>();
+}
+}
+
+void ControlsLog::Start()
+{
+    using Callback = uikit::EventDelegate::Callback;
+    if (Ref<uikit::UIButton> button = OwnComponent<uikit::UIButton>(*this); ovrinengine::Object::op_Implicit(button))
+        uikit::EventDelegate::Add(button->onClick, Callback::New<&ControlsLog::OnButton>(this));
+    if (Ref<uikit::UIToggle> toggle = OwnComponent<uikit::UIToggle>(*this); ovrinengine::Object::op_Implicit(toggle))
+        uikit::EventDelegate::Add(toggle->onChange, Callback::New<&ControlsLog::OnToggle>(this));
+    if (Ref<uikit::UIProgressBar> bar = OwnComponent<uikit::UIProgressBar>(*this); ovrinengine::Object::op_Implicit(bar))
+        uikit::EventDelegate::Add(bar->onChange, Callback::New<&ControlsLog::OnSlider>(this));
+    if (Ref<uikit::UIInput> input = OwnComponent<uikit::UIInput>(*this); ovrinengine::Object::op_Implicit(input))
+        uikit::EventDelegate::Add(input->onChange, Callback::New<&ControlsLog::OnInput>(this));
+}
+
+void ControlsLog::OnPress(bool pressed)
+{
+    LogControl(*this, pressed ? "OnPress true" : "OnPress false");
+}
+
+// On a button, sent after the button's own OnClick ran its list: the current button is none again.
+void ControlsLog::OnClick()
+{
+    Ref<uikit::UIButton> current = uikit::UIButton::current;
+    const bool onButton = ovrinengine::Object::op_Implicit(OwnComponent<uikit::UIButton>(*this));
+    LogControl(*this, onButton ? "OnClick, UIButton.current " + NameOf(current) : std::string("OnClick"));
+}
+
+void ControlsLog::OnDrop(Ref<ovrinengine::GameObject> dropped)
+{
+    LogControl(*this, "OnDrop " + NameOf(dropped));
+}
+
+void ControlsLog::OnButton()
+{
+    Ref<uikit::UIButton> current = uikit::UIButton::current;
+    LogControl(*this, "onClick, UIButton.current " + NameOf(current));
+}
+
+void ControlsLog::OnToggle()
+{
+    Ref<uikit::UIToggle> current = uikit::UIToggle::current;
+    LogControl(*this, "onChange, UIToggle.current " + NameOf(current) +
+                          (ovrinengine::Object::op_Implicit(current) ? (current->get_value() ? " on" : " off") : ""));
+}
+
+void ControlsLog::OnSlider()
+{
+    Ref<uikit::UIProgressBar> current = uikit::UIProgressBar::current;
+    char value[32] = "";
+    if (ovrinengine::Object::op_Implicit(current))
+        std::snprintf(value, sizeof(value), " %.3f", double(current->get_value()));
+    LogControl(*this, "onChange, UIProgressBar.current " + NameOf(current) + value);
+}
+
+void ControlsLog::OnInput()
+{
+    Ref<uikit::UIInput> current = uikit::UIInput::current;
+    LogControl(*this, "onChange, UIInput.current " + NameOf(current) +
+                          (ovrinengine::Object::op_Implicit(current) ? " \"" + TextOf(current->get_value()) + "\"" : ""));
+}
+
 void SoundCheck::Start()
 {
     Ref<ovrinengine::AudioSource> source = ovrinengine::ComponentAs<ovrinengine::AudioSource>(
@@ -369,11 +452,6 @@ std::string VectorText(const ovrinengine::Vector3& v)
     std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y),
                   static_cast<double>(v.z));
     return text;
-}
-
-std::string NameOf(Ref<ovrinengine::Object> object)
-{
-    return ovrinengine::Object::op_Implicit(object) ? TextOf(object->get_name()) : std::string("nothing");
 }
 
 // The walker's fall: the controller keeps its vertical speed, reset when it lands.

@@ -140,6 +140,21 @@ int32_t UICamera::get_touchCount()
     return mTouches->Count();
 }
 
+Ref<ovrinengine::GameObject> UICamera::get_selectedObject()
+{
+    return mSelected;
+}
+
+void UICamera::set_selectedObject(Ref<ovrinengine::GameObject> selected)
+{
+    if (ReferenceEquals(mSelected, selected))
+        return;
+    Ref<ovrinengine::GameObject> previous = mSelected;
+    mSelected = selected;
+    Notify(previous, u"OnSelect"_managed, Boxed(false));
+    Notify(selected, u"OnSelect"_managed, Boxed(true));
+}
+
 void UICamera::Update()
 {
     // The deepest camera reads the frame's input for all of them.
@@ -232,13 +247,7 @@ void UICamera::ProcessTouchBody(int32_t touchID, TouchPhase phase, Vector2 posit
         touch->pressedCam = currentCamera;
         Notify(hit, u"OnPress"_managed, Boxed(true));
         // A press elsewhere takes the selection from the selected object.
-        if (!ReferenceEquals(mSelected, hit))
-        {
-            Ref<ovrinengine::GameObject> previous = mSelected;
-            mSelected = hit;
-            Notify(previous, u"OnSelect"_managed, Boxed(false));
-            Notify(hit, u"OnSelect"_managed, Boxed(true));
-        }
+        set_selectedObject(hit);
         return;
     }
     case TouchPhase::Moved:

@@ -3,6 +3,7 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 
 #include <string>
@@ -151,6 +152,8 @@ void UIInput::UpdateBody()
         {
             const bool submitted = keyboard->get_done() && !keyboard->get_wasCanceled();
             set_isSelected(false);
+            if (ReferenceEquals(UICamera::get_selectedObject(), get_gameObject()))
+                UICamera::set_selectedObject(nullptr);
             if (submitted)
                 Submit();
         }
@@ -158,6 +161,8 @@ void UIInput::UpdateBody()
     }
     if (Input::GetKeyDown(KeyCode::Backspace))
         Insert(u"\b"_managed);
+    if (StringRef typed = Input::get_inputString(); typed != nullptr && typed->length > 0)
+        Insert(typed);
     if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
         Submit();
     StringRef composing = Input::get_compositionString();

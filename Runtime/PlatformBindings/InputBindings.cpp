@@ -148,6 +148,11 @@ TavrecString* get_compositionString()
     const InputManager* input = PeekInputManager();
     return ManagedText(input != nullptr ? input->m_ImeText : std::string());
 }
+TavrecString* get_inputString()
+{
+    const InputManager* input = PeekInputManager();
+    return ManagedText(input != nullptr ? input->m_InputString : std::string());
+}
 void INTERNAL_set_compositionCursorPos(Vector2* position)
 {
     if (InputManager* input = PeekInputManager())
@@ -171,6 +176,7 @@ const ScriptBindingList s_Bindings{
     Bind<Calls::get_touchCount>(&Calls::get_touchCountBinding),
     Bind<Calls::set_imeCompositionMode>(&set_imeCompositionMode),
     Bind<Calls::get_compositionString>(&get_compositionString),
+    Bind<Calls::get_inputString>(&get_inputString),
     Bind<Calls::INTERNAL_set_compositionCursorPos>(&INTERNAL_set_compositionCursorPos),
 };
 }

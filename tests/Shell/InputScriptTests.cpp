@@ -384,8 +384,8 @@ TEST_F(InputScriptRunnerTest, ExpectLogSeesLinesLoggedOnOtherThreads)
     between.join();
     EXPECT_EQ(third.RunFrame(), InputScriptStatus::Finished) << third.Failure();
 }
-// Typed text goes to the field the tap opened, the frame after the tap ends; a tap that opened none
-// fails the step.
+// Typed text goes to the field the tap opened, the frame after the tap ends, after the text the
+// field opened with; a tap that opened none fails the step.
 TEST_F(InputScriptRunnerTest, TextIsTypedIntoTheFieldTheTapOpened)
 {
     struct Field : TextInputListener
@@ -403,6 +403,17 @@ TEST_F(InputScriptRunnerTest, TextIsTypedIntoTheFieldTheTapOpened)
     GetTextInputBackend()->Begin(TextInputRequest{}, &field);
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
     EXPECT_EQ(field.heard, (std::vector<std::string>{"changed Ann B", "returned"}));
+    GetTextInputBackend()->End();
+
+    InputScriptRunner more(Parsed("@1 text Button \" C\"\n"), InputScriptServices{});
+    more.RunFrame();
+    more.RunFrame();
+    field.heard.clear();
+    TextInputRequest opened;
+    opened.text = "Ann B";
+    GetTextInputBackend()->Begin(opened, &field);
+    EXPECT_EQ(more.RunFrame(), InputScriptStatus::Finished) << more.Failure();
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"changed Ann B C", "returned"}));
     GetTextInputBackend()->End();
 
     InputScriptRunner unopened(Parsed("@1 text Button \"x\"\n"), InputScriptServices{});

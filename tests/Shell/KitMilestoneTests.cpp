@@ -1,4 +1,4 @@
-// The UI kit's milestone as a user proves it: the sample writer's kit level and the player built
+// The UI kit's milestone as a user proves it: the sample writer's kit levels and the player built
 // beside the tests run an input script of tests/UIKit/scripts, as `./build.sh run -input <script>`
 // does; the script asserts the frame's draw calls and its screenshots are compared with the
 // goldens of tests/UIKit/golden (OVRIN_WRITE_GOLDEN=1 rewrites them, to be looked at before
@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace ovrintest
 {
@@ -60,6 +62,65 @@ TEST(KitMilestone, TweensEndOnTheirFramesAndMatchTheirGoldens)
                              "CountingLabel: counted to 1000 at frame 46", "TurningWheel: stopped at 45.0 degrees at frame 61"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     ExpectShotsMatchGoldens(folder, {"tweens-opening.png", "tweens-closing.png", "tweens-reopened.png", "tweens-end.png"});
+}
+
+// The recorder's lines of the output, in order.
+std::vector<std::string> ControlsLogLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (const size_t at = line.find("ControlsLog: "); at != std::string::npos)
+            lines.push_back(line.substr(at + 13));
+    return lines;
+}
+
+// The controls level driven as a finger does: every message and callback comes in order (the
+// press, the release, the click list with its current button and the click message after it with
+// none; each toggle change once with the toggle that changed, and none for a tap on the one that is
+// on; the slider clamped at 1; the field's value after each typed text, the second typed after the first; the drop on the free slot), and
+// the shots equal the goldens (the list sprung back inside its panel, the card on its new slot).
+TEST(KitMilestone, ControlsAnswerInOrderAndMatchTheirGoldens)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunKitScript(folder, "controls", "controls.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> expected = {
+        "Button OnPress true",
+        "Button OnPress false",
+        "Button onClick, UIButton.current Button",
+        "Button OnClick, UIButton.current nothing",
+        "Toggle 2 OnPress true",
+        "Toggle 2 OnPress false",
+        "Toggle 1 onChange, UIToggle.current Toggle 1 off",
+        "Toggle 2 onChange, UIToggle.current Toggle 2 on",
+        "Toggle 2 OnClick",
+        "Toggle 2 OnPress true",
+        "Toggle 2 OnPress false",
+        "Toggle 2 OnClick",
+        "Toggle 3 OnPress true",
+        "Toggle 3 OnPress false",
+        "Toggle 2 onChange, UIToggle.current Toggle 2 off",
+        "Toggle 3 onChange, UIToggle.current Toggle 3 on",
+        "Toggle 3 OnClick",
+        "Slider onChange, UIProgressBar.current Slider 0.500",
+        "Slider OnPress true",
+        "Slider onChange, UIProgressBar.current Slider 0.685",
+        "Slider onChange, UIProgressBar.current Slider 0.870",
+        "Slider onChange, UIProgressBar.current Slider 1.000",
+        "Slider OnPress false",
+        "Input OnPress true",
+        "Input OnPress false",
+        "Input OnClick",
+        "Input onChange, UIInput.current Input \"abc\"",
+        "Input OnPress true",
+        "Input OnPress false",
+        "Input OnClick",
+        "Input onChange, UIInput.current Input \"abc取消参战\"",
+        "Slot C OnDrop Card 1",
+    };
+    EXPECT_EQ(ControlsLogLines(run.output), expected) << run.output;
+    ExpectShotsMatchGoldens(folder, {"controls-start.png", "controls-controls.png", "controls-list.png", "controls-cards.png"});
 }
 }
 }

@@ -24,6 +24,7 @@ struct FrameInput
 };
 FrameInput s_Frame;
 tavrec::gc::Root<TavrecString> s_Composition;
+tavrec::gc::Root<TavrecString> s_Typed; // the frame's typed text
 
 int32_t NoTouches() { return 0; }
 bool MouseButton(int32_t button) { return button == 0 && s_Frame.mouseHeld; }
@@ -32,6 +33,7 @@ bool MouseButtonUp(int32_t button) { return button == 0 && s_Frame.mouseUp; }
 Vector3 MousePosition() { return s_Frame.mouse; }
 bool KeyDown(int32_t key) { return key != 0 && key == s_Frame.keyDown; }
 TavrecString* Composition() { return s_Composition.Get(); }
+TavrecString* Typed() { return s_Typed.Get(); }
 void CompositionMode(int32_t) {}
 // The desktop player's platform (13: no on-screen keyboard) or the device's (8).
 int32_t s_Platform = 13;
@@ -69,6 +71,7 @@ void BindFrameInput()
         InternalCalls::Add("OvrinEngine.Input::get_mousePosition()", reinterpret_cast<const void*>(&MousePosition));
         InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&KeyDown));
         InternalCalls::Add("OvrinEngine.Input::get_compositionString()", reinterpret_cast<const void*>(&Composition));
+        InternalCalls::Add("OvrinEngine.Input::get_inputString()", reinterpret_cast<const void*>(&Typed));
         InternalCalls::Add("OvrinEngine.Input::set_imeCompositionMode(OvrinEngine.IMECompositionMode)",
                            reinterpret_cast<const void*>(&CompositionMode));
         InternalCalls::Add("OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&Platform));
@@ -96,6 +99,7 @@ protected:
         BindFrameInput();
         s_Frame = FrameInput{};
         s_Composition = tavrec::vm::String::New("");
+        s_Typed = tavrec::vm::String::New("");
         s_Platform = 13;
         s_Keyboard = Keyboard{};
     }
@@ -154,6 +158,30 @@ TEST_F(FrameInputTest, ASelectedFieldTakesBackspaceAndShowsInputMethodTextUntilC
     EXPECT_EQ(label(), "ab") << "deselected: no composition shown";
 }
 
+// On the desktop the frame's typed text joins a selected field's value, frame by frame, and no
+// other field's.
+TEST_F(FrameInputTest, OnTheDesktopTheFramesTypedTextJoinsTheSelectedField)
+{
+    Ref<uikit::UIInput> input = Add<uikit::UIInput>(MakeObject("input_name"));
+    Ref<uikit::UIInput> other = Add<uikit::UIInput>(MakeObject("input_other"));
+    input->set_isSelected(true);
+    struct Frame
+    {
+        const char* typed;
+        const char* value;
+    };
+    for (const Frame& frame : {Frame{"abc", "abc"}, Frame{"", "abc"}, Frame{"\xE5\x8F\x96\xE6\xB6\x88", "abc\xE5\x8F\x96\xE6\xB6\x88"},
+                               Frame{"\xF0\x9F\x98\x80", "abc\xE5\x8F\x96\xE6\xB6\x88\xF0\x9F\x98\x80"}})
+    {
+        s_Typed = tavrec::vm::String::New(frame.typed);
+        input->Update();
+        other->Update();
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(input->get_value()), frame.value) << "typed \"" << frame.typed << '"';
+    }
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(other->get_value()), "") << "not selected: the typing is not its";
+    EXPECT_EQ(s_Keyboard.opened, 0);
+}
+
 // On the device a tap on the field opens the on-screen keyboard with its value; what the user types
 // there becomes the value frame by frame, and returning submits and closes it.
 TEST_F(FrameInputTest, OnTheDeviceATappedFieldTypesThroughTheOnScreenKeyboard)
@@ -178,6 +206,26 @@ TEST_F(FrameInputTest, OnTheDeviceATappedFieldTypesThroughTheOnScreenKeyboard)
     EXPECT_FALSE(input->get_isSelected());
     EXPECT_FALSE(s_Keyboard.active) << "closed";
     EXPECT_EQ(TakeLines("Screen "), (std::vector<std::string>{"Screen onInput abc\xE4\xB8\xAD\xE6\x96\x87"}));
+}
+
+// A field whose keyboard returned gives up the UI camera's selection, so the next tap on it selects
+// it and opens the keyboard again, with the value typed so far.
+TEST_F(FrameInputTest, AFieldTappedAgainAfterItsKeyboardReturnedOpensItAgain)
+{
+    s_Platform = 8;
+    Ref<engine::GameObject> field = MakeTarget("input_name", 0, 0, 200, 40, 1);
+    Ref<uikit::UIInput> input = Add<uikit::UIInput>(field);
+    Tap(0, 0);
+    s_KeyboardText = tavrec::vm::String::New("abc");
+    s_Keyboard.done = true;
+    input->Update();
+    EXPECT_FALSE(input->get_isSelected());
+    EXPECT_FALSE(engine::Object::op_Implicit(uikit::UICamera::get_selectedObject()));
+    s_Keyboard = Keyboard{};
+    Tap(0, 0);
+    EXPECT_TRUE(input->get_isSelected());
+    EXPECT_EQ(s_Keyboard.opened, 1);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(s_KeyboardText.Get()), "abc");
 }
 }
 }

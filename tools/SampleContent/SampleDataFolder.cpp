@@ -36,6 +36,7 @@
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
@@ -54,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -79,7 +81,7 @@ const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
-const char* const kSampleKitLevels[] = {"widgets", "tweens", nullptr};
+const char* const kSampleKitLevels[] = {"widgets", "controls", "tweens", nullptr};
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
 const char* const kSampleMoverLabel = "sample mover";
@@ -704,6 +706,17 @@ struct KitPlacer
         SetScriptField(sprite, "mSpriteName", ScriptingStringNew(spriteName));
         return sprite;
     }
+    // A panel of the depth soft-clipped to width x height around its centre; last is its object.
+    ScriptingObject* ClippedPanel(const char* name, Transform* parent, float x, float y, int depth, float width,
+                                  float height, float softness)
+    {
+        ScriptingObject* panel = Script(*Object(name, parent, x, y), "UIPanel");
+        SetScriptField(panel, "mDepth", int32_t(depth));
+        SetScriptField(panel, "mClipping", int32_t(3)); // soft clip
+        SetScriptField(panel, "mClipRange", KitFloat4{0.0f, 0.0f, width, height});
+        SetScriptField(panel, "mClipSoftness", KitFloat2{softness, softness});
+        return panel;
+    }
     ScriptingObject* Label(const char* name, Transform* parent, float x, float y, int depth, const char* text, int width,
                            int height)
     {
@@ -725,13 +738,12 @@ void CallKitMethod(ScriptingObject* instance, const char* method)
     call.InvokeIfValid();
 }
 
-// The test atlas's object, its sprites listed in it.
+// The test atlas's object, with the sprites of kKitAtlasSprites.
 ScriptingObject* PlaceKitAtlas(KitPlacer& place)
 {
-    KitAssets& kit = place.kit;
     GameObject* atlasObject = place.Object("Test Atlas", nullptr);
     ScriptingObject* atlas = place.Script(*atlasObject, "UIAtlas");
-    SetScriptField(atlas, "material", EngineWrapper(kit.atlasMaterial, "Material"));
+    SetScriptField(atlas, "material", EngineWrapper(place.kit.atlasMaterial, "Material"));
     // The atlas's List of sprites holds them in its items array (on this stack, which the
     // collector scans, until the List does).
     TavrecClass* dataClass = ScriptingFindClass("", "UISpriteData");
@@ -754,11 +766,10 @@ ScriptingObject* PlaceKitAtlas(KitPlacer& place)
     return atlas;
 }
 
-// "UI Root" (virtual height 640) and its orthographic "Camera"; the camera is place.last.
-Transform* PlaceKitRoot(KitPlacer& place)
+// "UI Root" (virtual height 640) with its orthographic camera "Camera"; camera: its object.
+Transform* PlaceKitRootAndCamera(KitPlacer& place, GameObject*& cameraObject)
 {
     ContentFileSet& files = place.files;
-    int32_t& localID = place.localID;
     GameObject* rootObject = place.Object("UI Root", nullptr);
     Transform* root = rootObject->QueryComponent<Transform>();
     SetScriptField(place.Script(*rootObject, "UIRoot"), "manualHeight", int32_t(640));
@@ -773,9 +784,9 @@ Transform* PlaceKitRoot(KitPlacer& place)
         camera->SetFar(10.0f);
         camera->SetClearFlags(kCameraClearSolidColor);
         camera->SetBackgroundColor(ColorRGBAf(0.12f, 0.14f, 0.2f, 1.0f));
-        files.Place(*camera, kMainData, localID++);
+        files.Place(*camera, kMainData, place.localID++);
     }
-    place.last = eye;
+    cameraObject = eye;
     return root;
 }
 
@@ -789,8 +800,8 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
 {
     KitPlacer place{files, made, localID, kit};
     ScriptingObject* atlas = PlaceKitAtlas(place);
-    Transform* root = PlaceKitRoot(place);
-
+    GameObject* camera = nullptr;
+    Transform* root = PlaceKitRootAndCamera(place, camera);
     GameObject* panelObject = place.Object("Panel", root);
     Transform* panel = panelObject->QueryComponent<Transform>();
     SetScriptField(place.Script(*panelObject, "UIPanel"), "mDepth", int32_t(0));
@@ -814,15 +825,131 @@ int32_t PlaceKitWidgetsLevel(ContentFileSet& files, MadeObjects& made, int32_t l
     place.Label("Chinese", panel, -280.0f, -170.0f, 6, "取消参战", 320, 40);
     place.Label("Wrapped", panel, -280.0f, -250.0f, 7, "Labels wrap at their width, word by word.", 240, 90);
 
-    GameObject* clippedObject = place.Object("Clipped", root, 260.0f, 0.0f);
-    Transform* clipped = clippedObject->QueryComponent<Transform>();
-    ScriptingObject* clip = place.Script(*clippedObject, "UIPanel");
-    SetScriptField(clip, "mDepth", int32_t(5));
-    SetScriptField(clip, "mClipping", int32_t(3)); // soft clip
-    SetScriptField(clip, "mClipRange", KitFloat4{0.0f, 0.0f, 300.0f, 200.0f});
-    SetScriptField(clip, "mClipSoftness", KitFloat2{16.0f, 16.0f});
+    place.ClippedPanel("Clipped", root, 260.0f, 0.0f, 5, 300.0f, 200.0f, 16.0f);
+    Transform* clipped = place.last->QueryComponent<Transform>();
     place.Sprite("Band", clipped, 0.0f, 40.0f, 0, atlas, "blue", 420, 80);
     place.Label("Note", clipped, 60.0f, -60.0f, 1, "[00ff66]Lv.5[-] clipped at the edge", 360, 40);
+    return localID;
+}
+
+// The kit's controls, which the "controls" level adds to the kit's own scripts.
+const char* const kKitControlClasses[] = {"UICamera",        "UIButton",      "UIToggle",         "UISlider",
+                                          "UIInput",         "UIGrid",        "UIScrollView",     "UIDragScrollView",
+                                          "UIDragDropItem",  "UIDragDropRoot", "UIDragDropContainer", "UISpriteAnimation"};
+const char* const kControlsLogClass = "ControlsLog";
+const int kControlsListRows = 50;
+
+// The "controls" level's scripts: the kit's controls and the sample's recorder.
+void AddKitControlScripts(MadeObjects& made, ScriptListing& listing, KitAssets& kit)
+{
+    for (const char* name : kKitControlClasses)
+        listing.scripts.push_back(kit.scripts[name] = MakeScript(made, name, kKitAssembly));
+    listing.scripts.push_back(kit.scripts[kControlsLogClass] = MakeScript(made, kControlsLogClass, kSampleScriptAssembly));
+}
+
+// A box collider of the widget's size, which the UI camera's raycast finds.
+void PlaceKitCollider(KitPlacer& place, GameObject& object, float width, float height)
+{
+    if (auto* box = static_cast<BoxCollider*>(PlaceComponent(place.files, place.localID, object, "BoxCollider")))
+        box->SetSize(Vector3f(width, height, 1.0f));
+}
+
+// The "controls" level: the widgets level's root and camera, now a UI camera, with a button, a
+// group of three toggles, a slider, a text field, a soft-clipped list of 50 rows in a grid that
+// scrolls vertically, two cards on three drag-and-drop slots and a sprite animation. The recorder
+// on each control logs its messages and callbacks in the order they come.
+int32_t PlaceKitControlsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, KitAssets& kit)
+{
+    KitPlacer place{files, made, localID, kit};
+    ScriptingObject* atlas = PlaceKitAtlas(place);
+    GameObject* camera = nullptr;
+    Transform* root = PlaceKitRootAndCamera(place, camera);
+    place.Script(*camera, "UICamera");
+    GameObject* panelObject = place.Object("Controls", root);
+    Transform* panel = panelObject->QueryComponent<Transform>();
+    place.Script(*panelObject, "UIPanel");
+    // A control: its sprite, collider and class, and the recorder after the class, so the class's
+    // own message handler runs first. The pair: the sprite and the control.
+    auto control = [&](const char* name, float x, float y, int depth, const char* sprite, int width, int height,
+                       const char* className) {
+        ScriptingObject* background = place.Sprite(name, panel, x, y, depth, atlas, sprite, width, height);
+        GameObject* object = place.last;
+        PlaceKitCollider(place, *object, float(width), float(height));
+        ScriptingObject* script = place.Script(*object, className);
+        place.Script(*object, kControlsLogClass);
+        place.last = object;
+        return std::pair{background, script};
+    };
+
+    control("Button", -420.0f, 230.0f, 1, "red", 160, 60, "UIButton");
+    Transform* button = place.last->QueryComponent<Transform>();
+    place.Label("Caption", button, 0.0f, 0.0f, 2, "Tap", 140, 40);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "Toggle " + std::to_string(i + 1);
+        ScriptingObject* toggle = control(name.c_str(), -480.0f + 60.0f * float(i), 140.0f, 1, "blue", 44, 44, "UIToggle").second;
+        ScriptingObject* check = place.Sprite("Check", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, atlas, "green", 28, 28);
+        SetScriptField(toggle, "group", int32_t(1));
+        SetScriptField(toggle, "startsActive", i == 0);
+        SetScriptField(toggle, "activeSprite", check);
+    }
+
+    auto [track, slider] = control("Slider", -420.0f, 60.0f, 1, "blue", 240, 24, "UISlider");
+    ScriptingObject* fill = place.Sprite("Fill", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, atlas, "green", 240, 24);
+    SetScriptField(fill, "mType", int32_t(3)); // filled
+    SetScriptField(slider, "foregroundWidget", fill);
+    SetScriptField(slider, "backgroundWidget", track);
+    SetScriptField(slider, "mValue", 0.25f);
+
+    ScriptingObject* input = control("Input", -420.0f, -30.0f, 1, "blue", 260, 44, "UIInput").second;
+    SetScriptField(input, "label", place.Label("Label", place.last->QueryComponent<Transform>(), 0.0f, 0.0f, 2, "", 240, 36));
+
+    // Soft-clipped to 280 x 360; the grid's 50 rows of 40 run far below it.
+    place.ClippedPanel("List", root, 0.0f, 0.0f, 5, 280.0f, 360.0f, 8.0f);
+    GameObject* listObject = place.last;
+    Transform* list = listObject->QueryComponent<Transform>();
+    SetScriptField(place.Script(*listObject, "UIScrollView"), "movement", int32_t(1)); // vertical
+    GameObject* gridObject = place.Object("Grid", list, 0.0f, 160.0f);
+    ScriptingObject* grid = place.Script(*gridObject, "UIGrid");
+    SetScriptField(grid, "maxPerLine", int32_t(1));
+    SetScriptField(grid, "cellWidth", 280.0f);
+    SetScriptField(grid, "cellHeight", 40.0f);
+    SetScriptField(grid, "repositionNow", true);
+    for (int i = 0; i < kControlsListRows; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Row %02d", i);
+        place.Sprite(name, gridObject->QueryComponent<Transform>(), 0.0f, 0.0f, 1, atlas, i % 2 == 0 ? "blue" : "green", 260, 36);
+        GameObject* row = place.last;
+        PlaceKitCollider(place, *row, 260.0f, 36.0f);
+        place.Script(*row, "UIDragScrollView");
+        place.Label("Text", row->QueryComponent<Transform>(), 0.0f, 0.0f, 2, name, 200, 30);
+    }
+
+    // The cards start on the first two slots; what the finger drags moves under "Drag Root".
+    place.Script(*place.Object("Drag Root", root), "UIDragDropRoot");
+    GameObject* slotsObject = place.Object("Slots", root);
+    ScriptingObject* slotsPanel = place.Script(*slotsObject, "UIPanel");
+    SetScriptField(slotsPanel, "mDepth", int32_t(2));
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = std::string("Slot ") + char('A' + i);
+        place.Sprite(name.c_str(), slotsObject->QueryComponent<Transform>(), 300.0f, 180.0f - 150.0f * float(i), 1, atlas, "blue", 110, 110);
+        GameObject* slotObject = place.last;
+        PlaceKitCollider(place, *slotObject, 110.0f, 110.0f);
+        place.Script(*slotObject, "UIDragDropContainer");
+        place.Script(*slotObject, kControlsLogClass);
+        if (i == 2)
+            continue;
+        place.Sprite(i == 0 ? "Card 1" : "Card 2", slotObject->QueryComponent<Transform>(), 0.0f, 0.0f, 3, atlas, i == 0 ? "red" : "badge", 80, 80);
+        PlaceKitCollider(place, *place.last, 80.0f, 80.0f);
+        place.Script(*place.last, "UIDragDropItem");
+    }
+
+    // Every atlas sprite in name order, four a second.
+    place.Sprite("Animation", panel, 480.0f, 230.0f, 1, atlas, "badge", 48, 32);
+    SetScriptField(place.Script(*place.last, "UISpriteAnimation"), "mFPS", int32_t(4));
     return localID;
 }
 
@@ -840,17 +967,6 @@ void AddKitTweenScripts(KitAssets& kit, MadeObjects& made, ScriptListing& listin
         add(name, kSampleScriptAssembly);
 }
 
-// A box collider of the widget's size on the object, which the UI camera's taps hit.
-void AddKitCollider(KitPlacer& place, GameObject& object, float width, float height)
-{
-    std::string error;
-    if (auto* box = static_cast<BoxCollider*>(AddComponentByClassName(object, "BoxCollider", error)))
-    {
-        box->SetSize(Vector3f(width, height, 1.0f));
-        place.files.Place(*box, kMainData, place.localID++);
-    }
-}
-
 // The "tweens" level, under "UI Root" and its UI camera, in the panel "Panel": the "Window"
 // (UIWindowAnimation, opened by a TweenScale 0.5 -> 1 over 0.3 s) with its "Close" button, the
 // "Open" button that shows it again, a "Card" that the tween kit's MoveTo flies to its "Slot" in
@@ -860,8 +976,9 @@ int32_t PlaceKitTweensLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
 {
     KitPlacer place{files, made, localID, kit};
     ScriptingObject* atlas = PlaceKitAtlas(place);
-    Transform* root = PlaceKitRoot(place);
-    place.Script(*place.last, "UICamera");
+    GameObject* camera = nullptr;
+    Transform* root = PlaceKitRootAndCamera(place, camera);
+    place.Script(*camera, "UICamera");
     GameObject* panelObject = place.Object("Panel", root);
     Transform* panel = panelObject->QueryComponent<Transform>();
     SetScriptField(place.Script(*panelObject, "UIPanel"), "mDepth", int32_t(0));
@@ -876,7 +993,7 @@ int32_t PlaceKitTweensLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
     ScriptingObject* animation = place.Script(*windowObject, kTweenWindowClass);
     place.Label("Title", window, 0.0f, 70.0f, 3, "Window", 240, 40);
     place.Sprite("Close", window, 150.0f, 90.0f, 2, atlas, "red", 40, 40);
-    AddKitCollider(place, *place.last, 40.0f, 40.0f);
+    PlaceKitCollider(place, *place.last, 40.0f, 40.0f);
     ScriptingObject* close = place.Script(*place.last, "UIButton");
     if (auto* buttons = static_cast<ScriptingObject**>(ScriptingFieldAddress(animation, "bt_close"));
         buttons != nullptr && *buttons != nullptr)
@@ -887,7 +1004,7 @@ int32_t PlaceKitTweensLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
 
     place.Sprite("Open", panel, -300.0f, -180.0f, 1, atlas, "green", 160, 56);
     GameObject* open = place.last;
-    AddKitCollider(place, *open, 160.0f, 56.0f);
+    PlaceKitCollider(place, *open, 160.0f, 56.0f);
     SetScriptField(place.Script(*open, "WindowOpener"), "window", EngineWrapper(windowObject, "GameObject"));
     place.Label("Caption", open->QueryComponent<Transform>(), 0.0f, 0.0f, 3, "Open", 140, 40);
 
@@ -1108,11 +1225,15 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     if (!ReadFileToString(&builtinFontData, kBuiltinFontFile))
         return false;
     KitAssets kit;
+    const bool kitWidgets = options.uikitLevel == "widgets";
+    const bool kitControls = options.uikitLevel == "controls";
     const bool kitTweens = options.uikitLevel == "tweens";
-    const bool kitLevel = options.uikitLevel == "widgets" || kitTweens;
+    const bool kitLevel = kitWidgets || kitControls || kitTweens;
     if (kitLevel)
     {
         kit = MakeKitAssets(made, listing, builtinFontData);
+        if (kitControls)
+            AddKitControlScripts(made, listing, kit);
         if (kitTweens)
             AddKitTweenScripts(kit, made, listing);
         for (Object* asset : kit.assets)
@@ -1251,7 +1372,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     {
         for (const auto& [name, script] : kit.scripts)
             files.Place(*script, kMainData, localID++);
-        localID = kitTweens ? PlaceKitTweensLevel(files, made, localID, kit) : PlaceKitWidgetsLevel(files, made, localID, kit);
+        localID = kitWidgets    ? PlaceKitWidgetsLevel(files, made, localID, kit)
+                  : kitControls ? PlaceKitControlsLevel(files, made, localID, kit)
+                                : PlaceKitTweensLevel(files, made, localID, kit);
     }
     localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);

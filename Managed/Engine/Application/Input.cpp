@@ -44,6 +44,10 @@ StringRef Input::get_compositionString()
 {
     return Calls::get_compositionString::Call();
 }
+StringRef Input::get_inputString()
+{
+    return Calls::get_inputString::Call();
+}
 void Input::set_compositionCursorPos(Vector2 value)
 {
     INTERNAL_set_compositionCursorPos(value);

@@ -39,6 +39,7 @@ struct Calls
     using set_imeCompositionMode =
         InternalCall<"OvrinEngine.Input::set_imeCompositionMode(OvrinEngine.IMECompositionMode)", void(IMECompositionMode)>;
     using get_compositionString = InternalCall<"OvrinEngine.Input::get_compositionString()", TavrecString*()>;
+    using get_inputString = InternalCall<"OvrinEngine.Input::get_inputString()", TavrecString*()>;
     using INTERNAL_set_compositionCursorPos =
         InternalCall<"OvrinEngine.Input::INTERNAL_set_compositionCursorPos(OvrinEngine.Vector2&)", void(Vector2*)>;
 };

@@ -140,6 +140,7 @@ void InputManager::InputEndFrame()
     m_Keys.upThisFrame.reset();
     m_MouseDelta = Vector2f(0.0f, 0.0f);
     m_ScrollDelta = Vector2f(0.0f, 0.0f);
+    m_InputString.clear();
 }
 
 void InputManager::ResetInputState()

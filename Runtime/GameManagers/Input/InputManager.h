@@ -84,6 +84,8 @@ public:
     std::vector<InputAxis>& GetAxes() { return m_Axes; }
 
     std::string m_ImeText;
+    // The text typed this frame where no on-screen keyboard takes it (UTF-8), read by Input.inputString.
+    std::string m_InputString;
     Vector2f m_ImeCursorPosition;
     int m_ImeMode;
     bool m_TouchesActAsMouse;
