@@ -11,10 +11,10 @@
 #include "Managed/UI/Graphics/Image.tav.h"
 #include "Managed/UI/Graphics/Masking.tav.h"
 #include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "fuzz/Support/FuzzEngineAPI.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "fuzz/UI/UIFuzzRun.h"
 #include "fuzz/UI/UIFuzzValues.h"
 #include "libtavrec/vm/Exception.h"
 
@@ -158,23 +158,12 @@ void Run(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzengine::StartEngineWithScripting({"OvrinEngine.dll", "OvrinEngine.UI.dll"});
+    uifuzz::StartToolkit();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::set<int32_t> before = fuzzengine::LiveObjects();
-    try
-    {
-        Run(data, size);
-    }
-    catch (const TavrecExceptionWrapper&)
-    {
-    }
-    fuzzengine::RemoveObjectsMadeSince(before);
-    // What the removal queued (the canvas's last rebuilds of destroyed graphics) runs now.
-    engine::Canvas::SendWillRenderCanvases();
-    RunQueuedMainThreadReleases();
+    uifuzz::RunInput(Run, data, size);
     return 0;
 }

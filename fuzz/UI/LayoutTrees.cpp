@@ -13,9 +13,9 @@
 #include "Managed/UI/Layout/CanvasScaler.tav.h"
 #include "Managed/UI/Layout/Fitters.tav.h"
 #include "Managed/UI/Layout/LayoutGroups.tav.h"
-#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "fuzz/Support/FuzzEngineAPI.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "fuzz/UI/UIFuzzRun.h"
 #include "fuzz/UI/UIFuzzValues.h"
 #include "libtavrec/vm/Exception.h"
 
@@ -243,22 +243,12 @@ void Run(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzengine::StartEngineWithScripting({"OvrinEngine.dll", "OvrinEngine.UI.dll"});
+    uifuzz::StartToolkit();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::set<int32_t> before = fuzzengine::LiveObjects();
-    try
-    {
-        Run(data, size);
-    }
-    catch (const TavrecExceptionWrapper&)
-    {
-    }
-    fuzzengine::RemoveObjectsMadeSince(before);
-    engine::Canvas::SendWillRenderCanvases();
-    RunQueuedMainThreadReleases();
+    uifuzz::RunInput(Run, data, size);
     return 0;
 }
