@@ -129,7 +129,7 @@ TEST(ThreadConcurrency, ThreadStaticSlotsGiveEachThreadItsOwnZeroedBlock)
     Latch registered;
     Latch done;
     std::vector<void*> blocks(kThreads + 1, nullptr);
-    std::vector<bool> zeroed(kThreads + 1, false);
+    std::vector<char> zeroed(kThreads + 1, 0); // not vector<bool>: its packed bits race between threads
     int32_t slot = -1;
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
