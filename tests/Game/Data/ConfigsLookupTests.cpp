@@ -155,3 +155,73 @@ TEST(ConfigsLookups, FindLocalTextsByExactName)
         EXPECT_EQ(text == nullptr ? kNull : String::ToUtf8(text.Get()), c.text) << c.name;
     }
 }
+
+// The dungeon, world, talent and reward lookups, rows 10 and 20 (10 first) in each table.
+TEST(ConfigsLookups, GiveTheWorldAndRewardMembersMissingIdWay)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    auto clear = [&] {
+        t->cfg_FB_Section->Clear();
+        t->cfg_CityMap->Clear();
+        t->cfg_SceneMap->Clear();
+        t->cfg_RuneAI->Clear();
+        t->cfg_headIcon->Clear();
+        t->cfg_dialogue->Clear();
+        t->cfg_resolve->Clear();
+        t->cfg_Gift->Clear();
+        t->cfg_Reward->Clear();
+        t->cfg_Giftlist->Clear();
+    };
+    struct Case
+    {
+        const char* member;
+        std::function<std::string(uint32_t)> lookup;
+        std::string missing; // what a missing id gives
+        std::string empty;   // what any id gives on an empty table
+    };
+    auto text = [](auto row, auto field) { return row == nullptr ? kNull : String::ToUtf8(((*row.Get()).*field).Get()); };
+    using C = ConfigsData;
+    const Case cases[] = {
+        {"Getcfg_section", [&](uint32_t id) { return text(C::Getcfg_section(id), &C::FB_Section::name); }, "n10", kNull},
+        {"Getcfg_CityMap", [&](uint32_t id) { auto r = C::Getcfg_CityMap(id); return r == nullptr ? kNull : "n" + std::to_string(r->leader); }, kNull, kNull},
+        {"Getcfg_SceneMap", [&](uint32_t id) { return text(C::Getcfg_SceneMap(id), &C::SceneMap::name); }, kNull, kNull},
+        {"GetRuneAI", [&](uint32_t id) { return text(C::GetRuneAI(id), &C::TxtRuneAI::name); }, "n10", kNull},
+        {"GetHeadIcon", [&](uint32_t id) { return text(C::GetHeadIcon(id), &C::TxtHeadIcon::icon); }, "n10", kNull},
+        {"GetTxtDialoguide", [&](uint32_t id) { return text(C::GetTxtDialoguide(id), &C::TxtDialogue::Dialoguebase); }, "n10", kNull},
+        // A value record: a copy, an empty record for an empty table.
+        {"GetTxtResolve", [&](uint32_t id) { auto r = C::GetTxtResolve(id); return "n" + std::to_string(r.value + r.heroId + r.itemId); }, "n10", "n0"},
+        {"GetTxtGift", [&](uint32_t id) { return text(C::GetTxtGift(static_cast<int32_t>(id)), &C::TxtGift::name); }, "n10", kNull},
+        {"Getcfg_Reward", [&](uint32_t id) { auto r = C::Getcfg_Reward(id); return r == nullptr ? kNull : String::ToUtf8(r->rewards->Get(0)->desc.Get()); }, "n10", kNull},
+        {"Getcfg_Giftlist", [&](uint32_t id) { auto r = C::Getcfg_Giftlist(id); return r == nullptr ? kNull : "n" + std::to_string(r->ID); }, kNull, kNull},
+    };
+    clear();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.lookup(10), c.empty) << c.member;
+    for (const char* id : {"10", "20"})
+    {
+        const std::string n = std::string("n") + id, i = id;
+        Read("FB_Section", (i + "," + n + std::string(16, ',')).c_str());
+        Read("CityMap", (i + ",1,,,,,,," + id + ",0").c_str());
+        Read("SceneMap", (i + "," + n + ",m,1,0,e,x,").c_str());
+        Read("RuneAI", (i + "," + n + ",0,0,0,0,0").c_str());
+        Read("HeadIcon", (i + ",0," + n).c_str());
+        Read("Dialogue", (i + ",0,0,0,0," + n).c_str());
+        Read("Resolve", (i + ",0,0").c_str());
+        Read("Gift", (i + "," + n + std::string(11, ',')).c_str());
+        Read("ArenaReward", (i + ",1,0,0,0,0,0,0,0,0,0," + n).c_str());
+        Read("Giftlist", (i + std::string(10, ',')).c_str());
+    }
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.lookup(20), "n20") << c.member;
+        for (uint32_t id : {7u, 4294967295u})
+            EXPECT_EQ(c.lookup(id), c.missing) << c.member << " " << id;
+    }
+    EXPECT_FALSE(gamedata::IsFirstMiss("cfg_FB_Section", 7));
+    EXPECT_FALSE(gamedata::IsFirstMiss("cfg_headIcon", 7));
+    // The stored record is not handed out: changing the copy changes no row.
+    gamedata::TxtResolve copy = C::GetTxtResolve(20);
+    copy.value = 99;
+    EXPECT_EQ(C::GetTxtResolve(20).value, 0u);
+    clear();
+}
