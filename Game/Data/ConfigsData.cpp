@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -368,10 +369,26 @@ void ConfigsData::Start()
 
 void ConfigsData::newReadConfig(Ref<ovrinengine::TextAsset> txt)
 {
+    DispatchConfigAsset(txt);
+}
+
+bool HoldsEveryTable(const std::set<std::u16string>& names)
+{
+    for (const auto& [name, dispatch] : DispatchTable())
+        if (dispatch.first != nullptr && !names.contains(name))
+            return false;
+    for (const char16_t* story : {u"TheWarDatalianmeng", u"HeroDatalianmeng", u"Dialougelianmeng"})
+        if (!names.contains(story))
+            return false;
+    return true;
+}
+
+void DispatchConfigAsset(const Ref<ovrinengine::TextAsset>& txt)
+{
     StringRef name = NotNull(txt.Get())->get_name();
     if (name == nullptr)
         return;
-    StaticFields* tables = Statics();
+    ConfigsData::StaticFields* tables = ConfigsData::Statics();
     const std::u16string units = UnitsOf(name);
     if (units == u"TheWarDatalianmeng")
         tables->warDatalianmeng = txt;
@@ -380,7 +397,7 @@ void ConfigsData::newReadConfig(Ref<ovrinengine::TextAsset> txt)
     else if (units == u"Dialougelianmeng")
         tables->dialougelianmeng = txt;
     else if (DispatchTable().contains(units))
-        ReadConfigText(name, txt->get_text());
+        ConfigsData::ReadConfigText(name, txt->get_text());
 }
 
 void ConfigsData::ReadConfigTextBody(StringRef name, StringRef text)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <set>
+#include <string>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -197,6 +199,11 @@ namespace gamedata
 using DebugObserver = void (*)(TavrecString* text);
 void SetDebugObserver(DebugObserver observer);
 void HandToDebugHook(StringRef text);
+
+// newReadConfig's dispatch of one text asset by its name.
+void DispatchConfigAsset(const Ref<ovrinengine::TextAsset>& txt);
+// Whether a bundle whose text assets have these names holds every table the loader reads.
+bool HoldsEveryTable(const std::set<std::u16string>& names);
 
 // True the first time a lookup misses the id in the table: the misses a first-row lookup logs.
 bool IsFirstMiss(const char* table, int64_t id);
