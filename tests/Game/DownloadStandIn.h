@@ -52,6 +52,8 @@ struct Downloads
     std::map<std::string, std::optional<Texts>> bundles;
     // URLs whose requests finish with an error (no such file).
     std::vector<std::string> failing;
+    // Packaged resources asked for by path, none of which is there.
+    std::vector<std::string> resourceLoads;
     // The desktop editor's "Config" resources.
     Texts resources;
 
@@ -192,6 +194,11 @@ inline ArrayOf<Ref<ovrinengine::Object>>* ResourcesLoadAllCall(TavrecString* pat
 {
     return TextAssets(String::ToUtf8(path) == "Config" ? s_Downloads.resources : Texts{});
 }
+inline ovrinengine::Object* ResourcesLoadCall(TavrecString* path, corlib::SystemType*)
+{
+    s_Downloads.resourceLoads.push_back(String::ToUtf8(path));
+    return nullptr;
+}
 inline ovrinengine::AsyncOperation* UnloadUnusedAssetsCall()
 {
     ++s_Downloads.unusedAssetUnloads;
@@ -225,6 +232,7 @@ inline void Install()
             {"OvrinEngine.AssetBundle::Unload(System.Boolean)", reinterpret_cast<const void*>(&UnloadCall)},
             {"OvrinEngine.AssetBundle::LoadAll(System.Type)", reinterpret_cast<const void*>(&LoadAllCall)},
             {"OvrinEngine.Resources::LoadAll(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadAllCall)},
+            {"OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadCall)},
             {"OvrinEngine.Resources::UnloadUnusedAssets()", reinterpret_cast<const void*>(&UnloadUnusedAssetsCall)},
             {"OvrinEngine.Object::get_name()", reinterpret_cast<const void*>(&NameCall)},
             {"OvrinEngine.TextAsset::get_text()", reinterpret_cast<const void*>(&TextCall)},
