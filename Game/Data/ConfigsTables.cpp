@@ -16,6 +16,10 @@ namespace gamedata
 using tavrec::vm::corlib::Dictionary;
 using tavrec::vm::corlib::List;
 using C = ConfigsData;
+using RewardLine = ConfigsData::RewardLine;
+using RefineLine = ConfigsData::RefineLine;
+using CheckInLine = ConfigsData::CheckInLine;
+using SystemGuideLine = ConfigsData::SystemGuideLine;
 
 namespace
 {
@@ -39,13 +43,6 @@ void ReadMapPosition(C::FB_Chapter& row, const RowCells& cells, int32_t index)
                                     : ovrinengine::Vector3{0, 0, 0};
 }
 
-// One line of a reward-group table: the group cells and the line's reward.
-struct RewardLine
-{
-    StringRef group;
-    uint32_t type = 0;
-    Ref<C::TxtReward> reward;
-};
 
 void ReadReward(RewardLine& line, const RowCells& cells, int32_t)
 {
@@ -212,11 +209,6 @@ void ConfigsData::InitRefineBody(StringRef txt)
 
 namespace
 {
-struct RefineLine
-{
-    uint32_t color = 0;
-    Ref<C::TxtRefineValue> value;
-};
 
 // The line's value: its number and a point for each non-empty cell of columns 2 to 6, "[x，y]"
 // with the brackets read as spaces; a cell without the full-width comma lacks its y.
@@ -562,13 +554,6 @@ void ReadGuideChapters(C::TxtItemGuide& row, const RowCells& cells, int32_t inde
     for (uint32_t chapter : chapters)
         row.chapterId->Add(chapter);
 }
-
-struct SystemGuideLine
-{
-    StringRef name;
-    uint32_t systemId = 0;
-    uint32_t itemId = 0;
-};
 }
 
 void ConfigsData::InitItemGuideBody(StringRef txt)
@@ -584,19 +569,19 @@ void ConfigsData::InitItemSystemGuideBody(StringRef txt)
     uint32_t open = 0;
     using L = SystemGuideLine;
     ReadRowsInto<L>(txt, 3, {Text<&L::name>(0), Uint<&L::systemId>(1), Uint<&L::itemId>(2)}, [&](L& line) {
-        const Ref<Dictionary<uint32_t, TxtItemSystemGuide>>& table = Statics()->cfg_itemSystemGuide;
+        const Ref<Dictionary<uint32_t, Ref<TxtItemSystemGuide>>>& table = Statics()->cfg_itemSystemGuide;
         if (line.systemId == 0)
         {
-            Ref<List<uint32_t>> items = table->Get(open).itemId;
+            Ref<List<uint32_t>> items = table->Get(open)->itemId;
             if (!items->Contains(line.itemId))
                 items->Add(line.itemId);
             return;
         }
-        TxtItemSystemGuide entry{};
-        entry.systemId = line.systemId;
-        entry.name = line.name;
-        entry.itemId = New<List<uint32_t>>();
-        entry.itemId->Add(line.itemId);
+        Ref<TxtItemSystemGuide> entry = New<TxtItemSystemGuide>();
+        entry->systemId = line.systemId;
+        entry->name = line.name;
+        entry->itemId = New<List<uint32_t>>();
+        entry->itemId->Add(line.itemId);
         table->Set(line.systemId, entry);
         open = line.systemId;
     });
@@ -651,11 +636,6 @@ void ConfigsData::initStypeBody(StringRef txt)
 
 namespace
 {
-struct CheckInLine
-{
-    uint32_t group = 0;
-    Ref<C::TxtCheckInfo> day;
-};
 
 void ReadCheckInDay(CheckInLine& line, const RowCells& cells, int32_t index)
 {
@@ -673,13 +653,13 @@ void ConfigsData::InitCheckInRewardsBody(StringRef txt)
     bool open = false;
     uint32_t openGroup = 0;
     ReadRowsInto<CheckInLine>(txt, 6, {Uint<&CheckInLine::group>(0), Special<CheckInLine>(1, &ReadCheckInDay)}, [&](CheckInLine& line) {
-        const Ref<Dictionary<uint32_t, TxtCheckInRewards>>& table = Statics()->cfg_checkInRewards;
+        const Ref<Dictionary<uint32_t, Ref<TxtCheckInRewards>>>& table = Statics()->cfg_checkInRewards;
         if (open && line.group == openGroup)
-            return table->Get(openGroup).checkInfo->Add(line.day);
-        TxtCheckInRewards entry{};
-        entry.groupId = line.group;
-        entry.checkInfo = New<List<Ref<TxtCheckInfo>>>();
-        entry.checkInfo->Add(line.day);
+            return table->Get(openGroup)->checkInfo->Add(line.day);
+        Ref<TxtCheckInRewards> entry = New<TxtCheckInRewards>();
+        entry->groupId = line.group;
+        entry->checkInfo = New<List<Ref<TxtCheckInfo>>>();
+        entry->checkInfo->Add(line.day);
         table->Set(line.group, entry);
         open = true;
         openGroup = line.group;
@@ -713,17 +693,17 @@ void ConfigsData::InitWantedBody(StringRef txt)
     ReadRowsInto<W>(txt, 9,
                     {Uint<&W::type>(0), Uint<&W::id>(1), Text<&W::name>(2), Uint<&W::color>(3), Uint<&W::intensity>(4), Uint<&W::itemId>(6),
                      Uint<&W::itemNum>(7), Uint<&W::rewardAdd>(8)},
-                    [&](W& row) {
-                        const Ref<List<Ref<Dictionary<uint32_t, W>>>>& groups = Statics()->cfg_wanted;
-                        if (row.type != group)
+                    [&](Ref<W>& row) {
+                        const Ref<List<Ref<Dictionary<uint32_t, Ref<W>>>>>& groups = Statics()->cfg_wanted;
+                        if (row->type != group)
                         {
-                            Ref<Dictionary<uint32_t, W>> records = New<Dictionary<uint32_t, W>>();
-                            records->Set(row.id, row);
+                            Ref<Dictionary<uint32_t, Ref<W>>> records = New<Dictionary<uint32_t, Ref<W>>>();
+                            records->Set(row->id, row);
                             groups->Add(records);
-                            group = row.type;
+                            group = row->type;
                         }
                         else
-                            groups->Get(static_cast<int32_t>(group) - 1)->Set(row.id, row);
+                            groups->Get(static_cast<int32_t>(group) - 1)->Set(row->id, row);
                     });
 }
 

@@ -62,20 +62,20 @@ std::string TaskText(const Ref<ConfigsData::TxtTask>& r)
                   r->nextTaskID, Text(r->desc.Get()));
 }
 
-std::string CheckInText(const ConfigsData::TxtCheckInRewards& r)
+std::string CheckInText(const Ref<ConfigsData::TxtCheckInRewards>& r)
 {
     std::string days;
-    for (int32_t i = 0; i < r.checkInfo->Count(); ++i)
+    for (int32_t i = 0; i < r->checkInfo->Count(); ++i)
     {
-        auto d = r.checkInfo->Get(i);
+        auto d = r->checkInfo->Get(i);
         days += "(" + Fields(d->day, d->itemId, d->itemNum, d->itemColor, d->type) + ")";
     }
-    return Fields(r.groupId, "[" + days + "]");
+    return Fields(r->groupId, "[" + days + "]");
 }
 
-std::string WantedText(const ConfigsData::TxtWanted& r)
+std::string WantedText(const Ref<ConfigsData::TxtWanted>& r)
 {
-    return Fields(r.type, r.id, Text(r.name.Get()), r.color, r.intensity, r.itemId, r.itemNum, r.rewardAdd);
+    return Fields(r->type, r->id, Text(r->name.Get()), r->color, r->intensity, r->itemId, r->itemNum, r->rewardAdd);
 }
 
 template <class E>
@@ -179,7 +179,7 @@ TEST(ConfigsDataTables, FillEveryProgressionFieldFromItsTablesColumns)
         {"ConsumeTime", [&] { auto r = t->cfg_consumeTime->Get(2); return Fields(r->count, r->silver, r->power, r->challenge, r->wanted, r->arena); },
          "2 1 2 3 4 5 "},
         {"SignIn", [&] { auto r = t->cfg_signIn->Get(3); return Fields(r->time, r->rewardId); }, "3 1 "},
-        {"LevelUpRewards", [&] { auto r = t->cfg_levelUpRewards->Get(4); return Fields(r.lv, r.rewardsId); }, "4 1 "},
+        {"LevelUpRewards", [&] { auto r = t->cfg_levelUpRewards->Get(4); return Fields(r->lv, r->rewardsId); }, "4 1 "},
         {"HeadIcon", [&] { auto r = t->cfg_headIcon->Get(5); return Fields(r->id, r->vip, Text(r->icon.Get())); }, "5 1 t2 "},
         {"HonorLv",
          [&] {
@@ -187,9 +187,9 @@ TEST(ConfigsDataTables, FillEveryProgressionFieldFromItsTablesColumns)
              return Fields(r->lv, Text(r->title.Get()), r->needHonor, r->con, r->attack, r->phydef, r->magdef, r->cri);
          },
          "6 t2 3 4.5 5.5 6.5 7.5 8.5 "},
-        {"TeamSlotOpenLv", [&] { auto r = t->cfg_teamSlotLv->Get(7); return Fields(r.slot, r.lv); }, "7 1 "},
-        {"OpenLv", [&] { auto r = t->cfg_openLv->Get(8); return Fields(r.action, r.lv, Text(r.desc.Get())); }, "8 1 t2 "},
-        {"OpenRune", [&] { auto r = t->cfg_openRune->Get(9); return Fields(r.sectionId, r.runeId); }, "9 1 "},
+        {"TeamSlotOpenLv", [&] { auto r = t->cfg_teamSlotLv->Get(7); return Fields(r->slot, r->lv); }, "7 1 "},
+        {"OpenLv", [&] { auto r = t->cfg_openLv->Get(8); return Fields(r->action, r->lv, Text(r->desc.Get())); }, "8 1 t2 "},
+        {"OpenRune", [&] { auto r = t->cfg_openRune->Get(9); return Fields(r->sectionId, r->runeId); }, "9 1 "},
         {"Refine_Open", [&] { auto r = t->cfg_openRefineProperty->Get(10); return Fields(r->color, ListText(r->silver)); }, "10 [1 2 3] "},
         {"Refine_Consume", [&] { auto r = t->cfg_refine->Get(11); return Fields(r->color, ListText(r->lockNum)); }, "11 [1 2 3] "},
         {"Refine_Value", [&] { return RefineText(t->cfg_refineProperty->Get(12)); }, "12 [(1 2 3 4 5 )] "},
@@ -337,9 +337,9 @@ TEST(ConfigsDataTables, FillEveryTaskAndTextFieldFromItsTablesColumns)
         {"MainTaskData", [&] { return TaskText(t->cfg_task->Get(27)); }, "27" + task},
         {"WeekTask", [&] { return TaskText(t->cfg_task->Get(28)); }, "28" + task},
         {"AchievementData", [&] { return TaskText(t->cfg_achievement->Get(29)); }, "29" + task},
-        {"GuideTask", [&] { auto r = t->cfg_guideTask->Get(30); return Fields(r.id, Text(r.taskName.Get()), r.openLv, r.nextId, Text(r.desc.Get())); },
+        {"GuideTask", [&] { auto r = t->cfg_guideTask->Get(30); return Fields(r->id, Text(r->taskName.Get()), r->openLv, r->nextId, Text(r->desc.Get())); },
          "30 t1 2 3 t4 "},
-        {"GuideDialouge", [&] { auto r = t->cfg_guideDialouge->Get(31); return Fields(r.id, Text(r.desc.Get())); }, "31 t1 "},
+        {"GuideDialouge", [&] { auto r = t->cfg_guideDialouge->Get(31); return Fields(r->id, Text(r->desc.Get())); }, "31 t1 "},
         {"HOFGlory", [&] { auto r = t->cfg_HOFGlory->Get(32); return Fields(r->id, Text(r->title.Get()), r->type, r->value, Text(r->desc.Get())); },
          "32 t1 2 3 t4 "},
         {"Gift",
@@ -358,15 +358,15 @@ TEST(ConfigsDataTables, FillEveryTaskAndTextFieldFromItsTablesColumns)
              return Fields(r->ID, "[" + entries + "]");
          },
          "34 [1 2 3 4 5 6 7 8 9 10 ] "},
-        {"ItemsGuide", [&] { auto r = t->cfg_itemGuide->Get(35); return Fields(r.itemId, ListText(r.chapterId)); }, "35 [5 12] "},
+        {"ItemsGuide", [&] { auto r = t->cfg_itemGuide->Get(35); return Fields(r->itemId, ListText(r->chapterId)); }, "35 [5 12] "},
         {"ItemSystemGuide",
-         [&] { auto r = t->cfg_itemSystemGuide->Get(4); return Fields(t->cfg_itemSystemGuide->Count(), r.systemId, Text(r.name.Get()), ListText(r.itemId)); },
+         [&] { auto r = t->cfg_itemSystemGuide->Get(4); return Fields(t->cfg_itemSystemGuide->Count(), r->systemId, Text(r->name.Get()), ListText(r->itemId)); },
          "1 4 Bag [100 101] "},
-        {"LoadingTips", [&] { auto r = t->cfg_loadingTips->Get(36); return Fields(r.ID, Text(r.china.Get()), Text(r.english.Get())); }, "36 t1 <null> "},
+        {"LoadingTips", [&] { auto r = t->cfg_loadingTips->Get(36); return Fields(r->ID, Text(r->china.Get()), Text(r->english.Get())); }, "36 t1 <null> "},
         {"Notice",
-         [&] { auto r = t->cfg_notice->Get(37); return Fields(r.id, Text(r.time.Get()), Text(r.title.Get()), Text(r.name.Get()), Text(r.desc.Get())); },
+         [&] { auto r = t->cfg_notice->Get(37); return Fields(r->id, Text(r->time.Get()), Text(r->title.Get()), Text(r->name.Get()), Text(r->desc.Get())); },
          "37 t1 t2 t3 t4 "},
-        {"NoShowString", [&] { auto r = t->cfg_noShowString->Get(38); return Fields(r.id, Text(r.bef.Get()), Text(r.aft.Get())); }, "38 t1 t2 "},
+        {"NoShowString", [&] { auto r = t->cfg_noShowString->Get(38); return Fields(r->id, Text(r->bef.Get()), Text(r->aft.Get())); }, "38 t1 t2 "},
     };
     ExpectFixtureRows(cases);
 }
@@ -392,9 +392,9 @@ TEST(ConfigsDataTables, ReadTheTaskAndTextTablesEdgeCases)
         {"Task", taskLine("", "", "00", "1", " 0", "2"), "", rewards, "[0 1 0 2 ]"},
         {"Task", Line(16), "IndexOutOfRangeException", [&] { return Fields(t->cfg_task->Count()); }, "0 "},
         {"Gift", Line(13, {{0, "-1"}, {4, ""}}), "", [&] { auto r = t->cfg_Gift->Get(-1); return Fields(ListText(r->Target), r->I_gailv); }, "[0] 10 "},
-        {"ItemsGuide", "1,12" + kFullWidthComma + "0" + kFullWidthComma + "5", "", [&] { return ListText(t->cfg_itemGuide->Get(1).chapterId); }, "[5 12]"},
+        {"ItemsGuide", "1,12" + kFullWidthComma + "0" + kFullWidthComma + "5", "", [&] { return ListText(t->cfg_itemGuide->Get(1)->chapterId); }, "[5 12]"},
         {"ItemSystemGuide", "Bag,4", "IndexOutOfRangeException", [&] { return Fields(t->cfg_itemSystemGuide->Count()); }, "0 "},
-        {"ItemSystemGuide", "Bag,4,100\nBox,4,7", "", [&] { return ListText(t->cfg_itemSystemGuide->Get(4).itemId); }, "[7]"},
+        {"ItemSystemGuide", "Bag,4,100\nBox,4,7", "", [&] { return ListText(t->cfg_itemSystemGuide->Get(4)->itemId); }, "[7]"},
         {"Giftlist", "9,0,0,0,0,0,0,0,0,0,0", "", [&] { return Fields(t->cfg_Giftlist->Get(9)->Giftteam->Count()); }, "5 "},
     };
     ExpectEdgeCases(cases);
@@ -415,7 +415,7 @@ TEST(ConfigsDataTables, ReadTheTablesNoNameDispatchesToAfterTheirHeader)
     t->cfg_Data->Clear();
     t->cfg_stype->Clear();
     ConfigsData::InitTxtData(String::New("ID,china,english\n1,yi,one\n2,er,two"));
-    EXPECT_EQ(Fields(t->cfg_Data->Count(), Text(t->cfg_Data->Get(2).english.Get())), "2 two ");
+    EXPECT_EQ(Fields(t->cfg_Data->Count(), Text(t->cfg_Data->Get(2)->english.Get())), "2 two ");
     ConfigsData::initStype(String::New("stype,con,attack,phydef,magdef\n3,1.5,2,3,4"));
     auto s = t->cfg_stype->Get(3);
     EXPECT_EQ(Fields(s->stype, s->con, s->attack, s->phydef, s->magdef), "3 1.5 2 3 4 ");
@@ -432,9 +432,9 @@ TEST(ConfigsDataTables, FillEveryActivityFieldFromItsTablesColumns)
     const FixtureCase cases[] = {
         {"CheckInRewards", [&] { return CheckInText(t->cfg_checkInRewards->Get(1)) + CheckInText(t->cfg_checkInRewards->Get(2)); },
          "1 [(1 3 4 5 2 )(2 13 14 15 12 )] 2 [(1 3 4 5 2 )] "},
-        {"LuckyRoller", [&] { auto r = t->cfg_luckyRoller->Get(39); return Fields(r.id, r.itemId, r.itemNum, r.minAngle, r.maxAngle); },
+        {"LuckyRoller", [&] { auto r = t->cfg_luckyRoller->Get(39); return Fields(r->id, r->itemId, r->itemNum, r->minAngle, r->maxAngle); },
          "39 1 2 4.5 5.5 "},
-        {"GoldRoller", [&] { auto r = t->cfg_open_goldRoller->Get(40); return Fields(r.id, r.itemId, r.itemNum, r.minAngle, r.maxAngle); },
+        {"GoldRoller", [&] { auto r = t->cfg_open_goldRoller->Get(40); return Fields(r->id, r->itemId, r->itemNum, r->minAngle, r->maxAngle); },
          "40 1 2 4.5 5.5 "},
         {"Wanted",
          [&] {
@@ -442,35 +442,35 @@ TEST(ConfigsDataTables, FillEveryActivityFieldFromItsTablesColumns)
              return Fields(groups->Count(), groups->Get(0)->Count()) + WantedText(groups->Get(0)->Get(42)) + WantedText(groups->Get(1)->Get(43));
          },
          "2 2 1 42 t2 3 4 6 7 8 2 43 t2 3 4 6 7 8 "},
-        {"DailyQuiz", [&] { auto r = t->cfg_dailyQuiz->Get(44); return Fields(r.id, r.type, Text(r.title.Get()), TextList(r.answer)); },
+        {"DailyQuiz", [&] { auto r = t->cfg_dailyQuiz->Get(44); return Fields(r->id, r->type, Text(r->title.Get()), TextList(r->answer)); },
          "44 1 t2 [t3||t5|t6|] "},
-        {"DailyQuizReward", [&] { auto r = t->cfg_dailyQuizRewards->Get(45); return Fields(r.id, r.num); }, "45 1 "},
+        {"DailyQuizReward", [&] { auto r = t->cfg_dailyQuizRewards->Get(45); return Fields(r->id, r->num); }, "45 1 "},
         {"Liveness",
          [&] {
              auto r = t->cfg_liveness->Get(46);
-             return Fields(r.id, Text(r.title.Get()), r.eventType, Text(r.icon.Get()), r.num, r.livenessNum);
+             return Fields(r->id, Text(r->title.Get()), r->eventType, Text(r->icon.Get()), r->num, r->livenessNum);
          },
          "46 t1 2 t3 4 5 "},
-        {"LivenessReward", [&] { auto r = t->cfg_livenessRewards->Get(47); return Fields(r.score, r.itemId, r.itemNum); }, "47 1 2 "},
-        {"OnlineReward", [&] { auto r = t->cfg_onlineRewards->Get(48); return Fields(r.id, ListText(r.items), r.time); }, "48 [1:2 3:4] 0 "},
+        {"LivenessReward", [&] { auto r = t->cfg_livenessRewards->Get(47); return Fields(r->score, r->itemId, r->itemNum); }, "47 1 2 "},
+        {"OnlineReward", [&] { auto r = t->cfg_onlineRewards->Get(48); return Fields(r->id, ListText(r->items), r->time); }, "48 [1:2 3:4] 0 "},
         {"MonCheckInRewards",
-         [&] { auto r = t->cfg_monCheckInRewards->Get(49); return Fields(r.day, r.vip, r.multiple, r.itemId, r.itemNum, r.itemColor); },
+         [&] { auto r = t->cfg_monCheckInRewards->Get(49); return Fields(r->day, r->vip, r->multiple, r->itemId, r->itemNum, r->itemColor); },
          "49 1 2 3 4 5 "},
-        {"MonCheckInChange", [&] { auto r = t->cfg_monCheckInChange->Get(50); return Fields(r.mon, r.itemId, r.itemNum); }, "50 1 2 "},
-        {"Checkerboard", [&] { auto r = t->cfg_checkerboard->Get(51); return Fields(r.slot, r.itemId, r.itemNum, r.itemColor); }, "51 1 2 3 "},
-        {"CheckerboardAngle", [&] { auto r = t->cfg_checkerboardAngle->Get(52); return Fields(r.id, r.minAngle, r.maxAngle); }, "52 1 2 "},
+        {"MonCheckInChange", [&] { auto r = t->cfg_monCheckInChange->Get(50); return Fields(r->mon, r->itemId, r->itemNum); }, "50 1 2 "},
+        {"Checkerboard", [&] { auto r = t->cfg_checkerboard->Get(51); return Fields(r->slot, r->itemId, r->itemNum, r->itemColor); }, "51 1 2 3 "},
+        {"CheckerboardAngle", [&] { auto r = t->cfg_checkerboardAngle->Get(52); return Fields(r->id, r->minAngle, r->maxAngle); }, "52 1 2 "},
         {"OpenActivities",
          [&] {
              auto r = t->cfg_OpenActivities->Get(53);
-             return Fields(r.id, Text(r.activitiesNmae.Get()), r.startTime, Text(r.startDesc.Get()), r.endTime, Text(r.endDesc.Get()));
+             return Fields(r->id, Text(r->activitiesNmae.Get()), r->startTime, Text(r->startDesc.Get()), r->endTime, Text(r->endDesc.Get()));
          },
          "53 t1 2 t3 4 t5 "},
-        {"ConsumeRank", [&] { auto r = t->cfg_open_consumeRank->Get(54); return Fields(r.id, r.parameter, r.rewardId); }, "54 1 2 "},
-        {"LimitedLvUp", [&] { auto r = t->cfg_open_limitedLvUp->Get(55); return Fields(r.id, r.parameter, r.rewardId); }, "55 1 2 "},
-        {"Cornucopia", [&] { auto r = t->cfg_open_cornucopia->Get(56); return Fields(r.num, r.gold, ListText(r.magnification)); }, "56 1 [2 3 4] "},
-        {"GrowUp", [&] { auto r = t->cfg_growUp->Get(57); return Fields(r.id, r.lv, r.itemId, r.itemNum); }, "57 1 2 3 "},
-        {"CtsConsume", [&] { auto r = t->cfg_open_ctsConsume->Get(58); return Fields(r.day, r.num); }, "58 1 "},
-        {"CtsConsumeReward", [&] { auto r = t->cfg_open_ctsConsumeReward->Get(59); return Fields(r.id, r.itemId, r.itemNum); }, "59 1 2 "},
+        {"ConsumeRank", [&] { auto r = t->cfg_open_consumeRank->Get(54); return Fields(r->id, r->parameter, r->rewardId); }, "54 1 2 "},
+        {"LimitedLvUp", [&] { auto r = t->cfg_open_limitedLvUp->Get(55); return Fields(r->id, r->parameter, r->rewardId); }, "55 1 2 "},
+        {"Cornucopia", [&] { auto r = t->cfg_open_cornucopia->Get(56); return Fields(r->num, r->gold, ListText(r->magnification)); }, "56 1 [2 3 4] "},
+        {"GrowUp", [&] { auto r = t->cfg_growUp->Get(57); return Fields(r->id, r->lv, r->itemId, r->itemNum); }, "57 1 2 3 "},
+        {"CtsConsume", [&] { auto r = t->cfg_open_ctsConsume->Get(58); return Fields(r->day, r->num); }, "58 1 "},
+        {"CtsConsumeReward", [&] { auto r = t->cfg_open_ctsConsumeReward->Get(59); return Fields(r->id, r->itemId, r->itemNum); }, "59 1 2 "},
     };
     ExpectFixtureRows(cases);
 }
@@ -499,7 +499,7 @@ TEST(ConfigsDataTables, ReadTheActivityTablesEdgeCases)
         {"Wanted", "0,1,n,0,0,x,0,0,0", "ArgumentOutOfRangeException", wanted, "0 "},
         {"Wanted", "1,1,n,0,0,x,0,0,0\n3,1,n,0,0,x,0,0,0\n3,2,n,0,0,x,0,0,0", "ArgumentOutOfRangeException", wanted, "2 1 1 "},
         {"DailyQuiz", "1,0,q,a,b,c", "IndexOutOfRangeException", [&] { return Fields(t->cfg_dailyQuiz->Count()); }, "0 "},
-        {"OnlineReward", "1,,,,", "", [&] { return ListText(t->cfg_onlineRewards->Get(1).items); }, "[0:0 0:0]"},
+        {"OnlineReward", "1,,,,", "", [&] { return ListText(t->cfg_onlineRewards->Get(1)->items); }, "[0:0 0:0]"},
     };
     ExpectEdgeCases(cases);
     // A second read appends further groups.

@@ -105,8 +105,10 @@ TEST(GameContentTables, AgreeWithTheLayoutNotesOfTheirReadme)
     for (const auto& [name, cells] : notes)
         noted.push_back(name);
     EXPECT_EQ(noted, TableFiles());
-    for (const auto& [name, cells] : notes)
+    for (const auto& note : notes)
     {
+        const std::string& name = note.first;
+        const int cells = note.second;
         if (cells == 0)
             continue;
         // The first row cut to the cells noted reads; one cell fewer ends the run.
@@ -238,7 +240,7 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
     for (auto e : *t->cfg_signIn)
         need("sign-in day " + std::to_string(e.Key), e.Value->rewardId, t->cfg_Reward, false);
     for (auto e : *t->cfg_levelUpRewards)
-        need("level-up " + std::to_string(e.Key), e.Value.rewardsId, t->cfg_Reward, false);
+        need("level-up " + std::to_string(e.Key), e.Value->rewardsId, t->cfg_Reward, false);
     for (auto e : *t->cfg_vip)
         need("vip " + std::to_string(e.Key), e.Value->oneRewares, t->cfg_Reward);
     for (auto e : *t->cfg_arena_rankReward)
@@ -247,7 +249,7 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
         need("boss reward " + std::to_string(e.Key), e.Value->rewardsId, t->cfg_Reward, false);
     for (auto ranks : {t->cfg_open_consumeRank, t->cfg_open_limitedLvUp})
         for (auto e : *ranks)
-            need("opening reward " + std::to_string(e.Key), e.Value.rewardId, t->cfg_Reward, false);
+            need("opening reward " + std::to_string(e.Key), e.Value->rewardId, t->cfg_Reward, false);
     for (auto e : *t->cfg_herosRoad)
     {
         need("hero road " + std::to_string(e.Key) + " monster", e.Value->monsterId, t->cfg_Monster, false);
@@ -277,17 +279,17 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
     for (auto e : *t->cfg_openRune)
     {
         need("rune opening section", e.Key, t->cfg_FB_Section, false);
-        need("rune opening " + std::to_string(e.Key), e.Value.runeId, t->cfg_runeSkill, false);
+        need("rune opening " + std::to_string(e.Key), e.Value->runeId, t->cfg_runeSkill, false);
     }
     for (auto e : *t->cfg_itemGuide)
     {
         need("item guide", e.Key, t->cfg_ItemData, false);
-        for (int32_t k = 0; k < e.Value.chapterId->Count(); ++k)
-            need("item guide " + std::to_string(e.Key), e.Value.chapterId->Get(k), t->cfg_FB_Chapter, false);
+        for (int32_t k = 0; k < e.Value->chapterId->Count(); ++k)
+            need("item guide " + std::to_string(e.Key), e.Value->chapterId->Get(k), t->cfg_FB_Chapter, false);
     }
     for (auto e : *t->cfg_itemSystemGuide)
-        for (int32_t k = 0; k < e.Value.itemId->Count(); ++k)
-            need("system guide " + std::to_string(e.Key), e.Value.itemId->Get(k), t->cfg_ItemData, false);
+        for (int32_t k = 0; k < e.Value->itemId->Count(); ++k)
+            need("system guide " + std::to_string(e.Key), e.Value->itemId->Get(k), t->cfg_ItemData, false);
     for (int32_t k = 0; k < t->cfg_dungeoHero->Count(); ++k)
         need("dungeon hero", t->cfg_dungeoHero->Get(k), t->cfg_hero, false);
     for (auto e : *t->cfg_dialogue)
@@ -298,30 +300,30 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
     // Prizes of the activities.
     std::vector<std::pair<std::string, uint32_t>> prizes;
     for (auto e : *t->cfg_checkInRewards)
-        for (int32_t k = 0; k < e.Value.checkInfo->Count(); ++k)
-            prizes.emplace_back("check-in", e.Value.checkInfo->Get(k)->itemId);
+        for (int32_t k = 0; k < e.Value->checkInfo->Count(); ++k)
+            prizes.emplace_back("check-in", e.Value->checkInfo->Get(k)->itemId);
     for (auto rollers : {t->cfg_luckyRoller, t->cfg_open_goldRoller})
         for (auto e : *rollers)
-            prizes.emplace_back("roller", e.Value.itemId);
+            prizes.emplace_back("roller", e.Value->itemId);
     for (int32_t g = 0; g < t->cfg_wanted->Count(); ++g)
         for (auto e : *t->cfg_wanted->Get(g))
-            prizes.emplace_back("wanted", e.Value.itemId);
+            prizes.emplace_back("wanted", e.Value->itemId);
     for (auto e : *t->cfg_livenessRewards)
-        prizes.emplace_back("liveness", e.Value.itemId);
+        prizes.emplace_back("liveness", e.Value->itemId);
     for (auto e : *t->cfg_onlineRewards)
-        for (int32_t k = 0; k < e.Value.items->Count(); ++k)
-            if (e.Value.items->Get(k)->itemId != 0)
-                prizes.emplace_back("online", e.Value.items->Get(k)->itemId);
+        for (int32_t k = 0; k < e.Value->items->Count(); ++k)
+            if (e.Value->items->Get(k)->itemId != 0)
+                prizes.emplace_back("online", e.Value->items->Get(k)->itemId);
     for (auto e : *t->cfg_monCheckInRewards)
-        prizes.emplace_back("monthly check-in", e.Value.itemId);
+        prizes.emplace_back("monthly check-in", e.Value->itemId);
     for (auto e : *t->cfg_monCheckInChange)
-        prizes.emplace_back("monthly change", e.Value.itemId);
+        prizes.emplace_back("monthly change", e.Value->itemId);
     for (auto e : *t->cfg_checkerboard)
-        prizes.emplace_back("checkerboard", e.Value.itemId);
+        prizes.emplace_back("checkerboard", e.Value->itemId);
     for (auto e : *t->cfg_growUp)
-        prizes.emplace_back("grow-up", e.Value.itemId);
+        prizes.emplace_back("grow-up", e.Value->itemId);
     for (auto e : *t->cfg_open_ctsConsumeReward)
-        prizes.emplace_back("consumption", e.Value.itemId);
+        prizes.emplace_back("consumption", e.Value->itemId);
     for (auto& [where, item] : prizes)
         need(where + " prize", item, t->cfg_ItemData, false);
     EXPECT_EQ(missing, std::vector<std::string>{});
