@@ -5,6 +5,8 @@
 #include "Game/Login/Debuger.tav.h"
 #include "libtavrec/vm/String.h"
 
+#include "tests/Game/Data/TableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,29 +14,11 @@
 
 using namespace tavrec::vm;
 using gamedata::ConfigsData;
+using namespace tabletest;
 
 namespace
 {
 const std::string kNull = "<null>";
-
-void Read(const char* name, const char* text)
-{
-    ConfigsData::ReadConfigText(String::New(name), String::New(text));
-}
-
-// Every dictionary read here, emptied.
-void ClearLookedUpTables()
-{
-    ConfigsData::StaticFields* t = ConfigsData::Statics();
-    t->cfg_hero->Clear();
-    t->cfg_Monster->Clear();
-    t->cfg_MonsterTeam->Clear();
-    t->cfg_ItemData->Clear();
-    t->cfg_HeroSkill->Clear();
-    t->cfg_HeroBuff->Clear();
-    t->cfg_TxtEff->Clear();
-    t->cfg_runeSkill->Clear();
-}
 
 // Two rows of each looked-up table, ids 10 and 20 (10 first), and every dictionary read here
 // emptied before.
@@ -42,7 +26,7 @@ void LoadTwoRowsEach()
 {
     // The monster table's summary goes to the debug hook, whose component needs a scene.
     gamedata::SetDebugObserver([](TavrecString*) {});
-    ClearLookedUpTables();
+    ClearTables();
     std::string hero;
     for (int k = 1; k < 49; ++k)
         hero += "," + std::string(k == 1 ? "NAME" : k == 48 ? "0" : "1");
@@ -111,7 +95,7 @@ TEST(ConfigsLookups, GiveEachMembersMissingIdWay)
 // Before the tables are loaded, or where no table fills them, every member finds nothing.
 TEST(ConfigsLookups, FindNothingInAnEmptyTable)
 {
-    ClearLookedUpTables();
+    ClearTables();
     EXPECT_EQ(ConfigsData::Getcfg_heros(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_heros2(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_moster(1), nullptr);
