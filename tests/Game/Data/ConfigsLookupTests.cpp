@@ -6,6 +6,7 @@
 #include "libtavrec/vm/String.h"
 
 #include "tests/Game/Data/TableTestSupport.h"
+#include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,19 @@ TEST(ConfigsLookups, GiveTheWorldAndRewardMembersMissingIdWay)
         for (uint32_t id : {7u, 4294967295u})
             EXPECT_EQ(c.lookup(id), c.missing) << c.member << " " << id;
     }
+    // The logged members print their miss with the logger on, and nothing with it off.
+    nettest::LogLines::Clear();
+    C::GetTxtGift(7);
+    C::Getcfg_Reward(7);
+    C::GetTxtDialoguide(7);
+    C::GetTxtResolve(7);
+    for (const char* line : {"找不到cfg_Gift ID=7", "找不到TxtFB_Reward ID=7", "找不到cfg_dialogue ID=7", "找不到cfg_resolve ID=7"})
+        EXPECT_TRUE(nettest::LogLines::Contains(line)) << line;
+    nettest::LogLines::Clear();
+    gamelogin::Debuger::Statics()->EnableLog = false;
+    C::GetTxtGift(7);
+    gamelogin::Debuger::Statics()->EnableLog = true;
+    EXPECT_FALSE(nettest::LogLines::Contains("找不到"));
     EXPECT_FALSE(gamedata::IsFirstMiss("cfg_FB_Section", 7));
     EXPECT_FALSE(gamedata::IsFirstMiss("cfg_headIcon", 7));
     // The stored record is not handed out: changing the copy changes no row.
