@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,10 +31,35 @@ std::string ContentFile(const std::string& name)
     return text.str();
 }
 
-// The README's layout notes: table name to the cells a row needs (0: kept whole).
-std::map<std::string, int> LayoutNotes()
+// One table's layout notes in the README: the cells a row needs (0: kept whole) and the columns
+// read as strict numbers.
+struct LayoutNote
 {
-    std::map<std::string, int> notes;
+    int cells = 0;
+    std::set<int> strict;
+};
+
+// "0, 2, 6-11" as its columns; "-" as none.
+std::set<int> ColumnList(const std::string& text)
+{
+    std::set<int> columns;
+    std::istringstream split(text);
+    for (std::string item; std::getline(split, item, ',');)
+    {
+        if (item.find_first_of("0123456789") == std::string::npos)
+            continue;
+        const size_t dash = item.find('-');
+        const int first = std::stoi(item.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(item.substr(dash + 1));
+        for (int column = first; column <= last; ++column)
+            columns.insert(column);
+    }
+    return columns;
+}
+
+std::map<std::string, LayoutNote> LayoutNotes()
+{
+    std::map<std::string, LayoutNote> notes;
     std::istringstream readme(ContentFile("README"));
     for (std::string line; std::getline(readme, line);)
     {
@@ -43,7 +69,7 @@ std::map<std::string, int> LayoutNotes()
         std::istringstream split(line.substr(1));
         for (std::string cell; std::getline(split, cell, '|');)
             cells.push_back(cell.substr(1, cell.size() - 2));
-        notes[cells.at(0)] = std::stoi(cells.at(4));
+        notes[cells.at(0)] = LayoutNote{std::stoi(cells.at(4)), ColumnList(cells.at(5))};
     }
     return notes;
 }
@@ -100,18 +126,18 @@ TEST(GameContentTables, ReadThroughTheirParsersWithoutABadCell)
 
 TEST(GameContentTables, AgreeWithTheLayoutNotesOfTheirReadme)
 {
-    const std::map<std::string, int> notes = LayoutNotes();
+    const std::map<std::string, LayoutNote> notes = LayoutNotes();
     std::vector<std::string> noted;
-    for (const auto& [name, cells] : notes)
-        noted.push_back(name);
+    for (const auto& note : notes)
+        noted.push_back(note.first);
     EXPECT_EQ(noted, TableFiles());
     for (const auto& note : notes)
     {
         const std::string& name = note.first;
-        const int cells = note.second;
+        const int cells = note.second.cells;
         if (cells == 0)
             continue;
-        // The first row cut to the cells noted reads; one cell fewer ends the run.
+        // The first row's cells.
         std::string first = ContentFile(name + ".csv");
         first = first.substr(0, first.find('\n'));
         std::vector<std::string> parts;
@@ -121,19 +147,34 @@ TEST(GameContentTables, AgreeWithTheLayoutNotesOfTheirReadme)
         if (!first.empty() && first.back() == ',')
             parts.push_back("");
         ASSERT_GE(parts.size(), static_cast<size_t>(cells)) << name;
-        auto cut = [&](int count) {
-            std::string line;
+        auto line = [&](int count, int replaced = -1) {
+            std::string text;
             for (int k = 0; k < count; ++k)
-                line += (k == 0 ? "" : ",") + parts[static_cast<size_t>(k)];
-            return line;
+                text += (k == 0 ? "" : ",") + (k == replaced ? std::string("x") : parts[static_cast<size_t>(k)]);
+            return text;
         };
         HookRecorder hook;
+        // The row cut to the cells noted reads; one cell fewer ends the run (a line of one
+        // character is no row at all).
         ClearTables();
-        EXPECT_EQ(Thrown([&] { Read(name.c_str(), cut(cells)); }), "") << name;
+        EXPECT_EQ(Thrown([&] { Read(name.c_str(), line(cells)); }), "") << name;
         ClearTables();
-        // (A line of one character is no row at all.)
-        const std::string shorter = cut(cells - 1);
+        const std::string shorter = line(cells - 1);
         EXPECT_EQ(Thrown([&] { Read(name.c_str(), shorter); }), shorter.size() < 2 ? "" : "IndexOutOfRangeException") << name;
+        // A number cell that is no number: a strict column ends the run, any other reads it as 0.
+        for (int column = 0; column < cells; ++column)
+        {
+            const std::string& cell = parts[static_cast<size_t>(column)];
+            const bool number = !cell.empty() && cell.find_first_not_of("0123456789.-") == std::string::npos;
+            if (!number && !note.second.strict.contains(column))
+                continue;
+            ClearTables();
+            const std::string thrown = Thrown([&] { Read(name.c_str(), line(cells, column)); });
+            if (note.second.strict.contains(column))
+                EXPECT_EQ(thrown, "FormatException") << name << " column " << column;
+            else
+                EXPECT_NE(thrown, "FormatException") << name << " column " << column;
+        }
     }
 }
 
