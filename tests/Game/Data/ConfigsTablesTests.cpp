@@ -162,6 +162,12 @@ TEST(ConfigsDataTables, ReadTheDungeonAndRewardTablesEdgeCases)
         {"FB_Section", Line(17), "IndexOutOfRangeException", [&] { return Fields(t->cfg_FB_Section->Count()); }, "0 "},
     };
     ExpectEdgeCases(cases);
+    // The six tables of one dictionary share its ids: the table read later keeps the group.
+    ClearTables();
+    Read("FB_NormalReward", "7,1,11" + reward);
+    Read("ArenaReward", "7,2,12" + reward);
+    EXPECT_EQ(group(7), "7 2 [(12 1 1 0 0 0 0 0 x )] ");
+    EXPECT_EQ(t->cfg_Reward->Count(), 1);
 }
 
 TEST(ConfigsDataTables, FillEveryProgressionFieldFromItsTablesColumns)
