@@ -63,12 +63,15 @@ std::map<std::string, LayoutNote> LayoutNotes()
     std::istringstream readme(ContentFile("README"));
     for (std::string line; std::getline(readme, line);)
     {
-        if (line.rfind("| ", 0) != 0 || line.find("| Part 1") == std::string::npos)
+        if (line.rfind("| ", 0) != 0)
             continue;
         std::vector<std::string> cells;
         std::istringstream split(line.substr(1));
         for (std::string cell; std::getline(split, cell, '|');)
-            cells.push_back(cell.substr(1, cell.size() - 2));
+            cells.push_back(cell.size() >= 2 ? cell.substr(1, cell.size() - 2) : cell);
+        // A table's line: its cell count is a number (the heading's is not).
+        if (cells.size() < 6 || cells[4].empty() || cells[4].find_first_not_of("0123456789") != std::string::npos)
+            continue;
         notes[cells.at(0)] = LayoutNote{std::stoi(cells.at(4)), ColumnList(cells.at(5))};
     }
     return notes;
