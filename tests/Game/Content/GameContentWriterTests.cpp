@@ -7,6 +7,7 @@
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -37,11 +38,20 @@ std::string TableText(const std::string& name)
     return "1," + name + ",英雄,0.5\r\n2," + name + "_b,,7\r\n3,last";
 }
 
-// A source folder with every table the game reads and the server settings.
+// A source folder with every table the game reads, the server settings and the game's own levels.
 void WriteSources(const TemporaryFolder& folder, const std::string& server = kServer)
 {
     CreateDirectoryRecursive(folder.File("Tables"));
     CreateDirectoryRecursive(folder.File("Server"));
+    CreateDirectoryRecursive(folder.File("Scenes"));
+    std::set<std::string> levels;
+    CollectDirectoryEntries(std::string(OVRIN_GAME_CONTENT) + "/Scenes", levels);
+    for (const std::string& level : levels)
+    {
+        std::string text;
+        ReadFileToString(&text, level);
+        WriteStringToFile(text, folder.File("Scenes/" + level.substr(level.find_last_of('/') + 1)));
+    }
     for (const std::string& name : gamecontent::RequiredTableNames())
         WriteStringToFile(TableText(name), folder.File("Tables/" + name + ".csv"));
     WriteStringToFile("the tables' notes\n", folder.File("Tables/README"));
@@ -104,6 +114,15 @@ std::vector<ListEntry> ReadList(const std::string& text)
     return entries;
 }
 
+// The engine and the script runtime, as the writer program starts them.
+void StartTheWriter()
+{
+    StartScriptingRuntime();
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+}
+
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -123,9 +142,14 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     std::set<std::string> names;
     for (const auto& [name, bytes] : files)
         names.insert(name);
+    // The data folder: the main data with the first level, a file for each other level, the levels'
+    // shared assets, the packaged and the default resources.
     EXPECT_EQ(names, (std::set<std::string>{"Raw/IOS/Config/config.assetbundle", "Raw/IOS/ResourceXML.xml", "Raw/IOS/Version.xml",
                                             "server/IOS/Config/config.assetbundle", "server/IOS/ResourceXML.xml",
-                                            "server/IOS/Version.xml"}));
+                                            "server/IOS/Version.xml", "mainData", "level0", "level1", "level2", "level3",
+                                            "level4", "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets",
+                                            "sharedassets3.assets", "sharedassets4.assets", "sharedassets5.assets",
+                                            "resources.assets", "ovrin default resources"}));
     struct Side
     {
         const char* root;
@@ -216,9 +240,7 @@ TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing
 // table under its name, each the table's bytes exactly.
 TEST(GameContentWriter, TheConfigurationBundleGivesBackEveryTableByteForByte)
 {
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
+    StartTheWriter();
     TemporaryFolder sources, out;
     WriteSources(sources);
     gamecontent::OutputFiles files;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace gamecontent
 {
 namespace
@@ -113,6 +115,55 @@ bool JsonFields::Text(const std::string& name, std::string& value, bool required
         return Fail(name, std::string("a string is expected, not ") + KindName(*field));
     value = field->get<std::string>();
     return true;
+}
+
+bool JsonFields::Boolean(const std::string& name, bool& value, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_boolean())
+        return Fail(name, std::string("true or false is expected, not ") + KindName(*field));
+    value = field->get<bool>();
+    return true;
+}
+
+bool JsonFields::Number(const std::string& name, double& value, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_number())
+        return Fail(name, std::string("a number is expected, not ") + KindName(*field));
+    value = field->get<double>();
+    return true;
+}
+
+bool JsonFields::Numbers(const std::string& name, double* values, size_t count, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_array() || field->size() != count ||
+        std::any_of(field->begin(), field->end(), [](const nlohmann::json& item) { return !item.is_number(); }))
+        return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
+    for (size_t i = 0; i < count; ++i)
+        values[i] = (*field)[i].get<double>();
+    return true;
+}
+
+const nlohmann::json* JsonFields::Array(const std::string& name, bool required)
+{
+    static const nlohmann::json kEmpty = nlohmann::json::array();
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return m_Failed ? nullptr : &kEmpty;
+    if (!field->is_array())
+    {
+        Fail(name, std::string("an array is expected, not ") + KindName(*field));
+        return nullptr;
+    }
+    return field;
 }
 
 const nlohmann::json* JsonFields::Object(const std::string& name, bool required)
