@@ -107,18 +107,22 @@ void ScriptListing::List(const std::string& assembly)
         assemblies.push_back(assembly);
 }
 
-int32_t PlaceGlobalManagers(ContentFileSet& files, MadeObjects& made, const std::string& file,
-                            const ScriptListing& listing, const std::function<bool(int slot)>& include,
-                            const std::function<void(GameManager&)>& adjust)
+namespace
 {
-    int32_t localID = 1;
-    for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+// The managers of the slots [first, end) from localID on, made (the scripting manager with the
+// listing) and placed in slot order.
+int32_t PlaceManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID, int first,
+                      int end, const ScriptListing* listing, const std::function<bool(int slot)>& include,
+                      const std::function<void(GameManager&)>& adjust)
+{
+    for (int slot = first; slot < end; ++slot)
     {
         const int classID = GetManagerSlotClassID(slot);
         if (classID <= 0 || (include && !include(slot)))
             continue;
-        GameManager* manager = made.Keep(
-            CreateGameManagerFromCode(classID, &PrepareScriptingManager, const_cast<ScriptListing*>(&listing)));
+        GameManager* manager = made.Keep(listing != nullptr ? CreateGameManagerFromCode(classID, &PrepareScriptingManager,
+                                                                                        const_cast<ScriptListing*>(listing))
+                                                            : CreateGameManagerFromCode(classID));
         if (manager == nullptr)
             continue;
         if (adjust)
@@ -127,23 +131,19 @@ int32_t PlaceGlobalManagers(ContentFileSet& files, MadeObjects& made, const std:
     }
     return localID;
 }
+}
+
+int32_t PlaceGlobalManagers(ContentFileSet& files, MadeObjects& made, const std::string& file,
+                            const ScriptListing& listing, const std::function<bool(int slot)>& include,
+                            const std::function<void(GameManager&)>& adjust)
+{
+    return PlaceManagers(files, made, file, 1, 0, kGlobalManagerSlotCount, &listing, include, adjust);
+}
 
 int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID,
                            const std::function<void(GameManager&)>& adjust)
 {
-    for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
-    {
-        const int classID = GetManagerSlotClassID(slot);
-        if (classID <= 0)
-            continue;
-        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID));
-        if (manager == nullptr)
-            continue;
-        if (adjust)
-            adjust(*manager);
-        files.Place(*manager, file, localID++);
-    }
-    return localID;
+    return PlaceManagers(files, made, file, localID, kGlobalManagerSlotCount, kManagerSlotCount, nullptr, {}, adjust);
 }
 
 bool PlaceDefaultResources(ContentFileSet& files, MadeObjects& made, ScriptMapper* mapper,

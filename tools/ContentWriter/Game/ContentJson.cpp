@@ -1,5 +1,7 @@
 #include "tools/ContentWriter/Game/ContentJson.h"
 
+#include "Runtime/ObjectModel/Utilities/File.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -48,6 +50,17 @@ bool ParseJson(const std::string& file, const std::string& text, nlohmann::json&
         error = file + ": " + failure.what();
     }
     return false;
+}
+
+bool ReadJsonFile(const std::string& file, nlohmann::json& document, std::string& error)
+{
+    std::string text;
+    if (!ReadFileToString(&text, file))
+    {
+        error = file + ": cannot be read";
+        return false;
+    }
+    return ParseJson(file, text, document, error);
 }
 
 JsonFields::JsonFields(const std::string& file, const std::string& path, const nlohmann::json& object,

@@ -14,6 +14,8 @@ namespace gamecontent
 {
 // False with the error when the text is not one JSON document.
 bool ParseJson(const std::string& file, const std::string& text, nlohmann::json& document, std::string& error);
+// The file read and parsed; false with the error when it cannot be read or is not JSON.
+bool ReadJsonFile(const std::string& file, nlohmann::json& document, std::string& error);
 
 class JsonFields
 {

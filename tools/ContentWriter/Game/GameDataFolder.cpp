@@ -310,14 +310,8 @@ MonoScript* GameDataFolder::Script(const std::string& className, std::string& er
 bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& error)
 {
     const std::string listFile = JoinPath(contentFolder, kLevelListFile);
-    std::string text;
-    if (!ReadFileToString(&text, listFile))
-    {
-        error = listFile + ": cannot be read";
-        return false;
-    }
     nlohmann::json document;
-    if (!ParseJson(listFile, text, document, error))
+    if (!ReadJsonFile(listFile, document, error))
         return false;
     JsonFields fields(listFile, "", document, error);
     const nlohmann::json* levels = fields.Array("levels", true);
@@ -325,7 +319,6 @@ bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& e
         return false;
     if (levels->empty())
         return fields.Fail("levels", "the list needs a first level");
-    JsonFields entries(listFile, "/levels", *levels, error);
     std::set<std::string> seen; // the player finds a level by its name in any case
     for (size_t i = 0; i < levels->size(); ++i)
     {
@@ -367,14 +360,8 @@ bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& e
 
 bool GameDataFolder::ReadLevel(const std::string& file, int index, std::string& error)
 {
-    std::string text;
-    if (!ReadFileToString(&text, file))
-    {
-        error = file + ": cannot be read";
-        return false;
-    }
     nlohmann::json document;
-    if (!ParseJson(file, text, document, error))
+    if (!ReadJsonFile(file, document, error))
         return false;
     JsonFields fields(file, "", document, error);
     const nlohmann::json* objects = fields.Array("objects", true);
