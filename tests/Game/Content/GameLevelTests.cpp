@@ -1,6 +1,6 @@
 // The game's levels as the content writer writes them, run as the player in a child process: the
 // first level "Logo" comes up with every field its source gives (read back through the behaviours'
-// own transfers), its stand-in loads "Login" by the build settings' name, scripts load a level by
+// own transfers) and the packaged resources a writer added found by Resources.Load, its stand-in loads "Login" by the build settings' name, scripts load a level by
 // its index and by name on the loading thread, and a name the build lacks is an error that leaves
 // the level as it was.
 
@@ -11,13 +11,17 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Content/ContentSources.h"
+#include "tools/ContentWriter/Game/GameDataFolder.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -106,9 +110,27 @@ bool StepUntilLevel(const std::string& name)
     {
         LogCapture writerLog;
         gamecontent::OutputFiles files;
-        if (!gamecontent::BuildGameContent(sources.Path(), files, error) ||
+        std::vector<std::string> resourcePaths;
+        // A writer's packaged resources: a prefab (a root with a child) and a text asset.
+        auto addResources = [](gamecontent::GameDataFolder& folder, std::string&) {
+            GameObject* prefab = folder.Made().Keep(CreateActiveGameObjectWithComponents("Probe Prefab", "Transform", nullptr));
+            GameObject* child = folder.Made().Keep(CreateActiveGameObjectWithComponents("Child", "Transform", nullptr));
+            child->QueryComponent<Transform>()->SetParent(prefab->QueryComponent<Transform>(), kLocalPositionStays);
+            folder.AddPackagedResource("UIPrefabs/Probe", {prefab, prefab->QueryComponent<Transform>(), child,
+                                                           child->QueryComponent<Transform>()});
+            auto* note = folder.Made().Keep(CreateObjectFromCode<TextAsset>());
+            note->SetName("Note");
+            note->SetScriptText("packaged");
+            folder.AddPackagedResource("Config/Note", {note});
+            return true;
+        };
+        if (!gamecontent::BuildGameContent(sources.Path(), files, error, &resourcePaths, addResources) ||
             !gamecontent::WriteOutputFiles(bundle.File("Data"), files, error))
             Say("not written: " + error);
+        std::string listed;
+        for (const std::string& path : resourcePaths)
+            listed += " " + path;
+        Say("packaged:" + listed);
     }
     LogCapture log;
     InitApplicationNoGraphics(bundle.Path().c_str());
@@ -131,6 +153,18 @@ bool StepUntilLevel(const std::string& name)
     auto* target = static_cast<ScriptingObject**>(ScriptingFieldAddress(ScriptOn(logo, "UIButton"), "tweenTarget"));
     Say(std::string("button target ") +
         (target != nullptr && *target != nullptr && ScriptingWrapperTo<GameObject>(*target) == eye ? "the camera" : "another"));
+
+    // The packaged resources by their paths, in any case.
+    tavrec::vm::Ref<engine::Object> prefab = engine::Resources::Load(tavrec::vm::String::New("UIPREFABS/probe"));
+    auto* prefabObject = prefab.Get() != nullptr ? ScriptingWrapperTo<GameObject>(Wrapper(prefab.Get())) : nullptr;
+    Say("prefab " + (prefabObject != nullptr ? std::string(prefabObject->GetName()) + " children " +
+                                                   std::to_string(prefabObject->QueryComponent<Transform>()->GetChildrenCount())
+                                             : std::string("missing")));
+    tavrec::vm::Ref<engine::Object> note = engine::Resources::Load(tavrec::vm::String::New("Config/Note"));
+    auto* noteAsset = note.Get() != nullptr ? ScriptingWrapperTo<TextAsset>(Wrapper(note.Get())) : nullptr;
+    Say("note " + (noteAsset != nullptr ? noteAsset->GetScriptText() : std::string("missing")));
+    Say(std::string("no such resource: ") +
+        (engine::Resources::Load(tavrec::vm::String::New("UIPrefabs/None")).Get() == nullptr ? "null" : "an object"));
 
     // The stand-in loads "Login" by name; then a level by its index, and by name on the loading thread.
     Say(std::string("stand-in loaded Login: ") + (StepUntilLevel("Login") ? "yes" : "no"));
@@ -176,6 +210,7 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
                     return true;
                 }));
     const std::vector<std::string> expected = {
+        "packaged: UIPrefabs/Probe Config/Note",
         "first: Logo",
         "root manualHeight 640",
         "root layer 5",
@@ -183,6 +218,9 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
         "camera mask 32",
         "stand-in next Login",
         "button target the camera",
+        "prefab Probe Prefab children 1",
+        "note packaged",
+        "no such resource: null",
         "stand-in loaded Login: yes",
         "login has its root and manager: yes",
         "logo gone: yes",

@@ -191,10 +191,10 @@ bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<
 // The player's data folder (levels, packaged resources, default resources), written in a scratch
 // folder and taken into the output at the top of the data path.
 bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::vector<std::string>* resourcePaths,
-                     std::string& error)
+                     const PackagedResourceWriter& addResources, std::string& error)
 {
     GameDataFolder folder;
-    if (!folder.ReadLevels(contentFolder, error))
+    if (!folder.ReadLevels(contentFolder, error) || (addResources && !addResources(folder, error)))
         return false;
     ScratchFolder scratch;
     if (scratch.Path().empty() || !folder.Write(scratch.Path()))
@@ -319,7 +319,7 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
 }
 
 bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
-                      std::vector<std::string>* resourcePaths)
+                      std::vector<std::string>* resourcePaths, const PackagedResourceWriter& addResources)
 {
     files.clear();
     std::vector<Bundle> bundles(1);
@@ -339,7 +339,7 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
     files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
     files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
-    return BuildDataFolder(contentFolder, files, resourcePaths, error);
+    return BuildDataFolder(contentFolder, files, resourcePaths, addResources, error);
 }
 
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error)

@@ -16,12 +16,15 @@
 // their transfers; script components are written from live instances of their scripts).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace gamecontent
 {
+class GameDataFolder;
+
 // The table names the configuration bundle must hold (a missing one is an error).
 const std::vector<std::string>& RequiredTableNames();
 // Names the loader recognises and reads nothing from: allowed, not required.
@@ -47,8 +50,12 @@ using OutputFiles = std::map<std::string, std::vector<uint8_t>>;
 // Reads and checks every source and builds every output in memory. False with the error
 // ("<file>: <path>: <message>") on the first fault. resourcePaths, when given, receives the paths
 // of the packaged resources written (Resources.Load's), in the order they were added.
+// addResources, when given, runs once the levels are read, before the data folder is written: a
+// writer's way in to add packaged resources (GameDataFolder::AddPackagedResource); false with the
+// error stops the build.
+using PackagedResourceWriter = std::function<bool(GameDataFolder& folder, std::string& error)>;
 bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
-                      std::vector<std::string>* resourcePaths = nullptr);
+                      std::vector<std::string>* resourcePaths = nullptr, const PackagedResourceWriter& addResources = {});
 // Writes the files under the folder (created when missing).
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error);
 
