@@ -380,7 +380,7 @@ bool GameDataFolder::ReadLevel(const std::string& file, int index, std::string& 
     std::map<std::string, GameObject*> byPath;
     std::vector<PendingReference> references;
     for (size_t i = 0; i < objects->size(); ++i)
-        if (ReadObject(file, "/objects/" + std::to_string(i), (*objects)[i], levelFile, nullptr, byPath, references,
+        if (ReadObject(file, "/objects/" + std::to_string(i), (*objects)[i], levelFile, nullptr, "", byPath, references,
                        error) == nullptr)
             return false;
     for (const PendingReference& reference : references)
@@ -409,7 +409,7 @@ bool GameDataFolder::ReadLevel(const std::string& file, int index, std::string& 
 }
 
 GameObject* GameDataFolder::ReadObject(const std::string& file, const std::string& path, const nlohmann::json& source,
-                                       const std::string& levelFile, GameObject* parent,
+                                       const std::string& levelFile, GameObject* parent, const std::string& parentPath,
                                        std::map<std::string, GameObject*>& byPath,
                                        std::vector<PendingReference>& references, std::string& error)
 {
@@ -444,12 +444,6 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
         fields.Fail("tag", "no tag \"" + tag + "\"");
         return nullptr;
     }
-    const std::string parentPath = parent != nullptr ? [&] {
-        for (const auto& [objectPath, object] : byPath)
-            if (object == parent)
-                return objectPath + "/";
-        return std::string();
-    }() : std::string();
     // Find reads the first child of a name: a second would be out of every path's reach.
     if (!byPath.emplace(parentPath + name, nullptr).second)
     {
@@ -504,8 +498,8 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
                         references, error))
             return nullptr;
     for (size_t i = 0; i < children->size(); ++i)
-        if (ReadObject(file, fields.PathOf("children") + "/" + std::to_string(i), (*children)[i], levelFile, object, byPath,
-                       references, error) == nullptr)
+        if (ReadObject(file, fields.PathOf("children") + "/" + std::to_string(i), (*children)[i], levelFile, object,
+                       parentPath + name + "/", byPath, references, error) == nullptr)
             return nullptr;
     // Written inactive; its behaviours never woke, so nothing runs.
     if (!active)

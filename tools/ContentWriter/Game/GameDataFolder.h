@@ -74,7 +74,8 @@ private:
     struct PendingReference;
     bool ReadLevel(const std::string& file, int index, std::string& error);
     GameObject* ReadObject(const std::string& file, const std::string& path, const nlohmann::json& source,
-                           const std::string& levelFile, GameObject* parent, std::map<std::string, GameObject*>& byPath,
+                           const std::string& levelFile, GameObject* parent, const std::string& parentPath,
+                           std::map<std::string, GameObject*>& byPath,
                            std::vector<PendingReference>& references, std::string& error);
     bool ReadScript(const std::string& file, const std::string& path, const nlohmann::json& source,
                     const std::string& levelFile, GameObject& object, std::vector<PendingReference>& references,
