@@ -26,6 +26,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,9 @@ namespace
 {
 namespace engine = ovrinengine;
 const char kChildLinePrefix[] = "level test: ";
+const char* const kShopPrefab = R"({"name": "Shop", "layer": "UI",
+    "scripts": [{"class": "UIButton", "fields": {"tweenTarget": "bt_exit/Label"}}],
+    "children": [{"name": "bt_exit", "children": [{"name": "Label"}]}]})";
 
 void Say(const std::string& line)
 {
@@ -112,7 +116,7 @@ bool StepUntilLevel(const std::string& name)
         gamecontent::OutputFiles files;
         std::vector<std::string> resourcePaths;
         // A writer's packaged resources: a prefab (a root with a child) and a text asset.
-        auto addResources = [](gamecontent::GameDataFolder& folder, std::string&) {
+        auto addResources = [](gamecontent::GameDataFolder& folder, std::string& error) {
             GameObject* prefab = folder.Made().Keep(CreateActiveGameObjectWithComponents("Probe Prefab", "Transform", nullptr));
             GameObject* child = folder.Made().Keep(CreateActiveGameObjectWithComponents("Child", "Transform", nullptr));
             child->QueryComponent<Transform>()->SetParent(prefab->QueryComponent<Transform>(), kLocalPositionStays);
@@ -122,8 +126,17 @@ bool StepUntilLevel(const std::string& name)
             note->SetName("Note");
             note->SetScriptText("packaged");
             folder.AddPackagedResource("Config/Note", {note});
-            return true;
+            // A screen's prefab from its source, a reference inside it by its path below the root.
+            return folder.AddPrefab("UIPrefabs/Shop", "Shop.json", nlohmann::json::parse(kShopPrefab), error);
         };
+        {
+            gamecontent::GameDataFolder unwritten;
+            std::string refused;
+            nlohmann::json bad = nlohmann::json::parse(kShopPrefab);
+            bad["scripts"][0]["fields"]["tweenTarget"] = "Nowhere";
+            unwritten.AddPrefab("UIPrefabs/Bad", "Bad.json", bad, refused);
+            Say("bad prefab: " + refused);
+        }
         if (!gamecontent::BuildGameContent(sources.Path(), files, error, &resourcePaths, addResources) ||
             !gamecontent::WriteOutputFiles(bundle.File("Data"), files, error))
             Say("not written: " + error);
@@ -160,6 +173,12 @@ bool StepUntilLevel(const std::string& name)
     Say("prefab " + (prefabObject != nullptr ? std::string(prefabObject->GetName()) + " children " +
                                                    std::to_string(prefabObject->QueryComponent<Transform>()->GetChildrenCount())
                                              : std::string("missing")));
+    tavrec::vm::Ref<engine::Object> shop = engine::Resources::Load(tavrec::vm::String::New("UIPrefabs/Shop"));
+    GameObject* shopObject = shop.Get() != nullptr ? ScriptingWrapperTo<GameObject>(Wrapper(shop.Get())) : nullptr;
+    auto* shopTarget = static_cast<ScriptingObject**>(ScriptingFieldAddress(ScriptOn(shopObject, "UIButton"), "tweenTarget"));
+    Say("shop target " + (shopTarget != nullptr && *shopTarget != nullptr
+                              ? std::string(ScriptingWrapperTo<GameObject>(*shopTarget)->GetName())
+                              : std::string("missing")));
     tavrec::vm::Ref<engine::Object> note = engine::Resources::Load(tavrec::vm::String::New("Config/Note"));
     auto* noteAsset = note.Get() != nullptr ? ScriptingWrapperTo<TextAsset>(Wrapper(note.Get())) : nullptr;
     Say("note " + (noteAsset != nullptr ? noteAsset->GetScriptText() : std::string("missing")));
@@ -210,7 +229,8 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
                     return true;
                 }));
     const std::vector<std::string> expected = {
-        "packaged: UIPrefabs/Probe Config/Note",
+        "bad prefab: Bad.json: /scripts/0/fields/tweenTarget: no object \"Nowhere\" in the prefab",
+        "packaged: UIPrefabs/Probe Config/Note UIPrefabs/Shop",
         "first: Logo",
         "root manualHeight 640",
         "root layer 5",
@@ -219,6 +239,7 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
         "stand-in next Login",
         "button target the camera",
         "prefab Probe Prefab children 1",
+        "shop target Label",
         "note packaged",
         "no such resource: null",
         "stand-in loaded Login: yes",

@@ -383,12 +383,23 @@ bool GameDataFolder::ReadLevel(const std::string& file, int index, std::string& 
         if (ReadObject(file, "/objects/" + std::to_string(i), (*objects)[i], levelFile, nullptr, "", byPath, references,
                        error) == nullptr)
             return false;
+    if (!ResolveReferences(references, byPath, "the level", error))
+        return false;
+    int32_t& next = m_NextLocalID[levelFile];
+    next = PlaceLevelManagers(*m_Files, m_Made, levelFile, next == 0 ? 1 : next);
+    return true;
+}
+
+bool GameDataFolder::ResolveReferences(const std::vector<PendingReference>& references,
+                                       const std::map<std::string, GameObject*>& byPath, const char* scope,
+                                       std::string& error)
+{
     for (const PendingReference& reference : references)
     {
         auto target = byPath.find(reference.target);
         if (target == byPath.end())
         {
-            error = reference.file + ": " + reference.path + ": no object \"" + reference.target + "\" in the level";
+            error = reference.file + ": " + reference.path + ": no object \"" + reference.target + "\" in " + scope;
             return false;
         }
         SerializationCommandList list;
@@ -403,8 +414,27 @@ bool GameDataFolder::ReadLevel(const std::string& file, int index, std::string& 
         }
         *static_cast<ScriptingObject**>(ScriptingFieldAddress(InstanceOf(*reference.behaviour), reference.field.c_str())) = value;
     }
-    int32_t& next = m_NextLocalID[levelFile];
-    next = PlaceLevelManagers(*m_Files, m_Made, levelFile, next == 0 ? 1 : next);
+    return true;
+}
+
+bool GameDataFolder::AddPrefab(const std::string& resourcePath, const std::string& file, const nlohmann::json& source,
+                               std::string& error)
+{
+    std::map<std::string, GameObject*> byPath;
+    std::vector<PendingReference> references;
+    GameObject* root = ReadObject(file, "", source, kResourcesFile, nullptr, "", byPath, references, error);
+    if (root == nullptr)
+        return false;
+    // Inside a prefab a path starts below its root, as a Find on the root's transform reads it; ""
+    // is the root itself.
+    const std::string rootName = root->GetName();
+    std::map<std::string, GameObject*> belowRoot;
+    for (const auto& [path, object] : byPath)
+        belowRoot[path == rootName ? std::string() : path.substr(rootName.size() + 1)] = object;
+    if (!ResolveReferences(references, belowRoot, "the prefab", error))
+        return false;
+    m_Resources->AddResource(LowerAscii(resourcePath), root);
+    m_ResourcePaths.push_back(resourcePath);
     return true;
 }
 

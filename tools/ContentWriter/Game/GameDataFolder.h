@@ -64,6 +64,12 @@ public:
     // texture) is what Resources.Load finds under the path (lower-cased), the others (its
     // components, children, materials) load with it. Objects already placed are not placed again.
     void AddPackagedResource(const std::string& path, const std::vector<Object*>& objects);
+    // A prefab from its source (an <object> as in a level, its tree below it; references name paths
+    // below the root, "" the root itself), stored in the packaged resources under the path. False
+    // with the error ("<file>: <JSON path>: ...") on the first fault, after which the folder is not
+    // to be written (what was read of the prefab stays placed).
+    bool AddPrefab(const std::string& resourcePath, const std::string& file, const nlohmann::json& source,
+                   std::string& error);
     // The paths added, in the order they were.
     const std::vector<std::string>& PackagedResourcePaths() const { return m_ResourcePaths; }
 
@@ -80,6 +86,8 @@ private:
     bool ReadScript(const std::string& file, const std::string& path, const nlohmann::json& source,
                     const std::string& levelFile, GameObject& object, std::vector<PendingReference>& references,
                     std::string& error);
+    bool ResolveReferences(const std::vector<PendingReference>& references,
+                           const std::map<std::string, GameObject*>& byPath, const char* scope, std::string& error);
     void Place(Object& object, const std::string& file);
 
     datafolder::MadeObjects m_Made;
