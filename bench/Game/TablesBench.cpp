@@ -217,7 +217,7 @@ const std::vector<ContentTable>& ContentTables()
     static const std::vector<ContentTable> tables = [] {
         std::vector<ContentTable> all;
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(OVRIN_GAME_TABLES))
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(OVRIN_GAME_CONTENT) + "/Tables"))
             if (entry.path().extension() == ".csv")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
