@@ -55,14 +55,19 @@ bool IsWhole(const ArrayRef<ovrinengine::Object>& objects)
     return HoldsEveryTable(names);
 }
 
-// The downloaded copy goes, so that no later start reads it and the next version check fetches it
-// again.
-void DeleteLocalCopy()
+std::string LocalCopy()
 {
     const std::string folder = String::ToUtf8(L_wwwLoad::GetSavarPath().Get());
-    const std::string file = folder + ResourceKindFolder(kResourceKindConfig) + "config" + kBundleExtension;
+    return folder + ResourceKindFolder(kResourceKindConfig) + "config" + kBundleExtension;
+}
+
+// A damaged downloaded copy goes, so that no later start reads it and the next version check
+// fetches it again.
+void DeleteDamagedLocalCopy()
+{
+    gamelogin::Debuger::LogWarning(String::New("The downloaded configuration bundle is damaged: the shipped copy is read"));
     std::error_code ignored;
-    std::filesystem::remove(file, ignored);
+    std::filesystem::remove(LocalCopy(), ignored);
 }
 
 void Dispose(Ref<WWW>& request)
@@ -107,8 +112,11 @@ bool ConfigsData::LoadRun::MoveNextBody()
     case 1:
         if (StringRef error = request->get_error(); error.Get() != nullptr && error->length > 0)
         {
-            // No downloaded copy: the shipped one, without a word.
+            // No downloaded copy: the shipped one, without a word. A copy that is there but cannot
+            // be read is damaged.
             Dispose(m_Request);
+            if (std::error_code ignored; std::filesystem::exists(LocalCopy(), ignored))
+                DeleteDamagedLocalCopy();
             m_Local = false;
             m_Request = New<WWW>(L_wwwLoad::GetPath(BundleName(), LoadType::TXT_CONFIG));
             m_Current = m_Request;
@@ -130,11 +138,10 @@ bool ConfigsData::LoadRun::MoveNextBody()
         ArrayRef<ovrinengine::Object> texts = bundle.Get() != nullptr ? bundle->LoadAll() : ArrayRef<ovrinengine::Object>();
         if (m_Local && (bundle.Get() == nullptr || !IsWhole(texts)))
         {
-            gamelogin::Debuger::LogWarning(String::New("The downloaded configuration bundle is damaged: the shipped copy is read"));
             if (bundle.Get() != nullptr)
                 bundle->Unload(true);
             Dispose(m_Request);
-            DeleteLocalCopy();
+            DeleteDamagedLocalCopy();
             m_Local = false;
             m_Request = New<WWW>(L_wwwLoad::GetPath(BundleName(), LoadType::TXT_CONFIG));
             m_Current = m_Request;

@@ -236,8 +236,10 @@ TEST_F(ConfigsLoadingSweep, DamagedDownloadsFallBackToTheShippedCopy)
     {
         const char* form;
         std::optional<Texts> texts;
+        bool unreadable = false;
     };
     std::vector<Damage> damages = {
+        {"unreadable (its request reports an error)", std::nullopt, true},
         {"not a bundle (truncated or wrong bytes)", std::nullopt},
         {"no text assets", Texts{}},
         {"a text asset renamed", With(content, "Hero", Table("Hero"), "Hero ")},
@@ -249,6 +251,8 @@ TEST_F(ConfigsLoadingSweep, DamagedDownloadsFallBackToTheShippedCopy)
         SCOPED_TRACE(damage.form);
         SetUp();
         Download(damage.texts);
+        if (damage.unreadable)
+            s_Downloads.failing = {LocalConfig()};
         s_Downloads.bundles[kShippedConfig] = content;
         const RunResult run = LoadTables();
         EXPECT_EQ(run.thrown, "");
