@@ -341,9 +341,7 @@ std::optional<std::map<std::string, std::string>> OpenConfigBundle(const std::ve
 // never fails otherwise; the loader then reads the shipped copy.
 TEST(GameContentSweep, DamagedConfigurationBundlesOpenAsNoneOrAsLessThanWhole)
 {
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
+    StartTheWriter();
     TemporaryFolder sources;
     WriteSources(sources);
     gamecontent::OutputFiles files;
