@@ -76,6 +76,16 @@ void Dispose(Ref<WWW>& request)
         request->Dispose();
     request = nullptr;
 }
+
+// The run's next wait: for the shipped copy.
+bool RequestShipped(Ref<WWW>& request, bool& local, ObjectRef& current, int32_t& state)
+{
+    local = false;
+    request = New<WWW>(L_wwwLoad::GetPath(BundleName(), LoadType::TXT_CONFIG));
+    current = request;
+    state = 2;
+    return true;
+}
 }
 
 void ConfigsData::Init()
@@ -117,11 +127,7 @@ bool ConfigsData::LoadRun::MoveNextBody()
             Dispose(m_Request);
             if (std::error_code ignored; std::filesystem::exists(LocalCopy(), ignored))
                 DeleteDamagedLocalCopy();
-            m_Local = false;
-            m_Request = New<WWW>(L_wwwLoad::GetPath(BundleName(), LoadType::TXT_CONFIG));
-            m_Current = m_Request;
-            m_State = 2;
-            return true;
+            return RequestShipped(m_Request, m_Local, m_Current, m_State);
         }
         [[fallthrough]];
     case 2: {
@@ -142,11 +148,7 @@ bool ConfigsData::LoadRun::MoveNextBody()
                 bundle->Unload(true);
             Dispose(m_Request);
             DeleteDamagedLocalCopy();
-            m_Local = false;
-            m_Request = New<WWW>(L_wwwLoad::GetPath(BundleName(), LoadType::TXT_CONFIG));
-            m_Current = m_Request;
-            m_State = 2;
-            return true;
+            return RequestShipped(m_Request, m_Local, m_Current, m_State);
         }
         if (bundle.Get() == nullptr)
         {
