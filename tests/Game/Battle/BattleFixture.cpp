@@ -1,0 +1,117 @@
+#include "tests/Game/Battle/BattleFixture.h"
+
+#include "Game/Battle/GameTime.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/Runtime.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace battletest
+{
+std::vector<std::string> g_KeptAcrossLoads;
+
+namespace
+{
+// The player's level loading keeps the object; here its name is recorded.
+void KeepAcrossLoads(engine::Object* target)
+{
+    g_KeptAcrossLoads.push_back(tavrec::vm::String::ToUtf8(target->get_name()));
+}
+
+void StartOnce()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    ovrintest::StartEngineForTests();
+    StartScriptingRuntime();
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
+                                   reinterpret_cast<const void*>(&KeepAcrossLoads));
+    tavrec::vm::Runtime::ExpectAssemblies({"OvrinEngine", "UIKit", "BoneKit", "Game"});
+    MonoManager* manager = nullptr;
+    {
+        ovrintest::LogCapture quiet; // made before its assembly list is set, it reports the list empty
+        manager = CreateObjectFromCode<MonoManager>();
+    }
+    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    ovrintest::LogCapture quiet;
+    engine::Object::DestroyImmediate(tavrec::vm::New<engine::GameObject>());
+}
+}
+
+tavrec::vm::StringRef Managed(const std::string& text)
+{
+    return tavrec::vm::String::FromUtf8(text.c_str());
+}
+
+void BattleTest::SetUp()
+{
+    StartOnce();
+    GetTimeManager().SetTimeScale(1);
+    // A new clock holds its first frame and then takes a short step after the pause.
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1f);
+}
+
+void BattleTest::TearDown()
+{
+    for (size_t i = m_Made.size(); i > 0; --i)
+        if (engine::Object::op_Implicit(m_Made[i - 1]))
+            engine::Object::DestroyImmediate(m_Made[i - 1]);
+    m_Made.clear();
+    gamebattle::ZemmoManager::_instance = nullptr;
+    if (engine::Object::op_Implicit(gamebattle::GameTime::mInst.Get()))
+        engine::Object::DestroyImmediate(gamebattle::GameTime::mInst->get_gameObject());
+    GetTimeManager().SetFixedFrameStep(0);
+    g_KeptAcrossLoads.clear();
+}
+
+void BattleTest::Frame(float seconds)
+{
+    GetTimeManager().SetFixedFrameStep(seconds);
+    GetTimeManager().Update();
+    GetBehaviourManager()->Update();
+    GetDelayedCallManager().Update(kRunDynamicFrameRate);
+}
+
+Ref<engine::GameObject> BattleTest::MakeObject(const char* name)
+{
+    auto go = tavrec::vm::New<engine::GameObject>(Managed(name));
+    m_Made.push_back(go.Get());
+    return go;
+}
+
+Ref<boneanim::BoneAnimation> BattleTest::MakeAnimation(const bonekit::BoneCharacter& character)
+{
+    Ref<engine::GameObject> go = MakeObject("hero");
+    Ref<boneanim::BoneAnimation> animation =
+        engine::ComponentAs<boneanim::BoneAnimation>(go->AddComponent(engine::TypeObjectOf<boneanim::BoneAnimation>()).Get());
+    const std::vector<uint8_t> bytes = bonekit::EncodeCharacter(character);
+    auto array = tavrec::vm::ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), array->Data());
+    EXPECT_TRUE(animation->LoadCharacter(array, Managed("hero.bytes")));
+    return animation;
+}
+
+Ref<gamebattle::ZemmoManager> BattleTest::StartBattle()
+{
+    auto battle = tavrec::vm::New<gamebattle::ZemmoManager>();
+    battle->warstate = gamebattle::ZemmoManager::War;
+    battle->IsPlay = true;
+    gamebattle::ZemmoManager::_instance = battle;
+    return battle;
+}
+}
