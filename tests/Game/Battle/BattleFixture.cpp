@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
@@ -104,6 +105,15 @@ Ref<boneanim::BoneAnimation> BattleTest::MakeAnimation(const bonekit::BoneCharac
     std::copy(bytes.begin(), bytes.end(), array->Data());
     EXPECT_TRUE(animation->LoadCharacter(array, Managed("hero.bytes")));
     return animation;
+}
+
+Ref<engine::GameObject> BattleTest::MakeMainCamera()
+{
+    constexpr uint16_t kMainCameraTag = 5;
+    Ref<engine::GameObject> go = MakeObject("camera");
+    go->AddComponent(engine::TypeObjectOf<engine::Camera>());
+    static_cast<GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->SetTag(kMainCameraTag);
+    return go;
 }
 
 Ref<gamebattle::ZemmoManager> BattleTest::StartBattle()

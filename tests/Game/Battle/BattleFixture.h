@@ -33,6 +33,8 @@ protected:
     Ref<engine::GameObject> MakeObject(const char* name);
     // An object with a bone animation of the character loaded.
     Ref<boneanim::BoneAnimation> MakeAnimation(const bonekit::BoneCharacter& character);
+    // An enabled camera on an object tagged as the main camera's.
+    Ref<engine::GameObject> MakeMainCamera();
     // A battle manager in the fight state, playing.
     static Ref<gamebattle::ZemmoManager> StartBattle();
 

@@ -7,6 +7,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
+#include "libtavrec/gc/Root.h"
 
 #include <string>
 #include <vector>
@@ -53,14 +54,14 @@ class HeroAnimationTest : public BattleTest
 protected:
     Ref<HerosAnimation> MakeHero(int clipCount)
     {
-        m_Animation = MakeAnimation(Hero(clipCount));
+        m_Animation = MakeAnimation(Hero(clipCount)).Get();
         auto hero = tavrec::vm::New<HerosAnimation>();
-        hero->HerosAnim(m_Animation, Managed("hero"));
+        hero->HerosAnim(m_Animation.Get(), Managed("hero"));
         return hero;
     }
-    float TimeOf(const char* clip) { return m_Animation->get_Item(Managed(clip))->get_normalizedTime(); }
+    float TimeOf(const char* clip) { return m_Animation.Get()->get_Item(Managed(clip))->get_normalizedTime(); }
 
-    Ref<boneanim::BoneAnimation> m_Animation;
+    tavrec::gc::Root<boneanim::BoneAnimation> m_Animation;
 };
 
 TEST_F(HeroAnimationTest, ActionsByClipCountTable)
@@ -86,11 +87,11 @@ TEST_F(HeroAnimationTest, ActionsByClipCountTable)
         Ref<HerosAnimation> hero = MakeHero(c.clips);
         EXPECT_EQ(hero->m_animClipCount, c.clips);
         hero->OnPlayAnim(c.action);
-        EXPECT_EQ(Playing(m_Animation), c.plays);
+        EXPECT_EQ(Playing(m_Animation.Get()), c.plays);
         const bool acted = *c.plays != '\0';
         EXPECT_EQ(hero->AnimID, acted ? c.action : 0);
-        m_Animation->Advance(1.2f);
-        EXPECT_EQ(Playing(m_Animation), c.thenPlays);
+        m_Animation.Get()->Advance(1.2f);
+        EXPECT_EQ(Playing(m_Animation.Get()), c.thenPlays);
     }
 }
 
@@ -105,19 +106,19 @@ TEST_F(HeroAnimationTest, PreparedClipsAnchorsAndColour)
         {"hero_win", engine::WrapMode::Loop},
     };
     for (auto [clip, wrap] : wraps)
-        EXPECT_EQ(m_Animation->get_Item(Managed(clip))->get_wrapMode(), wrap) << clip;
-    EXPECT_TRUE(m_Animation->updateColors);
+        EXPECT_EQ(m_Animation.Get()->get_Item(Managed(clip))->get_wrapMode(), wrap) << clip;
+    EXPECT_TRUE(m_Animation.Get()->updateColors);
     for (Ref<engine::Transform> anchor : {hero->m_pos_center, hero->m_pos_target, hero->m_pos_weapon})
     {
         ASSERT_NE(anchor, nullptr);
-        EXPECT_TRUE(ReferenceEquals(anchor->get_parent(), m_Animation->get_transform()));
+        EXPECT_TRUE(ReferenceEquals(anchor->get_parent(), m_Animation.Get()->get_transform()));
     }
     EXPECT_EQ(Text(hero->m_pos_weapon->get_name()), "pos_weapon");
     hero->SetColor(engine::Color{1, 0, 0, 0.5f});
-    EXPECT_EQ(m_Animation->mMeshColor.a, 0.5f);
+    EXPECT_EQ(m_Animation.Get()->mMeshColor.a, 0.5f);
 
     Ref<HerosAnimation> five = MakeHero(5);
-    EXPECT_EQ(m_Animation->get_Item(Managed("hero_skill"))->get_wrapMode(), engine::WrapMode::Once);
+    EXPECT_EQ(m_Animation.Get()->get_Item(Managed("hero_skill"))->get_wrapMode(), engine::WrapMode::Once);
     EXPECT_EQ(five->m_animClipCount, 5);
 }
 
@@ -128,10 +129,10 @@ TEST_F(HeroAnimationTest, OnlyDeathRestarts)
     {
         SCOPED_TRACE(clip);
         hero->OnPlayAnim(action);
-        m_Animation->Advance(0.3f);
+        m_Animation.Get()->Advance(0.3f);
         hero->OnPlayAnim(action);
         EXPECT_NEAR(TimeOf(clip), action == 5 ? 0.0f : 0.3f, 1e-4f);
-        m_Animation->Stop();
+        m_Animation.Get()->Stop();
     }
 }
 
@@ -140,7 +141,7 @@ TEST_F(HeroAnimationTest, StopRemembersAndResumes)
     Ref<HerosAnimation> hero = MakeHero(7);
     // Nothing playing: what is remembered stays.
     hero->OnPlayAnimWin();
-    m_Animation->Stop();
+    m_Animation.Get()->Stop();
     hero->OnPlayAnimStop();
     EXPECT_EQ(hero->AnimID, HerosAnimation::kWin);
     EXPECT_EQ(Text(hero->Animname), "hero_win");
@@ -148,17 +149,17 @@ TEST_F(HeroAnimationTest, StopRemembersAndResumes)
 
     // The remembered clip playing stays remembered, with where it was.
     hero->OnPlayAnimAttack();
-    m_Animation->Advance(0.4f);
+    m_Animation.Get()->Advance(0.4f);
     hero->OnPlayAnimStop();
     EXPECT_EQ(hero->AnimID, HerosAnimation::kAttack);
     EXPECT_NEAR(hero->animtime, 0.4f, 1e-4f);
-    EXPECT_EQ(Playing(m_Animation), "");
+    EXPECT_EQ(Playing(m_Animation.Get()), "");
     hero->OnPlayAniming();
-    EXPECT_EQ(Playing(m_Animation), "hero_attack");
+    EXPECT_EQ(Playing(m_Animation.Get()), "hero_attack");
     EXPECT_NEAR(hero->OnSkillTimeAime(0), 0.0f, 1e-4f);
 
     // After the attack the stand queued behind it plays: it becomes the remembered one.
-    m_Animation->Advance(1.25f);
+    m_Animation.Get()->Advance(1.25f);
     hero->OnPlayAnimStop();
     EXPECT_EQ(hero->AnimID, HerosAnimation::kStand);
     EXPECT_EQ(Text(hero->Animname), "hero_stand");
