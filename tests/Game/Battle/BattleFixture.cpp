@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/Shaders/Shader.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
@@ -105,6 +106,20 @@ Ref<boneanim::BoneAnimation> BattleTest::MakeAnimation(const bonekit::BoneCharac
     std::copy(bytes.begin(), bytes.end(), array->Data());
     EXPECT_TRUE(animation->LoadCharacter(array, Managed("hero.bytes")));
     return animation;
+}
+
+Ref<engine::Material> BattleTest::MakeMaterial()
+{
+    Shader* shader = nullptr;
+    {
+        ovrintest::LogCapture quiet; // a new shader reports its empty text
+        shader = CreateObjectFromCode<Shader>();
+    }
+    Ref<engine::Shader> managed = static_cast<engine::Shader*>(ToManagedObject(ObjectToScriptingWrapper(shader)));
+    m_Made.push_back(managed.Get());
+    auto material = tavrec::vm::New<engine::Material>(managed);
+    m_Made.push_back(material.Get());
+    return material;
 }
 
 Ref<engine::GameObject> BattleTest::MakeMainCamera()

@@ -6,6 +6,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
 #include "Managed/BoneKit/Format/BoneCharacter.h"
+#include "Managed/Engine/Rendering/Material.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ protected:
     Ref<engine::GameObject> MakeObject(const char* name);
     // An object with a bone animation of the character loaded.
     Ref<boneanim::BoneAnimation> MakeAnimation(const bonekit::BoneCharacter& character);
+    // A material of a shader without passes (nothing here draws).
+    Ref<engine::Material> MakeMaterial();
     // An enabled camera on an object tagged as the main camera's.
     Ref<engine::GameObject> MakeMainCamera();
     // A battle manager in the fight state, playing.
