@@ -1,4 +1,4 @@
-// The battle's tests start the areas they link, lowest first, with the core's probe classes.
+// The battle tests start the areas they link, lowest first, with the core's probe classes.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -7,6 +7,7 @@
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Particles/RegisterParticlesTypes.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
@@ -16,6 +17,6 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes,
+                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterParticlesTypes, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }
