@@ -6,16 +6,13 @@
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "libtavrec/gc/ScannedContainers.h"
-#include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
 #include "tests/BoneKit/TriggerProbe.h"
-#include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ScriptedEngineStart.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
 
 #include <gtest/gtest.h>
@@ -30,29 +27,6 @@ namespace
 using boneanim::BoneAnimation;
 using tavrec::vm::Ref;
 namespace engine = ovrinengine;
-
-void StartKitOnce()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    ovrintest::StartEngineForTests();
-    StartScriptingRuntime();
-    tavrec::vm::Runtime::ExpectAssemblies({"OvrinEngine", "BoneKit", "BoneKitTests"});
-    MonoManager* manager = nullptr;
-    {
-        ovrintest::LogCapture quiet; // made before its assembly list is set, it reports the list empty
-        manager = CreateObjectFromCode<MonoManager>();
-    }
-    manager->SetAssemblyNames({"OvrinEngine.dll", "BoneKit.dll", "BoneKitTests.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    ovrintest::LogCapture quiet;
-    engine::Object::DestroyImmediate(tavrec::vm::New<engine::GameObject>());
-}
 
 tavrec::vm::StringRef Managed(const std::string& text)
 {
@@ -81,7 +55,7 @@ protected:
 
     void SetUp() override
     {
-        StartKitOnce();
+        ovrintest::StartScriptedEngineOnce({"OvrinEngine", "BoneKit", "BoneKitTests"});
         GetTimeManager().SetFixedFrameStep(kFrame);
         GetTimeManager().SetTimeScale(1);
         for (int i = 0; i < 3; ++i)

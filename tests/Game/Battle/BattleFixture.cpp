@@ -4,17 +4,14 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/Shaders/Shader.h"
 #include "libtavrec/vm/InternalCalls.h"
-#include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
-#include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ScriptedEngineStart.h"
 
 namespace battletest
 {
@@ -34,23 +31,9 @@ void StartOnce()
     if (s_Started)
         return;
     s_Started = true;
-    ovrintest::StartEngineForTests();
-    StartScriptingRuntime();
     tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
                                    reinterpret_cast<const void*>(&KeepAcrossLoads));
-    tavrec::vm::Runtime::ExpectAssemblies({"OvrinEngine", "UIKit", "BoneKit", "Game"});
-    MonoManager* manager = nullptr;
-    {
-        ovrintest::LogCapture quiet; // made before its assembly list is set, it reports the list empty
-        manager = CreateObjectFromCode<MonoManager>();
-    }
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    ovrintest::LogCapture quiet;
-    engine::Object::DestroyImmediate(tavrec::vm::New<engine::GameObject>());
+    ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
 }
 }
 
