@@ -115,6 +115,47 @@ bool JsonFields::Text(const std::string& name, std::string& value, bool required
     return true;
 }
 
+bool JsonFields::Number(const std::string& name, double& value, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_number())
+        return Fail(name, std::string("a number is expected, not ") + KindName(*field));
+    value = field->get<double>();
+    return true;
+}
+
+bool JsonFields::Numbers(const std::string& name, double* values, size_t count, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_array() || field->size() != count)
+        return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!(*field)[i].is_number())
+            return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
+        values[i] = (*field)[i].get<double>();
+    }
+    return true;
+}
+
+const nlohmann::json* JsonFields::Array(const std::string& name, bool required)
+{
+    static const nlohmann::json kEmpty = nlohmann::json::array();
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return m_Failed ? nullptr : &kEmpty;
+    if (!field->is_array())
+    {
+        Fail(name, std::string("an array is expected, not ") + KindName(*field));
+        return nullptr;
+    }
+    return field;
+}
+
 const nlohmann::json* JsonFields::Object(const std::string& name, bool required)
 {
     static const nlohmann::json kEmpty = nlohmann::json::object();
