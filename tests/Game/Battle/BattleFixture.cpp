@@ -25,6 +25,12 @@ void KeepAcrossLoads(engine::Object* target)
     g_KeptAcrossLoads.push_back(tavrec::vm::String::ToUtf8(target->get_name()));
 }
 
+// The player's answer: scripts run in a playing application.
+bool ApplicationPlaying()
+{
+    return true;
+}
+
 void StartOnce()
 {
     static bool s_Started = false;
@@ -33,6 +39,7 @@ void StartOnce()
     s_Started = true;
     tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
                                    reinterpret_cast<const void*>(&KeepAcrossLoads));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Application::get_isPlaying()", reinterpret_cast<const void*>(&ApplicationPlaying));
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
 }
 }
