@@ -5,6 +5,8 @@
 #include "Game/Battle/EffAction.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Game_Auxiliary.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
@@ -96,6 +98,34 @@ TEST_F(BattleTest, ReadingTheClockFirstMakesIt)
     EXPECT_EQ(GameTime::mInst->YindaoID, 2);
     EXPECT_EQ(GameTime::get_cell_pos(), 4);
     EXPECT_EQ(GameTime::get_yindaoID(), 2);
+}
+
+TEST_F(BattleTest, ScreenshotForTheLoadingScene)
+{
+    for (auto [second, scene] : {std::pair{false, "LoadScene"}, std::pair{true, "LoadScene2"}})
+    {
+        SCOPED_TRACE(scene);
+        Ref<engine::Texture2D> before = gameui::UIGlobal::tex;
+        Ref<tavrec::vm::corlib::IEnumerator> steps = second ? GameTime::Instance()->CutImage2() : GameTime::Instance()->CutImage();
+        ASSERT_TRUE(steps->MoveNext());
+        EXPECT_TRUE(tavrec::vm::Is<engine::WaitForEndOfFrame>(steps->get_Current())) << "the end of the frame first";
+        EXPECT_TRUE(g_LevelsLoaded.empty());
+        EXPECT_FALSE(steps->MoveNext());
+        Ref<engine::Texture2D> shot = gameui::UIGlobal::tex;
+        ASSERT_NE(shot, nullptr);
+        m_Made.push_back(shot.Get());
+        EXPECT_FALSE(ReferenceEquals(shot, before));
+        EXPECT_EQ(shot->get_width(), 64) << "the screen's size";
+        EXPECT_EQ(shot->get_height(), 32);
+        EXPECT_EQ(g_LevelsLoaded, std::vector<std::string>{scene});
+        g_LevelsLoaded.clear();
+        Frame(0.1f);
+        if (before)
+        {
+            EXPECT_FALSE(engine::Object::op_Implicit(before)) << "the previous screenshot destroyed";
+        }
+    }
+    gameui::UIGlobal::tex = nullptr;
 }
 
 TEST_F(BattleTest, FrameRateOverlay)

@@ -16,6 +16,7 @@
 namespace battletest
 {
 std::vector<std::string> g_KeptAcrossLoads;
+std::vector<std::string> g_LevelsLoaded;
 
 namespace
 {
@@ -31,6 +32,21 @@ bool ApplicationPlaying()
     return true;
 }
 
+// The player's screen and level loading, for the screenshots.
+int32_t ScreenWidth()
+{
+    return 64;
+}
+int32_t ScreenHeight()
+{
+    return 32;
+}
+TavrecObjectHeader* RecordLevelLoad(TavrecString* name, int32_t, engine::ManagedBoolean, engine::ManagedBoolean)
+{
+    g_LevelsLoaded.push_back(tavrec::vm::String::ToUtf8(name));
+    return nullptr;
+}
+
 void StartOnce()
 {
     static bool s_Started = false;
@@ -40,6 +56,10 @@ void StartOnce()
     tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
                                    reinterpret_cast<const void*>(&KeepAcrossLoads));
     tavrec::vm::InternalCalls::Add("OvrinEngine.Application::get_isPlaying()", reinterpret_cast<const void*>(&ApplicationPlaying));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Screen::get_width()", reinterpret_cast<const void*>(&ScreenWidth));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Screen::get_height()", reinterpret_cast<const void*>(&ScreenHeight));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
+                                   reinterpret_cast<const void*>(&RecordLevelLoad));
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
 }
 }
@@ -69,6 +89,7 @@ void BattleTest::TearDown()
         engine::Object::DestroyImmediate(gamebattle::GameTime::mInst->get_gameObject());
     GetTimeManager().SetFixedFrameStep(0);
     g_KeptAcrossLoads.clear();
+    g_LevelsLoaded.clear();
 }
 
 void BattleTest::Frame(float seconds)

@@ -22,6 +22,8 @@ namespace engine = ovrinengine;
 tavrec::vm::StringRef Managed(const std::string& text);
 // The names of the objects kept across scene loads, in order.
 extern std::vector<std::string> g_KeptAcrossLoads;
+// The levels loaded, in order.
+extern std::vector<std::string> g_LevelsLoaded;
 
 class BattleTest : public ::testing::Test
 {
