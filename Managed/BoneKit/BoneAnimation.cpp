@@ -3,12 +3,15 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/Engine/Math/Quaternion.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Rendering/Renderer.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 
