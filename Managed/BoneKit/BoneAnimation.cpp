@@ -106,6 +106,8 @@ bool BoneAnimation::LoadCharacter(ArrayRef<uint8_t> bytes, StringRef source)
     else
         character = bonekit::DecodeCharacter(bytes->Data(), size_t(bytes->Length()), error);
     ReleaseRig();
+    // The anchors of the character before follow bones that may be gone.
+    DestroyBoneTransforms();
     mRig = new bonekit::BoneRig(std::move(character));
     if (!error.empty())
         ovrinengine::Debug::LogError(corlib::Concat(u"BoneAnimation: the character "_managed, source,
@@ -272,11 +274,17 @@ void BoneAnimation::Update()
     Advance(ovrinengine::Time::get_deltaTime());
 }
 
-void BoneAnimation::OnDestroy()
+void BoneAnimation::DestroyBoneTransforms()
 {
     for (int32_t i = 0; mBoneTransforms && i < mBoneTransforms->Length(); ++i)
         if (Object::op_Implicit(mBoneTransforms[i]))
             Object::Destroy(mBoneTransforms[i]->get_gameObject());
+    mBoneTransforms = nullptr;
+}
+
+void BoneAnimation::OnDestroy()
+{
+    DestroyBoneTransforms();
     if (Object::op_Implicit(mMesh))
         Object::Destroy(mMesh);
     if (Object::op_Implicit(mMadeMaterial))

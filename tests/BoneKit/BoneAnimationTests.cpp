@@ -307,12 +307,18 @@ TEST_F(BoneAnimationTest, ADamagedAssetLoadsWithoutClipsAndOneError)
     EXPECT_EQ(animation->get_Item(nullptr), nullptr);
     EXPECT_EQ(animation->GetBoneTransform(nullptr), nullptr);
 
-    // The sound asset loads the same way.
+    // The sound asset loads the same way; the anchors of a character before go with it.
     const std::vector<uint8_t> sound = bonekit::EncodeCharacter(ThreeClips());
     asset->SetScript(std::string(sound.begin(), sound.end()));
     EXPECT_TRUE(animation->LoadCharacter(animation->characterAsset));
     EXPECT_EQ(animation->GetClipCount(), 3);
     EXPECT_EQ(log.EntryCount(), 1u);
+    Ref<engine::Transform> anchor = animation->GetBoneTransform(Managed("bone1"));
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_TRUE(animation->LoadCharacter(animation->characterAsset));
+    Frame();
+    EXPECT_FALSE(engine::Object::op_Implicit(anchor));
+    EXPECT_EQ(animation->get_transform()->get_childCount(), 0);
 }
 }
 }
