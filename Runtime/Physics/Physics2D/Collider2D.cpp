@@ -58,7 +58,16 @@ Collider2D::Collider2D(MemoryLabel label, ObjectCreationMode mode) : Super(label
 {
 }
 
-Collider2D::~Collider2D() = default;
+Collider2D::~Collider2D()
+{
+    // Normally deactivated first; an object deleted outright still leaves no fixture or record.
+    DestroyFixtures(false);
+    if (Physics2DManager* manager = GetPhysics2DManager())
+    {
+        manager->RemoveContactsOfCollider(*this);
+        manager->RemoveIgnoredPairsOfCollider(*this);
+    }
+}
 
 void Collider2D::Reset()
 {
@@ -152,6 +161,7 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body& body, const st
     definition.density = 1.0f;
     definition.isSensor = m_IsTrigger;
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    m_ContactID = GetInstanceID();
     // Box2D refuses (null) while the world steps; nothing here builds then.
     auto create = [&](const b2FixtureDef& one) {
         if (b2Fixture* fixture = body.CreateFixture(&one))
@@ -180,6 +190,11 @@ void Collider2D::Recreate(bool keepContacts, Rigidbody2D* excluded)
     DestroyFixtures(GetEnabled() && keepContacts);
     if (GetEnabled())
         CreateShapes(excluded);
+}
+
+void Collider2D::ForgetFixtures()
+{
+    m_Fixtures.clear();
 }
 
 void Collider2D::DestroyFixtures(bool keepContacts)

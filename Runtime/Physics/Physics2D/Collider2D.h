@@ -43,6 +43,8 @@ public:
     void CreateFixtures(b2FixtureDef& definition, b2Body& body, const std::vector<b2Shape*>* shapes);
     void Recreate(bool keepContacts, Rigidbody2D* excluded);
     void DestroyFixtures(bool keepContacts);
+    // The world is going away with the fixtures in it.
+    void ForgetFixtures();
 
     Rigidbody2D* GetAttachedRigidbody() const;
     bool OverlapPoint(const Vector2f& point) const;
@@ -53,6 +55,9 @@ public:
     bool GetIsTrigger() const { return m_IsTrigger; }
     void SetMaterial(PPtr<PhysicsMaterial2D> material);
     const std::vector<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
+    // The instance ID as it was when the fixtures were made: contact records are keyed by it, and
+    // they are removed in the destructor, when the object no longer has one.
+    int32_t GetContactID() const { return m_ContactID; }
     // The z of the game object's world position.
     float GetDepth() const;
 
@@ -65,6 +70,7 @@ protected:
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger = false;
     std::vector<b2Fixture*> m_Fixtures;
+    int32_t m_ContactID = 0;
 };
 
 // The stored size of a vector field of the colliders: shown as a vector.

@@ -13,7 +13,7 @@
 
 ContactPairTable::Key ContactPairTable::MakeKey(const Collider2D* a, const Collider2D* b)
 {
-    return b->GetInstanceID() < a->GetInstanceID() ? Key{b, a} : Key{a, b};
+    return b->GetContactID() < a->GetContactID() ? Key{b, a} : Key{a, b};
 }
 
 ContactPairTable::Key ContactPairTable::DeletedKey()
@@ -24,8 +24,8 @@ ContactPairTable::Key ContactPairTable::DeletedKey()
 
 uint32_t ContactPairTable::Hash(const Key& key)
 {
-    const uint32_t f = uint32_t(key.first->GetInstanceID());
-    const uint32_t s = uint32_t(key.second->GetInstanceID());
+    const uint32_t f = uint32_t(key.first->GetContactID());
+    const uint32_t s = uint32_t(key.second->GetContactID());
     const uint32_t a = f * 4097u + 0x7ED55D16u;
     const uint32_t b = a ^ s ^ (a >> 19) ^ 0xC761C23Cu;
     const uint32_t c = b * 33u;

@@ -2,6 +2,7 @@
 
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
@@ -22,6 +23,8 @@
 
 namespace
 {
+constexpr float kDefaultFixedDeltaTime = 0.02f;
+
 // Decides which fixture pairs may touch: two bodies that are not dynamic never do (unless a sensor
 // is involved), nor a disabled collider, an ignored layer pair or an ignored collider pair.
 class ContactFilter2D final : public b2ContactFilter
@@ -170,6 +173,11 @@ void InterpolateEntry()
         manager->Interpolate();
 }
 
+const TimeManager* PeekTime()
+{
+    return static_cast<const TimeManager*>(PeekGameManagerSlot(kTimeManagerSlot));
+}
+
 bool IsFinitePose(const b2Body& body)
 {
     return std::isfinite(body.GetPosition().x) && std::isfinite(body.GetPosition().y) && std::isfinite(body.GetAngle());
@@ -219,7 +227,7 @@ void Physics2DManager::FixedUpdate()
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
-    world->Step(GetTimeManager().GetFixedDeltaTime(), velocityIterations, positionIterations);
+    world->Step(GetPhysics2DFixedDeltaTime(), velocityIterations, positionIterations);
 
     SetColliderTransformMessages(false);
     const bool rebuildInterpolated = m_InterpolationDirty;
@@ -275,9 +283,9 @@ void Physics2DManager::Interpolate()
         return;
     SetColliderTransformMessages(false);
     m_RigidbodyTransformMessages = false;
-    const TimeManager& time = GetTimeManager();
-    const float dt = float(time.GetCurTime()) - float(time.GetFixedTime());
-    const float t = dt / time.GetFixedDeltaTime();
+    const TimeManager* time = PeekTime();
+    const float dt = time != nullptr ? float(time->GetCurTime()) - float(time->GetFixedTime()) : 0.0f;
+    const float t = dt / GetPhysics2DFixedDeltaTime();
     m_Interpolated.VisitAllowingRemoval([&](Rigidbody2D* rigidbody) {
         const b2Body* body = rigidbody->GetBody();
         if (body == nullptr || !body->IsEnabled() || rigidbody->GetInterpolate() == 0 || !rigidbody->HasPreviousPose() ||
@@ -519,6 +527,20 @@ void CleanupPhysics2D()
     Physics2DState& state = State();
     if (GetIPhysics2D() == state.manager)
         SetIPhysics2D(nullptr);
+    // Objects outliving the world keep no pointer into it.
+    for (b2Body* body = state.world != nullptr ? state.world->GetBodyList() : nullptr; body != nullptr;
+         body = body->GetNext())
+    {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (auto* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer))
+                collider->ForgetFixtures();
+        if (auto* rigidbody = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
+        {
+            rigidbody->ForgetBody();
+            if (state.manager != nullptr)
+                state.manager->RemoveRigidbody(*rigidbody);
+        }
+    }
     OVRIN_DELETE(state.world, kMemPhysics);
     state.world = nullptr;
     state.groundBody = nullptr;
@@ -538,6 +560,12 @@ b2World* GetPhysics2DWorld()
 b2Body* GetPhysics2DGroundBody()
 {
     return State().groundBody;
+}
+
+float GetPhysics2DFixedDeltaTime()
+{
+    const TimeManager* time = PeekTime();
+    return time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime;
 }
 
 const Physics2DLoopEntries& GetPhysics2DLoopEntries()

@@ -105,6 +105,9 @@ Physics2DManager* GetPhysics2DManager();
 b2World* GetPhysics2DWorld();
 b2Body* GetPhysics2DGroundBody();
 
+// The time manager's fixed step, 0.02 s without one.
+float GetPhysics2DFixedDeltaTime();
+
 // The player loop's two 2D entries (nothing without a manager); the player installs them.
 struct Physics2DLoopEntries
 {

@@ -1,6 +1,5 @@
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 
-#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -74,7 +73,19 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
 
 Rigidbody2D::~Rigidbody2D()
 {
-    if (Physics2DManager* manager = GetPhysics2DManager())
+    // Normally deactivated first; an object deleted outright still leaves no fixture or record.
+    Physics2DManager* manager = GetPhysics2DManager();
+    if (m_Body != nullptr)
+    {
+        for (Collider2D* collider : CollidersOn(*m_Body))
+            collider->DestroyFixtures(false);
+        if (manager != nullptr)
+            manager->RemoveContactsOfRigidbody(*this);
+        if (b2World* world = GetPhysics2DWorld())
+            world->DestroyBody(m_Body);
+        m_Body = nullptr;
+    }
+    if (manager != nullptr)
         manager->RemoveRigidbody(*this);
 }
 
@@ -402,7 +413,7 @@ void Rigidbody2D::SetTargetAngle(float angle)
         m_RememberedAngularVelocity = m_Body->GetAngularVelocity();
     if (m_Body->GetType() != b2_staticBody)
     {
-        const float omega = delta / GetTimeManager().GetFixedDeltaTime();
+        const float omega = delta / GetPhysics2DFixedDeltaTime();
         if (omega != 0.0f)
             m_Body->SetAwake(true);
         m_Body->SetAngularVelocity(omega);

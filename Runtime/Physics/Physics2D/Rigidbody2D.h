@@ -40,6 +40,8 @@ public:
     // The body, made at the transform's pose when the game object is active.
     b2Body* CreateBody();
     b2Body* GetBody() const { return m_Body; }
+    // The world is going away with the body in it.
+    void ForgetBody() { m_Body = nullptr; }
 
     void SetMass(float mass);
     float GetMass() const { return m_Mass; }
