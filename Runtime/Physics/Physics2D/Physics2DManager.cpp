@@ -197,6 +197,23 @@ Quaternionf ReplaceTwistAboutZ(const Quaternionf& rotation, float angle)
     return to * undo * rotation;
 }
 
+namespace
+{
+Collision2DConverter s_Collision2DConverter = nullptr;
+}
+
+void SetCollision2DConverter(Collision2DConverter converter)
+{
+    s_Collision2DConverter = converter;
+}
+
+void* Physics2DManager::ConvertCollision2D(void* record)
+{
+    return s_Collision2DConverter != nullptr && record != nullptr
+               ? s_Collision2DConverter(*static_cast<const ContactRecord2D*>(record))
+               : nullptr;
+}
+
 Physics2DManager::Physics2DManager() = default;
 Physics2DManager::~Physics2DManager() = default;
 

@@ -18,6 +18,7 @@
 
 class b2Body;
 class b2World;
+struct ContactRecord2D;
 class Collider2D;
 class Rigidbody2D;
 
@@ -41,6 +42,8 @@ public:
 
     Physics2DManager();
     ~Physics2DManager() override;
+
+    void* ConvertCollision2D(void* record) override;
 
     void FixedUpdate();
     void Interpolate();
@@ -104,6 +107,11 @@ void CleanupPhysics2D();
 Physics2DManager* GetPhysics2DManager();
 b2World* GetPhysics2DWorld();
 b2Body* GetPhysics2DGroundBody();
+
+// The scripting layer's builder of the managed Collision2D of a record, as the receiver being
+// reported to sees it (installed by the bindings: this layer cannot call up).
+using Collision2DConverter = void* (*)(const ContactRecord2D& record);
+void SetCollision2DConverter(Collision2DConverter converter);
 
 // The time manager's fixed step, 0.02 s without one.
 float GetPhysics2DFixedDeltaTime();
