@@ -1,6 +1,7 @@
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 
 #include <box2d/box2d.h>
@@ -17,10 +18,6 @@ constexpr float kSmallestSize = 0.0001f;
 constexpr float kWeldDistanceSquared = 0.0025f;
 constexpr float kShortestEdgeSquared = FLT_EPSILON * FLT_EPSILON;
 
-bool IsFinite(const Vector2f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
 } // namespace
 
 bool IsValidPolygonShape(const Vector2f* points, int count)
@@ -31,7 +28,7 @@ bool IsValidPolygonShape(const Vector2f* points, int count)
     int keptCount = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (!IsFinite(points[i]))
+        if (!IsFinite2D(points[i]))
             return false;
         bool unique = true;
         for (int j = 0; j < keptCount && unique; ++j)
@@ -106,11 +103,11 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(BoxCollider2D)
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFinite(m_Size))
+    if (!IsFinite2D(m_Size))
         m_Size = Vector2f(1, 1);
     m_Size.x = std::fmax(m_Size.x, kSmallestSize);
     m_Size.y = std::fmax(m_Size.y, kSmallestSize);
-    if (!IsFinite(m_Center))
+    if (!IsFinite2D(m_Center))
         m_Center = Vector2f(0, 0);
 }
 

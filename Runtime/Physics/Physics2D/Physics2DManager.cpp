@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics/Physics2D/Joint2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 
@@ -545,6 +546,10 @@ void CleanupPhysics2D()
     if (GetIPhysics2D() == state.manager)
         SetIPhysics2D(nullptr);
     // Objects outliving the world keep no pointer into it.
+    for (b2Joint* joint = state.world != nullptr ? state.world->GetJointList() : nullptr; joint != nullptr;
+         joint = joint->GetNext())
+        if (auto* component = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer))
+            component->ForgetJoint();
     for (b2Body* body = state.world != nullptr ? state.world->GetBodyList() : nullptr; body != nullptr;
          body = body->GetNext())
     {

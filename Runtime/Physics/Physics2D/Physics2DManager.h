@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -126,5 +127,11 @@ const Physics2DLoopEntries& GetPhysics2DLoopEntries();
 
 // The z twist of rotation replaced by angle (radians), any tilt about x and y kept.
 Quaternionf ReplaceTwistAboutZ(const Quaternionf& rotation, float angle);
+// Both components finite: what Box2D may be given.
+inline bool IsFinite2D(const Vector2f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
 // 2·atan2(q.z, q.w): the angle about z of a rotation.
 float AngleAboutZ(const Quaternionf& rotation);

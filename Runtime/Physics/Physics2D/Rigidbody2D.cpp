@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/Joint2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 #include <box2d/box2d.h>
@@ -52,6 +53,16 @@ std::vector<Collider2D*> CollidersOn(b2Body& body)
     return colliders;
 }
 
+// The joint components attached to body, collected first: rebuilding one changes the body's list.
+std::vector<Joint2D*> JointsOn(b2Body& body)
+{
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = body.GetJointList(); edge != nullptr; edge = edge->next)
+        if (auto* joint = reinterpret_cast<Joint2D*>(edge->joint->GetUserData().pointer))
+            joints.push_back(joint);
+    return joints;
+}
+
 void CollectColliders(Transform& transform, std::vector<Collider2D*>& colliders)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -77,6 +88,8 @@ Rigidbody2D::~Rigidbody2D()
     Physics2DManager* manager = GetPhysics2DManager();
     if (m_Body != nullptr)
     {
+        for (Joint2D* joint : JointsOn(*m_Body))
+            joint->DestroyJoint(true);
         for (Collider2D* collider : CollidersOn(*m_Body))
             collider->DestroyFixtures(false);
         if (manager != nullptr)
@@ -432,6 +445,20 @@ void Rigidbody2D::ResetBody()
         m_Body->SetLinearVelocity(b2Vec2_zero);
         m_Body->SetAngularVelocity(0.0f);
     }
+    RecreateJoints();
+}
+
+void Rigidbody2D::RecreateJoints()
+{
+    if (m_Body == nullptr)
+        return;
+    const int32_t self = GetInstanceID();
+    for (Joint2D* joint : JointsOn(*m_Body))
+    {
+        joint->Recreate(Joint2DRebuildsDropReference());
+        if (StillAlive<Rigidbody2D>(self) == nullptr || m_Body == nullptr)
+            return;
+    }
 }
 
 void Rigidbody2D::RecreateColliders()
@@ -497,6 +524,10 @@ void Rigidbody2D::OnTransformChanged(uint32_t mask)
                 FinishAngularRestore();
         }
     }
+    else if ((mask & kScaleChanged) == 0)
+        return;
+    // Joint anchors follow the lossy scale and the poses.
+    RecreateJoints();
 }
 
 void Rigidbody2D::Deactivate(int mode)
@@ -521,6 +552,10 @@ void Rigidbody2D::Deactivate(int mode)
     Physics2DManager* manager = GetPhysics2DManager();
     if (manager != nullptr)
         manager->RemoveContactsOfRigidbody(*this);
+    for (Joint2D* joint : JointsOn(*m_Body))
+        joint->DestroyJoint(mode == 2 || mode == 3);
+    if (m_Body == nullptr)
+        return;
     if (b2World* world = GetPhysics2DWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;

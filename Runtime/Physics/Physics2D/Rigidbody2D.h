@@ -71,6 +71,8 @@ public:
     void FinishAngularRestore();
     void ResetBody();
     void RecreateColliders();
+    // Rebuilds every joint attached to the body (their anchors follow scale and poses).
+    void RecreateJoints();
     void OnTransformChanged(uint32_t mask);
 
     // The manager's per-body state.
