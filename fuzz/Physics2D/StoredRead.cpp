@@ -1,6 +1,7 @@
-// The 2D settings, a 2D material, a rigid body and each collider (box, circle, edge, polygon) read
-// from arbitrary bytes as loading reads them, woken at poses and scales from the input, then one fixed
-// step, ray casts, a ray intersection and a point overlap. No input may crash or reach a Box2D assert.
+// The 2D settings, a 2D material, a rigid body, each collider (box, circle, edge, polygon) and each
+// joint (distance, spring, hinge, slider, wheel) read from arbitrary bytes as loading reads them,
+// woken at poses and scales from the input, then one fixed step, ray casts, a ray intersection and a
+// point overlap. No input may crash or reach a Box2D assert.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -10,6 +11,11 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics/Physics2D/DistanceJoint2D.h"
+#include "Runtime/Physics/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics/Physics2D/WheelJoint2D.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DModule.h"
@@ -32,7 +38,9 @@ struct World
     Physics2DSettings* settings;
     PhysicsMaterial2D* material;
     Rigidbody2D* body;
+    Rigidbody2D* wheel;
     std::vector<Collider2D*> colliders;
+    std::vector<Joint2D*> joints;
 };
 
 World& StartOnce()
@@ -42,12 +50,20 @@ World& StartOnce()
         ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
                                      &AddPhysics2DModule});
-        World made{CreateObjectFromCode<Physics2DSettings>(), CreateObjectFromCode<PhysicsMaterial2D>(), nullptr, {}};
+        World made{CreateObjectFromCode<Physics2DSettings>(), CreateObjectFromCode<PhysicsMaterial2D>(), nullptr,
+                   nullptr, {}, {}};
         SetGameManagerSlot(kPhysics2DSettingsSlot, made.settings);
         GameObject& box = fuzzscene::MakeActive("box");
         made.colliders.push_back(&fuzzscene::AddTo<BoxCollider2D>(box));
         made.body = &fuzzscene::AddTo<Rigidbody2D>(box);
-        made.colliders.push_back(&fuzzscene::AddTo<CircleCollider2D>(fuzzscene::MakeActive("circle")));
+        GameObject& circle = fuzzscene::MakeActive("circle");
+        made.colliders.push_back(&fuzzscene::AddTo<CircleCollider2D>(circle));
+        made.wheel = &fuzzscene::AddTo<Rigidbody2D>(circle);
+        made.joints.push_back(&fuzzscene::AddTo<DistanceJoint2D>(box));
+        made.joints.push_back(&fuzzscene::AddTo<SpringJoint2D>(box));
+        made.joints.push_back(&fuzzscene::AddTo<HingeJoint2D>(box));
+        made.joints.push_back(&fuzzscene::AddTo<SliderJoint2D>(box));
+        made.joints.push_back(&fuzzscene::AddTo<WheelJoint2D>(box));
         made.colliders.push_back(&fuzzscene::AddTo<EdgeCollider2D>(fuzzscene::MakeActive("edge")));
         made.colliders.push_back(&fuzzscene::AddTo<PolygonCollider2D>(fuzzscene::MakeActive("polygon")));
         return made;
@@ -81,6 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzzscene::ReadPiece(*world.body, data, size);
     world.body->AfterLoad(0);
+    for (Joint2D* joint : world.joints)
+    {
+        fuzzscene::ReadPiece(*joint, data, size);
+        if (fuzzinput::Take<uint8_t>(data, size) % 2 == 1)
+            joint->SetConnectedBody(PPtr<Rigidbody2D>(world.wheel));
+        joint->CheckConsistency();
+        joint->AfterLoad(0);
+    }
     const Vector3f push = TakeVector(data, size);
     world.body->SetVelocity(Vector2f(push.x, push.y));
     world.body->AddForce(Vector2f(push.z, push.x));

@@ -7,6 +7,7 @@
 #include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "tests/Physics2D/Physics2DTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ManagerTestSupport.h"
 
 #include <box2d/box2d.h>
 
@@ -85,6 +86,39 @@ TEST_F(Physics2DTest, SettingsDefaultsAndClampsAsOneTable)
     ASSERT_EQ(settings->GetLayerCollisionMatrix().size(), 32u);
     for (uint32_t row : settings->GetLayerCollisionMatrix())
         EXPECT_EQ(row, 0xFFFFFFFFu);
+}
+
+TEST_F(Physics2DTest, StoredSettingsLoadClampedWithEveryLayerRow)
+{
+    struct Case
+    {
+        int32_t storedIterations;
+        int loadedIterations;
+    };
+    // A damaged count would stall every step in the solver.
+    const Case cases[] = {{0, 1}, {-5, 1}, {12, 12}, {0x7FFFFFFF, 1000}};
+    for (const Case& c : cases)
+    {
+        ovrintest::ByteFixture bytes;
+        bytes.Float(0).Float(-2);            // m_Gravity
+        bytes.Int(0).Int(0);                 // m_DefaultMaterial
+        bytes.Int(c.storedIterations).Int(c.storedIterations);
+        for (int i = 0; i < Physics2DSettings::kTuningCount; ++i)
+            bytes.Float(0.5f);
+        bytes.Bool(false).Bool(true).Bool(true).Align(); // hit triggers, start inside, change stops
+        bytes.Int(2).Int(int32_t(0xFFFFFFF7u)).Int(0); // a matrix of two rows
+        Physics2DSettings* loaded = CreateObjectFromCode<Physics2DSettings>();
+        ovrintest::LoadFromBytes(*loaded, bytes.Bytes());
+        EXPECT_EQ(loaded->GetVelocityIterations(), c.loadedIterations) << c.storedIterations;
+        EXPECT_EQ(loaded->GetPositionIterations(), c.loadedIterations) << c.storedIterations;
+        EXPECT_FALSE(loaded->GetRaycastsHitTriggers());
+        EXPECT_TRUE(loaded->GetChangeStopsCallbacks());
+        ASSERT_EQ(loaded->GetLayerCollisionMatrix().size(), 32u);
+        EXPECT_TRUE(loaded->GetIgnoreLayerCollision(0, 3));
+        EXPECT_TRUE(loaded->GetIgnoreLayerCollision(1, 20));
+        EXPECT_FALSE(loaded->GetIgnoreLayerCollision(2, 20));
+        Object::DeleteObject(loaded);
+    }
 }
 
 TEST_F(Physics2DTest, LayerPairIsIgnoredWhenEitherRowClearsTheBit)

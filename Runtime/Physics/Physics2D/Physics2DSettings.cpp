@@ -19,6 +19,8 @@ namespace
 constexpr float kSmallestTuning = 0.0001f;
 constexpr float kLargestTuning = 1000000.0f;
 constexpr int kLayerCount = 32;
+// A stored count beyond this would stall every fixed step in the solver (a damaged file's 2^31).
+constexpr int kMostIterations = 1000;
 
 constexpr const char* kTuningNames[Physics2DSettings::kTuningCount] = {
     "m_VelocityThreshold", "m_MaxLinearCorrection", "m_MaxAngularCorrection", "m_MaxTranslationSpeed",
@@ -81,8 +83,8 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Physics2DSettings)
 void Physics2DSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_VelocityIterations = std::max(1, m_VelocityIterations);
-    m_PositionIterations = std::max(1, m_PositionIterations);
+    m_VelocityIterations = std::clamp(m_VelocityIterations, 1, kMostIterations);
+    m_PositionIterations = std::clamp(m_PositionIterations, 1, kMostIterations);
     for (int i = 0; i < kTuningCount; ++i)
     {
         // A comparison clamp lets a NaN through, and Box2D would then assert.
