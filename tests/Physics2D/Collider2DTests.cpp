@@ -189,7 +189,8 @@ TEST_F(Physics2DTest, DisabledColliderHasNoFixturesAndDefaultMaterial)
     const b2Fixture& fixture = *box.GetFixtures().front();
     EXPECT_FLOAT_EQ(fixture.GetFriction(), 0.4f);
     EXPECT_FLOAT_EQ(fixture.GetRestitution(), 0.0f);
-    EXPECT_FLOAT_EQ(fixture.GetDensity(), 1.0f);
+    // Box2D never computes a mass of its own (it asserts on degenerate shapes): the rule does.
+    EXPECT_FLOAT_EQ(fixture.GetDensity(), 0.0f);
     box.SetEnabled(false);
     EXPECT_TRUE(box.GetFixtures().empty());
     EXPECT_FALSE(box.OverlapPoint(Vector2f(0, 0)));
@@ -356,6 +357,16 @@ TEST_F(Physics2DTest, BadInputNeverReachesABox2DAssert)
     TransformOf(body).SetLocalScale(Vector3f(kNaN, 1, 1));
     Step(2);
     EXPECT_TRUE(std::isfinite(body.GetBody()->GetPosition().x));
+
+    // A speck far from its body's origin: rounding leaves no inertia about the centre.
+    GameObject& speck = Make("speck", Vector3f(30000, 0, 0), &body.GetGameObject());
+    speck.QueryComponent<Transform>()->SetLocalScale(Vector3f(1, 1, 1));
+    AddTo<CircleCollider2D>(speck).SetRadius(0.0001f);
+    body.SetIsKinematic(true);
+    body.SetIsKinematic(false);
+    body.SetFixedAngle(true);
+    body.SetFixedAngle(false);
+    Step();
 
     GameObject& nanObject = Make("nan place", Vector3f(kInfinity, 0, 0));
     AddTo<Rigidbody2D>(nanObject);

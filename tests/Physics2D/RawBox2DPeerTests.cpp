@@ -22,13 +22,14 @@ void ApplyMassRule(b2Body& body, float mass)
     for (const b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
         b2MassData data;
-        fixture->GetMassData(&data);
+        fixture->GetShape()->ComputeMass(&data, 1.0f);
         fixtureMass += data.mass;
         weighted += data.mass * data.center;
         inertia += data.I;
     }
     b2MassData result;
     result.mass = mass;
+    // (the layer's guard against a non-positive inertia about the centre never acts here)
     result.center = fixtureMass > 0.0f ? (1.0f / fixtureMass) * weighted : b2Vec2(0.0f, 0.0f);
     if (!(inertia > 0.0f) || !(fixtureMass > 0.0f))
         result.I = 1.0f;
@@ -53,7 +54,7 @@ b2FixtureDef FixtureLikeTheLayer(const b2Shape& shape)
     definition.friction = 0.4f;
     definition.restitution = 0.0f;
     definition.restitutionThreshold = 1.0f;
-    definition.density = 1.0f;
+    definition.density = 0.0f;
     return definition;
 }
 

@@ -158,7 +158,10 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body& body, const st
     definition.restitution = bounciness;
     if (settings != nullptr)
         definition.restitutionThreshold = settings->GetVelocityThreshold();
-    definition.density = 1.0f;
+    // Stored without density, so that Box2D's own mass computation (run on fixture, type and
+    // rotation changes, and asserting on what rounding makes of a tiny shape far from the origin)
+    // does nothing; the body's mass rule gives the mass, from the shapes at density 1.
+    definition.density = 0.0f;
     definition.isSensor = m_IsTrigger;
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
     m_ContactID = GetInstanceID();

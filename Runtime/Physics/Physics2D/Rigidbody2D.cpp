@@ -22,6 +22,7 @@ namespace
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr int kAfterLoadReadBits = 1;
 constexpr int kAfterLoadAddedBit = 4;
+constexpr float kColliderDensity = 1.0f;
 // How close the transform must be to the last written pose for a move to be the manager's own.
 constexpr float kOwnWriteTolerance = 0.0001f;
 
@@ -207,16 +208,16 @@ void Rigidbody2D::ApplyMassRule()
 {
     if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody)
         return;
-    // Mass, centre and inertia of the solid fixtures at their densities, then scaled to m_Mass.
+    // Mass, centre and inertia of the solid fixtures at density 1, then scaled to m_Mass.
     float mass = 0.0f;
     float inertia = 0.0f;
     b2Vec2 weighted(0.0f, 0.0f);
     for (const b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
-        if (fixture->IsSensor() || fixture->GetDensity() == 0.0f)
+        if (fixture->IsSensor())
             continue;
         b2MassData data;
-        fixture->GetMassData(&data);
+        fixture->GetShape()->ComputeMass(&data, kColliderDensity);
         mass += data.mass;
         weighted += data.mass * data.center;
         inertia += data.I;
@@ -234,6 +235,10 @@ void Rigidbody2D::ApplyMassRule()
         // Box2D takes the inertia about the body origin.
         result.I = aboutCenter * (m_Mass / mass) + m_Mass * b2Dot(result.center, result.center);
     }
+    // Box2D asserts on an inertia about the centre that is not positive, which rounding gives a
+    // tiny shape far from the body's origin: such a body does not turn.
+    if (!(result.I - result.mass * b2Dot(result.center, result.center) > 0.0f))
+        result.I = 0.0f;
     m_Body->SetMassData(&result);
 }
 
