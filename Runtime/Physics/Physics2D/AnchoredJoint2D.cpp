@@ -7,6 +7,8 @@
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,6 +89,11 @@ bool AnchoredJoint2D::ScaledAnchors(Vector2f& own, Vector2f& connected) const
     ErrorStringObject("2D joint: an anchor under its transform's scale is not finite; no joint is made.",
                       GetInstanceID());
     return false;
+}
+
+float KeptReferenceAngle::For(const b2Body& own, const b2Body& connected) const
+{
+    return m_Kept ? m_Angle : connected.GetAngle() - own.GetAngle();
 }
 
 void RegisterClassCallbacks_AnchoredJoint2D()

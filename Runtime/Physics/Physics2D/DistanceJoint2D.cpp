@@ -45,13 +45,11 @@ void DistanceJoint2D::SetMaxDistanceOnly(bool only)
 
 void DistanceJoint2D::CreateJoint()
 {
-    Vector2f own, connected;
-    if (!CanCreate() || !ScaledAnchors(own, connected))
-        return;
-    CheckConsistency();
     b2DistanceJointDef definition;
-    definition.localAnchorA.Set(own.x, own.y);
-    definition.localAnchorB.Set(connected.x, connected.y);
+    b2Body* own = nullptr;
+    b2Body* connected = nullptr;
+    if (!BeginJoint(definition, own, connected))
+        return;
     // Box2D 2.4 has no rope joint: a distance joint free below its maximum is one.
     definition.length = definition.maxLength = m_Distance;
     definition.minLength = m_MaxDistanceOnly ? 0.0f : m_Distance;

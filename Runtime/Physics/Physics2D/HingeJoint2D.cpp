@@ -57,36 +57,25 @@ void HingeJoint2D::SetLimits(bool use, const JointAngleLimits2D& limits)
 
 void HingeJoint2D::DestroyJoint(bool dropReference)
 {
-    if (dropReference)
-        m_HasSavedReference = false;
-    else if (m_Joint != nullptr)
-    {
-        m_SavedReferenceAngle = static_cast<b2RevoluteJoint*>(m_Joint)->GetReferenceAngle();
-        m_HasSavedReference = true;
-    }
+    m_ReferenceAngle.BeforeDestroy(dropReference, m_Joint != nullptr,
+                                   m_Joint != nullptr ? static_cast<b2RevoluteJoint*>(m_Joint)->GetReferenceAngle() : 0.0f);
     Super::DestroyJoint(dropReference);
 }
 
 void HingeJoint2D::CreateJoint()
 {
-    Vector2f own, connected;
-    if (!CanCreate() || !ScaledAnchors(own, connected))
-        return;
-    CheckConsistency();
-    b2Body* bodyA = GetOwnBody();
-    b2Body* bodyB = GetConnectedBody();
-    if (bodyA == nullptr || bodyB == nullptr)
-        return;
     b2RevoluteJointDef definition;
-    definition.localAnchorA.Set(own.x, own.y);
-    definition.localAnchorB.Set(connected.x, connected.y);
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    if (!BeginJoint(definition, bodyA, bodyB))
+        return;
     definition.enableMotor = m_UseMotor;
     definition.motorSpeed = m_Motor.m_MotorSpeed * kJoint2DDegreesToRadians;
     definition.maxMotorTorque = m_Motor.m_MaximumMotorForce;
     definition.enableLimit = m_UseLimits;
     definition.lowerAngle = std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kJoint2DDegreesToRadians;
     definition.upperAngle = std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kJoint2DDegreesToRadians;
-    definition.referenceAngle = m_HasSavedReference ? m_SavedReferenceAngle : bodyB->GetAngle() - bodyA->GetAngle();
+    definition.referenceAngle = m_ReferenceAngle.For(*bodyA, *bodyB);
     FinishCreateJoint(definition);
 }
 

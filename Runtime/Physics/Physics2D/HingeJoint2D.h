@@ -36,8 +36,7 @@ private:
     JointMotor2D m_Motor;
     bool m_UseLimits = false;
     JointAngleLimits2D m_AngleLimits;
-    float m_SavedReferenceAngle = 0.0f;
-    bool m_HasSavedReference = false;
+    KeptReferenceAngle m_ReferenceAngle;
 };
 
 void RegisterClassCallbacks_HingeJoint2D();

@@ -76,30 +76,19 @@ void SliderJoint2D::SetLimits(bool use, const JointTranslationLimits2D& limits)
 
 void SliderJoint2D::DestroyJoint(bool dropReference)
 {
-    if (dropReference)
-        m_HasSavedReference = false;
-    else if (m_Joint != nullptr)
-    {
-        m_SavedReferenceAngle = static_cast<b2PrismaticJoint*>(m_Joint)->GetReferenceAngle();
-        m_HasSavedReference = true;
-    }
+    m_ReferenceAngle.BeforeDestroy(dropReference, m_Joint != nullptr,
+                                   m_Joint != nullptr ? static_cast<b2PrismaticJoint*>(m_Joint)->GetReferenceAngle() : 0.0f);
     Super::DestroyJoint(dropReference);
 }
 
 void SliderJoint2D::CreateJoint()
 {
-    Vector2f own, connected;
-    if (!CanCreate() || !ScaledAnchors(own, connected))
-        return;
-    CheckConsistency();
-    b2Body* bodyA = GetOwnBody();
-    b2Body* bodyB = GetConnectedBody();
-    if (bodyA == nullptr || bodyB == nullptr)
+    b2PrismaticJointDef definition;
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    if (!BeginJoint(definition, bodyA, bodyB))
         return;
     const float angle = m_Angle * kJoint2DDegreesToRadians;
-    b2PrismaticJointDef definition;
-    definition.localAnchorA.Set(own.x, own.y);
-    definition.localAnchorB.Set(connected.x, connected.y);
     definition.localAxisA.Set(std::cos(angle), std::sin(angle));
     definition.enableLimit = m_UseLimits;
     definition.lowerTranslation = std::min(m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);
@@ -107,7 +96,7 @@ void SliderJoint2D::CreateJoint()
     definition.enableMotor = m_UseMotor;
     definition.maxMotorForce = m_Motor.m_MaximumMotorForce;
     definition.motorSpeed = m_Motor.m_MotorSpeed * kJoint2DDegreesToRadians;
-    definition.referenceAngle = m_HasSavedReference ? m_SavedReferenceAngle : bodyB->GetAngle() - bodyA->GetAngle();
+    definition.referenceAngle = m_ReferenceAngle.For(*bodyA, *bodyB);
     FinishCreateJoint(definition);
 }
 

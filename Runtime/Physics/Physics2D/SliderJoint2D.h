@@ -39,8 +39,7 @@ private:
     JointMotor2D m_Motor;
     bool m_UseLimits = false;
     JointTranslationLimits2D m_TranslationLimits;
-    float m_SavedReferenceAngle = 0.0f;
-    bool m_HasSavedReference = false;
+    KeptReferenceAngle m_ReferenceAngle;
 };
 
 void RegisterClassCallbacks_SliderJoint2D();

@@ -44,17 +44,11 @@ void SpringJoint2D::SetSpring(float distance, float dampingRatio, float frequenc
 
 void SpringJoint2D::CreateJoint()
 {
-    Vector2f own, connected;
-    if (!CanCreate() || !ScaledAnchors(own, connected))
-        return;
-    CheckConsistency();
-    b2Body* bodyA = GetOwnBody();
-    b2Body* bodyB = GetConnectedBody();
-    if (bodyA == nullptr || bodyB == nullptr)
-        return;
     b2DistanceJointDef definition;
-    definition.localAnchorA.Set(own.x, own.y);
-    definition.localAnchorB.Set(connected.x, connected.y);
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    if (!BeginJoint(definition, bodyA, bodyB))
+        return;
     definition.length = m_Distance;
     // Box2D 2.4 takes stiffness and damping; frequency 0 is the rigid joint it always meant.
     if (m_Frequency > 0.0f)

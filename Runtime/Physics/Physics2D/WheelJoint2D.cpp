@@ -54,18 +54,13 @@ void WheelJoint2D::SetMotor(bool use, const JointMotor2D& motor)
 
 void WheelJoint2D::CreateJoint()
 {
-    Vector2f own, connected;
-    if (!CanCreate() || GetConnectedRigidbody() == nullptr || !ScaledAnchors(own, connected))
-        return;
-    CheckConsistency();
-    b2Body* bodyA = GetOwnBody();
-    b2Body* bodyB = GetConnectedBody();
-    if (bodyA == nullptr || bodyB == nullptr)
+    // A wheel needs a connected body.
+    b2WheelJointDef definition;
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    if (GetConnectedRigidbody() == nullptr || !BeginJoint(definition, bodyA, bodyB))
         return;
     const float angle = m_Suspension.m_Angle / 360.0f * 2.0f * 3.1415927f;
-    b2WheelJointDef definition;
-    definition.localAnchorA.Set(own.x, own.y);
-    definition.localAnchorB.Set(connected.x, connected.y);
     definition.localAxisA.Set(std::cos(angle), std::sin(angle));
     definition.enableMotor = m_UseMotor;
     definition.maxMotorTorque = m_Motor.m_MaximumMotorForce;
