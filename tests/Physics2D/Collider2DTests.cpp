@@ -368,6 +368,15 @@ TEST_F(Physics2DTest, BadInputNeverReachesABox2DAssert)
     body.SetFixedAngle(false);
     Step();
 
+    // Shapes reaching past 1,000,000 units overflow Box2D's arithmetic into its asserts: not built.
+    BoxCollider2D& huge = AddTo<BoxCollider2D>(Make("huge box"));
+    huge.SetSize(Vector2f(1e4f, 1.6e28f));
+    EXPECT_TRUE(huge.GetFixtures().empty());
+    CircleCollider2D& far = AddTo<CircleCollider2D>(Make("far circle", Vector3f(3e6f, 0, 0)));
+    EXPECT_TRUE(far.GetFixtures().empty());
+    Rigidbody2D& farBody = AddBoxBody("far body", Vector3f(0, 2e6f, 0));
+    EXPECT_EQ(farBody.GetBody()->GetPosition(), b2Vec2(0, 0));
+
     GameObject& nanObject = Make("nan place", Vector3f(kInfinity, 0, 0));
     AddTo<Rigidbody2D>(nanObject);
     AddTo<CircleCollider2D>(nanObject);

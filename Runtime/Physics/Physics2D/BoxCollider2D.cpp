@@ -144,6 +144,8 @@ void BoxCollider2D::CreateShapes(Rigidbody2D* excluded)
     for (int i = 0; i < 4; ++i)
     {
         const Vector3f p = matrix.MultiplyPoint3(Vector3f(corners[i].x, corners[i].y, 0.0f));
+        if (!IsWithinReach2D(p))
+            return;
         points[i] = Vector2f(p.x, p.y);
         vertices[i].Set(p.x, p.y);
     }

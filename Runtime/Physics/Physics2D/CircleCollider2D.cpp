@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 #include <box2d/box2d.h>
 
@@ -81,8 +82,8 @@ void CircleCollider2D::CreateShapes(Rigidbody2D* excluded)
     if (body == nullptr)
         return;
     const Vector3f center = matrix.MultiplyPoint3(Vector3f(m_Center.x, m_Center.y, 0.0f));
-    // A transform that is not finite would put Box2D's broad phase on a NaN box.
-    if (!std::isfinite(center.x) || !std::isfinite(center.y))
+    // A transform that is not finite or too far would put Box2D's broad phase on a box it asserts on.
+    if (!IsWithinReach2D(center))
         return;
     b2CircleShape shape;
     shape.m_p.Set(center.x, center.y);

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 #include <box2d/box2d.h>
 
@@ -54,7 +55,7 @@ void EdgeCollider2D::CreateShapes(Rigidbody2D* excluded)
     for (const Vector2f& point : m_Points)
     {
         const Vector3f p = matrix.MultiplyPoint3(Vector3f(point.x, point.y, 0.0f));
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        if (!IsWithinReach2D(p))
             continue;
         const b2Vec2 v(p.x, p.y);
         if (kept.empty() || b2DistanceSquared(v, kept.back()) > kWeldDistanceSquared)

@@ -133,5 +133,12 @@ inline bool IsFinite2D(const Vector2f& v)
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+// Finite and at most 1,000,000 units from the origin: beyond that Box2D's arithmetic overflows into
+// its own asserts, so no shape point or body position goes farther.
+inline bool IsWithinReach2D(const Vector3f& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && p.x * p.x + p.y * p.y + p.z * p.z <= 1.0e12f;
+}
+
 // 2·atan2(q.z, q.w): the angle about z of a rotation.
 float AngleAboutZ(const Quaternionf& rotation);

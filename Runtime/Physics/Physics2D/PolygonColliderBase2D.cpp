@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics/Physics2D/ConvexDecomposition2D.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 #include <box2d/box2d.h>
 
@@ -12,7 +13,6 @@ OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(PolygonColliderBase2D)
 
 namespace
 {
-constexpr float kFarthestSquared = 1.0e12f;
 constexpr float kWeldDistanceSquared = 0.000025f;
 } // namespace
 
@@ -23,8 +23,7 @@ std::vector<Vector2f> TransformPolygonPath(const std::vector<Vector2f>& path, co
     for (const Vector2f& point : path)
     {
         const Vector3f p = matrix.MultiplyPoint3(Vector3f(point.x, point.y, 0.0f));
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
-            p.x * p.x + p.y * p.y + p.z * p.z > kFarthestSquared)
+        if (!IsWithinReach2D(p))
             return {};
         const Vector2f at(p.x, p.y);
         if (points.empty() || SqrMagnitude(at - points.back()) > kWeldDistanceSquared)

@@ -187,13 +187,14 @@ b2Body* Rigidbody2D::CreateBody()
         Quaternionf rotation;
         transform->GetPositionAndRotation(position, rotation);
         const float angle = AngleAboutZ(rotation);
-        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(angle))
+        if (IsWithinReach2D(Vector3f(position.x, position.y, 0.0f)) && std::isfinite(angle))
         {
             definition.position.Set(position.x, position.y);
             definition.angle = angle;
         }
         else
-            ErrorStringObject("Rigidbody2D: the transform's pose is not finite; the body starts at the origin.",
+            ErrorStringObject("Rigidbody2D: the transform's pose is not finite or is more than 1,000,000 units "
+                              "away; the body starts at the origin.",
                               GetInstanceID());
         m_LastWrittenPose = m_CurrentPose = Pose2D{position, rotation};
     }
@@ -511,14 +512,15 @@ void Rigidbody2D::OnTransformChanged(uint32_t mask)
         const float angle = (mask & kRotationChanged) != 0 ? AngleAboutZ(rotation) : m_Body->GetAngle();
         if ((mask & kRotationChanged) != 0 || teleport)
         {
-            if (std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(angle))
+            if (IsWithinReach2D(Vector3f(target.x, target.y, 0.0f)) && std::isfinite(angle))
             {
                 m_Body->SetTransform(target, angle);
                 m_Body->SetAwake(true);
                 m_CurrentPose = Pose2D{position, rotation};
             }
             else
-                ErrorStringObject("Rigidbody2D: the transform's pose is not finite; the body stays where it is.",
+                ErrorStringObject("Rigidbody2D: the transform's pose is not finite or is more than 1,000,000 "
+                                  "units away; the body stays where it is.",
                                   GetInstanceID());
         }
         if (!managerWriting)
