@@ -47,6 +47,7 @@ void AnchoredJoint2D::Transfer(TransferFunction& transfer)
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AnchoredJoint2D)
+OVRIN_INSTANTIATE_TRANSFER(AnchoredJoint2D)
 
 void AnchoredJoint2D::Reset()
 {

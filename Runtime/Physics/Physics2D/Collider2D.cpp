@@ -86,6 +86,7 @@ void Collider2D::Transfer(TransferFunction& transfer)
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Collider2D)
+OVRIN_INSTANTIATE_TRANSFER(Collider2D)
 
 bool Collider2D::CanBuild() const
 {

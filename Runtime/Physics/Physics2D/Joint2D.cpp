@@ -46,6 +46,7 @@ void Joint2D::Transfer(TransferFunction& transfer)
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Joint2D)
+OVRIN_INSTANTIATE_TRANSFER(Joint2D)
 
 void Joint2D::Reset()
 {
