@@ -2,6 +2,9 @@
 // frame, rebuilds on the ancestor's or the ground body, the polygon validity test, circle radii,
 // edges and the polygon collider's convex pieces, and bad input that never reaches a Box2D assert.
 
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Physics/Physics2D/ConvexDecomposition2D.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
@@ -18,7 +21,6 @@ using physics2dtest::Physics2DTest;
 namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // The vertices of a collider's first fixture in its body's frame.
 std::vector<b2Vec2> VerticesOf(const Collider2D& collider)
@@ -197,6 +199,36 @@ TEST_F(Physics2DTest, DisabledColliderHasNoFixturesAndDefaultMaterial)
     box.SetEnabled(true);
     EXPECT_EQ(box.GetFixtures().size(), 1u);
     EXPECT_TRUE(box.OverlapPoint(Vector2f(0, 0)));
+}
+
+TEST_F(Physics2DTest, CollidersAddedAtRunTimeFitTheRendererBounds)
+{
+    // Without a renderer: the defaults.
+    EXPECT_EQ(AddTo<BoxCollider2D>(Make("plain box")).GetSize(), Vector2f(1, 1));
+    EXPECT_EQ(AddTo<CircleCollider2D>(Make("plain circle")).GetRadius(), 0.5f);
+    EXPECT_EQ(AddTo<EdgeCollider2D>(Make("plain edge")).GetPoints(),
+              (std::vector<Vector2f>{{-0.5f, 0.0f}, {0.5f, 0.0f}}));
+    // A mesh renderer over bounds of extents (0.5, 0.25) about (0, 0.25).
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f corners[2] = {Vector3f(-0.5f, 0, -0.5f), Vector3f(0.5f, 0.5f, 0.5f)};
+    mesh->SetVertices(corners, 2);
+    auto drawn = [&](const char* name) -> GameObject& {
+        GameObject& gameObject = Make(name);
+        AddTo<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+        AddTo<MeshRenderer>(gameObject);
+        return gameObject;
+    };
+    BoxCollider2D& box = AddTo<BoxCollider2D>(drawn("box"));
+    EXPECT_EQ(box.GetSize(), Vector2f(1, 0.5f));
+    EXPECT_EQ(box.GetCenter(), Vector2f(0, 0.25f));
+    EXPECT_EQ(AddTo<CircleCollider2D>(drawn("circle")).GetRadius(), 0.5f);
+    EXPECT_EQ(AddTo<EdgeCollider2D>(drawn("edge")).GetPoints(), (std::vector<Vector2f>{{-0.5f, 0.25f}, {0.5f, 0.25f}}));
+    PolygonCollider2D& pentagon = AddTo<PolygonCollider2D>(drawn("pentagon"));
+    ASSERT_EQ(pentagon.GetPolygon().GetPathCount(), 1);
+    EXPECT_EQ(pentagon.GetPolygon().GetPath(0).Size(), 5u);
+    EXPECT_FLOAT_EQ(pentagon.GetPolygon().GetPath(0)[0].y, 0.75f); // the top point, radius 0.5 over 0.25
+    EXPECT_EQ(pentagon.GetFixtures().size(), 1u);
+    Object::DeleteObject(mesh);
 }
 
 TEST_F(Physics2DTest, IsValidPolygonShapeTable)

@@ -90,6 +90,23 @@ void BoxCollider2D::Reset()
     m_Center = Vector2f(0, 0);
 }
 
+void BoxCollider2D::PostReset()
+{
+    Super::PostReset();
+    Vector2f center, extents;
+    if (FindRendererBounds(center, extents))
+    {
+        m_Size = Vector2f(2.0f * extents.x, 2.0f * extents.y);
+        m_Center = center;
+    }
+    else
+    {
+        m_Size = Vector2f(1, 1);
+        m_Center = Vector2f(0, 0);
+    }
+    CheckConsistency();
+}
+
 template <class TransferFunction>
 void BoxCollider2D::Transfer(TransferFunction& transfer)
 {

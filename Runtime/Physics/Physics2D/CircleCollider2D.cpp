@@ -29,6 +29,23 @@ void CircleCollider2D::Reset()
     m_Center = Vector2f(0, 0);
 }
 
+void CircleCollider2D::PostReset()
+{
+    Super::PostReset();
+    Vector2f center, extents;
+    if (FindRendererBounds(center, extents))
+    {
+        m_Radius = ClampedRadius(std::max(extents.x, extents.y));
+        m_Center = center;
+    }
+    else
+    {
+        m_Radius = 0.5f;
+        m_Center = Vector2f(0, 0);
+    }
+    CheckConsistency();
+}
+
 template <class TransferFunction>
 void CircleCollider2D::Transfer(TransferFunction& transfer)
 {

@@ -12,6 +12,8 @@ public:
     using Super::Super;
 
     void Reset() override;
+    // A collider added at run time fits the game object's renderer bounds.
+    void PostReset() override;
     void CheckConsistency() override;
     void CreateShapes(Rigidbody2D* excluded) override;
 

@@ -4,10 +4,12 @@
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
+#include "Runtime/Rendering/Renderer.h"
 
 #include <box2d/box2d.h>
 
@@ -87,6 +89,16 @@ void Collider2D::Transfer(TransferFunction& transfer)
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Collider2D)
 OVRIN_INSTANTIATE_TRANSFER(Collider2D)
+
+bool Collider2D::FindRendererBounds(Vector2f& center, Vector2f& extents) const
+{
+    AABB bounds;
+    if (GetGameObjectPtr() == nullptr || !GetGameObjectRendererBounds(GetGameObject(), bounds))
+        return false;
+    center = Vector2f(bounds.GetCenter().x, bounds.GetCenter().y);
+    extents = Vector2f(bounds.GetExtent().x, bounds.GetExtent().y);
+    return true;
+}
 
 bool Collider2D::CanBuild() const
 {

@@ -66,6 +66,9 @@ protected:
     Vector3f GetLossyScale() const;
     // Active in the hierarchy with a game object: what every CreateShapes needs first.
     bool CanBuild() const;
+    // The bounds of what the game object draws, in its local space, for fitting a new collider to
+    // it; false without a game object or renderer.
+    bool FindRendererBounds(Vector2f& center, Vector2f& extents) const;
 
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger = false;

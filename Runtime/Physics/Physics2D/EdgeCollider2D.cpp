@@ -15,12 +15,30 @@ namespace
 // Points closer than this (squared) to the previous kept one are dropped: Box2D asserts on chains
 // with points closer than its linear slop.
 constexpr float kWeldDistanceSquared = 0.00005025f;
+// Renderer bounds narrower than this leave a new edge at its default span.
+constexpr float kShortestFittedExtent = 0.00005025f;
 } // namespace
 
 void EdgeCollider2D::Reset()
 {
     Super::Reset();
     m_Points = {Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)};
+}
+
+void EdgeCollider2D::PostReset()
+{
+    Super::PostReset();
+    Vector2f center, extents;
+    if (!FindRendererBounds(center, extents))
+        return;
+    if (!(extents.x >= kShortestFittedExtent))
+    {
+        m_Points = {Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)};
+        return;
+    }
+    const float y = ((center.y + extents.y) + (center.y - extents.y)) / 2.0f;
+    const Vector2f points[] = {{center.x - extents.x, y}, {center.x + extents.x, y}};
+    SetPoints(points, 2);
 }
 
 template <class TransferFunction>

@@ -14,6 +14,8 @@ public:
     using Super::Super;
 
     void Reset() override;
+    // A collider added at run time spans the game object's renderer bounds.
+    void PostReset() override;
     void CreateShapes(Rigidbody2D* excluded) override;
 
     // False, and nothing changed, for fewer than 2 points; else replaces them and rebuilds.

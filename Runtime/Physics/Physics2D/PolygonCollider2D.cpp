@@ -1,6 +1,10 @@
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/Particles/Sprites/Sprite.h"
+#include "Runtime/Particles/Sprites/SpriteRenderer.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -36,6 +40,26 @@ void PolygonCollider2D::Reset()
 {
     Super::Reset();
     CreateRegularPolygonPath(5, 1.0f, 1.0f, 0.0f, 0.0f, m_Poly);
+}
+
+void PolygonCollider2D::PostReset()
+{
+    Super::PostReset();
+    const SpriteRenderer* renderer = QueryComponent<SpriteRenderer>();
+    if (const Sprite* sprite = renderer != nullptr ? static_cast<const Sprite*>(renderer->GetSprite()) : nullptr)
+    {
+        m_Poly.SetFromSpriteOutline(*sprite, Vector2f(0, 0), 0.25f, 200, true);
+        if (m_Poly.GetPathCount() > 0)
+            return;
+    }
+    Vector2f center, extents;
+    if (FindRendererBounds(center, extents))
+    {
+        const float radius = std::max(extents.x, extents.y) > 0.0f ? std::max(extents.x, extents.y) : 1.0f;
+        CreateRegularPolygonPath(5, radius, radius, center.x, center.y, m_Poly);
+    }
+    else
+        CreateRegularPolygonPath(5, 1.0f, 1.0f, 0.0f, 0.0f, m_Poly);
 }
 
 template <class TransferFunction>

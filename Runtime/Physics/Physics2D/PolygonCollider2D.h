@@ -13,6 +13,8 @@ public:
     using Super::Super;
 
     void Reset() override;
+    // A collider added at run time takes its sprite's outline, else a pentagon over its renderer.
+    void PostReset() override;
     std::vector<std::vector<Vector2f>> GetPaths() const override;
 
     // Replaces the paths and rebuilds keeping contacts.
