@@ -2,6 +2,7 @@
 // order, sleeping and disabled bodies, tilted transforms, the non-finite reset, interpolation and
 // extrapolation under a test clock.
 
+#include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics2D.h"
 #include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
@@ -41,6 +42,20 @@ TEST_F(Physics2DTest, StartUpMakesTheWorldGroundBodyAndFillsTheSlot)
     const Physics2DLoopEntries& entries = GetPhysics2DLoopEntries();
     EXPECT_NE(entries.fixedUpdate, nullptr);
     EXPECT_NE(entries.interpolate, nullptr);
+    // Data stored under the switch's old name reads into the new one.
+    const RenamedFieldRegistry::OldNames* old =
+        RenamedFieldRegistry::Get()->Find("Physics2DSettings", "m_ChangeStopsCallbacks");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->count("m_DeleteStopsCallbacks"), 1u);
+    // Clean-up empties the core's slot; the next start-up fills it again.
+    CleanupPhysics2D();
+    EXPECT_EQ(GetIPhysics2D(), nullptr);
+    EXPECT_EQ(GetPhysics2DWorld(), nullptr);
+    entries.fixedUpdate(); // nothing without a manager
+    InitializePhysics2D();
+    manager = GetPhysics2DManager();
+    EXPECT_EQ(GetIPhysics2D(), manager);
+    settings->AfterLoad(0);
 }
 
 TEST_F(Physics2DTest, SettingsDefaultsAndClampsAsOneTable)
