@@ -144,3 +144,34 @@ TEST_F(Physics2DTest, KinematicAndStaticPairsNeverTouchUnlessOneIsASensor)
     EXPECT_EQ(manager->RaycastAll(Vector2f(-5, 0.1f), Vector2f(1, 0), 10.0f, ~0u, kAnyDepthMin, kAnyDepthMax, hits),
               raw.hits);
 }
+
+TEST_F(Physics2DTest, OneHitRaycastIsTheFirstOfAllHits)
+{
+    // The one-hit cast clips the ray at each closer hit; it must find what the full list sorts first.
+    AddStaticBox("a", Vector3f(3, 0, 0), Vector2f(1, 1));
+    AddStaticBox("b", Vector3f(6, 0.4f, 0), Vector2f(1, 2));
+    AddStaticBox("c", Vector3f(0, 5, 0), Vector2f(3, 1)).SetIsTrigger(true);
+    AddStaticBox("d", Vector3f(-4, -4, 1), Vector2f(2, 2));
+    struct Case
+    {
+        Vector2f origin, direction;
+        float distance;
+    };
+    const Case cases[] = {
+        {{0, 0}, {1, 0}, kInfinity}, {{10, 0.4f}, {-1, 0}, 20}, {{0, 0}, {0, 1}, 10}, {{0, 0}, {-1, -1}, kInfinity},
+        {{3, 0}, {1, 0}, 10},        {{0, -10}, {0, 1}, 3},      {{6, 0}, {0, 0}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RaycastHit2D> all;
+        manager->RaycastAll(c.origin, c.direction, c.distance, ~0u, kAnyDepthMin, kAnyDepthMax, all);
+        RaycastHit2D one{};
+        const int found = manager->Raycast(c.origin, c.direction, c.distance, ~0u, kAnyDepthMin, kAnyDepthMax, &one, 1);
+        ASSERT_EQ(found, all.empty() ? 0 : 1) << c.origin.x << "," << c.origin.y;
+        if (found == 0)
+            continue;
+        EXPECT_EQ(one.collider, all.front().collider) << c.origin.x << "," << c.origin.y;
+        EXPECT_EQ(one.fraction, all.front().fraction) << c.origin.x << "," << c.origin.y;
+        EXPECT_EQ(one.point, all.front().point) << c.origin.x << "," << c.origin.y;
+    }
+}

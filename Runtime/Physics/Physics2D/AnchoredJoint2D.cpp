@@ -1,10 +1,11 @@
 #include "Runtime/Physics/Physics2D/AnchoredJoint2D.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
-#include "Runtime/Physics/Physics2D/Physics2DManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 
 #include <box2d/box2d.h>

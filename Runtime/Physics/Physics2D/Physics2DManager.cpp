@@ -105,9 +105,11 @@ Collider2D* AcceptedCollider(b2Fixture* fixture, uint32_t layerMask, float minDe
 class Raycast2DQuery final : public b2RayCastCallback
 {
 public:
+    // nearestOnly keeps the one nearest hit and clips the ray at each closer one.
     Raycast2DQuery(uint32_t layerMask, float minDepth, float maxDepth, const Vector2f& start,
-                   std::vector<RaycastHit2D>& results)
-        : m_LayerMask(layerMask), m_MinDepth(minDepth), m_MaxDepth(maxDepth), m_Start(start), m_Results(results)
+                   std::vector<RaycastHit2D>& results, bool nearestOnly)
+        : m_LayerMask(layerMask), m_MinDepth(minDepth), m_MaxDepth(maxDepth), m_Start(start), m_Results(results),
+          m_NearestOnly(nearestOnly)
     {
     }
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
@@ -118,6 +120,14 @@ public:
         const Vector2f at(point.x, point.y);
         const float distance = fraction > 0.0f ? Magnitude(at - m_Start) : 0.0f;
         const RaycastHit2D hit{at, at, Vector2f(normal.x, normal.y), distance, fraction, collider};
+        if (m_NearestOnly)
+        {
+            if (m_Results.empty())
+                m_Results.push_back(hit);
+            else if (fraction < m_Results.front().fraction)
+                m_Results.front() = hit;
+            return m_Results.front().fraction;
+        }
         for (RaycastHit2D& kept : m_Results)
             if (kept.collider == collider)
             {
@@ -135,6 +145,7 @@ private:
     float m_MaxDepth;
     Vector2f m_Start;
     std::vector<RaycastHit2D>& m_Results;
+    bool m_NearestOnly;
 };
 
 class OverlapPointQuery2D final : public b2QueryCallback
@@ -396,6 +407,12 @@ void Physics2DManager::RemoveContactsOfRigidbody(const Rigidbody2D& body)
 int Physics2DManager::RaycastSegment(const Vector2f& start, const Vector2f& end, uint32_t layerMask, float minDepth,
                                      float maxDepth, std::vector<RaycastHit2D>& results)
 {
+    return CastSegment(start, end, layerMask, minDepth, maxDepth, results, false);
+}
+
+int Physics2DManager::CastSegment(const Vector2f& start, const Vector2f& end, uint32_t layerMask, float minDepth,
+                                  float maxDepth, std::vector<RaycastHit2D>& results, bool nearestOnly)
+{
     results.clear();
     NormaliseDepths(minDepth, maxDepth);
     b2World* world = GetPhysics2DWorld();
@@ -413,9 +430,15 @@ int Physics2DManager::RaycastSegment(const Vector2f& start, const Vector2f& end,
         for (Collider2D* collider : inside)
             results.push_back(RaycastHit2D{start, start, normal, 0.0f, 0.0f, collider});
     }
+    // The nearest of a ray starting inside a collider is that collider: no cast needed.
+    if (nearestOnly && !results.empty())
+    {
+        results.resize(1);
+        return 1;
+    }
     if (c > kShortest && std::isfinite(c))
     {
-        Raycast2DQuery query(layerMask, minDepth, maxDepth, start, results);
+        Raycast2DQuery query(layerMask, minDepth, maxDepth, start, results, nearestOnly);
         world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
         std::stable_sort(results.begin(), results.end(),
                          [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
@@ -427,6 +450,12 @@ int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& directi
                                  uint32_t layerMask, float minDepth, float maxDepth,
                                  std::vector<RaycastHit2D>& results)
 {
+    return CastRay(origin, direction, distance, layerMask, minDepth, maxDepth, results, false);
+}
+
+int Physics2DManager::CastRay(const Vector2f& origin, const Vector2f& direction, float distance, uint32_t layerMask,
+                              float minDepth, float maxDepth, std::vector<RaycastHit2D>& results, bool nearestOnly)
+{
     const float squared = SqrMagnitude(direction);
     const Vector2f unit = squared != 0.0f ? direction / std::sqrt(squared) : direction;
     const bool unbounded = distance == std::numeric_limits<float>::infinity();
@@ -434,7 +463,7 @@ int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& directi
     Vector2f end = origin + unit * length;
     if (!std::isfinite(Magnitude(end - origin)))
         end = origin + unit * kUnboundedRayLength;
-    RaycastSegment(origin, end, layerMask, minDepth, maxDepth, results);
+    CastSegment(origin, end, layerMask, minDepth, maxDepth, results, nearestOnly);
     if (unbounded)
         for (RaycastHit2D& hit : results)
             hit.fraction *= kUnboundedRayLength;
@@ -446,8 +475,9 @@ int Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& direction,
 {
     if (length <= 0 || results == nullptr)
         return 0;
+    // One hit asked for: the nearest, found by clipping the ray rather than listing every hit.
     std::vector<RaycastHit2D> hits;
-    RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth, hits);
+    CastRay(origin, direction, distance, layerMask, minDepth, maxDepth, hits, length == 1);
     const int count = std::min(length, int(hits.size()));
     std::copy_n(hits.begin(), count, results);
     return count;

@@ -89,6 +89,12 @@ public:
     const List<Rigidbody2D>& GetBucket(int index) const { return m_Buckets[index]; }
 
 private:
+    // The ray of Raycast and RaycastAll, and the segment it becomes; nearestOnly keeps the one
+    // nearest hit (what a one-element Raycast copies).
+    int CastRay(const Vector2f& origin, const Vector2f& direction, float distance, uint32_t layerMask, float minDepth,
+                float maxDepth, std::vector<RaycastHit2D>& results, bool nearestOnly);
+    int CastSegment(const Vector2f& start, const Vector2f& end, uint32_t layerMask, float minDepth, float maxDepth,
+                    std::vector<RaycastHit2D>& results, bool nearestOnly);
     void WriteBackBody(Rigidbody2D& body);
     std::pair<int, int> PairKey(const Collider2D* a, const Collider2D* b) const;
 

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "Runtime/Particles/Sprites/SpriteRenderer.h"
 
