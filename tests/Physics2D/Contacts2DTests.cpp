@@ -237,3 +237,24 @@ TEST_F(Contacts2DTest, RecordTableGrowsAtTheSeventeenthRecord)
     EXPECT_EQ(table.BucketCount(), 32u);
     EXPECT_EQ(table.Size(), 4u);
 }
+
+TEST_F(Contacts2DTest, IgnoredPairsNeverTouchUntilOneSideIsDeactivated)
+{
+    settings->SetGravity(Vector2f(0, 0));
+    settings->AfterLoad(0);
+    Rigidbody2D& a = AddBoxBody("a", Vector3f(40, 0, 0));
+    Rigidbody2D& b = AddBoxBody("b", Vector3f(40.5f, 0, 0));
+    BoxCollider2D* colliderA = a.QueryComponent<BoxCollider2D>();
+    BoxCollider2D* colliderB = b.QueryComponent<BoxCollider2D>();
+    EXPECT_FALSE(manager->IgnoreCollision(colliderA, colliderA, true));
+    ASSERT_TRUE(manager->IgnoreCollision(colliderB, colliderA, true));
+    EXPECT_TRUE(manager->IsCollisionIgnored(colliderA, colliderB));
+    Step(2);
+    EXPECT_TRUE(ProbeMessages().empty());
+    // Deactivating a collider forgets its pairs: back, they touch.
+    a.GetGameObject().Deactivate(0);
+    EXPECT_FALSE(manager->IsCollisionIgnored(colliderA, colliderB));
+    a.GetGameObject().Activate();
+    Step();
+    EXPECT_EQ(Count(ProbeMessageNames(), "a.OnCollisionEnter2D(b)"), 1u);
+}
