@@ -26,16 +26,9 @@ template <class Engine> typename ManagedTwin<Engine>::Type ToManaged(const Engin
 {
     return std::bit_cast<typename ManagedTwin<Engine>::Type>(value);
 }
-// A value in by address is read field by field: the caller has just stored it a float at a time,
-// and one wider load of those stores waits for them to reach the cache instead of taking them
-// from the store buffer (a whole setter's time again).
 Vector3f ToEngine(const Vector3* value)
 {
-    return Vector3f(value->x, value->y, value->z);
-}
-Quaternionf ToEngine(const ovrinengine::Quaternion* value)
-{
-    return Quaternionf(value->x, value->y, value->z, value->w);
+    return std::bit_cast<Vector3f>(*value);
 }
 Managed* WrapperOf(Transform* transform)
 {
@@ -59,7 +52,7 @@ template <auto Read> void Get(Managed* self, ManagedValue<Read>* value)
 template <auto Write> void Set(Managed* self, ManagedValue<Write>* value)
 {
     Transform& transform = Self<Transform>(self);
-    (transform.*Write)(ToEngine(value));
+    (transform.*Write)(std::bit_cast<EngineValue<Write>>(*value));
 }
 // The engine's matrix getters fill a matrix of the caller's.
 template <auto Fill> void GetMatrix(Managed* self, ovrinengine::Matrix4x4* value)
