@@ -1,7 +1,8 @@
 // Images drawn by the canvas manager through the OpenGL ES 3.0 device on Mesa with the content
 // folder's "UI/Default": a nine-patch sprite made by ImageMagick's convert, sliced and tiled at three
 // sizes; under one and under three nested masks (their stencil copies and the masks' own copies
-// made by the toolkit); and a radial fill of a quarter. Each frame is written as PNG,
+// made by the toolkit); a radial fill of a quarter; and the texture as a raw image through a uv
+// rectangle. Each frame is written as PNG,
 // clean under pngcheck, and ImageMagick's compare finds no pixel that differs by more than 1% from
 // the same quads drawn in raw GL.
 
@@ -13,6 +14,7 @@
 #include "Managed/Engine/Rendering/Texture.tav.h"
 #include "Managed/UI/Graphics/Image.tav.h"
 #include "Managed/UI/Graphics/Masking.tav.h"
+#include "Managed/UI/Graphics/RawImage.tav.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
@@ -129,6 +131,7 @@ protected:
                 texture->SetPixel(x, y, engine::Color{texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, 1});
             }
         texture->Apply();
+        m_NinePatchTexture = texture.Get();
         ::Sprite* sprite = CreateObjectFromCode<::Sprite>();
         sprite->m_Rect = Rectf(0, 0, 8, 8);
         sprite->m_Border = Vector4f(2, 2, 2, 2);
@@ -152,6 +155,7 @@ protected:
 
     ovrintest::RawTexture m_Raw;
     tavrec::gc::Root<engine::Sprite> m_NinePatch;
+    tavrec::gc::Root<engine::Texture2D> m_NinePatchTexture;
     tavrec::gc::Root<engine::GameObject> m_Canvas;
     tavrec::gc::Root<engine::Material> m_Material;
     tavrec::gc::ScannedVector<engine::Object*> m_Made;
@@ -278,5 +282,24 @@ TEST_F(ImagePixelTest, ARadialFillOfAQuarter)
     quarter.bottom = -1;
     quarter.top = 0;
     ExpectFrameMatches(Draw(), {quarter}, "image-radial-quarter");
+}
+
+// The middle half of the nine-patch's columns over the whole scene: u from 0.25 to 0.75, all rows.
+TEST_F(ImagePixelTest, ARawImageThroughAUvRectangle)
+{
+    MakeNinePatch();
+    auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("raw"));
+    go->get_transform()->SetParent(m_Canvas->get_transform(), false);
+    Ref<ui::RawImage> image = engine::ComponentAs<ui::RawImage>(go->AddComponent(engine::TypeObjectOf<ui::RawImage>()).Get());
+    Ref<engine::RectTransform> rect = image->get_rectTransform();
+    rect->set_anchorMin(engine::Vector2{0.5f, 0.5f});
+    rect->set_anchorMax(engine::Vector2{0.5f, 0.5f});
+    rect->set_sizeDelta(engine::Vector2{16, 16});
+    image->set_material(m_Material.Get());
+    image->set_texture(m_NinePatchTexture.Get());
+    image->set_uvRect(engine::Rect{0.25f, 0, 0.5f, 1});
+    const ovrintest::RawTexturedQuad shown = Part(-8, -8, 8, 8, 0.25f, 0, 0.75f, 1);
+    ovrintest::ExpectSceneMatches(Draw(), ovrintest::RawTexturedQuadsFrame(&shown, 1, {}), m_Folder, "raw-image-uv-rect");
+    EXPECT_EQ(GLErrorCount(), 0);
 }
 }
