@@ -141,6 +141,9 @@ TavrecObjectHeader*& ReferenceSlot(TavrecArray* array, uint32_t index)
 
 ComponentQueryClass ResolveComponentQueryClass(TavrecClass* klass)
 {
+    // No engine class is an interface: the layout passes ask for theirs of every element.
+    if (tavrec::api::ClassIsInterface(klass))
+        return ScriptQuery(klass);
     MonoManager* manager = AccessMonoManager();
     const int classID = manager != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
     if (classID >= 0)

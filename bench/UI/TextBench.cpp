@@ -7,18 +7,15 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UI/Graphics/Text.tav.h"
-#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/Text/Font.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/UI/UIBenchStart.h"
+#include "tests/Text/DynamicTestFont.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/String.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
@@ -28,20 +25,12 @@ namespace ui = ovrinengine::ui;
 using tavrec::vm::Ref;
 using tavrec::vm::StringRef;
 
-// Liberation Sans as a dynamic font of size 16 with its import's line metrics.
+// Liberation Sans as a dynamic font of size 16.
 Ref<engine::Font> MakeLatinFont()
 {
-    ::Font* font = CreateObjectFromCode<::Font>();
-    font->SetConvertCase(::Font::kDynamicConvertCase);
-    font->SetFontSize(16);
-    font->SetLineSpacing(16.0f * 2355.0f / 2048.0f);
-    font->SetAscent(16.0f * 1854.0f / 2048.0f);
-    font->GetFontNames() = {"Liberation Sans"};
-    font->SetTexture(NewTexture2DObject(0, kMemTexture));
-    std::ifstream in("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
-    font->AfterLoad(0);
+    ::Font* font = fonttest::NewDynamicTestFont(fonttest::kLatinFacePath, 16);
+    if (font == nullptr)
+        return Ref<engine::Font>();
     return engine::ComponentAs<engine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
 }
 

@@ -18,8 +18,7 @@
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
-#include "tests/UICanvas/CanvasPixelTest.h"
-#include "tests/UIToolkit/UITestFixture.h"
+#include "tests/UIToolkit/ToolkitPixelTest.h"
 
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -42,25 +41,13 @@ float Clip(float canvas)
     return canvas / (ovrintest::kSceneSize / 2.0f);
 }
 
-class ImagePixelTest : public canvastest::CanvasPixelTest
+class ImagePixelTest : public uitest::ToolkitPixelTest
 {
 protected:
     void SetUp() override
     {
-        uitest::StartToolkitOnce();
-        CanvasPixelTest::SetUp();
-        Canvas& canvas = m_Tree->MakeCanvas("canvas");
-        m_Canvas = static_cast<engine::GameObject*>(ToManagedObject(ObjectToScriptingWrapper(canvas.GetGameObjectPtr())));
+        ToolkitPixelTest::SetUp();
         m_Material = static_cast<engine::Material*>(ToManagedObject(ObjectToScriptingWrapper(&UIMaterial())));
-    }
-    void TearDown() override
-    {
-        for (size_t i = m_Made.size(); i > 0; --i)
-            if (engine::Object::op_Implicit(m_Made[i - 1]))
-                engine::Object::DestroyImmediate(m_Made[i - 1]);
-        m_Made.clear();
-        engine::Canvas::SendWillRenderCanvases();
-        CanvasPixelTest::TearDown();
     }
 
     // An image over canvas x in [x0, x1], y in [y0, y1] under parent (the canvas for null), whose
@@ -156,9 +143,7 @@ protected:
     ovrintest::RawTexture m_Raw;
     tavrec::gc::Root<engine::Sprite> m_NinePatch;
     tavrec::gc::Root<engine::Texture2D> m_NinePatchTexture;
-    tavrec::gc::Root<engine::GameObject> m_Canvas;
     tavrec::gc::Root<engine::Material> m_Material;
-    tavrec::gc::ScannedVector<engine::Object*> m_Made;
     tavrec::gc::ScannedMap<engine::GameObject*, engine::Vector2> m_Centres;
 };
 

@@ -13,10 +13,8 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
-#include "tests/UICanvas/CanvasPixelTest.h"
-#include "tests/UIToolkit/TextTestFixture.h"
-
-#include "libtavrec/gc/ScannedContainers.h"
+#include "tests/Text/DynamicTestFont.h"
+#include "tests/UIToolkit/ToolkitPixelTest.h"
 
 #include <string>
 #include <vector>
@@ -29,36 +27,24 @@ using tavrec::vm::Ref;
 
 constexpr ovrintest::FrameSize kFrame{96, 32};
 
-class TextPixelTest : public canvastest::CanvasPixelTest
+class TextPixelTest : public uitest::ToolkitPixelTest
 {
 protected:
     void SetUp() override
     {
-        uitest::StartToolkitOnce();
         m_Frame = kFrame;
-        CanvasPixelTest::SetUp();
-        Canvas& canvas = m_Tree->MakeCanvas("canvas");
-        m_Canvas = static_cast<engine::GameObject*>(ToManagedObject(ObjectToScriptingWrapper(canvas.GetGameObjectPtr())));
+        ToolkitPixelTest::SetUp();
         m_FontShader = CreateObjectFromCode<Shader>();
         m_Tree->scene.Track(*m_FontShader);
         ASSERT_TRUE(m_FontShader->SetScript(FindContentShaderText("UI-DefaultFont.shader")));
     }
-    void TearDown() override
-    {
-        for (size_t i = m_Made.size(); i > 0; --i)
-            if (engine::Object::op_Implicit(m_Made[i - 1]))
-                engine::Object::DestroyImmediate(m_Made[i - 1]);
-        m_Made.clear();
-        engine::Canvas::SendWillRenderCanvases();
-        CanvasPixelTest::TearDown();
-    }
-
     // A label of the face at path, centred at canvas x, white over a shadow and a black outline.
     Ref<ui::Text> MakeLabel(const char* path, const char* text, float x)
     {
         Material* material = Material::CreateMaterialForShader(m_FontShader, 0);
         m_Tree->scene.Track(*material);
-        ::Font* font = uitest::NewDynamicFont(path, 16, material);
+        ::Font* font = fonttest::NewDynamicTestFont(path, 16, material);
+        EXPECT_NE(font, nullptr) << path;
         m_Made.push_back(static_cast<engine::Object*>(ToManagedObject(ObjectToScriptingWrapper(font))));
         m_Made.push_back(static_cast<engine::Object*>(ToManagedObject(ObjectToScriptingWrapper(static_cast<::Texture*>(font->GetTexture())))));
         auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("label"));
@@ -123,14 +109,12 @@ protected:
     }
 
     Shader* m_FontShader = nullptr;
-    tavrec::gc::Root<engine::GameObject> m_Canvas;
-    tavrec::gc::ScannedVector<engine::Object*> m_Made;
 };
 
 TEST_F(TextPixelTest, ALatinAndAChineseLabelWithAShadowAndAnOutline)
 {
-    Ref<ui::Text> latin = MakeLabel(uitest::kLatinFontPath, "Ab", -24);
-    Ref<ui::Text> chinese = MakeLabel(uitest::kChineseFontPath, "\xE4\xBD\xA0\xE5\xA5\xBD", 24); // 你好
+    Ref<ui::Text> latin = MakeLabel(fonttest::kLatinFacePath, "Ab", -24);
+    Ref<ui::Text> chinese = MakeLabel(fonttest::kChineseFacePath, "\xE4\xBD\xA0\xE5\xA5\xBD", 24); // 你好
     engine::Canvas::SendWillRenderCanvases();
     const std::vector<uint8_t> drawn = DrawOverlays();
     std::vector<ovrintest::RawTexturedQuad> quads;

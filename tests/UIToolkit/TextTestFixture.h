@@ -7,52 +7,28 @@
 #include "Managed/UI/Graphics/Text.tav.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "tests/Text/DynamicTestFont.h"
 #include "tests/Text/LayoutTestFont.h"
 #include "tests/UIToolkit/GraphicTestFixture.h"
 
-#include <fstream>
-#include <iterator>
-#include <string>
 
 namespace uitest
 {
-inline constexpr char kLatinFontPath[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-inline constexpr char kChineseFontPath[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+using fonttest::kChineseFacePath;
+using fonttest::kLatinFacePath;
 
 inline constexpr char kFontShader[] =
     "Shader \"UI/Font\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass { ZTest [_ZT] } } }";
-
-// A dynamic font of the face at path and its own size, drawing with material from a new glyph
-// texture the material shows; its line metrics are Liberation Sans's.
-inline ::Font* NewDynamicFont(const char* path, int size, Material* material)
-{
-    ::Font* font = CreateObjectFromCode<::Font>();
-    ::Texture2D* texture = NewTexture2DObject(0, kMemTexture);
-    font->SetConvertCase(::Font::kDynamicConvertCase);
-    font->SetFontSize(size);
-    font->GetFontNames() = {path};
-    // What the import stores: Liberation Sans's line height and ascender over its 2048 units.
-    font->SetLineSpacing(static_cast<float>(size) * 2355.0f / 2048.0f);
-    font->SetAscent(static_cast<float>(size) * 1854.0f / 2048.0f);
-    font->SetTexture(texture);
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(bytes.empty()) << path;
-    font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
-    material->SetTexture(Fragmora::PropertyID("_MainTex"), texture);
-    font->SetMaterial(material);
-    font->AfterLoad(0);
-    return font;
-}
 
 class TextTest : public GraphicTest
 {
 protected:
     // A dynamic font of the face at path, its own size given, drawing from its glyph texture.
-    Ref<engine::Font> MakeDynamicFont(const char* path = kLatinFontPath, int size = 16)
+    Ref<engine::Font> MakeDynamicFont(const char* path = kLatinFacePath, int size = 16)
     {
         Ref<engine::Material> material = MakeMaterial(kFontShader);
-        ::Font* font = NewDynamicFont(path, size, Native<Material>(material.Get()));
+        ::Font* font = fonttest::NewDynamicTestFont(path, size, Native<Material>(material.Get()));
+        EXPECT_NE(font, nullptr) << path;
         m_Made.push_back(static_cast<engine::Object*>(ToManagedObject(ObjectToScriptingWrapper(static_cast<::Texture*>(font->GetTexture())))));
         return Wrap(font);
     }
