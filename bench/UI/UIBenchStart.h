@@ -11,6 +11,8 @@
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/RegisterMonoTypes.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"

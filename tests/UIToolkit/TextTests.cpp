@@ -5,6 +5,7 @@
 #include "Managed/UI/Graphics/FontData.h"
 #include "Managed/UI/Layout/LayoutCore.tav.h"
 #include "Runtime/Mono/ScriptingHooks.h"
+#include "libtavrec/gc/Root.h"
 #include "tests/UIToolkit/TextTestFixture.h"
 
 #include <cmath>
@@ -19,16 +20,24 @@ using engine::HorizontalWrapMode;
 using engine::TextAnchor;
 using engine::VerticalWrapMode;
 
+// The fonts of a table's rows, by kind (a row holds no managed reference).
+enum class FontKind
+{
+    None,
+    Dynamic,
+    Bitmap
+};
+
 // Dirty marks of one text, counted by kind.
 struct DirtyMarks
 {
-    Ref<DirtyCounter> vertices = tavrec::vm::New<DirtyCounter>();
-    Ref<DirtyCounter> layout = tavrec::vm::New<DirtyCounter>();
+    tavrec::gc::Root<DirtyCounter> vertices{tavrec::vm::New<DirtyCounter>().Get()};
+    tavrec::gc::Root<DirtyCounter> layout{tavrec::vm::New<DirtyCounter>().Get()};
 
     explicit DirtyMarks(ui::Graphic* graphic)
     {
-        graphic->RegisterDirtyVerticesCallback(engine::events::OvrinAction::New<&DirtyCounter::Count>(vertices));
-        graphic->RegisterDirtyLayoutCallback(engine::events::OvrinAction::New<&DirtyCounter::Count>(layout));
+        graphic->RegisterDirtyVerticesCallback(engine::events::OvrinAction::New<&DirtyCounter::Count>(Ref<DirtyCounter>(vertices.Get())));
+        graphic->RegisterDirtyLayoutCallback(engine::events::OvrinAction::New<&DirtyCounter::Count>(Ref<DirtyCounter>(layout.Get())));
     }
 };
 
@@ -38,23 +47,25 @@ TEST_F(TextTest, PixelsPerUnitFollowTheCanvasForDynamicFontsAndTheFontSizeForBit
     Ref<engine::Font> bitmapFont = MakeBitmapFont(32);
     ASSERT_TRUE(dynamicFont->get_dynamic());
     ASSERT_FALSE(bitmapFont->get_dynamic());
+    auto fontOf = [&](FontKind kind) { return kind == FontKind::Dynamic ? dynamicFont.Get() : kind == FontKind::Bitmap ? bitmapFont.Get() : nullptr; };
     const struct
     {
-        engine::Font* font;
+        FontKind font;
         bool onCanvas;
         int fontSize;
         float expected;
     } cases[] = {
-        {dynamicFont.Get(), true, 14, 2},  {dynamicFont.Get(), false, 14, 1}, {nullptr, true, 14, 2},
-        {bitmapFont.Get(), true, 16, 2},   {bitmapFont.Get(), true, 0, 1},    {bitmapFont.Get(), true, -4, 1},
-        {bitmapFont.Get(), false, 16, 1},  {bitmapFont.Get(), true, 64, 0.5f},
+        {FontKind::Dynamic, true, 14, 2}, {FontKind::Dynamic, false, 14, 1}, {FontKind::None, true, 14, 2},
+        {FontKind::Bitmap, true, 16, 2},  {FontKind::Bitmap, true, 0, 1},    {FontKind::Bitmap, true, -4, 1},
+        {FontKind::Bitmap, false, 16, 1}, {FontKind::Bitmap, true, 64, 0.5f},
     };
     Ref<engine::Canvas> canvas = MakeCanvas(2);
     for (const auto& c : cases)
     {
-        Ref<TextProbe> text = MakeText(c.font, "A", c.onCanvas ? canvas->get_gameObject().Get() : nullptr);
+        engine::Font* font = fontOf(c.font);
+        Ref<TextProbe> text = MakeText(font, "A", c.onCanvas ? canvas->get_gameObject().Get() : nullptr);
         text->set_fontSize(c.fontSize);
-        EXPECT_EQ(text->get_pixelsPerUnit(), c.expected) << (c.font == nullptr ? "no font" : NameOf(c.font)) << " size " << c.fontSize;
+        EXPECT_EQ(text->get_pixelsPerUnit(), c.expected) << "font kind " << int(c.font) << " size " << c.fontSize;
     }
 }
 
@@ -65,18 +76,19 @@ TEST_F(TextTest, DynamicFontsAreGeneratedAtTheCanvasScaleCappedAt1000)
     Ref<engine::Font> bitmapFont = MakeBitmapFont(32);
     const struct
     {
-        engine::Font* font;
+        FontKind font;
         int fontSize, minSize, maxSize;
         int generated, generatedMin, generatedMax;
     } cases[] = {
-        {dynamicFont.Get(), 14, 10, 40, 28, 20, 80},
-        {dynamicFont.Get(), 600, 499, 501, 1000, 998, 1000},
-        {dynamicFont.Get(), -3, 0, 300, -6, 0, 600},
-        {bitmapFont.Get(), 16, 10, 40, 0, 0, 0}, // a bitmap font is drawn at its own size
+        {FontKind::Dynamic, 14, 10, 40, 28, 20, 80},
+        {FontKind::Dynamic, 600, 499, 501, 1000, 998, 1000},
+        {FontKind::Dynamic, -3, 0, 300, -6, 0, 600},
+        {FontKind::Bitmap, 16, 10, 40, 0, 0, 0}, // a bitmap font is drawn at its own size
     };
     for (const auto& c : cases)
     {
-        Ref<TextProbe> text = MakeText(c.font, "A", canvas->get_gameObject().Get(), 100, 40, engine::Vector2{0.25f, 0.75f});
+        engine::Font* font = c.font == FontKind::Dynamic ? dynamicFont.Get() : bitmapFont.Get();
+        Ref<TextProbe> text = MakeText(font, "A", canvas->get_gameObject().Get(), 100, 40, engine::Vector2{0.25f, 0.75f});
         text->set_fontSize(c.fontSize);
         text->set_resizeTextMinSize(c.minSize);
         text->set_resizeTextMaxSize(c.maxSize);
@@ -95,7 +107,7 @@ TEST_F(TextTest, DynamicFontsAreGeneratedAtTheCanvasScaleCappedAt1000)
         EXPECT_EQ(settings.resizeTextMaxSize, c.generatedMax) << c.fontSize;
         EXPECT_FLOAT_EQ(settings.generationExtents.x, 100 * ppu + 0.0001f);
         EXPECT_FLOAT_EQ(settings.generationExtents.y, 40 * ppu + 0.0001f);
-        EXPECT_TRUE(settings.font == c.font);
+        EXPECT_TRUE(settings.font == font);
         EXPECT_EQ(settings.textAnchor, TextAnchor::LowerRight);
         EXPECT_EQ(settings.color.r, 1);
         EXPECT_EQ(settings.color.g, 0);
