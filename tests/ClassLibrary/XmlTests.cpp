@@ -128,6 +128,8 @@ TEST(XmlDocuments, MalformedTextIsRefusedWholeAndTheDocumentKept)
         {"<a><b></a>", "crossed"},
         {"\xff\xfe<a/>", "not UTF-8"},
         {"<a>&#0;</a>", "character reference to 0"},
+        {"<a x=\"&#1;\"/>", "a reference to a control character in an attribute"},
+        {"<a>&#x1F;</a>", "a reference to a control character"},
     };
     Ref<XmlDocument> document = Parsed("<kept/>");
     for (const auto& row : cases)
@@ -295,7 +297,9 @@ TEST(XmlDocuments, TheTreeKeepsItsShape)
 
 TEST(XmlDocuments, DeepNestingCostsNoStack)
 {
-    constexpr int depth = 200000;
+    // Deep enough that a recursive walk would overflow the stack, small enough for the collector
+    // stress run.
+    constexpr int depth = 60000;
     std::string text;
     for (int i = 0; i < depth; ++i)
         text += "<a>";

@@ -8,6 +8,7 @@
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Managed/Engine/Assets/WWW.h"
 #include "libtavrec/vm/InternalCalls.h"
+#include "tests/Game/AppPaths.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,29 +29,9 @@ const char* const kData = "/app/Game.app/Data";
 const char* const kPersistent = "/home/Documents";
 const char* const kStreaming = "/app/Game.app/Data/Raw";
 
-// The platform the path operations see: a test setting.
-int s_Platform = 8;
-
 std::string Utf8(StringRef text)
 {
     return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string("<null>");
-}
-
-int PlatformCall()
-{
-    return s_Platform;
-}
-TavrecString* DataPathCall()
-{
-    return String::New(kData);
-}
-TavrecString* PersistentCall()
-{
-    return String::New(kPersistent);
-}
-TavrecString* StreamingCall()
-{
-    return String::New(kStreaming);
 }
 
 // What the stand-in download layer saw. A request's behaviour is chosen by its URL: "fail-now"
@@ -136,12 +117,7 @@ class ResourcePaths : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InternalCalls::Add("OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&PlatformCall));
-        InternalCalls::Add("OvrinEngine.Application::get_dataPath()", reinterpret_cast<const void*>(&DataPathCall));
-        InternalCalls::Add("OvrinEngine.Application::get_persistentDataPath()",
-                           reinterpret_cast<const void*>(&PersistentCall));
-        InternalCalls::Add("OvrinEngine.Application::get_streamingAssetsPath()",
-                           reinterpret_cast<const void*>(&StreamingCall));
+        gametest::InstallAppPathCalls();
         InternalCalls::Add("OvrinEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])",
                            reinterpret_cast<const void*>(&InitWWWCall));
         InternalCalls::Add("OvrinEngine.WWW::DestroyWWW(System.Boolean)", reinterpret_cast<const void*>(&DestroyWWWCall));
@@ -153,7 +129,10 @@ protected:
     }
     void SetUp() override
     {
-        s_Platform = 8;
+        gametest::g_Platform = 8;
+        gametest::g_DataPath = kData;
+        gametest::g_PersistentDataPath = kPersistent;
+        gametest::g_StreamingAssetsPath = kStreaming;
         s_Downloads = Downloads{};
         LogLines::Clear();
     }
@@ -199,7 +178,7 @@ TEST_F(ResourcePaths, EveryKindsShippedAndLocalURL)
     };
     for (int platform : {8, 11, 2})
     {
-        s_Platform = platform;
+        gametest::g_Platform = platform;
         for (const Row& row : rows)
         {
             const std::string shipped = kShipped + (row.shipped != nullptr ? row.shipped : "");
@@ -244,7 +223,7 @@ TEST_F(ResourcePaths, ThePlatformsFolders)
     };
     for (const Row& row : rows)
     {
-        s_Platform = row.platform;
+        gametest::g_Platform = row.platform;
         SCOPED_TRACE("platform " + std::to_string(row.platform));
         EXPECT_EQ(Utf8(L_wwwLoad::GetAppMode()), row.appMode);
         EXPECT_EQ(Utf8(L_wwwLoad::GetSavarPath()), row.savar);
