@@ -3,12 +3,14 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Assets/WWW.h"
 
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
 #include <nettle/sha2.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -65,10 +67,12 @@ void DownLoad::CreatDownData()
 {
     Debuger::Log(Managed("DownRxmlVersion=" + std::to_string(DownRxmlVersion->Count())));
     Debuger::Log(Managed("XTDownDBRxmlVersion=" + std::to_string(XTDownDBRxmlVersion->Count())));
-    DownRxmlVersion->ForEach([&](StringRef key, DownResourceXMl remote) {
+    auto device = DownDBRxmlVersion;
+    auto fetch = XTDownDBRxmlVersion;
+    DownRxmlVersion->ForEach([&device, &fetch](StringRef key, DownResourceXMl remote) {
         DownResourceXMl held{};
-        if (!DownDBRxmlVersion->TryGetValue(key, &held) || remote.VerNum > held.VerNum)
-            XTDownDBRxmlVersion->Add(remote);
+        if (!device->TryGetValue(key, &held) || remote.VerNum > held.VerNum)
+            fetch->Add(remote);
     });
 }
 
@@ -102,6 +106,52 @@ bool DownLoad::IsIntactBody(ArrayRef<uint8_t> bytes, DownResourceXMl entry)
     if (bytes.Get() == nullptr || expected.size() != 2 * SHA256_DIGEST_SIZE || entry.Size != bytes->Length())
         return false;
     return Sha256Hex(bytes->Data(), size_t(bytes->Length())) == expected;
+}
+
+namespace
+{
+// The reader's result, or null (logged) when the text is not there or not a well-formed document.
+template <class Read>
+auto ReadOrNull(StringRef text, const char* what, Read read) -> decltype(read(text))
+{
+    if (text.Get() == nullptr)
+        return nullptr;
+    try
+    {
+        return read(text);
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        if (std::strcmp(reinterpret_cast<TavrecObjectHeader*>(wrapper.GetException())->klass->name, "XmlException") != 0)
+            throw;
+        Debuger::LogWarning(Managed(std::string(what) + " is not well-formed; the next copy is used: " +
+                                    UrlText(wrapper.GetException()->message)));
+        return nullptr;
+    }
+}
+}
+
+DictionaryOf<TavrecString, TavrecString> DownLoad::DeviceVersionBody(StringRef localText, StringRef shippedText)
+{
+    const auto read = [](StringRef text) {
+        auto record = L_wwwLoad::ReadVersionFile(text);
+        return record->ContainsKey(Managed("Version")) ? record : nullptr;
+    };
+    for (StringRef text : {localText, shippedText})
+        if (auto record = ReadOrNull(text, text.Get() == localText.Get() ? "the local Version.xml" : "the shipped Version.xml", read);
+            record.Get() != nullptr)
+            return record;
+    return New<tavrec::vm::corlib::Dictionary<StringRef, StringRef>>();
+}
+
+DictionaryOf<TavrecString, DownResourceXMl> DownLoad::DeviceListBody(StringRef localText, StringRef shippedText)
+{
+    const auto read = [](StringRef text) { return L_wwwLoad::DownVersionFileXML(text); };
+    if (auto list = ReadOrNull(localText, "the local ResourceXML.xml", read); list.Get() != nullptr)
+        return list;
+    if (auto list = ReadOrNull(shippedText, "the shipped ResourceXML.xml", read); list.Get() != nullptr)
+        return list;
+    return New<tavrec::vm::corlib::Dictionary<StringRef, DownResourceXMl>>();
 }
 
 float DownLoad::RetryDelayBody(int32_t failures)

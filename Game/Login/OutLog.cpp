@@ -118,11 +118,11 @@ void OutLog::OnGUI()
 {
     if (!test)
         return;
-    ovrinengine::GUI::set_color(ovrinengine::Color(1, 0, 0, 1));
+    ovrinengine::GUI::set_color(ovrinengine::Color{1, 0, 0, 1});
     auto noOptions = ArrayOf<Ref<ovrinengine::GUILayoutOption>>::New(0);
     for (int32_t i = 0; i < mLines->Count(); ++i)
         ovrinengine::GUILayout::Label(mLines->Get(i), noOptions);
-    if (mLines->Count() > 0 && ovrinengine::GUI::Button(ovrinengine::Rect(10, 70, 80, 80), String::New("clear")))
+    if (mLines->Count() > 0 && ovrinengine::GUI::Button(ovrinengine::Rect{10, 70, 80, 80}, String::New("clear")))
         mLines->Clear();
 }
 

@@ -505,8 +505,8 @@ Ref<XmlNode> XmlNode::AppendChild(Ref<XmlNode> newChild)
 {
     if (newChild.Get() == nullptr)
         Exception::Throw(Exception::CreateArgumentNull("newChild"));
-    XmlNode* document = get_NodeType() == XmlNodeType::Document ? this : _owner.Get();
-    if (newChild->_owner.Get() != document)
+    Ref<XmlNode> document = get_NodeType() == XmlNodeType::Document ? Ref<XmlNode>(this) : _owner;
+    if (newChild->_owner.Get() != document.Get())
         ThrowArgument("newChild", "The node to be inserted is from a different document context.");
     const XmlNodeType type = newChild->get_NodeType();
     if (_children.Get() == nullptr || type == XmlNodeType::Attribute || type == XmlNodeType::Document)
