@@ -55,10 +55,6 @@ void ForEachRecord(StringRef text, F f)
     }
 }
 
-StringRef Attribute(Ref<XmlElement> element, const char* name)
-{
-    return element->GetAttribute(ListString(name));
-}
 
 // What the number readers do not parse goes to the tables' debug hook.
 void ReportUnparsed(StringRef text)
@@ -151,9 +147,9 @@ DictionaryOf<TavrecString, TavrecString> L_wwwLoad::ReadVersionFileBody(StringRe
 {
     auto record = New<tavrec::vm::corlib::Dictionary<StringRef, StringRef>>();
     ForEachRecord(text, [&](Ref<XmlElement> element) {
-        record->Set(ListString("Version"), Attribute(element, "Num"));
-        record->Set(ListString("GameVector"), Attribute(element, "Version"));
-        record->Set(ListString("Gamepath"), Attribute(element, "Gamepath"));
+        record->Set(u"Version"_managed, element->GetAttribute(u"Num"_managed));
+        record->Set(u"GameVector"_managed, element->GetAttribute(u"Version"_managed));
+        record->Set(u"Gamepath"_managed, element->GetAttribute(u"Gamepath"_managed));
     });
     return record;
 }
@@ -163,13 +159,13 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
     auto records = New<tavrec::vm::corlib::Dictionary<StringRef, DownResourceXMl>>();
     ForEachRecord(text, [&](Ref<XmlElement> element) {
         DownResourceXMl entry{};
-        entry.TypeResource = intParse(Attribute(element, "TypeResource"));
-        entry.ResName = Attribute(element, "ResName");
-        entry.Downpath = Attribute(element, "Downpath");
-        entry.VerNum = float(intParse(Attribute(element, "VerNum")));
+        entry.TypeResource = intParse(element->GetAttribute(u"TypeResource"_managed));
+        entry.ResName = element->GetAttribute(u"ResName"_managed);
+        entry.Downpath = element->GetAttribute(u"Downpath"_managed);
+        entry.VerNum = float(intParse(element->GetAttribute(u"VerNum"_managed)));
         int32_t size = 0;
-        entry.Size = TryParseInt32(ViewOf(Attribute(element, "Size")), size) && size > 0 ? size : 0;
-        entry.SHA256 = Attribute(element, "SHA256");
+        entry.Size = TryParseInt32(ViewOf(element->GetAttribute(u"Size"_managed)), size) && size > 0 ? size : 0;
+        entry.SHA256 = element->GetAttribute(u"SHA256"_managed);
         if (!IsSafeListEntry(entry.ResName, entry.Downpath))
         {
             ovrinengine::Debug::LogWarning(ListString("refused list entry \"" + PrintableText(ListText(entry.Downpath)) + "/" +
@@ -190,19 +186,19 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
 void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl> data)
 {
     Ref<XmlDocument> document = New<XmlDocument>();
-    Ref<XmlElement> root = document->CreateElement(ListString("VersionNum"));
+    Ref<XmlElement> root = document->CreateElement(u"VersionNum"_managed);
     document->AppendChild(root);
     data->ForEach([&](StringRef, DownResourceXMl entry) {
-        Ref<XmlElement> file = document->CreateElement(ListString("File"));
-        file->SetAttribute(ListString("TypeResource"), ListString(std::to_string(entry.TypeResource)));
-        file->SetAttribute(ListString("ResName"), entry.ResName);
-        file->SetAttribute(ListString("Downpath"), entry.Downpath);
-        file->SetAttribute(ListString("VerNum"), ListString(InvariantFloat(entry.VerNum)));
+        Ref<XmlElement> file = document->CreateElement(u"File"_managed);
+        file->SetAttribute(u"TypeResource"_managed, ListString(std::to_string(entry.TypeResource)));
+        file->SetAttribute(u"ResName"_managed, entry.ResName);
+        file->SetAttribute(u"Downpath"_managed, entry.Downpath);
+        file->SetAttribute(u"VerNum"_managed, ListString(InvariantFloat(entry.VerNum)));
         // What checks a later download of the same file.
         if (entry.Size > 0)
-            file->SetAttribute(ListString("Size"), ListString(std::to_string(entry.Size)));
+            file->SetAttribute(u"Size"_managed, ListString(std::to_string(entry.Size)));
         if (entry.SHA256.Get() != nullptr && String::GetLength(entry.SHA256.Get()) > 0)
-            file->SetAttribute(ListString("SHA256"), entry.SHA256);
+            file->SetAttribute(u"SHA256"_managed, entry.SHA256);
         root->AppendChild(file);
     });
     const std::string folder = ListText(GetSavarPath());

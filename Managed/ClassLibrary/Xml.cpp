@@ -1,6 +1,7 @@
 #include "Managed/ClassLibrary/Xml.tav.h"
 #include "Managed/ClassLibrary/IO.tav.h"
 
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
@@ -132,30 +133,63 @@ Ref<XmlDeclaration> MakeDeclaration(XmlNode* owner, StringRef version, StringRef
     return declaration;
 }
 
-int32_t AttributeIndex(XmlElement* element, TavrecString* name)
+bool SameText(TavrecString* a, TavrecString* b)
 {
-    const std::string wanted = Utf8(name);
-    for (int32_t i = 0; i < element->_attributes->Count(); ++i)
-        if (Utf8(element->_attributes->Get(i)->_name.Get()) == wanted)
+    const int32_t length = String::GetLength(a);
+    return length == String::GetLength(b) &&
+           std::char_traits<char16_t>::compare(String::GetChars(a), String::GetChars(b), size_t(length)) == 0;
+}
+
+// The index of the attribute of that name in the list, or -1.
+int32_t AttributeIndex(ListOf<XmlAttribute> attributes, TavrecString* name)
+{
+    for (int32_t i = 0; i < attributes->Count(); ++i)
+        if (SameText(attributes->Get(i)->_name.Get(), name))
             return i;
     return -1;
 }
 
 // ---- Reading: pugixml's tree into managed nodes, walked without recursion so depth costs no stack.
 
-Ref<XmlNode> NodeFromPugi(XmlDocument* owner, const pugi::xml_node& source)
+// The names one parse has met, so that the thousand elements of a list share their few name
+// strings: the texts beside their managed strings, a short list searched in order.
+class NameCache
+{
+public:
+    NameCache() : m_Strings(New<List<StringRef>>().Get()) {}
+    StringRef Of(const char* name)
+    {
+        for (size_t i = 0; i < m_Texts.size(); ++i)
+            if (m_Texts[i] == name)
+                return m_Strings->Get(int32_t(i));
+        StringRef made = Managed(name);
+        if (m_Texts.size() < kMostNames)
+        {
+            m_Texts.emplace_back(name);
+            m_Strings->Add(made);
+        }
+        return made;
+    }
+
+private:
+    static constexpr size_t kMostNames = 64;
+    std::vector<std::string> m_Texts;
+    tavrec::gc::Root<List<StringRef>> m_Strings;
+};
+
+Ref<XmlNode> NodeFromPugi(XmlNode* owner, const pugi::xml_node& source, NameCache& names)
 {
     switch (source.type())
     {
     case pugi::node_element:
     {
-        Ref<XmlElement> element = MakeElement(owner, Managed(source.name()));
+        Ref<XmlElement> element = MakeElement(owner, names.Of(source.name()));
         for (pugi::xml_attribute attribute : source.attributes())
         {
             for (pugi::xml_attribute before = source.first_attribute(); before != attribute; before = before.next_attribute())
                 if (std::strcmp(before.name(), attribute.name()) == 0)
                     ThrowXml(std::string("The attribute '") + attribute.name() + "' appears twice in one element.");
-            Ref<XmlAttribute> made = MakeNode<XmlAttribute>(owner, Managed(attribute.name()), Managed(attribute.value()), false);
+            Ref<XmlAttribute> made = MakeNode<XmlAttribute>(owner, names.Of(attribute.name()), Managed(attribute.value()), false);
             made->_parent = element.Get();
             element->_attributes->Add(made);
         }
@@ -219,9 +253,10 @@ void LoadFromPugi(XmlDocument* document, const pugi::xml_document& source)
     Ref<XmlDocument> staging = New<XmlDocument>();
     Ref<XmlNode> parent = staging;
     pugi::xml_node at = source.first_child();
+    NameCache names;
     while (at)
     {
-        Ref<XmlNode> made = NodeFromPugi(document, at);
+        Ref<XmlNode> made = NodeFromPugi(document, at, names);
         if (made.Get() != nullptr)
         {
             CheckCharacters(made.Get());
@@ -421,20 +456,22 @@ StringRef XmlNode::get_NameBody()
 
 StringRef XmlNode::get_ValueBody()
 {
-    return StringRef();
+    return _value;
 }
 
-void XmlNode::set_ValueBody(StringRef)
+void XmlNode::set_ValueBody(StringRef value)
 {
-    ThrowInvalidOperation("Cannot set a value on a node of this type.");
+    if (_children.Get() != nullptr)
+        ThrowInvalidOperation("Cannot set a value on a node of this type.");
+    _value = value.Get() != nullptr ? value : Managed("");
 }
 
 StringRef XmlNode::get_InnerTextBody()
 {
+    if (_children.Get() == nullptr)
+        return _value;
     // The character data below, in document order, walked without recursion.
     std::u16string text;
-    if (_children.Get() == nullptr)
-        return String::NewFromUtf16(text.data(), 0);
     std::vector<int32_t> positions{0};
     Ref<XmlNode> node = this;
     while (!positions.empty())
@@ -565,11 +602,8 @@ Ref<XmlAttribute> XmlAttributeCollection::Item(int32_t index)
 Ref<XmlAttribute> XmlAttributeCollection::ItemOf(StringRef name)
 {
     CheckNotNull(name.Get(), "name");
-    const std::string wanted = Utf8(name.Get());
-    for (int32_t i = 0; i < _attributes->Count(); ++i)
-        if (Utf8(_attributes->Get(i)->_name.Get()) == wanted)
-            return _attributes->Get(i);
-    return Ref<XmlAttribute>();
+    const int32_t index = AttributeIndex(_attributes, name.Get());
+    return index >= 0 ? Ref<XmlAttribute>(_attributes->Get(index)) : Ref<XmlAttribute>();
 }
 
 // ---- XmlAttribute, XmlElement
@@ -577,21 +611,6 @@ Ref<XmlAttribute> XmlAttributeCollection::ItemOf(StringRef name)
 XmlNodeType XmlAttribute::get_NodeTypeBody()
 {
     return XmlNodeType::Attribute;
-}
-
-StringRef XmlAttribute::get_ValueBody()
-{
-    return _value;
-}
-
-void XmlAttribute::set_ValueBody(StringRef value)
-{
-    _value = value.Get() != nullptr ? value : Managed("");
-}
-
-StringRef XmlAttribute::get_InnerTextBody()
-{
-    return _value;
 }
 
 Ref<XmlElement> XmlAttribute::get_OwnerElement()
@@ -614,20 +633,20 @@ Ref<XmlAttributeCollection> XmlElement::get_AttributesBody()
 StringRef XmlElement::GetAttribute(StringRef name)
 {
     CheckNotNull(name.Get(), "name");
-    const int32_t index = AttributeIndex(this, name.Get());
+    const int32_t index = AttributeIndex(_attributes, name.Get());
     return index >= 0 ? StringRef(_attributes->Get(index)->_value) : Managed("");
 }
 
 bool XmlElement::HasAttribute(StringRef name)
 {
     CheckNotNull(name.Get(), "name");
-    return AttributeIndex(this, name.Get()) >= 0;
+    return AttributeIndex(_attributes, name.Get()) >= 0;
 }
 
 void XmlElement::SetAttribute(StringRef name, StringRef value)
 {
     CheckName(name.Get());
-    const int32_t index = AttributeIndex(this, name.Get());
+    const int32_t index = AttributeIndex(_attributes, name.Get());
     StringRef text = value.Get() != nullptr ? value : Managed("");
     if (index >= 0)
     {
@@ -642,27 +661,12 @@ void XmlElement::SetAttribute(StringRef name, StringRef value)
 void XmlElement::RemoveAttribute(StringRef name)
 {
     CheckNotNull(name.Get(), "name");
-    const int32_t index = AttributeIndex(this, name.Get());
+    const int32_t index = AttributeIndex(_attributes, name.Get());
     if (index >= 0)
         _attributes->RemoveAt(index);
 }
 
 // ---- Character data, declarations
-
-StringRef XmlCharacterData::get_ValueBody()
-{
-    return _value;
-}
-
-void XmlCharacterData::set_ValueBody(StringRef value)
-{
-    _value = value.Get() != nullptr ? value : Managed("");
-}
-
-StringRef XmlCharacterData::get_InnerTextBody()
-{
-    return _value;
-}
 
 XmlNodeType XmlText::get_NodeTypeBody()
 {
@@ -677,11 +681,6 @@ XmlNodeType XmlCDataSection::get_NodeTypeBody()
 XmlNodeType XmlComment::get_NodeTypeBody()
 {
     return XmlNodeType::Comment;
-}
-
-StringRef XmlComment::get_InnerTextBody()
-{
-    return _value;
 }
 
 XmlNodeType XmlDeclaration::get_NodeTypeBody()

@@ -12,6 +12,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/AppPaths.h"
+#include "tests/Game/Login/LoginTestText.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Tavrec/ThrownBy.h"
 
@@ -26,6 +27,9 @@
 #include <unistd.h>
 
 using namespace tavrec::vm;
+using logintest::M;
+using logintest::U;
+using logintest::FileText;
 using gamelogin::CDecryption;
 using gamelogin::ConfigManager;
 using gamelogin::L_shipei;
@@ -40,16 +44,6 @@ namespace
 std::string s_Folder;
 bool s_Editor = false;
 int s_Callbacks = 0;
-
-StringRef M(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
-std::string U(TavrecString* text)
-{
-    return text != nullptr ? String::ToUtf8(text) : std::string("<null>");
-}
 
 bool EditorCall()
 {
@@ -68,14 +62,6 @@ void IgnoreBool(bool)
 }
 void IgnoreInt(int32_t)
 {
-}
-
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class LoginScripts : public ::testing::Test

@@ -7,6 +7,7 @@
 #include "Game/Login/DownLoad.tav.h"
 #include "Game/Login/VersionFiles.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Game/Login/LoginTestText.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,13 @@
 #include <string>
 
 using namespace tavrec::vm;
+using logintest::M;
+using logintest::U;
 using gamedata::DownResourceXMl;
 using gamelogin::DownLoad;
 
 namespace
 {
-StringRef M(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
-std::string U(TavrecString* text)
-{
-    return text != nullptr ? String::ToUtf8(text) : std::string();
-}
-
 std::string List(int entries)
 {
     std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VersionNum>\n";

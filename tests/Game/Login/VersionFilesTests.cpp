@@ -10,6 +10,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/AppPaths.h"
+#include "tests/Game/Login/LoginTestText.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Tavrec/ThrownBy.h"
 
@@ -25,6 +26,9 @@
 #include <vector>
 
 using namespace tavrec::vm;
+using logintest::M;
+using logintest::U;
+using logintest::FileText;
 using gamedata::DownResourceXMl;
 using tavrec::vm::corlib::Dictionary;
 using gamedata::L_wwwLoad;
@@ -36,24 +40,6 @@ namespace
 {
 std::string s_Persistent;
 std::vector<std::string> s_DebugHook;
-
-StringRef M(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
-std::string U(TavrecString* text)
-{
-    return text != nullptr ? String::ToUtf8(text) : std::string("<null>");
-}
-
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs python3 on the script with the arguments; its standard output.
 std::string Python(const std::string& script, const std::string& arguments)
