@@ -166,14 +166,14 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
         int32_t size = 0;
         entry.Size = TryParseInt32(ViewOf(element->GetAttribute(u"Size"_managed)), size) && size > 0 ? size : 0;
         entry.SHA256 = element->GetAttribute(u"SHA256"_managed);
-        if (!IsSafeListEntry(entry.ResName, entry.Downpath))
+        const std::string name = ListText(entry.ResName), folder = ListText(entry.Downpath);
+        if (!IsSafeListPath(name, folder))
         {
-            ovrinengine::Debug::LogWarning(ListString("refused list entry \"" + PrintableText(ListText(entry.Downpath)) + "/" +
-                                               PrintableText(ListText(entry.ResName)) + "\": it would leave the local folder"));
+            ovrinengine::Debug::LogWarning(ListString("refused list entry \"" + PrintableText(folder) + "/" + PrintableText(name) +
+                                                      "\": it would leave the local folder"));
             return;
         }
-        const std::string key = ListText(entry.ResName) + ListText(entry.Downpath);
-        entry.ObjName = ListString(key);
+        entry.ObjName = ListString(name + folder);
         DownResourceXMl kept{};
         if (records->TryGetValue(entry.ObjName, &kept) && !(entry.VerNum > kept.VerNum))
             return;
