@@ -6,6 +6,7 @@
 
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Tavrec/ManagedText.h"
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,12 @@
 
 using namespace tavrec::vm;
 using namespace tavrec::vm::corlib;
+using ovrintest::M;
 using ovrintest::ThrownBy;
+using ovrintest::U;
 
 namespace
 {
-StringRef M(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
-std::string U(TavrecString* text)
-{
-    return text != nullptr ? String::ToUtf8(text) : std::string("(null)");
-}
-
 constexpr const char* kMailPattern = "^\\w+([-+.']\\w+)*@\\w+([-.]\\w+)*\\.\\w+([-.]\\w+)*";
 
 TEST(Regexes, TheMailPatternMatchesFromTheStartOnly)

@@ -7,6 +7,7 @@
 
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Tavrec/ManagedText.h"
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,13 @@
 
 using namespace tavrec::vm;
 using namespace tavrec::vm::corlib;
+using ovrintest::M;
 using ovrintest::ThrownBy;
+using ovrintest::U;
+using ovrintest::FileText;
 
 namespace
 {
-StringRef M(const std::string& text)
-{
-    return String::FromUtf8Length(text.data(), text.size());
-}
-
-std::string U(TavrecString* text)
-{
-    return text != nullptr ? String::ToUtf8(text) : std::string("(null)");
-}
-
 Ref<XmlDocument> Parsed(const std::string& text)
 {
     Ref<XmlDocument> document = New<XmlDocument>();
@@ -49,14 +43,6 @@ std::filesystem::path TempFolder(const char* name)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
-}
-
-std::string FileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(XmlDocuments, ElementChildrenAndAttributesReadAsTheListsNeedThem)

@@ -12,8 +12,8 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/AppPaths.h"
-#include "tests/Game/Login/LoginTestText.h"
 #include "tests/Net/NetFixture.h"
+#include "tests/Tavrec/ManagedText.h"
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +27,9 @@
 #include <unistd.h>
 
 using namespace tavrec::vm;
-using logintest::M;
-using logintest::U;
-using logintest::FileText;
+using ovrintest::M;
+using ovrintest::U;
+using ovrintest::FileText;
 using gamelogin::CDecryption;
 using gamelogin::ConfigManager;
 using gamelogin::L_shipei;

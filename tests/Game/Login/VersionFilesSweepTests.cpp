@@ -7,8 +7,8 @@
 #include "Game/Login/DownLoad.tav.h"
 #include "Game/Login/VersionFiles.h"
 #include "libtavrec/vm/String.h"
-#include "tests/Game/Login/LoginTestText.h"
 #include "tests/Net/NetFixture.h"
+#include "tests/Tavrec/ManagedText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include <string>
 
 using namespace tavrec::vm;
-using logintest::M;
-using logintest::U;
+using ovrintest::M;
+using ovrintest::U;
 using gamedata::DownResourceXMl;
 using gamelogin::DownLoad;
 

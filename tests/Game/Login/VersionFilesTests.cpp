@@ -10,8 +10,8 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/AppPaths.h"
-#include "tests/Game/Login/LoginTestText.h"
 #include "tests/Net/NetFixture.h"
+#include "tests/Tavrec/ManagedText.h"
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@
 #include <vector>
 
 using namespace tavrec::vm;
-using logintest::M;
-using logintest::U;
-using logintest::FileText;
+using ovrintest::M;
+using ovrintest::U;
+using ovrintest::FileText;
 using gamedata::DownResourceXMl;
 using tavrec::vm::corlib::Dictionary;
 using gamedata::L_wwwLoad;

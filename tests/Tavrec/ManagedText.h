@@ -1,5 +1,5 @@
 #pragma once
-// Text helpers the login tests share: managed strings from UTF-8 and back, a file's bytes.
+// Text helpers of tests over managed code: managed strings from UTF-8 and back, a file's bytes.
 
 #include "libtavrec/vm/String.h"
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace logintest
+namespace ovrintest
 {
 inline tavrec::vm::StringRef M(const std::string& text)
 {
