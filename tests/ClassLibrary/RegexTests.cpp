@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 using namespace tavrec::vm;
 using namespace tavrec::vm::corlib;
@@ -33,7 +35,7 @@ TEST(Regexes, TheMailPatternMatchesFromTheStartOnly)
     } cases[] = {
         {"abcd@ex.com", true},
         {"a.b-c+d'e@mail.ex-ample.co.uk", true},
-        {"abcd@excom", false},           // no dot after the at sign
+        {"abcd@excom", false}, // no dot after the at sign
         {"@ex.com", false},
         {"ab..cd@ex.com", false},        // two joiners in a row
         {".abc@ex.com", false},
@@ -50,6 +52,36 @@ TEST(Regexes, TheMailPatternMatchesFromTheStartOnly)
         EXPECT_EQ(mail->IsMatch(M(row.address)), row.matches) << row.address;
         EXPECT_EQ(Regex::IsMatch(M(row.address), M(kMailPattern)), row.matches) << row.address;
     }
+    // Python's re, whose word characters are Unicode's too, answers the same for every address:
+    // the pattern and the addresses go to it one a line, in a file.
+    const std::string table = "/tmp/regex-mail-" + std::to_string(::getpid()) + ".txt";
+    std::string lines = std::string(kMailPattern) + "\n", expected;
+    for (const auto& row : cases)
+    {
+        lines += std::string(row.address) + "\n";
+        expected += row.matches ? "1\n" : "0\n";
+    }
+    if (std::FILE* file = std::fopen(table.c_str(), "wb"))
+    {
+        std::fwrite(lines.data(), 1, lines.size(), file);
+        std::fclose(file);
+    }
+    const std::string script = "import re, sys\n"
+                               "lines = open(sys.argv[1], encoding=\"utf-8\").read().split(\"\\n\")\n"
+                               "p = re.compile(lines[0])\n"
+                               "for a in lines[1:-1]:\n"
+                               "    print(1 if p.match(a) else 0)\n";
+    std::string answered;
+    if (std::FILE* pipe = ::popen(("/usr/bin/python3 -c '" + script + "' " + table).c_str(), "r"))
+    {
+        char buffer[256];
+        for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+            answered.append(buffer, read);
+        ::pclose(pipe);
+    }
+    std::remove(table.c_str());
+    EXPECT_EQ(answered, expected);
+
     Ref<Match> match = mail->Match(M("abcd@ex.com and more"));
     ASSERT_TRUE(match->get_Success());
     EXPECT_EQ(U(match->get_Value()), "abcd@ex.com");
