@@ -8,6 +8,8 @@
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
 #include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Msg/Classes/ReqServer.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
 #include "Managed/ClassLibrary/IO.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
@@ -275,5 +277,13 @@ TEST_F(LoginScripts, TheAnswersLoggerNamesEachLoginAnswer)
     nettest::LogLines::Clear();
     logger->AnsNetWork(77, New<tavrec::vm::corlib::MemoryStream>());
     EXPECT_EQ(nettest::LogLines::Lines().size(), 1u);
+
+    // Its handler goes with it.
+    auto handlers = [] { return gamenet::NetworkMgr::sock->_packetProcs->Count(); };
+    const int32_t before = handlers();
+    logger->Start();
+    EXPECT_EQ(handlers(), before + 1);
+    logger->OnDestroy();
+    EXPECT_EQ(handlers(), before);
 }
 }
