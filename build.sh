@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# ./build.sh run [player options]  installs, builds the optimised player and runs it on the built-in
-#                  sample content (in a window when a display is there), passing the options on
+# ./build.sh run [player options]  installs, builds the optimised player and runs it on the game's
+#                  content (Game/Content, written by WriteGameContent; in a window when a display is
+#                  there), passing the options on; an input script whose first line is
+#                  "# writer: <options>" runs on the sample level those sample-writer options write
+# ./build.sh sample [player options] the same on the built-in sample level
 # ./build.sh net [player options]  the sign-in milestone: the loopback server double plays the gate
 #                  and the game server and prints every frame both ways while the headless player
 #                  signs in from the sample level (25 s by default)
@@ -195,16 +198,23 @@ run_tokens()
     phase_done "token count"
 }
 
-# The game's harness (./build.sh run, ./build.sh goldens) over the built release player, in the
-# current folder (where an input script's shots land); the player's options are the arguments.
+# The game's harness (./build.sh run, ./build.sh sample, ./build.sh goldens) over the built release
+# player, in the current folder (where an input script's shots land): run_game <game|sample>
+# [player options]. "game" writes the game's content (WriteGameContent Game/Content) into
+# build/release/GameBundle/Data; "sample" the sample bundle build/release/SampleBundle with the
+# network client's gate. An input script whose first line is "# writer: <options>" runs on the
+# sample level those writer options make (tests/UIKit/scripts/widgets.txt: "# writer: --uikit
+# widgets") whichever the content.
 run_game()
 {
+    local content=$1
+    shift
     # The game's harness: the game-server double over the sample world and the resource server's
-    # double over the sample bundle, on loopback ports, their addresses given to the player as
-    # settings (a real server is the same setting); both stop with the player. Each prints its
+    # double over the content's server side, on loopback ports, their addresses given to the player
+    # as settings (a real server is the same setting); both stop with the player. Each prints its
     # ports first; their request logs are under build/release/run.
     run_dir="$root/build/release/run"
-    rm -rf "$root/build/release/SampleBundle" "$run_dir"
+    rm -rf "$root/build/release/SampleBundle" "$root/build/release/GameBundle" "$run_dir"
     mkdir -p "$run_dir"
     exec {game_out}< <(exec /usr/bin/python3 -u "$root/tests/Game/doubles/game_server.py" --serve \
         --world "$root/tests/Game/doubles/worlds/sample.json" --log "$run_dir/game-requests.log")
@@ -212,24 +222,34 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    # An input script whose first line is "# writer: <options>" runs on the level those writer
-    # options make (tests/UIKit/scripts/widgets.txt: "# writer: --uikit widgets").
     local writer_options=() previous="" argument
     for argument in "$@"; do
         if [[ "$previous" == "-input" && -f "$argument" ]]; then
             local first
             first=$(head -n 1 "$argument")
-            [[ "$first" == "# writer: "* ]] && read -r -a writer_options <<<"${first#\# writer: }"
+            if [[ "$first" == "# writer: "* ]]; then
+                read -r -a writer_options <<<"${first#\# writer: }"
+                content=sample
+            fi
         fi
         previous=$argument
     done
-    "$root/build/release/bin/WriteSampleDataFolder" "$root/build/release/SampleBundle" --gate "127.0.0.1:$gate" "${writer_options[@]}"
+    local bundle served
+    if [[ "$content" == game ]]; then
+        bundle="$root/build/release/GameBundle"
+        served="$bundle/Data/server"
+        "$root/build/release/bin/WriteGameContent" "$root/Game/Content" "$bundle/Data"
+    else
+        bundle="$root/build/release/SampleBundle"
+        served="$bundle"
+        "$root/build/release/bin/WriteSampleDataFolder" "$bundle" --gate "127.0.0.1:$gate" "${writer_options[@]}"
+    fi
     exec {http_out}< <(exec /usr/bin/python3 -u "$root/tests/Game/doubles/http_server.py" --serve \
-        --log "$run_dir/http-requests.log" "$root/build/release/SampleBundle")
+        --log "$run_dir/http-requests.log" "$served")
     http_pid=$!
     read -r http_ports <&"$http_out"
     resources=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$http_ports")
-    OVRIN_BUNDLE_PATH="$root/build/release/SampleBundle" "$root/build/release/bin/OvrinPlayer" -gate "127.0.0.1:$gate" \
+    OVRIN_BUNDLE_PATH="$bundle" "$root/build/release/bin/OvrinPlayer" -gate "127.0.0.1:$gate" \
         -resources "http://127.0.0.1:$resources/" "$@" &
     player_pid=$!
     # SIGTERM, SIGINT and SIGHUP sent to the run reach the player, which ends as it would alone.
@@ -242,11 +262,12 @@ run_game()
 }
 
 case "${1:-}" in
-run)
+run | sample)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
     cmake --build build/release -j "$jobs"
+    content=$([[ "$1" == run ]] && echo game || echo sample)
     shift
-    run_game "$@" && exit 0 || exit $?
+    run_game "$content" "$@" && exit 0 || exit $?
     ;;
 goldens)
     # Rewrites each golden screenshot (tests/Game/golden/<script>.png) from the after.png of its
@@ -262,7 +283,10 @@ goldens)
         rm -rf "$shots"
         mkdir -p "$shots"
         # A script that fails writes no golden.
-        if ! (cd "$shots" && run_game -headless -input "$root/$script") >"$shots/player.log" 2>&1; then
+        # A script whose first line is "# content: game" runs on the game's content, the others on the sample.
+        content=sample
+        [[ "$(head -n 1 "$script")" == "# content: game" ]] && content=game
+        if ! (cd "$shots" && run_game "$content" -headless -input "$root/$script") >"$shots/player.log" 2>&1; then
             tail -20 "$shots/player.log"
             echo "$script failed: its golden is left as it was (the run's output: $shots/player.log)" >&2
             exit 1

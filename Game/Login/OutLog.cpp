@@ -1,4 +1,5 @@
 #include "Game/Login/OutLog.tav.h"
+#include "Game/Data/LocalData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Login/VersionFiles.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -8,6 +9,7 @@
 
 #include "libtavrec/vm/String.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -36,6 +38,14 @@ bool AppendLine(const std::string& path, const std::string& text)
     const std::string line = text + "\n";
     written = written && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     return std::fclose(file) == 0 && written;
+}
+
+// A memory figure as the framework prints a double: the shortest text that reads back ("0").
+StringRef MemoryText(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return String::FromUtf8Length(buffer, size_t(result.ptr - buffer));
 }
 
 StringRef LogTextOf(ObjectRef object)
@@ -128,8 +138,9 @@ void OutLog::OnGUI()
 
 void OutLog::callAndroid()
 {
-    avaiMem = String::New("0");
-    useMem = String::New("0");
-    InactiveMem = String::New("0");
+    Ref<gamedata::LocalData> data = gamedata::LocalData::get_instance();
+    avaiMem = MemoryText(data->getMemory());
+    useMem = MemoryText(data->getUseMemory());
+    InactiveMem = MemoryText(data->getInactiveMemory());
 }
 }

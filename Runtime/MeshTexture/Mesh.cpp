@@ -331,18 +331,26 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
     FinishChannelSet(kVertexChannelColor);
 }
 
+namespace
+{
+// A channel the mesh lacks (a stored mesh may claim vertices without positions) copies as zeros.
+template <class T>
+void CopyChannel(const VertexData& data, int channel, uint32_t count, T* out)
+{
+    StrideIterator<T> in = data.MakeStrideIterator<T>(channel);
+    for (uint32_t v = 0; v < count; ++v)
+        out[v] = in.GetPointer() != nullptr ? in[v] : T::zero;
+}
+}
+
 void Mesh::CopyVertexPositions(Vector3f* out) const
 {
-    StrideIterator<Vector3f> in = m_VertexData.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
-    for (uint32_t v = 0; v < GetVertexCount(); ++v)
-        out[v] = in[v];
+    CopyChannel(m_VertexData, kVertexChannelPosition, GetVertexCount(), out);
 }
 
 void Mesh::CopyUVs(int set, Vector2f* out) const
 {
-    StrideIterator<Vector2f> in = m_VertexData.MakeStrideIterator<Vector2f>(set == 0 ? kVertexChannelUV : kVertexChannelUV2);
-    for (uint32_t v = 0; v < GetVertexCount(); ++v)
-        out[v] = in[v];
+    CopyChannel(m_VertexData, set == 0 ? kVertexChannelUV : kVertexChannelUV2, GetVertexCount(), out);
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)

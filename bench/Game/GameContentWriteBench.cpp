@@ -1,11 +1,11 @@
 // Writing the game's content with WriteGameContent against copying the bytes it writes with
 // `cp -r`, each a program started afresh (what a build step costs either way). The sources are
-// every table the game reads with 200 rows each and the server settings. A build-time figure:
+// every table the game reads with 200 rows each, the server settings and the game's levels. A build-time figure:
 // writing may cost at most 5 times the copy.
 
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
-#include "tools/ContentWriter/Game/GameContent.h"
+#include "bench/Game/ContentSources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,21 +16,6 @@
 
 namespace
 {
-bool WriteSources(const std::string& folder)
-{
-    std::filesystem::create_directories(folder + "/Tables");
-    std::filesystem::create_directories(folder + "/Server");
-    for (const std::string& name : gamecontent::RequiredTableNames())
-    {
-        std::ofstream table(folder + "/Tables/" + name + ".csv", std::ios::binary);
-        for (int row = 1; row <= 200; ++row)
-            table << row << "," << name << "_" << row << ",英雄," << row * 10 << ",0.5,1|2|3,desc " << row << "\r\n";
-    }
-    std::ofstream(folder + "/Server/Server.json")
-        << R"({"gameVersion": "1.0.0", "shippedVersion": 1, "serverVersion": 1})";
-    return true;
-}
-
 bool Run(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
@@ -39,7 +24,7 @@ bool Run(const std::string& command)
 void BM_WriteGameContent_VsCopyOfItsOutput(benchmark::State& state)
 {
     static TemporaryFolder work("/tmp/ovrin-bench-content-");
-    if (work.Path().empty() || !WriteSources(work.Path() + "/sources"))
+    if (work.Path().empty() || !WriteBenchContentSources(work.Path() + "/sources"))
     {
         state.SkipWithError("no folder for the sources");
         return;

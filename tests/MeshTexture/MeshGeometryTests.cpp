@@ -146,6 +146,25 @@ TEST_F(MeshGeometry, GrowingFillsNewVerticesWithDefaults)
     EXPECT_EQ(mesh->GetAvailableChannels(), 0x0du);
 }
 
+// A stored mesh may claim vertices without a position or a second UV channel: copies of a
+// missing channel are zeros, never a read through no channel.
+TEST_F(MeshGeometry, CopiesOfAMissingChannelAreZeros)
+{
+    mesh->RelayoutVertices(3, 1u << kVertexChannelUV);
+    const std::vector<Vector2f> uvs = {{1, 2}, {3, 4}, {5, 6}};
+    mesh->SetUV(0, uvs.data(), 3);
+    std::vector<Vector3f> positions(3, Vector3f(7, 7, 7));
+    mesh->CopyVertexPositions(positions.data());
+    for (const Vector3f& position : positions)
+        EXPECT_TRUE(position == Vector3f::zero);
+    std::vector<Vector2f> first(3), second(3, Vector2f(7, 7));
+    mesh->CopyUVs(0, first.data());
+    mesh->CopyUVs(1, second.data());
+    EXPECT_TRUE(first == uvs);
+    for (const Vector2f& uv : second)
+        EXPECT_TRUE(uv == Vector2f::zero);
+}
+
 TEST_F(MeshGeometry, SubmeshesStayPackedInIndexOrder)
 {
     SetPositions(Line(10));

@@ -1,6 +1,6 @@
 // The game's milestones as a user proves them: the player built beside the tests runs an input
 // script of tests/Game/scripts against the game-server double over the sample world, as
-// `./build.sh run -input <script>` does; the double's request log and the script's screenshot are
+// `./build.sh sample -input <script>` does; the double's request log and the script's screenshot are
 // compared with what the milestone asks and with the golden (tests/Game/golden, rewritten only by
 // `./build.sh goldens`).
 

@@ -1,5 +1,5 @@
 #pragma once
-// The game's harness in a test, as `./build.sh run -input <script>` runs it: the game-server double
+// The game's harness in a test, as `./build.sh sample -input <script>` runs it: the game-server double
 // over the sample world, the sample bundle written with its gate by the writer built beside the
 // tests, and the headless player built there running an input script of tests/Game/scripts.
 

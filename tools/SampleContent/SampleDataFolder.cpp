@@ -48,7 +48,7 @@
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/ContentWriter/WavFileWriter.h"
 #include "tools/NavMeshContent/SampleNavMesh.h"
-#include "tools/SampleContent/DefaultSkin.h"
+#include "tools/SampleContent/DataFolderParts.h"
 #include "tools/SampleContent/SampleBobClip.h"
 #include "tools/SampleContent/SampleScene.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
@@ -88,39 +88,8 @@ const char* const kSampleMoverLabel = "sample mover";
 
 namespace
 {
-const char* const kMainData = "mainData";
-const char* const kContentVersion = "4.6.3p4";
-// The built-in "Arial.ttf" is Liberation Sans (Debian fonts-liberation), metric-compatible with Arial.
-const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+using namespace datafolder;
 const int kPreloadedSlots[] = {0, 1, 10, 6, 11};
-
-// The objects made for writing, destroyed when the folder is written.
-class MadeObjects
-{
-public:
-    ~MadeObjects()
-    {
-        // A game object takes its components and children along.
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(*it));
-    }
-    template <class T>
-    T* Keep(T* object)
-    {
-        if (object != nullptr)
-            m_Objects.push_back(object->GetInstanceID());
-        return object;
-    }
-
-private:
-    std::vector<int> m_Objects;
-};
-
-// The script instance whose fields a behaviour stores; null without the script runtime.
-ScriptingObject* InstanceOf(MonoBehaviour& behaviour)
-{
-    return behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
-}
 
 // The sample script's tuning values, stored as its serialized fields. Without the script runtime
 // (tests of the loading path) the behaviour has no instance and is written without fields.
@@ -143,57 +112,6 @@ void SetNetworkGate(MonoBehaviour& behaviour, const SampleDataOptions& options)
         *ip = ScriptingStringNew(options.networkGateIP.c_str());
     if (auto* port = static_cast<int32_t*>(ScriptingFieldAddress(instance, "GatePort")))
         *port = options.networkGatePort;
-}
-
-MonoScript* MakeScript(MadeObjects& made, const char* className, const char* assembly)
-{
-    MonoScript* script = made.Keep(CreateObjectFromCode<MonoScript>());
-    script->SetName(className);
-    script->SetScriptClassName(className);
-    script->SetAssemblyName(assembly);
-    return script;
-}
-
-// A behaviour bound to the script, listed on the game object without waking: writing runs no
-// script message (no Awake, no Start).
-MonoBehaviour* AddScriptBehaviour(GameObject& gameObject, MonoScript& script)
-{
-    auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
-    script.AfterLoad(0);
-    behaviour->SetScript(&script);
-    gameObject.AddComponentToList(*behaviour);
-    return behaviour;
-}
-
-// What the scripting manager lists: the assemblies and the scripts of the level.
-struct ScriptListing
-{
-    std::vector<const char*> assemblies;
-    std::vector<MonoScript*> scripts;
-
-    // Once, whichever of the level's parts needs it first (the game's assembly serves the network
-    // sign-in and the kit's window both).
-    void List(const char* assembly)
-    {
-        if (std::none_of(assemblies.begin(), assemblies.end(), [&](const char* listed) { return std::strcmp(listed, assembly) == 0; }))
-            assemblies.push_back(assembly);
-    }
-};
-
-// The scripting manager lists the sample's assemblies (and its scripts) before it wakes, which
-// opens them so that the scripts' fields can be written.
-void PrepareScriptingManager(GameManager& manager, void* context)
-{
-    MonoManager* scripting = ObjectCast<MonoManager>(&manager);
-    if (scripting == nullptr)
-        return;
-    const auto& listing = *static_cast<const ScriptListing*>(context);
-    std::vector<std::string> names;
-    for (const char* assembly : listing.assemblies)
-        names.emplace_back(assembly);
-    scripting->SetAssemblyNames(names);
-    for (MonoScript* script : listing.scripts)
-        scripting->RegisterScript(*script);
 }
 
 bool IsPreloadedSlot(int slot)
@@ -226,11 +144,6 @@ int32_t PlaceLevelObjects(ContentFileSet& files, MadeObjects& made, const std::s
     return localID;
 }
 
-// The default resources' shaders that the rendering looks up through the script mapper, by their
-// names ("Hidden/" and the file's name without ".shader").
-const char* const kMappedBuiltinShaders[] = {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader",
-                                             "Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader"};
-
 ColorRGBAf ToColor(const float (&c)[4])
 {
     return ColorRGBAf(c[0], c[1], c[2], c[3]);
@@ -238,18 +151,11 @@ ColorRGBAf ToColor(const float (&c)[4])
 
 // The level managers of a scene, from slot 17 on; with the rendered scene, its render settings
 // hold the scene's ambient light and linear fog; its navigation settings name its NavMesh, if any.
-int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID,
-                           bool scene = false, NavMesh* navMesh = nullptr)
+int32_t PlaceSampleLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID,
+                                 bool scene = false, NavMesh* navMesh = nullptr)
 {
-    for (int slot = kGlobalManagerSlotCount; slot < kManagerSlotCount; ++slot)
-    {
-        const int classID = GetManagerSlotClassID(slot);
-        if (classID <= 0)
-            continue;
-        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID));
-        if (manager == nullptr)
-            continue;
-        if (RenderSettings* settings = ObjectCast<RenderSettings>(manager); settings != nullptr && scene)
+    return PlaceLevelManagers(files, made, file, localID, [&](GameManager& manager) {
+        if (RenderSettings* settings = ObjectCast<RenderSettings>(&manager); settings != nullptr && scene)
         {
             settings->m_AmbientLight = ToColor(kSampleAmbient);
             settings->m_Fog = true;
@@ -258,11 +164,9 @@ int32_t PlaceLevelManagers(ContentFileSet& files, MadeObjects& made, const std::
             settings->m_LinearFogStart = kSampleFogStart;
             settings->m_LinearFogEnd = kSampleFogEnd;
         }
-        if (NavMeshSettings* navigation = ObjectCast<NavMeshSettings>(manager); navigation != nullptr && navMesh != nullptr)
+        if (NavMeshSettings* navigation = ObjectCast<NavMeshSettings>(&manager); navigation != nullptr && navMesh != nullptr)
             navigation->SetNavMesh(navMesh);
-        files.Place(*manager, file, localID++);
-    }
-    return localID;
+    });
 }
 
 // The rendered scene's assets: the "Diffuse" shader and a material of each shape's colour.
@@ -298,16 +202,6 @@ struct SceneAssets
     MeshCollider* floorCollider = nullptr;
     std::vector<std::pair<MeshFilter*, const char*>> checkFilters;
 };
-
-// Made as the default resources' objects are, without waking: the writer has no device to parse
-// the shader's text for, and the player parses it when it loads the level.
-template <class T>
-T* MakeUnawakened(MadeObjects& made)
-{
-    Object* object = made.Keep(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    object->Reset();
-    return static_cast<T*>(object);
-}
 
 // A 2D clip of frames of a sine at the sample tone's rate, as 16-bit mono WAV.
 AudioClip* MakeSineClip(MadeObjects& made, const char* name, float frequency, float amplitude, int frames)
@@ -385,18 +279,6 @@ void PlaceTapBox(ContentFileSet& files, MadeObjects& made, int32_t& localID, Tra
     files.Place(*assets.labelRenderer, kMainData, localID++);
     label->SetActive(false);
     box->SetActive(false);
-}
-
-// An engine object's managed wrapper, made from the engine assembly's class of that name: the
-// writer's scripting manager is not the one the class-ID lookup reads.
-ScriptingObject* EngineWrapper(Object* object, const char* className)
-{
-    if (object == nullptr)
-        return nullptr;
-    if (ScriptingObject* cached = object->GetCachedScriptObject())
-        return cached;
-    TavrecClass* klass = ScriptingFindClass("OvrinEngine", className);
-    return klass != nullptr ? CreateScriptingWrapperFor(MonoManager::NewObjectOfClass(ScriptingClassFor(klass)), object) : nullptr;
 }
 
 ScriptingObject* ClipWrapper(AudioClip* clip)
@@ -1142,7 +1024,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     files.AddFile("sharedassets0.assets", "sharedassets0.assets");
     files.AddFile(kSampleLevel1File, kSampleLevel1File);
     files.AddFile("sharedassets1.assets", "sharedassets1.assets");
-    files.AddFile(kSampleDefaultResourcesFile, "library/ovrin default resources");
+    files.AddFile(kSampleDefaultResourcesFile, datafolder::kDefaultResourcesPath);
 
     // Shared assets: the preload data at local ID 1 lists what the level needs.
     TextAsset* greeting = made.Keep(CreateObjectFromCode<TextAsset>());
@@ -1295,38 +1177,31 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     }
 
     // Main data: every global manager, then level 0.
-    int32_t localID = 1;
     ScriptMapper* scriptMapper = nullptr;
-    for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
-    {
-        const int classID = GetManagerSlotClassID(slot);
-        if (classID <= 0 || (options.omitPreloadedManagers && IsPreloadedSlot(slot)))
-            continue;
-        GameManager* manager = made.Keep(CreateGameManagerFromCode(classID, &PrepareScriptingManager, &listing));
-        if (manager == nullptr)
-            continue;
-        if (BuildSettings* buildSettings = ObjectCast<BuildSettings>(manager))
-        {
-            buildSettings->levels = {"Assets/Scenes/Main.unity", "Assets/Scenes/Second.unity"};
-            buildSettings->m_Version = kContentVersion;
-        }
-        if (ResourceManager* resources = ObjectCast<ResourceManager>(manager))
-            resources->AddResource(kSampleGreetingPath, greeting);
-        if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(manager))
-        {
-            scriptMapper = mapper;
-            if (scene.diffuse != nullptr)
-                mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
-            for (size_t i = 0; i < kit.shaders.size(); ++i)
-                mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
-        }
-        // Soft shadows are tested over two cascades, whatever the level.
-        if (QualitySettings* quality = ObjectCast<QualitySettings>(manager);
-            quality != nullptr && options.sunShadows == 2)
-            for (QualitySetting& level : quality->m_QualitySettings)
-                level.shadowCascades = 2;
-        files.Place(*manager, kMainData, localID++);
-    }
+    int32_t localID = PlaceGlobalManagers(
+        files, made, kMainData, listing, [&](int slot) { return !(options.omitPreloadedManagers && IsPreloadedSlot(slot)); },
+        [&](GameManager& manager) {
+            if (BuildSettings* buildSettings = ObjectCast<BuildSettings>(&manager))
+            {
+                buildSettings->levels = {"Assets/Scenes/Main.unity", "Assets/Scenes/Second.unity"};
+                buildSettings->m_Version = kContentVersion;
+            }
+            if (ResourceManager* resources = ObjectCast<ResourceManager>(&manager))
+                resources->AddResource(kSampleGreetingPath, greeting);
+            if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(&manager))
+            {
+                scriptMapper = mapper;
+                if (scene.diffuse != nullptr)
+                    mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
+                for (size_t i = 0; i < kit.shaders.size(); ++i)
+                    mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
+            }
+            // Soft shadows are tested over two cascades, whatever the level.
+            if (QualitySettings* quality = ObjectCast<QualitySettings>(&manager);
+                quality != nullptr && options.sunShadows == 2)
+                for (QualitySetting& level : quality->m_QualitySettings)
+                    level.shadowCascades = 2;
+        });
     if (moverScript != nullptr)
     {
         files.Place(*moverScript, kMainData, localID++);
@@ -1376,122 +1251,37 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                   : kitControls ? PlaceKitControlsLevel(files, made, localID, kit)
                                 : PlaceKitTweensLevel(files, made, localID, kit);
     }
-    localID = PlaceLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
+    localID = PlaceSampleLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
-    localID = PlaceLevelManagers(files, made, kSampleLevel1File, 1);
+    localID = PlaceSampleLevelManagers(files, made, kSampleLevel1File, 1);
     PlaceLevelObjects(files, made, kSampleLevel1File, "Level1 Object ", options.level1GameObjects, localID);
 
-    // The default resources: one object of each registered class at its local ID. "Arial.ttf" is a
-    // dynamic font over the file's bytes, drawn with its own texture and material.
-    Font* builtinFont = nullptr;
-    Texture2D* builtinFontTexture = nullptr;
-    Material* builtinFontMaterial = nullptr;
-    Shader* fontShader = nullptr;
-    Material* spriteMaterial = nullptr;
-    Shader* spriteShader = nullptr;
-    MonoBehaviour* skinHost = nullptr;
-    MonoScript* skinScript = nullptr;
-    std::map<std::string, Texture2D*> skinImages;
-    for (const BuiltinResourceRow& row : BuiltinResourceTable())
-    {
-        Object* object = made.Keep(Object::CreateByClassID(Object::ClassNameToID(row.className), 0, kMemBaseObject,
-                                                           kCreateObjectDefault));
-        if (object == nullptr)
-            continue;
-        object->Reset();
-        PrimitiveMeshKind primitive;
-        if (object->GetClassID() == Mesh::kClassID && PrimitiveMeshKindForResource(row.name, primitive))
-            BuildPrimitiveMesh(static_cast<Mesh&>(*object), primitive);
-        object->SetName(row.name);
+    // The default resources, the level's meshes hooked up to theirs.
+    DefaultResources defaults;
+    const bool placed = PlaceDefaultResources(files, made, scriptMapper, [&](Object& object, const char* name) {
+        Mesh* mesh = ObjectCast<Mesh>(&object);
+        if (mesh == nullptr)
+            return;
         for (size_t i = 0; i < scene.filters.size(); ++i)
-            if (Mesh* mesh = ObjectCast<Mesh>(object); mesh != nullptr && std::strcmp(row.name, kSampleShapes[i].resource) == 0)
+            if (std::strcmp(name, kSampleShapes[i].resource) == 0)
                 scene.filters[i]->SetSharedMesh(PPtr<Mesh>(mesh));
-        if (Mesh* mesh = ObjectCast<Mesh>(object); mesh != nullptr && scene.boxFilter != nullptr && std::strcmp(row.name, "Cube.fbx") == 0)
+        if (scene.boxFilter != nullptr && std::strcmp(name, "Cube.fbx") == 0)
             scene.boxFilter->SetSharedMesh(PPtr<Mesh>(mesh));
-        if (Mesh* mesh = ObjectCast<Mesh>(object))
-        {
-            for (const auto& [filter, meshName] : scene.checkFilters)
-                if (std::strcmp(row.name, meshName) == 0)
-                    filter->SetSharedMesh(PPtr<Mesh>(mesh));
-            if (scene.floorCollider != nullptr && std::strcmp(row.name, kSampleShapes[2].resource) == 0)
-                scene.floorCollider->SetMesh(PPtr<Mesh>(mesh));
-            if (scene.webcamFilter != nullptr && std::strcmp(row.name, "Quad.fbx") == 0)
-                scene.webcamFilter->SetSharedMesh(PPtr<Mesh>(mesh));
-        }
-        if (std::string(row.name) == "Arial.ttf")
-        {
-            if (Font* font = ObjectCast<Font>(object))
-                builtinFont = font;
-            else if (Texture2D* texture = ObjectCast<Texture2D>(object))
-                builtinFontTexture = texture;
-            else if (Material* material = ObjectCast<Material>(object))
-                builtinFontMaterial = material;
-        }
-        if (std::string(row.name) == "Font.shader")
-            fontShader = ObjectCast<Shader>(object);
-        if (std::string(row.name) == "Sprites-Default.shader")
-            spriteShader = ObjectCast<Shader>(object);
-        if (std::string(row.name) == "Sprites-Default.mat")
-            spriteMaterial = ObjectCast<Material>(object);
-        if (std::string(row.name) == "GameSkin/GameSkin.guiskin")
-            skinHost = ObjectCast<MonoBehaviour>(object);
-        if (std::string(row.name) == "GUISkin")
-            skinScript = ObjectCast<MonoScript>(object);
-        if (Texture2D* image = ObjectCast<Texture2D>(object);
-            image != nullptr && (std::strncmp(row.name, "GameSkin/", 9) == 0 || std::string(row.name) == "WarningSign.psd"))
-        {
-            DrawSkinImage(*image);
-            skinImages[row.name] = image;
-        }
-        // The default resources' shaders carry their texts (the error shader at local ID 17); the
-        // ones the rendering finds by name (the shadow blurs, the depth textures) are in the mapper.
-        if (const char* shaderText = FindContentShaderText(row.name);
-            shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
-        {
-            static_cast<TextAsset*>(object)->SetScriptText(shaderText);
-            for (const char* hidden : kMappedBuiltinShaders)
-                if (scriptMapper != nullptr && std::strcmp(row.name, hidden) == 0)
-                    scriptMapper->AddShader(static_cast<Shader*>(object),
-                                            "Hidden/" + std::string(row.name, std::strlen(row.name) - 7));
-        }
-        files.Place(*object, kSampleDefaultResourcesFile, row.localFileID);
-    }
-    if (builtinFont != nullptr)
-    {
-        builtinFont->SetConvertCase(Font::kDynamicConvertCase);
-        builtinFont->GetFontData().Assign(builtinFontData.data(), builtinFontData.data() + builtinFontData.size());
-        builtinFont->GetFontNames() = {"Arial"};
-        // 16 pixels, with the face's line height (2355) and ascender (1854) of its 2048 units.
-        builtinFont->SetFontSize(16);
-        builtinFont->SetLineSpacing(16.0f * 2355.0f / 2048.0f);
-        builtinFont->SetAscent(16.0f * 1854.0f / 2048.0f);
-        builtinFont->SetTexture(PPtr<Texture>(builtinFontTexture));
-        builtinFont->SetMaterial(PPtr<Material>(builtinFontMaterial));
-    }
-    // The built-in font's material: "Font.shader" over the font's glyph texture.
-    if (builtinFontMaterial != nullptr)
-    {
-        builtinFontMaterial->SetShader(fontShader);
-        builtinFontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
-            PPtr<Texture>(builtinFontTexture);
-    }
+        for (const auto& [filter, meshName] : scene.checkFilters)
+            if (std::strcmp(name, meshName) == 0)
+                filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        if (scene.floorCollider != nullptr && std::strcmp(name, kSampleShapes[2].resource) == 0)
+            scene.floorCollider->SetMesh(PPtr<Mesh>(mesh));
+        if (scene.webcamFilter != nullptr && std::strcmp(name, "Quad.fbx") == 0)
+            scene.webcamFilter->SetSharedMesh(PPtr<Mesh>(mesh));
+    }, defaults);
+    if (!placed)
+        return false;
     if (scene.labelRenderer != nullptr)
     {
         scene.labelRenderer->SetMaterialCount(1);
-        scene.labelRenderer->SetMaterialAtIndex(PPtr<Material>(builtinFontMaterial), 0);
-    }
-    // The sprite renderers' default material draws with the sprite shader.
-    if (spriteMaterial != nullptr)
-        spriteMaterial->SetShader(spriteShader);
-    // The default skin: the engine API's GUISkin over the skin's images.
-    if (skinHost != nullptr && skinScript != nullptr)
-    {
-        skinScript->SetScriptClassName("GUISkin");
-        skinScript->SetNameSpace("OvrinEngine");
-        skinScript->SetAssemblyName("OvrinEngine.dll");
-        skinScript->AfterLoad(0);
-        FillDefaultSkin(*skinHost, *skinScript, skinImages);
+        scene.labelRenderer->SetMaterialAtIndex(PPtr<Material>(defaults.fontMaterial), 0);
     }
     return files.WriteAll(dataFolder);
 }

@@ -197,6 +197,18 @@ void Application::LoadLevelBody(StringRef name)
 {
     LoadLevelAsync(name, -1, false, true);
 }
+void Application::LoadLevelBody(int32_t index)
+{
+    LoadLevelAsync(nullptr, index, false, true);
+}
+Ref<AsyncOperation> Application::LoadLevelAsyncBody(StringRef levelName)
+{
+    return LoadLevelAsync(levelName, -1, false, false);
+}
+Ref<AsyncOperation> Application::LoadLevelAsyncBody(int32_t index)
+{
+    return LoadLevelAsync(nullptr, index, false, false);
+}
 Ref<AsyncOperation> Application::LoadLevelAdditiveAsyncBody(StringRef levelName)
 {
     return LoadLevelAsync(levelName, -1, true, false);

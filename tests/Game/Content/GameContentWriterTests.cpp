@@ -7,9 +7,11 @@
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/Game/Content/ContentSources.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
 
@@ -17,37 +19,20 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+using gamecontenttest::kServer;
+using gamecontenttest::TableText;
+using gamecontenttest::WriteSources;
 using ovrintest::TemporaryFolder;
 
 namespace
 {
-const char* const kServer = R"({"gameVersion": "1.0.0", "shippedVersion": 1, "serverVersion": 3,
- "newerOnServer": {"Config/config.assetbundle": 3}})";
-
-// A table's text: a few rows in the tables' comma form, with text the bundle must keep as it is
-// (a UTF-8 name, CR LF line ends, a final line without an end).
-std::string TableText(const std::string& name)
-{
-    return "1," + name + ",英雄,0.5\r\n2," + name + "_b,,7\r\n3,last";
-}
-
-// A source folder with every table the game reads and the server settings.
-void WriteSources(const TemporaryFolder& folder, const std::string& server = kServer)
-{
-    CreateDirectoryRecursive(folder.File("Tables"));
-    CreateDirectoryRecursive(folder.File("Server"));
-    for (const std::string& name : gamecontent::RequiredTableNames())
-        WriteStringToFile(TableText(name), folder.File("Tables/" + name + ".csv"));
-    WriteStringToFile("the tables' notes\n", folder.File("Tables/README"));
-    WriteStringToFile(server, folder.File("Server/Server.json"));
-}
-
 struct WriterRun
 {
     int status = -1;
@@ -104,6 +89,15 @@ std::vector<ListEntry> ReadList(const std::string& text)
     return entries;
 }
 
+// The engine and the script runtime, as the writer program starts them.
+void StartTheWriter()
+{
+    StartScriptingRuntime();
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+}
+
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -123,9 +117,14 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     std::set<std::string> names;
     for (const auto& [name, bytes] : files)
         names.insert(name);
+    // The data folder: the main data with the first level, a file for each other level, the levels'
+    // shared assets, the packaged and the default resources.
     EXPECT_EQ(names, (std::set<std::string>{"Raw/IOS/Config/config.assetbundle", "Raw/IOS/ResourceXML.xml", "Raw/IOS/Version.xml",
                                             "server/IOS/Config/config.assetbundle", "server/IOS/ResourceXML.xml",
-                                            "server/IOS/Version.xml"}));
+                                            "server/IOS/Version.xml", "mainData", "level0", "level1", "level2", "level3",
+                                            "level4", "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets",
+                                            "sharedassets3.assets", "sharedassets4.assets", "sharedassets5.assets",
+                                            "resources.assets", "ovrin default resources"}));
     struct Side
     {
         const char* root;
@@ -212,13 +211,80 @@ TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing
     EXPECT_EQ(WriteContent("--help", out.Path()).status, 2);
 }
 
+// A faulty level source (Scenes/) stops the writer with its file and JSON path, and nothing is
+// written: the object's own fields, its scripts' classes and serialized fields (kind, range,
+// references inside the level), paths a Find could not tell apart, and the level list.
+TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNothing)
+{
+    struct Row
+    {
+        const char* fault;
+        const char* file; // under Scenes/
+        const char* from; // the source's text, replaced by to
+        const char* to;
+        const char* message; // what the error says after "<sources>/Scenes/"
+    };
+    const char* const kStandIn = R"("class": "UILogoStandIn")";
+    const Row rows[] = {
+        {"unknown field", "Logo.json", R"("name": "UI Root",)", R"("name": "UI Root", "colour": 1,)",
+         "Logo.json: /objects/0/colour: unknown field"},
+        {"wrong type", "Logo.json", R"("name": "UI Root")", R"("name": 7)",
+         "Logo.json: /objects/0/name: a string is expected, not number"},
+        {"name with a slash", "Logo.json", R"("name": "UI Root")", R"("name": "UI/Root")",
+         "Logo.json: /objects/0/name: a name without '/' is expected"},
+        {"unknown layer", "Logo.json", R"("layer": "UI")", R"("layer": "Interface")",
+         "Logo.json: /objects/0/layer: no layer \"Interface\""},
+        {"camera setting out of range", "Logo.json", R"("clearFlags": 2)", R"("clearFlags": 9)",
+         "Logo.json: /objects/0/children/0/camera/clearFlags: 9 is outside 1..4"},
+        {"duplicate child name", "Logo.json", R"("children": [)", R"("children": [{"name": "Camera"}, )",
+         "Logo.json: /objects/0/children/1/name: \"UI Root/Camera\" is there already"},
+        {"unknown script class", "Logo.json", kStandIn, R"("class": "UILogoStandInn")",
+         "Logo.json: /objects/1/scripts/0/class: no script class \"UILogoStandInn\""},
+        {"not a behaviour", "Logo.json", kStandIn, R"("class": "ToolCSV")",
+         "Logo.json: /objects/1/scripts/0/class: \"ToolCSV\" is not a MonoBehaviour"},
+        {"unknown serialized field", "Logo.json", R"("manualHeight")", R"("manualHieght")",
+         "Logo.json: /objects/0/scripts/0/fields/manualHieght: \"UIRoot\" has no serialized field of that name"},
+        {"field of another kind", "Logo.json", R"("manualHeight": 640)", R"("manualHeight": "tall")",
+         "Logo.json: /objects/0/scripts/0/fields/manualHeight: a 32-bit integer is expected"},
+        {"field out of range", "Logo.json", R"("manualHeight": 640)", R"("manualHeight": 4294967296)",
+         "Logo.json: /objects/0/scripts/0/fields/manualHeight: a 32-bit integer is expected"},
+        {"string field given a number", "Logo.json", R"("nextLevel": "Login")", R"("nextLevel": 1)",
+         "Logo.json: /objects/1/scripts/0/fields/nextLevel: a string is expected"},
+        {"reference outside the level", "Logo.json", kStandIn,
+         R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Nowhere"}}, {"class": "UILogoStandIn")",
+         "Logo.json: /objects/1/scripts/0/fields/tweenTarget: no object \"UI Root/Nowhere\" in the level"},
+        {"reference not a path", "Logo.json", kStandIn,
+         R"("class": "UIButton", "fields": {"tweenTarget": 3}}, {"class": "UILogoStandIn")",
+         "Logo.json: /objects/1/scripts/0/fields/tweenTarget: the path of an object of the level is expected"},
+        {"list field", "Logo.json", kStandIn,
+         R"("class": "UIResetPanel", "fields": {"panels": []}}, {"class": "UILogoStandIn")",
+         "Logo.json: /objects/1/scripts/0/fields/panels: arrays, lists and nested classes are not set from the content"},
+        {"not JSON", "Login.json", "{", "{{", "Login.json: [json.exception.parse_error"},
+        {"level listed twice", "Levels.json", R"("Login")", R"("logo")", "Levels.json: /levels/1: \"logo\" is listed twice"},
+        {"level name outside the folder", "Levels.json", R"("Logo")", R"("../Logo")",
+         "Levels.json: /levels/0: a level name (letters, digits, '_', '-') is expected"},
+        {"level source not listed", "Levels.json", R"("GuideGame")", R"("Arena")", "GuideGame.json: not a level of"},
+        {"listed level without a source", "Levels.json", R"("GuideGame")", R"("GuideGame", "Arena")",
+         "Arena.json: cannot be read"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.fault);
+        TemporaryFolder sources, out;
+        WriteSources(sources);
+        ASSERT_TRUE(gamecontenttest::EditSource(sources, std::string("Scenes/") + row.file, row.from, row.to));
+        const WriterRun run = WriteContent(sources.Path(), out.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(sources.Path() + "/Scenes/" + row.message), std::string::npos) << run.output;
+        EXPECT_TRUE(FilesUnder(out.Path()).empty());
+    }
+}
+
 // The configuration bundle, opened by the engine as a finished download, holds one text asset per
 // table under its name, each the table's bytes exactly.
 TEST(GameContentWriter, TheConfigurationBundleGivesBackEveryTableByteForByte)
 {
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
+    StartTheWriter();
     TemporaryFolder sources, out;
     WriteSources(sources);
     gamecontent::OutputFiles files;
@@ -242,4 +308,74 @@ TEST(GameContentWriter, TheConfigurationBundleGivesBackEveryTableByteForByte)
         EXPECT_EQ(texts[name], TableText(name)) << name;
     AssetBundle::Unload(bundle, true);
     download->Release();
+}
+
+namespace
+{
+// The configuration bundle's texts as the engine opens them from the bytes, or nothing when it
+// finds no bundle there.
+std::optional<std::map<std::string, std::string>> OpenConfigBundle(const std::vector<uint8_t>& stream)
+{
+    WebStreamDownload* download = new WebStreamDownload("", 1, 0);
+    download->Retain();
+    download->FeedData(stream.data(), stream.size(), true);
+    download->FinishAndRegister();
+    AssetBundle* bundle = OpenAssetBundleFromStreamFiles(download, "file:///IOS/Config/config.assetbundle", true);
+    std::optional<std::map<std::string, std::string>> texts;
+    if (bundle != nullptr)
+    {
+        std::vector<Object*> assets;
+        bundle->LoadAllOfType(TextAsset::kClassID, assets);
+        texts.emplace();
+        for (Object* asset : assets)
+            (*texts)[static_cast<TextAsset*>(asset)->GetName()] = static_cast<TextAsset*>(asset)->GetScriptText();
+        AssetBundle::Unload(bundle, true);
+    }
+    download->Release();
+    return texts;
+}
+}
+
+// A downloaded configuration bundle damaged on the way, cut short or with wrong bytes: the engine
+// opens no bundle, or one the loader can tell from the whole (a table missing or changed), and
+// never fails otherwise; the loader then reads the shipped copy.
+TEST(GameContentSweep, DamagedConfigurationBundlesOpenAsNoneOrAsLessThanWhole)
+{
+    StartTheWriter();
+    TemporaryFolder sources;
+    WriteSources(sources);
+    gamecontent::OutputFiles files;
+    std::string error;
+    ASSERT_TRUE(gamecontent::BuildGameContent(sources.Path(), files, error)) << error;
+    const std::vector<uint8_t>& stream = files.at("Raw/IOS/Config/config.assetbundle");
+    const std::optional<std::map<std::string, std::string>> whole = OpenConfigBundle(stream);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->size(), gamecontent::RequiredTableNames().size());
+
+    const size_t steps = 64;
+    int none = 0, lessThanWhole = 0;
+    for (size_t k = 0; k < steps; ++k)
+    {
+        const size_t length = stream.size() * k / steps;
+        SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
+        const auto texts = OpenConfigBundle(std::vector<uint8_t>(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(length)));
+        EXPECT_TRUE(!texts.has_value() || *texts != *whole);
+        (texts.has_value() ? lessThanWhole : none)++;
+    }
+    for (size_t k = 0; k < steps; ++k)
+    {
+        std::vector<uint8_t> damaged = stream;
+        const size_t at = stream.size() * k / steps;
+        SCOPED_TRACE("byte " + std::to_string(at) + " wrong");
+        damaged[at] ^= 0xFF;
+        const auto texts = OpenConfigBundle(damaged);
+        if (texts.has_value() && *texts != *whole)
+            lessThanWhole++;
+        else if (!texts.has_value())
+            none++;
+    }
+    // Most damage leaves no bundle at all.
+    EXPECT_GT(none, 0);
+    RecordProperty("no bundle", none);
+    RecordProperty("less than whole", lessThanWhole);
 }

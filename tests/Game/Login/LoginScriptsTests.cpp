@@ -13,7 +13,7 @@
 #include "Managed/ClassLibrary/IO.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
-#include "tests/Game/AppPaths.h"
+#include "tests/Game/DownloadStandIn.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Tavrec/ManagedText.h"
 #include "tests/Tavrec/ThrownBy.h"
@@ -71,7 +71,7 @@ class LoginScripts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gametest::InstallAppPathCalls();
+        downloadstandin::Install();
         InternalCalls::Add("OvrinEngine.Application::get_isEditor()", reinterpret_cast<const void*>(&EditorCall));
         InternalCalls::Add("OvrinEngine.Application::get_isPlaying()", reinterpret_cast<const void*>(&PlayingCall));
         InternalCalls::Add("OvrinEngine.Application::SetLogCallbackDefined(System.Boolean,System.Boolean)",
@@ -84,7 +84,7 @@ protected:
         s_Folder = (fs::temp_directory_path() / ("loginscripts-" + std::to_string(::getpid()))).string();
         fs::remove_all(s_Folder);
         fs::create_directories(s_Folder);
-        gametest::g_PersistentDataPath = s_Folder;
+        downloadstandin::s_Persistent = s_Folder;
         OutLog::mLines->Clear();
         OutLog::mWriteTxt->Clear();
         nettest::LogLines::Clear();

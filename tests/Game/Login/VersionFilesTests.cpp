@@ -9,7 +9,7 @@
 #include "Managed/ClassLibrary/Xml.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
-#include "tests/Game/AppPaths.h"
+#include "tests/Game/DownloadStandIn.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Tavrec/ManagedText.h"
 #include "tests/Tavrec/ThrownBy.h"
@@ -74,11 +74,10 @@ class VersionFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gametest::InstallAppPathCalls();
+        downloadstandin::Install();
         s_Persistent = (fs::temp_directory_path() / ("versionfiles-" + std::to_string(::getpid()))).string();
-        gametest::g_Platform = 8;
-        gametest::g_DataPath = "/app/Game.app/Data";
-        gametest::g_PersistentDataPath = s_Persistent;
+        downloadstandin::s_Platform = 8;
+        downloadstandin::s_Persistent = s_Persistent;
         fs::remove_all(s_Persistent);
         fs::create_directories(s_Persistent);
         nettest::LogLines::Clear();

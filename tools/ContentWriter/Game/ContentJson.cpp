@@ -1,6 +1,10 @@
 #include "tools/ContentWriter/Game/ContentJson.h"
 
+#include "Runtime/ObjectModel/Utilities/File.h"
+
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace gamecontent
 {
@@ -46,6 +50,17 @@ bool ParseJson(const std::string& file, const std::string& text, nlohmann::json&
         error = file + ": " + failure.what();
     }
     return false;
+}
+
+bool ReadJsonFile(const std::string& file, nlohmann::json& document, std::string& error)
+{
+    std::string text;
+    if (!ReadFileToString(&text, file))
+    {
+        error = file + ": cannot be read";
+        return false;
+    }
+    return ParseJson(file, text, document, error);
 }
 
 JsonFields::JsonFields(const std::string& file, const std::string& path, const nlohmann::json& object,
@@ -113,6 +128,55 @@ bool JsonFields::Text(const std::string& name, std::string& value, bool required
         return Fail(name, std::string("a string is expected, not ") + KindName(*field));
     value = field->get<std::string>();
     return true;
+}
+
+bool JsonFields::Boolean(const std::string& name, bool& value, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_boolean())
+        return Fail(name, std::string("true or false is expected, not ") + KindName(*field));
+    value = field->get<bool>();
+    return true;
+}
+
+bool JsonFields::Number(const std::string& name, double& value, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_number())
+        return Fail(name, std::string("a number is expected, not ") + KindName(*field));
+    value = field->get<double>();
+    return true;
+}
+
+bool JsonFields::Numbers(const std::string& name, double* values, size_t count, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_array() || field->size() != count ||
+        std::any_of(field->begin(), field->end(), [](const nlohmann::json& item) { return !item.is_number(); }))
+        return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
+    for (size_t i = 0; i < count; ++i)
+        values[i] = (*field)[i].get<double>();
+    return true;
+}
+
+const nlohmann::json* JsonFields::Array(const std::string& name, bool required)
+{
+    static const nlohmann::json kEmpty = nlohmann::json::array();
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return m_Failed ? nullptr : &kEmpty;
+    if (!field->is_array())
+    {
+        Fail(name, std::string("an array is expected, not ") + KindName(*field));
+        return nullptr;
+    }
+    return field;
 }
 
 const nlohmann::json* JsonFields::Object(const std::string& name, bool required)

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -13,6 +14,8 @@ namespace gamecontent
 {
 // False with the error when the text is not one JSON document.
 bool ParseJson(const std::string& file, const std::string& text, nlohmann::json& document, std::string& error);
+// The file read and parsed; false with the error when it cannot be read or is not JSON.
+bool ReadJsonFile(const std::string& file, nlohmann::json& document, std::string& error);
 
 class JsonFields
 {
@@ -25,6 +28,13 @@ public:
     // do nothing and fail.
     bool Integer(const std::string& name, int64_t& value, bool required, int64_t minimum, int64_t maximum);
     bool Text(const std::string& name, std::string& value, bool required);
+    bool Boolean(const std::string& name, bool& value, bool required);
+    // Any JSON number, integer or not.
+    bool Number(const std::string& name, double& value, bool required);
+    // A fixed count of numbers ([x, y, z]).
+    bool Numbers(const std::string& name, double* values, size_t count, bool required);
+    // An array field (empty when missing and optional); null when the read failed.
+    const nlohmann::json* Array(const std::string& name, bool required);
     // An object field (empty when missing and optional); null when the read failed.
     const nlohmann::json* Object(const std::string& name, bool required);
     // Fails on the first field of the object that no read asked for.

@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "tools/ContentWriter/AssetBundleWriter.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
+#include "tools/ContentWriter/Game/GameDataFolder.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -187,6 +188,39 @@ bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<
     return ReadServerSettings(file, text, shipped, settings, error);
 }
 
+// The player's data folder (levels, packaged resources, default resources), written in a scratch
+// folder and taken into the output at the top of the data path.
+bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::vector<std::string>* resourcePaths,
+                     const PackagedResourceWriter& addResources, std::string& error)
+{
+    GameDataFolder folder;
+    if (!folder.ReadLevels(contentFolder, error) || (addResources && !addResources(folder, error)))
+        return false;
+    ScratchFolder scratch;
+    if (scratch.Path().empty() || !folder.Write(scratch.Path()))
+    {
+        error = "the data folder could not be written (no scratch folder, or no built-in font)";
+        return false;
+    }
+    std::set<std::string> entries;
+    CollectDirectoryEntries(scratch.Path(), entries, true);
+    for (const std::string& entry : entries)
+    {
+        std::string bytes;
+        if (!IsRegularFile(entry))
+            continue;
+        if (!ReadFileToString(&bytes, entry))
+        {
+            error = entry + ": the data folder's file cannot be read back";
+            return false;
+        }
+        files[entry.substr(scratch.Path().size() + 1)] = Bytes(bytes);
+    }
+    if (resourcePaths != nullptr)
+        *resourcePaths = folder.PackagedResourcePaths();
+    return true;
+}
+
 std::string VersionFile(const ServerSettings& settings, int64_t number)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Version>\n  <Game Version=\"" + XmlAttribute(settings.gameVersion) +
@@ -284,7 +318,8 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
     return entries.Finish();
 }
 
-bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error)
+bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
+                      std::vector<std::string>* resourcePaths, const PackagedResourceWriter& addResources)
 {
     files.clear();
     std::vector<Bundle> bundles(1);
@@ -304,7 +339,7 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
     files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
     files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
-    return true;
+    return BuildDataFolder(contentFolder, files, resourcePaths, addResources, error);
 }
 
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error)

@@ -1,24 +1,30 @@
 #pragma once
 // Compiles the game's content sources (Game/Content) into what the player and the resource server
-// read: the shipped bundles under "Raw/IOS/" (the iPhone player's shipped root under the data
+// read: the player's data folder at the top of the output (tools/ContentWriter/Game/GameDataFolder.h:
+// the levels of "Scenes/", the packaged resources, the default resources), the shipped bundles under "Raw/IOS/" (the iPhone player's shipped root under the data
 // path), with the shipped "Version.xml" and "ResourceXML.xml", and the server's copy under
 // "server/IOS/" with its own lists. Every list entry carries the file's size and SHA-256.
 //
 // Sources read so far: "Tables/<name>.csv" (every table the game's loader dispatches, packed as
 // text assets into the configuration bundle "Config/config.assetbundle") and
-// "Server/Server.json" (the versions, and the bundles the server has newer).
+// "Server/Server.json" (the versions, and the bundles the server has newer) and "Scenes/" (the
+// build settings' level list "Levels.json" and a "<Level>.json" for each).
 //
 // Output is deterministic, and all or nothing: every source is read and checked first, so a
 // source error writes no file; each file is written beside its place and renamed over it.
-// The engine must be started (the bundles' objects are engine objects written by their transfers).
+// The engine and the script runtime must be started (the objects are engine objects written by
+// their transfers; script components are written from live instances of their scripts).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace gamecontent
 {
+class GameDataFolder;
+
 // The table names the configuration bundle must hold (a missing one is an error).
 const std::vector<std::string>& RequiredTableNames();
 // Names the loader recognises and reads nothing from: allowed, not required.
@@ -42,8 +48,14 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
 using OutputFiles = std::map<std::string, std::vector<uint8_t>>;
 
 // Reads and checks every source and builds every output in memory. False with the error
-// ("<file>: <path>: <message>") on the first fault.
-bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error);
+// ("<file>: <path>: <message>") on the first fault. resourcePaths, when given, receives the paths
+// of the packaged resources written (Resources.Load's), in the order they were added.
+// addResources, when given, runs once the levels are read, before the data folder is written: a
+// writer's way in to add packaged resources (GameDataFolder::AddPackagedResource); false with the
+// error stops the build.
+using PackagedResourceWriter = std::function<bool(GameDataFolder& folder, std::string& error)>;
+bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
+                      std::vector<std::string>* resourcePaths = nullptr, const PackagedResourceWriter& addResources = {});
 // Writes the files under the folder (created when missing).
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error);
 

@@ -1,0 +1,124 @@
+// The player's load of the game's "MainUI" level (as WriteGameContent writes it: its UI root, the UI
+// camera and their behaviours, each field read by the behaviour's own transfer) against the load of
+// the sample writer's second level (plain game objects with their transforms), each a replacing load
+// to the end, timed per object of the level loaded: the game's script components may cost at most
+// 1.5 times the sample's plain objects, object for object.
+
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Game/ContentSources.h"
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
+#include "tools/SampleContent/SampleDataFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The sample level's size: near the game level's, so that neither side's fixed cost of a load
+// (opening the file, the level's managers, unloading what the last level used) is spread thinner.
+const int kSampleLevelGameObjects = 3;
+
+struct Folders
+{
+    std::string game;   // the game's data folder, the player's
+    std::string sample; // the sample's, whose second level is loaded by its path
+    bool ready = false;
+};
+
+// Both folders written and the game's loaded up to its first level, once per process.
+const Folders& Prepared()
+{
+    static const Folders s_Folders = [] {
+        Folders folders;
+        const std::string root =
+            (std::filesystem::temp_directory_path() / ("ovrin-game-level-bench-" + std::to_string(getpid()))).string();
+        static const RemovedAtExit s_Removal{root};
+        StartScriptingRuntime();
+        InitEngineRuntimeOnce();
+        InitializeEngine();
+        CreatePersistentManager();
+        gamecontent::OutputFiles files;
+        std::string error;
+        folders.game = root + "/game/Data";
+        folders.sample = root + "/sample/Data";
+        if (!WriteBenchContentSources(root + "/sources") || !gamecontent::BuildGameContent(root + "/sources", files, error) ||
+            !gamecontent::WriteOutputFiles(folders.game, files, error) ||
+            !WriteSampleDataFolder(root + "/sample", {.level0GameObjects = 3, .level1GameObjects = kSampleLevelGameObjects}))
+            return folders;
+        SetWorkingDirectoryString(folders.game);
+        RegisterBuiltinResourcePaths(root + "/game");
+        InitializeEngineGraphics();
+        folders.ready = PlayerLoadGlobalManagers("mainData").empty();
+        PlayerLoadFirstScene();
+        return folders;
+    }();
+    return s_Folders;
+}
+
+void LoadAndWait(const std::string& levelPath, const std::string& sharedAssetsPath, int index)
+{
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, index, kLoadReplacingLevel, false);
+    PreloadManager::Get().WaitForAllOperations();
+    operation->Release();
+}
+
+// The loaded level's objects: its game objects and their components.
+double LevelObjectCount()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfClassID(GameObject::kClassID, &objects, false);
+    double count = 0;
+    for (Object* object : objects)
+        count += 1 + static_cast<GameObject*>(object)->GetComponentCount();
+    return count;
+}
+
+void BM_LoadMainUILevel_VsSampleLevelPerObject(benchmark::State& state)
+{
+    const Folders& folders = Prepared();
+    if (!folders.ready)
+    {
+        state.SkipWithError("the data folders were not written or loaded");
+        return;
+    }
+    std::string mainUIPath, mainUIShared;
+    int mainUIIndex = -1;
+    if (!ResolveLevelToLoad("MainUI", -1, mainUIPath, mainUIShared, mainUIIndex))
+    {
+        state.SkipWithError("no level \"MainUI\"");
+        return;
+    }
+    const std::string samplePath = JoinPath(folders.sample, kSampleLevel1File);
+    const std::string sampleShared = JoinPath(folders.sample, "sharedassets1.assets");
+    LoadAndWait(mainUIPath, mainUIShared, mainUIIndex);
+    const double mainUIObjects = LevelObjectCount();
+    LoadAndWait(samplePath, sampleShared, 1);
+    const double sampleObjects = LevelObjectCount();
+    // Ours over the peer per object: the peer's time scaled to the game level's object count.
+    PairedSideBySide(
+        state, 20, mainUIObjects, 1.5, [&] { LoadAndWait(mainUIPath, mainUIShared, mainUIIndex); },
+        [&] { LoadAndWait(samplePath, sampleShared, 1); });
+    // PairedSideBySide reports per run; the per-object figures and the scaled ratio go beside it.
+    state.counters["mainUIObjects"] = mainUIObjects;
+    state.counters["sampleObjects"] = sampleObjects;
+    state.counters["ratio"] = state.counters["ratio"] * sampleObjects / mainUIObjects;
+    state.counters["total_ratio"] = state.counters["total_ratio"] * sampleObjects / mainUIObjects;
+    state.counters["peer_ns"] = state.counters["peer_ns"] * mainUIObjects / sampleObjects;
+}
+BENCHMARK(BM_LoadMainUILevel_VsSampleLevelPerObject)->Unit(benchmark::kMillisecond)->Iterations(5);
+}

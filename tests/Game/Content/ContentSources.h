@@ -1,0 +1,59 @@
+#pragma once
+// Source folders for the content writer's tests: every table the game reads (a few rows each), the
+// server settings and the game's own levels (Game/Content/Scenes), with one file's text changed
+// where a test asks.
+
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/Game/GameContent.h"
+
+#include <set>
+#include <string>
+
+namespace gamecontenttest
+{
+inline const char* const kServer = R"({"gameVersion": "1.0.0", "shippedVersion": 1, "serverVersion": 3,
+ "newerOnServer": {"Config/config.assetbundle": 3}})";
+
+// A table's text: a few rows in the tables' comma form, with text the bundle must keep as it is
+// (a UTF-8 name, CR LF line ends, a final line without an end).
+inline std::string TableText(const std::string& name)
+{
+    return "1," + name + ",英雄,0.5\r\n2," + name + "_b,,7\r\n3,last";
+}
+
+inline void WriteSources(const ovrintest::TemporaryFolder& folder, const std::string& server = kServer)
+{
+    CreateDirectoryRecursive(folder.File("Tables"));
+    CreateDirectoryRecursive(folder.File("Server"));
+    CreateDirectoryRecursive(folder.File("Scenes"));
+    std::set<std::string> levels;
+    CollectDirectoryEntries(std::string(OVRIN_GAME_CONTENT) + "/Scenes", levels);
+    for (const std::string& level : levels)
+    {
+        std::string text;
+        ReadFileToString(&text, level);
+        WriteStringToFile(text, folder.File("Scenes/" + level.substr(level.find_last_of('/') + 1)));
+    }
+    for (const std::string& name : gamecontent::RequiredTableNames())
+        WriteStringToFile(TableText(name), folder.File("Tables/" + name + ".csv"));
+    WriteStringToFile("the tables' notes\n", folder.File("Tables/README"));
+    WriteStringToFile(server, folder.File("Server/Server.json"));
+}
+
+// Replaces the first "from" in the source file with "to"; false when the file lacks it.
+inline bool EditSource(const ovrintest::TemporaryFolder& folder, const std::string& file, const std::string& from,
+                       const std::string& to)
+{
+    std::string text;
+    if (!ReadFileToString(&text, folder.File(file)))
+        return false;
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    WriteStringToFile(text, folder.File(file));
+    return true;
+}
+}

@@ -1,0 +1,261 @@
+// The game's levels as the content writer writes them, run as the player in a child process: the
+// first level "Logo" comes up with every field its source gives (read back through the behaviours'
+// own transfers) and the packaged resources a writer added found by Resources.Load, its stand-in loads "Login" by the build settings' name, scripts load a level by
+// its index and by name on the loading thread, and a name the build lacks is an error that leaves
+// the level as it was.
+
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Content/ContentSources.h"
+#include "tools/ContentWriter/Game/GameDataFolder.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ovrintest::CapturedLogEntry;
+using ovrintest::LogCapture;
+using ovrintest::TemporaryFolder;
+
+namespace
+{
+namespace engine = ovrinengine;
+const char kChildLinePrefix[] = "level test: ";
+const char* const kShopPrefab = R"({"name": "Shop", "layer": "UI",
+    "scripts": [{"class": "UIButton", "fields": {"tweenTarget": "bt_exit/Label"}}],
+    "children": [{"name": "bt_exit", "children": [{"name": "Label"}]}]})";
+
+void Say(const std::string& line)
+{
+    std::fprintf(stderr, "%s%s\n", kChildLinePrefix, line.c_str());
+}
+
+std::string LoadedLevel()
+{
+    return tavrec::vm::String::ToUtf8(engine::Application::get_loadedLevelName());
+}
+
+// The live game object at the path ("/UI Root/Camera"), null when there is none.
+GameObject* FindObject(const char* path)
+{
+    tavrec::vm::Ref<engine::GameObject> found = engine::GameObject::Find(tavrec::vm::String::New(path));
+    return found.Get() != nullptr ? ScriptingWrapperTo<GameObject>(Wrapper(found.Get())) : nullptr;
+}
+
+// The instance of the object's behaviour running the script class; null when it has none.
+ScriptingObject* ScriptOn(GameObject* object, const char* className)
+{
+    for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+        if (auto* behaviour = ObjectCast<MonoBehaviour>(object->GetComponentAtIndex(i));
+            behaviour != nullptr && behaviour->GetScript() != nullptr &&
+            behaviour->GetScript()->GetScriptClassName() == className && behaviour->IsInstanceBound())
+            return behaviour->GetInstance();
+    return nullptr;
+}
+
+template <class T>
+std::string FieldText(ScriptingObject* instance, const char* field)
+{
+    auto* value = static_cast<T*>(ScriptingFieldAddress(instance, field));
+    if (value == nullptr)
+        return "(no field)";
+    if constexpr (std::is_same_v<T, TavrecString*>)
+        return ScriptingStringToUtf8(*value);
+    else
+        return std::to_string(*value);
+}
+
+// Frames until the level is the named one; false when it never is (a load that failed).
+bool StepUntilLevel(const std::string& name)
+{
+    for (int frame = 0; frame < 20000 && LoadedLevel() != name; ++frame)
+        PlayerLoopStep();
+    return LoadedLevel() == name;
+}
+
+// In the child: writes the game's content, runs its data folder as the player and says what the
+// scripts and the levels show.
+[[noreturn]] void RunTheGameLevels()
+{
+    TemporaryFolder sources, bundle;
+    gamecontenttest::WriteSources(sources);
+    // The logo level reads the tables before it goes on: the game's own, which read whole.
+    for (const auto& table : std::filesystem::directory_iterator(std::string(OVRIN_GAME_CONTENT) + "/Tables"))
+        std::filesystem::copy_file(table.path(), sources.File("Tables/" + table.path().filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing);
+    // A reference field of a kit behaviour, set by its path in the level.
+    gamecontenttest::EditSource(sources, "Scenes/Logo.json", R"("class": "UILogoStandIn")",
+                                R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Camera"}}, {"class": "UILogoStandIn")");
+    StartScriptingRuntime();
+    const char* const arguments[] = {"OvrinPlayer"};
+    ParseCommandLine(1, arguments);
+    CreatePersistentManager();
+    InitializeEngine();
+    std::string error;
+    {
+        LogCapture writerLog;
+        gamecontent::OutputFiles files;
+        std::vector<std::string> resourcePaths;
+        // A writer's packaged resources: a prefab (a root with a child) and a text asset.
+        auto addResources = [](gamecontent::GameDataFolder& folder, std::string& error) {
+            GameObject* prefab = folder.Made().Keep(CreateActiveGameObjectWithComponents("Probe Prefab", "Transform", nullptr));
+            GameObject* child = folder.Made().Keep(CreateActiveGameObjectWithComponents("Child", "Transform", nullptr));
+            child->QueryComponent<Transform>()->SetParent(prefab->QueryComponent<Transform>(), kLocalPositionStays);
+            folder.AddPackagedResource("UIPrefabs/Probe", {prefab, prefab->QueryComponent<Transform>(), child,
+                                                           child->QueryComponent<Transform>()});
+            auto* note = folder.Made().Keep(CreateObjectFromCode<TextAsset>());
+            note->SetName("Note");
+            note->SetScriptText("packaged");
+            folder.AddPackagedResource("Config/Note", {note});
+            // A screen's prefab from its source, a reference inside it by its path below the root.
+            return folder.AddPrefab("UIPrefabs/Shop", "Shop.json", nlohmann::json::parse(kShopPrefab), error);
+        };
+        {
+            gamecontent::GameDataFolder unwritten;
+            std::string refused;
+            nlohmann::json bad = nlohmann::json::parse(kShopPrefab);
+            bad["scripts"][0]["fields"]["tweenTarget"] = "Nowhere";
+            unwritten.AddPrefab("UIPrefabs/Bad", "Bad.json", bad, refused);
+            Say("bad prefab: " + refused);
+        }
+        if (!gamecontent::BuildGameContent(sources.Path(), files, error, &resourcePaths, addResources) ||
+            !gamecontent::WriteOutputFiles(bundle.File("Data"), files, error))
+            Say("not written: " + error);
+        std::string listed;
+        for (const std::string& path : resourcePaths)
+            listed += " " + path;
+        Say("packaged:" + listed);
+    }
+    LogCapture log;
+    InitApplicationNoGraphics(bundle.Path().c_str());
+    if (!PlayerInitEngineGraphics())
+        Say("the global managers did not load");
+    LoadApplication();
+
+    // The first level as written, before its first frame starts the stand-in.
+    Say("first: " + LoadedLevel());
+    GameObject* root = FindObject("/UI Root");
+    GameObject* eye = FindObject("/UI Root/Camera");
+    GameObject* logo = FindObject("/Logo");
+    Say("root manualHeight " + FieldText<int32_t>(ScriptOn(root, "UIRoot"), "manualHeight"));
+    Say("root layer " + std::to_string(root != nullptr ? root->GetLayer() : -1));
+    Camera* camera = eye != nullptr ? eye->QueryComponent<Camera>() : nullptr;
+    Say("camera " + std::string(camera == nullptr ? "none" : camera->GetOrthographic() ? "orthographic" : "perspective") +
+        " tag " + std::to_string(eye != nullptr ? eye->GetTag() : -1));
+    Say("camera mask " + FieldText<uint32_t>(ScriptOn(eye, "UICamera"), "eventReceiverMask"));
+    Say("stand-in next " + FieldText<TavrecString*>(ScriptOn(logo, "UILogoStandIn"), "nextLevel"));
+    auto* target = static_cast<ScriptingObject**>(ScriptingFieldAddress(ScriptOn(logo, "UIButton"), "tweenTarget"));
+    Say(std::string("button target ") +
+        (target != nullptr && *target != nullptr && ScriptingWrapperTo<GameObject>(*target) == eye ? "the camera" : "another"));
+
+    // The packaged resources by their paths, in any case.
+    tavrec::vm::Ref<engine::Object> prefab = engine::Resources::Load(tavrec::vm::String::New("UIPREFABS/probe"));
+    auto* prefabObject = prefab.Get() != nullptr ? ScriptingWrapperTo<GameObject>(Wrapper(prefab.Get())) : nullptr;
+    Say("prefab " + (prefabObject != nullptr ? std::string(prefabObject->GetName()) + " children " +
+                                                   std::to_string(prefabObject->QueryComponent<Transform>()->GetChildrenCount())
+                                             : std::string("missing")));
+    tavrec::vm::Ref<engine::Object> shop = engine::Resources::Load(tavrec::vm::String::New("UIPrefabs/Shop"));
+    GameObject* shopObject = shop.Get() != nullptr ? ScriptingWrapperTo<GameObject>(Wrapper(shop.Get())) : nullptr;
+    auto* shopTarget = static_cast<ScriptingObject**>(ScriptingFieldAddress(ScriptOn(shopObject, "UIButton"), "tweenTarget"));
+    Say("shop target " + (shopTarget != nullptr && *shopTarget != nullptr
+                              ? std::string(ScriptingWrapperTo<GameObject>(*shopTarget)->GetName())
+                              : std::string("missing")));
+    tavrec::vm::Ref<engine::Object> note = engine::Resources::Load(tavrec::vm::String::New("Config/Note"));
+    auto* noteAsset = note.Get() != nullptr ? ScriptingWrapperTo<TextAsset>(Wrapper(note.Get())) : nullptr;
+    Say("note " + (noteAsset != nullptr ? noteAsset->GetScriptText() : std::string("missing")));
+    Say(std::string("no such resource: ") +
+        (engine::Resources::Load(tavrec::vm::String::New("UIPrefabs/None")).Get() == nullptr ? "null" : "an object"));
+
+    // The stand-in loads "Login" by name; then a level by its index, and by name on the loading thread.
+    Say(std::string("stand-in loaded Login: ") + (StepUntilLevel("Login") ? "yes" : "no"));
+    Say(std::string("login has its root and manager: ") +
+        (FindObject("/UI Root") != nullptr && ScriptOn(FindObject("/Manager"), "ConfigsData") != nullptr ? "yes" : "no"));
+    Say(std::string("logo gone: ") + (FindObject("/Logo") == nullptr ? "yes" : "no"));
+    engine::Application::LoadLevel(2);
+    Say(std::string("by index 2: ") + (StepUntilLevel("LoadScene") ? "LoadScene" : LoadedLevel()));
+    tavrec::vm::Ref<engine::AsyncOperation> mainUI = engine::Application::LoadLevelAsync(tavrec::vm::String::New("MainUI"));
+    Say(std::string("async MainUI: ") + (mainUI.Get() != nullptr && StepUntilLevel("MainUI") ? "MainUI" : LoadedLevel()));
+    Say(std::string("async done: ") + (mainUI.Get() != nullptr && mainUI->get_isDone() ? "yes" : "no"));
+    engine::Application::LoadLevel(tavrec::vm::String::New("NoSuchLevel"));
+    tavrec::vm::Ref<engine::AsyncOperation> missing = engine::Application::LoadLevelAsync(tavrec::vm::String::New("NoSuchLevel"));
+    for (int frame = 0; frame < 3; ++frame)
+        PlayerLoopStep();
+    Say(std::string("missing: ") + (missing.Get() == nullptr ? "null" : "an operation") + ", level " + LoadedLevel());
+    Say("missing errors: " + std::to_string(log.CountMessagesContaining("Level 'NoSuchLevel' (-1) couldn't be loaded because "
+                                                                        "it has not been added to the build settings.")));
+    for (const CapturedLogEntry& entry : log.Entries())
+        std::fprintf(stderr, "log: %s\n", entry.message.c_str());
+    std::fflush(stderr);
+    // Nothing of the engine is torn down: the process ends here.
+    std::_Exit(0);
+}
+
+std::vector<std::string> ChildLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);)
+        if (line.rfind(kChildLinePrefix, 0) == 0)
+            lines.push_back(line.substr(sizeof kChildLinePrefix - 1));
+    return lines;
+}
+}
+
+TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoadLevelsByIndexAndName)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::string output;
+    EXPECT_EXIT(RunTheGameLevels(), ::testing::ExitedWithCode(0), ::testing::Truly([&output](const std::string& text) {
+                    output = text;
+                    return true;
+                }));
+    const std::vector<std::string> expected = {
+        "bad prefab: Bad.json: /scripts/0/fields/tweenTarget: no object \"Nowhere\" in the prefab",
+        "packaged: UIPrefabs/Probe Config/Note UIPrefabs/Shop",
+        "first: Logo",
+        "root manualHeight 640",
+        "root layer 5",
+        "camera orthographic tag 5",
+        "camera mask 32",
+        "stand-in next Login",
+        "button target the camera",
+        "prefab Probe Prefab children 1",
+        "shop target Label",
+        "note packaged",
+        "no such resource: null",
+        "stand-in loaded Login: yes",
+        "login has its root and manager: yes",
+        "logo gone: yes",
+        "by index 2: LoadScene",
+        "async MainUI: MainUI",
+        "async done: yes",
+        "missing: null, level MainUI",
+        "missing errors: 2",
+    };
+    EXPECT_EQ(ChildLines(output), expected) << output;
+}
