@@ -2,6 +2,7 @@
 
 #include "Game/Data/ResourceKinds.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Login/VersionFiles.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Managed/Engine/Assets/WWW.h"
@@ -84,24 +85,6 @@ bool IsSafeBundleName(const std::string& name)
     return true;
 }
 
-// The name as a log line may show it: control characters escaped.
-std::string Printable(const std::string& name)
-{
-    std::string shown;
-    for (const unsigned char c : name)
-    {
-        if (c < 0x20 || c == 0x7f)
-        {
-            char escaped[5];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
-            shown += escaped;
-        }
-        else
-            shown += static_cast<char>(c);
-    }
-    return shown;
-}
-
 // root + folder + name + ".assetbundle", or the root (logged) for a refused name.
 std::string BundleURL(const std::string& root, const char* folder, StringRef name)
 {
@@ -109,7 +92,7 @@ std::string BundleURL(const std::string& root, const char* folder, StringRef nam
     if (!IsSafeBundleName(text))
     {
         // A warning of the engine log, whether or not the game's switchable log is on.
-        ovrinengine::Debug::LogWarning(Managed("refused bundle name \"" + Printable(text) +
+        ovrinengine::Debug::LogWarning(Managed("refused bundle name \"" + PrintableText(text) +
                                                "\": a bundle name may not hold \"..\", \"/\", \"\\\", \"%\", \"?\", "
                                                "\"#\", a drive or a control character"));
         return root;

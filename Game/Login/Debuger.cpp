@@ -62,16 +62,34 @@ void Debuger::LogBody(ObjectRef message)
         ovrinengine::Debug::Log(message);
 }
 
+void Debuger::LogBody(ObjectRef message, Ref<ovrinengine::Object> context)
+{
+    if (EnableLog)
+        ovrinengine::Debug::Log(message, context);
+}
+
 void Debuger::LogWarningBody(ObjectRef message)
 {
     if (EnableLog)
         ovrinengine::Debug::LogWarning(message);
 }
 
+void Debuger::LogWarningBody(ObjectRef message, Ref<ovrinengine::Object> context)
+{
+    if (EnableLog)
+        ovrinengine::Debug::LogWarning(message, context);
+}
+
 void Debuger::LogErrorBody(ObjectRef message)
 {
     if (EnableLog)
         ovrinengine::Debug::LogError(message);
+}
+
+void Debuger::LogErrorBody(ObjectRef message, Ref<ovrinengine::Object> context)
+{
+    if (EnableLog)
+        ovrinengine::Debug::LogError(message, context);
 }
 
 StringRef Keychain::LoadBody(StringRef item)

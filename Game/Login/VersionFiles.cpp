@@ -1,0 +1,318 @@
+// The version check's file operations of L_wwwLoad: the version file and the resource list read
+// from XML and the list written back, the local files written safely, the folders cleared, and
+// the rule that keeps a downloaded list's names inside the local folder.
+
+#include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Data/TableColumns.h"
+#include "Game/Data/TableText.h"
+#include "Game/Login/VersionFiles.h"
+#include "Managed/ClassLibrary/IO.tav.h"
+#include "Managed/ClassLibrary/Xml.tav.h"
+#include "Managed/Engine/Application/Debug.h"
+
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace gamedata
+{
+namespace
+{
+using tavrec::vm::corlib::XmlDocument;
+using tavrec::vm::corlib::XmlElement;
+using tavrec::vm::corlib::XmlNode;
+using tavrec::vm::corlib::XmlNodeType;
+namespace fs = std::filesystem;
+
+std::string ListText(StringRef text)
+{
+    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
+}
+
+StringRef ListString(const std::string& text)
+{
+    return String::FromUtf8Length(text.data(), text.size());
+}
+
+// The element children of the text's root, in order, each handed to f.
+template <class F>
+void ForEachRecord(StringRef text, F f)
+{
+    Ref<XmlDocument> document = New<XmlDocument>();
+    document->LoadXml(text.Get() != nullptr ? text : ListString(""));
+    Ref<tavrec::vm::corlib::XmlNodeList> children = document->get_DocumentElement()->get_ChildNodes();
+    for (int32_t i = 0; i < children->get_Count(); ++i)
+    {
+        Ref<XmlNode> child = children->Item(i);
+        if (child->get_NodeType() == XmlNodeType::Element)
+            f(tavrec::vm::As<XmlElement>(child));
+    }
+}
+
+
+// What the number readers do not parse goes to the tables' debug hook.
+void ReportUnparsed(StringRef text)
+{
+    HandToDebugHook(ListString("Uint" + ListText(text)));
+}
+
+// The float in its shortest round-trip invariant form: "3" for an integral value, "2.5", "1E+20".
+std::string InvariantFloat(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    std::string text(buffer, result.ptr);
+    const size_t exponent = text.find('e');
+    if (exponent == std::string::npos)
+        return text;
+    // The framework writes "E+20" and "E-05" where C++ writes "e+20" and "e-05".
+    std::string digits = text.substr(exponent + 2);
+    while (digits.size() < 2)
+        digits.insert(digits.begin(), '0');
+    return text.substr(0, exponent) + "E" + text[exponent + 1] + digits;
+}
+
+[[noreturn]] void ThrowIO(const std::string& message)
+{
+    Exception::Throw(New<tavrec::vm::corlib::IOException>(ListString(message)));
+}
+}
+
+// The name as a log line may show it: control characters escaped.
+std::string PrintableText(const std::string& text)
+{
+    std::string shown;
+    for (const unsigned char c : text)
+    {
+        if (c < 0x20 || c == 0x7f)
+        {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+            shown += escaped;
+        }
+        else
+            shown += char(c);
+    }
+    return shown;
+}
+
+bool IsSafeListPath(const std::string& resName, const std::string& downpath)
+{
+    if (resName.empty() || resName.find('/') != std::string::npos)
+        return false;
+    for (const std::string* part : {&resName, &downpath})
+    {
+        const std::string& text = *part;
+        if (!text.empty() && text[0] == '/')
+            return false; // absolute
+        if (text.size() >= 2 && text[1] == ':')
+            return false; // a drive
+        for (const unsigned char c : text)
+            if (c < 0x20 || c == 0x7f || c == '\\')
+                return false;
+        // ".." as a whole segment or anywhere: a name is never the parent.
+        if (text.find("..") != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+bool LiesUnder(const std::string& folder, const std::string& path)
+{
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(fs::path(folder), error);
+    if (error)
+        return false;
+    const fs::path target = fs::weakly_canonical(fs::path(path), error);
+    if (error)
+        return false;
+    auto b = base.begin(), t = target.begin();
+    for (; b != base.end(); ++b, ++t)
+    {
+        if (b->empty() && std::next(b) == base.end())
+            break; // the trailing separator of "dir/"
+        if (t == target.end() || *b != *t)
+            return false;
+    }
+    return t != target.end();
+}
+
+DictionaryOf<TavrecString, TavrecString> L_wwwLoad::ReadVersionFileBody(StringRef text)
+{
+    auto record = New<tavrec::vm::corlib::Dictionary<StringRef, StringRef>>();
+    ForEachRecord(text, [&](Ref<XmlElement> element) {
+        record->Set(u"Version"_managed, element->GetAttribute(u"Num"_managed));
+        record->Set(u"GameVector"_managed, element->GetAttribute(u"Version"_managed));
+        record->Set(u"Gamepath"_managed, element->GetAttribute(u"Gamepath"_managed));
+    });
+    return record;
+}
+
+DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(StringRef text)
+{
+    auto records = New<tavrec::vm::corlib::Dictionary<StringRef, DownResourceXMl>>();
+    ForEachRecord(text, [&](Ref<XmlElement> element) {
+        DownResourceXMl entry{};
+        entry.TypeResource = intParse(element->GetAttribute(u"TypeResource"_managed));
+        entry.ResName = element->GetAttribute(u"ResName"_managed);
+        entry.Downpath = element->GetAttribute(u"Downpath"_managed);
+        entry.VerNum = float(intParse(element->GetAttribute(u"VerNum"_managed)));
+        int32_t size = 0;
+        entry.Size = TryParseInt32(ViewOf(element->GetAttribute(u"Size"_managed)), size) && size > 0 ? size : 0;
+        entry.SHA256 = element->GetAttribute(u"SHA256"_managed);
+        const std::string name = ListText(entry.ResName), folder = ListText(entry.Downpath);
+        if (!IsSafeListPath(name, folder))
+        {
+            ovrinengine::Debug::LogWarning(ListString("refused list entry \"" + PrintableText(folder) + "/" + PrintableText(name) +
+                                                      "\": it would leave the local folder"));
+            return;
+        }
+        entry.ObjName = ListString(name + folder);
+        DownResourceXMl kept{};
+        if (records->TryGetValue(entry.ObjName, &kept) && !(entry.VerNum > kept.VerNum))
+            return;
+        records->Set(entry.ObjName, entry);
+    });
+    gamelogin::Debuger::Log(ListString("dfdfdf===========" + std::to_string(records->Count())));
+    return records;
+}
+
+void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl> data)
+{
+    Ref<XmlDocument> document = New<XmlDocument>();
+    Ref<XmlElement> root = document->CreateElement(u"VersionNum"_managed);
+    document->AppendChild(root);
+    data->ForEach([&](StringRef, DownResourceXMl entry) {
+        Ref<XmlElement> file = document->CreateElement(u"File"_managed);
+        file->SetAttribute(u"TypeResource"_managed, ListString(std::to_string(entry.TypeResource)));
+        file->SetAttribute(u"ResName"_managed, entry.ResName);
+        file->SetAttribute(u"Downpath"_managed, entry.Downpath);
+        file->SetAttribute(u"VerNum"_managed, ListString(InvariantFloat(entry.VerNum)));
+        // What checks a later download of the same file.
+        if (entry.Size > 0)
+            file->SetAttribute(u"Size"_managed, ListString(std::to_string(entry.Size)));
+        if (entry.SHA256.Get() != nullptr && String::GetLength(entry.SHA256.Get()) > 0)
+            file->SetAttribute(u"SHA256"_managed, entry.SHA256);
+        root->AppendChild(file);
+    });
+    const std::string folder = ListText(GetSavarPath());
+    std::error_code error;
+    fs::create_directories(folder, error);
+    document->Save(ListString(folder + "ResourceXML.xml"));
+}
+
+int32_t L_wwwLoad::intParseBody(StringRef str)
+{
+    int32_t value = 0;
+    if (ViewOf(str).empty())
+        return 0;
+    if (!TryParseInt32(ViewOf(str), value))
+        ReportUnparsed(str);
+    return value;
+}
+
+float L_wwwLoad::floatParseBody(StringRef str)
+{
+    float value = 0;
+    if (ViewOf(str).empty())
+        return 0;
+    if (!TryParseSingle(ViewOf(str), value))
+    {
+        ReportUnparsed(str);
+        return 0;
+    }
+    return value;
+}
+
+void L_wwwLoad::CreateFileOnjectBody(ArrayRef<uint8_t> bytes, StringRef name, int32_t, StringRef folder)
+{
+    const std::string fileName = ListText(name);
+    const std::string subFolder = ListText(folder);
+    if (!IsSafeListEntry(name, folder))
+        Exception::Throw(Exception::CreateArgument("name", ("refused file \"" + PrintableText(subFolder) + "/" +
+                                                            PrintableText(fileName) + "\": it would leave the local folder").c_str()));
+    const std::string root = ListText(GetSavarPath());
+    const std::string directory = root + subFolder + "/";
+    const std::string path = directory + fileName;
+    if (!LiesUnder(root, path))
+        Exception::Throw(Exception::CreateArgument("name", ("refused file \"" + PrintableText(path) + "\": it lies outside the local folder").c_str()));
+    std::error_code error;
+    fs::create_directories(directory, error);
+    gamelogin::Debuger::Log(ListString(path));
+    if (!WriteFileReplacing(path, bytes.Get() != nullptr ? bytes->Data() : nullptr, bytes.Get() != nullptr ? size_t(bytes->Length()) : 0))
+        ThrowIO("Could not write the file \"" + path + "\"");
+}
+
+bool WriteFileReplacing(const std::string& path, const uint8_t* data, size_t size)
+{
+    // Beside its place and renamed over it: a reader, or the next start after a kill, never sees
+    // half a file.
+    const std::string partial = path + ".partial";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(partial.c_str(), path.c_str()) != 0)
+    {
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+void L_wwwLoad::DeleteFolderBody(StringRef path)
+{
+    const fs::path folder(ListText(path));
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return;
+    // The folder's files, then each sub-folder that directly holds files, by the same rule.
+    std::vector<fs::path> pending{folder};
+    while (!pending.empty())
+    {
+        const fs::path at = pending.back();
+        pending.pop_back();
+        for (fs::directory_iterator entry(at, error), end; !error && entry != end; entry.increment(error))
+        {
+            std::error_code entryError;
+            if (entry->is_symlink(entryError) || entry->is_regular_file(entryError))
+            {
+                // A read-only file is made writable first; on failure the next entry is handled.
+                fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, entryError);
+                fs::remove(entry->path(), entryError);
+            }
+            else if (entry->is_directory(entryError))
+            {
+                bool holdsFiles = false;
+                for (fs::directory_iterator inner(entry->path(), entryError), innerEnd; !entryError && inner != innerEnd;
+                     inner.increment(entryError))
+                    holdsFiles = holdsFiles || inner->is_regular_file(entryError);
+                if (holdsFiles)
+                    pending.push_back(entry->path());
+            }
+        }
+        error.clear();
+    }
+}
+
+void L_wwwLoad::DeleteDirectoryBody(StringRef path)
+{
+    const fs::path folder(ListText(path));
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        fs::remove_all(folder, error);
+}
+
+bool L_wwwLoad::IsSafeListEntryBody(StringRef resName, StringRef downpath)
+{
+    return resName.Get() != nullptr && IsSafeListPath(ListText(resName), ListText(downpath));
+}
+}

@@ -1,0 +1,398 @@
+// The version check's files: the version file and the resource list read (duplicates, names that
+// would leave the local folder, numbers that do not parse), the list written back and read by
+// xmllint and lxml, lists lxml writes read the same, the local files written and cleared, the
+// download list, a downloaded file's checks and the cache-busting value.
+
+#include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Data/TableColumns.h"
+#include "Game/Login/DownLoad.tav.h"
+#include "Managed/ClassLibrary/Xml.tav.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/DownloadStandIn.h"
+#include "tests/Net/NetFixture.h"
+#include "tests/Tavrec/ManagedText.h"
+#include "tests/Tavrec/ThrownBy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace tavrec::vm;
+using ovrintest::M;
+using ovrintest::U;
+using ovrintest::FileText;
+using gamedata::DownResourceXMl;
+using tavrec::vm::corlib::Dictionary;
+using gamedata::L_wwwLoad;
+using gamelogin::DownLoad;
+using ovrintest::ThrownBy;
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string s_Persistent;
+std::vector<std::string> s_DebugHook;
+
+// Runs python3 on the script with the arguments; its standard output.
+std::string Python(const std::string& script, const std::string& arguments)
+{
+    const fs::path file = fs::path(s_Persistent) / "check.py";
+    std::ofstream(file) << script;
+    std::string output;
+    if (std::FILE* pipe = ::popen(("/usr/bin/python3 " + file.string() + " " + arguments).c_str(), "r"))
+    {
+        char buffer[512];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+DownResourceXMl Entry(const char* name, const char* folder, float version)
+{
+    DownResourceXMl entry{};
+    entry.TypeResource = 1;
+    entry.ResName = M(name);
+    entry.Downpath = M(folder);
+    entry.VerNum = version;
+    entry.ObjName = M(std::string(name) + folder);
+    return entry;
+}
+
+class VersionFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        downloadstandin::Install();
+        s_Persistent = (fs::temp_directory_path() / ("versionfiles-" + std::to_string(::getpid()))).string();
+        downloadstandin::s_Platform = 8;
+        downloadstandin::s_Persistent = s_Persistent;
+        fs::remove_all(s_Persistent);
+        fs::create_directories(s_Persistent);
+        nettest::LogLines::Clear();
+        s_DebugHook.clear();
+        gamedata::SetDebugObserver([](TavrecString* text) { s_DebugHook.push_back(U(text)); });
+    }
+    void TearDown() override
+    {
+        gamedata::SetDebugObserver(nullptr);
+        fs::remove_all(s_Persistent);
+    }
+
+    std::string Local() const { return s_Persistent + "/IOS/"; }
+};
+
+TEST_F(VersionFiles, TheVersionFileMapsNumToVersionAndTheLastElementCounts)
+{
+    const struct
+    {
+        const char* text;
+        const char* version;     // null: no key
+        const char* gameVector;
+        const char* gamepath;
+    } cases[] = {
+        {"<Version><Game Version=\"1.2\" Num=\"3\" Gamepath=\"p\"/></Version>", "3", "1.2", "p"},
+        {"<v><a Num=\"1\"/><!-- c --><b Num=\"7\" Version=\"x\"/>text</v>", "7", "x", ""},
+        {"<v><a Num=\"1\" Version=\"y\" Gamepath=\"g\"/><b/></v>", "", "", ""}, // the last one's empties
+        {"<v/>", nullptr, nullptr, nullptr},
+        {"<v><!-- only --></v>", nullptr, nullptr, nullptr},
+    };
+    for (const auto& row : cases)
+    {
+        auto record = L_wwwLoad::ReadVersionFile(M(row.text));
+        if (row.version == nullptr)
+        {
+            EXPECT_EQ(record->Count(), 0) << row.text;
+            continue;
+        }
+        EXPECT_EQ(U(record->Get(M("Version")).Get()), row.version) << row.text;
+        EXPECT_EQ(U(record->Get(M("GameVector")).Get()), row.gameVector) << row.text;
+        EXPECT_EQ(U(record->Get(M("Gamepath")).Get()), row.gamepath) << row.text;
+    }
+    for (const char* bad : {"", "<v>", "not xml", "<v><a Num=\"1\"></v>", "<a/><b/>"})
+        EXPECT_EQ(ThrownBy([&] { L_wwwLoad::ReadVersionFile(M(bad)); }), "XmlException") << bad;
+    EXPECT_EQ(ThrownBy([&] { L_wwwLoad::ReadVersionFile(StringRef()); }), "XmlException");
+}
+
+TEST_F(VersionFiles, TheListKeepsTheGreaterVersionOfARepeatedFileAndRefusesNamesLeavingTheFolder)
+{
+    const std::string list = "<?xml version=\"1.0\"?>\n<VersionNum>\n"
+                             "  <File TypeResource=\"1\" ResName=\"a.assetbundle\" Downpath=\"Texture/Hero\" VerNum=\"2\" "
+                             "Size=\"10\" SHA256=\"ab\"/>\n"
+                             "  <File TypeResource=\"1\" ResName=\"a.assetbundle\" Downpath=\"Texture/Hero\" VerNum=\"5\"/>\n"
+                             "  <File TypeResource=\"1\" ResName=\"a.assetbundle\" Downpath=\"Texture/Hero\" VerNum=\"4\"/>\n"
+                             "  <File TypeResource=\"9\" ResName=\"config.assetbundle\" Downpath=\"Config\" VerNum=\"3\" Size=\"12\"/>\n"
+                             "  <Any TypeResource=\"2\" ResName=\"config.assetbundle\" Downpath=\"Config\" VerNum=\"3\" Size=\"99\"/>\n"
+                             "  <File ResName=\"b\" Downpath=\"X\" VerNum=\"x7\" TypeResource=\" 12 \"/>\n"
+                             "  <File ResName=\"c\" Downpath=\"\" VerNum=\"1\"/>\n"
+                             "</VersionNum>\n";
+    auto records = L_wwwLoad::DownVersionFileXML(M(list));
+    ASSERT_EQ(records->Count(), 4);
+    DownResourceXMl a = records->Get(M("a.assetbundleTexture/Hero"));
+    EXPECT_EQ(a.VerNum, 5.0f) << "the greater number replaces";
+    EXPECT_EQ(U(a.ObjName.Get()), "a.assetbundleTexture/Hero");
+    DownResourceXMl config = records->Get(M("config.assetbundleConfig"));
+    EXPECT_EQ(config.TypeResource, 9) << "an equal number keeps the first read";
+    EXPECT_EQ(config.Size, 12);
+    DownResourceXMl b = records->Get(M("bX"));
+    EXPECT_EQ(b.VerNum, 0.0f) << "what does not parse is 0";
+    EXPECT_EQ(b.TypeResource, 12);
+    EXPECT_TRUE(nettest::LogLines::Contains("dfdfdf===========4"));
+
+    const struct
+    {
+        const char* name;
+        const char* folder;
+    } refused[] = {
+        {"..", "Config"}, {"a", ".."}, {"a", "Config/../../x"}, {"a", "/etc"}, {"/etc/passwd", ""}, {"a", "C:/x"},
+        {"a", "Config\\x"}, {"a\\b", "Config"}, {"a\nb", "Config"}, {"a", "Co\x01nfig"}, {"", "Config"},
+        {"x/y", "Config"}, {"a\x7f", "Config"},
+    };
+    for (const auto& row : refused)
+    {
+        const std::string text = "<VersionNum><File ResName=\"" + std::string(row.name) + "\" Downpath=\"" + row.folder +
+                                 "\" VerNum=\"1\"/><File ResName=\"ok\" Downpath=\"Config\" VerNum=\"1\"/></VersionNum>";
+        // Characters XML cannot carry go in as references.
+        std::string escaped;
+        for (const unsigned char c : text)
+            escaped += c < 0x20 || c == 0x7f ? "&#" + std::to_string(c) + ";" : std::string(1, char(c));
+        if (std::string(row.name).find('\x01') != std::string::npos ||
+            std::string(row.folder).find('\x01') != std::string::npos)
+        {
+            // XML 1.0 cannot carry these at all (DEL it can): the whole list is refused.
+            EXPECT_EQ(ThrownBy([&] { L_wwwLoad::DownVersionFileXML(M(escaped)); }), "XmlException") << row.name;
+            continue;
+        }
+        auto kept = L_wwwLoad::DownVersionFileXML(M(escaped));
+        EXPECT_EQ(kept->Count(), 1) << row.name << " in " << row.folder;
+        EXPECT_TRUE(kept->ContainsKey(M("okConfig")));
+        EXPECT_FALSE(L_wwwLoad::IsSafeListEntry(M(row.name), M(row.folder))) << row.name << " in " << row.folder;
+    }
+    EXPECT_TRUE(nettest::LogLines::Contains("refused list entry"));
+    EXPECT_EQ(ThrownBy([&] { L_wwwLoad::DownVersionFileXML(M("<VersionNum><File></VersionNum>")); }), "XmlException");
+}
+
+TEST_F(VersionFiles, TheWrittenListPassesXmllintAndLxmlReadsItBack)
+{
+    auto records = New<Dictionary<StringRef, DownResourceXMl>>();
+    const DownResourceXMl entries[] = {Entry("z.assetbundle", "Texture/Hero", 3), Entry("a&b<c>.assetbundle", "Config", 2.5f),
+                                       Entry("\xe4\xb8\xad.assetbundle", "UIPrefabs", 1e20f)};
+    for (const DownResourceXMl& entry : entries)
+        records->Set(entry.ObjName, entry);
+    DownResourceXMl hashed = Entry("h.assetbundle", "Config", 7);
+    hashed.Size = 42;
+    hashed.SHA256 = M(std::string(64, 'a'));
+    records->Set(hashed.ObjName, hashed);
+    L_wwwLoad::SaveVersionNumXML(records);
+    const fs::path path = Local() + "ResourceXML.xml";
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(std::system(("xmllint --noout " + path.string()).c_str()), 0) << FileText(path);
+    const std::string lines = Python(R"(
+import sys
+from lxml import etree
+root = etree.parse(sys.argv[1]).getroot()
+print(root.tag)
+for f in root:
+    print("|".join(f.keys()) + "=" + f.get("ResName") + "=" + f.get("VerNum"))
+)", path.string());
+    EXPECT_EQ(lines, "VersionNum\n"
+                     "TypeResource|ResName|Downpath|VerNum=z.assetbundle=3\n"
+                     "TypeResource|ResName|Downpath|VerNum=a&b<c>.assetbundle=2.5\n"
+                     "TypeResource|ResName|Downpath|VerNum=\xe4\xb8\xad.assetbundle=1E+20\n"
+                     "TypeResource|ResName|Downpath|VerNum|Size|SHA256=h.assetbundle=7\n");
+    // And it reads back as it was written.
+    auto back = L_wwwLoad::DownVersionFileXML(M(FileText(path)));
+    EXPECT_EQ(back->Count(), 4);
+    EXPECT_EQ(back->Get(M("h.assetbundleConfig")).Size, 42);
+    EXPECT_EQ(back->Get(M("z.assetbundleTexture/Hero")).VerNum, 3.0f);
+    EXPECT_FALSE(fs::exists(path.string() + ".saving"));
+}
+
+TEST_F(VersionFiles, ListsThatLxmlWritesReadTheSame)
+{
+    const fs::path path = fs::path(s_Persistent) / "lxml.xml";
+    Python(R"(
+import sys
+from lxml import etree
+root = etree.Element("VersionNum")
+root.append(etree.Comment(" written by lxml "))
+for name, folder, num in [("a&b.assetbundle", "Config", "3"), ("c'\"d.assetbundle", "Texture/Hero", "4"), ("\u00e9.assetbundle", "X", "1")]:
+    etree.SubElement(root, "File", TypeResource="1", ResName=name, Downpath=folder, VerNum=num)
+etree.ElementTree(root).write(sys.argv[1], xml_declaration=True, encoding="UTF-8", pretty_print=True)
+)", path.string());
+    const std::string text = FileText(path);
+    ASSERT_NE(text.find("&amp;"), std::string::npos) << text;
+    auto records = L_wwwLoad::DownVersionFileXML(M(text));
+    ASSERT_EQ(records->Count(), 3);
+    EXPECT_EQ(records->Get(M("a&b.assetbundleConfig")).VerNum, 3.0f);
+    EXPECT_EQ(records->Get(M("c'\"d.assetbundleTexture/Hero")).VerNum, 4.0f);
+    EXPECT_EQ(records->Get(M("\xc3\xa9.assetbundleX")).VerNum, 1.0f);
+}
+
+TEST_F(VersionFiles, NumbersReadInvariantlyAndWhatDoesNotParseIsZero)
+{
+    const struct
+    {
+        const char* text;
+        int32_t integer;
+        float number;
+    } cases[] = {
+        {"3", 3, 3}, {" 42 ", 42, 42}, {"-7", -7, -7}, {"+8", 8, 8}, {"", 0, 0}, {"x", 0, 0}, {"3x", 0, 0},
+        {"2147483647", 2147483647, 2147483647.0f}, {"2147483648", 0, 2147483648.0f}, {"1.5", 0, 1.5f},
+        {"1,5", 0, 0}, {"1e3", 0, 1000}, {"+-1", 0, 0}, {"0x10", 0, 0}, {"inf", 0, 0}, {"--1", 0, 0},
+    };
+    for (const auto& row : cases)
+    {
+        EXPECT_EQ(L_wwwLoad::intParse(M(row.text)), row.integer) << row.text;
+        EXPECT_EQ(L_wwwLoad::floatParse(M(row.text)), row.number) << row.text;
+    }
+    EXPECT_EQ(s_DebugHook.front(), "Uintx") << "what does not parse goes to the debug hook";
+    EXPECT_EQ(L_wwwLoad::intParse(StringRef()), 0);
+    EXPECT_EQ(L_wwwLoad::floatParse(StringRef()), 0.0f);
+}
+
+TEST_F(VersionFiles, LocalFilesAreWrittenWholeAndOnlyInsideTheLocalFolder)
+{
+    auto bytes = ArrayOf<uint8_t>::New(3);
+    bytes->Data()[0] = 'a', bytes->Data()[1] = 'b', bytes->Data()[2] = 'c';
+    L_wwwLoad::CreateFileOnject(bytes, M("x.assetbundle"), 99, M("Texture/Hero"));
+    EXPECT_EQ(FileText(Local() + "Texture/Hero/x.assetbundle"), "abc");
+    bytes->Data()[0] = 'z';
+    L_wwwLoad::CreateFileOnject(bytes, M("x.assetbundle"), 0, M("Texture/Hero"));
+    EXPECT_EQ(FileText(Local() + "Texture/Hero/x.assetbundle"), "zbc") << "replaced";
+    L_wwwLoad::CreateFileOnject(bytes, M("Version.xml"), 3, M(""));
+    EXPECT_EQ(FileText(Local() + "Version.xml"), "zbc") << "an empty folder doubles the separator harmlessly";
+    EXPECT_FALSE(fs::exists(Local() + "Texture/Hero/x.assetbundle.partial"));
+
+    // A folder inside that links outside is refused as the names are.
+    fs::create_directories(fs::path(s_Persistent) / "outside");
+    fs::create_symlink(fs::path(s_Persistent) / "outside", Local() + "Link");
+    const struct
+    {
+        const char* name;
+        const char* folder;
+    } refused[] = {{"x", "../outside"}, {"x", "Link"}, {"x", "Link/deeper"}, {"../x", ""}, {"x", "/tmp"}, {"", "Config"}};
+    for (const auto& row : refused)
+        EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M(row.name), 3, M(row.folder)); }), "ArgumentException")
+            << row.name << " in " << row.folder;
+    EXPECT_TRUE(fs::is_empty(fs::path(s_Persistent) / "outside"));
+
+    // A folder that cannot be made: IOException, nothing left behind.
+    std::ofstream(Local() + "Blocked") << "a file";
+    EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M("x"), 3, M("Blocked")); }), "IOException");
+}
+
+TEST_F(VersionFiles, ClearingAFolderRemovesFilesWhereFilesAreAndKeepsFolders)
+{
+    const fs::path root = fs::path(s_Persistent) / "cache";
+    fs::create_directories(root / "withFiles" / "deeper");
+    fs::create_directories(root / "onlyFolders" / "inner");
+    std::ofstream(root / "top.txt") << "1";
+    std::ofstream(root / "readonly.txt") << "1";
+    fs::permissions(root / "readonly.txt", fs::perms::owner_read);
+    std::ofstream(root / "withFiles" / "a.txt") << "1";
+    std::ofstream(root / "withFiles" / "deeper" / "b.txt") << "1";
+    std::ofstream(root / "onlyFolders" / "inner" / "c.txt") << "1";
+    L_wwwLoad::DeleteFolder(M(root.string()));
+    EXPECT_FALSE(fs::exists(root / "top.txt"));
+    EXPECT_FALSE(fs::exists(root / "readonly.txt"));
+    EXPECT_FALSE(fs::exists(root / "withFiles" / "a.txt"));
+    EXPECT_FALSE(fs::exists(root / "withFiles" / "deeper" / "b.txt")) << "cleared by the same rule";
+    EXPECT_TRUE(fs::is_directory(root / "withFiles" / "deeper"));
+    EXPECT_TRUE(fs::exists(root / "onlyFolders" / "inner" / "c.txt")) << "a folder without files is left alone";
+    EXPECT_TRUE(fs::is_directory(root / "withFiles"));
+    L_wwwLoad::DeleteFolder(M((root / "missing").string()));
+    L_wwwLoad::DeleteDirectory(M(root.string()));
+    EXPECT_FALSE(fs::exists(root));
+    L_wwwLoad::DeleteDirectory(M(root.string()));
+}
+
+TEST_F(VersionFiles, TheDownloadListHoldsWhatIsNewOrNewerInTheRemoteOrder)
+{
+    Ref<DownLoad> download = New<DownLoad>();
+    for (const DownResourceXMl& entry : {Entry("new", "A", 1), Entry("newer", "A", 3), Entry("same", "A", 2), Entry("older", "A", 1)})
+        download->DownRxmlVersion->Set(entry.ObjName, entry);
+    for (const DownResourceXMl& entry : {Entry("newer", "A", 2), Entry("same", "A", 2), Entry("older", "A", 4), Entry("gone", "A", 1)})
+        download->DownDBRxmlVersion->Set(entry.ObjName, entry);
+    download->CreatDownData();
+    ASSERT_EQ(download->XTDownDBRxmlVersion->Count(), 2);
+    EXPECT_EQ(U(download->XTDownDBRxmlVersion->Get(0).ResName.Get()), "new");
+    EXPECT_EQ(U(download->XTDownDBRxmlVersion->Get(1).ResName.Get()), "newer");
+    EXPECT_TRUE(nettest::LogLines::Contains("DownRxmlVersion=4"));
+    EXPECT_TRUE(nettest::LogLines::Contains("XTDownDBRxmlVersion=0"));
+    // Progress over the list without a request: the share already done.
+    download->N_Sun = 4;
+    download->N_XZ = 3;
+    EXPECT_FLOAT_EQ(download->DownDataProgress(), 0.25f);
+    download->N_Sun = 0;
+    download->N_XZ = 1;
+    EXPECT_FLOAT_EQ(download->DownDataProgress(), 0.0f) << "an empty count counts as 1";
+}
+
+TEST_F(VersionFiles, ADownloadedFileMustHaveItsSizeAndHash)
+{
+    auto bytes = ArrayOf<uint8_t>::New(3);
+    std::memcpy(bytes->Data(), "abc", 3);
+    const char* abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    DownResourceXMl entry = Entry("x", "A", 1);
+    const struct
+    {
+        int64_t size;
+        const char* hash;
+        bool intact;
+    } cases[] = {
+        {3, abc, true},
+        {3, "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", true},
+        {2, abc, false},
+        {3, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ae", false},
+        {3, "", false},
+        {0, abc, false},
+        {3, "ba7816bf", false},
+    };
+    for (const auto& row : cases)
+    {
+        entry.Size = row.size;
+        entry.SHA256 = M(row.hash);
+        EXPECT_EQ(DownLoad::IsIntact(bytes, entry), row.intact) << row.size << " " << row.hash;
+    }
+    EXPECT_FALSE(DownLoad::IsIntact(ArrayRef<uint8_t>(), entry));
+}
+
+TEST_F(VersionFiles, TheCacheBusterAndTheRetrySchedule)
+{
+    const struct
+    {
+        int minute, day;
+        const char* text;
+    } stamps[] = {{0, 1, "01"}, {7, 45, "745"}, {59, 366, "59366"}, {10, 100, "10100"}};
+    for (const auto& row : stamps)
+        EXPECT_EQ(U(DownLoad::MinuteAndDay(row.minute, row.day).Get()), row.text);
+    const std::string now = U(DownLoad::MinuteAndDayNow().Get());
+    EXPECT_GE(now.size(), 2u);
+    EXPECT_LE(now.size(), 5u);
+    const float delays[] = {1, 1, 2, 4, 8, 16, 32, 60, 60, 60};
+    for (int failures = 0; failures < 10; ++failures)
+        EXPECT_EQ(DownLoad::RetryDelay(failures), delays[failures]) << failures;
+    EXPECT_EQ(DownLoad::RetryDelay(1000), 60.0f);
+
+    Ref<DownLoad> download = New<DownLoad>();
+    download->APPMode = M("IOS/");
+    download->ll = M("745");
+    download->InitPathUrl();
+    EXPECT_EQ(U(download->D_url.Get()), "http://127.0.0.1:8080/Ovrin/IOS/Version.xml?tmp=745");
+    EXPECT_EQ(U(download->DownRXML.Get()), "http://127.0.0.1:8080/Ovrin/IOS/ResourceXML.xml?tmp=745");
+    EXPECT_EQ(U(download->DB_url.Get()), "file://" + s_Persistent + "/IOS/Version.xml");
+    EXPECT_EQ(U(download->BResXML.Get()), "file:///app/Game.app/Data/Raw/IOS/ResourceXML.xml");
+}
+}
