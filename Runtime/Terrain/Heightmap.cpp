@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 namespace
@@ -27,6 +29,15 @@ float ClampSampleCoordinate(float f)
     return std::clamp(f, -kLimit, kLimit);
 }
 } // namespace
+
+Heightmap::~Heightmap()
+{
+    if (m_HeightField == nullptr)
+        return;
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseHeightField(m_HeightField);
+    m_HeightField = nullptr;
+}
 
 void Heightmap::ResetFlat(int levels)
 {
@@ -345,4 +356,40 @@ std::vector<uint32_t> Heightmap::MakePhysicsSamples(int materialIndex) const
     for (size_t i = 0; i < m_Heights.size(); ++i)
         samples[i] = PhysicsSampleWord(m_Heights[i], materialIndex);
     return samples;
+}
+
+PhysicsKit::HeightFieldDesc Heightmap::MakeHeightFieldDesc(const std::vector<uint32_t>& samples) const
+{
+    PhysicsKit::HeightFieldDesc desc;
+    desc.nbRows = static_cast<uint32_t>(m_Width);
+    desc.nbColumns = static_cast<uint32_t>(m_Height);
+    desc.format = PhysicsKit::kHeightFieldS16TessellatedMaterials;
+    desc.sampleStride = sizeof(uint32_t);
+    desc.samples = samples.data();
+    desc.convexEdgeThreshold = 4.0f;
+    desc.verticalExtent = 0.0f;
+    desc.thickness = 0.0f;
+    desc.flags = 0;
+    return desc;
+}
+
+PhysicsKit::HeightField* Heightmap::GetNxHeightField()
+{
+    if (m_HeightField == nullptr)
+        UpdatePhysics();
+    return m_HeightField;
+}
+
+void Heightmap::UpdatePhysics()
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    // The samples live only for the kit call, which copies them.
+    const std::vector<uint32_t> samples = MakePhysicsSamples(GetMaterialIndex());
+    const PhysicsKit::HeightFieldDesc desc = MakeHeightFieldDesc(samples);
+    if (m_HeightField != nullptr)
+        m_HeightField->LoadFromDesc(desc);
+    else
+        m_HeightField = static_cast<PhysicsKit::HeightField*>(physics->CreateHeightField(&desc));
 }

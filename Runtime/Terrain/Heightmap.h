@@ -17,6 +17,11 @@
 
 class Heightmap;
 class TerrainData;
+namespace PhysicsKit
+{
+class HeightField;
+struct HeightFieldDesc;
+} // namespace PhysicsKit
 
 // The terrain links ComputeNormalAcrossNeighbours follows: a terrain's heightmap (null when its
 // asset is gone) and its four neighbours along -x, +x, -z and +z (null when unlinked).
@@ -43,7 +48,7 @@ public:
     static constexpr uint32_t kTessellationFlag = 0x800000u;
 
     explicit Heightmap(TerrainData* owner = nullptr) : m_Owner(owner) {}
-    virtual ~Heightmap() = default;
+    virtual ~Heightmap();
     Heightmap(const Heightmap&) = delete;
     Heightmap& operator=(const Heightmap&) = delete;
     virtual void AwakeFromLoadThreaded() {}
@@ -97,6 +102,15 @@ public:
                            float* uvs, size_t uvStride, int x, int y, int level,
                            const HeightmapNeighbourhood* links) const;
 
+    // The physics height field, made on first use; null without a 3D physics module.
+    PhysicsKit::HeightField* GetNxHeightField();
+    // Makes the height field or reloads it in place from the current samples.
+    void UpdatePhysics();
+    // The kit material index of the field's triangles (no physic material reference is held yet: 0).
+    int GetMaterialIndex() const { return 0; }
+    // The field's description over samples (which MakePhysicsSamples fills).
+    PhysicsKit::HeightFieldDesc MakeHeightFieldDesc(const std::vector<uint32_t>& samples) const;
+
     // The physics height field's samples, in m_Heights order, for material index materialIndex.
     std::vector<uint32_t> MakePhysicsSamples(int materialIndex) const;
     static uint32_t PhysicsSampleWord(int16_t height, int materialIndex);
@@ -115,4 +129,5 @@ private:
     int32_t m_Height = 0;
     int32_t m_Levels = 0;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
+    PhysicsKit::HeightField* m_HeightField = nullptr;
 };
