@@ -67,6 +67,7 @@ TEST_F(PhysicsKitTest, HeightFieldDescriptionsTheKitCannotTakeAreRefused)
         ovrintest::LogCapture log;
         EXPECT_EQ(sdk->CreateHeightField(desc), nullptr) << row.what;
         EXPECT_EQ(sdk->GetNbHeightFields(), before) << row.what;
+        EXPECT_TRUE(log.HasMessageContaining("height field description is invalid")) << row.what;
     }
 }
 
