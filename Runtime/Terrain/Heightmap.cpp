@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -21,6 +22,13 @@ int SideForLevels(int levels)
 
 // A sample coordinate a script may hand in: NaN reads as 0 and values beyond any grid are pulled in
 // before the conversion to int, so moderately out-of-range values keep their clamped reads.
+// ifAllSet when mask is all ones, otherwise when it is zero: without a branch.
+float Pick(uint32_t mask, float ifAllSet, float otherwise)
+{
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(ifAllSet) & mask) |
+                                (std::bit_cast<uint32_t>(otherwise) & ~mask));
+}
+
 float ClampSampleCoordinate(float f)
 {
     constexpr float kLimit = 16777216.0f;
@@ -119,14 +127,16 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     const float a = fx - static_cast<float>(ix);
     const float b = fz - static_cast<float>(iz);
     const float h00 = GetHeight(ix, iz);
-    const float h11 = GetHeight(ix + 1, iz + 1);
-    if (a > b)
-    {
-        const float h10 = GetHeight(ix + 1, iz);
-        return h00 + a * (h10 - h00) + b * (h11 - h10);
-    }
+    const float h10 = GetHeight(ix + 1, iz);
     const float h01 = GetHeight(ix, iz + 1);
-    return h00 + a * (h11 - h01) + b * (h01 - h00);
+    const float h11 = GetHeight(ix + 1, iz + 1);
+    // h00 + a * (h10 - h00) + b * (h11 - h10) below the diagonal (a > b), else
+    // h00 + a * (h11 - h01) + b * (h01 - h00): the operands are picked rather than branched on, as the
+    // side of the diagonal is a coin toss for scattered points.
+    const uint32_t lower = a > b ? ~0u : 0u;
+    const float ax = Pick(lower, h10, h11), an = Pick(lower, h00, h01);
+    const float bx = Pick(lower, h11, h01), bn = Pick(lower, h10, h00);
+    return h00 + a * (ax - an) + b * (bx - bn);
 }
 
 namespace
