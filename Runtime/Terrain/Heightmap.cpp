@@ -165,39 +165,34 @@ Vector3f Heightmap::ComputeNormalAcrossNeighbours(int x, int z, const HeightmapN
 {
     if (links == nullptr)
         return ComputeNormal(x, z);
-    return SobelNormal(x, z, m_Scale,
-                       [this, links](int sx, int sz)
-                       {
-                           const Heightmap* map = this;
-                           const HeightmapNeighbourhood* at = links;
-                           // The edge row is shared: sample -1 of a terrain is sample width - 2 of its left
-                           // neighbour.
-                           if (sx < 0 && Usable(at->left))
-                           {
-                               at = at->left;
-                               map = at->heightmap;
-                               sx += map->m_Width - 1;
-                           }
-                           if (sx >= map->m_Width && Usable(at->right))
-                           {
-                               sx += 1 - map->m_Width;
-                               at = at->right;
-                               map = at->heightmap;
-                           }
-                           if (sz < 0 && Usable(at->bottom))
-                           {
-                               at = at->bottom;
-                               map = at->heightmap;
-                               sz += map->m_Height - 1;
-                           }
-                           if (sz >= map->m_Height && Usable(at->top))
-                           {
-                               sz += 1 - map->m_Height;
-                               at = at->top;
-                               map = at->heightmap;
-                           }
-                           return map->GetHeight(sx, sz);
-                       });
+    using Link = const HeightmapNeighbourhood* HeightmapNeighbourhood::*;
+    return SobelNormal(
+        x, z, m_Scale,
+        [this, links](int sx, int sz)
+        {
+            const Heightmap* map = this;
+            const HeightmapNeighbourhood* at = links;
+            // One axis of the rule. The edge row is shared: sample -1 of a terrain is sample side - 2 of
+            // the neighbour before it, sample side of a terrain is sample 1 of the neighbour after it.
+            auto cross = [&map, &at](int& coordinate, Link before, Link after, int32_t Heightmap::*side)
+            {
+                if (coordinate < 0 && Usable(at->*before))
+                {
+                    at = at->*before;
+                    map = at->heightmap;
+                    coordinate += map->*side - 1;
+                }
+                if (coordinate >= map->*side && Usable(at->*after))
+                {
+                    coordinate += 1 - map->*side;
+                    at = at->*after;
+                    map = at->heightmap;
+                }
+            };
+            cross(sx, &HeightmapNeighbourhood::left, &HeightmapNeighbourhood::right, &Heightmap::m_Width);
+            cross(sz, &HeightmapNeighbourhood::bottom, &HeightmapNeighbourhood::top, &Heightmap::m_Height);
+            return map->GetHeight(sx, sz);
+        });
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
