@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <LinearMath/btConvexHullComputer.h>
@@ -2574,6 +2575,135 @@ void Sdk::ReleaseTriangleMesh(TriangleMesh& mesh)
 {
     --m_TriangleMeshCount;
     delete &mesh;
+}
+
+// ---- Height fields ----
+
+// Bullet's field over the heights in its own order (rows fastest), placed with the grid's sample
+// (0, 0) at the origin: Bullet centres a field on its bounds.
+struct HeightField::Internal
+{
+    std::vector<short> heights;
+    btHeightfieldTerrainShape* shape = nullptr;
+    btTransform placement;
+    float lowest = 0.0f;
+    float highest = 0.0f;
+};
+
+HeightField::~HeightField()
+{
+    if (m_Internal != nullptr)
+        delete m_Internal->shape;
+    delete m_Internal;
+}
+
+namespace
+{
+// Grids beyond this many samples a side are refused before their samples are read.
+constexpr uint32_t kMaxHeightFieldSide = 1u << 16;
+
+bool IsValidHeightFieldDesc(const HeightFieldDesc& desc)
+{
+    return desc.nbRows >= 2 && desc.nbColumns >= 2 && desc.nbRows <= kMaxHeightFieldSide &&
+           desc.nbColumns <= kMaxHeightFieldSide && desc.samples != nullptr && desc.sampleStride >= 4 &&
+           desc.format == kHeightFieldS16TessellatedMaterials && IsFinite(desc.convexEdgeThreshold) &&
+           IsFinite(desc.verticalExtent) && IsFinite(desc.thickness);
+}
+} // namespace
+
+bool HeightField::LoadFromDesc(const HeightFieldDesc& desc)
+{
+    if (!IsValidHeightFieldDesc(desc))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "height field description is invalid");
+        return false;
+    }
+    m_Rows = desc.nbRows;
+    m_Columns = desc.nbColumns;
+    m_Format = desc.format;
+    m_ConvexEdgeThreshold = desc.convexEdgeThreshold;
+    m_VerticalExtent = desc.verticalExtent;
+    m_Thickness = desc.thickness;
+    m_Flags = desc.flags;
+    m_Samples.resize(size_t(m_Rows) * m_Columns);
+    const auto* bytes = static_cast<const unsigned char*>(desc.samples);
+    for (size_t i = 0; i < m_Samples.size(); ++i)
+        std::memcpy(&m_Samples[i], bytes + i * desc.sampleStride, sizeof(uint32_t));
+    RebuildShape();
+    return true;
+}
+
+void HeightField::RebuildShape()
+{
+    if (m_Internal == nullptr)
+        m_Internal = new Internal;
+    delete m_Internal->shape;
+    std::vector<short>& heights = m_Internal->heights;
+    heights.resize(m_Samples.size());
+    short lowest = std::numeric_limits<short>::max();
+    short highest = std::numeric_limits<short>::min();
+    for (uint32_t row = 0; row < m_Rows; ++row)
+        for (uint32_t column = 0; column < m_Columns; ++column)
+        {
+            const short height = GetHeight(row, column);
+            heights[size_t(row) + size_t(column) * m_Rows] = height;
+            lowest = std::min(lowest, height);
+            highest = std::max(highest, height);
+        }
+    // Bullet's quad flip splits each cell on the (x, z)-(x + 1, z + 1) diagonal.
+    m_Internal->shape =
+        new btHeightfieldTerrainShape(int(m_Rows), int(m_Columns), heights.data(), 1.0f, float(lowest),
+                                      float(highest), 1, SplitsOnRisingDiagonal());
+    m_Internal->lowest = float(lowest);
+    m_Internal->highest = float(highest);
+    m_Internal->placement.setIdentity();
+    m_Internal->placement.setOrigin(btVector3(
+        float(m_Rows - 1) * 0.5f, (float(lowest) + float(highest)) * 0.5f, float(m_Columns - 1) * 0.5f));
+}
+
+bool HeightField::RaycastDown(float row, float column, float& height) const
+{
+    if (m_Internal == nullptr ||
+        !(row >= 0.0f && column >= 0.0f && row <= float(m_Rows - 1) && column <= float(m_Columns - 1)))
+        return false;
+    // A ray just through the field's height range keeps the hit fraction's rounding small.
+    const btVector3 from(row, m_Internal->highest + 1.0f, column);
+    const btVector3 to(row, m_Internal->lowest - 1.0f, column);
+    btCollisionObject object;
+    object.setCollisionShape(m_Internal->shape);
+    object.setWorldTransform(m_Internal->placement);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    btTransform fromTransform;
+    fromTransform.setIdentity();
+    fromTransform.setOrigin(from);
+    btTransform toTransform;
+    toTransform.setIdentity();
+    toTransform.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromTransform, toTransform, &object, m_Internal->shape,
+                                    m_Internal->placement, result);
+    if (!result.hasHit())
+        return false;
+    height = result.m_hitPointWorld.y();
+    return true;
+}
+
+HeightField* Sdk::CreateHeightField(const HeightFieldDesc& desc)
+{
+    if (!IsValidHeightFieldDesc(desc))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "height field description is invalid");
+        return nullptr;
+    }
+    auto* field = new HeightField;
+    field->LoadFromDesc(desc);
+    ++m_HeightFieldCount;
+    return field;
+}
+
+void Sdk::ReleaseHeightField(HeightField& field)
+{
+    --m_HeightFieldCount;
+    delete &field;
 }
 
 

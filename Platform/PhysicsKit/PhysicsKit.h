@@ -192,6 +192,8 @@ class CcdSkeleton;
 class Stream;
 class ConvexMesh;
 class TriangleMesh;
+class HeightField;
+struct HeightFieldDesc;
 class Shape;
 class Actor;
 class Scene;
@@ -787,6 +789,11 @@ public:
     uint32_t GetNbConvexMeshes() const { return m_ConvexMeshCount; }
     uint32_t GetNbTriangleMeshes() const { return m_TriangleMeshCount; }
 
+    // Null, with an error, for an invalid description (see HeightField::LoadFromDesc).
+    HeightField* CreateHeightField(const HeightFieldDesc& desc);
+    void ReleaseHeightField(HeightField& field);
+    uint32_t GetNbHeightFields() const { return m_HeightFieldCount; }
+
     CcdSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
     void ReleaseCCDSkeleton(CcdSkeleton& skeleton);
     uint32_t GetNbCCDSkeletons() const { return m_SkeletonCount; }
@@ -799,6 +806,7 @@ private:
     uint32_t m_SkeletonCount = 0;
     uint32_t m_ConvexMeshCount = 0;
     uint32_t m_TriangleMeshCount = 0;
+    uint32_t m_HeightFieldCount = 0;
 };
 
 // The SDK that exists, or null.
@@ -922,6 +930,85 @@ private:
     std::vector<float> m_Points;
     std::vector<uint32_t> m_Triangles;
     float m_SweptSphereRadius = 0.0f;
+};
+
+// Height fields: a grid of 16-bit heights that terrain shapes stand on. Sample (row, column) is the
+// 32-bit word at column + row * columns of the description's samples (sampleStride bytes apart):
+// the raw height in the low 16 bits, the materials of the cell's two triangles in bits 16-22 and
+// 24-30, and the tessellation flag (bit 23). Rows run along x and columns along z; a cell whose
+// corner sample carries the flag is split on its (row, column)-(row + 1, column + 1) diagonal.
+enum HeightFieldFormat : uint32_t
+{
+    kHeightFieldS16TessellatedMaterials = 1,
+};
+
+struct HeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    uint32_t format = kHeightFieldS16TessellatedMaterials;
+    uint32_t sampleStride = 4;
+    const void* samples = nullptr;
+    float convexEdgeThreshold = 0.0f;
+    float verticalExtent = 0.0f;
+    float thickness = 0.0f;
+    uint32_t flags = 0;
+};
+
+class HeightField
+{
+public:
+    static constexpr uint32_t kTessellationFlag = 0x800000u;
+
+    // Reloads the samples in place: the object stays the same. An invalid description (fewer than
+    // two rows or columns, no samples, a stride below 4, an unknown format, non-finite values) is
+    // refused with an error and the samples before it are kept.
+    bool LoadFromDesc(const HeightFieldDesc& desc);
+
+    uint32_t GetNbRows() const { return m_Rows; }
+    uint32_t GetNbColumns() const { return m_Columns; }
+    uint32_t GetFormat() const { return m_Format; }
+    float GetConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
+    float GetVerticalExtent() const { return m_VerticalExtent; }
+    float GetThickness() const { return m_Thickness; }
+    uint32_t GetFlags() const { return m_Flags; }
+    uint32_t GetSample(uint32_t row, uint32_t column) const
+    {
+        return m_Samples[size_t(column) + size_t(row) * m_Columns];
+    }
+    int16_t GetHeight(uint32_t row, uint32_t column) const
+    {
+        return int16_t(GetSample(row, column) & 0xFFFFu);
+    }
+    // The material of the cell's first (bits 16-22) or second (bits 24-30) triangle.
+    uint32_t GetTriangleMaterial(uint32_t row, uint32_t column, int triangle) const
+    {
+        return (GetSample(row, column) >> (triangle == 0 ? 16 : 24)) & 0x7Fu;
+    }
+    // Whether the cells are split on the (row, column)-(row + 1, column + 1) diagonal: the flag of
+    // the first sample, which the terrain sets on every one.
+    bool SplitsOnRisingDiagonal() const { return (m_Samples[0] & kTessellationFlag) != 0; }
+    // Casts a ray straight down at grid coordinates (row, column as floats) and gives the raw height
+    // of the surface hit; false outside the grid.
+    bool RaycastDown(float row, float column, float& height) const;
+
+    struct Internal;
+    Internal* GetInternal() const { return m_Internal; }
+
+private:
+    friend class Sdk;
+    HeightField() = default;
+    ~HeightField();
+    void RebuildShape();
+    std::vector<uint32_t> m_Samples;
+    uint32_t m_Rows = 0;
+    uint32_t m_Columns = 0;
+    uint32_t m_Format = kHeightFieldS16TessellatedMaterials;
+    float m_ConvexEdgeThreshold = 0.0f;
+    float m_VerticalExtent = 0.0f;
+    float m_Thickness = 0.0f;
+    uint32_t m_Flags = 0;
+    Internal* m_Internal = nullptr;
 };
 
 // Fuzz targets set this: a non-finite value that would have reached Bullet aborts the process

@@ -1,5 +1,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
@@ -123,6 +125,20 @@ public:
         return found != nullptr ? CookCollisionMeshToNewStream(*found, form == kConvexForm) : nullptr;
     }
     void ReleaseCookedData(void* cooked) override { delete static_cast<MemoryStream*>(cooked); }
+    // The description is the kit's PhysicsKit::HeightFieldDesc; null without an SDK.
+    void* CreateHeightField(const void* description) override
+    {
+        PhysicsKit::Sdk* sdk = PhysicsKit::GetSdk();
+        return sdk != nullptr && description != nullptr
+                   ? sdk->CreateHeightField(*static_cast<const PhysicsKit::HeightFieldDesc*>(description))
+                   : nullptr;
+    }
+    void ReleaseHeightField(void* heightField) override
+    {
+        PhysicsKit::Sdk* sdk = PhysicsKit::GetSdk();
+        if (sdk != nullptr && heightField != nullptr)
+            sdk->ReleaseHeightField(*static_cast<PhysicsKit::HeightField*>(heightField));
+    }
 
 private:
     static constexpr int kConvexForm = 1;
