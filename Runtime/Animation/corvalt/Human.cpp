@@ -1,0 +1,159 @@
+#include "Runtime/Animation/corvalt/Human.h"
+
+#include "Runtime/Animation/corvalt/Muscle.h"
+
+#include <utility>
+
+namespace corvalt::human
+{
+const char* const kFingerNames[kFingerCount] = {"Thumb", "Index", "Middle", "Ring", "Little"};
+const char* const kPhalanxNames[kPhalanxCount] = {"Proximal", "Intermediate", "Distal"};
+const char* const kFingerMuscleNames[kFingerMuscleCount] = {"1 Stretched", "Spread", "2 Stretched", "3 Stretched"};
+const char* const kHumanBoneNames[kHumanBoneCount] = {
+    "Hips",          "LeftUpperLeg",  "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",
+    "RightFoot",     "Spine",         "Chest",         "Neck",         "Head",          "LeftShoulder",
+    "RightShoulder", "LeftUpperArm",  "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",
+    "RightHand",     "LeftToes",      "RightToes",     "LeftEye",      "RightEye",      "Jaw"};
+const char* const kBodyMuscleNames[kBodyMuscleCount] = {
+    "Spine Front-Back", "Spine Left-Right", "Spine Twist Left-Right", "Chest Front-Back", "Chest Left-Right",
+    "Chest Twist Left-Right", "Neck Nod Down-Up", "Neck Tilt Left-Right", "Neck Turn Left-Right", "Head Nod Down-Up",
+    "Head Tilt Left-Right", "Head Turn Left-Right", "Left Eye Down-Up", "Left Eye In-Out", "Right Eye Down-Up",
+    "Right Eye In-Out", "Jaw Close", "Jaw Left-Right", "Left Upper Leg Front-Back", "Left Upper Leg In-Out",
+    "Left Upper Leg Twist In-Out", "Left Lower Leg Stretch", "Left Lower Leg Twist In-Out", "Left Foot Up-Down",
+    "Left Foot Twist In-Out", "Left Toes Up-Down", "Right Upper Leg Front-Back", "Right Upper Leg In-Out",
+    "Right Upper Leg Twist In-Out", "Right Lower Leg Stretch", "Right Lower Leg Twist In-Out", "Right Foot Up-Down",
+    "Right Foot Twist In-Out", "Right Toes Up-Down", "Left Shoulder Down-Up", "Left Shoulder Front-Back",
+    "Left Arm Down-Up", "Left Arm Front-Back", "Left Arm Twist In-Out", "Left Forearm Stretch",
+    "Left Forearm Twist In-Out", "Left Hand Down-Up", "Left Hand In-Out", "Right Shoulder Down-Up",
+    "Right Shoulder Front-Back", "Right Arm Down-Up", "Right Arm Front-Back", "Right Arm Twist In-Out",
+    "Right Forearm Stretch", "Right Forearm Twist In-Out", "Right Hand Down-Up", "Right Hand In-Out"};
+
+namespace
+{
+// Body muscle numbers, in the order of kBodyMuscleNames.
+enum BodyMuscle : int8_t
+{
+    kSpineFrontBack, kSpineLeftRight, kSpineTwist, kChestFrontBack, kChestLeftRight, kChestTwist, kNeckNod, kNeckTilt,
+    kNeckTurn, kHeadNod, kHeadTilt, kHeadTurn, kLeftEyeDownUp, kLeftEyeInOut, kRightEyeDownUp, kRightEyeInOut,
+    kJawClose, kJawLeftRight, kLeftLegMuscles, kRightLegMuscles = kLeftLegMuscles + 8,
+    kLeftArmMuscles = kRightLegMuscles + 8, kRightArmMuscles = kLeftArmMuscles + 9
+};
+// Within a leg: upper leg front-back, in-out, twist; lower leg stretch, twist; foot up-down, twist; toes.
+// Within an arm: shoulder down-up, front-back; arm down-up, front-back, twist; forearm stretch, twist;
+// hand down-up, in-out.
+constexpr int8_t kNone = -1;
+} // namespace
+
+const int8_t kBoneMuscles[kHumanBoneCount][3] = {
+    {kNone, kNone, kNone},
+    {kLeftLegMuscles + 2, kLeftLegMuscles + 1, kLeftLegMuscles + 0},
+    {kRightLegMuscles + 2, kRightLegMuscles + 1, kRightLegMuscles + 0},
+    {kLeftLegMuscles + 4, kNone, kLeftLegMuscles + 3},
+    {kRightLegMuscles + 4, kNone, kRightLegMuscles + 3},
+    {kNone, kLeftLegMuscles + 6, kLeftLegMuscles + 5},
+    {kNone, kRightLegMuscles + 6, kRightLegMuscles + 5},
+    {kSpineTwist, kSpineLeftRight, kSpineFrontBack},
+    {kChestTwist, kChestLeftRight, kChestFrontBack},
+    {kNeckTurn, kNeckTilt, kNeckNod},
+    {kHeadTurn, kHeadTilt, kHeadNod},
+    {kNone, kLeftArmMuscles + 1, kLeftArmMuscles + 0},
+    {kNone, kRightArmMuscles + 1, kRightArmMuscles + 0},
+    {kLeftArmMuscles + 4, kLeftArmMuscles + 3, kLeftArmMuscles + 2},
+    {kRightArmMuscles + 4, kRightArmMuscles + 3, kRightArmMuscles + 2},
+    {kLeftArmMuscles + 6, kNone, kLeftArmMuscles + 5},
+    {kRightArmMuscles + 6, kNone, kRightArmMuscles + 5},
+    {kNone, kLeftArmMuscles + 8, kLeftArmMuscles + 7},
+    {kNone, kRightArmMuscles + 8, kRightArmMuscles + 7},
+    {kNone, kNone, kLeftLegMuscles + 7},
+    {kNone, kNone, kRightLegMuscles + 7},
+    {kNone, kLeftEyeInOut, kLeftEyeDownUp},
+    {kNone, kRightEyeInOut, kRightEyeDownUp},
+    {kNone, kJawLeftRight, kJawClose}};
+
+Hand::Hand()
+{
+    for (int32_t& index : m_HandBoneIndex.m_Data)
+        index = -1;
+}
+
+Human::Human()
+{
+    // The default masses, normalised by their sum.
+    static constexpr float kDefaultMass[kHumanBoneCount] = {12, 10, 10, 4,   4,   0.8f, 0.8f, 2.5f, 24,  1,   4, 0.5f,
+                                                            0.5f, 2, 2,  1.5f, 1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0, 0, 0};
+    float sum = 0;
+    for (float mass : kDefaultMass)
+        sum += mass;
+    for (uint32_t bone = 0; bone < kHumanBoneCount; ++bone)
+    {
+        m_HumanBoneIndex[bone] = -1;
+        m_ColliderIndex[bone] = -1;
+        m_HumanBoneMass[bone] = kDefaultMass[bone] / sum;
+    }
+}
+
+void HumanFoldMissingMuscles(const Human* human, HumanPose* pose)
+{
+    float* dof = pose->m_DoFArray.m_Data;
+    auto fold = [dof](int into, int from, float weight) {
+        dof[into] += weight * dof[from];
+        dof[from] = 0;
+    };
+    if (human->m_HumanBoneIndex[kNeck] == -1)
+        for (int k = 0; k < 3; ++k)
+            fold(kHeadNod + k, kNeckNod + k, 1.0f);
+    if (human->m_HumanBoneIndex[kChest] == -1)
+        for (int k = 0; k < 3; ++k)
+            fold(kSpineFrontBack + k, kChestFrontBack + k, 1.0f);
+    for (auto [bone, arm] : {std::pair{kLeftShoulder, int(kLeftArmMuscles)}, std::pair{kRightShoulder, int(kRightArmMuscles)}})
+        if (human->m_HumanBoneIndex[bone] == -1)
+        {
+            fold(arm + 2, arm + 0, 0.15f);
+            fold(arm + 3, arm + 1, 0.28125f);
+        }
+}
+
+void HumanSetBoneDoF(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose, uint32_t bone)
+{
+    const int32_t node = human->m_HumanBoneIndex[bone];
+    if (node == -1)
+        return;
+    float lanes[3];
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        const int8_t muscle = kBoneMuscles[bone][lane];
+        lanes[lane] = muscle == kNone ? 0.0f : pose->m_DoFArray[uint32_t(muscle)];
+    }
+    skeleton::SkeletonSetDoF(human->m_Skeleton.Get(), skeletonPose, {lanes[0], lanes[1], lanes[2], 0}, node);
+}
+
+void HandSetDoF(const int32_t* handBoneIndex, const skeleton::Skeleton* skeleton, const float* handMuscles,
+                skeleton::SkeletonPose* skeletonPose)
+{
+    for (uint32_t finger = 0; finger < kFingerCount; ++finger)
+    {
+        const float* m = handMuscles + finger * kFingerMuscleCount;
+        // Proximal: spread and first stretch; intermediate and distal: their own stretch.
+        const float4 phalanx[kPhalanxCount] = {{0, m[1], m[0], 0}, {0, 0, m[2], 0}, {0, 0, m[3], 0}};
+        for (uint32_t p = 0; p < kPhalanxCount; ++p)
+        {
+            const int32_t node = handBoneIndex[finger * kPhalanxCount + p];
+            if (node != -1)
+                skeleton::SkeletonSetDoF(skeleton, skeletonPose, phalanx[p], node);
+        }
+    }
+}
+
+void HumanSetMuscles(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose)
+{
+    for (uint32_t bone = 1; bone < kHumanBoneCount; ++bone)
+        HumanSetBoneDoF(human, pose, skeletonPose, bone);
+    const skeleton::Skeleton* skeleton = human->m_Skeleton.Get();
+    if (human->m_HasLeftHand)
+        HandSetDoF(human->m_LeftHand->m_HandBoneIndex.m_Data, skeleton, pose->m_LeftHandPose.m_DoFArray.m_Data,
+                   skeletonPose);
+    if (human->m_HasRightHand)
+        HandSetDoF(human->m_RightHand->m_HandBoneIndex.m_Data, skeleton, pose->m_RightHandPose.m_DoFArray.m_Data,
+                   skeletonPose);
+}
+} // namespace corvalt::human
