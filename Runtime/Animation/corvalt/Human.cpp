@@ -92,6 +92,35 @@ Human::Human()
     }
 }
 
+const char* FindHumanFault(const Human& human)
+{
+    const skeleton::Skeleton* skeleton = human.m_Skeleton.Get();
+    if (skeleton == nullptr)
+        return "a human has no skeleton";
+    if (const char* fault = skeleton::FindSkeletonFault(*skeleton))
+        return fault;
+    if (const skeleton::SkeletonPose* pose = human.m_SkeletonPose.Get())
+        if (const char* fault = skeleton::FindSkeletonPoseFault(*pose, skeleton->m_Count))
+            return fault;
+    auto outside = [count = skeleton->m_Count](int32_t index) {
+        return index < -1 || (index != -1 && uint32_t(index) >= count);
+    };
+    for (int32_t index : human.m_HumanBoneIndex.m_Data)
+        if (outside(index))
+            return "a human bone lies outside the human skeleton";
+    for (auto [flagged, hand] : {std::pair{human.m_HasLeftHand, human.m_LeftHand.Get()},
+                                 std::pair{human.m_HasRightHand, human.m_RightHand.Get()}})
+    {
+        if (flagged && hand == nullptr)
+            return "a human has a hand flagged but no hand";
+        if (hand != nullptr)
+            for (int32_t index : hand->m_HandBoneIndex.m_Data)
+                if (outside(index))
+                    return "a human's finger bone lies outside the human skeleton";
+    }
+    return nullptr;
+}
+
 void HumanFoldMissingMuscles(const Human* human, HumanPose* pose)
 {
     float* dof = pose->m_DoFArray.m_Data;

@@ -86,6 +86,10 @@ struct alignas(16) Human
     Human();
 };
 
+// Null when the description's skeleton, pose and every bone and phalanx index hold (see
+// FindSkeletonFault); otherwise what is wrong.
+const char* FindHumanFault(const Human& human);
+
 // Muscles of missing neck, chest and shoulders move onto the neighbours that carry them.
 void HumanFoldMissingMuscles(const Human* human, HumanPose* pose);
 void HumanSetBoneDoF(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose, uint32_t bone);

@@ -37,26 +37,28 @@ float4 AxisRotation(int axis, float angle)
     return q;
 }
 
-// The rotation in the muscle frame.
-float4 MuscleFrameRotation(const Axes& axes, const float4& m)
+// The rotation in the muscle frame, kept in lanes: this runs for every human bone and phalanx.
+v4 MuscleFrameRotation(const Axes& axes, const float4& muscles)
 {
     if (axes.m_Type == kAxesEulerZYX)
-        return math::quatMul(AxisRotation(2, m.z), math::quatMul(AxisRotation(1, m.y), AxisRotation(0, m.x)));
+        return L::Load(math::quatMul(AxisRotation(2, muscles.z),
+                                     math::quatMul(AxisRotation(1, muscles.y), AxisRotation(0, muscles.x))));
 
-    const float4 scaled{m.x >= 0 ? m.x * axes.m_Limit.m_Max.x : -m.x * axes.m_Limit.m_Min.x,
-                        m.y >= 0 ? m.y * axes.m_Limit.m_Max.y : -m.y * axes.m_Limit.m_Min.y,
-                        m.z >= 0 ? m.z * axes.m_Limit.m_Max.z : -m.z * axes.m_Limit.m_Min.z, 0};
-    static const v4 kLowest = L::Splat(-1.5707954f);
-    static const v4 kHighest = L::Splat(1.5707973f);
-    const v4 half = L::Mul(L::Mul(L::Load(scaled), L::Load(axes.m_Sgn)), L::Splat(0.5f));
-    const float4 h = L::Store(TanHalfTurn(L::Max(kLowest, L::Min(kHighest, half))));
+    // m × max where m ≥ 0, else −m × min; beyond ±1 extrapolates.
+    const v4 m = L::Load(muscles);
+    const v4 zero = L::Splat(0.0f);
+    const v4 angle = L::Add(L::Mul(L::Max(m, zero), L::Load(axes.m_Limit.m_Max)),
+                            L::Mul(L::Min(m, zero), L::Sub(zero, L::Load(axes.m_Limit.m_Min))));
+    const v4 half = L::Mul(L::Mul(angle, L::Load(axes.m_Sgn)), L::Splat(0.5f));
+    const v4 h = TanHalfTurn(L::Max(L::Splat(-1.5707954f), L::Min(L::Splat(1.5707973f), half)));
+    const v4 unitW = L::Set(0, 0, 0, 1);
     if (axes.m_Type == kAxesSwingTwist || axes.m_Type == kAxesTwistSwing)
     {
-        const float4 swing = math::normalize({0, h.y, h.z, 1});
-        const float4 twist = math::normalize({h.x, 0, 0, 1});
-        return axes.m_Type == kAxesSwingTwist ? math::quatMul(swing, twist) : math::quatMul(twist, swing);
+        const v4 swing = Ops::Normalize(L::Add(L::Mul(h, L::Set(0, 1, 1, 0)), unitW));
+        const v4 twist = Ops::Normalize(L::Add(L::Mul(h, L::Set(1, 0, 0, 0)), unitW));
+        return axes.m_Type == kAxesSwingTwist ? Ops::QuatMul(swing, twist) : Ops::QuatMul(twist, swing);
     }
-    return math::normalize({h.x, h.y, h.z, 1});
+    return Ops::Normalize(L::Add(L::Mul(h, L::Set(1, 1, 1, 0)), unitW));
 }
 
 float DivideByLimit(float angle, float sign, float minimum, float maximum)
@@ -107,8 +109,9 @@ void SkeletonSetDoF(const Skeleton* skeleton, SkeletonPose* pose, const float4& 
         return;
     }
     const Axes& axes = skeleton->m_AxesArray.Get()[axesId];
-    const float4 frame = MuscleFrameRotation(axes, muscles);
-    x.q = math::normalize(math::quatMul(math::quatMul(axes.m_PreQ, frame), math::quatConj(axes.m_PostQ)));
+    const v4 frame = MuscleFrameRotation(axes, muscles);
+    const v4 framed = Ops::QuatMul(Ops::QuatMul(L::Load(axes.m_PreQ), frame), Ops::Conj(L::Load(axes.m_PostQ)));
+    x.q = L::Store(Ops::Normalize(framed));
 }
 
 float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* pose, int32_t node)

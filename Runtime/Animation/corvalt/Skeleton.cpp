@@ -3,6 +3,7 @@
 #include "Runtime/Animation/corvalt/XformMath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -97,7 +98,51 @@ void LocalChain(const Node* nodes, const xform* in, xform* out, int32_t node, in
         i = parent;
     }
 }
+
+bool IsFinite(const float4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
 } // namespace
+
+const char* FindSkeletonFault(const Skeleton& skeleton)
+{
+    const Node* nodes = skeleton.m_Node.Get();
+    if (skeleton.m_Count != 0 && (nodes == nullptr || skeleton.m_ID.IsNull()))
+        return "a skeleton has nodes but no node array";
+    const Axes* axes = skeleton.m_AxesArray.Get();
+    if (skeleton.m_AxesCount != 0 && axes == nullptr)
+        return "a skeleton has axes but no axes array";
+    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+    {
+        const int32_t parent = nodes[i].m_ParentId;
+        if (parent < -1 || (parent != -1 && uint32_t(parent) >= i))
+            return "a skeleton node's parent does not come before it";
+        if (i == 0 && parent != -1)
+            return "a skeleton's first node is not a root";
+        const int32_t axesId = nodes[i].m_AxesId;
+        if (axesId < -1 || (axesId != -1 && uint32_t(axesId) >= skeleton.m_AxesCount))
+            return "a skeleton node's axes lie outside the axes array";
+    }
+    for (uint32_t i = 0; i < skeleton.m_AxesCount; ++i)
+    {
+        const Axes& a = axes[i];
+        if (!IsFinite(a.m_PreQ) || !IsFinite(a.m_PostQ) || !IsFinite(a.m_Sgn) || !IsFinite(a.m_Limit.m_Min) ||
+            !IsFinite(a.m_Limit.m_Max) || !std::isfinite(a.m_Length))
+            return "a skeleton's axes hold a value that is not finite";
+    }
+    return nullptr;
+}
+
+const char* FindSkeletonPoseFault(const SkeletonPose& pose, uint32_t nodeCount)
+{
+    if (pose.m_X.Size() < nodeCount || (pose.m_X.Size() != 0 && pose.m_X.Begin() == nullptr))
+        return "a skeleton pose holds fewer entries than its skeleton has nodes";
+    for (const xform* x = pose.m_X.Begin(); x != pose.m_X.End(); ++x)
+        if (!IsFinite(x->t) || !IsFinite(x->q) || !IsFinite(x->s))
+            return "a skeleton pose holds a value that is not finite";
+    return nullptr;
+}
 
 void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination)
 {

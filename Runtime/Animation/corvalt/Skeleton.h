@@ -52,6 +52,12 @@ struct SkeletonPose
 
 static_assert(sizeof(Node) == 8 && sizeof(Axes) == 96 && alignof(Axes) == 16);
 
+// The operations trust their indices: a constant read from a file is checked once, before any
+// runtime record uses it. Null when it holds; otherwise what is wrong, for the refusal's message.
+const char* FindSkeletonFault(const Skeleton& skeleton);
+// Every entry finite; a pose paired with a skeleton holds at least its node count.
+const char* FindSkeletonPoseFault(const SkeletonPose& pose, uint32_t nodeCount);
+
 // Input and output may be the same pose for every operation.
 void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination);
 // destination[index[k]] = source[k] for k < count.
