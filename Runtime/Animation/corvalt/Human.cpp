@@ -1,6 +1,8 @@
 #include "Runtime/Animation/corvalt/Human.h"
 
 #include "Runtime/Animation/corvalt/Muscle.h"
+#include "Runtime/Animation/corvalt/XformMath.h"
+
 
 #include <utility>
 
@@ -184,5 +186,67 @@ void HumanSetMuscles(const Human* human, const HumanPose* pose, skeleton::Skelet
     if (human->m_HasRightHand)
         HandSetDoF(human->m_RightHand->m_HandBoneIndex.m_Data, skeleton, pose->m_RightHandPose.m_DoFArray.m_Data,
                    skeletonPose);
+}
+float4 HumanGetGoalOrientationOffset(uint32_t goal)
+{
+    static constexpr float4 kOffsets[] = {{0.5f, -0.5f, 0.5f, 0.5f},
+                                          {0.5f, -0.5f, 0.5f, 0.5f},
+                                          {0.707107f, 0, 0.707107f, 0},
+                                          {0, 0.707107f, 0, 0.707107f}};
+    return kOffsets[goal];
+}
+
+void HumanPoseCopy(HumanPose* destination, const HumanPose* source, bool musclesOnly)
+{
+    destination->m_DoFArray = source->m_DoFArray;
+    destination->m_LeftHandPose.m_DoFArray = source->m_LeftHandPose.m_DoFArray;
+    destination->m_RightHandPose.m_DoFArray = source->m_RightHandPose.m_DoFArray;
+    if (musclesOnly)
+        return;
+    destination->m_RootX = source->m_RootX;
+    for (uint32_t goal = 0; goal < HumanPose::kGoalCount; ++goal)
+        destination->m_GoalArray[goal].m_X = source->m_GoalArray[goal].m_X;
+}
+
+void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose, skeleton::SkeletonPose* scratchGlobal)
+{
+    struct TwistPair
+    {
+        HumanBone parent, child;
+        float Human::*factor;
+    };
+    static constexpr TwistPair kPairs[] = {
+        {kLeftLowerArm, kLeftHand, &Human::m_ForeArmTwist},    {kLeftUpperArm, kLeftLowerArm, &Human::m_ArmTwist},
+        {kRightLowerArm, kRightHand, &Human::m_ForeArmTwist},  {kRightUpperArm, kRightLowerArm, &Human::m_ArmTwist},
+        {kLeftLowerLeg, kLeftFoot, &Human::m_LegTwist},        {kLeftUpperLeg, kLeftLowerLeg, &Human::m_UpperLegTwist},
+        {kRightLowerLeg, kRightFoot, &Human::m_LegTwist},      {kRightUpperLeg, kRightLowerLeg, &Human::m_UpperLegTwist}};
+    const skeleton::Skeleton* skeleton = human->m_Skeleton.Get();
+    const skeleton::Node* nodes = skeleton->m_Node.Get();
+    xform* global = scratchGlobal->m_X.Begin();
+    xform* local = localPose->m_X.Begin();
+    for (const TwistPair& pair : kPairs)
+    {
+        const int32_t parent = human->m_HumanBoneIndex[pair.parent];
+        if (parent == -1)
+            continue;
+        const int32_t child = human->m_HumanBoneIndex[pair.child];
+        // The child's global rotation before the parent's twist changes, from fresh globals along its chain.
+        float4 childGlobalQ{};
+        if (child != -1)
+        {
+            skeleton::SkeletonPoseComputeGlobalRotationChain(skeleton, localPose, scratchGlobal, child, 0);
+            childGlobalQ = global[child].q;
+        }
+        float4 muscles = skeleton::SkeletonGetDoF(skeleton, localPose, parent);
+        muscles.x *= human->*pair.factor;
+        skeleton::SkeletonSetDoF(skeleton, localPose, muscles, parent);
+        if (child == -1)
+            continue;
+        const int32_t above = nodes[child].m_ParentId;
+        if (above == -1)
+            continue;
+        skeleton::SkeletonPoseComputeGlobalRotationChain(skeleton, localPose, scratchGlobal, above, 0);
+        local[child].q = math::normalize(math::quatMul(math::quatConj(global[above].q), childGlobalQ));
+    }
 }
 } // namespace corvalt::human

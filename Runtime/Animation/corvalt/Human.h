@@ -97,4 +97,19 @@ void HandSetDoF(const int32_t* handBoneIndex, const skeleton::Skeleton* skeleton
                 skeleton::SkeletonPose* skeletonPose);
 // Bones 1 to 23 (the hips take no muscles), then the flagged hands.
 void HumanSetMuscles(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose);
+
+enum HumanGoalIndex : uint32_t
+{
+    kLeftFootGoal, kRightFootGoal, kLeftHandGoal, kRightHandGoal
+};
+// The fixed rotation each goal's accessors combine with the goal's own.
+float4 HumanGetGoalOrientationOffset(uint32_t goal);
+
+// The muscle arrays of the body and both hands; unless musclesOnly, also the root and the goals'
+// transforms. Look-at, goal weights, grab transforms and the hands' extra values are never copied.
+void HumanPoseCopy(HumanPose* destination, const HumanPose* source, bool musclesOnly);
+
+// Each limb bone keeps its twist factor of its own twist and hands the rest to the next bone,
+// whose global rotation stays; lower pairs run before the upper pair of the same limb.
+void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose, skeleton::SkeletonPose* scratchGlobal);
 } // namespace corvalt::human
