@@ -3,6 +3,9 @@
 #include "Runtime/Animation/corvalt/Muscle.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
 
+#include <cmath>
+#include <initializer_list>
+
 
 #include <utility>
 
@@ -206,6 +209,177 @@ void HumanPoseCopy(HumanPose* destination, const HumanPose* source, bool muscles
     destination->m_RootX = source->m_RootX;
     for (uint32_t goal = 0; goal < HumanPose::kGoalCount; ++goal)
         destination->m_GoalArray[goal].m_X = source->m_GoalArray[goal].m_X;
+}
+
+namespace
+{
+float4 Cross(const float4& a, const float4& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+}
+float4 Normalized(const float4& v) { return math::normalize({v.x, v.y, v.z, 0}); }
+
+// The rotation of the matrix with columns X, Y, Z, by the trace or the largest diagonal.
+float4 QuaternionOfColumns(const float4& X, const float4& Y, const float4& Z)
+{
+    const float m00 = X.x, m11 = Y.y, m22 = Z.z;
+    const float m10 = X.y, m20 = X.z, m01 = Y.x, m21 = Y.z, m02 = Z.x, m12 = Z.y;
+    const float trace = m00 + m11 + m22;
+    float4 q;
+    if (trace > 0)
+    {
+        const float s = 0.5f / std::sqrt(trace + 1.0f);
+        q = {(m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25f / s};
+    }
+    else if (m00 > m11 && m00 > m22)
+    {
+        const float s = 2.0f * std::sqrt(1.0f + m00 - m11 - m22);
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    }
+    else if (m11 > m22)
+    {
+        const float s = 2.0f * std::sqrt(1.0f + m11 - m00 - m22);
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    }
+    else
+    {
+        const float s = 2.0f * std::sqrt(1.0f + m22 - m00 - m11);
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return math::normalize(q);
+}
+
+struct Positions
+{
+    const Human* human;
+    const xform* global;
+
+    bool Has(uint32_t bone) const { return human->m_HumanBoneIndex[bone] != -1; }
+    float4 P(uint32_t bone) const
+    {
+        const int32_t node = human->m_HumanBoneIndex[bone];
+        const float4& t = global[node == -1 ? 0 : node].t;
+        return {t.x, t.y, t.z, 0};
+    }
+};
+} // namespace
+
+float4 HumanSegmentCenter(const Human* human, const skeleton::SkeletonPose* globalPose, uint32_t bone)
+{
+    const Positions at{human, globalPose->m_X.Begin()};
+    auto mean = [](std::initializer_list<float4> points) {
+        float4 sum{0, 0, 0};
+        for (const float4& p : points)
+            sum = sum + p;
+        return sum * (1.0f / float(points.size()));
+    };
+    float4 c;
+    switch (bone)
+    {
+    case kHips: c = mean({at.P(kLeftUpperLeg), at.P(kRightUpperLeg), at.P(kSpine)}); break;
+    case kLeftUpperLeg: case kRightUpperLeg: case kLeftLowerLeg: case kRightLowerLeg:
+        // Each leg segment runs to the next bone of the same side, two numbers on.
+        c = mean({at.P(bone), at.P(bone + 2)});
+        break;
+    case kSpine:
+        c = at.Has(kChest) ? mean({at.P(kSpine), at.P(kChest)})
+                           : at.P(kSpine) * 0.1f + (at.P(kLeftUpperArm) + at.P(kRightUpperArm)) * 0.45f;
+        break;
+    case kChest:
+        c = at.Has(kNeck) && at.Has(kLeftShoulder) && at.Has(kRightShoulder)
+                ? mean({at.P(kChest), at.P(kNeck), at.P(kLeftShoulder), at.P(kRightShoulder)})
+                : mean({at.P(kRightUpperArm), at.P(kLeftUpperArm), at.P(kChest)});
+        break;
+    case kNeck: c = mean({at.P(kNeck), at.P(kHead)}); break;
+    case kLeftShoulder: case kRightShoulder: case kLeftUpperArm: case kRightUpperArm:
+        c = mean({at.P(bone), at.P(bone + 2)});
+        break;
+    // The left side takes the upper arm, not the lower arm.
+    case kLeftLowerArm: c = mean({at.P(kLeftUpperArm), at.P(kLeftHand)}); break;
+    case kRightLowerArm: c = mean({at.P(kRightLowerArm), at.P(kRightHand)}); break;
+    default: c = at.P(bone); break;
+    }
+    return {c.x, c.y, c.z, 0};
+}
+
+float4 HumanComputeCenterOfMass(const Human* human, const skeleton::SkeletonPose* globalPose)
+{
+    float4 sum{0, 0, 0};
+    float mass = 0;
+    for (uint32_t bone = 0; bone < kHumanBoneCount; ++bone)
+        if (human->m_HumanBoneIndex[bone] != -1)
+        {
+            const float4 c = HumanSegmentCenter(human, globalPose, bone);
+            sum = sum + float4{c.x, c.y, c.z, 0} * human->m_HumanBoneMass[bone];
+            mass += human->m_HumanBoneMass[bone];
+        }
+    return math::rcp({mass, mass, mass, 1}) * float4{sum.x, sum.y, sum.z, 0};
+}
+
+float4 HumanComputeBodyOrientation(const Human* human, const skeleton::SkeletonPose* globalPose)
+{
+    const Positions at{human, globalPose->m_X.Begin()};
+    const float4 up = Normalized((at.P(kLeftUpperArm) + at.P(kRightUpperArm)) * 0.5f -
+                                          (at.P(kLeftUpperLeg) + at.P(kRightUpperLeg)) * 0.5f);
+    const float4 side =
+        Normalized((at.P(kRightUpperLeg) - at.P(kLeftUpperLeg)) + (at.P(kRightUpperArm) - at.P(kLeftUpperArm)));
+    // Z is left unnormalised: that difference from an orthonormal frame is part of the result.
+    const float4 Z = Cross(side, up);
+    const float4 Y = up;
+    const float4 X = Cross(Y, Z);
+    return QuaternionOfColumns(X, Y, Z);
+}
+
+void HumanPoseComputeSkeletonPose(const Human* human, const HumanPose* input, const HumanPose* second,
+                                  const xform& avatarX, HumanPose* output, skeleton::SkeletonPose* localPose,
+                                  skeleton::SkeletonPose* scratchGlobal)
+{
+    HumanPoseCopy(output, input, false);
+    const HumanPose* goals = second != nullptr ? second : input;
+    const float4 scale{human->m_Scale, human->m_Scale, human->m_Scale, 1};
+    auto placed = [&](xform x) {
+        x.t = x.t * scale;
+        return math::compose(avatarX, x);
+    };
+    output->m_RootX = placed(input->m_RootX);
+    const skeleton::Skeleton* skeleton = human->m_Skeleton.Get();
+    for (uint32_t goal = 0; goal < HumanPose::kGoalCount; ++goal)
+    {
+        xform& x = output->m_GoalArray[goal].m_X;
+        x = placed(goals->m_GoalArray[goal].m_X);
+        if (goal == kLeftFootGoal || goal == kRightFootGoal)
+        {
+            const int32_t node = human->m_HumanBoneIndex[goal == kLeftFootGoal ? kLeftFoot : kRightFoot];
+            const int32_t axesId = node == -1 ? -1 : skeleton->m_Node.Get()[node].m_AxesId;
+            const float length = axesId == -1 ? 0.0f : skeleton->m_AxesArray.Get()[axesId].m_Length;
+            x.t = x.t + math::rotate(x.q, x.s * float4{-length, 0, 0, 0});
+        }
+    }
+    if (const skeleton::SkeletonPose* defaultPose = human->m_SkeletonPose.Get())
+        skeleton::SkeletonPoseCopy(defaultPose, localPose);
+    HumanFoldMissingMuscles(human, output);
+    HumanSetMuscles(human, output, localPose);
+    skeleton::SkeletonPoseComputeGlobal(skeleton, localPose, scratchGlobal);
+
+    const int32_t hips = human->m_HumanBoneIndex[kHips];
+    if (hips != -1)
+    {
+        const float4 center = HumanComputeCenterOfMass(human, scratchGlobal);
+        const float4 bodyConj = math::quatConj(HumanComputeBodyOrientation(human, scratchGlobal));
+        const xform& global = scratchGlobal->m_X[uint32_t(hips)];
+        xform& local = localPose->m_X[uint32_t(hips)];
+        local.t = math::rotate(bodyConj, global.t - center);
+        local.q = math::normalize(math::quatMul(bodyConj, global.q));
+        local.s = global.s;
+    }
+    if (second != nullptr)
+    {
+        // The hips take no muscles, so they keep the body frame placed above.
+        HumanPoseCopy(output, second, true);
+        HumanFoldMissingMuscles(human, output);
+        HumanSetMuscles(human, output, localPose);
+    }
+    localPose->m_X[0] = output->m_RootX;
 }
 
 void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose, skeleton::SkeletonPose* scratchGlobal)

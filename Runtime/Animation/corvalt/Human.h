@@ -109,6 +109,18 @@ float4 HumanGetGoalOrientationOffset(uint32_t goal);
 // transforms. Look-at, goal weights, grab transforms and the hands' extra values are never copied.
 void HumanPoseCopy(HumanPose* destination, const HumanPose* source, bool musclesOnly);
 
+// Positions come from the global pose; a bone the human lacks reads as the skeleton root's position.
+float4 HumanSegmentCenter(const Human* human, const skeleton::SkeletonPose* globalPose, uint32_t bone);
+float4 HumanComputeCenterOfMass(const Human* human, const skeleton::SkeletonPose* globalPose);
+float4 HumanComputeBodyOrientation(const Human* human, const skeleton::SkeletonPose* globalPose);
+
+// The output human pose (root and goals in the avatar's frame) and the local pose of the human
+// skeleton, whose root carries the body frame so that the body's centre of mass and orientation
+// meet the output root. The second pose, when given, supplies the goals and the final muscles.
+void HumanPoseComputeSkeletonPose(const Human* human, const HumanPose* input, const HumanPose* second,
+                                  const xform& avatarX, HumanPose* output, skeleton::SkeletonPose* localPose,
+                                  skeleton::SkeletonPose* scratchGlobal);
+
 // Each limb bone keeps its twist factor of its own twist and hands the rest to the next bone,
 // whose global rotation stays; lower pairs run before the upper pair of the same limb.
 void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose, skeleton::SkeletonPose* scratchGlobal);

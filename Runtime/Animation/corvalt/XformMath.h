@@ -187,3 +187,12 @@ inline xform inverseCompose(const xform& parent, const xform& child)
     return DefaultOps::InverseCompose(parent, child);
 }
 } // namespace corvalt::math
+
+namespace corvalt
+{
+// Lane-wise arithmetic on the records, for code off the per-node paths.
+inline float4 operator+(const float4& a, const float4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+inline float4 operator-(const float4& a, const float4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+inline float4 operator*(const float4& a, const float4& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
+inline float4 operator*(const float4& a, float f) { return {a.x * f, a.y * f, a.z * f, a.w * f}; }
+} // namespace corvalt
