@@ -1,6 +1,7 @@
 #include "Runtime/Animation/corvalt/Human.h"
 #include "Runtime/Animation/corvalt/Muscle.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "tests/Animation/PoseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +52,10 @@ struct BodyFixture
         }
         axes[1 + kLeftFoot].m_Length = 0.1f;
         axes[1 + kRightFoot].m_Length = 0.2f;
-        skeleton.m_Count = kNodes;
-        skeleton.m_Node.Set(nodes.data());
-        skeleton.m_ID.Set(ids.data());
-        skeleton.m_AxesCount = kNodes;
-        skeleton.m_AxesArray.Set(axes.data());
-        for (auto [pose, x] : {std::pair{&defaultPose, &defaultX}, std::pair{&local, &localX}, std::pair{&global, &globalX}})
-        {
-            pose->m_X.m_Count = kNodes;
-            pose->m_X.m_Data.Set(x->data());
-        }
+        BindSkeleton(skeleton, nodes, ids, axes);
+        BindPose(defaultPose, defaultX);
+        BindPose(local, localX);
+        BindPose(global, globalX);
         human.m_Skeleton.Set(&skeleton);
         human.m_SkeletonPose.Set(&defaultPose);
         for (uint32_t bone = kHips; bone <= kRightHand; ++bone)

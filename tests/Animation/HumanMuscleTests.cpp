@@ -1,5 +1,6 @@
 #include "Runtime/Animation/corvalt/Human.h"
 #include "Runtime/Animation/corvalt/Muscle.h"
+#include "tests/Animation/PoseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,8 @@ struct HumanFixture
             a.m_Type = 0;
             axes.push_back(a);
         }
-        skeleton.m_Count = kNodeCount;
-        skeleton.m_Node.Set(nodes.data());
-        skeleton.m_ID.Set(ids.data());
-        skeleton.m_AxesCount = uint32_t(axes.size());
-        skeleton.m_AxesArray.Set(axes.data());
-        pose.m_X.m_Count = kNodeCount;
-        pose.m_X.m_Data.Set(x.data());
+        BindSkeleton(skeleton, nodes, ids, axes);
+        BindPose(pose, x);
         human.m_Skeleton.Set(&skeleton);
         for (uint32_t bone = 0; bone < kHumanBoneCount; ++bone)
             human.m_HumanBoneIndex[bone] = int32_t(1 + bone);
@@ -98,8 +94,7 @@ struct HumanFixture
     {
         std::vector<xform> scratch(kNodeCount);
         SkeletonPose scratchPose;
-        scratchPose.m_X.m_Count = kNodeCount;
-        scratchPose.m_X.m_Data.Set(scratch.data());
+        BindPose(scratchPose, scratch);
         SkeletonSetDoF(&skeleton, &scratchPose, m, node);
         return scratch[size_t(node)].q;
     }

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/corvalt/Human.h"
 #include "Runtime/Animation/corvalt/Muscle.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "tests/Animation/PoseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,9 @@ struct ArmFixture
             a.m_Limit.m_Max = {1, 1, 1, 0};
             a.m_Type = kAxesSwingTwist;
         }
-        skeleton.m_Count = 4;
-        skeleton.m_Node.Set(nodes.data());
-        skeleton.m_ID.Set(ids.data());
-        skeleton.m_AxesCount = 3;
-        skeleton.m_AxesArray.Set(axes.data());
-        local.m_X.m_Count = global.m_X.m_Count = 4;
-        local.m_X.m_Data.Set(localX.data());
-        global.m_X.m_Data.Set(globalX.data());
+        BindSkeleton(skeleton, nodes, ids, axes);
+        BindPose(local, localX);
+        BindPose(global, globalX);
         human.m_Skeleton.Set(&skeleton);
         human.m_HumanBoneIndex[kLeftUpperArm] = 1;
         human.m_HumanBoneIndex[kLeftLowerArm] = 2;
@@ -54,8 +50,7 @@ struct ArmFixture
     {
         std::vector<xform> scratch(4);
         SkeletonPose pose;
-        pose.m_X.m_Count = 4;
-        pose.m_X.m_Data.Set(scratch.data());
+        BindPose(pose, scratch);
         SkeletonPoseComputeGlobal(&skeleton, &local, &pose);
         return scratch[size_t(node)].q;
     }

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/corvalt/Muscle.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "tests/Animation/PoseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,8 @@ struct MuscleFixture
     explicit MuscleFixture(const Axes& a)
     {
         axes[0] = a;
-        skeleton.m_Count = 2;
-        skeleton.m_Node.Set(nodes.data());
-        skeleton.m_ID.Set(ids.data());
-        skeleton.m_AxesCount = 1;
-        skeleton.m_AxesArray.Set(axes.data());
-        pose.m_X.m_Count = 2;
-        pose.m_X.m_Data.Set(x.data());
+        BindSkeleton(skeleton, nodes, ids, axes);
+        BindPose(pose, x);
     }
     MuscleFixture(const MuscleFixture&) = delete;
 };

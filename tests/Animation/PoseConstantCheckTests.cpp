@@ -2,6 +2,7 @@
 // touches them.
 
 #include "Runtime/Animation/corvalt/Human.h"
+#include "tests/Animation/PoseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,8 @@ struct CheckFixture
 
     CheckFixture()
     {
-        skeleton.m_Count = 3;
-        skeleton.m_Node.Set(nodes.data());
-        skeleton.m_ID.Set(ids.data());
-        skeleton.m_AxesCount = 2;
-        skeleton.m_AxesArray.Set(axes.data());
-        pose.m_X.m_Count = 3;
-        pose.m_X.m_Data.Set(x.data());
+        BindSkeleton(skeleton, nodes, ids, axes);
+        BindPose(pose, x);
         human.m_Skeleton.Set(&skeleton);
         human.m_SkeletonPose.Set(&pose);
         human.m_HumanBoneIndex[kHips] = 1;

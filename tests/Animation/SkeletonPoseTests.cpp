@@ -1,5 +1,6 @@
 #include "Runtime/Animation/corvalt/Skeleton.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "tests/Animation/PoseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,14 @@ struct SkeletonHolder
 {
     std::vector<Node> nodes;
     std::vector<uint32_t> ids;
+    std::vector<Axes> axes;
     Skeleton skeleton;
 
     explicit SkeletonHolder(const std::vector<int32_t>& parents)
     {
         for (int32_t parent : parents)
             nodes.push_back({parent, -1});
-        ids.resize(parents.size());
-        skeleton.m_Count = uint32_t(parents.size());
-        skeleton.m_Node.Set(nodes.data());
-        skeleton.m_ID.Set(ids.data());
+        BindSkeleton(skeleton, nodes, ids, axes);
     }
     SkeletonHolder(const SkeletonHolder&) = delete;
 };
@@ -42,11 +41,7 @@ struct PoseHolder
     std::vector<xform> x;
     SkeletonPose pose;
 
-    explicit PoseHolder(size_t count, const xform& fill = xform{}) : x(count, fill)
-    {
-        pose.m_X.m_Count = uint32_t(count);
-        pose.m_X.m_Data.Set(x.data());
-    }
+    explicit PoseHolder(size_t count, const xform& fill = xform{}) : x(count, fill) { BindPose(pose, x); }
     PoseHolder(const PoseHolder&) = delete;
 };
 
