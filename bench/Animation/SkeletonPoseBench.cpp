@@ -25,8 +25,8 @@ struct GlmTRS
     glm::vec3 s;
 };
 
-__attribute__((noinline)) void GlmComputeGlobal(const std::vector<int>& parents, const std::vector<GlmTRS>& local,
-                                                std::vector<GlmTRS>& global)
+__attribute__((noinline)) void GlmComputeGlobal(const std::vector<int>& parents,
+                                                const std::vector<GlmTRS>& local, std::vector<GlmTRS>& global)
 {
     global[0] = local[0];
     for (size_t i = 1; i < parents.size(); ++i)
@@ -37,7 +37,8 @@ __attribute__((noinline)) void GlmComputeGlobal(const std::vector<int>& parents,
     }
 }
 
-__attribute__((noinline)) void OurComputeGlobal(const skeleton::Skeleton* s, const skeleton::SkeletonPose* local,
+__attribute__((noinline)) void OurComputeGlobal(const skeleton::Skeleton* s,
+                                                const skeleton::SkeletonPose* local,
                                                 skeleton::SkeletonPose* global)
 {
     skeleton::SkeletonPoseComputeGlobal(s, local, global);
@@ -67,7 +68,8 @@ struct BenchSkeleton
             a.m_Limit.m_Max = {0.8f, 0.9f, 1.0f, 0};
             a.m_Type = 1 + i % 2;
             axes.push_back(a);
-            const glm::quat q = glm::normalize(glm::quat(unit(random), unit(random), unit(random), unit(random)));
+            const glm::quat q =
+                glm::normalize(glm::quat(unit(random), unit(random), unit(random), unit(random)));
             localX[i] = {{unit(random), unit(random), unit(random), 0}, glm_to4(q), {1.0f, 1.1f, 0.9f, 1}};
         }
         skeleton.m_Count = count;
@@ -94,7 +96,8 @@ void BM_SkeletonPoseComputeGlobal_VsGlm(benchmark::State& state)
     {
         parents.push_back(b.nodes[i].m_ParentId);
         const xform& x = b.localX[i];
-        local.push_back({{x.t.x, x.t.y, x.t.z}, glm::quat(x.q.w, x.q.x, x.q.y, x.q.z), {x.s.x, x.s.y, x.s.z}});
+        local.push_back(
+            {{x.t.x, x.t.y, x.t.z}, glm::quat(x.q.w, x.q.x, x.q.y, x.q.z), {x.s.x, x.s.y, x.s.z}});
     }
     SideBySide(
         state, 200, 1.2, [&] { OurComputeGlobal(&b.skeleton, &b.local, &b.global); },
@@ -119,11 +122,10 @@ PlainQuat Normalize(const PlainQuat& q)
     return {q.x * r, q.y * r, q.z * r, q.w * r};
 }
 
-__attribute__((noinline)) void PlainSetMusclesAndCompose(const std::vector<int>& boneNodes,
-                                                         const std::vector<skeleton::Axes>& axes,
-                                                         const std::vector<int>& parents, const float* dof,
-                                                         std::vector<PlainQuat>& localQ, std::vector<GlmTRS>& local,
-                                                         std::vector<GlmTRS>& global)
+__attribute__((noinline)) void
+PlainSetMusclesAndCompose(const std::vector<int>& boneNodes, const std::vector<skeleton::Axes>& axes,
+                          const std::vector<int>& parents, const float* dof, std::vector<PlainQuat>& localQ,
+                          std::vector<GlmTRS>& local, std::vector<GlmTRS>& global)
 {
     for (uint32_t bone = 1; bone < human::kHumanBoneCount; ++bone)
     {
@@ -144,14 +146,15 @@ __attribute__((noinline)) void PlainSetMusclesAndCompose(const std::vector<int>&
         const PlainQuat pre{a.m_PreQ.x, a.m_PreQ.y, a.m_PreQ.z, a.m_PreQ.w};
         const PlainQuat postConj{-a.m_PostQ.x, -a.m_PostQ.y, -a.m_PostQ.z, a.m_PostQ.w};
         localQ[size_t(node)] = Normalize(Mul(Mul(pre, frame), postConj));
-        local[size_t(node)].q = glm::quat(localQ[size_t(node)].w, localQ[size_t(node)].x, localQ[size_t(node)].y,
-                                          localQ[size_t(node)].z);
+        local[size_t(node)].q = glm::quat(localQ[size_t(node)].w, localQ[size_t(node)].x,
+                                          localQ[size_t(node)].y, localQ[size_t(node)].z);
     }
     GlmComputeGlobal(parents, local, global);
 }
 
 __attribute__((noinline)) void OurSetMusclesAndCompose(const human::Human* h, const HumanPose* pose,
-                                                       skeleton::SkeletonPose* local, skeleton::SkeletonPose* global)
+                                                       skeleton::SkeletonPose* local,
+                                                       skeleton::SkeletonPose* global)
 {
     human::HumanSetMuscles(h, pose, local);
     skeleton::SkeletonPoseComputeGlobal(h->m_Skeleton.Get(), local, global);
@@ -178,11 +181,15 @@ void BM_HumanSetMusclesThenComputeGlobal_VsPlainLoop(benchmark::State& state)
     {
         parents.push_back(b.nodes[i].m_ParentId);
         const xform& x = b.localX[i];
-        local.push_back({{x.t.x, x.t.y, x.t.z}, glm::quat(x.q.w, x.q.x, x.q.y, x.q.z), {x.s.x, x.s.y, x.s.z}});
+        local.push_back(
+            {{x.t.x, x.t.y, x.t.z}, glm::quat(x.q.w, x.q.x, x.q.y, x.q.z), {x.s.x, x.s.y, x.s.z}});
     }
     SideBySide(
         state, 200, 1.3, [&] { OurSetMusclesAndCompose(&h, &pose, &b.local, &b.global); },
-        [&] { PlainSetMusclesAndCompose(boneNodes, b.axes, parents, pose.m_DoFArray.m_Data, localQ, local, global); });
+        [&] {
+            PlainSetMusclesAndCompose(boneNodes, b.axes, parents, pose.m_DoFArray.m_Data, localQ, local,
+                                      global);
+        });
     KeepValue(b.globalX[kNodes - 1].t.x + global[kNodes - 1].t.x);
 }
 BENCHMARK(BM_HumanSetMusclesThenComputeGlobal_VsPlainLoop);

@@ -29,8 +29,8 @@ TEST(AnimationNames, BuiltinTableKeepsItsOrderWhateverIsAskedFirst)
         uint32_t index;
         const char* name;
     };
-    for (const Case c : {Case{0, "T"}, Case{12, "Result"}, Case{43, "GravityWeight"}, Case{67, "LeftFoot.WeightT"},
-                         Case{98, "QuaternionW"}, Case{102, "DynamicCurve"}})
+    for (const Case c : {Case{0, "T"}, Case{12, "Result"}, Case{43, "GravityWeight"},
+                         Case{67, "LeftFoot.WeightT"}, Case{98, "QuaternionW"}, Case{102, "DynamicCurve"}})
     {
         EXPECT_STREQ(GetBuiltinName(c.index), c.name);
         EXPECT_EQ(GetBuiltinNameID(c.index), ZlibCRC(c.name)) << c.name;
@@ -47,10 +47,10 @@ TEST(AnimationNames, ChannelsInChannelOrder)
     };
     for (const Case c : {Case{0, "MotionT.x"}, Case{6, "MotionQ.w"}, Case{7, "RootT.x"}, Case{13, "RootQ.w"},
                          Case{14, "LeftFootT.x"}, Case{17, "LeftFootQ.x"}, Case{21, "RightFootT.x"},
-                         Case{41, "RightHandQ.w"}, Case{42, "Spine Front-Back"}, Case{93, "Right Hand In-Out"},
-                         Case{94, "LeftHand.Thumb.1 Stretched"}, Case{95, "LeftHand.Thumb.Spread"},
-                         Case{113, "LeftHand.Little.3 Stretched"}, Case{114, "RightHand.Thumb.1 Stretched"},
-                         Case{133, "RightHand.Little.3 Stretched"}})
+                         Case{41, "RightHandQ.w"}, Case{42, "Spine Front-Back"},
+                         Case{93, "Right Hand In-Out"}, Case{94, "LeftHand.Thumb.1 Stretched"},
+                         Case{95, "LeftHand.Thumb.Spread"}, Case{113, "LeftHand.Little.3 Stretched"},
+                         Case{114, "RightHand.Thumb.1 Stretched"}, Case{133, "RightHand.Little.3 Stretched"}})
         EXPECT_STREQ(GetChannelName(c.channel), c.name) << "channel " << c.channel;
     size_t longest = 0;
     for (uint32_t j = 0; j < kChannelCount; ++j)

@@ -37,11 +37,13 @@ struct BodyFixture
             float4 t;
         };
         const Placement placements[kNodes] = {
-            {-1, {0, 0, 0, 0}},    {0, {0, 1, 0, 0}},      {1, {-0.1f, 0, 0, 0}},   {1, {0.1f, 0, 0, 0}},
-            {2, {0, -0.45f, 0, 0}}, {3, {0, -0.45f, 0, 0}}, {4, {0, -0.45f, 0, 0}},  {5, {0, -0.45f, 0, 0}},
-            {1, {0, 0.1f, 0, 0}},   {8, {0, 0.2f, 0, 0}},   {9, {0, 0.2f, 0, 0}},    {10, {0, 0.1f, 0, 0}},
-            {9, {-0.05f, 0.15f, 0, 0}}, {9, {0.05f, 0.15f, 0, 0}}, {12, {-0.15f, 0, 0, 0}}, {13, {0.15f, 0, 0, 0}},
-            {14, {-0.25f, 0, 0, 0}}, {15, {0.25f, 0, 0, 0}}, {16, {-0.25f, 0, 0, 0}}, {17, {0.25f, 0, 0, 0}}};
+            {-1, {0, 0, 0, 0}},         {0, {0, 1, 0, 0}},         {1, {-0.1f, 0, 0, 0}},
+            {1, {0.1f, 0, 0, 0}},       {2, {0, -0.45f, 0, 0}},    {3, {0, -0.45f, 0, 0}},
+            {4, {0, -0.45f, 0, 0}},     {5, {0, -0.45f, 0, 0}},    {1, {0, 0.1f, 0, 0}},
+            {8, {0, 0.2f, 0, 0}},       {9, {0, 0.2f, 0, 0}},      {10, {0, 0.1f, 0, 0}},
+            {9, {-0.05f, 0.15f, 0, 0}}, {9, {0.05f, 0.15f, 0, 0}}, {12, {-0.15f, 0, 0, 0}},
+            {13, {0.15f, 0, 0, 0}},     {14, {-0.25f, 0, 0, 0}},   {15, {0.25f, 0, 0, 0}},
+            {16, {-0.25f, 0, 0, 0}},    {17, {0.25f, 0, 0, 0}}};
         for (uint32_t n = 0; n < kNodes; ++n)
         {
             nodes.push_back({placements[n].parent, n == 0 ? -1 : int32_t(n)});
@@ -123,12 +125,14 @@ TEST(HumanBody, CenterOfMassWeighsTheSegments)
     ExpectNear3(HumanComputeCenterOfMass(&f.human, &f.global), {-0.525f, 1.4875f, 0, 0}, 1e-5f, "two masses");
     // Masses of missing bones do not count.
     f.human.m_HumanBoneMass[kJaw] = 100;
-    ExpectNear3(HumanComputeCenterOfMass(&f.human, &f.global), {-0.525f, 1.4875f, 0, 0}, 1e-5f, "jaw missing");
+    ExpectNear3(HumanComputeCenterOfMass(&f.human, &f.global), {-0.525f, 1.4875f, 0, 0}, 1e-5f,
+                "jaw missing");
 }
 
 TEST(HumanBody, BodyOrientationFollowsTheTrunk)
 {
-    const float4 turns[] = {{0, 0, 0, 1}, math::normalize({0, 0.3f, 0, 0.9f}), math::normalize({0.2f, -0.5f, 0.1f, 0.7f})};
+    const float4 turns[] = {
+        {0, 0, 0, 1}, math::normalize({0, 0.3f, 0, 0.9f}), math::normalize({0.2f, -0.5f, 0.1f, 0.7f})};
     for (const float4& turn : turns)
     {
         BodyFixture f;
@@ -150,7 +154,8 @@ TEST(HumanBody, SkeletonPosePutsTheBodyFrameAtTheRoot)
     xform moved;
     moved.t = {5, 0, -1, 0};
     moved.q = math::normalize({0, 0.4f, 0, 0.9f});
-    const Case cases[] = {{"one pose", false, 1, xform{}}, {"two poses", true, 1, xform{}},
+    const Case cases[] = {{"one pose", false, 1, xform{}},
+                          {"two poses", true, 1, xform{}},
                           {"scaled and placed", false, 2, moved}};
     for (const Case& c : cases)
     {
@@ -170,8 +175,8 @@ TEST(HumanBody, SkeletonPosePutsTheBodyFrameAtTheRoot)
         second.m_GoalArray[kLeftFootGoal].m_X.t = {3, 0, 0, 0};
         output.m_GoalArray[kLeftHandGoal].m_WeightT = 0.25f;
 
-        HumanPoseComputeSkeletonPose(&f.human, &input, c.withSecond ? &second : nullptr, c.avatar, &output, &f.local,
-                                     &f.global);
+        HumanPoseComputeSkeletonPose(&f.human, &input, c.withSecond ? &second : nullptr, c.avatar, &output,
+                                     &f.local, &f.global);
         xform root = input.m_RootX;
         root.t = root.t * c.scale;
         const xform expectedRoot = math::compose(c.avatar, root);
@@ -180,21 +185,26 @@ TEST(HumanBody, SkeletonPosePutsTheBodyFrameAtTheRoot)
 
         // The foot goal moves back by the foot's length along its own x axis, unscaled.
         const float4 footExpected{(c.withSecond ? 3.0f : 1.0f) * c.scale - 0.1f, 0, 0, 0};
-        ExpectNear3(output.m_GoalArray[kLeftFootGoal].m_X.t, math::compose(c.avatar, xform{footExpected, {0, 0, 0, 1}, {1, 1, 1, 1}}).t,
-                    1e-5f, std::string(c.name) + " foot goal");
+        ExpectNear3(output.m_GoalArray[kLeftFootGoal].m_X.t,
+                    math::compose(c.avatar, xform{footExpected, {0, 0, 0, 1}, {1, 1, 1, 1}}).t, 1e-5f,
+                    std::string(c.name) + " foot goal");
         ExpectNear3(output.m_GoalArray[kLeftHandGoal].m_X.t,
-                    math::compose(c.avatar, xform{{0, c.withSecond ? 0.0f : c.scale, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}}).t,
+                    math::compose(c.avatar,
+                                  xform{{0, c.withSecond ? 0.0f : c.scale, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}})
+                        .t,
                     1e-5f, std::string(c.name) + " hand goal");
         EXPECT_EQ(output.m_GoalArray[kLeftHandGoal].m_WeightT, 0.25f) << "goal weights stay";
         for (uint32_t i = 0; i < HumanPose::kDoFCount; ++i)
-            ASSERT_EQ(output.m_DoFArray[i], (c.withSecond ? second : input).m_DoFArray[i]) << c.name << " muscle " << i;
+            ASSERT_EQ(output.m_DoFArray[i], (c.withSecond ? second : input).m_DoFArray[i])
+                << c.name << " muscle " << i;
 
         // Without a second pose, the body's centre of mass and orientation meet the root.
         if (!c.withSecond && c.scale == 1)
         {
             SkeletonPoseComputeGlobal(&f.skeleton, &f.local, &f.global);
             ExpectNear3(HumanComputeCenterOfMass(&f.human, &f.global), output.m_RootX.t, 2e-5f, c.name);
-            ExpectSameRotation(HumanComputeBodyOrientation(&f.human, &f.global), output.m_RootX.q, 2e-5f, c.name);
+            ExpectSameRotation(HumanComputeBodyOrientation(&f.human, &f.global), output.m_RootX.q, 2e-5f,
+                               c.name);
         }
     }
 }

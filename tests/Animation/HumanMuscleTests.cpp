@@ -163,7 +163,9 @@ TEST(HumanMuscles, MissingBonesFoldTheirMuscles)
     // Every muscle starts at its number / 100.
     auto start = [](const char* name) { return float(MuscleNumber(name)) / 100.0f; };
     const Case cases[] = {
-        {"all present", {}, {{"Chest Front-Back", start("Chest Front-Back")}, {"Neck Nod Down-Up", start("Neck Nod Down-Up")}}},
+        {"all present",
+         {},
+         {{"Chest Front-Back", start("Chest Front-Back")}, {"Neck Nod Down-Up", start("Neck Nod Down-Up")}}},
         {"no chest",
          {kChest},
          {{"Spine Front-Back", start("Spine Front-Back") + start("Chest Front-Back")},
@@ -180,9 +182,11 @@ TEST(HumanMuscles, MissingBonesFoldTheirMuscles)
         {"no shoulders",
          {kLeftShoulder, kRightShoulder},
          {{"Left Arm Down-Up", start("Left Arm Down-Up") + 0.15f * start("Left Shoulder Down-Up")},
-          {"Left Arm Front-Back", start("Left Arm Front-Back") + 0.28125f * start("Left Shoulder Front-Back")},
+          {"Left Arm Front-Back",
+           start("Left Arm Front-Back") + 0.28125f * start("Left Shoulder Front-Back")},
           {"Right Arm Down-Up", start("Right Arm Down-Up") + 0.15f * start("Right Shoulder Down-Up")},
-          {"Right Arm Front-Back", start("Right Arm Front-Back") + 0.28125f * start("Right Shoulder Front-Back")},
+          {"Right Arm Front-Back",
+           start("Right Arm Front-Back") + 0.28125f * start("Right Shoulder Front-Back")},
           {"Left Shoulder Down-Up", 0},
           {"Right Shoulder Front-Back", 0},
           {"Left Arm Twist In-Out", start("Left Arm Twist In-Out")}}},
@@ -231,7 +235,8 @@ TEST(HumanMuscles, SetMusclesDrivesEveryBoneAndFlaggedHand)
             lanes[lane] = *name == 0 ? 0.0f : pose.m_DoFArray[uint32_t(MuscleNumber(name))];
         }
         const int32_t node = int32_t(1 + bone);
-        EXPECT_EQ(f.x[size_t(node)].q, f.Expected({lanes[0], lanes[1], lanes[2], 0}, node)) << kHumanBoneNames[bone];
+        EXPECT_EQ(f.x[size_t(node)].q, f.Expected({lanes[0], lanes[1], lanes[2], 0}, node))
+            << kHumanBoneNames[bone];
     }
     for (uint32_t finger = 0; finger < kFingerCount; ++finger)
         for (uint32_t p = 0; p < kPhalanxCount; ++p)

@@ -44,7 +44,10 @@ struct ArmFixture
     }
     ArmFixture(const ArmFixture&) = delete;
 
-    void Twist(int32_t node, float value) { SkeletonSetDoF(&skeleton, &local, {value, 0.1f, -0.2f, 0}, node); }
+    void Twist(int32_t node, float value)
+    {
+        SkeletonSetDoF(&skeleton, &local, {value, 0.1f, -0.2f, 0}, node);
+    }
     float TwistOf(int32_t node) { return SkeletonGetDoF(&skeleton, &local, node).x; }
     float4 GlobalQ(int32_t node)
     {
@@ -116,10 +119,12 @@ TEST(HumanPoseRecord, CopiesLeaveWhatTheyDoNotCover)
             EXPECT_EQ(destination.m_DoFArray[i], source.m_DoFArray[i]);
         EXPECT_EQ(destination.m_LeftHandPose.m_DoFArray[7], 0.25f);
         EXPECT_EQ(destination.m_RightHandPose.m_DoFArray[19], -0.25f);
-        EXPECT_EQ(destination.m_RootX, musclesOnly ? xform{} : source.m_RootX) << "muscles only: " << musclesOnly;
+        EXPECT_EQ(destination.m_RootX, musclesOnly ? xform{} : source.m_RootX)
+            << "muscles only: " << musclesOnly;
         for (uint32_t goal = 0; goal < HumanPose::kGoalCount; ++goal)
         {
-            EXPECT_EQ(destination.m_GoalArray[goal].m_X, musclesOnly ? xform{} : source.m_GoalArray[goal].m_X);
+            EXPECT_EQ(destination.m_GoalArray[goal].m_X,
+                      musclesOnly ? xform{} : source.m_GoalArray[goal].m_X);
             EXPECT_EQ(destination.m_GoalArray[goal].m_WeightT, 0.0f) << "goal weights are never copied";
             EXPECT_EQ(destination.m_GoalArray[goal].m_WeightR, 0.0f);
         }
@@ -151,8 +156,8 @@ TEST(HumanTwist, TwistMovesDownTheLimbAndTheEndKeepsItsRotation)
         {"upper arm gives 70%", 0.6f, 0, 0.3f, 1, true, true, 0.18f, 0.42f, 0},
         {"lower arm gives 10% to the hand", 0, 0.6f, 1, 0.9f, true, true, 0, 0.54f, 0.06f},
         {"no hand: the rest goes nowhere", 0, 0.6f, 1, 0.5f, false, true, 0, 0.3f, 0},
-        {"no lower arm: its pairs are skipped, the upper arm still scaled", 0.6f, 0.4f, 0.5f, 0.5f, true, false,
-         0.3f, 0.4f, 0},
+        {"no lower arm: its pairs are skipped, the upper arm still scaled", 0.6f, 0.4f, 0.5f, 0.5f, true,
+         false, 0.3f, 0.4f, 0},
     };
     for (const Case& c : cases)
     {

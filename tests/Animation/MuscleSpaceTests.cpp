@@ -31,8 +31,8 @@ struct MuscleFixture
     MuscleFixture(const MuscleFixture&) = delete;
 };
 
-Axes MakeAxes(uint32_t type, float4 minimum, float4 maximum, float4 pre = {0, 0, 0, 1}, float4 post = {0, 0, 0, 1},
-              float4 sign = {1, 1, 1, 1})
+Axes MakeAxes(uint32_t type, float4 minimum, float4 maximum, float4 pre = {0, 0, 0, 1},
+              float4 post = {0, 0, 0, 1}, float4 sign = {1, 1, 1, 1})
 {
     Axes a;
     a.m_PreQ = pre;
@@ -44,7 +44,10 @@ Axes MakeAxes(uint32_t type, float4 minimum, float4 maximum, float4 pre = {0, 0,
     return a;
 }
 
-float4 Normalized(float4 q) { return math::normalize(q); }
+float4 Normalized(float4 q)
+{
+    return math::normalize(q);
+}
 
 void ExpectNear4(const float4& actual, const float4& expected, float tolerance, const std::string& what)
 {
@@ -65,7 +68,8 @@ TEST(MuscleSpace, ZeroMusclesGiveThePreAndPostRotations)
         MuscleFixture f(MakeAxes(type, kMin, kMax, kPre, kPost));
         f.x[1].t = {1, 2, 3, 4};
         SkeletonSetDoF(&f.skeleton, &f.pose, {0, 0, 0, 0}, 1);
-        ExpectNear4(f.x[1].q, math::quatMul(kPre, math::quatConj(kPost)), 1e-6f, "type " + std::to_string(type));
+        ExpectNear4(f.x[1].q, math::quatMul(kPre, math::quatConj(kPost)), 1e-6f,
+                    "type " + std::to_string(type));
         EXPECT_EQ(f.x[1].t, (float4{1, 2, 3, 4})) << "only the rotation is written";
         EXPECT_EQ(f.x[1].s, (float4{1, 1, 1, 1}));
     }
@@ -90,7 +94,8 @@ TEST(MuscleSpace, SingleMusclesReachTheirLimits)
 
 TEST(MuscleSpace, SetThenGetRoundTrips)
 {
-    const float4 values[] = {{0.3f, -0.4f, 0.7f, 0}, {-1.0f, 1.0f, -0.2f, 0}, {1.6f, -1.8f, 2.2f, 0}, {0, 0.9f, 0, 0}};
+    const float4 values[] = {
+        {0.3f, -0.4f, 0.7f, 0}, {-1.0f, 1.0f, -0.2f, 0}, {1.6f, -1.8f, 2.2f, 0}, {0, 0.9f, 0, 0}};
     for (uint32_t type : {0u, 1u, 2u})
         for (const float4& sign : {float4{1, 1, 1, 1}, float4{-1, 1, -1, 1}})
             for (const float4& m : values)
@@ -101,7 +106,8 @@ TEST(MuscleSpace, SetThenGetRoundTrips)
                 ExpectNear4(SkeletonGetDoF(&f.skeleton, &f.pose, 1), {m.x, m.y, m.z, 0}, 2e-5f, what);
                 // −q is the same rotation.
                 f.x[1].q = {-f.x[1].q.x, -f.x[1].q.y, -f.x[1].q.z, -f.x[1].q.w};
-                ExpectNear4(SkeletonGetDoF(&f.skeleton, &f.pose, 1), {m.x, m.y, m.z, 0}, 2e-5f, what + " negated");
+                ExpectNear4(SkeletonGetDoF(&f.skeleton, &f.pose, 1), {m.x, m.y, m.z, 0}, 2e-5f,
+                            what + " negated");
             }
 }
 
@@ -150,7 +156,8 @@ TEST(MuscleSpace, TypesComposeSwingAndTwistInTheirOrder)
     // Two non-commuting parts: their order shows in the product.
     const float4 m{0.5f, 0.4f, -0.3f, 0};
     const Axes plain = MakeAxes(0, kMin, kMax);
-    const float hx = std::tan(0.5f * 0.6f * 0.5f), hy = std::tan(0.4f * 0.8f * 0.5f), hz = std::tan(-0.3f * 0.9f * 0.5f);
+    const float hx = std::tan(0.5f * 0.6f * 0.5f), hy = std::tan(0.4f * 0.8f * 0.5f),
+                hz = std::tan(-0.3f * 0.9f * 0.5f);
     const float4 swing = Normalized({0, hy, hz, 1});
     const float4 twist = Normalized({hx, 0, 0, 1});
     struct Case

@@ -59,8 +59,14 @@ xform RandomXform(std::mt19937& random, bool negativeScale)
     return x;
 }
 
-glm::vec3 V3(const float4& f) { return {f.x, f.y, f.z}; }
-glm::quat Q(const float4& f) { return glm::quat(f.w, f.x, f.y, f.z); }
+glm::vec3 V3(const float4& f)
+{
+    return {f.x, f.y, f.z};
+}
+glm::quat Q(const float4& f)
+{
+    return glm::quat(f.w, f.x, f.y, f.z);
+}
 
 // The same TRS composition in GLM: parent ∘ child.
 struct GlmXform
@@ -71,9 +77,13 @@ struct GlmXform
 };
 GlmXform GlmCompose(const GlmXform& parent, const GlmXform& child)
 {
-    return {parent.t + parent.q * (parent.s * child.t), glm::normalize(parent.q * child.q), parent.s * child.s};
+    return {parent.t + parent.q * (parent.s * child.t), glm::normalize(parent.q * child.q),
+            parent.s * child.s};
 }
-GlmXform ToGlm(const xform& x) { return {V3(x.t), Q(x.q), V3(x.s)}; }
+GlmXform ToGlm(const xform& x)
+{
+    return {V3(x.t), Q(x.q), V3(x.s)};
+}
 
 // q and −q are the same rotation.
 void ExpectSameXform(const xform& actual, const GlmXform& expected, float tolerance, const char* what)
@@ -200,7 +210,8 @@ TEST(SkeletonPose, GlobalThenLocalChainReturnsTheStart)
 
         SkeletonPoseComputeLocalChain(&skeleton.skeleton, &work.pose, &work.pose, c.node, 0);
         for (size_t i = 0; i < c.parents->size(); ++i)
-            ExpectSameXform(work.x[i], local.x[i], 1e-5f, c.negativeScale ? "round trip, negative scale" : "round trip");
+            ExpectSameXform(work.x[i], local.x[i], 1e-5f,
+                            c.negativeScale ? "round trip, negative scale" : "round trip");
     }
 }
 
@@ -304,8 +315,8 @@ TEST(SkeletonPose, CopiesTouchOnlyTheShorterCount)
         destination.pose.m_X.m_Count = uint32_t(c.destinationCount);
         SkeletonPoseCopy(&source.pose, &destination.pose);
         for (size_t i = 0; i < c.destinationCount + 1; ++i)
-            EXPECT_EQ(destination.x[i], i < 20 ? source.x[i] : sentinel) << c.sourceCount << " into " << c.destinationCount
-                                                                         << ", entry " << i;
+            EXPECT_EQ(destination.x[i], i < 20 ? source.x[i] : sentinel)
+                << c.sourceCount << " into " << c.destinationCount << ", entry " << i;
     }
 }
 

@@ -6,42 +6,99 @@
 #include <cmath>
 #include <initializer_list>
 
-
 #include <utility>
 
 namespace corvalt::human
 {
 const char* const kFingerNames[kFingerCount] = {"Thumb", "Index", "Middle", "Ring", "Little"};
 const char* const kPhalanxNames[kPhalanxCount] = {"Proximal", "Intermediate", "Distal"};
-const char* const kFingerMuscleNames[kFingerMuscleCount] = {"1 Stretched", "Spread", "2 Stretched", "3 Stretched"};
+const char* const kFingerMuscleNames[kFingerMuscleCount] = {"1 Stretched", "Spread", "2 Stretched",
+                                                            "3 Stretched"};
 const char* const kHumanBoneNames[kHumanBoneCount] = {
-    "Hips",          "LeftUpperLeg",  "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",
-    "RightFoot",     "Spine",         "Chest",         "Neck",         "Head",          "LeftShoulder",
-    "RightShoulder", "LeftUpperArm",  "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",
-    "RightHand",     "LeftToes",      "RightToes",     "LeftEye",      "RightEye",      "Jaw"};
-const char* const kBodyMuscleNames[kBodyMuscleCount] = {
-    "Spine Front-Back", "Spine Left-Right", "Spine Twist Left-Right", "Chest Front-Back", "Chest Left-Right",
-    "Chest Twist Left-Right", "Neck Nod Down-Up", "Neck Tilt Left-Right", "Neck Turn Left-Right", "Head Nod Down-Up",
-    "Head Tilt Left-Right", "Head Turn Left-Right", "Left Eye Down-Up", "Left Eye In-Out", "Right Eye Down-Up",
-    "Right Eye In-Out", "Jaw Close", "Jaw Left-Right", "Left Upper Leg Front-Back", "Left Upper Leg In-Out",
-    "Left Upper Leg Twist In-Out", "Left Lower Leg Stretch", "Left Lower Leg Twist In-Out", "Left Foot Up-Down",
-    "Left Foot Twist In-Out", "Left Toes Up-Down", "Right Upper Leg Front-Back", "Right Upper Leg In-Out",
-    "Right Upper Leg Twist In-Out", "Right Lower Leg Stretch", "Right Lower Leg Twist In-Out", "Right Foot Up-Down",
-    "Right Foot Twist In-Out", "Right Toes Up-Down", "Left Shoulder Down-Up", "Left Shoulder Front-Back",
-    "Left Arm Down-Up", "Left Arm Front-Back", "Left Arm Twist In-Out", "Left Forearm Stretch",
-    "Left Forearm Twist In-Out", "Left Hand Down-Up", "Left Hand In-Out", "Right Shoulder Down-Up",
-    "Right Shoulder Front-Back", "Right Arm Down-Up", "Right Arm Front-Back", "Right Arm Twist In-Out",
-    "Right Forearm Stretch", "Right Forearm Twist In-Out", "Right Hand Down-Up", "Right Hand In-Out"};
+    "Hips",          "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",
+    "RightFoot",     "Spine",        "Chest",         "Neck",         "Head",          "LeftShoulder",
+    "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",
+    "RightHand",     "LeftToes",     "RightToes",     "LeftEye",      "RightEye",      "Jaw"};
+const char* const kBodyMuscleNames[kBodyMuscleCount] = {"Spine Front-Back",
+                                                        "Spine Left-Right",
+                                                        "Spine Twist Left-Right",
+                                                        "Chest Front-Back",
+                                                        "Chest Left-Right",
+                                                        "Chest Twist Left-Right",
+                                                        "Neck Nod Down-Up",
+                                                        "Neck Tilt Left-Right",
+                                                        "Neck Turn Left-Right",
+                                                        "Head Nod Down-Up",
+                                                        "Head Tilt Left-Right",
+                                                        "Head Turn Left-Right",
+                                                        "Left Eye Down-Up",
+                                                        "Left Eye In-Out",
+                                                        "Right Eye Down-Up",
+                                                        "Right Eye In-Out",
+                                                        "Jaw Close",
+                                                        "Jaw Left-Right",
+                                                        "Left Upper Leg Front-Back",
+                                                        "Left Upper Leg In-Out",
+                                                        "Left Upper Leg Twist In-Out",
+                                                        "Left Lower Leg Stretch",
+                                                        "Left Lower Leg Twist In-Out",
+                                                        "Left Foot Up-Down",
+                                                        "Left Foot Twist In-Out",
+                                                        "Left Toes Up-Down",
+                                                        "Right Upper Leg Front-Back",
+                                                        "Right Upper Leg In-Out",
+                                                        "Right Upper Leg Twist In-Out",
+                                                        "Right Lower Leg Stretch",
+                                                        "Right Lower Leg Twist In-Out",
+                                                        "Right Foot Up-Down",
+                                                        "Right Foot Twist In-Out",
+                                                        "Right Toes Up-Down",
+                                                        "Left Shoulder Down-Up",
+                                                        "Left Shoulder Front-Back",
+                                                        "Left Arm Down-Up",
+                                                        "Left Arm Front-Back",
+                                                        "Left Arm Twist In-Out",
+                                                        "Left Forearm Stretch",
+                                                        "Left Forearm Twist In-Out",
+                                                        "Left Hand Down-Up",
+                                                        "Left Hand In-Out",
+                                                        "Right Shoulder Down-Up",
+                                                        "Right Shoulder Front-Back",
+                                                        "Right Arm Down-Up",
+                                                        "Right Arm Front-Back",
+                                                        "Right Arm Twist In-Out",
+                                                        "Right Forearm Stretch",
+                                                        "Right Forearm Twist In-Out",
+                                                        "Right Hand Down-Up",
+                                                        "Right Hand In-Out"};
 
 namespace
 {
 // Body muscle numbers, in the order of kBodyMuscleNames.
 enum BodyMuscle : int8_t
 {
-    kSpineFrontBack, kSpineLeftRight, kSpineTwist, kChestFrontBack, kChestLeftRight, kChestTwist, kNeckNod, kNeckTilt,
-    kNeckTurn, kHeadNod, kHeadTilt, kHeadTurn, kLeftEyeDownUp, kLeftEyeInOut, kRightEyeDownUp, kRightEyeInOut,
-    kJawClose, kJawLeftRight, kLeftLegMuscles, kRightLegMuscles = kLeftLegMuscles + 8,
-    kLeftArmMuscles = kRightLegMuscles + 8, kRightArmMuscles = kLeftArmMuscles + 9
+    kSpineFrontBack,
+    kSpineLeftRight,
+    kSpineTwist,
+    kChestFrontBack,
+    kChestLeftRight,
+    kChestTwist,
+    kNeckNod,
+    kNeckTilt,
+    kNeckTurn,
+    kHeadNod,
+    kHeadTilt,
+    kHeadTurn,
+    kLeftEyeDownUp,
+    kLeftEyeInOut,
+    kRightEyeDownUp,
+    kRightEyeInOut,
+    kJawClose,
+    kJawLeftRight,
+    kLeftLegMuscles,
+    kRightLegMuscles = kLeftLegMuscles + 8,
+    kLeftArmMuscles = kRightLegMuscles + 8,
+    kRightArmMuscles = kLeftArmMuscles + 9
 };
 // Within a leg: upper leg front-back, in-out, twist; lower leg stretch, twist; foot up-down, twist; toes.
 // Within an arm: shoulder down-up, front-back; arm down-up, front-back, twist; forearm stretch, twist;
@@ -84,8 +141,9 @@ Hand::Hand()
 Human::Human()
 {
     // The default masses, normalised by their sum.
-    static constexpr float kDefaultMass[kHumanBoneCount] = {12, 10, 10, 4,   4,   0.8f, 0.8f, 2.5f, 24,  1,   4, 0.5f,
-                                                            0.5f, 2, 2,  1.5f, 1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0, 0, 0};
+    static constexpr float kDefaultMass[kHumanBoneCount] = {12,   10,   10,   4,    4,    0.8f, 0.8f, 2.5f,
+                                                            24,   1,    4,    0.5f, 0.5f, 2,    2,    1.5f,
+                                                            1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0,    0,    0};
     float sum = 0;
     for (float mass : kDefaultMass)
         sum += mass;
@@ -107,9 +165,8 @@ const char* FindHumanFault(const Human& human)
     if (const skeleton::SkeletonPose* pose = human.m_SkeletonPose.Get())
         if (const char* fault = skeleton::FindSkeletonPoseFault(*pose, skeleton->m_Count))
             return fault;
-    auto outside = [count = skeleton->m_Count](int32_t index) {
-        return index < -1 || (index != -1 && uint32_t(index) >= count);
-    };
+    auto outside = [count = skeleton->m_Count](int32_t index)
+    { return index < -1 || (index != -1 && uint32_t(index) >= count); };
     for (int32_t index : human.m_HumanBoneIndex.m_Data)
         if (outside(index))
             return "a human bone lies outside the human skeleton";
@@ -129,7 +186,8 @@ const char* FindHumanFault(const Human& human)
 void HumanFoldMissingMuscles(const Human* human, HumanPose* pose)
 {
     float* dof = pose->m_DoFArray.m_Data;
-    auto fold = [dof](int into, int from, float weight) {
+    auto fold = [dof](int into, int from, float weight)
+    {
         dof[into] += weight * dof[from];
         dof[from] = 0;
     };
@@ -139,7 +197,8 @@ void HumanFoldMissingMuscles(const Human* human, HumanPose* pose)
     if (human->m_HumanBoneIndex[kChest] == -1)
         for (int k = 0; k < 3; ++k)
             fold(kSpineFrontBack + k, kChestFrontBack + k, 1.0f);
-    for (auto [bone, arm] : {std::pair{kLeftShoulder, int(kLeftArmMuscles)}, std::pair{kRightShoulder, int(kRightArmMuscles)}})
+    for (auto [bone, arm] :
+         {std::pair{kLeftShoulder, int(kLeftArmMuscles)}, std::pair{kRightShoulder, int(kRightArmMuscles)}})
         if (human->m_HumanBoneIndex[bone] == -1)
         {
             fold(arm + 2, arm + 0, 0.15f);
@@ -147,7 +206,8 @@ void HumanFoldMissingMuscles(const Human* human, HumanPose* pose)
         }
 }
 
-void HumanSetBoneDoF(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose, uint32_t bone)
+void HumanSetBoneDoF(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose,
+                     uint32_t bone)
 {
     const int32_t node = human->m_HumanBoneIndex[bone];
     if (node == -1)
@@ -184,11 +244,11 @@ void HumanSetMuscles(const Human* human, const HumanPose* pose, skeleton::Skelet
         HumanSetBoneDoF(human, pose, skeletonPose, bone);
     const skeleton::Skeleton* skeleton = human->m_Skeleton.Get();
     if (human->m_HasLeftHand)
-        HandSetDoF(human->m_LeftHand->m_HandBoneIndex.m_Data, skeleton, pose->m_LeftHandPose.m_DoFArray.m_Data,
-                   skeletonPose);
+        HandSetDoF(human->m_LeftHand->m_HandBoneIndex.m_Data, skeleton,
+                   pose->m_LeftHandPose.m_DoFArray.m_Data, skeletonPose);
     if (human->m_HasRightHand)
-        HandSetDoF(human->m_RightHand->m_HandBoneIndex.m_Data, skeleton, pose->m_RightHandPose.m_DoFArray.m_Data,
-                   skeletonPose);
+        HandSetDoF(human->m_RightHand->m_HandBoneIndex.m_Data, skeleton,
+                   pose->m_RightHandPose.m_DoFArray.m_Data, skeletonPose);
 }
 float4 HumanGetGoalOrientationOffset(uint32_t goal)
 {
@@ -217,7 +277,10 @@ float4 Cross(const float4& a, const float4& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
 }
-float4 Normalized(const float4& v) { return math::normalize({v.x, v.y, v.z, 0}); }
+float4 Normalized(const float4& v)
+{
+    return math::normalize({v.x, v.y, v.z, 0});
+}
 
 // The rotation of the matrix with columns X, Y, Z, by the trace or the largest diagonal.
 float4 QuaternionOfColumns(const float4& X, const float4& Y, const float4& Z)
@@ -267,7 +330,8 @@ struct Positions
 float4 HumanSegmentCenter(const Human* human, const skeleton::SkeletonPose* globalPose, uint32_t bone)
 {
     const Positions at{human, globalPose->m_X.Begin()};
-    auto mean = [](std::initializer_list<float4> points) {
+    auto mean = [](std::initializer_list<float4> points)
+    {
         float4 sum{0, 0, 0};
         for (const float4& p : points)
             sum = sum + p;
@@ -276,8 +340,13 @@ float4 HumanSegmentCenter(const Human* human, const skeleton::SkeletonPose* glob
     float4 c;
     switch (bone)
     {
-    case kHips: c = mean({at.P(kLeftUpperLeg), at.P(kRightUpperLeg), at.P(kSpine)}); break;
-    case kLeftUpperLeg: case kRightUpperLeg: case kLeftLowerLeg: case kRightLowerLeg:
+    case kHips:
+        c = mean({at.P(kLeftUpperLeg), at.P(kRightUpperLeg), at.P(kSpine)});
+        break;
+    case kLeftUpperLeg:
+    case kRightUpperLeg:
+    case kLeftLowerLeg:
+    case kRightLowerLeg:
         // Each leg segment runs to the next bone of the same side, two numbers on.
         c = mean({at.P(bone), at.P(bone + 2)});
         break;
@@ -290,14 +359,25 @@ float4 HumanSegmentCenter(const Human* human, const skeleton::SkeletonPose* glob
                 ? mean({at.P(kChest), at.P(kNeck), at.P(kLeftShoulder), at.P(kRightShoulder)})
                 : mean({at.P(kRightUpperArm), at.P(kLeftUpperArm), at.P(kChest)});
         break;
-    case kNeck: c = mean({at.P(kNeck), at.P(kHead)}); break;
-    case kLeftShoulder: case kRightShoulder: case kLeftUpperArm: case kRightUpperArm:
+    case kNeck:
+        c = mean({at.P(kNeck), at.P(kHead)});
+        break;
+    case kLeftShoulder:
+    case kRightShoulder:
+    case kLeftUpperArm:
+    case kRightUpperArm:
         c = mean({at.P(bone), at.P(bone + 2)});
         break;
     // The left side takes the upper arm, not the lower arm.
-    case kLeftLowerArm: c = mean({at.P(kLeftUpperArm), at.P(kLeftHand)}); break;
-    case kRightLowerArm: c = mean({at.P(kRightLowerArm), at.P(kRightHand)}); break;
-    default: c = at.P(bone); break;
+    case kLeftLowerArm:
+        c = mean({at.P(kLeftUpperArm), at.P(kLeftHand)});
+        break;
+    case kRightLowerArm:
+        c = mean({at.P(kRightLowerArm), at.P(kRightHand)});
+        break;
+    default:
+        c = at.P(bone);
+        break;
     }
     return {c.x, c.y, c.z, 0};
 }
@@ -320,9 +400,9 @@ float4 HumanComputeBodyOrientation(const Human* human, const skeleton::SkeletonP
 {
     const Positions at{human, globalPose->m_X.Begin()};
     const float4 up = Normalized((at.P(kLeftUpperArm) + at.P(kRightUpperArm)) * 0.5f -
-                                          (at.P(kLeftUpperLeg) + at.P(kRightUpperLeg)) * 0.5f);
-    const float4 side =
-        Normalized((at.P(kRightUpperLeg) - at.P(kLeftUpperLeg)) + (at.P(kRightUpperArm) - at.P(kLeftUpperArm)));
+                                 (at.P(kLeftUpperLeg) + at.P(kRightUpperLeg)) * 0.5f);
+    const float4 side = Normalized((at.P(kRightUpperLeg) - at.P(kLeftUpperLeg)) +
+                                   (at.P(kRightUpperArm) - at.P(kLeftUpperArm)));
     // Z is left unnormalised: that difference from an orthonormal frame is part of the result.
     const float4 Z = Cross(side, up);
     const float4 Y = up;
@@ -337,7 +417,8 @@ void HumanPoseComputeSkeletonPose(const Human* human, const HumanPose* input, co
     HumanPoseCopy(output, input, false);
     const HumanPose* goals = second != nullptr ? second : input;
     const float4 scale{human->m_Scale, human->m_Scale, human->m_Scale, 1};
-    auto placed = [&](xform x) {
+    auto placed = [&](xform x)
+    {
         x.t = x.t * scale;
         return math::compose(avatarX, x);
     };
@@ -382,18 +463,22 @@ void HumanPoseComputeSkeletonPose(const Human* human, const HumanPose* input, co
     localPose->m_X[0] = output->m_RootX;
 }
 
-void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose, skeleton::SkeletonPose* scratchGlobal)
+void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose,
+                          skeleton::SkeletonPose* scratchGlobal)
 {
     struct TwistPair
     {
         HumanBone parent, child;
         float Human::*factor;
     };
-    static constexpr TwistPair kPairs[] = {
-        {kLeftLowerArm, kLeftHand, &Human::m_ForeArmTwist},    {kLeftUpperArm, kLeftLowerArm, &Human::m_ArmTwist},
-        {kRightLowerArm, kRightHand, &Human::m_ForeArmTwist},  {kRightUpperArm, kRightLowerArm, &Human::m_ArmTwist},
-        {kLeftLowerLeg, kLeftFoot, &Human::m_LegTwist},        {kLeftUpperLeg, kLeftLowerLeg, &Human::m_UpperLegTwist},
-        {kRightLowerLeg, kRightFoot, &Human::m_LegTwist},      {kRightUpperLeg, kRightLowerLeg, &Human::m_UpperLegTwist}};
+    static constexpr TwistPair kPairs[] = {{kLeftLowerArm, kLeftHand, &Human::m_ForeArmTwist},
+                                           {kLeftUpperArm, kLeftLowerArm, &Human::m_ArmTwist},
+                                           {kRightLowerArm, kRightHand, &Human::m_ForeArmTwist},
+                                           {kRightUpperArm, kRightLowerArm, &Human::m_ArmTwist},
+                                           {kLeftLowerLeg, kLeftFoot, &Human::m_LegTwist},
+                                           {kLeftUpperLeg, kLeftLowerLeg, &Human::m_UpperLegTwist},
+                                           {kRightLowerLeg, kRightFoot, &Human::m_LegTwist},
+                                           {kRightUpperLeg, kRightLowerLeg, &Human::m_UpperLegTwist}};
     const skeleton::Skeleton* skeleton = human->m_Skeleton.Get();
     const skeleton::Node* nodes = skeleton->m_Node.Get();
     xform* global = scratchGlobal->m_X.Begin();

@@ -11,9 +11,30 @@ namespace corvalt::human
 {
 enum HumanBone : uint32_t
 {
-    kHips, kLeftUpperLeg, kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg, kLeftFoot, kRightFoot, kSpine, kChest, kNeck,
-    kHead, kLeftShoulder, kRightShoulder, kLeftUpperArm, kRightUpperArm, kLeftLowerArm, kRightLowerArm, kLeftHand,
-    kRightHand, kLeftToes, kRightToes, kLeftEye, kRightEye, kJaw,
+    kHips,
+    kLeftUpperLeg,
+    kRightUpperLeg,
+    kLeftLowerLeg,
+    kRightLowerLeg,
+    kLeftFoot,
+    kRightFoot,
+    kSpine,
+    kChest,
+    kNeck,
+    kHead,
+    kLeftShoulder,
+    kRightShoulder,
+    kLeftUpperArm,
+    kRightUpperArm,
+    kLeftLowerArm,
+    kRightLowerArm,
+    kLeftHand,
+    kRightHand,
+    kLeftToes,
+    kRightToes,
+    kLeftEye,
+    kRightEye,
+    kJaw,
     kHumanBoneCount
 };
 
@@ -92,7 +113,8 @@ const char* FindHumanFault(const Human& human);
 
 // Muscles of missing neck, chest and shoulders move onto the neighbours that carry them.
 void HumanFoldMissingMuscles(const Human* human, HumanPose* pose);
-void HumanSetBoneDoF(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose, uint32_t bone);
+void HumanSetBoneDoF(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* skeletonPose,
+                     uint32_t bone);
 void HandSetDoF(const int32_t* handBoneIndex, const skeleton::Skeleton* skeleton, const float* handMuscles,
                 skeleton::SkeletonPose* skeletonPose);
 // Bones 1 to 23 (the hips take no muscles), then the flagged hands.
@@ -100,7 +122,10 @@ void HumanSetMuscles(const Human* human, const HumanPose* pose, skeleton::Skelet
 
 enum HumanGoalIndex : uint32_t
 {
-    kLeftFootGoal, kRightFootGoal, kLeftHandGoal, kRightHandGoal
+    kLeftFootGoal,
+    kRightFootGoal,
+    kLeftHandGoal,
+    kRightHandGoal
 };
 // The fixed rotation each goal's accessors combine with the goal's own.
 float4 HumanGetGoalOrientationOffset(uint32_t goal);
@@ -123,5 +148,6 @@ void HumanPoseComputeSkeletonPose(const Human* human, const HumanPose* input, co
 
 // Each limb bone keeps its twist factor of its own twist and hands the rest to the next bone,
 // whose global rotation stays; lower pairs run before the upper pair of the same limb.
-void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose, skeleton::SkeletonPose* scratchGlobal);
+void HumanDistributeTwist(const Human* human, skeleton::SkeletonPose* localPose,
+                          skeleton::SkeletonPose* scratchGlobal);
 } // namespace corvalt::human

@@ -23,12 +23,16 @@ v4 TanHalfTurn(v4 x)
         s = L::Sub(L::Splat(1.0f), L::Mul(L::Mul(x2, L::Splat(1.0f / d)), s));
     s = L::Mul(x, s);
     v4 c = L::Splat(1.0f);
-    for (float d : {13.0f * 14.0f, 11.0f * 12.0f, 9.0f * 10.0f, 7.0f * 8.0f, 5.0f * 6.0f, 3.0f * 4.0f, 1.0f * 2.0f})
+    for (float d :
+         {13.0f * 14.0f, 11.0f * 12.0f, 9.0f * 10.0f, 7.0f * 8.0f, 5.0f * 6.0f, 3.0f * 4.0f, 1.0f * 2.0f})
         c = L::Sub(L::Splat(1.0f), L::Mul(L::Mul(x2, L::Splat(1.0f / d)), c));
     return L::Mul(s, Ops::Recip(c));
 }
 
-float4 Lanes(float x, float y, float z, float w) { return {x, y, z, w}; }
+float4 Lanes(float x, float y, float z, float w)
+{
+    return {x, y, z, w};
+}
 
 float4 AxisRotation(int axis, float angle)
 {
@@ -110,7 +114,8 @@ void SkeletonSetDoF(const Skeleton* skeleton, SkeletonPose* pose, const float4& 
     }
     const Axes& axes = skeleton->m_AxesArray.Get()[axesId];
     const v4 frame = MuscleFrameRotation(axes, muscles);
-    const v4 framed = Ops::QuatMul(Ops::QuatMul(L::Load(axes.m_PreQ), frame), Ops::Conj(L::Load(axes.m_PostQ)));
+    const v4 framed =
+        Ops::QuatMul(Ops::QuatMul(L::Load(axes.m_PreQ), frame), Ops::Conj(L::Load(axes.m_PostQ)));
     x.q = L::Store(Ops::Normalize(framed));
 }
 

@@ -13,19 +13,109 @@ namespace corvalt::animation
 namespace
 {
 // Addressed by index: the order is fixed.
-const char* const kBuiltinNames[kBuiltinNameCount] = {
-    "T", "Q", "S", "A", "B", "C", "D", "E", "X", "Y", "Z", "W", "Result", "Min", "Max", "Value", "MinMin", "MinMax",
-    "MaxMin", "MaxMax", "In", "Out", "RangeA", "RangeB", "RangeC", "RangeD", "RangeE", "WeightA", "WeightB", "WeightC",
-    "WeightD", "WeightE", "OutA", "OutB", "OutC", "OutD", "OutE", "Num", "Den", "Rem", "DampTime", "DeltaTime",
-    "PreviousValue", "GravityWeight", "SrcRefX", "DstRefX", "SrcPivotX", "DstPivotX", "RefWeight", "PivotWeight", "XI",
-    "XO", "Condition", "StateTime", "StateSpeed", "StateExitTime", "DoTransition", "NextStateStartTime",
-    "TransitionDuration", "TransitionOffset", "TransitionStartTime", "StateMachineWeight", "TransitionTime",
-    "BlendWeight", "StateWeight", "StabilizeFeet", "RootX", "LeftFoot.WeightT", "LeftFoot.WeightR",
-    "RightFoot.WeightT", "RightFoot.WeightR", "ComputeSource", "LookAt", "LeftFootX", "RightFootX", "LeftFootSpeedT",
-    "LeftFootSpeedQ", "RightFootSpeedT", "RightFootSpeedQ", "LeftFootStableT", "LeftFootStableQ", "RightFootStableT",
-    "RightFootStableQ", "RootSpeedT", "RootSpeedQ", "RootStableT", "RootStableQ", "LeftFootProjX", "RightFootProjX",
-    "PlantFeet", "LeftFootSafeX", "RightFootSafeX", "PositionX", "PositionY", "PositionZ", "QuaternionX",
-    "QuaternionY", "QuaternionZ", "QuaternionW", "ScaleX", "ScaleY", "ScaleZ", "DynamicCurve"};
+const char* const kBuiltinNames[kBuiltinNameCount] = {"T",
+                                                      "Q",
+                                                      "S",
+                                                      "A",
+                                                      "B",
+                                                      "C",
+                                                      "D",
+                                                      "E",
+                                                      "X",
+                                                      "Y",
+                                                      "Z",
+                                                      "W",
+                                                      "Result",
+                                                      "Min",
+                                                      "Max",
+                                                      "Value",
+                                                      "MinMin",
+                                                      "MinMax",
+                                                      "MaxMin",
+                                                      "MaxMax",
+                                                      "In",
+                                                      "Out",
+                                                      "RangeA",
+                                                      "RangeB",
+                                                      "RangeC",
+                                                      "RangeD",
+                                                      "RangeE",
+                                                      "WeightA",
+                                                      "WeightB",
+                                                      "WeightC",
+                                                      "WeightD",
+                                                      "WeightE",
+                                                      "OutA",
+                                                      "OutB",
+                                                      "OutC",
+                                                      "OutD",
+                                                      "OutE",
+                                                      "Num",
+                                                      "Den",
+                                                      "Rem",
+                                                      "DampTime",
+                                                      "DeltaTime",
+                                                      "PreviousValue",
+                                                      "GravityWeight",
+                                                      "SrcRefX",
+                                                      "DstRefX",
+                                                      "SrcPivotX",
+                                                      "DstPivotX",
+                                                      "RefWeight",
+                                                      "PivotWeight",
+                                                      "XI",
+                                                      "XO",
+                                                      "Condition",
+                                                      "StateTime",
+                                                      "StateSpeed",
+                                                      "StateExitTime",
+                                                      "DoTransition",
+                                                      "NextStateStartTime",
+                                                      "TransitionDuration",
+                                                      "TransitionOffset",
+                                                      "TransitionStartTime",
+                                                      "StateMachineWeight",
+                                                      "TransitionTime",
+                                                      "BlendWeight",
+                                                      "StateWeight",
+                                                      "StabilizeFeet",
+                                                      "RootX",
+                                                      "LeftFoot.WeightT",
+                                                      "LeftFoot.WeightR",
+                                                      "RightFoot.WeightT",
+                                                      "RightFoot.WeightR",
+                                                      "ComputeSource",
+                                                      "LookAt",
+                                                      "LeftFootX",
+                                                      "RightFootX",
+                                                      "LeftFootSpeedT",
+                                                      "LeftFootSpeedQ",
+                                                      "RightFootSpeedT",
+                                                      "RightFootSpeedQ",
+                                                      "LeftFootStableT",
+                                                      "LeftFootStableQ",
+                                                      "RightFootStableT",
+                                                      "RightFootStableQ",
+                                                      "RootSpeedT",
+                                                      "RootSpeedQ",
+                                                      "RootStableT",
+                                                      "RootStableQ",
+                                                      "LeftFootProjX",
+                                                      "RightFootProjX",
+                                                      "PlantFeet",
+                                                      "LeftFootSafeX",
+                                                      "RightFootSafeX",
+                                                      "PositionX",
+                                                      "PositionY",
+                                                      "PositionZ",
+                                                      "QuaternionX",
+                                                      "QuaternionY",
+                                                      "QuaternionZ",
+                                                      "QuaternionW",
+                                                      "ScaleX",
+                                                      "ScaleY",
+                                                      "ScaleZ",
+                                                      "DynamicCurve"};
 
 char gChannelNames[kChannelCount][kChannelNameCapacity];
 ChannelID gChannelIDs[kChannelCount];
@@ -73,13 +163,14 @@ const char* GetBuiltinName(uint32_t index)
 
 void BuildChannelNames()
 {
-    static const char* const kMotionAndRoot[14] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y",
-                                                   "MotionQ.z", "MotionQ.w", "RootT.x",   "RootT.y",   "RootT.z",
-                                                   "RootQ.x",   "RootQ.y",   "RootQ.z",   "RootQ.w"};
+    static const char* const kMotionAndRoot[14] = {
+        "MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w",
+        "RootT.x",   "RootT.y",   "RootT.z",   "RootQ.x",   "RootQ.y",   "RootQ.z",   "RootQ.w"};
     uint32_t channel = 0;
     for (const char* name : kMotionAndRoot)
         Store(channel++, {name});
-    for (human::HumanBone goalBone : {human::kLeftFoot, human::kRightFoot, human::kLeftHand, human::kRightHand})
+    for (human::HumanBone goalBone :
+         {human::kLeftFoot, human::kRightFoot, human::kLeftHand, human::kRightHand})
     {
         const char* bone = human::kHumanBoneNames[goalBone];
         for (const char* lane : {".x", ".y", ".z"})
@@ -126,14 +217,30 @@ const ChannelID* GetChannelIDTable()
 int32_t FindChannelByID(uint32_t id)
 {
     EnsureChannelNames();
-    const ChannelID* found = std::lower_bound(std::begin(gChannelIDs), std::end(gChannelIDs), id,
-                                              [](const ChannelID& entry, uint32_t key) { return entry.m_ID < key; });
+    const ChannelID* found =
+        std::lower_bound(std::begin(gChannelIDs), std::end(gChannelIDs), id,
+                         [](const ChannelID& entry, uint32_t key) { return entry.m_ID < key; });
     return found != std::end(gChannelIDs) && found->m_ID == id ? int32_t(found->m_Index) : -1;
 }
 
-const char* GetFingerName(uint32_t finger) { return human::kFingerNames[finger]; }
-const char* GetPhalanxName(uint32_t phalanx) { return human::kPhalanxNames[phalanx]; }
-const char* GetFingerMuscleName(uint32_t muscle) { return human::kFingerMuscleNames[muscle]; }
-const char* GetHumanBoneName(uint32_t bone) { return human::kHumanBoneNames[bone]; }
-const char* GetMuscleName(uint32_t muscle) { return human::kBodyMuscleNames[muscle]; }
+const char* GetFingerName(uint32_t finger)
+{
+    return human::kFingerNames[finger];
+}
+const char* GetPhalanxName(uint32_t phalanx)
+{
+    return human::kPhalanxNames[phalanx];
+}
+const char* GetFingerMuscleName(uint32_t muscle)
+{
+    return human::kFingerMuscleNames[muscle];
+}
+const char* GetHumanBoneName(uint32_t bone)
+{
+    return human::kHumanBoneNames[bone];
+}
+const char* GetMuscleName(uint32_t muscle)
+{
+    return human::kBodyMuscleNames[muscle];
+}
 } // namespace corvalt::animation

@@ -16,7 +16,10 @@ using Ops = math::DefaultOps;
 
 struct ComposeWhole
 {
-    static void Apply(const xform& parent, const xform& child, xform& out) { out = Ops::Compose(parent, child); }
+    static void Apply(const xform& parent, const xform& child, xform& out)
+    {
+        out = Ops::Compose(parent, child);
+    }
 };
 struct ComposeRotation
 {
@@ -40,8 +43,7 @@ struct DecomposeRotation
     }
 };
 
-template <class Op>
-void CopyRoot(const xform& in, xform& out)
+template <class Op> void CopyRoot(const xform& in, xform& out)
 {
     if constexpr (std::is_same_v<Op, ComposeRotation> || std::is_same_v<Op, DecomposeRotation>)
         out.q = in.q;
@@ -194,6 +196,7 @@ void SkeletonPoseComputeLocalChain(const Skeleton* skeleton, const SkeletonPose*
 void SkeletonPoseComputeLocalRotationChain(const Skeleton* skeleton, const SkeletonPose* global,
                                            SkeletonPose* local, int32_t node, int32_t stop)
 {
-    LocalChain<DecomposeRotation>(skeleton->m_Node.Get(), global->m_X.Begin(), local->m_X.Begin(), node, stop);
+    LocalChain<DecomposeRotation>(skeleton->m_Node.Get(), global->m_X.Begin(), local->m_X.Begin(), node,
+                                  stop);
 }
 } // namespace corvalt::skeleton

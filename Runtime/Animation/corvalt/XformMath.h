@@ -26,23 +26,42 @@ struct ScalarLanes
     static float4 Store(v4 v) { return {v.l[0], v.l[1], v.l[2], v.l[3]}; }
     static v4 Set(float x, float y, float z, float w) { return {{x, y, z, w}}; }
     static v4 Splat(float f) { return {{f, f, f, f}}; }
-    template <class Op>
-    static v4 Each(v4 a, v4 b, Op op)
+    template <class Op> static v4 Each(v4 a, v4 b, Op op)
     {
         return {{op(a.l[0], b.l[0]), op(a.l[1], b.l[1]), op(a.l[2], b.l[2]), op(a.l[3], b.l[3])}};
     }
-    static v4 Add(v4 a, v4 b) { return Each(a, b, [](float x, float y) { return x + y; }); }
-    static v4 Sub(v4 a, v4 b) { return Each(a, b, [](float x, float y) { return x - y; }); }
-    static v4 Mul(v4 a, v4 b) { return Each(a, b, [](float x, float y) { return x * y; }); }
-    static v4 Min(v4 a, v4 b) { return Each(a, b, [](float x, float y) { return y < x ? y : x; }); }
-    static v4 Max(v4 a, v4 b) { return Each(a, b, [](float x, float y) { return y > x ? y : x; }); }
-    template <int A, int B, int C, int D>
-    static v4 Shuffle(v4 v)
+    static v4 Add(v4 a, v4 b)
+    {
+        return Each(a, b, [](float x, float y) { return x + y; });
+    }
+    static v4 Sub(v4 a, v4 b)
+    {
+        return Each(a, b, [](float x, float y) { return x - y; });
+    }
+    static v4 Mul(v4 a, v4 b)
+    {
+        return Each(a, b, [](float x, float y) { return x * y; });
+    }
+    static v4 Min(v4 a, v4 b)
+    {
+        return Each(a, b, [](float x, float y) { return y < x ? y : x; });
+    }
+    static v4 Max(v4 a, v4 b)
+    {
+        return Each(a, b, [](float x, float y) { return y > x ? y : x; });
+    }
+    template <int A, int B, int C, int D> static v4 Shuffle(v4 v)
     {
         return {{v.l[A], v.l[B], v.l[C], v.l[D]}};
     }
-    static v4 RecipEstimate(v4 v) { return Each(v, v, [](float x, float) { return 1.0f / x; }); }
-    static v4 RsqrtEstimate(v4 v) { return Each(v, v, [](float x, float) { return 1.0f / std::sqrt(x); }); }
+    static v4 RecipEstimate(v4 v)
+    {
+        return Each(v, v, [](float x, float) { return 1.0f / x; });
+    }
+    static v4 RsqrtEstimate(v4 v)
+    {
+        return Each(v, v, [](float x, float) { return 1.0f / std::sqrt(x); });
+    }
 };
 
 #if defined(__SSE2__)
@@ -63,8 +82,7 @@ struct Sse2Lanes
     static v4 Mul(v4 a, v4 b) { return _mm_mul_ps(a, b); }
     static v4 Min(v4 a, v4 b) { return _mm_min_ps(a, b); }
     static v4 Max(v4 a, v4 b) { return _mm_max_ps(a, b); }
-    template <int A, int B, int C, int D>
-    static v4 Shuffle(v4 v)
+    template <int A, int B, int C, int D> static v4 Shuffle(v4 v)
     {
         return _mm_shuffle_ps(v, v, _MM_SHUFFLE(D, C, B, A));
     }
@@ -76,8 +94,7 @@ using DefaultLanes = Sse2Lanes;
 using DefaultLanes = ScalarLanes;
 #endif
 
-template <class L>
-struct Ops
+template <class L> struct Ops
 {
     using v4 = typename L::v4;
 
@@ -168,20 +185,44 @@ struct Ops
         return out;
     }
 
-    static float4 QuatMul(const float4& a, const float4& b) { return L::Store(QuatMul(L::Load(a), L::Load(b))); }
+    static float4 QuatMul(const float4& a, const float4& b)
+    {
+        return L::Store(QuatMul(L::Load(a), L::Load(b)));
+    }
     static float4 Normalize(const float4& v) { return L::Store(Normalize(L::Load(v))); }
     static float4 Recip(const float4& v) { return L::Store(Recip(L::Load(v))); }
-    static float4 Rotate(const float4& q, const float4& v) { return L::Store(Rotate(L::Load(q), L::Load(v))); }
+    static float4 Rotate(const float4& q, const float4& v)
+    {
+        return L::Store(Rotate(L::Load(q), L::Load(v)));
+    }
 };
 
 using DefaultOps = Ops<DefaultLanes>;
 
-inline float4 quatMul(const float4& a, const float4& b) { return DefaultOps::QuatMul(a, b); }
-inline float4 quatConj(const float4& q) { return {-q.x, -q.y, -q.z, q.w}; }
-inline float4 normalize(const float4& v) { return DefaultOps::Normalize(v); }
-inline float4 rcp(const float4& v) { return DefaultOps::Recip(v); }
-inline float4 rotate(const float4& q, const float4& v) { return DefaultOps::Rotate(q, v); }
-inline xform compose(const xform& parent, const xform& child) { return DefaultOps::Compose(parent, child); }
+inline float4 quatMul(const float4& a, const float4& b)
+{
+    return DefaultOps::QuatMul(a, b);
+}
+inline float4 quatConj(const float4& q)
+{
+    return {-q.x, -q.y, -q.z, q.w};
+}
+inline float4 normalize(const float4& v)
+{
+    return DefaultOps::Normalize(v);
+}
+inline float4 rcp(const float4& v)
+{
+    return DefaultOps::Recip(v);
+}
+inline float4 rotate(const float4& q, const float4& v)
+{
+    return DefaultOps::Rotate(q, v);
+}
+inline xform compose(const xform& parent, const xform& child)
+{
+    return DefaultOps::Compose(parent, child);
+}
 inline xform inverseCompose(const xform& parent, const xform& child)
 {
     return DefaultOps::InverseCompose(parent, child);
@@ -191,8 +232,20 @@ inline xform inverseCompose(const xform& parent, const xform& child)
 namespace corvalt
 {
 // Lane-wise arithmetic on the records, for code off the per-node paths.
-inline float4 operator+(const float4& a, const float4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-inline float4 operator-(const float4& a, const float4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-inline float4 operator*(const float4& a, const float4& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
-inline float4 operator*(const float4& a, float f) { return {a.x * f, a.y * f, a.z * f, a.w * f}; }
+inline float4 operator+(const float4& a, const float4& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+inline float4 operator-(const float4& a, const float4& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+inline float4 operator*(const float4& a, const float4& b)
+{
+    return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
+}
+inline float4 operator*(const float4& a, float f)
+{
+    return {a.x * f, a.y * f, a.z * f, a.w * f};
+}
 } // namespace corvalt
