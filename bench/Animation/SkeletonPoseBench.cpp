@@ -82,6 +82,17 @@ struct BenchSkeleton
         global.m_X.m_Count = count;
         global.m_X.m_Data.Set(globalX.data());
     }
+    // The same parents and local TRS values in the peer's own types.
+    void CopyForPeer(std::vector<int>& parents, std::vector<GlmTRS>& peerLocal) const
+    {
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            parents.push_back(nodes[i].m_ParentId);
+            const xform& x = localX[i];
+            peerLocal.push_back(
+                {{x.t.x, x.t.y, x.t.z}, glm::quat(x.q.w, x.q.x, x.q.y, x.q.z), {x.s.x, x.s.y, x.s.z}});
+        }
+    }
     static float4 glm_to4(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
     BenchSkeleton(const BenchSkeleton&) = delete;
 };
@@ -92,13 +103,7 @@ void BM_SkeletonPoseComputeGlobal_VsGlm(benchmark::State& state)
     BenchSkeleton b(kNodes);
     std::vector<int> parents;
     std::vector<GlmTRS> local, global(kNodes);
-    for (uint32_t i = 0; i < kNodes; ++i)
-    {
-        parents.push_back(b.nodes[i].m_ParentId);
-        const xform& x = b.localX[i];
-        local.push_back(
-            {{x.t.x, x.t.y, x.t.z}, glm::quat(x.q.w, x.q.x, x.q.y, x.q.z), {x.s.x, x.s.y, x.s.z}});
-    }
+    b.CopyForPeer(parents, local);
     SideBySide(
         state, 200, 1.2, [&] { OurComputeGlobal(&b.skeleton, &b.local, &b.global); },
         [&] { GlmComputeGlobal(parents, local, global); });
@@ -177,13 +182,7 @@ void BM_HumanSetMusclesThenComputeGlobal_VsPlainLoop(benchmark::State& state)
 
     std::vector<GlmTRS> local, global(kNodes);
     std::vector<PlainQuat> localQ(kNodes);
-    for (uint32_t i = 0; i < kNodes; ++i)
-    {
-        parents.push_back(b.nodes[i].m_ParentId);
-        const xform& x = b.localX[i];
-        local.push_back(
-            {{x.t.x, x.t.y, x.t.z}, glm::quat(x.q.w, x.q.x, x.q.y, x.q.z), {x.s.x, x.s.y, x.s.z}});
-    }
+    b.CopyForPeer(parents, local);
     SideBySide(
         state, 200, 1.3, [&] { OurSetMusclesAndCompose(&h, &pose, &b.local, &b.global); },
         [&] {
