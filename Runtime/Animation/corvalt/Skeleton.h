@@ -1,0 +1,78 @@
+#pragma once
+// Skeletons and their poses: one xform per node, local (relative to the parent) or global
+// (relative to the skeleton root). The operations work on caller-owned memory: they allocate
+// nothing, take no locks and trust their indices, which the loading code validates once.
+
+#include "Runtime/Animation/StateMachine/BlobShapes.h"
+#include "Runtime/Animation/corvalt/Math.h"
+
+#include <cstdint>
+
+namespace corvalt::skeleton
+{
+struct Node
+{
+    int32_t m_ParentId = -1;
+    int32_t m_AxesId = -1;
+};
+
+struct alignas(16) Limit
+{
+    // The default minimum lies above the default maximum: no stored limit yet.
+    float4 m_Min{1, 1, 1, 1};
+    float4 m_Max{-1, -1, -1, -1};
+};
+
+// The muscle frame and angle limits of one node.
+struct alignas(16) Axes
+{
+    float4 m_PreQ{0, 0, 0, 1};
+    float4 m_PostQ{0, 0, 0, 1};
+    float4 m_Sgn{1, 1, 1, 1};
+    Limit m_Limit;
+    float m_Length = 1;
+    uint32_t m_Type = 3;
+};
+
+// Nodes are stored parents first: every parent index is below its node's own.
+struct Skeleton
+{
+    uint32_t m_Count = 0; // shared by m_Node and m_ID
+    OffsetPtr<Node> m_Node;
+    OffsetPtr<uint32_t> m_ID;
+    uint32_t m_AxesCount = 0;
+    OffsetPtr<Axes> m_AxesArray;
+};
+
+// A pose does not know its skeleton; it may hold more or fewer entries than the skeleton has nodes.
+struct SkeletonPose
+{
+    BlobArray<xform> m_X;
+};
+
+static_assert(sizeof(Node) == 8 && sizeof(Axes) == 96 && alignof(Axes) == 16);
+
+// The operations trust their indices: a constant read from a file is checked once, before any
+// runtime record uses it. Null when it holds; otherwise what is wrong, for the refusal's message.
+const char* FindSkeletonFault(const Skeleton& skeleton);
+// Every entry finite; a pose paired with a skeleton holds at least its node count.
+const char* FindSkeletonPoseFault(const SkeletonPose& pose, uint32_t nodeCount);
+
+// Input and output may be the same pose for every operation.
+void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination);
+// destination[index[k]] = source[k] for k < count.
+void SkeletonPoseCopyByIndex(const SkeletonPose* source, SkeletonPose* destination, uint32_t count,
+                             const int32_t* index);
+void SkeletonPoseComputeGlobal(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global);
+// The node and its ancestors up to and including the stop node; the stop node's parent must
+// already be global in the output.
+void SkeletonPoseComputeGlobalChain(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global,
+                                    int32_t node, int32_t stop);
+void SkeletonPoseComputeGlobalRotationChain(const Skeleton* skeleton, const SkeletonPose* local,
+                                            SkeletonPose* global, int32_t node, int32_t stop);
+// Walks upwards from the node, so the parents are still global when their children are converted.
+void SkeletonPoseComputeLocalChain(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local,
+                                   int32_t node, int32_t stop);
+void SkeletonPoseComputeLocalRotationChain(const Skeleton* skeleton, const SkeletonPose* global,
+                                           SkeletonPose* local, int32_t node, int32_t stop);
+} // namespace corvalt::skeleton
