@@ -1,5 +1,23 @@
 #include "Game/UI/UIGlobal.tav.h"
 
+#include "Game/Msg/Classes/ActivityInfo.tav.h"
+#include "Game/Msg/Classes/ActivityMonData.tav.h"
+#include "Game/Msg/Classes/Altar.tav.h"
+#include "Game/Msg/Classes/BroadCast.tav.h"
+#include "Game/Msg/Classes/CampFightInfo.tav.h"
+#include "Game/Msg/Classes/CampFightLog.tav.h"
+#include "Game/Msg/Classes/Chat.tav.h"
+#include "Game/Msg/Classes/EmailData.tav.h"
+#include "Game/Msg/Classes/FriendPk.tav.h"
+#include "Game/Msg/Classes/Friends.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Liveness.tav.h"
+#include "Game/Msg/Classes/MyCityData.tav.h"
+#include "Game/Msg/Classes/OnLinePrize.tav.h"
+#include "Game/Msg/Classes/Runes.tav.h"
+#include "Game/Msg/Classes/TaskData.tav.h"
+
 #include <initializer_list>
 #include <string>
 
@@ -14,6 +32,14 @@ ListOf<int32_t> ListOfIds(std::initializer_list<int32_t> ids)
         list->Add(id);
     return list;
 }
+
+ListOf<UI> ListOfScreens(std::initializer_list<UI> screens)
+{
+    auto list = New<corlib::List<UI>>();
+    for (UI screen : screens)
+        list->Add(screen);
+    return list;
+}
 }
 
 void UIGlobal::StaticCtorBody()
@@ -21,6 +47,36 @@ void UIGlobal::StaticCtorBody()
     NoReturnId = ListOfIds({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
     NoRecId = ListOfIds({1, 8, 6, 2, 170});
     openUI = New<corlib::List<UI>>();
+    currentUI = UI::LOGIN;
+    curDepth = 10;
+    itemData = New<msg::ItemData>();
+    heroData = New<msg::HeroData>();
+    emailData = New<msg::EmailData>();
+    altar = New<msg::Altar>();
+    runesData = New<msg::Runes>();
+    cityData = New<msg::MyCityData>();
+    freinds = New<msg::Friends>();
+    taskData = New<msg::TaskData>();
+    campFightInfo = New<msg::CampFightInfo>();
+    friendPK = New<msg::FriendPk>();
+    LivenessData = New<msg::Liveness>();
+    onlineData = New<msg::OnLinePrize>();
+    wantedData = New<msg::ActivityMonData>();
+    activityInfo = New<msg::ActivityInfo>();
+    broadcastList = New<corlib::List<Ref<msg::BroadCast>>>();
+    worldData = New<corlib::List<Ref<msg::Chat>>>();
+    systemData = New<corlib::List<Ref<msg::Chat>>>();
+    roomData = New<corlib::List<Ref<msg::Chat>>>();
+    pvpData = New<corlib::List<Ref<msg::Chat>>>();
+    privateData = New<corlib::List<Ref<msg::Chat>>>();
+    campFightLogs = New<corlib::List<Ref<msg::CampFightLog>>>();
+    UIGuideId = New<corlib::List<uint32_t>>();
+    ShowNewHero = ListOfScreens({UI::VIP, UI::HERO});
+    NoTips = ListOfScreens({UI::ALTAR, UI::FIGHTING, UI::LOGIN, UI::FIGHTREADY, UI::LUCKYROOLER, UI::ITEMCOMPOUND,
+                            UI::JEWEL, UI::HEROARMS, UI::CHECKERBOARD});
+    NoTips_Msg = ListOfIds({214, 220});
+    NoTops_Money = ListOfScreens({UI::FIGHTREADY, UI::FIGHTING, UI::LUCKYROOLER, UI::HEROARMS, UI::CHECKERBOARD});
+    NoTops_Money_Msg = ListOfIds({214, 220});
 }
 
 void UIPopupManager::StaticCtorBody()
