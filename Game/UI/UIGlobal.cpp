@@ -18,6 +18,8 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 
+#include "Game/UI/StandInCalls.h"
+
 #include <initializer_list>
 #include <string>
 
@@ -44,6 +46,32 @@ ListOf<UI> ListOfScreens(std::initializer_list<UI> screens)
 
 void UIGlobal::StaticCtorBody()
 {
+    Reset();
+}
+
+void UIGlobal::ResetBody()
+{
+    isReconnect = false;
+    isSendAgin = false;
+    openSection = false;
+    isPlayAnimation = false;
+    playerdata = nullptr;
+    AccID = 0;
+    heroTeam = nullptr;
+    newHero = 0;
+    isLvUpNow = false;
+    dungeronData = nullptr;
+    curSection = nullptr;
+    newSection = nullptr;
+    achievementData = nullptr;
+    herosRoad = nullptr;
+    CheckerboardData = nullptr;
+    newRune = 0;
+    wantedType = 0;
+    WantedMonster = 0;
+    Wantedintensity = 0;
+    openHardFB = false;
+    backGuide = false;
     NoReturnId = ListOfIds({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
     NoRecId = ListOfIds({1, 8, 6, 2, 170});
     openUI = New<corlib::List<UI>>();
@@ -94,5 +122,23 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
 void UITimer::UpdateLocalTimeBody()
 {
     localTimeUpdates = localTimeUpdates + 1;
+}
+}
+
+namespace gameui
+{
+void UIGlobal::OnLoade2Body(StringRef level)
+{
+    RecordCall(CallText("UIGlobal.OnLoade2", {ArgText(level)}));
+}
+
+void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> items)
+{
+    RecordCall(CallText("UIPopupManager.ShowGetItems", {ArgText(items)}));
+}
+
+void UITimer::GetServerTimeBody(uint32_t seconds)
+{
+    RecordCall(CallText("UITimer.GetServerTime", {ArgText(seconds)}));
 }
 }

@@ -1,0 +1,21 @@
+#include "Game/UI/Team/UITeamManager.tav.h"
+
+#include "Game/UI/StandInCalls.h"
+
+namespace gameui
+{
+void UITeamManager::UpdateTeamHeroSign()
+{
+    RecordCall("UITeamManager.UpdateTeamHeroSign");
+}
+
+void UITeamManager::UpdateJewelInlaySign()
+{
+    RecordCall("UITeamManager.UpdateJewelInlaySign");
+}
+
+void UITeamManager::UpdataHeroAdvancedSign()
+{
+    RecordCall("UITeamManager.UpdataHeroAdvancedSign");
+}
+}
