@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "msg.pb.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -54,6 +56,14 @@ protected:
         Answer(id, Encode(message));
     }
     void Answer(int id) { Answer(id, ArrayOf<uint8_t>::New(0)); }
+    // A body as a server writes it: only the fields set (libprotobuf's encoding).
+    void Answer(int id, const google::protobuf::Message& peer)
+    {
+        const std::string bytes = peer.SerializeAsString();
+        auto body = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), body->Data());
+        Answer(id, body);
+    }
 
     // The stand-ins' calls since the last look, and the ones of a class.
     std::vector<std::string> Calls()
