@@ -10,6 +10,7 @@ std::mutex s_Lock;
 std::vector<std::string> s_Calls;
 
 constexpr const char* kStandInScreens[] = {
+    "CHeroData",
     "LoginManager",
     "UIActivityFB",
     "UIActivityInfo",
@@ -28,7 +29,9 @@ constexpr const char* kStandInScreens[] = {
     "UIGuide",
     "UIHeroAdvanced",
     "UIHeroAwakeCompound",
+    "UIHeroBag",
     "UIHeroLvUp",
+    "UIHeroMoreInformation",
     "UIJewelInlay",
     "UILevelUpRewards",
     "UILuckyRoller",
@@ -42,6 +45,7 @@ constexpr const char* kStandInScreens[] = {
     "UISetMainButton",
     "UIShop",
     "UITask",
+    "UITeamInfo",
     "UITeamManager",
     "UIVipShop",
 };
@@ -94,7 +98,7 @@ std::string ArgText(bool value)
 
 std::string ArgText(StringRef value)
 {
-    return value.Get() != nullptr ? String::ToUtf8(value.Get()) : std::string("null");
+    return value.Get() != nullptr ? tavrec::vm::String::ToUtf8(value.Get()) : std::string("null");
 }
 
 std::string ArgText(Ref<msg::Item> item)
@@ -102,6 +106,11 @@ std::string ArgText(Ref<msg::Item> item)
     if (item.Get() == nullptr)
         return "null";
     return std::to_string(item->get_NetId()) + "/" + std::to_string(item->get_ItemId()) + "/" + std::to_string(item->get_Num());
+}
+
+std::string ArgText(Ref<msg::Hero> hero)
+{
+    return hero.Get() != nullptr ? std::to_string(hero->get_Cid()) + "/" + std::to_string(hero->get_ActorId()) : std::string("null");
 }
 
 std::string ArgText(ListOf<msg::Item> items)

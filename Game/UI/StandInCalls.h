@@ -3,6 +3,7 @@
 // one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come on the main
 // thread; the lock serves a reader on another.
 
+#include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Managed/ClassLibrary/CollectionAliases.h"
@@ -31,6 +32,8 @@ std::string ArgText(StringRef value);
 // "NetId/ItemId/Num".
 std::string ArgText(Ref<msg::Item> item);
 std::string ArgText(Ref<msg::ItemData> data);
+// "Cid/ActorId".
+std::string ArgText(Ref<msg::Hero> hero);
 std::string ArgText(ListOf<msg::Item> items);
 std::string ArgText(ArrayRef<TavrecString> values);
 // The screen classes that are still recording stand-ins, by name.

@@ -137,6 +137,11 @@ void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> items)
     RecordCall(CallText("UIPopupManager.ShowGetItems", {ArgText(items)}));
 }
 
+void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)
+{
+    RecordCall(CallText("UIPopupManager.ShowHero", {ArgText(actorId), ArgText(text), ArgText(isNew)}));
+}
+
 void UITimer::GetServerTimeBody(uint32_t seconds)
 {
     RecordCall(CallText("UITimer.GetServerTime", {ArgText(seconds)}));

@@ -106,27 +106,6 @@ void MainCitySigns()
         section->SetTeamSign();
 }
 
-void TeamSigns(Ref<gameui::UITeamManager> team)
-{
-    team->UpdateTeamHeroSign();
-    team->UpdateJewelInlaySign();
-    team->UpdataHeroAdvancedSign();
-}
-
-// The formation refresh of the team screen after a bag change.
-void FormationRefresh()
-{
-    Ref<gameui::UITeamManager> team = OpenScreen<gameui::UITeamManager>(UI::TEAM);
-    if (team.Get() == nullptr)
-        return;
-    if (Ref<gameui::UIEquiptment> equipment = Instance<gameui::UIEquiptment>(); equipment.Get() != nullptr)
-        equipment->UpdateEqSlot();
-    TeamSigns(team);
-    if (Ref<gameui::UIEquiptment> equipment = Instance<gameui::UIEquiptment>();
-        equipment.Get() != nullptr && equipment->ui_moreInfo)
-        equipment->UpdateEvolutionIcon();
-}
-
 // After a sale with the bag open: its popup closes and the money received shows.
 void SaleTip(Ref<gameui::UIBackSackManager> bag)
 {
@@ -652,7 +631,7 @@ void OnPlayerChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
     }
 }
 
-constexpr Answer kAnswers[] = {
+constexpr Answer kAccountAnswers[] = {
     {2, OnLogin},        {6, OnServerTime},  {8, OnPlayerData}, {10, OnItemData},      {20, OnItemChange},
     {21, OnDeleteItem},  {22, OnMsgTip},     {28, OnChangeHead}, {33, OnPlayerChange},
 };
@@ -660,6 +639,6 @@ constexpr Answer kAnswers[] = {
 
 std::span<const Answer> AccountAnswers()
 {
-    return kAnswers;
+    return kAccountAnswers;
 }
 }

@@ -4,6 +4,8 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/SharedValue.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,7 @@ struct Table
 
     Table()
     {
-        for (auto group : {AccountAnswers()})
+        for (auto group : {AccountAnswers(), HeroAnswers()})
             for (const Answer& answer : group)
             {
                 byId[size_t(answer.id)] = answer.handle;
@@ -103,4 +105,26 @@ void Tip(uint32_t row, const std::string& value)
     if (Ref<gameui::UIBoxManager> box = Instance<gameui::UIBoxManager>(); box.Get() != nullptr)
         box->CommonTips(row, String::New(value.c_str()));
 }
+
+void TeamSigns(Ref<gameui::UITeamManager> team)
+{
+    team->UpdateTeamHeroSign();
+    team->UpdateJewelInlaySign();
+    team->UpdataHeroAdvancedSign();
+}
+
+// The formation refresh of the team screen after a bag change.
+void FormationRefresh()
+{
+    Ref<gameui::UITeamManager> team = OpenScreen<gameui::UITeamManager>(UI::TEAM);
+    if (team.Get() == nullptr)
+        return;
+    if (Ref<gameui::UIEquiptment> equipment = Instance<gameui::UIEquiptment>(); equipment.Get() != nullptr)
+        equipment->UpdateEqSlot();
+    TeamSigns(team);
+    if (Ref<gameui::UIEquiptment> equipment = Instance<gameui::UIEquiptment>();
+        equipment.Get() != nullptr && equipment->ui_moreInfo)
+        equipment->UpdateEvolutionIcon();
+}
+
 }

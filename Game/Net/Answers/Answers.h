@@ -6,6 +6,7 @@
 
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/ClassLibrary/CollectionAliases.h"
 
@@ -24,6 +25,7 @@ struct Answer
 
 // Each group's answers.
 std::span<const Answer> AccountAnswers();
+std::span<const Answer> HeroAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);
@@ -42,6 +44,10 @@ void ShowObtainedItems(ListOf<msg::Item> items);
 // A tip from a text, and from a row of the tips table with parameters.
 void Tip(const std::string& text);
 void Tip(uint32_t row, const std::string& value);
+
+// The team screen's red dots, and the formation refresh after a bag or hero change.
+void TeamSigns(Ref<gameui::UITeamManager> team);
+void FormationRefresh();
 
 // The screen's instance while it exists (null otherwise).
 template <class Screen>

@@ -38,4 +38,10 @@ void UICompound::UpdateSilver()
 {
     RecordCall("UICompound.UpdateSilver");
 }
+
+void UICompound::GetHero(Ref<msg::Hero> hero)
+{
+    RecordCall(CallText("UICompound.GetHero", {ArgText(hero)}));
+}
+
 }

@@ -68,4 +68,10 @@ void UIGuide::CheckID3035()
 {
     RecordCall("UIGuide.CheckID3035");
 }
+
+void UIGuide::ShowHero(uint32_t actorId)
+{
+    RecordCall(CallText("UIGuide.ShowHero", {ArgText(actorId)}));
+}
+
 }

@@ -8,4 +8,10 @@ void UIHeroAdvanced::Init()
 {
     RecordCall("UIHeroAdvanced.Init");
 }
+
+void UIHeroAdvanced::PlayAnim()
+{
+    RecordCall("UIHeroAdvanced.PlayAnim");
+}
+
 }

@@ -68,4 +68,10 @@ void UIMainMessage::UpdateBossTime()
 {
     RecordCall("UIMainMessage.UpdateBossTime");
 }
+
+void UIMainMessage::UpdateFight()
+{
+    RecordCall("UIMainMessage.UpdateFight");
+}
+
 }

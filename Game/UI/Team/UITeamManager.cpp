@@ -18,4 +18,15 @@ void UITeamManager::UpdataHeroAdvancedSign()
 {
     RecordCall("UITeamManager.UpdataHeroAdvancedSign");
 }
+
+void UITeamManager::Init()
+{
+    RecordCall("UITeamManager.Init");
+}
+
+void UITeamManager::onChange()
+{
+    RecordCall("UITeamManager.onChange");
+}
+
 }

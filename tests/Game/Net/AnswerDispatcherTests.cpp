@@ -117,12 +117,12 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "LoginManager", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackSack", "UIBackSackManager",
+        "CHeroData", "LoginManager", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackSack", "UIBackSackManager",
         "UIBoss", "UIBoxManager", "UIChat", "UICompound", "UIDungeonSection", "UIEqRefine", "UIEquiptment",
-        "UIGrowUp", "UIGuide", "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroLvUp", "UIJewelInlay",
+        "UIGrowUp", "UIGuide", "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIJewelInlay",
         "UILevelUpRewards", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn", "UIOpenSerCornucopia",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIReconnect", "UISetMainButton",
-        "UIShop", "UITask", "UITeamManager", "UIVipShop"};
+        "UIShop", "UITask", "UITeamInfo", "UITeamManager", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

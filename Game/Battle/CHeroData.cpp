@@ -1,0 +1,67 @@
+#include "Game/Battle/CHeroData.tav.h"
+
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/UI/StandInCalls.h"
+
+#include <string>
+
+namespace gamebattle
+{
+namespace
+{
+void Keep(Ref<msg::Hero> hero)
+{
+    auto property = New<HeroProperty>();
+    property->hero = hero.Get();
+    Ref<corlib::Dictionary<uint32_t, Ref<HeroProperty>>> cache = CHeroData::heros;
+    cache->Set(hero->get_Cid(), property);
+}
+
+std::string CidOf(Ref<HeroProperty> property)
+{
+    Ref<msg::Hero> hero = property->hero.Get();
+    return hero.Get() != nullptr ? std::to_string(hero->get_Cid()) : std::string("null");
+}
+}
+
+void CHeroData::StaticCtorBody()
+{
+    heros = New<corlib::Dictionary<uint32_t, Ref<HeroProperty>>>();
+}
+
+void CHeroData::InitHeroPropertyBody(ListOf<msg::Hero> list)
+{
+    heros = New<corlib::Dictionary<uint32_t, Ref<HeroProperty>>>();
+    const int32_t count = list.Get() != nullptr ? list->Count() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        Keep(list->Get(i));
+    gameui::RecordCall(gameui::CallText("CHeroData.InitHeroProperty", {std::to_string(count)}));
+}
+
+void CHeroData::InitSlotGiftBody(Ref<msg::HeroTeam> team)
+{
+    gameui::RecordCall(std::string("CHeroData.InitSlotGift") + (team.Get() != nullptr ? "" : "(null)"));
+}
+
+void CHeroData::InitSlotPropertyBody(Ref<msg::HeroTeam>)
+{
+    gameui::RecordCall("CHeroData.InitSlotProperty");
+}
+
+void CHeroData::AddHeroBody(Ref<msg::Hero> hero)
+{
+    Keep(hero);
+    gameui::RecordCall(gameui::CallText("CHeroData.AddHero", {gameui::ArgText(hero)}));
+}
+
+void CHeroData::UpdateLevelStatsBody(Ref<HeroProperty> property)
+{
+    gameui::RecordCall(gameui::CallText("CHeroData.UpdateLevelStats", {CidOf(property)}));
+}
+
+void CHeroData::UpdateActorStatsBody(Ref<HeroProperty> property)
+{
+    gameui::RecordCall(gameui::CallText("CHeroData.UpdateActorStats", {CidOf(property)}));
+}
+}
