@@ -99,6 +99,7 @@
 #include "Game/Msg/Classes/ItemDecompose.tav.h"
 #include "Game/Msg/Classes/SyncPkFight.tav.h"
 #include "Game/Msg/MessageTypes.h"
+#include "Game/Net/MessageNames.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -115,15 +116,6 @@ namespace
 {
 using gamenet::NetworkMgr;
 constexpr int32_t kLoginId = 2;
-
-// "ID_Login" for 2; the number for an id the enumeration lacks.
-std::string IdName(int32_t id)
-{
-    for (const msg::MessageId& entry : msg::kAllMessageIds)
-        if (int32_t(entry.id) == id)
-            return entry.name;
-    return std::to_string(id);
-}
 
 // Requests that grant heroes, items or gold go out from developer builds only.
 bool GrantsAllowed()
@@ -170,7 +162,7 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
     // The line is only made while the log is on: a request then costs no text.
     if (gamelogin::Debuger::EnableLog)
         gamelogin::Debuger::Log(
-            String::New(("MsgId:" + IdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
+            String::New(("MsgId:" + gamenet::MessageIdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
     // Queued first: a frame the send buffer refuses records nothing, so no box waits for an
     // answer to a request that never went out. The send lock keeps the queued frame, the kept
     // frame, its length and its id together for a reader on the other thread.

@@ -27,19 +27,13 @@ namespace gameui
 {
 namespace
 {
-ListOf<int32_t> ListOfIds(std::initializer_list<int32_t> ids)
+// A list holder's start members.
+template <class Element>
+ListOf<Element> ListOfValues(std::initializer_list<Element> values)
 {
-    auto list = New<corlib::List<int32_t>>();
-    for (int32_t id : ids)
-        list->Add(id);
-    return list;
-}
-
-ListOf<UI> ListOfScreens(std::initializer_list<UI> screens)
-{
-    auto list = New<corlib::List<UI>>();
-    for (UI screen : screens)
-        list->Add(screen);
+    auto list = New<corlib::List<Element>>();
+    for (Element value : values)
+        list->Add(value);
     return list;
 }
 }
@@ -72,8 +66,8 @@ void UIGlobal::ResetBody()
     Wantedintensity = 0;
     openHardFB = false;
     backGuide = false;
-    NoReturnId = ListOfIds({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
-    NoRecId = ListOfIds({1, 8, 6, 2, 170});
+    NoReturnId = ListOfValues<int32_t>({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
+    NoRecId = ListOfValues<int32_t>({1, 8, 6, 2, 170});
     openUI = New<corlib::List<UI>>();
     currentUI = UI::LOGIN;
     curDepth = 10;
@@ -99,12 +93,12 @@ void UIGlobal::ResetBody()
     privateData = New<corlib::List<Ref<msg::Chat>>>();
     campFightLogs = New<corlib::List<Ref<msg::CampFightLog>>>();
     UIGuideId = New<corlib::List<uint32_t>>();
-    ShowNewHero = ListOfScreens({UI::VIP, UI::HERO});
-    NoTips = ListOfScreens({UI::ALTAR, UI::FIGHTING, UI::LOGIN, UI::FIGHTREADY, UI::LUCKYROOLER, UI::ITEMCOMPOUND,
+    ShowNewHero = ListOfValues<UI>({UI::VIP, UI::HERO});
+    NoTips = ListOfValues<UI>({UI::ALTAR, UI::FIGHTING, UI::LOGIN, UI::FIGHTREADY, UI::LUCKYROOLER, UI::ITEMCOMPOUND,
                             UI::JEWEL, UI::HEROARMS, UI::CHECKERBOARD});
-    NoTips_Msg = ListOfIds({214, 220});
-    NoTops_Money = ListOfScreens({UI::FIGHTREADY, UI::FIGHTING, UI::LUCKYROOLER, UI::HEROARMS, UI::CHECKERBOARD});
-    NoTops_Money_Msg = ListOfIds({214, 220});
+    NoTips_Msg = ListOfValues<int32_t>({214, 220});
+    NoTops_Money = ListOfValues<UI>({UI::FIGHTREADY, UI::FIGHTING, UI::LUCKYROOLER, UI::HEROARMS, UI::CHECKERBOARD});
+    NoTops_Money_Msg = ListOfValues<int32_t>({214, 220});
 }
 
 void UIPopupManager::StaticCtorBody()

@@ -14,7 +14,7 @@
 #include "Game/Msg/Classes/MsgTip.tav.h"
 #include "Game/Msg/Classes/PlayerChange.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
-#include "Game/Msg/MessageTypes.h"
+#include "Game/Net/MessageNames.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/Net/SharedValue.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -65,14 +65,6 @@ constexpr int32_t kSaleItemId = 17;
 constexpr int32_t kUseItemId = 18;
 constexpr int32_t kCompoundItemId = 34;
 constexpr uint32_t kSaleTip = 11400;
-
-std::string IdName(int32_t id)
-{
-    for (const msg::MessageId& entry : msg::kAllMessageIds)
-        if (int32_t(entry.id) == id)
-            return entry.name;
-    return std::to_string(id);
-}
 
 Ref<gameui::UIGuide> Guide()
 {
@@ -195,7 +187,7 @@ void OnPlayerData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     // After a relogin from the reconnect box the kept request goes out again, once.
     if (UIGlobal::isSendAgin)
     {
-        Log(IdName(LoadShared(NetworkMgr::recMsgId.Get())));
+        Log(MessageIdName(LoadShared(NetworkMgr::recMsgId.Get())));
         Ref<pelloran::wexa::WexaSocket> sock = NetworkMgr::sock;
         sock->ResendKeptFrame();
         UIGlobal::isSendAgin = false;
