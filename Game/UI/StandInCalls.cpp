@@ -16,15 +16,19 @@ constexpr const char* kStandInScreens[] = {
     "UIActivityInfo",
     "UIAltar",
     "UIArena",
+    "UIBackMainScene",
     "UIBackSack",
     "UIBackSackManager",
     "UIBoss",
     "UIBoxManager",
     "UIChat",
     "UICompound",
+    "UIDungeonManager",
+    "UIDungeonMop_Up",
     "UIDungeonSection",
     "UIEqRefine",
     "UIEquiptment",
+    "UIFightReady",
     "UIGrowUp",
     "UIGuide",
     "UIHeroAdvanced",
@@ -41,10 +45,12 @@ constexpr const char* kStandInScreens[] = {
     "UIOpenServiceActivity",
     "UIOpenServiceConsumeRank",
     "UIPlayerInfoMessage",
+    "UIQuickEnter",
     "UIReconnect",
     "UISetMainButton",
     "UIShop",
     "UITask",
+    "UITeamFormat",
     "UITeamInfo",
     "UITeamManager",
     "UIVipShop",
@@ -106,6 +112,11 @@ std::string ArgText(Ref<msg::Item> item)
     if (item.Get() == nullptr)
         return "null";
     return std::to_string(item->get_NetId()) + "/" + std::to_string(item->get_ItemId()) + "/" + std::to_string(item->get_Num());
+}
+
+std::string ArgText(Ref<msg::Section> section)
+{
+    return section.Get() != nullptr ? std::to_string(section->get_SectionId()) : std::string("null");
 }
 
 std::string ArgText(Ref<msg::Hero> hero)

@@ -6,6 +6,7 @@
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
 #include "Managed/ClassLibrary/CollectionAliases.h"
 
 #include <initializer_list>
@@ -32,6 +33,8 @@ std::string ArgText(StringRef value);
 // "NetId/ItemId/Num".
 std::string ArgText(Ref<msg::Item> item);
 std::string ArgText(Ref<msg::ItemData> data);
+// "SectionId".
+std::string ArgText(Ref<msg::Section> section);
 // "Cid/ActorId".
 std::string ArgText(Ref<msg::Hero> hero);
 std::string ArgText(ListOf<msg::Item> items);

@@ -64,6 +64,7 @@ void UIGlobal::ResetBody()
     wantedType = 0;
     WantedMonster = 0;
     Wantedintensity = 0;
+    warType = 0;
     openHardFB = false;
     backGuide = false;
     NoReturnId = ListOfValues<int32_t>({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});

@@ -24,7 +24,7 @@ struct Table
 
     Table()
     {
-        for (auto group : {AccountAnswers(), HeroAnswers()})
+        for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers()})
             for (const Answer& answer : group)
             {
                 byId[size_t(answer.id)] = answer.handle;
@@ -116,7 +116,7 @@ void TeamSigns(Ref<gameui::UITeamManager> team)
 // The formation refresh of the team screen after a bag change.
 void FormationRefresh()
 {
-    Ref<gameui::UITeamManager> team = OpenScreen<gameui::UITeamManager>(UI::TEAM);
+    Ref<gameui::UITeamManager> team = OpenScreen<gameui::UITeamManager>(gameui::UI::TEAM);
     if (team.Get() == nullptr)
         return;
     if (Ref<gameui::UIEquiptment> equipment = Instance<gameui::UIEquiptment>(); equipment.Get() != nullptr)

@@ -26,6 +26,7 @@ struct Answer
 // Each group's answers.
 std::span<const Answer> AccountAnswers();
 std::span<const Answer> HeroAnswers();
+std::span<const Answer> FormationAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);

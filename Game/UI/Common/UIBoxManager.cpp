@@ -28,4 +28,10 @@ void UIBoxManager::PlayerLvUp()
 {
     RecordCall("UIBoxManager.PlayerLvUp");
 }
+
+void UIBoxManager::CommonBuy(int32_t kind)
+{
+    RecordCall(CallText("UIBoxManager.CommonBuy", {ArgText(kind)}));
+}
+
 }

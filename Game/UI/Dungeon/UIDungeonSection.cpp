@@ -13,4 +13,25 @@ void UIDungeonSection::UpdatePower()
 {
     RecordCall("UIDungeonSection.UpdatePower");
 }
+
+void UIDungeonSection::UpdateChapter()
+{
+    RecordCall("UIDungeonSection.UpdateChapter");
+}
+
+void UIDungeonSection::ShowBox()
+{
+    RecordCall("UIDungeonSection.ShowBox");
+}
+
+void UIDungeonSection::ShowRewards()
+{
+    RecordCall("UIDungeonSection.ShowRewards");
+}
+
+void UIDungeonSection::UpdateUISectionMsg(Ref<msg::Section> section)
+{
+    RecordCall(CallText("UIDungeonSection.UpdateUISectionMsg", {ArgText(section)}));
+}
+
 }

@@ -74,4 +74,10 @@ void UIMainMessage::UpdateFight()
     RecordCall("UIMainMessage.UpdateFight");
 }
 
+
+void UIMainMessage::SetDungeonBoxSign()
+{
+    RecordCall("UIMainMessage.SetDungeonBoxSign");
+}
+
 }
