@@ -2,7 +2,9 @@
 
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIGlobal.tav.h"
 
 #include <string>
 
@@ -28,6 +30,7 @@ std::string CidOf(Ref<HeroProperty> property)
 void CHeroData::StaticCtorBody()
 {
     heros = New<corlib::Dictionary<uint32_t, Ref<HeroProperty>>>();
+    slotProperty = New<corlib::Dictionary<uint32_t, Ref<SlotProperty>>>();
 }
 
 void CHeroData::InitHeroPropertyBody(ListOf<msg::Hero> list)
@@ -44,9 +47,37 @@ void CHeroData::InitSlotGiftBody(Ref<msg::HeroTeam> team)
     gameui::RecordCall(std::string("CHeroData.InitSlotGift") + (team.Get() != nullptr ? "" : "(null)"));
 }
 
-void CHeroData::InitSlotPropertyBody(Ref<msg::HeroTeam>)
+void CHeroData::InitSlotPropertyBody(Ref<msg::HeroTeam> team)
 {
+    Ref<corlib::Dictionary<uint32_t, Ref<SlotProperty>>> slots = slotProperty;
+    ListOf<msg::TeamData> entries = team.Get() != nullptr ? team->get_Team() : ListOf<msg::TeamData>();
+    for (int32_t i = 0; entries.Get() != nullptr && i < entries->Count(); ++i)
+    {
+        Ref<msg::TeamData> entry = entries->Get(i);
+        auto slot = New<SlotProperty>();
+        slot->heroCid = entry->get_HeroId();
+        slot->leader = entry->get_Leader();
+        slot->fightCapability = float(entry->get_FightCapability());
+        slot->Lock = entry->get_Lock();
+        slots->Set(entry->get_Slot(), slot);
+    }
     gameui::RecordCall("CHeroData.InitSlotProperty");
+}
+
+uint32_t CHeroData::AllFightCapabilityBody()
+{
+    Ref<corlib::Dictionary<uint32_t, Ref<HeroProperty>>> cache = heros;
+    Ref<msg::HeroTeam> team = gameui::UIGlobal::heroTeam.Get();
+    ListOf<msg::TeamData> entries = team.Get() != nullptr ? team->get_Team() : ListOf<msg::TeamData>();
+    uint32_t total = 0;
+    for (int32_t i = 0; entries.Get() != nullptr && i < entries->Count(); ++i)
+    {
+        Ref<HeroProperty> property;
+        const uint32_t cid = Ref<msg::TeamData>(entries->Get(i))->get_HeroId();
+        if (cid != 0 && cache->TryGetValue(cid, &property) && property.Get() != nullptr && property->hero.Get() != nullptr)
+            total += Ref<msg::Hero>(property->hero.Get())->get_FightCapability();
+    }
+    return total;
 }
 
 void CHeroData::AddHeroBody(Ref<msg::Hero> hero)

@@ -26,6 +26,7 @@ constexpr const char* kStandInScreens[] = {
     "UIDungeonManager",
     "UIDungeonMop_Up",
     "UIDungeonSection",
+    "UIEqEvolution",
     "UIEqRefine",
     "UIEquiptment",
     "UIFightReady",
@@ -36,6 +37,7 @@ constexpr const char* kStandInScreens[] = {
     "UIHeroBag",
     "UIHeroLvUp",
     "UIHeroMoreInformation",
+    "UIIntesify",
     "UIJewelInlay",
     "UILevelUpRewards",
     "UILuckyRoller",
@@ -112,6 +114,15 @@ std::string ArgText(Ref<msg::Item> item)
     if (item.Get() == nullptr)
         return "null";
     return std::to_string(item->get_NetId()) + "/" + std::to_string(item->get_ItemId()) + "/" + std::to_string(item->get_Num());
+}
+
+std::string ArgText(Ref<msg::EqSlot> slot)
+{
+    if (slot.Get() == nullptr)
+        return "null";
+    Ref<msg::Equiptment> eq = slot->get_Eq();
+    return std::to_string(slot->get_Slot()) + "/" +
+           (eq.Get() != nullptr ? std::to_string(eq->get_Id()) + "/" + std::to_string(eq->get_Lv()) : std::string("none"));
 }
 
 std::string ArgText(Ref<msg::Section> section)

@@ -3,6 +3,8 @@
 // one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come on the main
 // thread; the lock serves a reader on another.
 
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
@@ -33,6 +35,8 @@ std::string ArgText(StringRef value);
 // "NetId/ItemId/Num".
 std::string ArgText(Ref<msg::Item> item);
 std::string ArgText(Ref<msg::ItemData> data);
+// "Slot/equipment Id/Lv".
+std::string ArgText(Ref<msg::EqSlot> slot);
 // "SectionId".
 std::string ArgText(Ref<msg::Section> section);
 // "Cid/ActorId".

@@ -18,4 +18,10 @@ void UIEquiptment::UpdateRefineIcon()
 {
     RecordCall("UIEquiptment.UpdateRefineIcon");
 }
+
+void UIEquiptment::UpEq(Ref<msg::EqSlot> slot, uint32_t position)
+{
+    RecordCall(CallText("UIEquiptment.UpEq", {ArgText(slot), ArgText(position)}));
+}
+
 }

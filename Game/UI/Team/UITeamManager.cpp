@@ -29,4 +29,15 @@ void UITeamManager::onChange()
     RecordCall("UITeamManager.onChange");
 }
 
+
+void UITeamManager::Amina_fignt(uint32_t from, uint32_t to)
+{
+    RecordCall(CallText("UITeamManager.Amina_fignt", {ArgText(from), ArgText(to)}));
+}
+
+void UITeamManager::UpdateCurTeamDate()
+{
+    RecordCall("UITeamManager.UpdateCurTeamDate");
+}
+
 }

@@ -81,7 +81,7 @@ TEST_F(Answers, TheHandledIdsAreTheDispatchTables)
 {
     // Every id of a handled group, and none of the ignored ids next to them.
     const std::set<int32_t> handled(gamenet::answers::HandledIds().begin(), gamenet::answers::HandledIds().end());
-    for (int32_t id : {2, 6, 8, 10, 20, 21, 22, 28, 33, 23, 26, 38, 42, 44, 45, 51, 52, 57})
+    for (int32_t id : {2, 6, 8, 10, 20, 21, 22, 28, 33, 23, 26, 38, 39, 42, 44, 45, 51, 52, 57})
         EXPECT_TRUE(handled.count(id)) << id;
     for (int32_t id : {1, 3, 4, 5, 7, 9, 11, 19, 24, 111, 112, 222})
         EXPECT_FALSE(handled.count(id)) << id;
@@ -119,8 +119,8 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
     const std::vector<std::string> expected = {
         "CHeroData", "LoginManager", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICompound", "UIDungeonManager",
-        "UIDungeonMop_Up", "UIDungeonSection", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
-        "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIJewelInlay",
+        "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
+        "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn", "UIOpenSerCornucopia",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect",
         "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVipShop"};

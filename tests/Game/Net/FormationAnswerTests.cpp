@@ -2,8 +2,13 @@
 // the hard-chapter flag, the new-section marker, the section start's results, formation
 // positions, and answers before their data set.
 
+#include "Game/Battle/CHeroData.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
+#include "Game/Msg/Classes/Jewel.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/FormatSlot.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
@@ -11,6 +16,11 @@
 #include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Equipment/UIIntesify.tav.h"
+#include "Game/UI/Hero/UIJewelInlay.tav.h"
+#include "Game/UI/Main/UIMainMessage.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "tests/Game/Net/AnswerFixture.h"
 
@@ -189,7 +199,8 @@ TEST_F(Answers, MergingAnswersBeforeTheirDataSetAreLoggedAndSkipped)
         int id;
         const char* line;
     };
-    const Case cases[] = {{42, "ID_FormatSlot before its data set: skipped"},
+    const Case cases[] = {{39, "ID_TeamData before its data set: skipped"},
+                          {42, "ID_FormatSlot before its data set: skipped"},
                           {57, "ID_SetAllFormation before its data set: skipped"},
                           {51, "ID_Chapter before its data set: skipped"},
                           {52, "ID_Section before its data set: skipped"}};
@@ -201,4 +212,154 @@ TEST_F(Answers, MergingAnswersBeforeTheirDataSetAreLoggedAndSkipped)
         EXPECT_EQ(Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get()).Get(), nullptr);
         EXPECT_EQ(Ref<msg::DungeonData>(UIGlobal::dungeronData.Get()).Get(), nullptr);
     }
+}
+
+namespace
+{
+// A team of slots 1 (hero 1, capability 100) and 2 (empty), and the owned heroes 1 and 2.
+class TeamAnswers : public Answers
+{
+protected:
+    void SetUp() override
+    {
+        Answers::SetUp();
+        Msg::HeroData heroes;
+        for (uint32_t cid : {1u, 2u})
+        {
+            Msg::Hero* hero = heroes.add_hero();
+            hero->set_cid(cid);
+            hero->set_fightcapability(cid * 100);
+        }
+        Answer(23, heroes);
+        Msg::HeroTeam team;
+        Msg::TeamData* first = team.add_team();
+        first->set_slot(1);
+        first->set_heroid(1);
+        first->set_lock(0);
+        Msg::EqSlot* position = first->add_eq();
+        position->set_slot(3);
+        position->mutable_eq()->set_id(700);
+        position->mutable_eq()->set_lv(4);
+        team.add_team()->set_slot(2);
+        Answer(38, team);
+        Calls();
+    }
+
+    static Ref<msg::TeamData> Entry(uint32_t slot)
+    {
+        Ref<msg::HeroTeam> team = UIGlobal::heroTeam.Get();
+        ListOf<msg::TeamData> entries = team->get_Team();
+        for (int32_t i = 0; i < entries->Count(); ++i)
+            if (Ref<msg::TeamData> entry = entries->Get(i); entry->get_Slot() == slot)
+                return entry;
+        return Ref<msg::TeamData>();
+    }
+    static Ref<gamebattle::SlotProperty> Slot(uint32_t slot)
+    {
+        Ref<corlib::Dictionary<uint32_t, Ref<gamebattle::SlotProperty>>> slots = gamebattle::CHeroData::slotProperty;
+        Ref<gamebattle::SlotProperty> property;
+        return slots->TryGetValue(slot, &property) ? property : Ref<gamebattle::SlotProperty>();
+    }
+    static Msg::TeamData EquipmentChange(uint32_t lv)
+    {
+        Msg::TeamData change;
+        change.set_slot(1);
+        Msg::EqSlot* position = change.add_eq();
+        position->set_slot(3);
+        position->mutable_eq()->set_id(700);
+        position->mutable_eq()->set_lv(lv);
+        return change;
+    }
+};
+}
+
+TEST_F(TeamAnswers, ALockAloneChangesTheLockAndRefreshesOnlyTheTeamAndTheCity)
+{
+    Make<gameui::UITeamManager>();
+    Make<gameui::UIMainMessage>();
+    Open(UI::TEAM);
+    Open(UI::MAIN);
+    Msg::TeamData change;
+    change.set_slot(1);
+    change.set_lock(1);
+    Answer(39, change);
+    EXPECT_EQ(Entry(1)->get_Lock(), 1u);
+    EXPECT_EQ(Slot(1)->Lock, 1u);
+    EXPECT_EQ(Entry(1)->get_HeroId(), 1u);
+    EXPECT_EQ(Entry(1)->get_Eq()->Count(), 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"UITeamManager.Init", "UIMainMessage.SetTeamSign"}));
+}
+
+TEST_F(TeamAnswers, AStrengtheningSucceedsOnlyAfterItsRequest)
+{
+    auto equipment = Make<gameui::UIEquiptment>();
+    Make<gameui::UIIntesify>();
+    UIGlobal::currentUI = UI::EQINTENSIFY;
+    for (int request : {39, 40})
+    {
+        SCOPED_TRACE(request);
+        auto selected = New<msg::EqSlot>();
+        selected->set_Slot(3);
+        auto old = New<msg::Equiptment>();
+        old->set_Id(700);
+        old->set_Lv(4);
+        selected->set_Eq(old);
+        equipment->curEqSlot = selected.Get();
+        gamenet::NetworkMgr::msgId = request;
+        Answer(39, EquipmentChange(7));
+        Ref<msg::EqSlot> stored = Entry(1)->get_Eq()->Get(0);
+        EXPECT_EQ(stored->get_Eq()->get_Lv(), 7u);
+        const auto calls = Calls();
+        EXPECT_TRUE(Has(calls, "UIEquiptment.UpdateEqSlot"));
+        EXPECT_EQ(Has(calls, "UIIntesify.IntesifySucceed(3)"), request == 40);
+        EXPECT_TRUE(Has(calls, "CHeroData.InitSlotProperty"));
+    }
+}
+
+TEST_F(TeamAnswers, AHeroInAnEmptySlotAnimatesTheTotalFromWithoutItToWithIt)
+{
+    Make<gameui::UITeamManager>();
+    UIGlobal::currentUI = UI::TEAM;
+    Msg::TeamData change;
+    change.set_slot(2);
+    change.set_heroid(2);
+    Answer(39, change);
+    EXPECT_EQ(Entry(2)->get_HeroId(), 2u);
+    EXPECT_EQ(Slot(2)->heroCid, 2u);
+    // Heroes 1 (100) and 2 (200) now fight: from 300 - 200 + 0 to 300.
+    EXPECT_TRUE(Has(Calls(), "UITeamManager.Amina_fignt(100,300)"));
+}
+
+TEST_F(TeamAnswers, AJewelAlwaysRecomputesAndRefreshesTheJewelScreenOnlyWhenOpen)
+{
+    Make<gameui::UITeamManager>();
+    Make<gameui::UIJewelInlay>();
+    for (bool open : {false, true})
+    {
+        SCOPED_TRACE(open);
+        if (open)
+            Open(UI::JEWEL);
+        Msg::TeamData change;
+        change.set_slot(1);
+        change.mutable_jewel();
+        Answer(39, change);
+        EXPECT_NE(Ref<msg::Jewel>(Entry(1)->get_Jewel()).Get(), nullptr);
+        const auto calls = Calls();
+        EXPECT_TRUE(Has(calls, "CHeroData.InitSlotProperty"));
+        EXPECT_TRUE(Has(calls, "CHeroData.InitSlotGift"));
+        EXPECT_EQ(Has(calls, "UITeamManager.UpdateCurTeamDate"), open);
+        EXPECT_EQ(Has(calls, "UIJewelInlay.Init"), open);
+    }
+}
+
+TEST_F(TeamAnswers, ASlotMatchingNothingChangesNothing)
+{
+    Msg::TeamData change;
+    change.set_slot(9);
+    change.set_lock(1);
+    change.set_heroid(2);
+    Answer(39, change);
+    EXPECT_EQ(Entry(1)->get_Lock(), 0u);
+    EXPECT_EQ(Entry(2)->get_HeroId(), 0u);
+    EXPECT_TRUE(Calls().empty());
 }
