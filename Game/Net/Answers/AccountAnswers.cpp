@@ -80,9 +80,7 @@ ListOf<msg::Item> BagItems()
         bag = New<msg::ItemData>();
         UIGlobal::itemData = bag;
     }
-    if (bag->get_Items().Get() == nullptr)
-        bag->set_Items(New<corlib::List<Ref<msg::Item>>>());
-    return bag->get_Items();
+    return ListOrEmpty<msg::Item>(bag, &msg::ItemData::get_Items, &msg::ItemData::set_Items);
 }
 
 void MainCitySigns()

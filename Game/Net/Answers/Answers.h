@@ -50,6 +50,15 @@ void Tip(uint32_t row, const std::string& value);
 void TeamSigns(Ref<gameui::UITeamManager> team);
 void FormationRefresh();
 
+// The owner's list, created empty when the answer that brings it has not come yet.
+template <class Element, class Owner, class Getter, class Setter>
+ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)
+{
+    if ((owner.Get()->*get)().Get() == nullptr)
+        (owner.Get()->*set)(New<corlib::List<Ref<Element>>>());
+    return (owner.Get()->*get)();
+}
+
 // The screen's instance while it exists (null otherwise).
 template <class Screen>
 Ref<Screen> Instance()

@@ -90,25 +90,19 @@ ListOf<msg::FormatSlot> FormationSlots(Ref<msg::HeroTeam> team)
 {
     if (team->get_Formation().Get() == nullptr)
         team->set_Formation(New<msg::Formation>());
-    Ref<msg::Formation> formation = team->get_Formation();
-    if (formation->get_Slot().Get() == nullptr)
-        formation->set_Slot(New<corlib::List<Ref<msg::FormatSlot>>>());
-    return formation->get_Slot();
+    return ListOrEmpty<msg::FormatSlot>(Ref<msg::Formation>(team->get_Formation()), &msg::Formation::get_Slot,
+                                        &msg::Formation::set_Slot);
 }
 
 // The dungeon progress's lists, made empty where missing.
 ListOf<msg::Chapter> Chapters(Ref<msg::DungeonData> dungeon)
 {
-    if (dungeon->get_Chapters().Get() == nullptr)
-        dungeon->set_Chapters(New<corlib::List<Ref<msg::Chapter>>>());
-    return dungeon->get_Chapters();
+    return ListOrEmpty<msg::Chapter>(dungeon, &msg::DungeonData::get_Chapters, &msg::DungeonData::set_Chapters);
 }
 
 ListOf<msg::Section> Sections(Ref<msg::DungeonData> dungeon)
 {
-    if (dungeon->get_Sections().Get() == nullptr)
-        dungeon->set_Sections(New<corlib::List<Ref<msg::Section>>>());
-    return dungeon->get_Sections();
+    return ListOrEmpty<msg::Section>(dungeon, &msg::DungeonData::get_Sections, &msg::DungeonData::set_Sections);
 }
 
 // The first position of the list with the selected position's slot (and, when asked, equipment).
@@ -223,9 +217,7 @@ void OnTeamData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     Ref<msg::HeroTeam> team = Held(Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get()), "ID_TeamData");
     if (team.Get() == nullptr)
         return;
-    if (team->get_Team().Get() == nullptr)
-        team->set_Team(New<corlib::List<Ref<msg::TeamData>>>());
-    ListOf<msg::TeamData> entries = team->get_Team();
+    ListOf<msg::TeamData> entries = ListOrEmpty<msg::TeamData>(team, &msg::HeroTeam::get_Team, &msg::HeroTeam::set_Team);
     for (int32_t i = 0; i < entries->Count(); ++i)
     {
         Ref<msg::TeamData> entry = entries->Get(i);
