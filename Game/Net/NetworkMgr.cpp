@@ -2,9 +2,11 @@
 
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Net/Answers/Answers.h"
 #include "Game/Net/DeveloperBuild.h"
 #include "Game/Net/GateAddress.h"
 #include "Game/Net/SharedValue.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -107,6 +109,18 @@ void NetworkMgr::DelDelegatePacketProcBody(Ref<pelloran::wexa::PacketProc> pktpr
 {
     Ref<pelloran::wexa::WexaSocket> socket = sock;
     socket->DelPacketProcs(pktproc);
+}
+
+void NetworkMgr::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
+{
+    Log("Recv Msg from server: id=" + std::to_string(id));
+    // Any answer shows the connection alive.
+    if (Ref<gameui::UIBoxManager> box = gameui::UIBoxManager::instance; box.Get() != nullptr && box->reconnectGo)
+        box->ShowReconnect(false);
+    if (gameui::UIGlobal::openSection)
+        return;
+    if (answers::Handler handle = answers::FindAnswer(id))
+        handle(this, body);
 }
 
 bool NetworkMgr::SetServer(StringRef ip, int32_t port, ServerType type)
@@ -275,6 +289,11 @@ void NetworkMgr::Start()
         AccType = ovrinengine::PlayerPrefs::GetInt(String::New(kAccountTypeKey));
     Ref<pelloran::wexa::WexaSocket> socket = sock;
     socket->Reset();
+    if (m_answers.Get() == nullptr)
+    {
+        m_answers = pelloran::wexa::PacketProc::New<&NetworkMgr::AnsNetWork>(this);
+        AddDelegatePacketProc(m_answers);
+    }
     Log("network start...");
     // The player's -gate setting takes the place of the level's gate (a double's, a real server's).
     if (std::string host; ParseGateAddress(GetFirstCommandLineValue("gate"), host, GatePort))

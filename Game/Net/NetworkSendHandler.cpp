@@ -99,6 +99,7 @@
 #include "Game/Msg/Classes/ItemDecompose.tav.h"
 #include "Game/Msg/Classes/SyncPkFight.tav.h"
 #include "Game/Msg/MessageTypes.h"
+#include "Game/Net/MessageNames.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -107,6 +108,7 @@
 #include "libtavrec/vm/Monitor.h"
 
 #include <string>
+#include <utility>
 
 namespace networksendhandler
 {
@@ -114,15 +116,6 @@ namespace
 {
 using gamenet::NetworkMgr;
 constexpr int32_t kLoginId = 2;
-
-// "ID_Login" for 2; the number for an id the enumeration lacks.
-std::string IdName(int32_t id)
-{
-    for (const msg::MessageId& entry : msg::kAllMessageIds)
-        if (int32_t(entry.id) == id)
-            return entry.name;
-    return std::to_string(id);
-}
 
 // Requests that grant heroes, items or gold go out from developer builds only.
 bool GrantsAllowed()
@@ -169,7 +162,7 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
     // The line is only made while the log is on: a request then costs no text.
     if (gamelogin::Debuger::EnableLog)
         gamelogin::Debuger::Log(
-            String::New(("MsgId:" + IdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
+            String::New(("MsgId:" + gamenet::MessageIdName(id) + "_online:" + (gamenet::LoadShared(NetworkMgr::_online.Get()) ? "True" : "False")).c_str()));
     // Queued first: a frame the send buffer refuses records nothing, so no box waits for an
     // answer to a request that never went out. The send lock keeps the queued frame, the kept
     // frame, its length and its id together for a reader on the other thread.
@@ -186,6 +179,42 @@ bool SendHandler::SendBody(int32_t id, Ref<corlib::MemoryStream> body)
 bool SendHandler::Send(int32_t id)
 {
     return Send(id, zeroms);
+}
+
+ArrayRef<uint8_t> SendHandler::cryptBody(ArrayRef<uint8_t> source, StringRef key)
+{
+    if (source.Get() == nullptr)
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgumentNull("source"));
+    if (key.Get() == nullptr || tavrec::vm::String::GetLength(key.Get()) == 0)
+        tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateArgument("key", "The cipher needs a key of at least one character."));
+    // The permutation from the key's character codes.
+    int32_t table[CODESIZE];
+    const int32_t keyLength = tavrec::vm::String::GetLength(key.Get());
+    const char16_t* keyChars = tavrec::vm::String::GetChars(key.Get());
+    for (int32_t i = 0; i < CODESIZE; ++i)
+        table[i] = i;
+    for (int32_t i = 0, j = 0; i < CODESIZE; ++i)
+    {
+        j = (j + table[i] + int32_t(keyChars[i % keyLength])) % CODESIZE;
+        std::swap(table[i], table[j]);
+    }
+    // Each byte's keystream value is made as it is used: no table bounds the length.
+    const int32_t length = source->Length();
+    auto output = ArrayOf<uint8_t>::New(length);
+    const uint8_t* in = source->Data();
+    uint8_t* out = output->Data();
+    int32_t a = 1;
+    int32_t j = 0;
+    for (int32_t l = 0; l < length; ++l)
+    {
+        a %= CODESIZE;
+        j = (j + table[j]) % CODESIZE;
+        std::swap(table[j], table[a]);
+        const int32_t k = table[(table[j] + table[a]) % CODESIZE];
+        out[l] = uint8_t(in[l] ^ uint8_t(k));
+        ++a;
+    }
+    return output;
 }
 
 void SendHandler::SEND_CG_REQ_MSGID(int32_t id)

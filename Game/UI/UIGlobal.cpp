@@ -1,5 +1,25 @@
 #include "Game/UI/UIGlobal.tav.h"
 
+#include "Game/Msg/Classes/ActivityInfo.tav.h"
+#include "Game/Msg/Classes/ActivityMonData.tav.h"
+#include "Game/Msg/Classes/Altar.tav.h"
+#include "Game/Msg/Classes/BroadCast.tav.h"
+#include "Game/Msg/Classes/CampFightInfo.tav.h"
+#include "Game/Msg/Classes/CampFightLog.tav.h"
+#include "Game/Msg/Classes/Chat.tav.h"
+#include "Game/Msg/Classes/EmailData.tav.h"
+#include "Game/Msg/Classes/FriendPk.tav.h"
+#include "Game/Msg/Classes/Friends.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Liveness.tav.h"
+#include "Game/Msg/Classes/MyCityData.tav.h"
+#include "Game/Msg/Classes/OnLinePrize.tav.h"
+#include "Game/Msg/Classes/Runes.tav.h"
+#include "Game/Msg/Classes/TaskData.tav.h"
+
+#include "Game/UI/StandInCalls.h"
+
 #include <initializer_list>
 #include <string>
 
@@ -7,20 +27,79 @@ namespace gameui
 {
 namespace
 {
-ListOf<int32_t> ListOfIds(std::initializer_list<int32_t> ids)
+// A list holder's start members.
+template <class Element>
+ListOf<Element> ListOfValues(std::initializer_list<Element> values)
 {
-    auto list = New<corlib::List<int32_t>>();
-    for (int32_t id : ids)
-        list->Add(id);
+    auto list = New<corlib::List<Element>>();
+    for (Element value : values)
+        list->Add(value);
     return list;
 }
 }
 
 void UIGlobal::StaticCtorBody()
 {
-    NoReturnId = ListOfIds({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
-    NoRecId = ListOfIds({1, 8, 6, 2, 170});
+    Reset();
+}
+
+void UIGlobal::ResetBody()
+{
+    isReconnect = false;
+    isSendAgin = false;
+    openSection = false;
+    isPlayAnimation = false;
+    playerdata = nullptr;
+    AccID = 0;
+    heroTeam = nullptr;
+    newHero = 0;
+    isLvUpNow = false;
+    dungeronData = nullptr;
+    curSection = nullptr;
+    newSection = nullptr;
+    achievementData = nullptr;
+    herosRoad = nullptr;
+    CheckerboardData = nullptr;
+    newRune = 0;
+    wantedType = 0;
+    WantedMonster = 0;
+    Wantedintensity = 0;
+    warType = 0;
+    openHardFB = false;
+    backGuide = false;
+    NoReturnId = ListOfValues<int32_t>({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
+    NoRecId = ListOfValues<int32_t>({1, 8, 6, 2, 170});
     openUI = New<corlib::List<UI>>();
+    currentUI = UI::LOGIN;
+    curDepth = 10;
+    itemData = New<msg::ItemData>();
+    heroData = New<msg::HeroData>();
+    emailData = New<msg::EmailData>();
+    altar = New<msg::Altar>();
+    runesData = New<msg::Runes>();
+    cityData = New<msg::MyCityData>();
+    freinds = New<msg::Friends>();
+    taskData = New<msg::TaskData>();
+    campFightInfo = New<msg::CampFightInfo>();
+    friendPK = New<msg::FriendPk>();
+    LivenessData = New<msg::Liveness>();
+    onlineData = New<msg::OnLinePrize>();
+    wantedData = New<msg::ActivityMonData>();
+    activityInfo = New<msg::ActivityInfo>();
+    broadcastList = New<corlib::List<Ref<msg::BroadCast>>>();
+    worldData = New<corlib::List<Ref<msg::Chat>>>();
+    systemData = New<corlib::List<Ref<msg::Chat>>>();
+    roomData = New<corlib::List<Ref<msg::Chat>>>();
+    pvpData = New<corlib::List<Ref<msg::Chat>>>();
+    privateData = New<corlib::List<Ref<msg::Chat>>>();
+    campFightLogs = New<corlib::List<Ref<msg::CampFightLog>>>();
+    UIGuideId = New<corlib::List<uint32_t>>();
+    ShowNewHero = ListOfValues<UI>({UI::VIP, UI::HERO});
+    NoTips = ListOfValues<UI>({UI::ALTAR, UI::FIGHTING, UI::LOGIN, UI::FIGHTREADY, UI::LUCKYROOLER, UI::ITEMCOMPOUND,
+                            UI::JEWEL, UI::HEROARMS, UI::CHECKERBOARD});
+    NoTips_Msg = ListOfValues<int32_t>({214, 220});
+    NoTops_Money = ListOfValues<UI>({UI::FIGHTREADY, UI::FIGHTING, UI::LUCKYROOLER, UI::HEROARMS, UI::CHECKERBOARD});
+    NoTops_Money_Msg = ListOfValues<int32_t>({214, 220});
 }
 
 void UIPopupManager::StaticCtorBody()
@@ -38,5 +117,28 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
 void UITimer::UpdateLocalTimeBody()
 {
     localTimeUpdates = localTimeUpdates + 1;
+}
+}
+
+namespace gameui
+{
+void UIGlobal::OnLoade2Body(StringRef level)
+{
+    RecordCall(CallText("UIGlobal.OnLoade2", {ArgText(level)}));
+}
+
+void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> items)
+{
+    RecordCall(CallText("UIPopupManager.ShowGetItems", {ArgText(items)}));
+}
+
+void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)
+{
+    RecordCall(CallText("UIPopupManager.ShowHero", {ArgText(actorId), ArgText(text), ArgText(isNew)}));
+}
+
+void UITimer::GetServerTimeBody(uint32_t seconds)
+{
+    RecordCall(CallText("UITimer.GetServerTime", {ArgText(seconds)}));
 }
 }

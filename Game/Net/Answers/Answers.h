@@ -1,0 +1,75 @@
+#pragma once
+// The answers of the dispatcher (NetworkMgr::AnsNetWork) by message id, one file a group, and the
+// rules many of them share: which screens are open or in front, the gain tip, the obtained-items
+// popup. Every handler decodes its whole body before it changes any holder, so a body that does
+// not decode leaves the client's state as it was.
+
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/ClassLibrary/CollectionAliases.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace gamenet::answers
+{
+using Handler = void (*)(Ref<NetworkMgr> manager, Ref<corlib::Stream> body);
+struct Answer
+{
+    int32_t id;
+    Handler handle;
+};
+
+// Each group's answers.
+std::span<const Answer> AccountAnswers();
+std::span<const Answer> HeroAnswers();
+std::span<const Answer> FormationAnswers();
+
+// The handler of an id; null for an id the dispatcher ignores.
+Handler FindAnswer(int32_t id);
+// Every handled id, in value order.
+std::span<const int32_t> HandledIds();
+
+void Log(const std::string& text);
+bool IsOpen(gameui::UI screen);
+bool InFront(gameui::UI screen);
+// The request the latest answer is taken to belong to (the last one queued).
+int32_t LastRequest();
+// "[00ff66]获得<gain><unit>" unless the screen in front or the last request hides gain tips.
+void GainTip(uint32_t before, uint32_t after, const char* unit);
+// The obtained-items popup, under its rules.
+void ShowObtainedItems(ListOf<msg::Item> items);
+// A tip from a text, and from a row of the tips table with parameters.
+void Tip(const std::string& text);
+void Tip(uint32_t row, const std::string& value);
+
+// The team screen's red dots, and the formation refresh after a bag or hero change.
+void TeamSigns(Ref<gameui::UITeamManager> team);
+void FormationRefresh();
+
+// The owner's list, created empty when the answer that brings it has not come yet.
+template <class Element, class Owner, class Getter, class Setter>
+ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)
+{
+    if ((owner.Get()->*get)().Get() == nullptr)
+        (owner.Get()->*set)(New<corlib::List<Ref<Element>>>());
+    return (owner.Get()->*get)();
+}
+
+// The screen's instance while it exists (null otherwise).
+template <class Screen>
+Ref<Screen> Instance()
+{
+    return Screen::instance.Get();
+}
+
+// The screen's instance when it is listed as open and exists.
+template <class Screen>
+Ref<Screen> OpenScreen(gameui::UI screen)
+{
+    return IsOpen(screen) ? Instance<Screen>() : Ref<Screen>();
+}
+}

@@ -1,0 +1,83 @@
+#include "Game/UI/Main/UIMainMessage.tav.h"
+
+#include "Game/UI/StandInCalls.h"
+
+namespace gameui
+{
+void UIMainMessage::SetHeroBagSign()
+{
+    RecordCall("UIMainMessage.SetHeroBagSign");
+}
+
+void UIMainMessage::SetTeamSign()
+{
+    RecordCall("UIMainMessage.SetTeamSign");
+}
+
+void UIMainMessage::UpdatePowerWater()
+{
+    RecordCall("UIMainMessage.UpdatePowerWater");
+}
+
+void UIMainMessage::SetHeatIcon()
+{
+    RecordCall("UIMainMessage.SetHeatIcon");
+}
+
+void UIMainMessage::UpdateGold()
+{
+    RecordCall("UIMainMessage.UpdateGold");
+}
+
+void UIMainMessage::UpdateLv()
+{
+    RecordCall("UIMainMessage.UpdateLv");
+}
+
+void UIMainMessage::SetMainLabel()
+{
+    RecordCall("UIMainMessage.SetMainLabel");
+}
+
+void UIMainMessage::UpdatePower()
+{
+    RecordCall("UIMainMessage.UpdatePower");
+}
+
+void UIMainMessage::UpdateSilver()
+{
+    RecordCall("UIMainMessage.UpdateSilver");
+}
+
+void UIMainMessage::SetActivitySign()
+{
+    RecordCall("UIMainMessage.SetActivitySign");
+}
+
+void UIMainMessage::SetOpenServicesSing()
+{
+    RecordCall("UIMainMessage.SetOpenServicesSing");
+}
+
+void UIMainMessage::UpdateCampTime()
+{
+    RecordCall("UIMainMessage.UpdateCampTime");
+}
+
+void UIMainMessage::UpdateBossTime()
+{
+    RecordCall("UIMainMessage.UpdateBossTime");
+}
+
+void UIMainMessage::UpdateFight()
+{
+    RecordCall("UIMainMessage.UpdateFight");
+}
+
+
+void UIMainMessage::SetDungeonBoxSign()
+{
+    RecordCall("UIMainMessage.SetDungeonBoxSign");
+}
+
+}

@@ -1,0 +1,16 @@
+#include "Game/UI/Shop/UIAltar.tav.h"
+
+#include "Game/UI/StandInCalls.h"
+
+namespace gameui
+{
+void UIAltar::UpdateGold()
+{
+    RecordCall("UIAltar.UpdateGold");
+}
+
+void UIAltar::UpdateSilver()
+{
+    RecordCall("UIAltar.UpdateSilver");
+}
+}

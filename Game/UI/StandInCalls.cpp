@@ -1,0 +1,167 @@
+#include "Game/UI/StandInCalls.h"
+
+#include <mutex>
+
+namespace gameui
+{
+namespace
+{
+std::mutex s_Lock;
+std::vector<std::string> s_Calls;
+
+constexpr const char* kStandInScreens[] = {
+    "CHeroData",
+    "LoginManager",
+    "UIActivityFB",
+    "UIActivityInfo",
+    "UIAltar",
+    "UIArena",
+    "UIBackMainScene",
+    "UIBackSack",
+    "UIBackSackManager",
+    "UIBoss",
+    "UIBoxManager",
+    "UIChat",
+    "UICompound",
+    "UIDungeonManager",
+    "UIDungeonMop_Up",
+    "UIDungeonSection",
+    "UIEqEvolution",
+    "UIEqRefine",
+    "UIEquiptment",
+    "UIFightReady",
+    "UIGrowUp",
+    "UIGuide",
+    "UIHeroAdvanced",
+    "UIHeroAwakeCompound",
+    "UIHeroBag",
+    "UIHeroLvUp",
+    "UIHeroMoreInformation",
+    "UIIntesify",
+    "UIJewelInlay",
+    "UILevelUpRewards",
+    "UILuckyRoller",
+    "UIMainMessage",
+    "UIMonCheckIn",
+    "UIOpenSerCornucopia",
+    "UIOpenServiceActivity",
+    "UIOpenServiceConsumeRank",
+    "UIPlayerInfoMessage",
+    "UIQuickEnter",
+    "UIReconnect",
+    "UISetMainButton",
+    "UIShop",
+    "UITask",
+    "UITeamFormat",
+    "UITeamInfo",
+    "UITeamManager",
+    "UIVipShop",
+};
+}
+
+void RecordCall(const std::string& call)
+{
+    std::lock_guard lock(s_Lock);
+    s_Calls.push_back(call);
+}
+
+std::vector<std::string> RecordedCalls()
+{
+    std::lock_guard lock(s_Lock);
+    return s_Calls;
+}
+
+void ClearRecordedCalls()
+{
+    std::lock_guard lock(s_Lock);
+    s_Calls.clear();
+}
+
+std::string CallText(const char* member, std::initializer_list<std::string> arguments)
+{
+    std::string text = std::string(member) + "(";
+    const char* separator = "";
+    for (const std::string& argument : arguments)
+    {
+        text += separator + argument;
+        separator = ",";
+    }
+    return text + ")";
+}
+
+std::string ArgText(uint32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string ArgText(int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string ArgText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+std::string ArgText(StringRef value)
+{
+    return value.Get() != nullptr ? tavrec::vm::String::ToUtf8(value.Get()) : std::string("null");
+}
+
+std::string ArgText(Ref<msg::Item> item)
+{
+    if (item.Get() == nullptr)
+        return "null";
+    return std::to_string(item->get_NetId()) + "/" + std::to_string(item->get_ItemId()) + "/" + std::to_string(item->get_Num());
+}
+
+std::string ArgText(Ref<msg::EqSlot> slot)
+{
+    if (slot.Get() == nullptr)
+        return "null";
+    Ref<msg::Equiptment> eq = slot->get_Eq();
+    return std::to_string(slot->get_Slot()) + "/" +
+           (eq.Get() != nullptr ? std::to_string(eq->get_Id()) + "/" + std::to_string(eq->get_Lv()) : std::string("none"));
+}
+
+std::string ArgText(Ref<msg::Section> section)
+{
+    return section.Get() != nullptr ? std::to_string(section->get_SectionId()) : std::string("null");
+}
+
+std::string ArgText(Ref<msg::Hero> hero)
+{
+    return hero.Get() != nullptr ? std::to_string(hero->get_Cid()) + "/" + std::to_string(hero->get_ActorId()) : std::string("null");
+}
+
+std::string ArgText(ListOf<msg::Item> items)
+{
+    if (items.Get() == nullptr)
+        return "null";
+    std::string text = "[";
+    for (int32_t i = 0; i < items->Count(); ++i)
+        text += (i > 0 ? " " : "") + ArgText(Ref<msg::Item>(items->Get(i)));
+    return text + "]";
+}
+
+std::string ArgText(Ref<msg::ItemData> data)
+{
+    return data.Get() != nullptr ? ArgText(data->get_Items()) : std::string("null");
+}
+
+std::string ArgText(ArrayRef<TavrecString> values)
+{
+    if (values.Get() == nullptr)
+        return "null";
+    std::string text = "[";
+    for (int32_t i = 0; i < values->Length(); ++i)
+        text += (i > 0 ? "," : "") + ArgText(StringRef(values->Get(i)));
+    return text + "]";
+}
+
+std::span<const char* const> StandInScreens()
+{
+    return kStandInScreens;
+}
+}

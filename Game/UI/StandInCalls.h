@@ -1,0 +1,48 @@
+#pragma once
+// What the screens' recording stand-ins were asked to do, for the tests and the headless player:
+// one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come on the main
+// thread; the lock serves a reader on another.
+
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Managed/ClassLibrary/CollectionAliases.h"
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace gameui
+{
+using tavrec::vm::ArrayRef;
+using tavrec::vm::ListOf;
+using tavrec::vm::Ref;
+using tavrec::vm::StringRef;
+
+void RecordCall(const std::string& call);
+std::vector<std::string> RecordedCalls();
+void ClearRecordedCalls();
+// "Class.Member(a,b)".
+std::string CallText(const char* member, std::initializer_list<std::string> arguments);
+std::string ArgText(uint32_t value);
+std::string ArgText(int32_t value);
+std::string ArgText(bool value);
+std::string ArgText(StringRef value);
+// "NetId/ItemId/Num".
+std::string ArgText(Ref<msg::Item> item);
+std::string ArgText(Ref<msg::ItemData> data);
+// "Slot/equipment Id/Lv".
+std::string ArgText(Ref<msg::EqSlot> slot);
+// "SectionId".
+std::string ArgText(Ref<msg::Section> section);
+// "Cid/ActorId".
+std::string ArgText(Ref<msg::Hero> hero);
+std::string ArgText(ListOf<msg::Item> items);
+std::string ArgText(ArrayRef<TavrecString> values);
+// The screen classes that are still recording stand-ins, by name.
+std::span<const char* const> StandInScreens();
+}

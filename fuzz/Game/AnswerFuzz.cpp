@@ -1,0 +1,104 @@
+// Any body under every id the answer dispatcher handles: the input's first byte picks the id, the
+// rest is the body. No input may crash, and an answer whose body does not decode must leave the
+// client's state exactly as it was (each handler decodes its whole body before it changes any
+// holder): the holders' encodings before and after are compared.
+
+#include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Net/Answers/Answers.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/Runtime.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// The runtime's start-up and its metadata stay for the process in the collector's heap, which the
+// leak checker does not scan.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n";
+}
+
+namespace
+{
+using namespace tavrec::vm;
+using gameui::UIGlobal;
+
+// The engine's halves of what the dispatcher calls belong to the player: the log goes nowhere,
+// the manager has no native object.
+void DiscardLog(int32_t, TavrecString*, ovrinengine::Object*) {}
+void NoBehaviourCtor(ovrinengine::MonoBehaviour*) {}
+
+gamenet::NetworkMgr* StartOnce()
+{
+    static tavrec::gc::Root<gamenet::NetworkMgr> manager = [] {
+        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+        InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
+                           reinterpret_cast<const void*>(&DiscardLog));
+        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
+        Runtime::ExpectAssemblies({"Game"});
+        gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
+        tavrec::gc::Root<gamenet::NetworkMgr> made;
+        made = New<gamenet::NetworkMgr>().Get();
+        made->Awake();
+        return made;
+    }();
+    return manager.Get();
+}
+
+template <class Message>
+std::string Encoding(Ref<Message> message)
+{
+    if (message.Get() == nullptr)
+        return "none";
+    Ref<ArrayOf<uint8_t>> bytes = Message::SerializeToBytes(message);
+    return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->Length()));
+}
+
+// The holders the handled answers change, as bytes.
+std::string State()
+{
+    return Encoding(Ref<msg::PlayerData>(UIGlobal::playerdata.Get())) + "|" +
+           Encoding(Ref<msg::ItemData>(UIGlobal::itemData.Get())) + "|" +
+           Encoding(Ref<msg::HeroData>(UIGlobal::heroData.Get())) + "|" +
+           Encoding(Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get())) + "|" + std::to_string(UIGlobal::AccID) + "|" +
+           std::to_string(UIGlobal::newHero) + "|" + std::to_string(UIGlobal::isLvUpNow);
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    gamenet::NetworkMgr* manager = StartOnce();
+    if (size < 1)
+        return 0;
+    const auto ids = gamenet::answers::HandledIds();
+    const int32_t id = ids[data[0] % ids.size()];
+    // Each input starts from an empty client, and the sends it makes are dropped.
+    UIGlobal::Reset();
+    Ref<pelloran::wexa::WexaSocket> sock = gamenet::NetworkMgr::sock;
+    sock->Reset();
+    gameui::ClearRecordedCalls();
+    auto body = ArrayOf<uint8_t>::New(int32_t(size - 1));
+    if (size > 1)
+        std::memcpy(body->Data(), data + 1, size - 1);
+    const std::string before = State();
+    try
+    {
+        manager->AnsNetWork(id, New<corlib::MemoryStream>(body));
+    }
+    catch (const TavrecExceptionWrapper&)
+    {
+        if (State() != before)
+            std::abort();
+    }
+    return 0;
+}
