@@ -1772,6 +1772,8 @@ Scene::Scene(const SceneDesc& desc) : m_Internal(nullptr)
 
 Scene::~Scene()
 {
+    for (Joint* joint : m_Joints)
+        delete joint;
     for (Controller* controller : m_Controllers)
         delete controller;
     for (Actor* actor : m_Actors)
@@ -1911,6 +1913,7 @@ void Scene::ReleaseActor(Actor& actor)
         return;
     }
     m_Actors.erase(found);
+    UnbindJoints(actor);
     m_Internal->ForgetActor(actor);
     delete &actor;
 }
@@ -1961,7 +1964,11 @@ void Scene::Simulate(float elapsedTime)
         actor->SetGlobalPose(body->target);
     }
     if (elapsedTime > 0.0f)
+    {
+        PrepareJoints(elapsedTime);
         internal.world.stepSimulation(elapsedTime, 0, elapsedTime);
+        CollectBrokenJoints();
+    }
     else
         internal.world.performDiscreteCollisionDetection();
     // A body's triggers follow it.
@@ -2137,6 +2144,17 @@ bool Scene::FetchResults(bool block)
             report(contact);
     }
     internal.endedContacts.clear();
+    // The broken joints are the kit's to release, after their report.
+    std::vector<Joint*> broken = std::move(m_BrokenJoints);
+    std::vector<float> impulses = std::move(m_BreakImpulses);
+    m_BrokenJoints.clear();
+    m_BreakImpulses.clear();
+    for (size_t i = 0; i < broken.size(); ++i)
+    {
+        if (m_JointBreakReport != nullptr)
+            m_JointBreakReport->OnJointBreak(impulses[i], *broken[i]);
+        ReleaseJoint(*broken[i]);
+    }
     return true;
 }
 
@@ -3001,5 +3019,241 @@ Sdk* GetSdk()
 void SetAbortOnNonFinite(bool abort)
 {
     g_AbortOnNonFinite = abort;
+}
+
+// ---- Joints ----
+
+namespace
+{
+bool IsUnit(const Vec3& v)
+{
+    return std::fabs(v.x * v.x + v.y * v.y + v.z * v.z - 1.0f) < 1e-3f;
+}
+
+// A frame whose Z is the axis and X the normal: Bullet's hinge turns about Z from X.
+btTransform JointFrame(const Vec3& anchor, const Vec3& axis, const Vec3& normal)
+{
+    const btVector3 z = ToBullet(axis);
+    const btVector3 x = ToBullet(normal);
+    const btVector3 y = z.cross(x);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, ToBullet(anchor));
+}
+
+float ImpulseLimit(float limit, float elapsedTime)
+{
+    return limit >= std::numeric_limits<float>::max() ? SIMD_INFINITY : limit * elapsedTime;
+}
+} // namespace
+
+bool JointDesc::IsValid() const
+{
+    for (int side = 0; side < 2; ++side)
+        if (!IsFinite(localNormal[side]) || !IsFinite(localAxis[side]) || !IsFinite(localAnchor[side]) ||
+            !IsUnit(localAxis[side]) || !IsUnit(localNormal[side]) ||
+            std::fabs(ToBullet(localAxis[side]).dot(ToBullet(localNormal[side]))) > 1e-3f)
+            return false;
+    // Break limits may be the largest float (never breaking).
+    if (!std::isfinite(maxForce) || !std::isfinite(maxTorque) || maxForce < 0.0f || maxTorque < 0.0f ||
+        !IsFinite(solverExtrapolationFactor))
+        return false;
+    return actor[0] != nullptr && actor[0]->IsDynamic() && actor[0] != actor[1];
+}
+
+bool RevoluteJointDesc::IsValid() const
+{
+    auto finiteSide = [](const JointLimitDesc& side) {
+        return IsFinite(side.value) && IsFinite(side.restitution) && IsFinite(side.hardness);
+    };
+    // The motor's target may be the largest float (no target set).
+    return JointDesc::IsValid() && finiteSide(limit.low) && finiteSide(limit.high) &&
+           limit.low.value <= limit.high.value && IsFinite(spring.spring) && IsFinite(spring.damper) &&
+           IsFinite(spring.targetValue) && std::isfinite(motor.velTarget) && IsFinite(motor.maxForce) &&
+           motor.maxForce >= 0.0f && IsFinite(projectionDistance) && IsFinite(projectionAngle);
+}
+
+struct Joint::Internal
+{
+    btHingeConstraint* hinge = nullptr;
+    btDiscreteDynamicsWorld* world = nullptr;
+    btJointFeedback feedback; // what the last step's solver pushed on the own body
+    float stepLength = 0.0f;
+
+    void Remove()
+    {
+        if (hinge == nullptr)
+            return;
+        world->removeConstraint(hinge);
+        delete hinge;
+        hinge = nullptr;
+    }
+};
+
+Joint::~Joint()
+{
+    if (m_Internal != nullptr)
+        m_Internal->Remove();
+    delete m_Internal;
+    delete m_Desc;
+}
+
+void Joint::SaveToDesc(RevoluteJointDesc& desc) const
+{
+    if (m_Desc->type == kJointRevolute)
+        desc = static_cast<const RevoluteJointDesc&>(*m_Desc);
+}
+
+bool Joint::LoadFromDesc(const RevoluteJointDesc& desc)
+{
+    if (m_Desc->type != kJointRevolute || !desc.IsValid())
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the revolute joint description is not valid");
+        return false;
+    }
+    static_cast<RevoluteJointDesc&>(*m_Desc) = desc;
+    m_Scene.BindJoint(*this);
+    return true;
+}
+
+float Joint::GetAngle() const
+{
+    return m_Internal->hinge != nullptr ? m_Internal->hinge->getHingeAngle() : 0.0f;
+}
+
+float Joint::GetVelocity() const
+{
+    const btHingeConstraint* hinge = m_Internal->hinge;
+    if (hinge == nullptr)
+        return 0.0f;
+    const btVector3 axis = hinge->getRigidBodyA().getWorldTransform().getBasis() * hinge->getAFrame().getBasis().getColumn(2);
+    return (hinge->getRigidBodyA().getAngularVelocity() - hinge->getRigidBodyB().getAngularVelocity()).dot(axis);
+}
+
+Joint* Scene::CreateJoint(const JointDesc& desc)
+{
+    if (!desc.IsValid() || desc.type != kJointRevolute)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the joint description is not valid");
+        return nullptr;
+    }
+    for (int side = 0; side < 2; ++side)
+        if (desc.actor[side] != nullptr && &desc.actor[side]->GetScene() != this)
+        {
+            KIT_ERROR(kErrorInvalidOperation, "the joint's actor is not in this scene");
+            return nullptr;
+        }
+    Joint* joint = new Joint(*this);
+    joint->m_Desc = new RevoluteJointDesc(static_cast<const RevoluteJointDesc&>(desc));
+    joint->m_Internal = new Joint::Internal;
+    joint->m_Internal->world = &m_Internal->world;
+    joint->userData = desc.userData;
+    m_Joints.push_back(joint);
+    BindJoint(*joint);
+    return joint;
+}
+
+void Scene::BindJoint(Joint& joint)
+{
+    Joint::Internal& internal = *joint.m_Internal;
+    internal.Remove();
+    const RevoluteJointDesc& desc = static_cast<const RevoluteJointDesc&>(*joint.m_Desc);
+    joint.userData = desc.userData;
+    if (desc.actor[0] == nullptr || !desc.actor[0]->IsDynamic())
+    {
+        joint.m_State = kJointUnbound;
+        return;
+    }
+    btRigidBody& bodyA = *desc.actor[0]->GetBodyInternal()->body;
+    btTransform frameA = JointFrame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]);
+    btTransform frameB = JointFrame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]);
+    const Actor* other = desc.actor[1];
+    btRigidBody* bodyB = other != nullptr && other->IsDynamic() ? other->GetBodyInternal()->body : nullptr;
+    if (other != nullptr && bodyB == nullptr)
+        frameB = ToBullet(other->GetGlobalPose()) * frameB; // a static actor: its frame in the world
+    btHingeConstraint* hinge = new btHingeConstraint(
+        bodyA, bodyB != nullptr ? *bodyB : btTypedConstraint::getFixedBody(), frameA, frameB, false);
+    if ((desc.flags & kRevoluteLimitEnabled) != 0)
+        hinge->setLimit(desc.limit.low.value, desc.limit.high.value, 0.9f, 0.3f,
+                        1.0f - 0.5f * std::clamp(desc.limit.high.restitution, 0.0f, 1.0f));
+    hinge->setJointFeedback(&internal.feedback);
+    internal.hinge = hinge;
+    m_Internal->world.addConstraint(hinge, (desc.jointFlags & kJointCollisionEnabled) == 0);
+    bodyA.activate(true);
+    if (bodyB != nullptr)
+        bodyB->activate(true);
+    joint.m_State = kJointSimulating;
+}
+
+void Scene::ReleaseJoint(Joint& joint)
+{
+    auto found = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (found == m_Joints.end())
+    {
+        KIT_ERROR(kErrorInvalidOperation, "the joint is not in this scene");
+        return;
+    }
+    m_Joints.erase(found);
+    delete &joint;
+}
+
+void Scene::UnbindJoints(const Actor& actor)
+{
+    for (Joint* joint : m_Joints)
+        for (Actor*& side : joint->m_Desc->actor)
+            if (side == &actor)
+            {
+                joint->m_Internal->Remove();
+                joint->m_State = kJointUnbound;
+                side = nullptr;
+            }
+}
+
+// Motors and springs push with what the step allows; break limits become impulses of the step.
+void Scene::PrepareJoints(float elapsedTime)
+{
+    for (Joint* joint : m_Joints)
+    {
+        btHingeConstraint* hinge = joint->m_Internal->hinge;
+        if (hinge == nullptr)
+            continue;
+        const RevoluteJointDesc& desc = static_cast<const RevoluteJointDesc&>(*joint->m_Desc);
+        joint->m_Internal->feedback = btJointFeedback();
+        joint->m_Internal->stepLength = elapsedTime;
+        hinge->setBreakingImpulseThreshold(
+            std::min(ImpulseLimit(desc.maxForce, elapsedTime), ImpulseLimit(desc.maxTorque, elapsedTime)));
+        const bool motor = (desc.flags & kRevoluteMotorEnabled) != 0 && desc.motor.velTarget < 1e30f;
+        // Bullet's hinge angle and motor are those of A (the own body) against B, as the kit's are.
+        hinge->enableAngularMotor(motor, desc.motor.velTarget, desc.motor.maxForce * elapsedTime);
+        if ((desc.flags & kRevoluteSpringEnabled) != 0 && (desc.spring.spring != 0.0f || desc.spring.damper != 0.0f))
+        {
+            const float torque = desc.spring.spring * (desc.spring.targetValue - joint->GetAngle()) -
+                                 desc.spring.damper * joint->GetVelocity();
+            btRigidBody& a = hinge->getRigidBodyA();
+            btRigidBody& b = hinge->getRigidBodyB();
+            const btVector3 axis = a.getWorldTransform().getBasis() * hinge->getAFrame().getBasis().getColumn(2);
+            a.applyTorque(axis * torque);
+            b.applyTorque(-axis * torque);
+            a.activate();
+            b.activate();
+        }
+    }
+}
+
+void Scene::CollectBrokenJoints()
+{
+    for (Joint* joint : m_Joints)
+    {
+        btHingeConstraint* hinge = joint->m_Internal->hinge;
+        if (hinge == nullptr || hinge->isEnabled())
+            continue;
+        // The larger of the linear and angular impulses the joint gave its own body in the step.
+        const btJointFeedback& feedback = joint->m_Internal->feedback;
+        const float step = joint->m_Internal->stepLength;
+        m_BreakImpulses.push_back(
+            std::max(feedback.m_appliedForceBodyA.length(), feedback.m_appliedTorqueBodyA.length()) * step);
+        m_BrokenJoints.push_back(joint);
+        joint->m_Internal->Remove();
+        joint->m_State = kJointBroken;
+    }
 }
 } // namespace PhysicsKit

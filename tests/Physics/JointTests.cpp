@@ -1,0 +1,349 @@
+// Hinge joints and the joint base: the kit descriptions a joint hands its layer, the frames and the
+// connected anchor, re-creation when an actor changes, and the break path to "OnJointBreak".
+
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "tests/Physics/PhysicsMessageProbe.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kPi = 3.1415927f;
+constexpr const char* kLimitError = "Joint limits for hinge joint out of bounds.";
+
+class JointTest : public physicstest::ProbedPhysicsTest
+{
+protected:
+    // A body with a hinge, created the way the engine adds it (the body first, by requirement).
+    HingeJoint& AddHinge(const char* name, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        HingeJoint& hinge = Add<HingeJoint>(name, position);
+        Rigidbody* body = hinge.QueryComponent<Rigidbody>();
+        EXPECT_NE(body, nullptr);
+        if (body != nullptr)
+            Scene().Track(*body);
+        return hinge;
+    }
+    static PhysicsKit::RevoluteJointDesc KitDesc(const HingeJoint& hinge)
+    {
+        PhysicsKit::RevoluteJointDesc desc;
+        EXPECT_NE(hinge.GetKitJoint(), nullptr);
+        if (hinge.GetKitJoint() != nullptr)
+            hinge.GetKitJoint()->SaveToDesc(desc);
+        return desc;
+    }
+    static void ExpectVec(const PhysicsKit::Vec3& v, const Vector3f& expected, float tolerance = 1e-5f)
+    {
+        EXPECT_NEAR(v.x, expected.x, tolerance);
+        EXPECT_NEAR(v.y, expected.y, tolerance);
+        EXPECT_NEAR(v.z, expected.z, tolerance);
+    }
+};
+
+struct HingeCase
+{
+    const char* name;
+    float min, max, minBounce, maxBounce;
+    bool useLimits, useMotor, useSpring;
+    float targetVelocity;
+    float low, lowBounce, high, highBounce;
+    uint32_t flags;
+    size_t limitErrors;
+};
+
+TEST_F(JointTest, HingeSettingsBecomeTheRevoluteDescription)
+{
+    const float r30 = 30.0f / 360.0f * 2.0f * kPi;
+    const HingeCase cases[] = {
+        {"limits in the wrong order are exchanged with their bounces", 30, -30, 0.1f, 0.2f, true, false, false, 0,
+         -r30, 0.2f, r30, 0.1f, 1, 0},
+        {"a limit below -360 logs and clamps", -400, 10, 0, 0, true, false, false, 0, -2 * kPi, 0,
+         10.0f / 360.0f * 2 * kPi, 0, 1, 1},
+        {"both limits outside log twice", -400, 500, 0, 0, false, false, false, 0, -2 * kPi, 0, 2 * kPi, 0, 0, 2},
+        {"the motor alone", 0, 0, 0, 0, false, true, false, 180, 0, 0, 0, 0, 2, 0},
+        {"all three", 0, 0, 0, 0, true, true, true, 0, 0, 0, 0, 0, 7, 0},
+    };
+    for (const HingeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        HingeJoint& hinge = AddHinge(c.name);
+        hinge.m_Limits.min = c.min;
+        hinge.m_Limits.max = c.max;
+        hinge.m_Limits.minBounce = c.minBounce;
+        hinge.m_Limits.maxBounce = c.maxBounce;
+        hinge.m_UseLimits = c.useLimits;
+        hinge.m_UseMotor = c.useMotor;
+        hinge.m_UseSpring = c.useSpring;
+        hinge.m_Motor.targetVelocity = c.targetVelocity;
+        hinge.m_Motor.force = 5;
+        hinge.m_Spring = {2, 3, 90};
+        hinge.Create();
+        const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+        EXPECT_NEAR(desc.limit.low.value, c.low, 1e-4f);
+        EXPECT_FLOAT_EQ(desc.limit.low.restitution, c.lowBounce);
+        EXPECT_NEAR(desc.limit.high.value, c.high, 1e-4f);
+        EXPECT_FLOAT_EQ(desc.limit.high.restitution, c.highBounce);
+        EXPECT_EQ(desc.limit.low.hardness, 0.0f);
+        EXPECT_EQ(desc.limit.high.hardness, 0.0f);
+        EXPECT_EQ(desc.flags, c.flags);
+        EXPECT_NEAR(desc.motor.velTarget, c.targetVelocity / 180.0f * kPi, 1e-5f);
+        EXPECT_EQ(desc.motor.maxForce, 5.0f);
+        EXPECT_EQ(desc.spring.spring, 2.0f);
+        EXPECT_EQ(desc.spring.damper, 3.0f);
+        EXPECT_NEAR(desc.spring.targetValue, kPi / 2, 1e-6f);
+        EXPECT_EQ(log.CountMessagesContaining(kLimitError), c.limitErrors);
+        // The stored limits stay as they were, and each Create logs again.
+        EXPECT_EQ(hinge.m_Limits.min, c.min);
+        hinge.Create();
+        EXPECT_EQ(log.CountMessagesContaining(kLimitError), 2 * c.limitErrors);
+    }
+}
+
+TEST_F(JointTest, AHingeTiedToTheWorldKeepsItsConnectedAnchorInWorldSpace)
+{
+    HingeJoint& hinge = AddHinge("door", Vector3f(1, 2, 3));
+    hinge.GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(2, 2, 2));
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetAxis(Vector3f(0, 2, 0)); // parallel to the anchor: the normal comes from the fallback
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    EXPECT_EQ(desc.actor[0], hinge.QueryComponent<Rigidbody>()->GetActor());
+    EXPECT_EQ(desc.actor[1], nullptr);
+    EXPECT_EQ(desc.userData, &hinge);
+    EXPECT_EQ(desc.maxForce, std::numeric_limits<float>::max());
+    EXPECT_EQ(desc.maxTorque, std::numeric_limits<float>::max());
+    EXPECT_EQ(desc.jointFlags & PhysicsKit::kJointCollisionEnabled, 0u);
+    // Scale is baked into the anchor; the connected side is the anchor's world position.
+    ExpectVec(desc.localAnchor[0], Vector3f(0, 2, 0));
+    ExpectVec(desc.localAnchor[1], Vector3f(1, 4, 3));
+    EXPECT_EQ(hinge.GetConnectedAnchor(), Vector3f(1, 4, 3));
+    ExpectVec(desc.localAxis[0], Vector3f(0, 1, 0));
+    ExpectVec(desc.localAxis[1], Vector3f(0, 1, 0));
+    const PhysicsKit::Vec3 n = desc.localNormal[0];
+    EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(n.y, 0.0f, 1e-5f);
+}
+
+TEST_F(JointTest, AStoredHingeReadsBackEveryStoredField)
+{
+    HingeJoint& stored = AddHinge("stored");
+    Rigidbody& other = Add<Rigidbody>("other", Vector3f(0, 3, 0));
+    stored.SetConnectedBody(&other);
+    stored.SetAnchor(Vector3f(1, 2, 3));
+    stored.SetAxis(Vector3f(0, 1, 0));
+    stored.SetAutoConfigureConnectedAnchor(false);
+    stored.SetConnectedAnchor(Vector3f(4, 5, 6));
+    stored.m_UseSpring = true;
+    stored.m_Spring = {1, 2, 3};
+    stored.m_UseMotor = true;
+    stored.m_Motor = {4, 5, 1};
+    stored.m_UseLimits = true;
+    stored.m_Limits.min = -7;
+    stored.m_Limits.max = 8;
+    stored.m_Limits.minBounce = 0.25f;
+    stored.m_Limits.maxBounce = 0.5f;
+    stored.m_Limits.minHardness = 9; // never stored
+    stored.SetBreakForce(11);
+    stored.SetBreakTorque(12);
+    stored.SetEnableCollision(true);
+
+    HingeJoint& read = Scene().MakeDetached<HingeJoint>();
+    ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+    EXPECT_EQ(read.GetConnectedBody(), &other);
+    EXPECT_EQ(read.GetAnchor(), Vector3f(1, 2, 3));
+    EXPECT_EQ(read.GetAxis(), Vector3f(0, 1, 0));
+    EXPECT_FALSE(read.GetAutoConfigureConnectedAnchor());
+    EXPECT_EQ(read.GetConnectedAnchor(), Vector3f(4, 5, 6));
+    EXPECT_TRUE(read.m_UseSpring && read.m_UseMotor && read.m_UseLimits);
+    EXPECT_EQ(read.m_Spring.targetPosition, 3.0f);
+    EXPECT_EQ(read.m_Motor.force, 5.0f);
+    EXPECT_EQ(read.m_Motor.freeSpin, 1);
+    EXPECT_EQ(read.m_Limits.min, -7.0f);
+    EXPECT_EQ(read.m_Limits.max, 8.0f);
+    EXPECT_EQ(read.m_Limits.minBounce, 0.25f);
+    EXPECT_EQ(read.m_Limits.maxBounce, 0.5f);
+    EXPECT_EQ(read.m_Limits.minHardness, 0.0f);
+    EXPECT_EQ(read.GetBreakForce(), 11.0f);
+    EXPECT_EQ(read.GetBreakTorque(), 12.0f);
+    EXPECT_TRUE(read.GetEnableCollision());
+}
+
+TEST_F(JointTest, AZeroAnchorAndAZeroAxisStillMakeAJoint)
+{
+    HingeJoint& hinge = AddHinge("zero");
+    hinge.SetAxis(Vector3f(0, 0, 0));
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    ExpectVec(desc.localAxis[0], Vector3f(1, 0, 0));
+    ExpectVec(desc.localAnchor[0], Vector3f(0, 0, 0));
+}
+
+TEST_F(JointTest, TheCollisionSwitchAndFiniteBreakLimitsReachTheKit)
+{
+    HingeJoint& hinge = AddHinge("switch");
+    hinge.SetBreakForce(12.5f);
+    hinge.SetBreakTorque(7.0f);
+    hinge.Create();
+    EXPECT_EQ(KitDesc(hinge).maxForce, 12.5f);
+    EXPECT_EQ(KitDesc(hinge).maxTorque, 7.0f);
+    PhysicsKit::Joint* kitJoint = hinge.GetKitJoint();
+    hinge.SetEnableCollision(true);
+    EXPECT_EQ(hinge.GetKitJoint(), kitJoint); // patched in place
+    EXPECT_NE(KitDesc(hinge).jointFlags & PhysicsKit::kJointCollisionEnabled, 0u);
+    hinge.SetEnableCollision(false);
+    EXPECT_EQ(KitDesc(hinge).jointFlags & PhysicsKit::kJointCollisionEnabled, 0u);
+    EXPECT_FALSE(hinge.GetEnableCollision());
+}
+
+TEST_F(JointTest, AConnectedBodyOnAnInactiveObjectIsLeftOutUntilItIsActive)
+{
+    HingeJoint& hinge = AddHinge("arm", Vector3f(0, 0, 0));
+    Rigidbody& other = Add<Rigidbody>("hand", Vector3f(0, -2, 0));
+    other.GetGameObject().SetActive(false);
+    hinge.SetConnectedBody(&other);
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(KitDesc(hinge).actor[1], nullptr);
+
+    other.GetGameObject().SetActive(true);
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    EXPECT_EQ(desc.actor[1], other.GetActor());
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 1u);
+    // The automatic connected anchor is the own anchor in the connected body's frame.
+    EXPECT_EQ(hinge.GetConnectedAnchor(), Vector3f(0, 2, 0));
+    ExpectVec(desc.localAnchor[1], Vector3f(0, 2, 0));
+}
+
+TEST_F(JointTest, TheConsistencyCheckClearsAConnectedBodyThatIsTheOwnBody)
+{
+    HingeJoint& hinge = AddHinge("self");
+    hinge.SetConnectedBody(hinge.QueryComponent<Rigidbody>());
+    hinge.CheckConsistency();
+    EXPECT_EQ(hinge.GetConnectedBody(), nullptr);
+}
+
+TEST_F(JointTest, DeactivatingReleasesTheKitJointAndActivatingMakesItAgain)
+{
+    HingeJoint& hinge = AddHinge("toggle");
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    hinge.GetGameObject().SetActive(false);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+    hinge.GetGameObject().SetActive(true);
+    EXPECT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 1u);
+}
+
+TEST_F(JointTest, AJointWithoutARigidbodyMakesNoKitJointAndSaysSo)
+{
+    // Data that broke the requirement rule: a hinge put on a game object with no body.
+    GameObject& gameObject = Scene().MakeActive("bodiless");
+    HingeJoint& hinge = *CreateObjectFromCode<HingeJoint>();
+    gameObject.AddComponentInternal(hinge);
+    Scene().Track(hinge);
+    ovrintest::LogCapture log;
+    hinge.AfterLoad(0);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+    EXPECT_TRUE(log.HasMessageContaining("A joint needs a Rigidbody"));
+}
+
+TEST_F(JointTest, AMotorisedHingeReachesItsTargetVelocityAndALimitStopsIt)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    HingeJoint& hinge = AddHinge("wheel");
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.SetAnchor(Vector3f(0, 0, 0));
+    hinge.m_UseMotor = true;
+    hinge.m_Motor = {90.0f, 100.0f, 0};
+    hinge.Create();
+    for (int step = 0; step < 50; ++step)
+        manager->FixedUpdate();
+    Rigidbody& body = *hinge.QueryComponent<Rigidbody>();
+    EXPECT_NEAR(body.GetAngularVelocity().z, kPi / 2, 1e-2f);
+
+    hinge.m_UseLimits = true;
+    hinge.m_Limits.min = -10;
+    hinge.m_Limits.max = 45;
+    hinge.Create();
+    for (int step = 0; step < 200; ++step)
+        manager->FixedUpdate();
+    EXPECT_NEAR(hinge.GetKitJoint()->GetAngle(), 45.0f / 180.0f * kPi, 0.05f);
+    EXPECT_NEAR(body.GetAngularVelocity().z, 0.0f, 0.05f);
+}
+
+TEST_F(JointTest, AJointLoadedPastItsLimitBreaksOnceAndIsGoneInTheSameStep)
+{
+    manager->SetGravity(Vector3f(0, -10, 0));
+    HingeJoint& hinge = AddHinge("lamp", Vector3f(0, 5, 0));
+    AddTo<PhysicsMessageProbe>(hinge.GetGameObject());
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetBreakForce(1.0f); // the body's weight is 10
+    hinge.Create();
+    const int32_t id = hinge.GetInstanceID();
+    manager->FixedUpdate();
+    EXPECT_EQ(StillAlive<HingeJoint>(id), nullptr);
+    ASSERT_EQ(physicstest::ProbeMessages().size(), 1u);
+    EXPECT_EQ(physicstest::ProbeMessages()[0].message, "OnJointBreak");
+    // At least the limit's impulse over the step (Bullet clamps each row to it as it breaks).
+    EXPECT_GE(std::stof(physicstest::ProbeMessages()[0].other), 0.02f * 1.0f * 0.999f);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+    manager->FixedUpdate();
+    EXPECT_EQ(physicstest::ProbeMessages().size(), 1u);
+}
+
+TEST_F(JointTest, AnUnbreakableJointHoldsItsBody)
+{
+    manager->SetGravity(Vector3f(0, -10, 0));
+    HingeJoint& hinge = AddHinge("chandelier", Vector3f(0, 5, 0));
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.Create();
+    for (int step = 0; step < 100; ++step)
+        manager->FixedUpdate();
+    EXPECT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_NEAR(hinge.QueryComponent<Rigidbody>()->GetPosition().y, 5.0f, 1e-2f);
+}
+
+TEST_F(JointTest, ABreakOfADeactivatedJointSendsNothingButDestroysItAndANullOwnerIsSkipped)
+{
+    HingeJoint& hinge = AddHinge("shelf");
+    AddTo<PhysicsMessageProbe>(hinge.GetGameObject());
+    const int32_t id = hinge.GetInstanceID();
+    GetPhysicsReports().RecordJointBreak(3.0f, 0);
+    GetPhysicsReports().RecordJointBreak(3.0f, id);
+    hinge.GetGameObject().SetActive(false);
+    GetPhysicsReports().Dispatch();
+    EXPECT_TRUE(physicstest::ProbeMessages().empty());
+    EXPECT_EQ(StillAlive<HingeJoint>(id), nullptr);
+}
+
+TEST_F(JointTest, ReleasingTheConnectedBodyUnbindsTheKitJointAndCreateTiesItAgain)
+{
+    HingeJoint& hinge = AddHinge("gate");
+    Rigidbody& post = Add<Rigidbody>("post", Vector3f(0, 1, 0));
+    hinge.SetConnectedBody(&post);
+    hinge.Create();
+    ASSERT_EQ(KitDesc(hinge).actor[1], post.GetActor());
+    post.ReleaseActor(true);
+    EXPECT_NE(hinge.GetKitJoint()->GetState(), PhysicsKit::kJointSimulating);
+    manager->FixedUpdate(); // a step over the unbound joint is harmless
+    post.CreateActor(true);
+    hinge.Create();
+    EXPECT_EQ(hinge.GetKitJoint()->GetState(), PhysicsKit::kJointSimulating);
+    EXPECT_EQ(KitDesc(hinge).actor[1], post.GetActor());
+}
+} // namespace
