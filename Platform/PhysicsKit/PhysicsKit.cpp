@@ -3228,6 +3228,8 @@ void Scene::PrepareJoints(float elapsedTime)
         {
             const float torque = desc.spring.spring * (desc.spring.targetValue - joint->GetAngle()) -
                                  desc.spring.damper * joint->GetVelocity();
+            if (!IsFinite(torque))
+                continue; // a spring too stiff for its angle pushes nothing rather than NaN
             btRigidBody& a = hinge->getRigidBodyA();
             btRigidBody& b = hinge->getRigidBodyB();
             const btVector3 axis = a.getWorldTransform().getBasis() * hinge->getAFrame().getBasis().getColumn(2);

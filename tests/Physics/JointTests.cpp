@@ -347,3 +347,73 @@ TEST_F(JointTest, ReleasingTheConnectedBodyUnbindsTheKitJointAndCreateTiesItAgai
     EXPECT_EQ(KitDesc(hinge).actor[1], post.GetActor());
 }
 } // namespace
+
+namespace
+{
+struct BadInputCase
+{
+    const char* name;
+    void (*spoil)(HingeJoint& hinge);
+};
+
+bool IsFiniteDesc(const PhysicsKit::RevoluteJointDesc& desc)
+{
+    auto finite = [](const PhysicsKit::Vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    return finite(desc.localAnchor[0]) && finite(desc.localAnchor[1]) && finite(desc.localAxis[0]) &&
+           finite(desc.localAxis[1]) && std::isfinite(desc.limit.low.value) && std::isfinite(desc.limit.high.value) &&
+           std::isfinite(desc.spring.spring) && std::isfinite(desc.motor.maxForce) && std::isfinite(desc.maxForce);
+}
+
+TEST_F(JointTest, NonFiniteSettingsAreRefusedByTheKitAndTheBodyStaysFinite)
+{
+    const BadInputCase cases[] = {
+        {"anchor", [](HingeJoint& h) { h.SetAnchor(Vector3f(std::nanf(""), 0, 0)); }},
+        {"axis", [](HingeJoint& h) { h.SetAxis(Vector3f(0, std::nanf(""), 0)); }},
+        {"connected anchor", [](HingeJoint& h) {
+             h.SetAutoConfigureConnectedAnchor(false);
+             h.SetConnectedAnchor(Vector3f(0, 0, std::numeric_limits<float>::infinity()));
+         }},
+        {"limit", [](HingeJoint& h) { h.m_UseLimits = true; h.m_Limits.max = std::nanf(""); h.Create(); }},
+        {"spring", [](HingeJoint& h) { h.m_UseSpring = true; h.m_Spring.damper = std::nanf(""); h.Create(); }},
+        {"motor", [](HingeJoint& h) { h.m_UseMotor = true; h.m_Motor.force = std::nanf(""); h.Create(); }},
+        {"break force", [](HingeJoint& h) { h.SetBreakForce(std::nanf("")); h.Create(); }},
+        {"a stiff spring", [](HingeJoint& h) {
+             h.m_UseSpring = true;
+             h.m_Spring = {3e38f, 0, 170};
+             h.Create();
+         }},
+    };
+    manager->SetGravity(Vector3f(0, -10, 0));
+    for (const BadInputCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        HingeJoint& hinge = AddHinge(c.name, Vector3f(0, 5, 0));
+        hinge.SetAnchor(Vector3f(0, 1, 0));
+        hinge.SetAxis(Vector3f(0, 0, 1));
+        hinge.Create();
+        c.spoil(hinge);
+        for (int step = 0; step < 10; ++step)
+            manager->FixedUpdate();
+        if (hinge.GetKitJoint() != nullptr)
+            EXPECT_TRUE(IsFiniteDesc(KitDesc(hinge)));
+        const Vector3f position = hinge.QueryComponent<Rigidbody>()->GetPosition();
+        EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+    }
+}
+
+TEST_F(JointTest, ASpringPullsTheHingeToItsTargetAngle)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    HingeJoint& hinge = AddHinge("flap");
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.m_UseSpring = true;
+    hinge.m_Spring = {20.0f, 4.0f, 30.0f};
+    hinge.Create();
+    for (int step = 0; step < 600; ++step)
+        manager->FixedUpdate();
+    EXPECT_NEAR(hinge.GetKitJoint()->GetAngle(), 30.0f / 180.0f * kPi, 0.02f);
+}
+} // namespace
