@@ -99,10 +99,7 @@ void HingeJoint::SetEnableCollision(bool value)
     {
         PhysicsKit::RevoluteJointDesc desc;
         m_KitJoint->SaveToDesc(desc);
-        if (value)
-            desc.jointFlags |= PhysicsKit::kJointCollisionEnabled;
-        else
-            desc.jointFlags &= ~PhysicsKit::kJointCollisionEnabled;
+        SetCollisionFlag(desc, value);
         m_KitJoint->LoadFromDesc(desc);
     }
     m_EnableCollision = value;

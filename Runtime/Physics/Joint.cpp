@@ -172,6 +172,14 @@ void Joint::CalculateLocalFrames(PhysicsKit::JointDesc& desc, uint32_t flags)
     }
 }
 
+void Joint::SetCollisionFlag(PhysicsKit::JointDesc& desc, bool enable)
+{
+    if (enable)
+        desc.jointFlags |= PhysicsKit::kJointCollisionEnabled;
+    else
+        desc.jointFlags &= ~PhysicsKit::kJointCollisionEnabled;
+}
+
 bool Joint::SetupCommonDescription(PhysicsKit::JointDesc& desc, int ownSlot)
 {
     Rigidbody* own = QueryComponent<Rigidbody>();
@@ -185,10 +193,7 @@ bool Joint::SetupCommonDescription(PhysicsKit::JointDesc& desc, int ownSlot)
     desc.maxForce = KitBreakLimit(m_BreakForce);
     desc.maxTorque = KitBreakLimit(m_BreakTorque);
     desc.userData = this;
-    if (m_EnableCollision)
-        desc.jointFlags |= PhysicsKit::kJointCollisionEnabled;
-    else
-        desc.jointFlags &= ~PhysicsKit::kJointCollisionEnabled;
+    SetCollisionFlag(desc, m_EnableCollision);
 
     const int otherSlot = 1 - ownSlot;
     own->CreateActor(true);

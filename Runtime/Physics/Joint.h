@@ -10,8 +10,7 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
-
-class Rigidbody;
+#include "Runtime/Physics/Rigidbody.h" // the stored reference reads its class
 class Transform;
 
 // Spring towards a target (degrees for a hinge); shared with the wheel collider.
@@ -114,6 +113,7 @@ public:
     Vector3f CalculateWorldConnectedAnchor(bool autoConfigure);
     // The own frame into slot 0, the connected one (world space without a body) into slot 1.
     void CalculateLocalFrames(PhysicsKit::JointDesc& desc, uint32_t flags);
+    static void SetCollisionFlag(PhysicsKit::JointDesc& desc, bool enable);
     // False, with an error and no kit joint, without a Rigidbody on the game object.
     bool SetupCommonDescription(PhysicsKit::JointDesc& desc, int ownSlot);
 
