@@ -7,6 +7,7 @@
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "tests/Physics/PhysicsMessageProbe.h"
+#include "tests/Physics/RawBulletPyramid.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -415,5 +416,35 @@ TEST_F(JointTest, ASpringPullsTheHingeToItsTargetAngle)
     for (int step = 0; step < 600; ++step)
         manager->FixedUpdate();
     EXPECT_NEAR(hinge.GetKitJoint()->GetAngle(), 30.0f / 180.0f * kPi, 0.02f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(JointTest, AMotorisedHingeTurnsAsTheSameRawBulletHingeDoes)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    HingeJoint& hinge = AddHinge("crank", Vector3f(0, 50, 0));
+    hinge.QueryComponent<Transform>()->SetPosition(Vector3f(0, 50, 0));
+    AddTo<BoxCollider>(hinge.GetGameObject()).SetSize(Vector3f(1, 1, 1));
+    hinge.SetAnchor(Vector3f(0.5f, 0, 0));
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.m_UseMotor = true;
+    hinge.m_Motor = {90.0f, 0.5f, 0};
+    hinge.Create();
+
+    physicstest::RawBulletPyramid raw({{0, 50, 0}}, 0.0f, *GetPhysicsSDK());
+    btHingeConstraint rawHinge(*raw.bodies[0], btVector3(0.5f, 0, 0), btVector3(0, 0, 1));
+    rawHinge.enableAngularMotor(true, kPi / 2, 0.5f * 0.02f);
+    raw.world.addConstraint(&rawHinge, true);
+    for (int step = 0; step < 40; ++step)
+    {
+        manager->FixedUpdate();
+        raw.Step(0.02f);
+        SCOPED_TRACE(step);
+        ASSERT_NEAR(hinge.QueryComponent<Rigidbody>()->GetAngularVelocity().z,
+                    raw.bodies[0]->getAngularVelocity().z(), 1e-4f);
+    }
+    raw.world.removeConstraint(&rawHinge);
 }
 } // namespace
