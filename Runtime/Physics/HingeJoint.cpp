@@ -95,7 +95,7 @@ void HingeJoint::ApplyFrameChanges(uint32_t flags)
 
 void HingeJoint::SetEnableCollision(bool value)
 {
-    if (m_KitJoint != nullptr)
+    if (m_KitJoint != nullptr && m_KitJoint->GetState() == PhysicsKit::kJointSimulating)
     {
         PhysicsKit::RevoluteJointDesc desc;
         m_KitJoint->SaveToDesc(desc);

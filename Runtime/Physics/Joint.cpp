@@ -225,7 +225,9 @@ bool Joint::SetupCommonDescription(PhysicsKit::JointDesc& desc, int ownSlot)
 
 bool Joint::HasLiveKitJoint() const
 {
-    return GetGameObjectPtr() != nullptr && IsActiveInHierarchy() && m_KitJoint != nullptr;
+    // An unbound kit joint (an actor of it was released) waits for the next Create.
+    return GetGameObjectPtr() != nullptr && IsActiveInHierarchy() && m_KitJoint != nullptr &&
+           m_KitJoint->GetState() == PhysicsKit::kJointSimulating;
 }
 
 void Joint::LoadOrCreateKitJoint(const PhysicsKit::JointDesc& desc)

@@ -122,7 +122,7 @@ protected:
     void TransferHead(TransferFunction& transfer, JointHead head);
     template <class TransferFunction>
     void TransferTail(TransferFunction& transfer);
-    // Whether the game object is active and a kit joint exists: what the live setters need.
+    // Whether the game object is active and its kit joint simulates: what the live setters need.
     bool HasLiveKitJoint() const;
     // The description back into the kit joint, or a new kit joint from it.
     void LoadOrCreateKitJoint(const PhysicsKit::JointDesc& desc);

@@ -341,6 +341,10 @@ TEST_F(JointTest, ReleasingTheConnectedBodyUnbindsTheKitJointAndCreateTiesItAgai
     ASSERT_EQ(KitDesc(hinge).actor[1], post.GetActor());
     post.ReleaseActor(true);
     EXPECT_NE(hinge.GetKitJoint()->GetState(), PhysicsKit::kJointSimulating);
+    // The setters leave an unbound joint alone: bound again now, its other side would be the world.
+    hinge.SetAnchor(Vector3f(0, 0.5f, 0));
+    hinge.SetEnableCollision(true);
+    EXPECT_NE(hinge.GetKitJoint()->GetState(), PhysicsKit::kJointSimulating);
     manager->FixedUpdate(); // a step over the unbound joint is harmless
     post.CreateActor(true);
     hinge.Create();
