@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <LinearMath/btConvexHullComputer.h>
 #include <LinearMath/btTransformUtil.h>
@@ -3060,31 +3061,59 @@ bool JointDesc::IsValid() const
     return actor[0] != nullptr && actor[0]->IsDynamic() && actor[0] != actor[1];
 }
 
+namespace
+{
+bool IsFiniteLimit(const JointLimitDesc& side)
+{
+    return IsFinite(side.value) && IsFinite(side.restitution) && IsFinite(side.hardness);
+}
+
+bool IsValidDrive(const JointDriveDesc& drive)
+{
+    return IsFinite(drive.spring) && IsFinite(drive.damping) && std::isfinite(drive.forceLimit) &&
+           drive.forceLimit >= 0.0f;
+}
+} // namespace
+
 bool RevoluteJointDesc::IsValid() const
 {
-    auto finiteSide = [](const JointLimitDesc& side) {
-        return IsFinite(side.value) && IsFinite(side.restitution) && IsFinite(side.hardness);
-    };
     // The motor's target may be the largest float (no target set).
-    return JointDesc::IsValid() && finiteSide(limit.low) && finiteSide(limit.high) &&
+    return JointDesc::IsValid() && IsFiniteLimit(limit.low) && IsFiniteLimit(limit.high) &&
            limit.low.value <= limit.high.value && IsFinite(spring.spring) && IsFinite(spring.damper) &&
            IsFinite(spring.targetValue) && std::isfinite(motor.velTarget) && IsFinite(motor.maxForce) &&
            motor.maxForce >= 0.0f && IsFinite(projectionDistance) && IsFinite(projectionAngle);
 }
 
+bool D6JointDesc::IsValid() const
+{
+    for (uint32_t motion : {xMotion, yMotion, zMotion, swing1Motion, swing2Motion, twistMotion})
+        if (motion > kD6MotionFree)
+            return false;
+    for (const JointDriveDesc* drive : {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive})
+        if (!IsValidDrive(*drive))
+            return false;
+    return JointDesc::IsValid() && IsFiniteLimit(linearLimit) && IsFiniteLimit(swing1Limit) &&
+           IsFiniteLimit(swing2Limit) && IsFiniteLimit(twistLimit.low) && IsFiniteLimit(twistLimit.high) &&
+           IsFinite(drivePosition) && IsFinite(driveOrientation) && IsFinite(driveLinearVelocity) &&
+           IsFinite(driveAngularVelocity) && IsFinite(projectionDistance) && IsFinite(projectionAngle) &&
+           IsFinite(gearRatio);
+}
+
 struct Joint::Internal
 {
-    btHingeConstraint* hinge = nullptr;
+    btTypedConstraint* constraint = nullptr;
+    btHingeConstraint* hinge = nullptr; // the constraint of a revolute joint
     btDiscreteDynamicsWorld* world = nullptr;
     btJointFeedback feedback; // what the last step's solver pushed on the own body
     float stepLength = 0.0f;
 
     void Remove()
     {
-        if (hinge == nullptr)
+        if (constraint == nullptr)
             return;
-        world->removeConstraint(hinge);
-        delete hinge;
+        world->removeConstraint(constraint);
+        delete constraint;
+        constraint = nullptr;
         hinge = nullptr;
     }
 };
@@ -3103,14 +3132,33 @@ void Joint::SaveToDesc(RevoluteJointDesc& desc) const
         desc = static_cast<const RevoluteJointDesc&>(*m_Desc);
 }
 
+void Joint::SaveToDesc(D6JointDesc& desc) const
+{
+    if (m_Desc->type == kJointD6)
+        desc = static_cast<const D6JointDesc&>(*m_Desc);
+}
+
 bool Joint::LoadFromDesc(const RevoluteJointDesc& desc)
 {
-    if (m_Desc->type != kJointRevolute || !desc.IsValid())
+    return LoadFromDesc(static_cast<const JointDesc&>(desc));
+}
+
+bool Joint::LoadFromDesc(const D6JointDesc& desc)
+{
+    return LoadFromDesc(static_cast<const JointDesc&>(desc));
+}
+
+bool Joint::LoadFromDesc(const JointDesc& desc)
+{
+    if (m_Desc->type != desc.type || !desc.IsValid())
     {
-        KIT_ERROR(kErrorInvalidParameter, "the revolute joint description is not valid");
+        KIT_ERROR(kErrorInvalidParameter, "the joint description is not valid");
         return false;
     }
-    static_cast<RevoluteJointDesc&>(*m_Desc) = desc;
+    if (desc.type == kJointRevolute)
+        static_cast<RevoluteJointDesc&>(*m_Desc) = static_cast<const RevoluteJointDesc&>(desc);
+    else
+        static_cast<D6JointDesc&>(*m_Desc) = static_cast<const D6JointDesc&>(desc);
     m_Scene.BindJoint(*this);
     return true;
 }
@@ -3131,7 +3179,7 @@ float Joint::GetVelocity() const
 
 Joint* Scene::CreateJoint(const JointDesc& desc)
 {
-    if (!desc.IsValid() || desc.type != kJointRevolute)
+    if (!desc.IsValid())
     {
         KIT_ERROR(kErrorInvalidParameter, "the joint description is not valid");
         return nullptr;
@@ -3143,20 +3191,62 @@ Joint* Scene::CreateJoint(const JointDesc& desc)
             return nullptr;
         }
     Joint* joint = new Joint(*this);
-    joint->m_Desc = new RevoluteJointDesc(static_cast<const RevoluteJointDesc&>(desc));
+    if (desc.type == kJointRevolute)
+        joint->m_Desc = new RevoluteJointDesc(static_cast<const RevoluteJointDesc&>(desc));
+    else
+        joint->m_Desc = new D6JointDesc(static_cast<const D6JointDesc&>(desc));
     joint->m_Internal = new Joint::Internal;
     joint->m_Internal->world = &m_Internal->world;
-    joint->userData = desc.userData;
     m_Joints.push_back(joint);
     BindJoint(*joint);
     return joint;
 }
 
+namespace
+{
+// Bullet's six-axis frames turn about X first: the axis is X and the normal Y there.
+btTransform D6Frame(const Vec3& anchor, const Vec3& axis, const Vec3& normal)
+{
+    const btVector3 x = ToBullet(axis);
+    const btVector3 y = ToBullet(normal);
+    const btVector3 z = x.cross(y);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, ToBullet(anchor));
+}
+
+// Locked holds at 0, free has no bounds (lower above upper), limited keeps [low, high].
+void D6Range(uint32_t motion, float low, float high, float& lower, float& upper)
+{
+    lower = motion == kD6MotionLocked ? 0.0f : motion == kD6MotionFree ? 1.0f : low;
+    upper = motion == kD6MotionLocked ? 0.0f : motion == kD6MotionFree ? -1.0f : high;
+}
+
+btTypedConstraint* MakeD6(btRigidBody& a, btRigidBody& b, const D6JointDesc& desc, const btTransform& frameA,
+                          const btTransform& frameB)
+{
+    auto* d6 = new btGeneric6DofSpring2Constraint(a, b, frameA, frameB, RO_XYZ);
+    const float reach = desc.linearLimit.value;
+    btVector3 lowerLinear, upperLinear, lowerAngular, upperAngular;
+    D6Range(desc.xMotion, -reach, reach, lowerLinear[0], upperLinear[0]);
+    D6Range(desc.yMotion, -reach, reach, lowerLinear[1], upperLinear[1]);
+    D6Range(desc.zMotion, -reach, reach, lowerLinear[2], upperLinear[2]);
+    D6Range(desc.twistMotion, desc.twistLimit.low.value, desc.twistLimit.high.value, lowerAngular[0],
+            upperAngular[0]);
+    D6Range(desc.swing1Motion, -desc.swing1Limit.value, desc.swing1Limit.value, lowerAngular[1], upperAngular[1]);
+    D6Range(desc.swing2Motion, -desc.swing2Limit.value, desc.swing2Limit.value, lowerAngular[2], upperAngular[2]);
+    d6->setLinearLowerLimit(lowerLinear);
+    d6->setLinearUpperLimit(upperLinear);
+    d6->setAngularLowerLimit(lowerAngular);
+    d6->setAngularUpperLimit(upperAngular);
+    return d6;
+}
+} // namespace
+
 void Scene::BindJoint(Joint& joint)
 {
     Joint::Internal& internal = *joint.m_Internal;
     internal.Remove();
-    const RevoluteJointDesc& desc = static_cast<const RevoluteJointDesc&>(*joint.m_Desc);
+    const JointDesc& desc = *joint.m_Desc;
     joint.userData = desc.userData;
     if (desc.actor[0] == nullptr || !desc.actor[0]->IsDynamic())
     {
@@ -3164,20 +3254,31 @@ void Scene::BindJoint(Joint& joint)
         return;
     }
     btRigidBody& bodyA = *desc.actor[0]->GetBodyInternal()->body;
-    btTransform frameA = JointFrame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]);
-    btTransform frameB = JointFrame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]);
     const Actor* other = desc.actor[1];
     btRigidBody* bodyB = other != nullptr && other->IsDynamic() ? other->GetBodyInternal()->body : nullptr;
-    if (other != nullptr && bodyB == nullptr)
-        frameB = ToBullet(other->GetGlobalPose()) * frameB; // a static actor: its frame in the world
-    btHingeConstraint* hinge = new btHingeConstraint(
-        bodyA, bodyB != nullptr ? *bodyB : btTypedConstraint::getFixedBody(), frameA, frameB, false);
-    if ((desc.flags & kRevoluteLimitEnabled) != 0)
-        hinge->setLimit(desc.limit.low.value, desc.limit.high.value, 0.9f, 0.3f,
-                        1.0f - 0.5f * std::clamp(desc.limit.high.restitution, 0.0f, 1.0f));
-    hinge->setJointFeedback(&internal.feedback);
-    internal.hinge = hinge;
-    m_Internal->world.addConstraint(hinge, (desc.jointFlags & kJointCollisionEnabled) == 0);
+    btRigidBody& sideB = bodyB != nullptr ? *bodyB : btTypedConstraint::getFixedBody();
+    // A static actor's frame, and the world's, in world space.
+    const btTransform placeB = other != nullptr && bodyB == nullptr ? ToBullet(other->GetGlobalPose()) : btTransform::getIdentity();
+    if (desc.type == kJointRevolute)
+    {
+        const RevoluteJointDesc& revolute = static_cast<const RevoluteJointDesc&>(desc);
+        btTransform frameA = JointFrame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]);
+        btTransform frameB = placeB * JointFrame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]);
+        btHingeConstraint* hinge = new btHingeConstraint(bodyA, sideB, frameA, frameB, false);
+        if ((revolute.flags & kRevoluteLimitEnabled) != 0)
+            hinge->setLimit(revolute.limit.low.value, revolute.limit.high.value, 0.9f, 0.3f,
+                            1.0f - 0.5f * std::clamp(revolute.limit.high.restitution, 0.0f, 1.0f));
+        internal.hinge = hinge;
+        internal.constraint = hinge;
+    }
+    else
+    {
+        const btTransform frameB = placeB * D6Frame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]);
+        const btTransform frameA = D6Frame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]);
+        internal.constraint = MakeD6(bodyA, sideB, static_cast<const D6JointDesc&>(desc), frameA, frameB);
+    }
+    internal.constraint->setJointFeedback(&internal.feedback);
+    m_Internal->world.addConstraint(internal.constraint, (desc.jointFlags & kJointCollisionEnabled) == 0);
     bodyA.activate(true);
     if (bodyB != nullptr)
         bodyB->activate(true);
@@ -3208,19 +3309,23 @@ void Scene::UnbindJoints(const Actor& actor)
             }
 }
 
-// Motors and springs push with what the step allows; break limits become impulses of the step.
+// Break limits become impulses of the step; hinge motors and springs push with what it allows.
 void Scene::PrepareJoints(float elapsedTime)
 {
     for (Joint* joint : m_Joints)
     {
+        btTypedConstraint* constraint = joint->m_Internal->constraint;
+        if (constraint == nullptr)
+            continue;
+        const JointDesc& common = *joint->m_Desc;
+        joint->m_Internal->feedback = btJointFeedback();
+        joint->m_Internal->stepLength = elapsedTime;
+        constraint->setBreakingImpulseThreshold(
+            std::min(ImpulseLimit(common.maxForce, elapsedTime), ImpulseLimit(common.maxTorque, elapsedTime)));
         btHingeConstraint* hinge = joint->m_Internal->hinge;
         if (hinge == nullptr)
             continue;
-        const RevoluteJointDesc& desc = static_cast<const RevoluteJointDesc&>(*joint->m_Desc);
-        joint->m_Internal->feedback = btJointFeedback();
-        joint->m_Internal->stepLength = elapsedTime;
-        hinge->setBreakingImpulseThreshold(
-            std::min(ImpulseLimit(desc.maxForce, elapsedTime), ImpulseLimit(desc.maxTorque, elapsedTime)));
+        const RevoluteJointDesc& desc = static_cast<const RevoluteJointDesc&>(common);
         const bool motor = (desc.flags & kRevoluteMotorEnabled) != 0 && desc.motor.velTarget < 1e30f;
         // Bullet's hinge angle and motor are those of A (the own body) against B, as the kit's are.
         hinge->enableAngularMotor(motor, desc.motor.velTarget, desc.motor.maxForce * elapsedTime);
@@ -3245,8 +3350,8 @@ void Scene::CollectBrokenJoints()
 {
     for (Joint* joint : m_Joints)
     {
-        btHingeConstraint* hinge = joint->m_Internal->hinge;
-        if (hinge == nullptr || hinge->isEnabled())
+        btTypedConstraint* constraint = joint->m_Internal->constraint;
+        if (constraint == nullptr || constraint->isEnabled())
             continue;
         // The larger of the linear and angular impulses the joint gave its own body in the step.
         const btJointFeedback& feedback = joint->m_Internal->feedback;

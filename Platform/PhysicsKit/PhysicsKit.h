@@ -690,6 +690,7 @@ class Joint;
 enum JointType : uint32_t
 {
     kJointRevolute = 0,
+    kJointD6 = 1,
 };
 
 // What a joint is doing: not yet or no longer bound to its actors (one was released), simulating,
@@ -779,6 +780,46 @@ struct RevoluteJointDesc : JointDesc
     uint32_t projectionMode = 0;
 };
 
+// How a six-axis joint lets each of its motions move.
+enum D6JointMotion : uint32_t
+{
+    kD6MotionLocked = 0,
+    kD6MotionLimited = 1,
+    kD6MotionFree = 2,
+};
+
+struct JointDriveDesc
+{
+    uint32_t driveType = 0;
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+};
+
+// Three linear and three angular motions between the two frames (X along the axis, Y along the
+// normal). Bullet runs the motions and their limits; the drives are kept as given.
+struct D6JointDesc : JointDesc
+{
+    D6JointDesc() : JointDesc(kJointD6) {}
+    bool IsValid() const override; // and motions in 0..2, finite limits and drives
+    uint32_t xMotion = kD6MotionFree, yMotion = kD6MotionFree, zMotion = kD6MotionFree;
+    uint32_t swing1Motion = kD6MotionFree, swing2Motion = kD6MotionFree, twistMotion = kD6MotionFree;
+    JointLimitDesc linearLimit{0.0f, 0.0f, 0.0f};
+    JointLimitDesc swing1Limit{0.0f, 0.0f, 0.0f};
+    JointLimitDesc swing2Limit{0.0f, 0.0f, 0.0f};
+    JointLimitPairDesc twistLimit{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    JointDriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    Vec3 drivePosition{0.0f, 0.0f, 0.0f};
+    Quat driveOrientation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec3 driveLinearVelocity{0.0f, 0.0f, 0.0f};
+    Vec3 driveAngularVelocity{0.0f, 0.0f, 0.0f};
+    uint32_t projectionMode = 0;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872f;
+    float gearRatio = 1.0f;
+    uint32_t flags = 0;
+};
+
 // Called at FetchResults for each joint that broke in the last step, with the impulse that broke
 // it; the joint is released right after.
 class JointBreakReport
@@ -796,10 +837,13 @@ class Joint
 public:
     JointType GetType() const { return m_Desc->type; }
     JointState GetState() const { return m_State; }
-    // The description the joint runs with (the revolute form only for a revolute joint).
+    // The description the joint runs with; one of another kind is left as it is.
     void SaveToDesc(RevoluteJointDesc& desc) const;
+    void SaveToDesc(D6JointDesc& desc) const;
     // Applies a new description of the same kind in place; false, with an error, when refused.
     bool LoadFromDesc(const RevoluteJointDesc& desc);
+    bool LoadFromDesc(const D6JointDesc& desc);
+    bool LoadFromDesc(const JointDesc& desc);
     // The hinge angle (radians) and its rate; 0 when not simulating.
     float GetAngle() const;
     float GetVelocity() const;

@@ -85,24 +85,12 @@ void HingeJoint::Create()
 
 void HingeJoint::ApplyFrameChanges(uint32_t flags)
 {
-    if (!HasLiveKitJoint())
-        return;
-    PhysicsKit::RevoluteJointDesc desc;
-    m_KitJoint->SaveToDesc(desc);
-    CalculateLocalFrames(desc, flags);
-    m_KitJoint->LoadFromDesc(desc);
+    ApplyFrameChangesAs<PhysicsKit::RevoluteJointDesc>(flags);
 }
 
 void HingeJoint::SetEnableCollision(bool value)
 {
-    if (m_KitJoint != nullptr && m_KitJoint->GetState() == PhysicsKit::kJointSimulating)
-    {
-        PhysicsKit::RevoluteJointDesc desc;
-        m_KitJoint->SaveToDesc(desc);
-        SetCollisionFlag(desc, value);
-        m_KitJoint->LoadFromDesc(desc);
-    }
-    m_EnableCollision = value;
+    SetEnableCollisionAs<PhysicsKit::RevoluteJointDesc>(value);
 }
 
 void RegisterClassCallbacks_HingeJoint()

@@ -234,8 +234,7 @@ void Joint::LoadOrCreateKitJoint(const PhysicsKit::JointDesc& desc)
 {
     if (m_KitJoint != nullptr)
     {
-        if (desc.type == PhysicsKit::kJointRevolute)
-            m_KitJoint->LoadFromDesc(static_cast<const PhysicsKit::RevoluteJointDesc&>(desc));
+        m_KitJoint->LoadFromDesc(desc);
         return;
     }
     if (PhysicsKit::Scene* scene = GetPhysicsScene())

@@ -126,6 +126,29 @@ protected:
     bool HasLiveKitJoint() const;
     // The description back into the kit joint, or a new kit joint from it.
     void LoadOrCreateKitJoint(const PhysicsKit::JointDesc& desc);
+    // The frame and collision steps of every kind, with its description.
+    template <class KitDesc>
+    void ApplyFrameChangesAs(uint32_t flags)
+    {
+        if (!HasLiveKitJoint())
+            return;
+        KitDesc desc;
+        m_KitJoint->SaveToDesc(desc);
+        CalculateLocalFrames(desc, flags);
+        m_KitJoint->LoadFromDesc(desc);
+    }
+    template <class KitDesc>
+    void SetEnableCollisionAs(bool value)
+    {
+        if (m_KitJoint != nullptr && m_KitJoint->GetState() == PhysicsKit::kJointSimulating)
+        {
+            KitDesc desc;
+            m_KitJoint->SaveToDesc(desc);
+            SetCollisionFlag(desc, value);
+            m_KitJoint->LoadFromDesc(desc);
+        }
+        m_EnableCollision = value;
+    }
 
     PhysicsKit::Joint* m_KitJoint;
     bool m_AutoConfigureConnectedAnchor;

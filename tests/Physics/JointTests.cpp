@@ -452,3 +452,75 @@ TEST_F(JointTest, AMotorisedHingeTurnsAsTheSameRawBulletHingeDoes)
     raw.world.removeConstraint(&rawHinge);
 }
 } // namespace
+
+#include "Runtime/Physics/FixedJoint.h"
+
+namespace
+{
+PhysicsKit::D6JointDesc D6Desc(const Joint& joint)
+{
+    PhysicsKit::D6JointDesc desc;
+    EXPECT_NE(joint.GetKitJoint(), nullptr);
+    if (joint.GetKitJoint() != nullptr)
+        joint.GetKitJoint()->SaveToDesc(desc);
+    return desc;
+}
+
+TEST_F(JointTest, AFixedJointLocksAllSixMotions)
+{
+    FixedJoint& fixed = Add<FixedJoint>("weld");
+    Scene().Track(*fixed.QueryComponent<Rigidbody>());
+    fixed.SetBreakTorque(4.0f);
+    fixed.Create();
+    const PhysicsKit::D6JointDesc desc = D6Desc(fixed);
+    for (uint32_t motion : {desc.xMotion, desc.yMotion, desc.zMotion, desc.swing1Motion, desc.swing2Motion,
+                            desc.twistMotion})
+        EXPECT_EQ(motion, uint32_t(PhysicsKit::kD6MotionLocked));
+    EXPECT_EQ(desc.maxForce, std::numeric_limits<float>::max());
+    EXPECT_EQ(desc.maxTorque, 4.0f);
+    EXPECT_EQ(desc.actor[1], nullptr);
+    EXPECT_FLOAT_EQ(desc.projectionDistance, 0.1f);
+    EXPECT_EQ(desc.xDrive.forceLimit, std::numeric_limits<float>::max());
+}
+
+TEST_F(JointTest, AFixedJointHoldsTwoBodiesRelativePoseOverSixHundredSteps)
+{
+    manager->SetGravity(Vector3f(0, -10, 0));
+    FixedJoint& fixed = Add<FixedJoint>("cargo", Vector3f(0, 100, 0));
+    Rigidbody& own = *fixed.QueryComponent<Rigidbody>();
+    Scene().Track(own);
+    Rigidbody& other = Add<Rigidbody>("truck", Vector3f(1.5f, 100.5f, 0));
+    AddTo<BoxCollider>(fixed.GetGameObject());
+    AddTo<BoxCollider>(other.GetGameObject());
+    other.SetAngularVelocity(Vector3f(0, 0, 2)); // the pair tumbles as it falls
+    fixed.SetConnectedBody(&other);
+    fixed.Create();
+    const Vector3f start = RotateVectorByQuat(Inverse(other.GetRotation()), own.GetPosition() - other.GetPosition());
+    for (int step = 0; step < 600; ++step)
+    {
+        manager->FixedUpdate();
+        const Vector3f offset = RotateVectorByQuat(Inverse(other.GetRotation()), own.GetPosition() - other.GetPosition());
+        ASSERT_LT(Magnitude(offset - start), 1e-3f) << "step " << step;
+        const Quaternionf relative = Inverse(other.GetRotation()) * own.GetRotation();
+        ASSERT_GT(std::fabs(relative.w), 1.0f - 1e-6f) << "step " << step; // both turned alike
+    }
+    EXPECT_GT(std::fabs(other.GetAngularVelocity().z), 0.1f);
+}
+
+TEST_F(JointTest, AStoredFixedJointKeepsOnlyItsConnectedBodyAndTail)
+{
+    FixedJoint& stored = Add<FixedJoint>("stored weld");
+    Scene().Track(*stored.QueryComponent<Rigidbody>());
+    Rigidbody& other = Add<Rigidbody>("base", Vector3f(0, 3, 0));
+    stored.SetConnectedBody(&other);
+    stored.SetAnchor(Vector3f(1, 2, 3));
+    stored.SetBreakForce(5);
+    FixedJoint& read = Scene().MakeDetached<FixedJoint>();
+    ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+    EXPECT_EQ(read.GetConnectedBody(), &other);
+    EXPECT_EQ(read.GetAnchor(), Vector3f(0, 0, 0));
+    EXPECT_EQ(read.GetAxis(), Vector3f(1, 0, 0));
+    EXPECT_TRUE(read.GetAutoConfigureConnectedAnchor());
+    EXPECT_EQ(read.GetBreakForce(), 5.0f);
+}
+} // namespace
