@@ -1,11 +1,12 @@
-// A hinge joint read from arbitrary bytes as loading reads them, on a body placed and scaled from the
-// input and tied to a second body, its anchor, axis and collision switch set from the input, then
-// stepped twice (a break included). No input may crash, and no non-finite value may reach Bullet:
+// A hinge or fixed joint (the first byte chooses) read from arbitrary bytes as loading reads them, on
+// a body placed and scaled from the input and tied to a second body, its anchor, axis and collision
+// switch set from the input, then stepped twice (a break included). No input may crash, and no non-finite value may reach Bullet:
 // the kit aborts on one here.
 
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -38,26 +39,35 @@ World& StartOnce()
     }();
     return world;
 }
+
+template <class JointClass>
+void RunJoint(World& world, const uint8_t* data, size_t size)
+{
+    // A broken joint destroys its component: each input gets a new one.
+    JointClass& joint = fuzzscene::AddTo<JointClass>(*world.door);
+    joint.SetConnectedBody(world.frame);
+    Transform& transform = *world.door->QueryComponent<Transform>();
+    transform.SetPosition(TakeFuzzVector(data, size));
+    transform.SetLocalScale(TakeFuzzVector(data, size));
+    fuzzscene::ReadPiece(joint, data, size);
+    const int32_t jointID = joint.GetInstanceID();
+    joint.SetAnchor(TakeFuzzVector(data, size));
+    joint.SetAxis(TakeFuzzVector(data, size));
+    joint.SetEnableCollision((fuzzinput::Take<uint8_t>(data, size) & 1) != 0);
+    joint.Create();
+    for (int step = 0; step < 2; ++step)
+        world.manager->FixedUpdate();
+    if (JointClass* live = ObjectCast<JointClass>(Object::FindByInstanceIDUnlocked(jointID)))
+        DestroyObjectImmediate(live);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& world = StartOnce();
-    // A broken joint destroys its component: each input gets a new one.
-    HingeJoint& hinge = fuzzscene::AddTo<HingeJoint>(*world.door);
-    hinge.SetConnectedBody(world.frame);
-    Transform& transform = *world.door->QueryComponent<Transform>();
-    transform.SetPosition(TakeFuzzVector(data, size));
-    transform.SetLocalScale(TakeFuzzVector(data, size));
-    fuzzscene::ReadPiece(hinge, data, size);
-    const int32_t hingeID = hinge.GetInstanceID();
-    hinge.SetAnchor(TakeFuzzVector(data, size));
-    hinge.SetAxis(TakeFuzzVector(data, size));
-    hinge.SetEnableCollision((fuzzinput::Take<uint8_t>(data, size) & 1) != 0);
-    hinge.Create();
-    for (int step = 0; step < 2; ++step)
-        world.manager->FixedUpdate();
-    if (HingeJoint* live = ObjectCast<HingeJoint>(Object::FindByInstanceIDUnlocked(hingeID)))
-        DestroyObjectImmediate(live);
+    if ((fuzzinput::Take<uint8_t>(data, size) & 1) == 0)
+        RunJoint<HingeJoint>(world, data, size);
+    else
+        RunJoint<FixedJoint>(world, data, size);
     return 0;
 }
