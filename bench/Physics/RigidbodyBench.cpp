@@ -115,6 +115,46 @@ void StepSideBySide(benchmark::State& state, PhysicsManager& manager, BodyWorld&
         [&] { world.PutBack(); });
 }
 
+// 100 boxes in a row high above the ground, each hinged about Z to the one before, the first to the
+// world; the raw side holds the same bodies with the same btHingeConstraints. Made and destroyed
+// here, before the other worlds exist, so that neither side steps anything else.
+void BM_HingeChainOfAHundredLinks_VsRawBulletHinges(benchmark::State& state)
+{
+    PhysicsManager& manager = StartBodiesOnce();
+    constexpr int kLinks = 100;
+    constexpr float kSpacing = 1.1f;
+    std::vector<PhysicsKit::Vec3> positions;
+    for (int i = 0; i < kLinks; ++i)
+        positions.push_back({float(i) * kSpacing - 600.0f, 60.0f, 0.0f});
+    BodyWorld world = MakeBodyWorld(positions, 0);
+    std::vector<std::unique_ptr<btHingeConstraint>> rawHinges;
+    const btVector3 axis(0, 0, 1);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        std::string error;
+        auto* hinge = static_cast<HingeJoint*>(
+            AddComponentByClassName(world.bodies[size_t(i)]->GetGameObject(), "HingeJoint", error));
+        hinge->SetConnectedBody(i > 0 ? world.bodies[size_t(i) - 1] : nullptr);
+        hinge->SetAnchor(Vector3f(-kSpacing * 0.5f, 0, 0));
+        hinge->SetAxis(Vector3f(0, 0, 1));
+        hinge->Create();
+        btRigidBody& own = *world.raw->bodies[size_t(i)];
+        const btVector3 ownPivot(-kSpacing * 0.5f, 0, 0);
+        if (i == 0)
+            rawHinges.push_back(std::make_unique<btHingeConstraint>(own, ownPivot, axis));
+        else
+            rawHinges.push_back(std::make_unique<btHingeConstraint>(
+                own, *world.raw->bodies[size_t(i) - 1], ownPivot, btVector3(kSpacing * 0.5f, 0, 0), axis, axis));
+        world.raw->world.addConstraint(rawHinges.back().get(), true);
+    }
+    StepSideBySide(state, manager, world, kSteps, 1.1);
+    for (auto& hinge : rawHinges)
+        world.raw->world.removeConstraint(hinge.get());
+    for (Rigidbody* body : world.bodies)
+        DestroyObjectImmediate(&body->GetGameObject());
+}
+BENCHMARK(BM_HingeChainOfAHundredLinks_VsRawBulletHinges)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_PyramidThroughTheManager_VsRawStepSimulation(benchmark::State& state)
 {
     PhysicsManager& manager = StartBodiesOnce();
@@ -138,47 +178,6 @@ void BM_ReportDispatchOfAThousandPairs_VsBareStep(benchmark::State& state)
 }
 BENCHMARK(BM_ReportDispatchOfAThousandPairs_VsBareStep)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// 100 boxes in a row high above the ground, each hinged about Z to the one before, the first to the
-// world; the raw side holds the same bodies with the same btHingeConstraints.
-void BM_HingeChainOfAHundredLinks_VsRawBulletHinges(benchmark::State& state)
-{
-    PhysicsManager& manager = StartBodiesOnce();
-    constexpr int kLinks = 100;
-    constexpr float kSpacing = 1.1f;
-    static BodyWorld world = [] {
-        std::vector<PhysicsKit::Vec3> positions;
-        for (int i = 0; i < kLinks; ++i)
-            positions.push_back({float(i) * kSpacing - 600.0f, 60.0f, 0.0f});
-        BodyWorld made = MakeBodyWorld(positions, 0);
-        for (int i = 0; i < kLinks; ++i)
-        {
-            GameObject& link = made.bodies[size_t(i)]->GetGameObject();
-            std::string error;
-            auto* hinge = static_cast<HingeJoint*>(AddComponentByClassName(link, "HingeJoint", error));
-            hinge->SetConnectedBody(i > 0 ? made.bodies[size_t(i) - 1] : nullptr);
-            hinge->SetAnchor(Vector3f(-kSpacing * 0.5f, 0, 0));
-            hinge->SetAxis(Vector3f(0, 0, 1));
-            hinge->Create();
-        }
-        static std::vector<std::unique_ptr<btHingeConstraint>> rawHinges;
-        btDiscreteDynamicsWorld& rawWorld = made.raw->world;
-        const btVector3 axis(0, 0, 1);
-        for (int i = 0; i < kLinks; ++i)
-        {
-            btRigidBody& own = *made.raw->bodies[size_t(i)];
-            const btVector3 ownPivot(-kSpacing * 0.5f, 0, 0);
-            if (i == 0)
-                rawHinges.push_back(std::make_unique<btHingeConstraint>(own, ownPivot, axis));
-            else
-                rawHinges.push_back(std::make_unique<btHingeConstraint>(
-                    own, *made.raw->bodies[size_t(i) - 1], ownPivot, btVector3(kSpacing * 0.5f, 0, 0), axis, axis));
-            rawWorld.addConstraint(rawHinges.back().get(), true);
-        }
-        return made;
-    }();
-    StepSideBySide(state, manager, world, kSteps, 1.1);
-}
-BENCHMARK(BM_HingeChainOfAHundredLinks_VsRawBulletHinges)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // What a user would write: sort (position bits, index) pairs, keep each run's first, remap.
 __attribute__((noinline)) size_t SortAndUnique(std::vector<Vector3f>& positions, std::vector<uint16_t>& indices)
