@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <LinearMath/btConvexHullComputer.h>
 #include <LinearMath/btTransformUtil.h>
@@ -1773,6 +1774,8 @@ Scene::Scene(const SceneDesc& desc) : m_Internal(nullptr)
 
 Scene::~Scene()
 {
+    for (Joint* joint : m_Joints)
+        delete joint;
     for (Controller* controller : m_Controllers)
         delete controller;
     for (Actor* actor : m_Actors)
@@ -1912,6 +1915,7 @@ void Scene::ReleaseActor(Actor& actor)
         return;
     }
     m_Actors.erase(found);
+    UnbindJoints(actor);
     m_Internal->ForgetActor(actor);
     delete &actor;
 }
@@ -1962,7 +1966,11 @@ void Scene::Simulate(float elapsedTime)
         actor->SetGlobalPose(body->target);
     }
     if (elapsedTime > 0.0f)
+    {
+        PrepareJoints(elapsedTime);
         internal.world.stepSimulation(elapsedTime, 0, elapsedTime);
+        CollectBrokenJoints();
+    }
     else
         internal.world.performDiscreteCollisionDetection();
     // A body's triggers follow it.
@@ -2138,6 +2146,17 @@ bool Scene::FetchResults(bool block)
             report(contact);
     }
     internal.endedContacts.clear();
+    // The broken joints are the kit's to release, after their report.
+    std::vector<Joint*> broken = std::move(m_BrokenJoints);
+    std::vector<float> impulses = std::move(m_BreakImpulses);
+    m_BrokenJoints.clear();
+    m_BreakImpulses.clear();
+    for (size_t i = 0; i < broken.size(); ++i)
+    {
+        if (m_JointBreakReport != nullptr)
+            m_JointBreakReport->OnJointBreak(impulses[i], *broken[i]);
+        ReleaseJoint(*broken[i]);
+    }
     return true;
 }
 
@@ -3131,5 +3150,347 @@ Sdk* GetSdk()
 void SetAbortOnNonFinite(bool abort)
 {
     g_AbortOnNonFinite = abort;
+}
+
+// ---- Joints ----
+
+namespace
+{
+bool IsUnit(const Vec3& v)
+{
+    return std::fabs(v.x * v.x + v.y * v.y + v.z * v.z - 1.0f) < 1e-3f;
+}
+
+// A frame whose Z is the axis and X the normal: Bullet's hinge turns about Z from X.
+btTransform JointFrame(const Vec3& anchor, const Vec3& axis, const Vec3& normal)
+{
+    const btVector3 z = ToBullet(axis);
+    const btVector3 x = ToBullet(normal);
+    const btVector3 y = z.cross(x);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, ToBullet(anchor));
+}
+
+float ImpulseLimit(float limit, float elapsedTime)
+{
+    return limit >= std::numeric_limits<float>::max() ? SIMD_INFINITY : limit * elapsedTime;
+}
+} // namespace
+
+bool JointDesc::IsValid() const
+{
+    for (int side = 0; side < 2; ++side)
+        if (!IsFinite(localNormal[side]) || !IsFinite(localAxis[side]) || !IsFinite(localAnchor[side]) ||
+            !IsUnit(localAxis[side]) || !IsUnit(localNormal[side]) ||
+            std::fabs(ToBullet(localAxis[side]).dot(ToBullet(localNormal[side]))) > 1e-3f)
+            return false;
+    // Break limits may be the largest float (never breaking).
+    if (!std::isfinite(maxForce) || !std::isfinite(maxTorque) || maxForce < 0.0f || maxTorque < 0.0f ||
+        !IsFinite(solverExtrapolationFactor))
+        return false;
+    return actor[0] != nullptr && actor[0]->IsDynamic() && actor[0] != actor[1];
+}
+
+namespace
+{
+bool IsFiniteLimit(const JointLimitDesc& side)
+{
+    return IsFinite(side.value) && IsFinite(side.restitution) && IsFinite(side.hardness);
+}
+
+bool IsValidDrive(const JointDriveDesc& drive)
+{
+    return IsFinite(drive.spring) && IsFinite(drive.damping) && std::isfinite(drive.forceLimit) &&
+           drive.forceLimit >= 0.0f;
+}
+} // namespace
+
+bool RevoluteJointDesc::IsValid() const
+{
+    // The motor's target may be the largest float (no target set).
+    return JointDesc::IsValid() && IsFiniteLimit(limit.low) && IsFiniteLimit(limit.high) &&
+           limit.low.value <= limit.high.value && IsFinite(spring.spring) && IsFinite(spring.damper) &&
+           IsFinite(spring.targetValue) && std::isfinite(motor.velTarget) && IsFinite(motor.maxForce) &&
+           motor.maxForce >= 0.0f && IsFinite(projectionDistance) && IsFinite(projectionAngle);
+}
+
+bool D6JointDesc::IsValid() const
+{
+    for (uint32_t motion : {xMotion, yMotion, zMotion, swing1Motion, swing2Motion, twistMotion})
+        if (motion > kD6MotionFree)
+            return false;
+    for (const JointDriveDesc* drive : {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive})
+        if (!IsValidDrive(*drive))
+            return false;
+    return JointDesc::IsValid() && IsFiniteLimit(linearLimit) && IsFiniteLimit(swing1Limit) &&
+           IsFiniteLimit(swing2Limit) && IsFiniteLimit(twistLimit.low) && IsFiniteLimit(twistLimit.high) &&
+           IsFinite(drivePosition) && IsFinite(driveOrientation) && IsFinite(driveLinearVelocity) &&
+           IsFinite(driveAngularVelocity) && IsFinite(projectionDistance) && IsFinite(projectionAngle) &&
+           IsFinite(gearRatio);
+}
+
+struct Joint::Internal
+{
+    btTypedConstraint* constraint = nullptr;
+    btHingeConstraint* hinge = nullptr; // the constraint of a revolute joint
+    btDiscreteDynamicsWorld* world = nullptr;
+    btJointFeedback feedback; // what the last step's solver pushed on the own body
+    float stepLength = 0.0f;
+
+    void Remove()
+    {
+        if (constraint == nullptr)
+            return;
+        world->removeConstraint(constraint);
+        delete constraint;
+        constraint = nullptr;
+        hinge = nullptr;
+    }
+};
+
+Joint::~Joint()
+{
+    if (m_Internal != nullptr)
+        m_Internal->Remove();
+    delete m_Internal;
+    delete m_Desc;
+}
+
+void Joint::SaveToDesc(RevoluteJointDesc& desc) const
+{
+    if (m_Desc->type == kJointRevolute)
+        desc = static_cast<const RevoluteJointDesc&>(*m_Desc);
+}
+
+void Joint::SaveToDesc(D6JointDesc& desc) const
+{
+    if (m_Desc->type == kJointD6)
+        desc = static_cast<const D6JointDesc&>(*m_Desc);
+}
+
+bool Joint::LoadFromDesc(const RevoluteJointDesc& desc)
+{
+    return LoadFromDesc(static_cast<const JointDesc&>(desc));
+}
+
+bool Joint::LoadFromDesc(const D6JointDesc& desc)
+{
+    return LoadFromDesc(static_cast<const JointDesc&>(desc));
+}
+
+bool Joint::LoadFromDesc(const JointDesc& desc)
+{
+    if (m_Desc->type != desc.type || !desc.IsValid())
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the joint description is not valid");
+        return false;
+    }
+    if (desc.type == kJointRevolute)
+        static_cast<RevoluteJointDesc&>(*m_Desc) = static_cast<const RevoluteJointDesc&>(desc);
+    else
+        static_cast<D6JointDesc&>(*m_Desc) = static_cast<const D6JointDesc&>(desc);
+    m_Scene.BindJoint(*this);
+    return true;
+}
+
+float Joint::GetAngle() const
+{
+    return m_Internal->hinge != nullptr ? m_Internal->hinge->getHingeAngle() : 0.0f;
+}
+
+float Joint::GetVelocity() const
+{
+    const btHingeConstraint* hinge = m_Internal->hinge;
+    if (hinge == nullptr)
+        return 0.0f;
+    const btVector3 axis = hinge->getRigidBodyA().getWorldTransform().getBasis() * hinge->getAFrame().getBasis().getColumn(2);
+    return (hinge->getRigidBodyA().getAngularVelocity() - hinge->getRigidBodyB().getAngularVelocity()).dot(axis);
+}
+
+Joint* Scene::CreateJoint(const JointDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the joint description is not valid");
+        return nullptr;
+    }
+    for (int side = 0; side < 2; ++side)
+        if (desc.actor[side] != nullptr && &desc.actor[side]->GetScene() != this)
+        {
+            KIT_ERROR(kErrorInvalidOperation, "the joint's actor is not in this scene");
+            return nullptr;
+        }
+    Joint* joint = new Joint(*this);
+    if (desc.type == kJointRevolute)
+        joint->m_Desc = new RevoluteJointDesc(static_cast<const RevoluteJointDesc&>(desc));
+    else
+        joint->m_Desc = new D6JointDesc(static_cast<const D6JointDesc&>(desc));
+    joint->m_Internal = new Joint::Internal;
+    joint->m_Internal->world = &m_Internal->world;
+    m_Joints.push_back(joint);
+    BindJoint(*joint);
+    return joint;
+}
+
+namespace
+{
+// Bullet's six-axis frames turn about X first: the axis is X and the normal Y there.
+btTransform D6Frame(const Vec3& anchor, const Vec3& axis, const Vec3& normal)
+{
+    const btVector3 x = ToBullet(axis);
+    const btVector3 y = ToBullet(normal);
+    const btVector3 z = x.cross(y);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, ToBullet(anchor));
+}
+
+// Locked holds at 0, free has no bounds (lower above upper), limited keeps [low, high].
+void D6Range(uint32_t motion, float low, float high, float& lower, float& upper)
+{
+    lower = motion == kD6MotionLocked ? 0.0f : motion == kD6MotionFree ? 1.0f : low;
+    upper = motion == kD6MotionLocked ? 0.0f : motion == kD6MotionFree ? -1.0f : high;
+}
+
+btTypedConstraint* MakeD6(btRigidBody& a, btRigidBody& b, const D6JointDesc& desc, const btTransform& frameA,
+                          const btTransform& frameB)
+{
+    auto* d6 = new btGeneric6DofSpring2Constraint(a, b, frameA, frameB, RO_XYZ);
+    const float reach = desc.linearLimit.value;
+    btVector3 lowerLinear, upperLinear, lowerAngular, upperAngular;
+    D6Range(desc.xMotion, -reach, reach, lowerLinear[0], upperLinear[0]);
+    D6Range(desc.yMotion, -reach, reach, lowerLinear[1], upperLinear[1]);
+    D6Range(desc.zMotion, -reach, reach, lowerLinear[2], upperLinear[2]);
+    D6Range(desc.twistMotion, desc.twistLimit.low.value, desc.twistLimit.high.value, lowerAngular[0],
+            upperAngular[0]);
+    D6Range(desc.swing1Motion, -desc.swing1Limit.value, desc.swing1Limit.value, lowerAngular[1], upperAngular[1]);
+    D6Range(desc.swing2Motion, -desc.swing2Limit.value, desc.swing2Limit.value, lowerAngular[2], upperAngular[2]);
+    d6->setLinearLowerLimit(lowerLinear);
+    d6->setLinearUpperLimit(upperLinear);
+    d6->setAngularLowerLimit(lowerAngular);
+    d6->setAngularUpperLimit(upperAngular);
+    return d6;
+}
+} // namespace
+
+void Scene::BindJoint(Joint& joint)
+{
+    Joint::Internal& internal = *joint.m_Internal;
+    internal.Remove();
+    const JointDesc& desc = *joint.m_Desc;
+    joint.userData = desc.userData;
+    if (desc.actor[0] == nullptr || !desc.actor[0]->IsDynamic())
+    {
+        joint.m_State = kJointUnbound;
+        return;
+    }
+    btRigidBody& bodyA = *desc.actor[0]->GetBodyInternal()->body;
+    const Actor* other = desc.actor[1];
+    btRigidBody* bodyB = other != nullptr && other->IsDynamic() ? other->GetBodyInternal()->body : nullptr;
+    btRigidBody& sideB = bodyB != nullptr ? *bodyB : btTypedConstraint::getFixedBody();
+    // A static actor's frame, and the world's, in world space.
+    const btTransform placeB = other != nullptr && bodyB == nullptr ? ToBullet(other->GetGlobalPose()) : btTransform::getIdentity();
+    if (desc.type == kJointRevolute)
+    {
+        const RevoluteJointDesc& revolute = static_cast<const RevoluteJointDesc&>(desc);
+        btTransform frameA = JointFrame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]);
+        btTransform frameB = placeB * JointFrame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]);
+        btHingeConstraint* hinge = new btHingeConstraint(bodyA, sideB, frameA, frameB, false);
+        if ((revolute.flags & kRevoluteLimitEnabled) != 0)
+            hinge->setLimit(revolute.limit.low.value, revolute.limit.high.value, 0.9f, 0.3f,
+                            1.0f - 0.5f * std::clamp(revolute.limit.high.restitution, 0.0f, 1.0f));
+        internal.hinge = hinge;
+        internal.constraint = hinge;
+    }
+    else
+    {
+        const btTransform frameB = placeB * D6Frame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]);
+        const btTransform frameA = D6Frame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]);
+        internal.constraint = MakeD6(bodyA, sideB, static_cast<const D6JointDesc&>(desc), frameA, frameB);
+    }
+    internal.constraint->setJointFeedback(&internal.feedback);
+    m_Internal->world.addConstraint(internal.constraint, (desc.jointFlags & kJointCollisionEnabled) == 0);
+    bodyA.activate(true);
+    if (bodyB != nullptr)
+        bodyB->activate(true);
+    joint.m_State = kJointSimulating;
+}
+
+void Scene::ReleaseJoint(Joint& joint)
+{
+    auto found = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (found == m_Joints.end())
+    {
+        KIT_ERROR(kErrorInvalidOperation, "the joint is not in this scene");
+        return;
+    }
+    m_Joints.erase(found);
+    delete &joint;
+}
+
+void Scene::UnbindJoints(const Actor& actor)
+{
+    for (Joint* joint : m_Joints)
+        for (Actor*& side : joint->m_Desc->actor)
+            if (side == &actor)
+            {
+                joint->m_Internal->Remove();
+                joint->m_State = kJointUnbound;
+                side = nullptr;
+            }
+}
+
+// Break limits become impulses of the step; hinge motors and springs push with what it allows.
+void Scene::PrepareJoints(float elapsedTime)
+{
+    for (Joint* joint : m_Joints)
+    {
+        btTypedConstraint* constraint = joint->m_Internal->constraint;
+        if (constraint == nullptr)
+            continue;
+        const JointDesc& common = *joint->m_Desc;
+        joint->m_Internal->feedback = btJointFeedback();
+        joint->m_Internal->stepLength = elapsedTime;
+        constraint->setBreakingImpulseThreshold(
+            std::min(ImpulseLimit(common.maxForce, elapsedTime), ImpulseLimit(common.maxTorque, elapsedTime)));
+        btHingeConstraint* hinge = joint->m_Internal->hinge;
+        if (hinge == nullptr)
+            continue;
+        const RevoluteJointDesc& desc = static_cast<const RevoluteJointDesc&>(common);
+        const bool motor = (desc.flags & kRevoluteMotorEnabled) != 0 && desc.motor.velTarget < 1e30f;
+        // Bullet's hinge angle and motor are those of A (the own body) against B, as the kit's are.
+        hinge->enableAngularMotor(motor, desc.motor.velTarget, desc.motor.maxForce * elapsedTime);
+        if ((desc.flags & kRevoluteSpringEnabled) != 0 && (desc.spring.spring != 0.0f || desc.spring.damper != 0.0f))
+        {
+            const float torque = desc.spring.spring * (desc.spring.targetValue - joint->GetAngle()) -
+                                 desc.spring.damper * joint->GetVelocity();
+            if (!IsFinite(torque))
+                continue; // a spring too stiff for its angle pushes nothing rather than NaN
+            btRigidBody& a = hinge->getRigidBodyA();
+            btRigidBody& b = hinge->getRigidBodyB();
+            const btVector3 axis = a.getWorldTransform().getBasis() * hinge->getAFrame().getBasis().getColumn(2);
+            a.applyTorque(axis * torque);
+            b.applyTorque(-axis * torque);
+            a.activate();
+            b.activate();
+        }
+    }
+}
+
+void Scene::CollectBrokenJoints()
+{
+    for (Joint* joint : m_Joints)
+    {
+        btTypedConstraint* constraint = joint->m_Internal->constraint;
+        if (constraint == nullptr || constraint->isEnabled())
+            continue;
+        // The larger of the linear and angular impulses the joint gave its own body in the step.
+        const btJointFeedback& feedback = joint->m_Internal->feedback;
+        const float step = joint->m_Internal->stepLength;
+        m_BreakImpulses.push_back(
+            std::max(feedback.m_appliedForceBodyA.length(), feedback.m_appliedTorqueBodyA.length()) * step);
+        m_BrokenJoints.push_back(joint);
+        joint->m_Internal->Remove();
+        joint->m_State = kJointBroken;
+    }
 }
 } // namespace PhysicsKit

@@ -685,6 +685,184 @@ private:
     bool m_Collision = true;
 };
 
+// ---- Joints ----
+
+class Joint;
+
+enum JointType : uint32_t
+{
+    kJointRevolute = 0,
+    kJointD6 = 1,
+};
+
+// What a joint is doing: not yet or no longer bound to its actors (one was released), simulating,
+// or broken (the kit releases a broken joint itself after reporting it).
+enum JointState : uint32_t
+{
+    kJointUnbound = 0,
+    kJointSimulating = 1,
+    kJointBroken = 2,
+};
+
+enum JointFlags : uint32_t
+{
+    kJointCollisionEnabled = 1,
+    kJointVisualization = 2,
+};
+
+// One side of a limit: its angle (radians), restitution and hardness.
+struct JointLimitDesc
+{
+    float value = 0.0f;
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+struct JointLimitPairDesc
+{
+    JointLimitDesc low, high;
+};
+
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;
+};
+
+struct MotorDesc
+{
+    float velTarget = 3.4028235e38f;
+    float maxForce = 0.0f;
+    uint32_t freeSpin = 0;
+};
+
+// What every joint has. Slot 1 without an actor ties slot 0 to the world, slot 1's frame then in
+// world space. Each frame is an anchor, an axis and a normal orthogonal to it.
+struct JointDesc
+{
+    explicit JointDesc(JointType jointType) : type(jointType) {}
+    virtual ~JointDesc() = default;
+    // Finite values, unit axes and normals orthogonal to them, break limits not negative, slot 0 a
+    // dynamic actor, two different actors.
+    virtual bool IsValid() const;
+
+    JointType type;
+    Actor* actor[2]{nullptr, nullptr};
+    Vec3 localNormal[2]{{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    Vec3 localAxis[2]{{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+    Vec3 localAnchor[2]{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    float maxForce = 3.4028235e38f;  // the largest float never breaks
+    float maxTorque = 3.4028235e38f;
+    float solverExtrapolationFactor = 1.0f;
+    uint32_t useAccelerationSpring = 0;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    uint32_t jointFlags = kJointVisualization;
+};
+
+enum RevoluteJointFlags : uint32_t
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteMotorEnabled = 2,
+    kRevoluteSpringEnabled = 4,
+};
+
+// A hinge about the axis through the anchor; its angle is zero where the normals agree.
+struct RevoluteJointDesc : JointDesc
+{
+    RevoluteJointDesc() : JointDesc(kJointRevolute) {}
+    bool IsValid() const override; // and finite limits, spring and motor, low not above high
+    JointLimitPairDesc limit;
+    MotorDesc motor;
+    SpringDesc spring;
+    float projectionDistance = 1.0f;
+    float projectionAngle = 0.0872f;
+    uint32_t flags = 0; // RevoluteJointFlags
+    uint32_t projectionMode = 0;
+};
+
+// How a six-axis joint lets each of its motions move.
+enum D6JointMotion : uint32_t
+{
+    kD6MotionLocked = 0,
+    kD6MotionLimited = 1,
+    kD6MotionFree = 2,
+};
+
+struct JointDriveDesc
+{
+    uint32_t driveType = 0;
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+};
+
+// Three linear and three angular motions between the two frames (X along the axis, Y along the
+// normal). Bullet runs the motions and their limits; the drives are kept as given.
+struct D6JointDesc : JointDesc
+{
+    D6JointDesc() : JointDesc(kJointD6) {}
+    bool IsValid() const override; // and motions in 0..2, finite limits and drives
+    uint32_t xMotion = kD6MotionFree, yMotion = kD6MotionFree, zMotion = kD6MotionFree;
+    uint32_t swing1Motion = kD6MotionFree, swing2Motion = kD6MotionFree, twistMotion = kD6MotionFree;
+    JointLimitDesc linearLimit{0.0f, 0.0f, 0.0f};
+    JointLimitDesc swing1Limit{0.0f, 0.0f, 0.0f};
+    JointLimitDesc swing2Limit{0.0f, 0.0f, 0.0f};
+    JointLimitPairDesc twistLimit{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    JointDriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    Vec3 drivePosition{0.0f, 0.0f, 0.0f};
+    Quat driveOrientation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec3 driveLinearVelocity{0.0f, 0.0f, 0.0f};
+    Vec3 driveAngularVelocity{0.0f, 0.0f, 0.0f};
+    uint32_t projectionMode = 0;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872f;
+    float gearRatio = 1.0f;
+    uint32_t flags = 0;
+};
+
+// Called at FetchResults for each joint that broke in the last step, with the impulse that broke
+// it; the joint is released right after.
+class JointBreakReport
+{
+public:
+    virtual void OnJointBreak(float breakingImpulse, Joint& brokenJoint) = 0;
+
+protected:
+    ~JointBreakReport() = default;
+};
+
+// A joint of the scene. Break limits are tested as impulses: limit times the step's length.
+class Joint
+{
+public:
+    JointType GetType() const { return m_Desc->type; }
+    JointState GetState() const { return m_State; }
+    // The description the joint runs with; one of another kind is left as it is.
+    void SaveToDesc(RevoluteJointDesc& desc) const;
+    void SaveToDesc(D6JointDesc& desc) const;
+    // Applies a new description of the same kind in place; false, with an error, when refused.
+    bool LoadFromDesc(const RevoluteJointDesc& desc);
+    bool LoadFromDesc(const D6JointDesc& desc);
+    bool LoadFromDesc(const JointDesc& desc);
+    // The hinge angle (radians) and its rate; 0 when not simulating.
+    float GetAngle() const;
+    float GetVelocity() const;
+    void* userData = nullptr;
+
+    struct Internal;
+
+private:
+    friend class Scene;
+    explicit Joint(Scene& scene) : m_Scene(scene) {}
+    ~Joint();
+    Scene& m_Scene;
+    JointDesc* m_Desc = nullptr;
+    Internal* m_Internal = nullptr;
+    JointState m_State = kJointUnbound;
+};
+
 class Scene
 {
 public:
@@ -711,7 +889,11 @@ public:
     void ReleaseActor(Actor& actor);
     uint32_t GetNbActors() const { return static_cast<uint32_t>(m_Actors.size()); }
     uint32_t GetNbStaticShapes() const;
-    uint32_t GetNbJoints() const { return 0; }
+    uint32_t GetNbJoints() const { return static_cast<uint32_t>(m_Joints.size()); }
+    // Null, with an error, when the description is refused. Releasing an actor unbinds its joints.
+    Joint* CreateJoint(const JointDesc& desc);
+    void ReleaseJoint(Joint& joint);
+    void SetUserNotify(JointBreakReport* report) { m_JointBreakReport = report; }
 
     // A negative or non-finite step is refused with an error; 0 runs a step that moves nothing
     // (contacts are still found and reported).
@@ -758,12 +940,22 @@ private:
     Internal* m_Internal;
     std::vector<Actor*> m_Actors;
     std::vector<Controller*> m_Controllers;
+    std::vector<Joint*> m_Joints;
+    std::vector<Joint*> m_BrokenJoints; // since the last fetch
+    std::vector<float> m_BreakImpulses;
     std::vector<Material*> m_Materials; // by index; null for a free index
     uint32_t m_GroupCollision[32];
     uint32_t m_ActorGroupPairFlags[32][32];
     int m_SimulationCount = 0;
     ContactReport* m_ContactReport = nullptr;
     TriggerReport* m_TriggerReport = nullptr;
+    JointBreakReport* m_JointBreakReport = nullptr;
+    friend class Joint;
+    // Makes the joint's Bullet constraint from its description again (none without a dynamic actor 0).
+    void BindJoint(Joint& joint);
+    void UnbindJoints(const Actor& actor);
+    void PrepareJoints(float elapsedTime);
+    void CollectBrokenJoints();
 };
 
 class Sdk

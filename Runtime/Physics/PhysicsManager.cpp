@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitGlue.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -634,6 +635,11 @@ void ShutdownPhysicsSDK()
     DestroyPhysicsModule();
     if (s_World.sdk == nullptr)
         return;
+    // Joints that outlive the kit let go of its joints first, while their scene is there.
+    std::vector<Object*> joints;
+    Object::FindObjectsOfClassID(Joint::kClassID, &joints, false);
+    for (Object* joint : joints)
+        static_cast<Joint*>(joint)->Cleanup();
     // Colliders that outlive the kit (destroyed later at exit) must not hold its shapes.
     std::vector<Object*> colliders;
     Object::FindObjectsOfClassID(Collider::kClassID, &colliders, false);

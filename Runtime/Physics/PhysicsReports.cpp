@@ -88,12 +88,22 @@ void PhysicsReports::Install(PhysicsKit::Scene& scene)
 {
     scene.SetUserContactReport(this);
     scene.SetUserTriggerReport(this);
+    scene.SetUserNotify(this);
+}
+
+void PhysicsReports::OnJointBreak(float breakingImpulse, PhysicsKit::Joint& brokenJoint)
+{
+    Joint* joint = static_cast<Joint*>(brokenJoint.userData);
+    if (joint != nullptr)
+        joint->ForgetBrokenKitJoint();
+    RecordJointBreak(breakingImpulse, joint != nullptr ? joint->GetInstanceID() : 0);
 }
 
 void PhysicsReports::Uninstall(PhysicsKit::Scene& scene)
 {
     scene.SetUserContactReport(nullptr);
     scene.SetUserTriggerReport(nullptr);
+    scene.SetUserNotify(nullptr);
     m_Triggers.clear();
     m_Contacts.clear();
 }
@@ -201,7 +211,7 @@ void PhysicsReports::DispatchContact(ContactRecord& record)
 
 void PhysicsReports::DispatchJointBreak(const JointBreakRecord& record)
 {
-    Joint* joint = record.jointID != 0 ? ObjectCast<Joint>(LoadPersistentObject(record.jointID)) : nullptr;
+    Joint* joint = record.jointID != 0 ? StillAlive<Joint>(record.jointID) : nullptr;
     if (joint == nullptr || joint->GetGameObjectPtr() == nullptr)
         return;
     if (joint->IsActiveInHierarchy())

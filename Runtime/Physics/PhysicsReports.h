@@ -65,7 +65,9 @@ struct JointBreakRecord
 };
 
 // The pending reports of the main scene and their dispatch.
-class PhysicsReports final : public PhysicsKit::ContactReport, public PhysicsKit::TriggerReport
+class PhysicsReports final : public PhysicsKit::ContactReport,
+                             public PhysicsKit::TriggerReport,
+                             public PhysicsKit::JointBreakReport
 {
 public:
     void Install(PhysicsKit::Scene& scene);
@@ -73,6 +75,8 @@ public:
 
     void OnContactNotify(const PhysicsKit::ContactPair& pair, uint32_t events) override;
     void OnTrigger(PhysicsKit::Shape& triggerShape, PhysicsKit::Shape& otherShape, uint32_t status) override;
+    // The component lets go of the kit joint the kit is about to release.
+    void OnJointBreak(float breakingImpulse, PhysicsKit::Joint& brokenJoint) override;
     void RecordJointBreak(float impulse, int32_t jointID) { m_JointBreaks.push_back({impulse, jointID}); }
 
     // Triggers, then contacts (per record Enter, Exit, Stay; first side, then second), then joint

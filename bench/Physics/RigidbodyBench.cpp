@@ -1,7 +1,8 @@
 // Rigid bodies side by side with raw Bullet: a pyramid of 500 boxes stepped 600 fixed steps through
 // the physics manager (with the write-back into transforms and report gathering) against the same
 // world stepped with raw stepSimulation; the report dispatch of 1,000 resting boxes against the
-// bare step of the same world (reported); and welding 65,536 vertices against a sort-and-unique.
+// bare step of the same world (reported); a chain of 100 hinged boxes stepped 600 times against the
+// same hinges as raw Bullet constraints; and welding 65,536 vertices against a sort-and-unique.
 // Both sides start each run from the same poses, put back untimed.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
@@ -12,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -96,21 +99,67 @@ BodyWorld MakeBodyWorld(const std::vector<PhysicsKit::Vec3>& positions, uint16_t
     return world;
 }
 
+// The manager's fixed steps against the raw world's, each run from the same poses.
+void StepSideBySide(benchmark::State& state, PhysicsManager& manager, BodyWorld& world, int steps, double goal)
+{
+    PairedSideBySide(
+        state, 1, steps, goal,
+        [&] {
+            for (int i = 0; i < steps; ++i)
+                manager.FixedUpdate();
+        },
+        [&] {
+            for (int i = 0; i < steps; ++i)
+                world.raw->Step(kStep);
+        },
+        [&] { world.PutBack(); });
+}
+
+// 100 boxes in a row high above the ground, each hinged about Z to the one before, the first to the
+// world; the raw side holds the same bodies with the same btHingeConstraints. Made and destroyed
+// here, before the other worlds exist, so that neither side steps anything else.
+void BM_HingeChainOfAHundredLinks_VsRawBulletHinges(benchmark::State& state)
+{
+    PhysicsManager& manager = StartBodiesOnce();
+    constexpr int kLinks = 100;
+    constexpr float kSpacing = 1.1f;
+    std::vector<PhysicsKit::Vec3> positions;
+    for (int i = 0; i < kLinks; ++i)
+        positions.push_back({float(i) * kSpacing - 600.0f, 60.0f, 0.0f});
+    BodyWorld world = MakeBodyWorld(positions, 0);
+    std::vector<std::unique_ptr<btHingeConstraint>> rawHinges;
+    const btVector3 axis(0, 0, 1);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        std::string error;
+        auto* hinge = static_cast<HingeJoint*>(
+            AddComponentByClassName(world.bodies[size_t(i)]->GetGameObject(), "HingeJoint", error));
+        hinge->SetConnectedBody(i > 0 ? world.bodies[size_t(i) - 1] : nullptr);
+        hinge->SetAnchor(Vector3f(-kSpacing * 0.5f, 0, 0));
+        hinge->SetAxis(Vector3f(0, 0, 1));
+        hinge->Create();
+        btRigidBody& own = *world.raw->bodies[size_t(i)];
+        const btVector3 ownPivot(-kSpacing * 0.5f, 0, 0);
+        if (i == 0)
+            rawHinges.push_back(std::make_unique<btHingeConstraint>(own, ownPivot, axis));
+        else
+            rawHinges.push_back(std::make_unique<btHingeConstraint>(
+                own, *world.raw->bodies[size_t(i) - 1], ownPivot, btVector3(kSpacing * 0.5f, 0, 0), axis, axis));
+        world.raw->world.addConstraint(rawHinges.back().get(), true);
+    }
+    StepSideBySide(state, manager, world, kSteps, 1.1);
+    for (auto& hinge : rawHinges)
+        world.raw->world.removeConstraint(hinge.get());
+    for (Rigidbody* body : world.bodies)
+        DestroyObjectImmediate(&body->GetGameObject());
+}
+BENCHMARK(BM_HingeChainOfAHundredLinks_VsRawBulletHinges)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_PyramidThroughTheManager_VsRawStepSimulation(benchmark::State& state)
 {
     PhysicsManager& manager = StartBodiesOnce();
     static BodyWorld world = MakeBodyWorld(physicstest::PyramidPositions(kPyramidRows), 0);
-    PairedSideBySide(
-        state, 1, kSteps, 1.1,
-        [&] {
-            for (int i = 0; i < kSteps; ++i)
-                manager.FixedUpdate();
-        },
-        [&] {
-            for (int i = 0; i < kSteps; ++i)
-                world.raw->Step(kStep);
-        },
-        [&] { world.PutBack(); });
+    StepSideBySide(state, manager, world, kSteps, 1.1);
 }
 BENCHMARK(BM_PyramidThroughTheManager_VsRawStepSimulation)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -125,19 +174,10 @@ void BM_ReportDispatchOfAThousandPairs_VsBareStep(benchmark::State& state)
         return MakeBodyWorld(positions, 2);
     }();
     constexpr int kReportSteps = 60;
-    PairedSideBySide(
-        state, 1, kReportSteps, 0.0,
-        [&] {
-            for (int i = 0; i < kReportSteps; ++i)
-                manager.FixedUpdate();
-        },
-        [&] {
-            for (int i = 0; i < kReportSteps; ++i)
-                world.raw->Step(kStep);
-        },
-        [&] { world.PutBack(); });
+    StepSideBySide(state, manager, world, kReportSteps, 0.0);
 }
 BENCHMARK(BM_ReportDispatchOfAThousandPairs_VsBareStep)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 
 // What a user would write: sort (position bits, index) pairs, keep each run's first, remap.
 __attribute__((noinline)) size_t SortAndUnique(std::vector<Vector3f>& positions, std::vector<uint16_t>& indices)

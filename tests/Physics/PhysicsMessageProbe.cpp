@@ -7,6 +7,9 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsReports.h"
 
+#include <cstring>
+#include <string>
+
 OVRIN_IMPLEMENT_OBJECT_CLASS(PhysicsMessageProbe)
 
 namespace
@@ -26,6 +29,13 @@ void RecordMessage(Object* receiver, int, MessageData& data)
     {
         entry.collision = reinterpret_cast<const Collision*>(data.data);
         entry.other = NameOf(entry.collision->GetOtherCollider());
+    }
+    else if (data.type == kMessageParameterFloat)
+    {
+        float value = 0.0f;
+        const uint32_t bits = static_cast<uint32_t>(data.data);
+        std::memcpy(&value, &bits, sizeof(value));
+        entry.other = std::to_string(value);
     }
     else if (data.type == kMessageParameterScriptObject)
     {
@@ -57,6 +67,7 @@ void RegisterHandlers()
     registry->RegisterHandler(probe, kMsgOnTriggerExit, &RecordMessage<&kMsgOnTriggerExit>, Collider::kClassID);
     registry->RegisterHandler(probe, kMsgOnControllerColliderHit, &RecordMessage<&kMsgOnControllerColliderHit>,
                               kMessageParameterScriptObject);
+    registry->RegisterHandler(probe, kMsgOnJointBreak, &RecordMessage<&kMsgOnJointBreak>, kMessageParameterFloat);
 }
 } // namespace
 

@@ -27,7 +27,7 @@ struct ProbeMessage
 {
     std::string receiver; // the game object's name
     std::string message;
-    std::string other;    // the collider (trigger) or other collider (collision) game object's name
+    std::string other;    // the collider (trigger) or other collider (collision) game object's name; a float's value
     const Collision* collision = nullptr; // valid only inside the hook
 };
 std::vector<ProbeMessage>& ProbeMessages();

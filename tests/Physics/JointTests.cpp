@@ -1,0 +1,526 @@
+// Hinge joints and the joint base: the kit descriptions a joint hands its layer, the frames and the
+// connected anchor, re-creation when an actor changes, and the break path to "OnJointBreak".
+
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "tests/Physics/PhysicsMessageProbe.h"
+#include "tests/Physics/RawBulletPyramid.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kPi = 3.1415927f;
+constexpr const char* kLimitError = "Joint limits for hinge joint out of bounds.";
+
+class JointTest : public physicstest::ProbedPhysicsTest
+{
+protected:
+    // A body with a hinge, created the way the engine adds it (the body first, by requirement).
+    HingeJoint& AddHinge(const char* name, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        HingeJoint& hinge = Add<HingeJoint>(name, position);
+        Rigidbody* body = hinge.QueryComponent<Rigidbody>();
+        EXPECT_NE(body, nullptr);
+        if (body != nullptr)
+            Scene().Track(*body);
+        return hinge;
+    }
+    static PhysicsKit::RevoluteJointDesc KitDesc(const HingeJoint& hinge)
+    {
+        PhysicsKit::RevoluteJointDesc desc;
+        EXPECT_NE(hinge.GetKitJoint(), nullptr);
+        if (hinge.GetKitJoint() != nullptr)
+            hinge.GetKitJoint()->SaveToDesc(desc);
+        return desc;
+    }
+    static void ExpectVec(const PhysicsKit::Vec3& v, const Vector3f& expected, float tolerance = 1e-5f)
+    {
+        EXPECT_NEAR(v.x, expected.x, tolerance);
+        EXPECT_NEAR(v.y, expected.y, tolerance);
+        EXPECT_NEAR(v.z, expected.z, tolerance);
+    }
+};
+
+struct HingeCase
+{
+    const char* name;
+    float min, max, minBounce, maxBounce;
+    bool useLimits, useMotor, useSpring;
+    float targetVelocity;
+    float low, lowBounce, high, highBounce;
+    uint32_t flags;
+    size_t limitErrors;
+};
+
+TEST_F(JointTest, HingeSettingsBecomeTheRevoluteDescription)
+{
+    const float r30 = 30.0f / 360.0f * 2.0f * kPi;
+    const HingeCase cases[] = {
+        {"limits in the wrong order are exchanged with their bounces", 30, -30, 0.1f, 0.2f, true, false, false, 0,
+         -r30, 0.2f, r30, 0.1f, 1, 0},
+        {"a limit below -360 logs and clamps", -400, 10, 0, 0, true, false, false, 0, -2 * kPi, 0,
+         10.0f / 360.0f * 2 * kPi, 0, 1, 1},
+        {"both limits outside log twice", -400, 500, 0, 0, false, false, false, 0, -2 * kPi, 0, 2 * kPi, 0, 0, 2},
+        {"the motor alone", 0, 0, 0, 0, false, true, false, 180, 0, 0, 0, 0, 2, 0},
+        {"all three", 0, 0, 0, 0, true, true, true, 0, 0, 0, 0, 0, 7, 0},
+    };
+    for (const HingeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        HingeJoint& hinge = AddHinge(c.name);
+        hinge.m_Limits.min = c.min;
+        hinge.m_Limits.max = c.max;
+        hinge.m_Limits.minBounce = c.minBounce;
+        hinge.m_Limits.maxBounce = c.maxBounce;
+        hinge.m_UseLimits = c.useLimits;
+        hinge.m_UseMotor = c.useMotor;
+        hinge.m_UseSpring = c.useSpring;
+        hinge.m_Motor.targetVelocity = c.targetVelocity;
+        hinge.m_Motor.force = 5;
+        hinge.m_Spring = {2, 3, 90};
+        hinge.Create();
+        const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+        EXPECT_NEAR(desc.limit.low.value, c.low, 1e-4f);
+        EXPECT_FLOAT_EQ(desc.limit.low.restitution, c.lowBounce);
+        EXPECT_NEAR(desc.limit.high.value, c.high, 1e-4f);
+        EXPECT_FLOAT_EQ(desc.limit.high.restitution, c.highBounce);
+        EXPECT_EQ(desc.limit.low.hardness, 0.0f);
+        EXPECT_EQ(desc.limit.high.hardness, 0.0f);
+        EXPECT_EQ(desc.flags, c.flags);
+        EXPECT_NEAR(desc.motor.velTarget, c.targetVelocity / 180.0f * kPi, 1e-5f);
+        EXPECT_EQ(desc.motor.maxForce, 5.0f);
+        EXPECT_EQ(desc.spring.spring, 2.0f);
+        EXPECT_EQ(desc.spring.damper, 3.0f);
+        EXPECT_NEAR(desc.spring.targetValue, kPi / 2, 1e-6f);
+        EXPECT_EQ(log.CountMessagesContaining(kLimitError), c.limitErrors);
+        // The stored limits stay as they were, and each Create logs again.
+        EXPECT_EQ(hinge.m_Limits.min, c.min);
+        hinge.Create();
+        EXPECT_EQ(log.CountMessagesContaining(kLimitError), 2 * c.limitErrors);
+    }
+}
+
+TEST_F(JointTest, AHingeTiedToTheWorldKeepsItsConnectedAnchorInWorldSpace)
+{
+    HingeJoint& hinge = AddHinge("door", Vector3f(1, 2, 3));
+    hinge.GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(2, 2, 2));
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetAxis(Vector3f(0, 2, 0)); // parallel to the anchor: the normal comes from the fallback
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    EXPECT_EQ(desc.actor[0], hinge.QueryComponent<Rigidbody>()->GetActor());
+    EXPECT_EQ(desc.actor[1], nullptr);
+    EXPECT_EQ(desc.userData, &hinge);
+    EXPECT_EQ(desc.maxForce, std::numeric_limits<float>::max());
+    EXPECT_EQ(desc.maxTorque, std::numeric_limits<float>::max());
+    EXPECT_EQ(desc.jointFlags & PhysicsKit::kJointCollisionEnabled, 0u);
+    // Scale is baked into the anchor; the connected side is the anchor's world position.
+    ExpectVec(desc.localAnchor[0], Vector3f(0, 2, 0));
+    ExpectVec(desc.localAnchor[1], Vector3f(1, 4, 3));
+    EXPECT_EQ(hinge.GetConnectedAnchor(), Vector3f(1, 4, 3));
+    ExpectVec(desc.localAxis[0], Vector3f(0, 1, 0));
+    ExpectVec(desc.localAxis[1], Vector3f(0, 1, 0));
+    const PhysicsKit::Vec3 n = desc.localNormal[0];
+    EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(n.y, 0.0f, 1e-5f);
+}
+
+TEST_F(JointTest, AStoredHingeReadsBackEveryStoredField)
+{
+    HingeJoint& stored = AddHinge("stored");
+    Rigidbody& other = Add<Rigidbody>("other", Vector3f(0, 3, 0));
+    stored.SetConnectedBody(&other);
+    stored.SetAnchor(Vector3f(1, 2, 3));
+    stored.SetAxis(Vector3f(0, 1, 0));
+    stored.SetAutoConfigureConnectedAnchor(false);
+    stored.SetConnectedAnchor(Vector3f(4, 5, 6));
+    stored.m_UseSpring = true;
+    stored.m_Spring = {1, 2, 3};
+    stored.m_UseMotor = true;
+    stored.m_Motor = {4, 5, 1};
+    stored.m_UseLimits = true;
+    stored.m_Limits.min = -7;
+    stored.m_Limits.max = 8;
+    stored.m_Limits.minBounce = 0.25f;
+    stored.m_Limits.maxBounce = 0.5f;
+    stored.m_Limits.minHardness = 9; // never stored
+    stored.SetBreakForce(11);
+    stored.SetBreakTorque(12);
+    stored.SetEnableCollision(true);
+
+    HingeJoint& read = Scene().MakeDetached<HingeJoint>();
+    ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+    EXPECT_EQ(read.GetConnectedBody(), &other);
+    EXPECT_EQ(read.GetAnchor(), Vector3f(1, 2, 3));
+    EXPECT_EQ(read.GetAxis(), Vector3f(0, 1, 0));
+    EXPECT_FALSE(read.GetAutoConfigureConnectedAnchor());
+    EXPECT_EQ(read.GetConnectedAnchor(), Vector3f(4, 5, 6));
+    EXPECT_TRUE(read.m_UseSpring && read.m_UseMotor && read.m_UseLimits);
+    EXPECT_EQ(read.m_Spring.targetPosition, 3.0f);
+    EXPECT_EQ(read.m_Motor.force, 5.0f);
+    EXPECT_EQ(read.m_Motor.freeSpin, 1);
+    EXPECT_EQ(read.m_Limits.min, -7.0f);
+    EXPECT_EQ(read.m_Limits.max, 8.0f);
+    EXPECT_EQ(read.m_Limits.minBounce, 0.25f);
+    EXPECT_EQ(read.m_Limits.maxBounce, 0.5f);
+    EXPECT_EQ(read.m_Limits.minHardness, 0.0f);
+    EXPECT_EQ(read.GetBreakForce(), 11.0f);
+    EXPECT_EQ(read.GetBreakTorque(), 12.0f);
+    EXPECT_TRUE(read.GetEnableCollision());
+}
+
+TEST_F(JointTest, AZeroAnchorAndAZeroAxisStillMakeAJoint)
+{
+    HingeJoint& hinge = AddHinge("zero");
+    hinge.SetAxis(Vector3f(0, 0, 0));
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    ExpectVec(desc.localAxis[0], Vector3f(1, 0, 0));
+    ExpectVec(desc.localAnchor[0], Vector3f(0, 0, 0));
+}
+
+TEST_F(JointTest, TheCollisionSwitchAndFiniteBreakLimitsReachTheKit)
+{
+    HingeJoint& hinge = AddHinge("switch");
+    hinge.SetBreakForce(12.5f);
+    hinge.SetBreakTorque(7.0f);
+    hinge.Create();
+    EXPECT_EQ(KitDesc(hinge).maxForce, 12.5f);
+    EXPECT_EQ(KitDesc(hinge).maxTorque, 7.0f);
+    PhysicsKit::Joint* kitJoint = hinge.GetKitJoint();
+    hinge.SetEnableCollision(true);
+    EXPECT_EQ(hinge.GetKitJoint(), kitJoint); // patched in place
+    EXPECT_NE(KitDesc(hinge).jointFlags & PhysicsKit::kJointCollisionEnabled, 0u);
+    hinge.SetEnableCollision(false);
+    EXPECT_EQ(KitDesc(hinge).jointFlags & PhysicsKit::kJointCollisionEnabled, 0u);
+    EXPECT_FALSE(hinge.GetEnableCollision());
+}
+
+TEST_F(JointTest, AConnectedBodyOnAnInactiveObjectIsLeftOutUntilItIsActive)
+{
+    HingeJoint& hinge = AddHinge("arm", Vector3f(0, 0, 0));
+    Rigidbody& other = Add<Rigidbody>("hand", Vector3f(0, -2, 0));
+    other.GetGameObject().SetActive(false);
+    hinge.SetConnectedBody(&other);
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(KitDesc(hinge).actor[1], nullptr);
+
+    other.GetGameObject().SetActive(true);
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    EXPECT_EQ(desc.actor[1], other.GetActor());
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 1u);
+    // The automatic connected anchor is the own anchor in the connected body's frame.
+    EXPECT_EQ(hinge.GetConnectedAnchor(), Vector3f(0, 2, 0));
+    ExpectVec(desc.localAnchor[1], Vector3f(0, 2, 0));
+}
+
+TEST_F(JointTest, TheConsistencyCheckClearsAConnectedBodyThatIsTheOwnBody)
+{
+    HingeJoint& hinge = AddHinge("self");
+    hinge.SetConnectedBody(hinge.QueryComponent<Rigidbody>());
+    hinge.CheckConsistency();
+    EXPECT_EQ(hinge.GetConnectedBody(), nullptr);
+}
+
+TEST_F(JointTest, DeactivatingReleasesTheKitJointAndActivatingMakesItAgain)
+{
+    HingeJoint& hinge = AddHinge("toggle");
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    hinge.GetGameObject().SetActive(false);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+    hinge.GetGameObject().SetActive(true);
+    EXPECT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 1u);
+}
+
+TEST_F(JointTest, AJointWithoutARigidbodyMakesNoKitJointAndSaysSo)
+{
+    // Data that broke the requirement rule: a hinge put on a game object with no body.
+    GameObject& gameObject = Scene().MakeActive("bodiless");
+    HingeJoint& hinge = *CreateObjectFromCode<HingeJoint>();
+    gameObject.AddComponentInternal(hinge);
+    Scene().Track(hinge);
+    ovrintest::LogCapture log;
+    hinge.AfterLoad(0);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+    EXPECT_TRUE(log.HasMessageContaining("A joint needs a Rigidbody"));
+}
+
+TEST_F(JointTest, AMotorisedHingeReachesItsTargetVelocityAndALimitStopsIt)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    HingeJoint& hinge = AddHinge("wheel");
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.SetAnchor(Vector3f(0, 0, 0));
+    hinge.m_UseMotor = true;
+    hinge.m_Motor = {90.0f, 100.0f, 0};
+    hinge.Create();
+    for (int step = 0; step < 50; ++step)
+        manager->FixedUpdate();
+    Rigidbody& body = *hinge.QueryComponent<Rigidbody>();
+    EXPECT_NEAR(body.GetAngularVelocity().z, kPi / 2, 1e-2f);
+
+    hinge.m_UseLimits = true;
+    hinge.m_Limits.min = -10;
+    hinge.m_Limits.max = 45;
+    hinge.Create();
+    for (int step = 0; step < 200; ++step)
+        manager->FixedUpdate();
+    EXPECT_NEAR(hinge.GetKitJoint()->GetAngle(), 45.0f / 180.0f * kPi, 0.05f);
+    EXPECT_NEAR(body.GetAngularVelocity().z, 0.0f, 0.05f);
+}
+
+TEST_F(JointTest, AJointLoadedPastItsLimitBreaksOnceAndIsGoneInTheSameStep)
+{
+    manager->SetGravity(Vector3f(0, -10, 0));
+    HingeJoint& hinge = AddHinge("lamp", Vector3f(0, 5, 0));
+    AddTo<PhysicsMessageProbe>(hinge.GetGameObject());
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetBreakForce(1.0f); // the body's weight is 10
+    hinge.Create();
+    const int32_t id = hinge.GetInstanceID();
+    manager->FixedUpdate();
+    EXPECT_EQ(StillAlive<HingeJoint>(id), nullptr);
+    ASSERT_EQ(physicstest::ProbeMessages().size(), 1u);
+    EXPECT_EQ(physicstest::ProbeMessages()[0].message, "OnJointBreak");
+    // At least the limit's impulse over the step (Bullet clamps each row to it as it breaks).
+    EXPECT_GE(std::stof(physicstest::ProbeMessages()[0].other), 0.02f * 1.0f * 0.999f);
+    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+    manager->FixedUpdate();
+    EXPECT_EQ(physicstest::ProbeMessages().size(), 1u);
+}
+
+TEST_F(JointTest, AnUnbreakableJointHoldsItsBody)
+{
+    manager->SetGravity(Vector3f(0, -10, 0));
+    HingeJoint& hinge = AddHinge("chandelier", Vector3f(0, 5, 0));
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.Create();
+    for (int step = 0; step < 100; ++step)
+        manager->FixedUpdate();
+    EXPECT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_NEAR(hinge.QueryComponent<Rigidbody>()->GetPosition().y, 5.0f, 1e-2f);
+}
+
+TEST_F(JointTest, ABreakOfADeactivatedJointSendsNothingButDestroysItAndANullOwnerIsSkipped)
+{
+    HingeJoint& hinge = AddHinge("shelf");
+    AddTo<PhysicsMessageProbe>(hinge.GetGameObject());
+    const int32_t id = hinge.GetInstanceID();
+    GetPhysicsReports().RecordJointBreak(3.0f, 0);
+    GetPhysicsReports().RecordJointBreak(3.0f, id);
+    hinge.GetGameObject().SetActive(false);
+    GetPhysicsReports().Dispatch();
+    EXPECT_TRUE(physicstest::ProbeMessages().empty());
+    EXPECT_EQ(StillAlive<HingeJoint>(id), nullptr);
+}
+
+TEST_F(JointTest, ReleasingTheConnectedBodyUnbindsTheKitJointAndCreateTiesItAgain)
+{
+    HingeJoint& hinge = AddHinge("gate");
+    Rigidbody& post = Add<Rigidbody>("post", Vector3f(0, 1, 0));
+    hinge.SetConnectedBody(&post);
+    hinge.Create();
+    ASSERT_EQ(KitDesc(hinge).actor[1], post.GetActor());
+    post.ReleaseActor(true);
+    EXPECT_NE(hinge.GetKitJoint()->GetState(), PhysicsKit::kJointSimulating);
+    // The setters leave an unbound joint alone: bound again now, its other side would be the world.
+    hinge.SetAnchor(Vector3f(0, 0.5f, 0));
+    hinge.SetEnableCollision(true);
+    EXPECT_NE(hinge.GetKitJoint()->GetState(), PhysicsKit::kJointSimulating);
+    manager->FixedUpdate(); // a step over the unbound joint is harmless
+    post.CreateActor(true);
+    hinge.Create();
+    EXPECT_EQ(hinge.GetKitJoint()->GetState(), PhysicsKit::kJointSimulating);
+    EXPECT_EQ(KitDesc(hinge).actor[1], post.GetActor());
+}
+} // namespace
+
+namespace
+{
+struct BadInputCase
+{
+    const char* name;
+    void (*spoil)(HingeJoint& hinge);
+};
+
+bool IsFiniteDesc(const PhysicsKit::RevoluteJointDesc& desc)
+{
+    auto finite = [](const PhysicsKit::Vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    return finite(desc.localAnchor[0]) && finite(desc.localAnchor[1]) && finite(desc.localAxis[0]) &&
+           finite(desc.localAxis[1]) && std::isfinite(desc.limit.low.value) && std::isfinite(desc.limit.high.value) &&
+           std::isfinite(desc.spring.spring) && std::isfinite(desc.motor.maxForce) && std::isfinite(desc.maxForce);
+}
+
+TEST_F(JointTest, NonFiniteSettingsAreRefusedByTheKitAndTheBodyStaysFinite)
+{
+    const BadInputCase cases[] = {
+        {"anchor", [](HingeJoint& h) { h.SetAnchor(Vector3f(std::nanf(""), 0, 0)); }},
+        {"axis", [](HingeJoint& h) { h.SetAxis(Vector3f(0, std::nanf(""), 0)); }},
+        {"connected anchor", [](HingeJoint& h) {
+             h.SetAutoConfigureConnectedAnchor(false);
+             h.SetConnectedAnchor(Vector3f(0, 0, std::numeric_limits<float>::infinity()));
+         }},
+        {"limit", [](HingeJoint& h) { h.m_UseLimits = true; h.m_Limits.max = std::nanf(""); h.Create(); }},
+        {"spring", [](HingeJoint& h) { h.m_UseSpring = true; h.m_Spring.damper = std::nanf(""); h.Create(); }},
+        {"motor", [](HingeJoint& h) { h.m_UseMotor = true; h.m_Motor.force = std::nanf(""); h.Create(); }},
+        {"break force", [](HingeJoint& h) { h.SetBreakForce(std::nanf("")); h.Create(); }},
+        {"a stiff spring", [](HingeJoint& h) {
+             h.m_UseSpring = true;
+             h.m_Spring = {3e38f, 0, 170};
+             h.Create();
+         }},
+    };
+    manager->SetGravity(Vector3f(0, -10, 0));
+    for (const BadInputCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        HingeJoint& hinge = AddHinge(c.name, Vector3f(0, 5, 0));
+        hinge.SetAnchor(Vector3f(0, 1, 0));
+        hinge.SetAxis(Vector3f(0, 0, 1));
+        hinge.Create();
+        c.spoil(hinge);
+        for (int step = 0; step < 10; ++step)
+            manager->FixedUpdate();
+        if (hinge.GetKitJoint() != nullptr)
+            EXPECT_TRUE(IsFiniteDesc(KitDesc(hinge)));
+        const Vector3f position = hinge.QueryComponent<Rigidbody>()->GetPosition();
+        EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+    }
+}
+
+TEST_F(JointTest, ASpringPullsTheHingeToItsTargetAngle)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    HingeJoint& hinge = AddHinge("flap");
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.m_UseSpring = true;
+    hinge.m_Spring = {20.0f, 4.0f, 30.0f};
+    hinge.Create();
+    for (int step = 0; step < 600; ++step)
+        manager->FixedUpdate();
+    EXPECT_NEAR(hinge.GetKitJoint()->GetAngle(), 30.0f / 180.0f * kPi, 0.02f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(JointTest, AMotorisedHingeTurnsAsTheSameRawBulletHingeDoes)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    HingeJoint& hinge = AddHinge("crank", Vector3f(0, 50, 0));
+    hinge.QueryComponent<Transform>()->SetPosition(Vector3f(0, 50, 0));
+    AddTo<BoxCollider>(hinge.GetGameObject()).SetSize(Vector3f(1, 1, 1));
+    hinge.SetAnchor(Vector3f(0.5f, 0, 0));
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.m_UseMotor = true;
+    hinge.m_Motor = {90.0f, 0.5f, 0};
+    hinge.Create();
+
+    physicstest::RawBulletPyramid raw({{0, 50, 0}}, 0.0f, *GetPhysicsSDK());
+    btHingeConstraint rawHinge(*raw.bodies[0], btVector3(0.5f, 0, 0), btVector3(0, 0, 1));
+    rawHinge.enableAngularMotor(true, kPi / 2, 0.5f * 0.02f);
+    raw.world.addConstraint(&rawHinge, true);
+    for (int step = 0; step < 40; ++step)
+    {
+        manager->FixedUpdate();
+        raw.Step(0.02f);
+        SCOPED_TRACE(step);
+        ASSERT_NEAR(hinge.QueryComponent<Rigidbody>()->GetAngularVelocity().z,
+                    raw.bodies[0]->getAngularVelocity().z(), 1e-4f);
+    }
+    raw.world.removeConstraint(&rawHinge);
+}
+} // namespace
+
+#include "Runtime/Physics/FixedJoint.h"
+
+namespace
+{
+PhysicsKit::D6JointDesc D6Desc(const Joint& joint)
+{
+    PhysicsKit::D6JointDesc desc;
+    EXPECT_NE(joint.GetKitJoint(), nullptr);
+    if (joint.GetKitJoint() != nullptr)
+        joint.GetKitJoint()->SaveToDesc(desc);
+    return desc;
+}
+
+TEST_F(JointTest, AFixedJointLocksAllSixMotions)
+{
+    FixedJoint& fixed = Add<FixedJoint>("weld");
+    Scene().Track(*fixed.QueryComponent<Rigidbody>());
+    fixed.SetBreakTorque(4.0f);
+    fixed.Create();
+    const PhysicsKit::D6JointDesc desc = D6Desc(fixed);
+    for (uint32_t motion : {desc.xMotion, desc.yMotion, desc.zMotion, desc.swing1Motion, desc.swing2Motion,
+                            desc.twistMotion})
+        EXPECT_EQ(motion, uint32_t(PhysicsKit::kD6MotionLocked));
+    EXPECT_EQ(desc.maxForce, std::numeric_limits<float>::max());
+    EXPECT_EQ(desc.maxTorque, 4.0f);
+    EXPECT_EQ(desc.actor[1], nullptr);
+    EXPECT_FLOAT_EQ(desc.projectionDistance, 0.1f);
+    EXPECT_EQ(desc.xDrive.forceLimit, std::numeric_limits<float>::max());
+}
+
+TEST_F(JointTest, AFixedJointHoldsTwoBodiesRelativePoseOverSixHundredSteps)
+{
+    manager->SetGravity(Vector3f(0, -10, 0));
+    FixedJoint& fixed = Add<FixedJoint>("cargo", Vector3f(0, 100, 0));
+    Rigidbody& own = *fixed.QueryComponent<Rigidbody>();
+    Scene().Track(own);
+    Rigidbody& other = Add<Rigidbody>("truck", Vector3f(1.5f, 100.5f, 0));
+    AddTo<BoxCollider>(fixed.GetGameObject());
+    AddTo<BoxCollider>(other.GetGameObject());
+    other.SetAngularVelocity(Vector3f(0, 0, 2)); // the pair tumbles as it falls
+    fixed.SetConnectedBody(&other);
+    fixed.Create();
+    const Vector3f start = RotateVectorByQuat(Inverse(other.GetRotation()), own.GetPosition() - other.GetPosition());
+    for (int step = 0; step < 600; ++step)
+    {
+        manager->FixedUpdate();
+        const Vector3f offset = RotateVectorByQuat(Inverse(other.GetRotation()), own.GetPosition() - other.GetPosition());
+        ASSERT_LT(Magnitude(offset - start), 1e-3f) << "step " << step;
+        const Quaternionf relative = Inverse(other.GetRotation()) * own.GetRotation();
+        ASSERT_GT(std::fabs(relative.w), 1.0f - 1e-6f) << "step " << step; // both turned alike
+    }
+    EXPECT_GT(std::fabs(other.GetAngularVelocity().z), 0.1f);
+}
+
+TEST_F(JointTest, AStoredFixedJointKeepsOnlyItsConnectedBodyAndTail)
+{
+    FixedJoint& stored = Add<FixedJoint>("stored weld");
+    Scene().Track(*stored.QueryComponent<Rigidbody>());
+    Rigidbody& other = Add<Rigidbody>("base", Vector3f(0, 3, 0));
+    stored.SetConnectedBody(&other);
+    stored.SetAnchor(Vector3f(1, 2, 3));
+    stored.SetBreakForce(5);
+    FixedJoint& read = Scene().MakeDetached<FixedJoint>();
+    ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+    EXPECT_EQ(read.GetConnectedBody(), &other);
+    EXPECT_EQ(read.GetAnchor(), Vector3f(0, 0, 0));
+    EXPECT_EQ(read.GetAxis(), Vector3f(1, 0, 0));
+    EXPECT_TRUE(read.GetAutoConfigureConnectedAnchor());
+    EXPECT_EQ(read.GetBreakForce(), 5.0f);
+}
+} // namespace
