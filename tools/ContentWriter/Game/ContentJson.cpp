@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace gamecontent
 {
 namespace
@@ -113,6 +115,49 @@ bool JsonFields::Text(const std::string& name, std::string& value, bool required
         return Fail(name, std::string("a string is expected, not ") + KindName(*field));
     value = field->get<std::string>();
     return true;
+}
+
+bool JsonFields::Boolean(const std::string& name, bool& value, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_boolean())
+        return Fail(name, std::string("true or false is expected, not ") + KindName(*field));
+    value = field->get<bool>();
+    return true;
+}
+
+bool JsonFields::Numbers(const std::string& name, float* values, size_t count, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_array() || field->size() != count)
+        return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!(*field)[i].is_number())
+            return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
+        values[i] = (*field)[i].get<float>();
+        if (!std::isfinite(values[i]))
+            return Fail(name, "a number is out of range");
+    }
+    return true;
+}
+
+const nlohmann::json* JsonFields::Array(const std::string& name, bool required)
+{
+    static const nlohmann::json kEmpty = nlohmann::json::array();
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return m_Failed ? nullptr : &kEmpty;
+    if (!field->is_array())
+    {
+        Fail(name, std::string("an array is expected, not ") + KindName(*field));
+        return nullptr;
+    }
+    return field;
 }
 
 const nlohmann::json* JsonFields::Object(const std::string& name, bool required)

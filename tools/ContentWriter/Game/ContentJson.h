@@ -25,6 +25,11 @@ public:
     // do nothing and fail.
     bool Integer(const std::string& name, int64_t& value, bool required, int64_t minimum, int64_t maximum);
     bool Text(const std::string& name, std::string& value, bool required);
+    bool Boolean(const std::string& name, bool& value, bool required);
+    // An array of exactly count numbers.
+    bool Numbers(const std::string& name, float* values, size_t count, bool required);
+    // An array field (empty when missing and optional); null when the read failed.
+    const nlohmann::json* Array(const std::string& name, bool required);
     // An object field (empty when missing and optional); null when the read failed.
     const nlohmann::json* Object(const std::string& name, bool required);
     // Fails on the first field of the object that no read asked for.

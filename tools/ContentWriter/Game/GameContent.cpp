@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "tools/ContentWriter/AssetBundleWriter.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
+#include "tools/ContentWriter/Game/UiContent.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -284,9 +285,12 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
     return entries.Finish();
 }
 
-bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error)
+bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error, UiContent* ui)
 {
     files.clear();
+    UiContent checkedOnly;
+    if (!BuildUiContent(contentFolder, ui != nullptr ? *ui : checkedOnly, error))
+        return false;
     std::vector<Bundle> bundles(1);
     if (!BuildConfigBundle(contentFolder, bundles[0], error))
         return false;

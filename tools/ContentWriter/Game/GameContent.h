@@ -5,8 +5,9 @@
 // "server/IOS/" with its own lists. Every list entry carries the file's size and SHA-256.
 //
 // Sources read so far: "Tables/<name>.csv" (every table the game's loader dispatches, packed as
-// text assets into the configuration bundle "Config/config.assetbundle") and
-// "Server/Server.json" (the versions, and the bundles the server has newer).
+// text assets into the configuration bundle "Config/config.assetbundle"),
+// "Server/Server.json" (the versions, and the bundles the server has newer) and the UI sources
+// of UiContent.h ("Atlases/", "UI/", "Textures/").
 //
 // Output is deterministic, and all or nothing: every source is read and checked first, so a
 // source error writes no file; each file is written beside its place and renamed over it.
@@ -41,9 +42,12 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
 // One output file: its path under the output folder and its bytes.
 using OutputFiles = std::map<std::string, std::vector<uint8_t>>;
 
+class UiContent;
 // Reads and checks every source and builds every output in memory. False with the error
-// ("<file>: <path>: <message>") on the first fault.
-bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error);
+// ("<file>: <path>: <message>") on the first fault. The UI sources (atlases, screens, pictures)
+// are built into ui when given (for the packaged resources), else built to be checked and dropped;
+// they need the script runtime with the UI assemblies (StartUiScripting).
+bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error, UiContent* ui = nullptr);
 // Writes the files under the folder (created when missing).
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error);
 

@@ -4,7 +4,9 @@
 // file and path, and nothing is written.
 
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "tools/ContentWriter/Game/GameContent.h"
+#include "tools/ContentWriter/Game/UiContent.h"
 
 #include <cstdio>
 #include <string>
@@ -18,13 +20,22 @@ int main(int argc, char** argv)
     }
     InitEngineRuntimeOnce();
     InitializeEngine();
+    // The screens' components are written from live instances of their classes.
+    StartScriptingRuntime(0, nullptr);
     gamecontent::OutputFiles files;
     std::string error;
-    const bool written =
-        gamecontent::BuildGameContent(argv[1], files, error) && gamecontent::WriteOutputFiles(argv[2], files, error);
+    bool written = false;
+    {
+        gamecontent::UiContent ui;
+        written = gamecontent::StartUiScripting(error) && gamecontent::BuildGameContent(argv[1], files, error, &ui) &&
+                  gamecontent::WriteOutputFiles(argv[2], files, error);
+    }
     if (!written)
         std::fprintf(stderr, "WriteGameContent: %s\n", error.c_str());
+    // Left the way the player leaves: the engine's objects first, then the script runtime, then
+    // the engine runtime.
     CleanupEngine();
+    StopScriptingRuntime();
     ReleaseEngineRuntimeAtExit();
     return written ? 0 : 1;
 }

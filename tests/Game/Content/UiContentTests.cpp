@@ -1,0 +1,424 @@
+// The UI content: every screen prefab, atlas and picture of Game/Content written into a bundle,
+// opened by the engine and compared with its JSON (each node's name, layer, state and place, each
+// component's class and every serialized field it names); the atlases' sprites where the packer
+// put them; a source error for each fault, naming its file and JSON path, with nothing written; the
+// same bytes each time; the Find paths of the game's code that a layout lacks.
+
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/Text/Font.h"
+#include "libtavrec/vm/Object.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/Game/UiContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using ovrintest::TemporaryFolder;
+
+namespace
+{
+void StartUiWriterOnce()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
+    StartScriptingRuntime(0, nullptr);
+    std::string error;
+    ASSERT_TRUE(gamecontent::StartUiScripting(error)) << error;
+}
+
+class UiContentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartUiWriterOnce(); }
+};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The bundle's bytes opened by the engine's loader.
+class OpenedBundle
+{
+public:
+    explicit OpenedBundle(const std::vector<uint8_t>& stream)
+    {
+        m_Download = new WebStreamDownload("", 1, 0);
+        m_Download->Retain();
+        m_Download->FeedData(stream.data(), stream.size(), true);
+        m_Download->FinishAndRegister();
+        m_Bundle = OpenAssetBundleFromStreamFiles(m_Download, "file:///Raw/IOS/UIPrefabs/ui.assetbundle", true);
+    }
+    ~OpenedBundle()
+    {
+        if (m_Bundle != nullptr)
+            AssetBundle::Unload(m_Bundle, true);
+        m_Download->Release();
+    }
+    AssetBundle* operator->() const { return m_Bundle; }
+    explicit operator bool() const { return m_Bundle != nullptr; }
+
+private:
+    WebStreamDownload* m_Download = nullptr;
+    AssetBundle* m_Bundle = nullptr;
+};
+
+std::vector<Component*> NonTransformComponents(GameObject& object)
+{
+    std::vector<Component*> components;
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (dynamic_cast<Transform*>(object.GetComponentAtIndex(i)) == nullptr)
+            components.push_back(object.GetComponentAtIndex(i));
+    return components;
+}
+
+// The loaded node against its source, children in order.
+void ExpectNodeMatches(const gamecontent::ScreenNode& node, GameObject& object, const gamecontent::UiReferenceScope& scope,
+                       const std::string& where)
+{
+    const std::string at = where + node.jsonPath;
+    EXPECT_EQ(object.GetName(), node.name) << at;
+    EXPECT_EQ(object.GetLayer(), uint32_t(node.layer)) << at;
+    EXPECT_EQ(object.IsSelfActive(), node.active) << at;
+    Transform* transform = object.QueryComponent<Transform>();
+    ASSERT_NE(transform, nullptr) << at;
+    const Vector3f position = transform->GetLocalPosition(), scale = transform->GetLocalScale();
+    EXPECT_EQ(position.x, node.position[0]) << at;
+    EXPECT_EQ(position.y, node.position[1]) << at;
+    EXPECT_EQ(position.z, node.position[2]) << at;
+    EXPECT_EQ(scale.x, node.scale[0]) << at;
+    EXPECT_EQ(scale.y, node.scale[1]) << at;
+    const std::vector<Component*> components = NonTransformComponents(object);
+    ASSERT_EQ(components.size(), node.components.size()) << at;
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        const gamecontent::ComponentSource& source = node.components[i];
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(components[i]);
+        if (behaviour == nullptr)
+        {
+            EXPECT_EQ(components[i]->GetClassName(), source.className) << source.jsonPath;
+            continue;
+        }
+        ASSERT_NE(behaviour->GetScript(), nullptr) << where << source.jsonPath;
+        EXPECT_EQ(behaviour->GetScript()->GetScriptClassName(), source.className) << where << source.jsonPath;
+        std::string difference;
+        EXPECT_TRUE(gamecontent::ScriptFieldsMatch(behaviour->IsInstanceBound() ? behaviour->GetInstance() : nullptr,
+                                                   source.fields, scope, difference))
+            << where << source.jsonPath << ": " << difference;
+    }
+    ASSERT_EQ(transform->GetChildrenCount(), int(node.children.size())) << at;
+    for (size_t i = 0; i < node.children.size(); ++i)
+        ExpectNodeMatches(node.children[i], transform->GetChild(int(i))->GetGameObject(), scope, where);
+}
+
+template <class T> T FieldOf(ScriptingObject* instance, const char* name)
+{
+    T value{};
+    if (void* address = ScriptingFieldAddress(instance, name))
+        std::memcpy(&value, address, sizeof(T));
+    return value;
+}
+
+// A content folder of one small atlas and the given screen.
+void WriteScreenSources(const TemporaryFolder& folder, const std::string& screen)
+{
+    CreateDirectoryRecursive(folder.File("Atlases"));
+    CreateDirectoryRecursive(folder.File("UI"));
+    WriteStringToFile(R"({"sprites": [{"name": "red", "width": 16, "height": 16, "colour": "#e03030"},
+                                      {"name": "blue", "width": 24, "height": 8}]})",
+                      folder.File("Atlases/Flat.json"));
+    WriteStringToFile(screen, folder.File("UI/Panel.json"));
+}
+
+// A screen whose root has the component and whose children are "a" (with "Label") and "b".
+std::string ScreenWith(const std::string& component, const std::string& children = R"([{"name": "a", "children": [{"name": "Label"}]}, {"name": "b"}])")
+{
+    return R"({"resource": "UIPrefabs/Panel", "root": {"name": "Panel", "components": [)" + component +
+           R"(], "children": )" + children + "}}";
+}
+}
+
+// Every prefab of Game/Content, through a bundle and the engine's loader, holds what its JSON says.
+TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
+{
+    std::vector<gamecontent::ScreenSource> screens;
+    std::vector<gamecontent::AtlasSource> atlases;
+    std::vector<gamecontent::TextureSource> textures;
+    std::vector<uint8_t> stream;
+    {
+        gamecontent::UiContent content;
+        std::string error;
+        ASSERT_TRUE(gamecontent::BuildUiContent(OVRIN_GAME_CONTENT, content, error)) << error;
+        screens = content.screens;
+        atlases = content.atlases;
+        textures = content.textures;
+        TemporaryFolder scratch;
+        stream = gamecontent::WriteUiBundle(content, "ui", scratch.Path());
+    } // the objects made for writing are gone: what follows is what the engine loaded
+    ASSERT_FALSE(stream.empty());
+    ASSERT_GE(screens.size(), 4u);
+    OpenedBundle bundle(stream);
+    ASSERT_TRUE(bundle);
+
+    std::map<std::string, GameObject*> atlasObjects;
+    for (const gamecontent::AtlasSource& atlas : atlases)
+    {
+        auto* object = static_cast<GameObject*>(bundle->LoadNamed(Lower("Atlases/" + atlas.name), GameObject::kClassID));
+        ASSERT_NE(object, nullptr) << atlas.name;
+        atlasObjects[atlas.name] = object;
+        // Each sprite listed with its size, and its pixels where the list says: the colour just
+        // inside its rim, counted from the top left.
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(NonTransformComponents(*object).at(0));
+        ASSERT_NE(behaviour, nullptr);
+        ScriptingObject* instance = behaviour->GetInstance();
+        auto* list = FieldOf<ScriptingObject*>(instance, "mSprites");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(FieldOf<int32_t>(list, "_size"), int32_t(atlas.sprites.size())) << atlas.name;
+        auto* items = FieldOf<char*>(list, "_items");
+        auto** sprites = reinterpret_cast<TavrecObjectHeader**>(items + tavrec::vm::kArrayDataOffset);
+        ScriptingObject* material = FieldOf<ScriptingObject*>(instance, "material");
+        ASSERT_NE(material, nullptr);
+        std::vector<Object*> loadedTextures;
+        bundle->LoadAllOfType(Texture2D::kClassID, loadedTextures);
+        Texture2D* texture = nullptr;
+        for (Object* candidate : loadedTextures)
+            if (candidate->GetName() == atlas.name)
+                texture = static_cast<Texture2D*>(candidate);
+        ASSERT_NE(texture, nullptr) << atlas.name;
+        for (size_t i = 0; i < atlas.sprites.size(); ++i)
+        {
+            ScriptingObject* sprite = ToScriptingObject(sprites[i]);
+            EXPECT_EQ(ScriptingStringToUtf8(FieldOf<TavrecString*>(sprite, "name")), atlas.sprites[i].name);
+            EXPECT_EQ(FieldOf<int32_t>(sprite, "width"), atlas.sprites[i].width) << atlas.sprites[i].name;
+            EXPECT_EQ(FieldOf<int32_t>(sprite, "height"), atlas.sprites[i].height) << atlas.sprites[i].name;
+            const int x = FieldOf<int32_t>(sprite, "x") + 3, fromTop = FieldOf<int32_t>(sprite, "y") + 3;
+            const uint8_t* argb = texture->GetRawImageData() +
+                                  4 * (size_t(texture->GetDataHeight() - 1 - fromTop) * size_t(texture->GetDataWidth()) + size_t(x));
+            EXPECT_EQ(argb[1], atlas.sprites[i].rgb[0]) << atlas.sprites[i].name;
+            EXPECT_EQ(argb[2], atlas.sprites[i].rgb[1]) << atlas.sprites[i].name;
+            EXPECT_EQ(argb[3], atlas.sprites[i].rgb[2]) << atlas.sprites[i].name;
+        }
+    }
+    std::map<std::string, Object*> pictures;
+    for (const gamecontent::TextureSource& picture : textures)
+    {
+        auto* texture = static_cast<Texture2D*>(bundle->LoadNamed(Lower(picture.resourcePath), Texture2D::kClassID));
+        ASSERT_NE(texture, nullptr) << picture.resourcePath;
+        EXPECT_EQ(texture->GetDataWidth(), picture.width) << picture.resourcePath;
+        EXPECT_EQ(texture->GetDataHeight(), picture.height) << picture.resourcePath;
+        pictures[picture.resourcePath] = texture;
+    }
+    EXPECT_EQ(pictures.count("Texture/Hero/hero_nvjing_09"), 1u);
+    Object* font = bundle->LoadNamed("fonts/uifont", Font::kClassID);
+    ASSERT_NE(font, nullptr);
+    for (const gamecontent::ScreenSource& screen : screens)
+    {
+        auto* root = static_cast<GameObject*>(bundle->LoadNamed(Lower(screen.resourcePath), GameObject::kClassID));
+        ASSERT_NE(root, nullptr) << screen.resourcePath;
+        const gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures};
+        ExpectNodeMatches(screen.root, *root, scope, screen.file + ": ");
+    }
+}
+
+TEST_F(UiContentTest, TheSameSourcesGiveTheSameBytes)
+{
+    std::vector<uint8_t> streams[2];
+    for (std::vector<uint8_t>& stream : streams)
+    {
+        gamecontent::UiContent content;
+        std::string error;
+        ASSERT_TRUE(gamecontent::BuildUiContent(OVRIN_GAME_CONTENT, content, error)) << error;
+        TemporaryFolder scratch;
+        stream = gamecontent::WriteUiBundle(content, "ui", scratch.Path());
+    }
+    ASSERT_FALSE(streams[0].empty());
+    EXPECT_TRUE(streams[0] == streams[1]);
+}
+
+// Each fault of a source is an error naming the file and the JSON path where it is.
+TEST_F(UiContentTest, EachFaultIsAnErrorWithItsFileAndPath)
+{
+    const std::string sprite = R"({"class": "UISprite", "fields": {"mAtlas": {"atlas": "Flat"}, "mSpriteName": "red"}})";
+    struct Case
+    {
+        const char* fault;
+        std::string screen;
+        const char* expected; // after "<folder>/UI/Panel.json: "
+    };
+    const Case cases[] = {
+        {"a field the class does not declare", ScreenWith(R"({"class": "UISprite", "fields": {"mNoSuch": 1}})"),
+         "/root/components/0/fields/mNoSuch: not a serialized field of UISprite"},
+        {"a class that is no component", ScreenWith(R"({"class": "UINoSuch"})"),
+         "/root/components/0/class: \"UINoSuch\" is not a component of the kit or the game"},
+        {"a wrong type", ScreenWith(R"({"class": "UISprite", "fields": {"mWidth": "wide"}})"),
+         "/root/components/0/fields/mWidth: an integer of int32_t is expected, not \"wide\""},
+        {"an integer out of range", ScreenWith(R"({"class": "UISprite", "fields": {"mWidth": 4294967296}})"),
+         "/root/components/0/fields/mWidth: an integer of int32_t is expected"},
+        {"a vector of the wrong length", ScreenWith(R"({"class": "UIPanel", "fields": {"mClipSoftness": [1, 2, 3]}})"),
+         "/root/components/0/fields/mClipSoftness: an array of 2 numbers is expected"},
+        {"a reference outside the tree", ScreenWith(R"({"class": "UIButton", "fields": {"tweenTarget": {"path": "c"}}})"),
+         "/root/components/0/fields/tweenTarget: \"c\" is not a path inside the tree"},
+        {"a reference to an object without the field's class",
+         ScreenWith(R"({"class": "UIInput", "fields": {"label": {"path": "a/Label"}}})"),
+         "/root/components/0/fields/label: names no UILabel"},
+        {"a sprite its atlas lacks", ScreenWith(R"({"class": "UISprite", "fields": {"mAtlas": {"atlas": "Flat"}, "mSpriteName": "green"}})"),
+         "/root/components/0/fields/mSpriteName: the atlas \"Flat\" has no sprite \"green\""},
+        {"an atlas the content lacks", ScreenWith(R"({"class": "UISprite", "fields": {"mAtlas": {"atlas": "Round"}}})"),
+         "/root/components/0/fields/mAtlas: \"Round\" is not an atlas of the content"},
+        {"a duplicate child name a path reads through",
+         ScreenWith(R"({"class": "UIButton", "fields": {"tweenTarget": {"path": "a/Label"}}})",
+                    R"([{"name": "a", "children": [{"name": "Label"}]}, {"name": "a"}])"),
+         "/root/components/0/fields/tweenTarget: \"a/Label\" passes two children of one name"},
+        {"a node field that is no node's", ScreenWith(sprite, R"([{"nmae": "a"}])"), "/root/children/0/name: missing"},
+        {"a misspelt node field", ScreenWith(sprite, R"([{"name": "a", "postion": [0, 0, 0]}])"),
+         "/root/children/0/postion: unknown field"},
+        {"a name with a slash", ScreenWith(sprite, R"([{"name": "a/b"}])"), "/root/children/0/name: a game object's name"},
+        {"a resource path leaving the resources", R"({"resource": "../Panel", "root": {"name": "Panel"}})",
+         "/resource: a resource path"},
+        {"not JSON", "{\"resource\": ", ""},
+    };
+    for (const Case& row : cases)
+    {
+        TemporaryFolder folder;
+        WriteScreenSources(folder, row.screen);
+        gamecontent::UiContent content;
+        std::string error;
+        EXPECT_FALSE(gamecontent::BuildUiContent(folder.Path(), content, error)) << row.fault;
+        EXPECT_EQ(error.rfind(folder.File("UI/Panel.json") + ": " + row.expected, 0), 0u) << row.fault << "\n" << error;
+    }
+    // The same sources otherwise build.
+    TemporaryFolder folder;
+    WriteScreenSources(folder, ScreenWith(sprite));
+    gamecontent::UiContent content;
+    std::string error;
+    EXPECT_TRUE(gamecontent::BuildUiContent(folder.Path(), content, error)) << error;
+}
+
+TEST_F(UiContentTest, AtlasAndPictureFaultsAreErrorsWithTheirFileAndPath)
+{
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Atlases/Flat.json", R"({"sprites": [{"name": "a", "width": 8, "height": 8}, {"name": "a", "width": 8, "height": 8}]})",
+         "/sprites/1/name: the atlas has a sprite \"a\" already"},
+        {"Atlases/Flat.json", R"({"sprites": [{"name": "a", "width": 0, "height": 8}]})", "/sprites/0/width: 0 is outside 1..4096"},
+        {"Atlases/Flat.json", R"({"sprites": [{"name": "a", "width": 8, "height": 8, "colour": "red"}]})",
+         "/sprites/0/colour: \"#rrggbb\" is expected"},
+        {"Atlases/Flat.json", R"({"maximumSize": 64, "sprites": [{"name": "a", "width": 100, "height": 8}]})",
+         "/sprites/0: does not fit at its size into 64 pixels"},
+        {"Textures/List.json", R"({"textures": [{"path": "Texture/Hero/../x", "width": 8, "height": 8}]})",
+         "/textures/0/path: a resource path"},
+        {"Textures/List.json", R"({"textures": [{"path": "Texture/Hero/a", "width": 8, "height": 8}, {"path": "Texture/Hero/a", "width": 8, "height": 8}]})",
+         "/textures/1/path: listed twice"},
+    };
+    for (const Case& row : cases)
+    {
+        TemporaryFolder folder;
+        CreateDirectoryRecursive(folder.File("Atlases"));
+        CreateDirectoryRecursive(folder.File("Textures"));
+        WriteStringToFile(row.text, folder.File(row.file));
+        gamecontent::UiContent content;
+        std::string error;
+        EXPECT_FALSE(gamecontent::BuildUiContent(folder.Path(), content, error)) << row.expected;
+        EXPECT_EQ(error, folder.File(row.file) + ": " + row.expected);
+    }
+}
+
+// The program over sources with a faulty screen reports it and writes nothing.
+TEST(UiContentWriter, AFaultyScreenWritesNothing)
+{
+    TemporaryFolder sources, out;
+    WriteScreenSources(sources, ScreenWith(R"({"class": "UISprite", "fields": {"mNoSuch": 1}})"));
+    const std::string command = std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources.Path() + "' '" + out.Path() + "/out' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(output.find(sources.File("UI/Panel.json") + ": /root/components/0/fields/mNoSuch: not a serialized field"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(IsDirectory(out.File("out")));
+}
+
+TEST(UiFindPaths, LiteralPathsAreReadFromTransformFinds)
+{
+    struct Case
+    {
+        const char* code;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {R"(lb_name = transform.Find("top/lb_name").GetComponent<UILabel>();)", {"top/lb_name"}},
+        {R"(get_transform()->Find(u"bt_exit"_managed);)", {"bt_exit"}},
+        {R"(go->get_transform() -> Find ( u"a/b"_managed ) )", {"a/b"}},
+        {R"(GameObject.Find("UI Root"); transform.Find(name);)", {}},
+        {R"(transform.Find("a\"b"); transform.Find("x") + transform.Find("y"))", {"a\\\"b", "x", "y"}},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(gamecontent::LiteralFindPaths(row.code), row.paths) << row.code;
+}
+
+// Per screen, the paths of its classes' code that its layout lacks, tried from each object that
+// carries the class; a path through two children of one name is lacking too.
+TEST(UiFindPaths, TheCheckReportsPerScreenThePathsALayoutLacks)
+{
+    TemporaryFolder game;
+    CreateDirectoryRecursive(game.File("Login"));
+    WriteStringToFile(R"(void L_Panelbase::Init() { transform.Find("a/Label"); transform.Find("b"); transform.Find("missing"); })",
+                      game.File("Login/L_Panelbase.cpp"));
+    WriteStringToFile(R"(transform.Find("Label");)", game.File("Login/L_Childbase.tav"));
+    WriteStringToFile(R"(transform.Find("nowhere");)", game.File("Login/Unrelated.cpp"));
+    const char* const text = R"({"resource": "UIPrefabs/Panel", "findFrom": ["L_Panelbase", "L_Childbase"], "root": {"name": "Panel",
+        "children": [{"name": "a", "components": [{"class": "L_Childbase"}], "children": [{"name": "Label"}]}, {"name": "b"}, {"name": "b"}]}})";
+    std::vector<gamecontent::ScreenSource> screens(1);
+    std::string error;
+    ASSERT_TRUE(gamecontent::ReadScreenSource("Panel.json", text, screens[0], error)) << error;
+    const std::vector<gamecontent::MissingFindPath> missing = gamecontent::CheckFindPaths(screens, game.Path());
+    std::vector<std::string> reported;
+    for (const gamecontent::MissingFindPath& path : missing)
+        reported.push_back(path.screen + " " + path.className + " " + path.path);
+    EXPECT_EQ(reported, (std::vector<std::string>{"Panel.json L_Panelbase b", "Panel.json L_Panelbase missing"}));
+}
+
+// The game's code and the screens of Game/Content agree today.
+TEST(UiFindPaths, TheGamesScreensHaveEveryPathTheirCodeReads)
+{
+    const std::string command = std::string(OVRIN_CHECK_SCREEN_PATHS) + " '" + OVRIN_GAME_CONTENT + "' '" + OVRIN_GAME_CODE + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The game's UI content built into engine objects for the packaged resources: each atlas of
+// "Atlases/" (its sprites drawn as placeholders and packed by the engine's atlas packer into one
+// texture, a material over it and a game object with the kit's UIAtlas listing the sprites), each
+// screen prefab of "UI/" (a tree of game objects with kit and game components whose serialized
+// fields are set by name on live script instances, so that the behaviours' own transfers write
+// exactly what the JSON says) and each placeholder picture of "Textures/".
+//
+// Needs the engine and the script runtime started, with a scripting manager listing the engine's,
+// the kit's and the game's assemblies (StartUiScripting). Every source is checked before anything
+// is returned: a component or field a class does not declare, a value of the wrong type, a
+// reference outside the tree, a sprite its atlas lacks, a duplicate child name a path reads
+// through: each an error naming the file and the JSON path.
+
+#include "tools/ContentWriter/Game/UiSources.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class ContentFileSet;
+class GameObject;
+class Object;
+class ResourceManager;
+struct ScriptingObject;
+struct TavrecClass;
+
+namespace gamecontent
+{
+// The assemblies UI components come from, in the scripting manager's order.
+const std::vector<std::string>& UiScriptAssemblies();
+// Makes the scripting manager of the writer's process listing UiScriptAssemblies (the script
+// runtime must be started). False when an assembly does not open.
+bool StartUiScripting(std::string& error);
+
+struct UiResource
+{
+    std::string path; // for Resources.Load, without extension
+    Object* object = nullptr;
+};
+
+class UiContent
+{
+public:
+    UiContent() = default;
+    UiContent(const UiContent&) = delete;
+    UiContent& operator=(const UiContent&) = delete;
+    // Destroys every object made.
+    ~UiContent();
+
+    // Every object to place, in a fixed order: scripts, textures, materials, fonts, then each
+    // tree's game objects with their components.
+    std::vector<Object*> objects;
+    // Prefab roots (atlases under "Atlases/<name>", screens at their resource path) and pictures.
+    std::vector<UiResource> resources;
+    // Sources as read, for the checks and the round trip.
+    std::vector<AtlasSource> atlases;
+    std::vector<ScreenSource> screens;
+    std::vector<TextureSource> textures;
+    std::map<std::string, GameObject*> atlasObjects; // by atlas name
+
+private:
+    std::vector<int> m_Made; // instance IDs, destroyed in reverse
+    friend class UiBuilder;
+};
+
+// Reads, checks and builds every UI source under the content folder (a missing folder holds none).
+bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::string& error);
+
+// Places every object into the file at local IDs from localID on and lists the resources with the
+// resource manager: the one step a data folder's writer calls to ship the UI content.
+void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std::string& file, int32_t& localID,
+                      ResourceManager& resources);
+
+// One uncompressed bundle of every object, each resource in its container by its lower-case path
+// (with the whole preload table): what a test or a bundle list opens with the engine's loader. The
+// scratch folder takes the inner file first; empty bytes when it cannot be written.
+std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder);
+
+// What a reference value names once objects exist: {"path": "A/B"} a game object (or its
+// component of the field's class) at the path below the tree's root, {"atlas": "<name>"} the atlas's
+// UIAtlas, {"font": "default"} the UI font, {"texture": "<resource path>"} a placeholder picture;
+// null for JSON null.
+struct UiReferenceScope
+{
+    GameObject* root = nullptr;
+    const std::map<std::string, GameObject*>* atlases = nullptr;
+    Object* font = nullptr;
+    const std::map<std::string, Object*>* textures = nullptr;
+};
+
+// Compares every field the JSON names with the instance's value (references by the object they
+// name in the scope). False with the first difference described.
+bool ScriptFieldsMatch(ScriptingObject* instance, const nlohmann::json& fields, const UiReferenceScope& scope,
+                       std::string& difference);
+
+}
