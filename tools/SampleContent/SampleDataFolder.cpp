@@ -46,6 +46,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/ContentWriter/Kit/KitObjects.h"
 #include "tools/ContentWriter/WavFileWriter.h"
 #include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DefaultSkin.h"
@@ -147,23 +148,12 @@ void SetNetworkGate(MonoBehaviour& behaviour, const SampleDataOptions& options)
 
 MonoScript* MakeScript(MadeObjects& made, const char* className, const char* assembly)
 {
-    MonoScript* script = made.Keep(CreateObjectFromCode<MonoScript>());
-    script->SetName(className);
-    script->SetScriptClassName(className);
-    script->SetAssemblyName(assembly);
-    return script;
+    return made.Keep(kitcontent::MakeScript(className, assembly));
 }
 
-// A behaviour bound to the script, listed on the game object without waking: writing runs no
-// script message (no Awake, no Start).
-MonoBehaviour* AddScriptBehaviour(GameObject& gameObject, MonoScript& script)
-{
-    auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
-    script.AfterLoad(0);
-    behaviour->SetScript(&script);
-    gameObject.AddComponentToList(*behaviour);
-    return behaviour;
-}
+using kitcontent::AddScriptBehaviour;
+using kitcontent::EngineWrapper;
+using kitcontent::SetScriptField;
 
 // What the scripting manager lists: the assemblies and the scripts of the level.
 struct ScriptListing
@@ -387,18 +377,6 @@ void PlaceTapBox(ContentFileSet& files, MadeObjects& made, int32_t& localID, Tra
     box->SetActive(false);
 }
 
-// An engine object's managed wrapper, made from the engine assembly's class of that name: the
-// writer's scripting manager is not the one the class-ID lookup reads.
-ScriptingObject* EngineWrapper(Object* object, const char* className)
-{
-    if (object == nullptr)
-        return nullptr;
-    if (ScriptingObject* cached = object->GetCachedScriptObject())
-        return cached;
-    TavrecClass* klass = ScriptingFindClass("OvrinEngine", className);
-    return klass != nullptr ? CreateScriptingWrapperFor(MonoManager::NewObjectOfClass(ScriptingClassFor(klass)), object) : nullptr;
-}
-
 ScriptingObject* ClipWrapper(AudioClip* clip)
 {
     return EngineWrapper(clip, "AudioClip");
@@ -492,13 +470,10 @@ int32_t PlacePhysicsCheck(ContentFileSet& files, MadeObjects& made, int32_t loca
 // fields written the way the sample script's are.
 const char* const kKitAssembly = "UIKit.dll";
 const char* const kKitClasses[] = {"UIRoot", "UIPanel", "UIAtlas", "UISprite", "UITexture", "UILabel"};
-// The kit's shaders, each with its soft-clip variant, which clipped panels find by name: the
-// coloured one of sprites and textures, and the text one of the labels' font.
-const char* const kKitShaderFiles[] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
-                                       "Font.shader", "Font-SoftClip.shader"};
-const char* const kKitShaderNames[] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
-                                       "GUI/Text Shader", "GUI/Text Shader (SoftClip)"};
-const size_t kKitColouredShader = 0, kKitTextShader = 2;
+using kitcontent::kKitColouredShader;
+using kitcontent::kKitShaderFiles;
+using kitcontent::kKitShaderNames;
+using kitcontent::kKitTextShader;
 const char* const kCloudScrollClass = "CloudScroll";
 // The tweens level's scripts beyond the widgets': the kit's input, button and scale tweener, the
 // game's window, and the sample's drivers of the tween kit.
@@ -520,12 +495,6 @@ const KitAtlasSprite kKitAtlasSprites[] = {
     {"badge", 0, 32, 48, 32, {240, 200, 60}},
 };
 const int kKitAtlasWidth = 128, kKitAtlasHeight = 64, kKitCloudSize = 64, kKitFontSize = 24;
-
-template <class T> void SetScriptField(ScriptingObject* instance, const char* name, const T& value)
-{
-    if (auto* field = static_cast<T*>(ScriptingFieldAddress(instance, name)))
-        *field = value;
-}
 
 struct KitFloat4
 {
@@ -637,27 +606,13 @@ KitAssets MakeKitAssets(MadeObjects& made, ScriptListing& listing, const std::st
     kit.atlasMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(atlasTexture);
     kit.cloud = MakeKitTexture(made, "Cloud", kKitCloudSize, kKitCloudSize, 0);
     DrawKitCloud(*kit.cloud);
-    // The labels' dynamic font over a 2D texture from the start, which the font's first rebuild
-    // sizes for its glyphs; drawn with the text shader, which takes the glyphs' coverage from the
-    // texture's alpha and the colour from the label's runs.
-    Texture2D* glyphs = MakeKitTexture(made, "Kit Font Texture", 16, 16, 1);
-    auto* fontMaterial = MakeUnawakened<Material>(made);
-    fontMaterial->SetName("Kit Font");
-    fontMaterial->SetShader(kit.shaders[kKitTextShader]);
-    fontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(glyphs);
-    kit.font = MakeUnawakened<Font>(made);
-    kit.font->SetName("Kit Font");
-    kit.font->SetConvertCase(Font::kDynamicConvertCase);
-    kit.font->GetFontData().Assign(fontData.data(), fontData.data() + fontData.size());
-    kit.font->GetFontNames() = {"Liberation Sans"};
-    kit.font->SetFontSize(kKitFontSize);
-    // A blank texel around each glyph inside its quad: a label drawn at a scale samples it at the
-    // quad's edges instead of the neighbouring glyph.
-    kit.font->SetCharacterPadding(1);
-    kit.font->SetTexture(PPtr<Texture>(glyphs));
-    kit.font->SetMaterial(PPtr<Material>(fontMaterial));
-    for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud, glyphs, fontMaterial, kit.font})
+    // The labels' dynamic font (its glyph texture, material and font, in that order).
+    for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud})
         kit.assets.push_back(asset);
+    kit.font = kitcontent::MakeDynamicFont("Kit Font", fontData, kKitFontSize, *kit.shaders[kKitTextShader], [&](Object* object) {
+        made.Keep(object);
+        kit.assets.push_back(object);
+    });
     listing.assemblies.push_back(kKitAssembly);
     for (const char* name : kKitClasses)
         listing.scripts.push_back(kit.scripts[name] = MakeScript(made, name, kKitAssembly));
@@ -744,25 +699,10 @@ ScriptingObject* PlaceKitAtlas(KitPlacer& place)
     GameObject* atlasObject = place.Object("Test Atlas", nullptr);
     ScriptingObject* atlas = place.Script(*atlasObject, "UIAtlas");
     SetScriptField(atlas, "material", EngineWrapper(place.kit.atlasMaterial, "Material"));
-    // The atlas's List of sprites holds them in its items array (on this stack, which the
-    // collector scans, until the List does).
-    TavrecClass* dataClass = ScriptingFindClass("", "UISpriteData");
-    ScriptingObject* sprites[std::size(kKitAtlasSprites)] = {};
-    for (size_t i = 0; i < std::size(kKitAtlasSprites) && dataClass != nullptr; ++i)
-    {
-        const KitAtlasSprite& sprite = kKitAtlasSprites[i];
-        ScriptingObject* data = sprites[i] = MonoManager::NewObjectOfClass(ScriptingClassFor(dataClass));
-        SetScriptField(data, "name", ScriptingStringNew(sprite.name));
-        SetScriptField(data, "x", int32_t(sprite.x));
-        SetScriptField(data, "y", int32_t(sprite.y));
-        SetScriptField(data, "width", int32_t(sprite.width));
-        SetScriptField(data, "height", int32_t(sprite.height));
-    }
-    if (auto* list = static_cast<ScriptingObject**>(ScriptingFieldAddress(atlas, "mSprites")); list != nullptr && *list != nullptr)
-    {
-        SetScriptField(*list, "_items", ScriptingArrayFromWrappers(sprites, int32_t(std::size(sprites)), dataClass));
-        SetScriptField(*list, "_size", int32_t(std::size(sprites)));
-    }
+    std::vector<kitcontent::KitSpriteRect> sprites;
+    for (const KitAtlasSprite& sprite : kKitAtlasSprites)
+        sprites.push_back({sprite.name, sprite.x, sprite.y, sprite.width, sprite.height});
+    kitcontent::SetAtlasSprites(atlas, sprites);
     return atlas;
 }
 
