@@ -1,5 +1,5 @@
 // The content writer's JSON front from arbitrary bytes, read as the resource server's settings,
-// a screen's prefab, an atlas and a picture list: each reader accepts or refuses without a crash; a
+// a screen's prefab, an atlas, a picture list and a sound list: each reader accepts or refuses without a crash; a
 // refusal names the file, and an accepted text holds what the writer relies on (versions in
 // order, newer bundles among the shipped ones and above their version, a version text without
 // control characters; game object names without "/", clean resource paths, sprite names once
@@ -62,6 +62,11 @@ void ReadUiSources(const std::string& text)
     if (Read(gamecontent::ReadTextureList("Textures.json", text, textures, error), error, "Textures.json"))
         for (const gamecontent::TextureSource& texture : textures)
             Require(gamecontent::IsCleanResourcePath(texture.resourcePath));
+    error.clear();
+    std::vector<gamecontent::SoundSource> sounds;
+    if (Read(gamecontent::ReadSoundList("Sounds.json", text, sounds, error), error, "Sounds.json"))
+        for (const gamecontent::SoundSource& sound : sounds)
+            Require(gamecontent::IsCleanResourcePath(sound.resourcePath) && sound.seconds > 0 && sound.seconds <= 10);
 }
 }
 

@@ -47,6 +47,7 @@
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/ContentWriter/Kit/KitObjects.h"
+#include "tools/ContentWriter/Kit/ToneClip.h"
 #include "tools/ContentWriter/WavFileWriter.h"
 #include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DefaultSkin.h"
@@ -302,14 +303,7 @@ T* MakeUnawakened(MadeObjects& made)
 // A 2D clip of frames of a sine at the sample tone's rate, as 16-bit mono WAV.
 AudioClip* MakeSineClip(MadeObjects& made, const char* name, float frequency, float amplitude, int frames)
 {
-    std::vector<float> samples(static_cast<size_t>(frames));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / kSampleToneRate));
-    std::vector<uint8_t> wav = WriteWavFile(samples, 1, kSampleToneRate, false);
-    auto* clip = MakeUnawakened<AudioClip>(made);
-    clip->SetName(name);
-    clip->SetData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
-    return clip;
+    return made.Keep(kitcontent::MakeToneClip(name, frequency, amplitude, frames, kSampleToneRate));
 }
 
 SceneAssets MakeSceneAssets(MadeObjects& made)

@@ -5,6 +5,7 @@
 // same bytes each time; the Find paths of the game's code that a layout lacks.
 
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/MeshTexture/Texture2D.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Text/Font.h"
 #include "libtavrec/vm/Object.h"
 #include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/Game/PlaceholderArt.h"
 #include "tools/ContentWriter/Game/UiContent.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +171,7 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
     std::vector<gamecontent::ScreenSource> screens;
     std::vector<gamecontent::AtlasSource> atlases;
     std::vector<gamecontent::TextureSource> textures;
+    std::vector<gamecontent::SoundSource> sounds;
     std::vector<uint8_t> stream;
     {
         gamecontent::UiContent content;
@@ -177,6 +180,7 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
         screens = content.screens;
         atlases = content.atlases;
         textures = content.textures;
+        sounds = content.sounds;
         TemporaryFolder scratch;
         stream = gamecontent::WriteUiBundle(content, "ui", scratch.Path());
     } // the objects made for writing are gone: what follows is what the engine loaded
@@ -233,6 +237,14 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
         pictures[picture.resourcePath] = texture;
     }
     EXPECT_EQ(pictures.count("Texture/Hero/hero_nvjing_09"), 1u);
+    ASSERT_FALSE(sounds.empty());
+    for (const gamecontent::SoundSource& sound : sounds)
+    {
+        auto* clip = static_cast<AudioClip*>(bundle->LoadNamed(Lower(sound.resourcePath), AudioClip::kClassID));
+        ASSERT_NE(clip, nullptr) << sound.resourcePath;
+        // A 16-bit mono WAV at 22,050 frames a second: its header and two bytes a frame.
+        EXPECT_EQ(clip->GetAudioData().size(), 44u + 2u * size_t(sound.seconds * 22050.0f)) << sound.resourcePath;
+    }
     Object* font = bundle->LoadNamed("fonts/uifont", Font::kClassID);
     ASSERT_NE(font, nullptr);
     for (const gamecontent::ScreenSource& screen : screens)
@@ -358,12 +370,17 @@ TEST_F(UiContentTest, AtlasAndPictureFaultsAreErrorsWithTheirFileAndPath)
          "/textures/0/path: a resource path"},
         {"Textures/List.json", R"({"textures": [{"path": "Texture/Hero/a", "width": 8, "height": 8}, {"path": "Texture/Hero/a", "width": 8, "height": 8}]})",
          "/textures/1/path: listed twice"},
+        {"Sounds/List.json", R"({"sounds": [{"path": "HeroSound/a", "frequency": 5}]})", "/sounds/0/frequency: 20 to 20000 hertz"},
+        {"Sounds/List.json", R"({"sounds": [{"path": "HeroSound/a", "seconds": 60}]})", "/sounds/0/seconds: above 0 and up to 10"},
+        {"Sounds/List.json", R"({"sounds": [{"path": "/HeroSound/a"}]})", "/sounds/0/path: a resource path"},
+        {"Sounds/List.json", R"({"sounds": [{"path": "HeroSound/a", "loud": true}]})", "/sounds/0/loud: unknown field"},
     };
     for (const Case& row : cases)
     {
         TemporaryFolder folder;
         CreateDirectoryRecursive(folder.File("Atlases"));
         CreateDirectoryRecursive(folder.File("Textures"));
+        CreateDirectoryRecursive(folder.File("Sounds"));
         WriteStringToFile(row.text, folder.File(row.file));
         gamecontent::UiContent content;
         std::string error;
@@ -442,4 +459,40 @@ TEST(UiFindPaths, TheGamesScreensHaveEveryPathTheirCodeReads)
         output.append(buffer, read);
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
+// A placeholder is its colour with a darker rim and its name printed across the middle, the same
+// bytes each time; a name too long for the picture is cut, never drawn over the rim.
+TEST(PlaceholderArt, APictureIsItsColourWithItsNamePrinted)
+{
+    gamecontent::PlaceholderPainter painter;
+    ASSERT_TRUE(painter.HasFace());
+    const uint8_t light[3] = {230, 230, 230}, dark[3] = {20, 40, 60};
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        const uint8_t (&rgb)[3];
+    };
+    const Case cases[] = {{"ui_bb_tbk_bai", 96, 96, light}, {"hero_nvjing_09", 128, 192, dark},
+                          {"a_name_much_too_long_for_sixteen_pixels", 16, 16, dark}, {"", 8, 8, light}};
+    for (const Case& row : cases)
+    {
+        const std::vector<uint8_t> pixels = painter.Paint(row.name, row.width, row.height, row.rgb);
+        ASSERT_EQ(pixels.size(), size_t(row.width * row.height * 4));
+        EXPECT_EQ(pixels, painter.Paint(row.name, row.width, row.height, row.rgb)) << row.name;
+        const auto at = [&](int x, int y) { return &pixels[(size_t(y) * size_t(row.width) + size_t(x)) * 4]; };
+        // The rim: half the colour, opaque.
+        EXPECT_EQ(at(0, 0)[0], 255);
+        EXPECT_EQ(at(0, 0)[1], row.rgb[0] / 2) << row.name;
+        EXPECT_EQ(at(row.width - 1, row.height - 1)[3], row.rgb[2] / 2) << row.name;
+        // Ink on the picture's inside when it has a name, none without.
+        int inked = 0;
+        for (int y = 2; y < row.height - 2; ++y)
+            for (int x = 2; x < row.width - 2; ++x)
+                inked += at(x, y)[1] != row.rgb[0] ? 1 : 0;
+        EXPECT_EQ(inked > 0, row.name[0] != '\0') << row.name;
+        for (int x = 0; x < row.width; ++x)
+            EXPECT_EQ(at(x, 1)[1], row.rgb[0] / 2) << row.name << " rim at " << x;
+    }
 }

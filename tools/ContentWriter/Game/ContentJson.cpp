@@ -128,6 +128,20 @@ bool JsonFields::Boolean(const std::string& name, bool& value, bool required)
     return true;
 }
 
+bool JsonFields::Number(const std::string& name, float& value, bool required)
+{
+    const nlohmann::json* field = Field(name, required);
+    if (field == nullptr)
+        return !m_Failed;
+    if (!field->is_number())
+        return Fail(name, std::string("a number is expected, not ") + KindName(*field));
+    const float number = field->get<float>();
+    if (!std::isfinite(number))
+        return Fail(name, "a number is out of range");
+    value = number;
+    return true;
+}
+
 bool JsonFields::Numbers(const std::string& name, float* values, size_t count, bool required)
 {
     const nlohmann::json* field = Field(name, required);

@@ -1,5 +1,6 @@
 #include "tools/ContentWriter/Game/UiContent.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Image/TextureAtlas.h"
 #include "Runtime/MeshTexture/Texture2D.h"
@@ -28,6 +29,7 @@
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Kit/KitObjects.h"
+#include "tools/ContentWriter/Kit/ToneClip.h"
 #include "tools/ContentWriter/Game/PlaceholderArt.h"
 
 #include <algorithm>
@@ -46,6 +48,7 @@ namespace
 const char* const kAtlasResourceFolder = "Atlases/";
 const char* const kFontResourcePath = "Fonts/UIFont";
 constexpr int kUiFontSize = 20;
+constexpr int kToneRate = 22050;
 
 std::string StemOf(const std::string& path)
 {
@@ -800,10 +803,11 @@ bool UiBuilder::BuildScreen(const ScreenSource& screen)
 
 bool UiBuilder::Build(const std::string& contentFolder)
 {
-    std::vector<std::string> atlasFiles, screenFiles, textureFiles;
+    std::vector<std::string> atlasFiles, screenFiles, textureFiles, soundFiles;
     if (!JsonFilesIn(JoinPath(contentFolder, "Atlases"), atlasFiles, m_Error) ||
         !JsonFilesIn(JoinPath(contentFolder, "UI"), screenFiles, m_Error) ||
-        !JsonFilesIn(JoinPath(contentFolder, "Textures"), textureFiles, m_Error))
+        !JsonFilesIn(JoinPath(contentFolder, "Textures"), textureFiles, m_Error) ||
+        !JsonFilesIn(JoinPath(contentFolder, "Sounds"), soundFiles, m_Error))
         return false;
     // Every source is read and checked as text first.
     std::string text;
@@ -827,6 +831,19 @@ bool UiBuilder::Build(const std::string& contentFolder)
             }
         m_Content.textures.insert(m_Content.textures.end(), list.begin(), list.end());
     }
+    for (const std::string& file : soundFiles)
+    {
+        std::vector<SoundSource> list;
+        if (!ReadSource(file, text, m_Error) || !ReadSoundList(file, text, list, m_Error))
+            return false;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!resourcePaths.insert(list[i].resourcePath).second)
+            {
+                m_Error = ErrorAt(file, "/sounds/" + std::to_string(i) + "/path", "another list has this path already");
+                return false;
+            }
+        m_Content.sounds.insert(m_Content.sounds.end(), list.begin(), list.end());
+    }
     for (const std::string& file : screenFiles)
     {
         m_Content.screens.emplace_back();
@@ -837,6 +854,13 @@ bool UiBuilder::Build(const std::string& contentFolder)
             m_Error = ErrorAt(file, "/resource", "another source has this resource path already");
             return false;
         }
+    }
+    for (const SoundSource& sound : m_Content.sounds)
+    {
+        AudioClip* clip = kitcontent::MakeToneClip(StemOf(sound.resourcePath).c_str(), sound.frequency, sound.amplitude,
+                                                   int(sound.seconds * float(kToneRate)), kToneRate);
+        Keep(clip);
+        m_Content.resources.push_back({sound.resourcePath, clip});
     }
     if (atlasFiles.empty() && screenFiles.empty() && textureFiles.empty())
         return true;

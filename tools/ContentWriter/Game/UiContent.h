@@ -4,7 +4,8 @@
 // texture, a material over it and a game object with the kit's UIAtlas listing the sprites), each
 // screen prefab of "UI/" (a tree of game objects with kit and game components whose serialized
 // fields are set by name on live script instances, so that the behaviours' own transfers write
-// exactly what the JSON says) and each placeholder picture of "Textures/".
+// exactly what the JSON says), each placeholder picture of "Textures/" and each generated tone of
+// "Sounds/".
 //
 // Needs the engine and the script runtime started, with a scripting manager listing the engine's,
 // the kit's and the game's assemblies (StartUiScripting). Every source is checked before anything
@@ -52,12 +53,14 @@ public:
     // Every object to place, in a fixed order: scripts, textures, materials, fonts, then each
     // tree's game objects with their components.
     std::vector<Object*> objects;
-    // Prefab roots (atlases under "Atlases/<name>", screens at their resource path) and pictures.
+    // Prefab roots (atlases under "Atlases/<name>", screens at their resource path), the UI font
+    // ("Fonts/UIFont"), pictures and sounds.
     std::vector<UiResource> resources;
     // Sources as read, for the checks and the round trip.
     std::vector<AtlasSource> atlases;
     std::vector<ScreenSource> screens;
     std::vector<TextureSource> textures;
+    std::vector<SoundSource> sounds;
     std::map<std::string, GameObject*> atlasObjects; // by atlas name
 
 private:

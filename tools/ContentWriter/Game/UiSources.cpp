@@ -17,6 +17,7 @@ namespace
 {
 constexpr int64_t kLargestPicture = 4096;
 constexpr size_t kDeepestTree = 64;
+const char* const kResourcePathRule = "a resource path is names joined by \"/\" (no \"..\", \"\\\" or control characters)";
 
 bool HasControlCharacters(const std::string& text)
 {
@@ -190,7 +191,7 @@ bool ReadScreenSource(const std::string& file, const std::string& text, ScreenSo
         (root = fields.Object("root", true)) == nullptr)
         return false;
     if (!IsCleanResourcePath(screen.resourcePath))
-        return fields.Fail("resource", "a resource path is names joined by \"/\" (no \"..\", \"\\\" or control characters)");
+        return fields.Fail("resource", kResourcePathRule);
     for (size_t i = 0; i < findFrom->size(); ++i)
     {
         if (!(*findFrom)[i].is_string())
@@ -220,10 +221,45 @@ bool ReadTextureList(const std::string& file, const std::string& text, std::vect
             !ReadColour(entry, source.resourcePath, source.rgb) || !entry.Finish())
             return false;
         if (!IsCleanResourcePath(source.resourcePath))
-            return entry.Fail("path", "a resource path is names joined by \"/\" (no \"..\", \"\\\" or control characters)");
+            return entry.Fail("path", kResourcePathRule);
         if (!paths.insert(source.resourcePath).second)
             return entry.Fail("path", "listed twice");
         textures.push_back(std::move(source));
+    }
+    return true;
+}
+
+bool ReadSoundList(const std::string& file, const std::string& text, std::vector<SoundSource>& sounds, std::string& error)
+{
+    sounds.clear();
+    nlohmann::json document;
+    if (!ParseJson(file, text, document, error))
+        return false;
+    JsonFields fields(file, "", document, error);
+    const nlohmann::json* list = fields.Array("sounds", true);
+    if (list == nullptr || !fields.Finish())
+        return false;
+    std::set<std::string> paths;
+    for (size_t i = 0; i < list->size(); ++i)
+    {
+        JsonFields entry(file, "/sounds/" + std::to_string(i), (*list)[i], error);
+        SoundSource source;
+        if (!entry.Text("path", source.resourcePath, true) || !entry.Number("frequency", source.frequency, false) ||
+            !entry.Number("seconds", source.seconds, false) || !entry.Number("amplitude", source.amplitude, false) ||
+            !entry.Finish())
+            return false;
+        if (!IsCleanResourcePath(source.resourcePath))
+            return entry.Fail("path", kResourcePathRule);
+        if (!paths.insert(source.resourcePath).second)
+            return entry.Fail("path", "listed twice");
+        // Audible and short: a tone is a placeholder, never a piece of music.
+        if (!(source.frequency >= 20.0f && source.frequency <= 20000.0f))
+            return entry.Fail("frequency", "20 to 20000 hertz");
+        if (!(source.seconds > 0.0f && source.seconds <= 10.0f))
+            return entry.Fail("seconds", "above 0 and up to 10");
+        if (!(source.amplitude > 0.0f && source.amplitude <= 1.0f))
+            return entry.Fail("amplitude", "above 0 and up to 1");
+        sounds.push_back(std::move(source));
     }
     return true;
 }

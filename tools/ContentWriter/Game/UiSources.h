@@ -65,10 +65,21 @@ struct TextureSource
     uint8_t rgb[3] = {};
 };
 
+// A generated sound: a short sine tone.
+struct SoundSource
+{
+    std::string resourcePath; // "HeroSound/hit"
+    float frequency = 440.0f;
+    float seconds = 0.25f;
+    float amplitude = 0.5f;
+};
+
 bool ReadAtlasSource(const std::string& file, const std::string& text, AtlasSource& atlas, std::string& error);
 bool ReadScreenSource(const std::string& file, const std::string& text, ScreenSource& screen, std::string& error);
 bool ReadTextureList(const std::string& file, const std::string& text, std::vector<TextureSource>& textures,
                      std::string& error);
+
+bool ReadSoundList(const std::string& file, const std::string& text, std::vector<SoundSource>& sounds, std::string& error);
 
 // The node at a path of child names below node ("" is node itself); null when a name is missing.
 // ambiguous is set when a step has two children of that name.
