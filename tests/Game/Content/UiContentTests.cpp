@@ -146,6 +146,24 @@ template <class T> T FieldOf(ScriptingObject* instance, const char* name)
     return value;
 }
 
+struct ProgramRun
+{
+    int status = -1;
+    std::string output; // its standard and error output
+};
+
+ProgramRun RunProgram(const std::string& command)
+{
+    ProgramRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, read);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 // A content folder of one small atlas and the given screen.
 void WriteScreenSources(const TemporaryFolder& folder, const std::string& screen)
 {
@@ -394,17 +412,12 @@ TEST(UiContentWriter, AFaultyScreenWritesNothing)
 {
     TemporaryFolder sources, out;
     WriteScreenSources(sources, ScreenWith(R"({"class": "UISprite", "fields": {"mNoSuch": 1}})"));
-    const std::string command = std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources.Path() + "' '" + out.Path() + "/out' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, read);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
-    EXPECT_NE(output.find(sources.File("UI/Panel.json") + ": /root/components/0/fields/mNoSuch: not a serialized field"),
+    const ProgramRun run =
+        RunProgram(std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources.Path() + "' '" + out.Path() + "/out'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(sources.File("UI/Panel.json") + ": /root/components/0/fields/mNoSuch: not a serialized field"),
               std::string::npos)
-        << output;
+        << run.output;
     EXPECT_FALSE(IsDirectory(out.File("out")));
 }
 
@@ -446,19 +459,23 @@ TEST(UiFindPaths, TheCheckReportsPerScreenThePathsALayoutLacks)
     for (const gamecontent::MissingFindPath& path : missing)
         reported.push_back(path.screen + " " + path.className + " " + path.path);
     EXPECT_EQ(reported, (std::vector<std::string>{"Panel.json L_Panelbase b", "Panel.json L_Panelbase missing"}));
+
+    // The program prints the same per screen and fails.
+    TemporaryFolder content;
+    CreateDirectoryRecursive(content.File("UI"));
+    WriteStringToFile(text, content.File("UI/Panel.json"));
+    const ProgramRun run = RunProgram(std::string(OVRIN_CHECK_SCREEN_PATHS) + " '" + content.Path() + "' '" + game.Path() + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, content.File("UI/Panel.json") + ": L_Panelbase reads \"b\", which the layout lacks\n" +
+                              content.File("UI/Panel.json") + ": L_Panelbase reads \"missing\", which the layout lacks\n");
 }
 
 // The game's code and the screens of Game/Content agree today.
 TEST(UiFindPaths, TheGamesScreensHaveEveryPathTheirCodeReads)
 {
-    const std::string command = std::string(OVRIN_CHECK_SCREEN_PATHS) + " '" + OVRIN_GAME_CONTENT + "' '" + OVRIN_GAME_CODE + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, read);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const ProgramRun run =
+        RunProgram(std::string(OVRIN_CHECK_SCREEN_PATHS) + " '" + OVRIN_GAME_CONTENT + "' '" + OVRIN_GAME_CODE + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 // A placeholder is its colour with a darker rim and its name printed across the middle, the same

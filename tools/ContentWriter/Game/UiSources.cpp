@@ -201,57 +201,53 @@ bool ReadScreenSource(const std::string& file, const std::string& text, ScreenSo
     return ReadNode(file, "/root", *root, 0, screen.root, error) && fields.Finish();
 }
 
-bool ReadTextureList(const std::string& file, const std::string& text, std::vector<TextureSource>& textures,
-                     std::string& error)
+namespace
 {
-    textures.clear();
+// A list of resources ({"<key>": [{"path": …, …}, …]}): each entry's fields read by readEntry,
+// its path clean and listed once.
+template <class Source, class ReadEntry>
+bool ReadResourceList(const std::string& file, const std::string& text, const char* key, std::vector<Source>& sources,
+                      std::string& error, ReadEntry&& readEntry)
+{
+    sources.clear();
     nlohmann::json document;
     if (!ParseJson(file, text, document, error))
         return false;
     JsonFields fields(file, "", document, error);
-    const nlohmann::json* list = fields.Array("textures", true);
+    const nlohmann::json* list = fields.Array(key, true);
     if (list == nullptr || !fields.Finish())
         return false;
     std::set<std::string> paths;
     for (size_t i = 0; i < list->size(); ++i)
     {
-        JsonFields entry(file, "/textures/" + std::to_string(i), (*list)[i], error);
-        TextureSource source;
-        if (!entry.Text("path", source.resourcePath, true) || !ReadSize(entry, source.width, source.height) ||
-            !ReadColour(entry, source.resourcePath, source.rgb) || !entry.Finish())
+        JsonFields entry(file, std::string("/") + key + "/" + std::to_string(i), (*list)[i], error);
+        Source source;
+        if (!entry.Text("path", source.resourcePath, true) || !readEntry(entry, source) || !entry.Finish())
             return false;
         if (!IsCleanResourcePath(source.resourcePath))
             return entry.Fail("path", kResourcePathRule);
         if (!paths.insert(source.resourcePath).second)
             return entry.Fail("path", "listed twice");
-        textures.push_back(std::move(source));
+        sources.push_back(std::move(source));
     }
     return true;
+}
+}
+
+bool ReadTextureList(const std::string& file, const std::string& text, std::vector<TextureSource>& textures,
+                     std::string& error)
+{
+    return ReadResourceList(file, text, "textures", textures, error, [](JsonFields& entry, TextureSource& source) {
+        return ReadSize(entry, source.width, source.height) && ReadColour(entry, source.resourcePath, source.rgb);
+    });
 }
 
 bool ReadSoundList(const std::string& file, const std::string& text, std::vector<SoundSource>& sounds, std::string& error)
 {
-    sounds.clear();
-    nlohmann::json document;
-    if (!ParseJson(file, text, document, error))
-        return false;
-    JsonFields fields(file, "", document, error);
-    const nlohmann::json* list = fields.Array("sounds", true);
-    if (list == nullptr || !fields.Finish())
-        return false;
-    std::set<std::string> paths;
-    for (size_t i = 0; i < list->size(); ++i)
-    {
-        JsonFields entry(file, "/sounds/" + std::to_string(i), (*list)[i], error);
-        SoundSource source;
-        if (!entry.Text("path", source.resourcePath, true) || !entry.Number("frequency", source.frequency, false) ||
-            !entry.Number("seconds", source.seconds, false) || !entry.Number("amplitude", source.amplitude, false) ||
-            !entry.Finish())
+    return ReadResourceList(file, text, "sounds", sounds, error, [](JsonFields& entry, SoundSource& source) {
+        if (!entry.Number("frequency", source.frequency, false) || !entry.Number("seconds", source.seconds, false) ||
+            !entry.Number("amplitude", source.amplitude, false))
             return false;
-        if (!IsCleanResourcePath(source.resourcePath))
-            return entry.Fail("path", kResourcePathRule);
-        if (!paths.insert(source.resourcePath).second)
-            return entry.Fail("path", "listed twice");
         // Audible and short: a tone is a placeholder, never a piece of music.
         if (!(source.frequency >= 20.0f && source.frequency <= 20000.0f))
             return entry.Fail("frequency", "20 to 20000 hertz");
@@ -259,9 +255,8 @@ bool ReadSoundList(const std::string& file, const std::string& text, std::vector
             return entry.Fail("seconds", "above 0 and up to 10");
         if (!(source.amplitude > 0.0f && source.amplitude <= 1.0f))
             return entry.Fail("amplitude", "above 0 and up to 1");
-        sounds.push_back(std::move(source));
-    }
-    return true;
+        return true;
+    });
 }
 
 const ScreenNode* FindScreenNode(const ScreenNode& node, const std::string& path, bool& ambiguous)
