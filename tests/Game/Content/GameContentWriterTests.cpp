@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "tests/Game/Content/ProgramRun.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
 
@@ -48,24 +49,12 @@ void WriteSources(const TemporaryFolder& folder, const std::string& server = kSe
     WriteStringToFile(server, folder.File("Server/Server.json"));
 }
 
-struct WriterRun
-{
-    int status = -1;
-    std::string output;
-};
+using WriterRun = contenttest::ProgramRun;
 
 // The program itself, its error output captured.
 WriterRun WriteContent(const std::string& sources, const std::string& out)
 {
-    const std::string command = std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources + "' '" + out + "' 2>&1";
-    WriterRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return contenttest::RunProgram(std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources + "' '" + out + "'");
 }
 
 std::map<std::string, std::string> FilesUnder(const std::string& folder)

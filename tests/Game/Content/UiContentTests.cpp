@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "libtavrec/vm/Object.h"
+#include "tests/Game/Content/ProgramRun.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/PlaceholderArt.h"
 #include "tools/ContentWriter/Game/UiContent.h"
@@ -33,6 +34,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+using contenttest::ProgramRun;
+using contenttest::RunProgram;
 using ovrintest::TemporaryFolder;
 
 namespace
@@ -144,24 +147,6 @@ template <class T> T FieldOf(ScriptingObject* instance, const char* name)
     if (void* address = ScriptingFieldAddress(instance, name))
         std::memcpy(&value, address, sizeof(T));
     return value;
-}
-
-struct ProgramRun
-{
-    int status = -1;
-    std::string output; // its standard and error output
-};
-
-ProgramRun RunProgram(const std::string& command)
-{
-    ProgramRun run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 // A content folder of one small atlas and the given screen.

@@ -40,6 +40,7 @@
 #include <limits>
 #include <regex>
 #include <set>
+#include <type_traits>
 
 namespace gamecontent
 {
@@ -817,33 +818,27 @@ bool UiBuilder::Build(const std::string& contentFolder)
         if (!ReadSource(file, text, m_Error) || !ReadAtlasSource(file, text, m_Content.atlases.back(), m_Error))
             return false;
     }
+    // A resource path names one resource across every list and screen.
     std::set<std::string> resourcePaths;
-    for (const std::string& file : textureFiles)
-    {
-        std::vector<TextureSource> list;
-        if (!ReadSource(file, text, m_Error) || !ReadTextureList(file, text, list, m_Error))
-            return false;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (!resourcePaths.insert(list[i].resourcePath).second)
-            {
-                m_Error = ErrorAt(file, "/textures/" + std::to_string(i) + "/path", "another list has this path already");
+    const auto readLists = [&](const std::vector<std::string>& listFiles, const char* key, auto& all, auto read) {
+        for (const std::string& file : listFiles)
+        {
+            std::remove_reference_t<decltype(all)> list;
+            if (!ReadSource(file, text, m_Error) || !read(file, text, list, m_Error))
                 return false;
-            }
-        m_Content.textures.insert(m_Content.textures.end(), list.begin(), list.end());
-    }
-    for (const std::string& file : soundFiles)
-    {
-        std::vector<SoundSource> list;
-        if (!ReadSource(file, text, m_Error) || !ReadSoundList(file, text, list, m_Error))
-            return false;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (!resourcePaths.insert(list[i].resourcePath).second)
-            {
-                m_Error = ErrorAt(file, "/sounds/" + std::to_string(i) + "/path", "another list has this path already");
-                return false;
-            }
-        m_Content.sounds.insert(m_Content.sounds.end(), list.begin(), list.end());
-    }
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!resourcePaths.insert(list[i].resourcePath).second)
+                {
+                    m_Error = ErrorAt(file, std::string("/") + key + "/" + std::to_string(i) + "/path", "another list has this path already");
+                    return false;
+                }
+            all.insert(all.end(), list.begin(), list.end());
+        }
+        return true;
+    };
+    if (!readLists(textureFiles, "textures", m_Content.textures, &ReadTextureList) ||
+        !readLists(soundFiles, "sounds", m_Content.sounds, &ReadSoundList))
+        return false;
     for (const std::string& file : screenFiles)
     {
         m_Content.screens.emplace_back();
