@@ -16,6 +16,9 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "tools/ContentWriter/ContentFileSet.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -292,6 +296,35 @@ TEST_F(UiContentTest, TheSameSourcesGiveTheSameBytes)
     }
     ASSERT_FALSE(streams[0].empty());
     EXPECT_TRUE(streams[0] == streams[1]);
+}
+
+// The one call a data folder's writer makes: every object placed, one local ID each, every
+// resource listed under its lower-case path, and the file written.
+TEST_F(UiContentTest, PlacingListsEveryResourceAndPlacesEveryObject)
+{
+    gamecontent::UiContent content;
+    std::string error;
+    ASSERT_TRUE(gamecontent::BuildUiContent(OVRIN_GAME_CONTENT, content, error)) << error;
+    auto* resources = CreateObjectFromCode<ResourceManager>();
+    {
+        ContentFileSet files;
+        files.AddFile("resources.assets", "resources.assets");
+        int32_t localID = 2;
+        gamecontent::PlaceUiResources(content, files, "resources.assets", localID, *resources);
+        EXPECT_EQ(localID, int32_t(2 + content.objects.size()));
+        for (const gamecontent::UiResource& resource : content.resources)
+        {
+            const auto range = resources->GetResourcesInPath(Lower(resource.path));
+            ASSERT_NE(range.first, range.second) << resource.path;
+            EXPECT_EQ(range.first->second.GetInstanceID(), resource.object->GetInstanceID()) << resource.path;
+        }
+        EXPECT_NE(resources->GetResourcesInPath("gamescene/ui/loginmainui").first,
+                  resources->GetResourcesInPath("gamescene/ui/loginmainui").second);
+        TemporaryFolder folder;
+        EXPECT_TRUE(files.WriteAll(folder.Path()));
+        EXPECT_TRUE(IsRegularFile(folder.File("resources.assets")));
+    }
+    DestroyObjectImmediate(resources);
 }
 
 // Each fault of a source is an error naming the file and the JSON path where it is.

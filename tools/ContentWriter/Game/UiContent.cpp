@@ -51,6 +51,12 @@ const char* const kFontResourcePath = "Fonts/UIFont";
 constexpr int kUiFontSize = 20;
 constexpr int kToneRate = 22050;
 
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
 std::string StemOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -925,8 +931,9 @@ void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std
 {
     for (Object* object : content.objects)
         files.Place(*object, file, localID++);
+    // The resource manager keys its table by lower-case paths, as loads look them up.
     for (const UiResource& resource : content.resources)
-        resources.AddResource(resource.path, resource.object);
+        resources.AddResource(LowerCase(resource.path), resource.object);
 }
 
 std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder)
@@ -937,9 +944,7 @@ std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& 
         directory.preloadTable.push_back({object->GetInstanceID(), 0});
     for (const UiResource& resource : content.resources)
     {
-        std::string path = resource.path;
-        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        directory.container.push_back({path, 0, int32_t(content.objects.size()), {resource.object->GetInstanceID(), 0}});
+        directory.container.push_back({LowerCase(resource.path), 0, int32_t(content.objects.size()), {resource.object->GetInstanceID(), 0}});
     }
     return bundlewriter::WriteBundleStream("CAB-" + name, directory, content.objects, scratchFolder);
 }
