@@ -25,6 +25,7 @@
 #include "libtavrec/vm/Object.h"
 #include "tests/Game/Content/ProgramRun.h"
 #include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/Game/GameContent.h"
 #include "tools/ContentWriter/Game/PlaceholderArt.h"
 #include "tools/ContentWriter/Game/UiContent.h"
 
@@ -484,8 +485,52 @@ TEST(UiFindPaths, TheCheckReportsPerScreenThePathsALayoutLacks)
     WriteStringToFile(text, content.File("UI/Panel.json"));
     const ProgramRun run = RunProgram(std::string(OVRIN_CHECK_SCREEN_PATHS) + " '" + content.Path() + "' '" + game.Path() + "'");
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_EQ(run.output, content.File("UI/Panel.json") + ": L_Panelbase reads \"b\", which the layout lacks\n" +
+    EXPECT_EQ(run.output, content.File("UI/Panel.json") +
+                              ": L_Panelbase reads \"b\", which the layout has only through two children of one name\n" +
                               content.File("UI/Panel.json") + ": L_Panelbase reads \"missing\", which the layout lacks\n");
+    EXPECT_TRUE(missing[0].throughDuplicate);
+    EXPECT_FALSE(missing[1].throughDuplicate);
+}
+
+// Given the game's code, the writer refuses a screen whose code reads a path through a duplicate
+// name (nothing written), and only notes a path a layout lacks.
+TEST(UiFindPaths, TheWriterRefusesAFindPathThroughADuplicateName)
+{
+    TemporaryFolder game;
+    WriteStringToFile(R"(transform.Find("a/Label");)", game.File("L_Panelbase.cpp"));
+    struct Case
+    {
+        const char* children;
+        int status;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {R"([{"name": "a", "children": [{"name": "Label"}]}, {"name": "a"}])", 1,
+         "L_Panelbase reads \"a/Label\", which the layout has only through two children of one name"},
+        {R"([{"name": "b"}])", 0, "L_Panelbase reads \"a/Label\", which the layout lacks"},
+        {R"([{"name": "a", "children": [{"name": "Label"}]}])", 0, ""},
+    };
+    for (const Case& row : cases)
+    {
+        TemporaryFolder content, out;
+        CreateDirectoryRecursive(content.File("UI"));
+        CreateDirectoryRecursive(content.File("Tables"));
+        CreateDirectoryRecursive(content.File("Server"));
+        for (const std::string& name : gamecontent::RequiredTableNames())
+            WriteStringToFile("1,a\r\n", content.File("Tables/" + name + ".csv"));
+        WriteStringToFile(R"({"gameVersion": "1.0.0", "shippedVersion": 1, "serverVersion": 1})", content.File("Server/Server.json"));
+        WriteStringToFile(std::string(R"({"resource": "UIPrefabs/Panel", "findFrom": ["L_Panelbase"], "root": {"name": "Panel", "children": )") +
+                              row.children + "}}",
+                          content.File("UI/Panel.json"));
+        const ProgramRun run = RunProgram(std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + content.Path() + "' '" + out.File("out") +
+                                          "' '" + game.Path() + "'");
+        EXPECT_EQ(run.status, row.status) << run.output;
+        if (row.printed[0] != '\0')
+            EXPECT_NE(run.output.find(content.File("UI/Panel.json") + ": " + row.printed), std::string::npos) << run.output;
+        else
+            EXPECT_EQ(run.output, "");
+        EXPECT_EQ(IsDirectory(out.File("out")), row.status == 0) << run.output;
+    }
 }
 
 // The game's code and the screens of Game/Content agree today.

@@ -40,7 +40,6 @@ int main(int argc, char** argv)
     }
     const std::vector<gamecontent::MissingFindPath> missing = gamecontent::CheckFindPaths(screens, argv[2]);
     for (const gamecontent::MissingFindPath& path : missing)
-        std::printf("%s: %s reads \"%s\", which the layout lacks\n", path.screen.c_str(), path.className.c_str(),
-                    path.path.c_str());
+        std::printf("%s\n", gamecontent::DescribeMissingFindPath(path).c_str());
     return missing.empty() ? 0 : 1;
 }

@@ -865,6 +865,11 @@ bool UiBuilder::Build(const std::string& contentFolder)
     }
     if (atlasFiles.empty() && screenFiles.empty() && textureFiles.empty())
         return true;
+    if ((!atlasFiles.empty() || !screenFiles.empty()) && ScriptingFindClass("", "UIAtlas") == nullptr)
+    {
+        m_Error = contentFolder + ": the UI sources need the script runtime with the kit's and the game's assemblies";
+        return false;
+    }
     if (!MakeShared())
         return false;
     for (const TextureSource& picture : m_Content.textures)

@@ -295,6 +295,12 @@ std::vector<std::string> LiteralFindPaths(const std::string& code)
     return paths;
 }
 
+std::string DescribeMissingFindPath(const MissingFindPath& path)
+{
+    return path.screen + ": " + path.className + " reads \"" + path.path + "\", which the layout " +
+           (path.throughDuplicate ? "has only through two children of one name" : "lacks");
+}
+
 std::vector<MissingFindPath> CheckFindPaths(const std::vector<ScreenSource>& screens, const std::string& gameFolder)
 {
     std::vector<std::string> entries;
@@ -333,12 +339,16 @@ std::vector<MissingFindPath> CheckFindPaths(const std::vector<ScreenSource>& scr
                 origins.push_back(&screen.root);
             for (const std::string& path : paths)
             {
-                const bool found = std::any_of(origins.begin(), origins.end(), [&](const ScreenNode* origin) {
+                bool found = false, throughDuplicate = false;
+                for (const ScreenNode* origin : origins)
+                {
                     bool ambiguous = false;
-                    return FindScreenNode(*origin, path, ambiguous) != nullptr && !ambiguous;
-                });
+                    const bool reached = FindScreenNode(*origin, path, ambiguous) != nullptr;
+                    found = found || (reached && !ambiguous);
+                    throughDuplicate = throughDuplicate || (reached && ambiguous);
+                }
                 if (!found)
-                    missing.push_back({screen.file, className, path});
+                    missing.push_back({screen.file, className, path, throughDuplicate});
             }
         }
     return missing;

@@ -97,8 +97,13 @@ struct MissingFindPath
     std::string screen;    // the screen's file
     std::string className; // whose code reads the path
     std::string path;
+    // Found only through a step with two children of one name: which one Find takes is the first
+    // in order, never a reliable layout.
+    bool throughDuplicate = false;
 };
 std::vector<MissingFindPath> CheckFindPaths(const std::vector<ScreenSource>& screens, const std::string& gameFolder);
+// "<screen>: <class> reads \"<path>\", which the layout lacks" (or "… only through two children of one name").
+std::string DescribeMissingFindPath(const MissingFindPath& path);
 // The literal paths of transform.Find("…") / Find("…") calls in a text.
 std::vector<std::string> LiteralFindPaths(const std::string& code);
 }

@@ -1,7 +1,10 @@
-// WriteGameContent <content-dir> <out-dir>: compiles the game's content sources (Game/Content) into
-// the shipped bundles and lists under <out-dir>/Raw/IOS and the resource server's copy under
-// <out-dir>/server/IOS (tools/ContentWriter/Game/GameContent.h). A source error is printed with its
-// file and path, and nothing is written.
+// WriteGameContent <content-dir> <out-dir> [<game-dir>]: compiles the game's content sources
+// (Game/Content) into the shipped bundles and lists under <out-dir>/Raw/IOS and the resource
+// server's copy under <out-dir>/server/IOS (tools/ContentWriter/Game/GameContent.h). A source error
+// is printed with its file and path, and nothing is written. With the game's code folder, a
+// literal Find path of a screen's classes that reaches its object only through two children of one
+// name is such an error too; a path the layout lacks is printed and the content still written
+// (screens are laid out ahead of the code that reads them; CheckScreenPaths fails on those).
 
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -13,9 +16,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-')
+    if ((argc != 3 && argc != 4) || argv[1][0] == '-' || argv[2][0] == '-' || (argc == 4 && argv[3][0] == '-'))
     {
-        std::fprintf(stderr, "usage: WriteGameContent <content-dir> <out-dir>\n");
+        std::fprintf(stderr, "usage: WriteGameContent <content-dir> <out-dir> [<game-dir>]\n");
         return 2;
     }
     InitEngineRuntimeOnce();
@@ -27,8 +30,19 @@ int main(int argc, char** argv)
     bool written = false;
     {
         gamecontent::UiContent ui;
-        written = gamecontent::StartUiScripting(error) && gamecontent::BuildGameContent(argv[1], files, error, &ui) &&
-                  gamecontent::WriteOutputFiles(argv[2], files, error);
+        written = gamecontent::StartUiScripting(error) && gamecontent::BuildGameContent(argv[1], files, error, &ui);
+        if (written && argc == 4)
+            for (const gamecontent::MissingFindPath& path : gamecontent::CheckFindPaths(ui.screens, argv[3]))
+            {
+                if (path.throughDuplicate && written)
+                {
+                    error = gamecontent::DescribeMissingFindPath(path);
+                    written = false;
+                }
+                else if (!path.throughDuplicate)
+                    std::fprintf(stderr, "WriteGameContent: %s\n", gamecontent::DescribeMissingFindPath(path).c_str());
+            }
+        written = written && gamecontent::WriteOutputFiles(argv[2], files, error);
     }
     if (!written)
         std::fprintf(stderr, "WriteGameContent: %s\n", error.c_str());
