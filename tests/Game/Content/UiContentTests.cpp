@@ -281,6 +281,18 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
                       probe.same)
                 << probe.fields << " " << difference;
         }
+        // And a List and an array of references, element by element.
+        auto* window = dynamic_cast<MonoBehaviour*>(NonTransformComponents(*root).at(2));
+        ASSERT_NE(window, nullptr);
+        for (const Probe& probe : {Probe{R"({"bt_close": [{"path": "bt_exit"}], "tw": [{"path": ""}]})", true},
+                                   Probe{R"({"bt_close": []})", false}, Probe{R"({"tw": [{"path": ""}, {"path": ""}]})", false},
+                                   Probe{R"({"tw": [null]})", false}})
+        {
+            std::string difference;
+            EXPECT_EQ(gamecontent::ScriptFieldsMatch(window->GetInstance(), nlohmann::json::parse(probe.fields), scope, difference),
+                      probe.same)
+                << probe.fields << " " << difference;
+        }
     }
 }
 
@@ -349,6 +361,13 @@ TEST_F(UiContentTest, EachFaultIsAnErrorWithItsFileAndPath)
          "/root/components/0/fields/mWidth: an integer of int32_t is expected"},
         {"a vector of the wrong length", ScreenWith(R"({"class": "UIPanel", "fields": {"mClipSoftness": [1, 2, 3]}})"),
          "/root/components/0/fields/mClipSoftness: an array of 2 numbers is expected"},
+        {"an array field given one value", ScreenWith(R"({"class": "UIWindowAnimation", "fields": {"tw": {"path": "a"}}})"),
+         "/root/components/0/fields/tw: an array is expected"},
+        {"an array element of the wrong type", ScreenWith(R"({"class": "UIWindowAnimation", "fields": {"bt_close": [null, 1]}})"),
+         "/root/components/0/fields/bt_close: [1]: a reference is null or one of"},
+        {"an array element naming no object of its class",
+         ScreenWith(R"({"class": "UIWindowAnimation", "fields": {"bt_close": [{"path": "b"}]}})"),
+         "/root/components/0/fields/bt_close: [0]: names no UIButton"},
         {"a reference outside the tree", ScreenWith(R"({"class": "UIButton", "fields": {"tweenTarget": {"path": "c"}}})"),
          "/root/components/0/fields/tweenTarget: \"c\" is not a path inside the tree"},
         {"a reference to an object without the field's class",

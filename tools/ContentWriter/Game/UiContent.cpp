@@ -263,7 +263,12 @@ size_t FloatCount(ScriptValueKind kind)
 struct FieldSlot
 {
     const ScriptFieldDescriptor* field = nullptr;
-    bool plainValue = false; // a single value (not an array, not a nested class)
+    enum Shape
+    {
+        kSingle,    // one value
+        kValueArray, // an array or List of values (numbers, strings, references)
+        kNested     // a nested class, or an array of them: not written from JSON
+    } shape = kSingle;
 };
 
 // The top-level serialized fields of the class, by name, from the class's write pass.
@@ -281,7 +286,9 @@ public:
                 continue;
             FieldSlot slot;
             slot.field = &command.field;
-            slot.plainValue = command.callback != kScriptWritePass.arrayField && command.callback != kScriptWritePass.nestedField;
+            slot.shape = command.callback == kScriptWritePass.nestedField || command.field.nestedCount != 0 ? FieldSlot::kNested
+                         : command.callback == kScriptWritePass.arrayField                               ? FieldSlot::kValueArray
+                                                                                                           : FieldSlot::kSingle;
             m_Fields[command.field.name] = slot;
         }
     }
@@ -310,11 +317,11 @@ const nlohmann::json& SpriteNameOf(const nlohmann::json& value)
 }
 
 // Writes (store) or compares (!store) one value; false with the problem.
-bool TransferValue(ScriptingObject* instance, const FieldSlot& slot, const nlohmann::json& given, const UiReferenceScope& scope,
-                   bool store, std::string& problem)
+// Writes (store) or compares (!store) one value of the kind at the address (a field's or an array
+// element's); references are of the class. False with the problem.
+bool TransferValue(void* address, ScriptValueKind kind, TavrecClass* referenceClass, const nlohmann::json& given,
+                   const UiReferenceScope& scope, bool store, std::string& problem)
 {
-    void* address = SlotAddress(instance, slot);
-    const ScriptValueKind kind = slot.field->valueKind;
     const auto plain = [&](auto parsed, bool ok) {
         using T = decltype(parsed);
         if (!ok)
@@ -404,7 +411,7 @@ bool TransferValue(ScriptingObject* instance, const FieldSlot& slot, const nlohm
     }
     case ScriptValueKind::ObjectReference:
     {
-        ScriptingObject* target = ResolveReference(given, slot.field->fieldClass, scope, problem);
+        ScriptingObject* target = ResolveReference(given, referenceClass, scope, problem);
         if (target == nullptr && !problem.empty())
             return false;
         auto** field = static_cast<ScriptingObject**>(address);
@@ -437,8 +444,65 @@ bool TransferValue(ScriptingObject* instance, const FieldSlot& slot, const nlohm
         }
         return true;
     }
-    problem = std::string("a field of ") + slot.field->typeName + " is not written from JSON";
+    problem = "a field of this type is not written from JSON";
     return false;
+}
+
+// An array or List field of values: a new array of the JSON's elements when storing (a List gets
+// it as its items), each element compared when not.
+bool TransferArray(ScriptingObject* instance, const FieldSlot& slot, const nlohmann::json& given, const UiReferenceScope& scope,
+                   bool store, std::string& problem)
+{
+    const ScriptFieldDescriptor& field = *slot.field;
+    const ScriptValueKind kind = field.valueKind;
+    const bool pointers = kind == ScriptValueKind::String || kind == ScriptValueKind::ObjectReference;
+    const size_t elementSize = pointers ? sizeof(void*) : GetScriptValueKindInfo(kind).plainSize;
+    if (elementSize == 0)
+    {
+        problem = "an array of this element type is not written from JSON";
+        return false;
+    }
+    if (!given.is_array())
+    {
+        problem = "an array is expected, not " + Shown(given);
+        return false;
+    }
+    auto** fieldValue = static_cast<ScriptingObject**>(SlotAddress(instance, slot));
+    const bool isList = field.listItemsField != nullptr;
+    ScriptingObject* list = isList ? *fieldValue : nullptr;
+    if (isList && list == nullptr)
+    {
+        problem = "the List field holds no list to fill";
+        return false;
+    }
+    auto** items = isList ? static_cast<TavrecArray**>(ScriptingFieldAddress(list, "_items")) : reinterpret_cast<TavrecArray**>(fieldValue);
+    auto* size = isList ? static_cast<int32_t*>(ScriptingFieldAddress(list, "_size")) : nullptr;
+    if (items == nullptr || (isList && size == nullptr))
+    {
+        problem = "the List's items are not where a List keeps them";
+        return false;
+    }
+    if (store)
+    {
+        // The array is held by the field before its elements are made: each is reachable at once.
+        *items = tavrec::api::ArrayNew(field.transferClass, int32_t(given.size()));
+        if (size != nullptr)
+            *size = int32_t(given.size());
+    }
+    const size_t count = isList ? size_t(std::max(*size, 0)) : (*items != nullptr ? tavrec::api::ArrayLength(*items) : 0);
+    if (count != given.size())
+    {
+        problem = "holds " + std::to_string(count) + " elements, not " + std::to_string(given.size());
+        return false;
+    }
+    char* data = reinterpret_cast<char*>(*items) + tavrec::vm::kArrayDataOffset;
+    for (size_t i = 0; i < count; ++i)
+        if (!TransferValue(data + i * elementSize, kind, field.transferClass, given[i], scope, store, problem))
+        {
+            problem = "[" + std::to_string(i) + "]: " + problem;
+            return false;
+        }
+    return true;
 }
 
 // Sets or compares every field the JSON names on the instance. The error is "<name>: <problem>".
@@ -456,12 +520,14 @@ bool TransferFields(ScriptingObject* instance, const nlohmann::json& fields, con
             problem = std::string("not a serialized field of ") + tavrec::api::ClassName(klass);
             return false;
         }
-        if (!slot->plainValue)
+        if (slot->shape == FieldSlot::kNested)
         {
-            problem = "arrays and nested classes are not written from JSON";
+            problem = "nested classes are not written from JSON";
             return false;
         }
-        if (!TransferValue(instance, *slot, it.value(), scope, store, problem))
+        if (slot->shape == FieldSlot::kValueArray ? !TransferArray(instance, *slot, it.value(), scope, store, problem)
+                                                  : !TransferValue(SlotAddress(instance, *slot), slot->field->valueKind,
+                                                                   slot->field->fieldClass, it.value(), scope, store, problem))
             return false;
     }
     failedField.clear();
