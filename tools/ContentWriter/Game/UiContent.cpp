@@ -575,7 +575,7 @@ private:
     GameObject* MakeNode(const ScreenNode& node, Transform* parent);
     bool AddComponents(const ScreenSource& screen, const ScreenNode& node, GameObject& object);
     bool SetFields(const ScreenSource& screen);
-    bool CheckSprites(const ScreenSource& screen, const ScreenNode& node, GameObject& object);
+    bool CheckSprites(const ScreenSource& screen, const ScreenNode& node);
     bool CheckPaths(const ScreenSource& screen, const ScreenNode& node);
 
     UiContent& m_Content;
@@ -787,20 +787,24 @@ bool UiBuilder::SetFields(const ScreenSource& screen)
 
 // Every sprite name a component gives ("mSpriteName", or {"sprite": …} in any string field) must be
 // a sprite of the atlas it draws from: the component's own "mAtlas", else the object's UISprite's.
-bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node, GameObject& object)
+bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
 {
-    (void)object;
+    // {"atlas": "<name>"} of a component's "mAtlas"; empty for anything else.
+    const auto atlasOf = [](const ComponentSource& component) {
+        const auto found = component.fields.find("mAtlas");
+        if (found == component.fields.end() || !found->is_object() || found->size() != 1 || !found->contains("atlas") ||
+            !(*found)["atlas"].is_string())
+            return std::string();
+        return (*found)["atlas"].get<std::string>();
+    };
     std::string objectAtlas;
     for (const ComponentSource& component : node.components)
         if (component.className == "UISprite")
-            if (const auto found = component.fields.find("mAtlas"); found != component.fields.end() && found->contains("atlas"))
-                objectAtlas = (*found)["atlas"].get<std::string>();
+            objectAtlas = atlasOf(component);
     for (const ComponentSource& component : node.components)
     {
-        std::string atlas = objectAtlas;
-        if (const auto found = component.fields.find("mAtlas"); found != component.fields.end() && found->is_object() &&
-                                                                 found->contains("atlas"))
-            atlas = (*found)["atlas"].get<std::string>();
+        const std::string own = atlasOf(component);
+        const std::string atlas = own.empty() ? objectAtlas : own;
         for (auto it = component.fields.begin(); it != component.fields.end(); ++it)
         {
             const bool tagged = it->is_object() && it->contains("sprite");
@@ -863,7 +867,7 @@ bool UiBuilder::BuildScreen(const ScreenSource& screen)
     m_Behaviours.clear();
     GameObject* root = MakeNode(screen.root, nullptr);
     for (const auto& [node, object] : m_Nodes)
-        if (!CheckSprites(screen, *node, *object) || !AddComponents(screen, *node, *object))
+        if (!CheckSprites(screen, *node) || !AddComponents(screen, *node, *object))
             return false;
     if (!SetFields(screen))
         return false;
