@@ -550,7 +550,7 @@ class UiBuilder
 public:
     UiBuilder(UiContent& content, std::string& error) : m_Content(content), m_Error(error) {}
 
-    bool Build(const std::string& contentFolder);
+    bool Build(const UiSourceTexts& sources);
 
 private:
     template <class T> T* Make()
@@ -878,29 +878,23 @@ bool UiBuilder::BuildScreen(const ScreenSource& screen)
     return true;
 }
 
-bool UiBuilder::Build(const std::string& contentFolder)
+bool UiBuilder::Build(const UiSourceTexts& sources)
 {
-    std::vector<std::string> atlasFiles, screenFiles, textureFiles, soundFiles;
-    if (!JsonFilesIn(JoinPath(contentFolder, "Atlases"), atlasFiles, m_Error) ||
-        !JsonFilesIn(JoinPath(contentFolder, "UI"), screenFiles, m_Error) ||
-        !JsonFilesIn(JoinPath(contentFolder, "Textures"), textureFiles, m_Error) ||
-        !JsonFilesIn(JoinPath(contentFolder, "Sounds"), soundFiles, m_Error))
-        return false;
     // Every source is read and checked as text first.
-    std::string text;
-    for (const std::string& file : atlasFiles)
+    for (const auto& [file, text] : sources.atlases)
     {
         m_Content.atlases.emplace_back();
-        if (!ReadSource(file, text, m_Error) || !ReadAtlasSource(file, text, m_Content.atlases.back(), m_Error))
+        if (!ReadAtlasSource(file, text, m_Content.atlases.back(), m_Error))
             return false;
     }
     // A resource path names one resource across every list and screen.
     std::set<std::string> resourcePaths;
-    const auto readLists = [&](const std::vector<std::string>& listFiles, const char* key, auto& all, auto read) {
-        for (const std::string& file : listFiles)
+    const auto readLists = [&](const std::vector<std::pair<std::string, std::string>>& listFiles, const char* key, auto& all,
+                               auto read) {
+        for (const auto& [file, text] : listFiles)
         {
             std::remove_reference_t<decltype(all)> list;
-            if (!ReadSource(file, text, m_Error) || !read(file, text, list, m_Error))
+            if (!read(file, text, list, m_Error))
                 return false;
             for (size_t i = 0; i < list.size(); ++i)
                 if (!resourcePaths.insert(list[i].resourcePath).second)
@@ -912,13 +906,13 @@ bool UiBuilder::Build(const std::string& contentFolder)
         }
         return true;
     };
-    if (!readLists(textureFiles, "textures", m_Content.textures, &ReadTextureList) ||
-        !readLists(soundFiles, "sounds", m_Content.sounds, &ReadSoundList))
+    if (!readLists(sources.textures, "textures", m_Content.textures, &ReadTextureList) ||
+        !readLists(sources.sounds, "sounds", m_Content.sounds, &ReadSoundList))
         return false;
-    for (const std::string& file : screenFiles)
+    for (const auto& [file, text] : sources.screens)
     {
         m_Content.screens.emplace_back();
-        if (!ReadSource(file, text, m_Error) || !ReadScreenSource(file, text, m_Content.screens.back(), m_Error))
+        if (!ReadScreenSource(file, text, m_Content.screens.back(), m_Error))
             return false;
         if (!resourcePaths.insert(m_Content.screens.back().resourcePath).second)
         {
@@ -933,11 +927,11 @@ bool UiBuilder::Build(const std::string& contentFolder)
         Keep(clip);
         m_Content.resources.push_back({sound.resourcePath, clip});
     }
-    if (atlasFiles.empty() && screenFiles.empty() && textureFiles.empty())
+    if (sources.atlases.empty() && sources.screens.empty() && sources.textures.empty())
         return true;
-    if ((!atlasFiles.empty() || !screenFiles.empty()) && ScriptingFindClass("", "UIAtlas") == nullptr)
+    if ((!sources.atlases.empty() || !sources.screens.empty()) && ScriptingFindClass("", "UIAtlas") == nullptr)
     {
-        m_Error = contentFolder + ": the UI sources need the script runtime with the kit's and the game's assemblies";
+        m_Error = "the UI sources need the script runtime with the kit's and the game's assemblies";
         return false;
     }
     if (!MakeShared())
@@ -997,8 +991,28 @@ bool StartUiScripting(std::string& error)
 
 bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::string& error)
 {
+    UiSourceTexts sources;
+    const std::pair<const char*, std::vector<std::pair<std::string, std::string>>*> folders[] = {
+        {"Atlases", &sources.atlases}, {"UI", &sources.screens}, {"Textures", &sources.textures}, {"Sounds", &sources.sounds}};
+    for (const auto& [folder, texts] : folders)
+    {
+        std::vector<std::string> files;
+        if (!JsonFilesIn(JoinPath(contentFolder, folder), files, error))
+            return false;
+        for (const std::string& file : files)
+        {
+            texts->emplace_back(file, std::string());
+            if (!ReadSource(file, texts->back().second, error))
+                return false;
+        }
+    }
+    return BuildUiContentFromTexts(sources, content, error);
+}
+
+bool BuildUiContentFromTexts(const UiSourceTexts& sources, UiContent& content, std::string& error)
+{
     UiBuilder builder(content, error);
-    return builder.Build(contentFolder);
+    return builder.Build(sources);
 }
 
 void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std::string& file, int32_t& localID,

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ContentFileSet;
@@ -70,6 +71,12 @@ private:
 
 // Reads, checks and builds every UI source under the content folder (a missing folder holds none).
 bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::string& error);
+// The same over the sources' texts, each with the file its errors name, in order.
+struct UiSourceTexts
+{
+    std::vector<std::pair<std::string, std::string>> atlases, screens, textures, sounds;
+};
+bool BuildUiContentFromTexts(const UiSourceTexts& sources, UiContent& content, std::string& error);
 
 // Places every object into the file at local IDs from localID on and lists the resources with the
 // resource manager: the one step a data folder's writer calls to ship the UI content.
