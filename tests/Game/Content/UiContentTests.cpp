@@ -21,6 +21,8 @@
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "libtavrec/vm/Object.h"
 #include "tests/Game/Content/ProgramRun.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -319,11 +322,12 @@ TEST_F(UiContentTest, PlacingListsEveryResourceAndPlacesEveryObject)
     std::string error;
     ASSERT_TRUE(gamecontent::BuildUiContent(OVRIN_GAME_CONTENT, content, error)) << error;
     auto* resources = CreateObjectFromCode<ResourceManager>();
+    auto* mapper = CreateObjectFromCode<ScriptMapper>();
     {
         ContentFileSet files;
         files.AddFile("resources.assets", "resources.assets");
         int32_t localID = 2;
-        gamecontent::PlaceUiResources(content, files, "resources.assets", localID, *resources);
+        gamecontent::PlaceUiResources(content, files, "resources.assets", localID, *resources, mapper);
         EXPECT_EQ(localID, int32_t(2 + content.objects.size()));
         for (const gamecontent::UiResource& resource : content.resources)
         {
@@ -333,11 +337,19 @@ TEST_F(UiContentTest, PlacingListsEveryResourceAndPlacesEveryObject)
         }
         EXPECT_NE(resources->GetResourcesInPath("gamescene/ui/loginmainui").first,
                   resources->GetResourcesInPath("gamescene/ui/loginmainui").second);
+        for (const char* name : {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)", "GUI/Text Shader",
+                                 "GUI/Text Shader (SoftClip)"})
+        {
+            Shader* shader = mapper->FindShader(name);
+            ASSERT_NE(shader, nullptr) << name;
+            EXPECT_NE(std::find(content.objects.begin(), content.objects.end(), shader), content.objects.end()) << name;
+        }
         TemporaryFolder folder;
         EXPECT_TRUE(files.WriteAll(folder.Path()));
         EXPECT_TRUE(IsRegularFile(folder.File("resources.assets")));
     }
     DestroyObjectImmediate(resources);
+    DestroyObjectImmediate(mapper);
 }
 
 // Each fault of a source is an error naming the file and the JSON path where it is.

@@ -20,6 +20,7 @@
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "libtavrec/api/RuntimeApi.h"
@@ -36,6 +37,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <regex>
@@ -618,18 +620,22 @@ MonoScript* UiBuilder::ScriptFor(TavrecClass* klass)
 
 bool UiBuilder::MakeShared()
 {
-    m_ColouredShader = Make<Shader>();
-    m_ColouredShader->SetName(kitcontent::kKitShaderNames[kitcontent::kKitColouredShader]);
-    m_ColouredShader->SetScriptText(FindContentShaderText(kitcontent::kKitShaderFiles[kitcontent::kKitColouredShader]));
+    // The kit's shaders with their soft-clip variants, which clipped panels find by name.
+    for (size_t i = 0; i < std::size(kitcontent::kKitShaderFiles); ++i)
+    {
+        auto* shader = Make<Shader>();
+        shader->SetName(kitcontent::kKitShaderNames[i]);
+        shader->SetScriptText(FindContentShaderText(kitcontent::kKitShaderFiles[i]));
+        m_Content.shaders.push_back(shader);
+    }
+    m_ColouredShader = m_Content.shaders[kitcontent::kKitColouredShader];
+    Shader* textShader = m_Content.shaders[kitcontent::kKitTextShader];
     std::string fontData;
     if (!ReadFileToString(&fontData, kPlaceholderFontFile))
     {
         m_Error = std::string(kPlaceholderFontFile) + ": the UI font's face cannot be read";
         return false;
     }
-    Shader* textShader = Make<Shader>();
-    textShader->SetName(kitcontent::kKitShaderNames[kitcontent::kKitTextShader]);
-    textShader->SetScriptText(FindContentShaderText(kitcontent::kKitShaderFiles[kitcontent::kKitTextShader]));
     m_Font = kitcontent::MakeDynamicFont("UIFont", fontData, kUiFontSize, *textShader,
                                          [this](Object* object) { Keep(object); });
     m_Content.resources.push_back({kFontResourcePath, m_Font});
@@ -1016,8 +1022,12 @@ bool BuildUiContentFromTexts(const UiSourceTexts& sources, UiContent& content, s
 }
 
 void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std::string& file, int32_t& localID,
-                      ResourceManager& resources)
+                      ResourceManager& resources, ScriptMapper* mapper)
 {
+    // By the kit's names: a shader's own name comes from its text, which the player parses.
+    if (mapper != nullptr)
+        for (size_t i = 0; i < content.shaders.size(); ++i)
+            mapper->AddShader(content.shaders[i], kitcontent::kKitShaderNames[i]);
     for (Object* object : content.objects)
         files.Place(*object, file, localID++);
     // The resource manager keys its table by lower-case paths, as loads look them up.

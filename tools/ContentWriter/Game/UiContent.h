@@ -25,6 +25,8 @@ class ContentFileSet;
 class GameObject;
 class Object;
 class ResourceManager;
+class ScriptMapper;
+class Shader;
 struct ScriptingObject;
 struct TavrecClass;
 
@@ -62,6 +64,8 @@ public:
     std::vector<ScreenSource> screens;
     std::vector<TextureSource> textures;
     std::vector<SoundSource> sounds;
+    // The kit's shaders (kitcontent::kKitShaderNames), among the objects.
+    std::vector<Shader*> shaders;
     std::map<std::string, GameObject*> atlasObjects; // by atlas name
 
 private:
@@ -78,10 +82,12 @@ struct UiSourceTexts
 };
 bool BuildUiContentFromTexts(const UiSourceTexts& sources, UiContent& content, std::string& error);
 
-// Places every object into the file at local IDs from localID on and lists the resources with the
-// resource manager: the one step a data folder's writer calls to ship the UI content.
+// Places every object into the file at local IDs from localID on, lists the resources with the
+// resource manager under their lower-case paths and, given the script mapper, maps the kit's
+// shaders by name (clipped panels find their soft-clip variants so): the one step a data folder's
+// writer calls to ship the UI content.
 void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std::string& file, int32_t& localID,
-                      ResourceManager& resources);
+                      ResourceManager& resources, ScriptMapper* mapper = nullptr);
 
 // One uncompressed bundle of every object, each resource in its container by its lower-case path
 // (with the whole preload table): what a test or a bundle list opens with the engine's loader. The
