@@ -3,9 +3,6 @@
 // picture: the build succeeds or refuses with an error naming the screen's file; nothing crashes
 // and no exception escapes. The objects of every build are destroyed again.
 
-#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
-#include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tools/ContentWriter/Game/UiContent.h"
 
 #include <cstdint>
@@ -20,12 +17,8 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool s_Started = [] {
-        InitEngineRuntimeOnce();
-        CreatePersistentManager();
-        InitializeEngine();
-        StartScriptingRuntime(0, nullptr);
         std::string error;
-        if (!gamecontent::StartUiScripting(error))
+        if (!gamecontent::StartUiContentProcess(error))
             std::abort();
         return true;
     }();

@@ -8,12 +8,10 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
-#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/gc/Root.h"
 #include "tools/ContentWriter/Game/UiContent.h"
@@ -64,10 +62,6 @@ LoadedScreen& Loaded()
     if (s_Started)
         return s_Loaded;
     s_Started = true;
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    StartScriptingRuntime(0, nullptr);
     std::string error;
     char pattern[] = "/tmp/ScreenPrefabBench.XXXXXX";
     const std::string folder = mkdtemp(pattern) != nullptr ? pattern : "";
@@ -75,7 +69,7 @@ LoadedScreen& Loaded()
     std::vector<uint8_t> stream;
     {
         gamecontent::UiContent content;
-        if (!gamecontent::StartUiScripting(error) || !gamecontent::BuildUiContent(folder, content, error))
+        if (!gamecontent::StartUiContentProcess(error) || !gamecontent::BuildUiContent(folder, content, error))
             std::fprintf(stderr, "the bench's screen was not built: %s\n", error.c_str());
         stream = gamecontent::WriteUiBundle(content, "bench", folder);
     }

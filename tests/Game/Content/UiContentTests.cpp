@@ -48,24 +48,14 @@ using ovrintest::TemporaryFolder;
 
 namespace
 {
-void StartUiWriterOnce()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    InitEngineRuntimeOnce();
-    CreatePersistentManager();
-    InitializeEngine();
-    StartScriptingRuntime(0, nullptr);
-    std::string error;
-    ASSERT_TRUE(gamecontent::StartUiScripting(error)) << error;
-}
-
 class UiContentTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { StartUiWriterOnce(); }
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(gamecontent::StartUiContentProcess(error)) << error;
+    }
 };
 
 std::string Lower(std::string text)

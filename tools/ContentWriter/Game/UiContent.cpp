@@ -1,6 +1,7 @@
 #include "tools/ContentWriter/Game/UiContent.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Image/TextureAtlas.h"
 #include "Runtime/MeshTexture/Texture2D.h"
@@ -17,6 +18,7 @@
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -993,6 +995,20 @@ bool StartUiScripting(std::string& error)
         return false;
     }
     return true;
+}
+
+bool StartUiContentProcess(std::string& error)
+{
+    static bool s_Started = false;
+    if (!s_Started)
+    {
+        s_Started = true;
+        InitEngineRuntimeOnce();
+        CreatePersistentManager();
+        InitializeEngine();
+        StartScriptingRuntime(0, nullptr);
+    }
+    return StartUiScripting(error);
 }
 
 bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::string& error)

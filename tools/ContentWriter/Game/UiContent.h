@@ -37,6 +37,10 @@ const std::vector<std::string>& UiScriptAssemblies();
 // Makes the scripting manager of the writer's process listing UiScriptAssemblies (the script
 // runtime must be started). False when an assembly does not open.
 bool StartUiScripting(std::string& error);
+// For a process that builds UI content and opens it again (tests, benchmarks, fuzzing): the engine
+// runtime, a persistent manager (which bundles load through), the engine, the script runtime and
+// StartUiScripting, once. False when the scripting manager cannot be made.
+bool StartUiContentProcess(std::string& error);
 
 struct UiResource
 {
