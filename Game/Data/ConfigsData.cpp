@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -20,6 +21,7 @@ namespace gamedata
 {
 using tavrec::vm::corlib::Concat;
 using tavrec::vm::corlib::Dictionary;
+using tavrec::vm::corlib::List;
 
 namespace
 {
@@ -63,6 +65,77 @@ const std::unordered_map<std::u16string, Dispatch>& DispatchTable()
         {u"EquiptStreng", {&ConfigsData::InitSlotIntensify}},
         {u"ShopFresh", {&ConfigsData::InitShopFresh}},
         {u"LocalData", {&ConfigsData::InitLocalData}},
+        {u"FB_Chapter", {&ConfigsData::OnFB_Chapter}},
+        {u"FB_Section", {&ConfigsData::OnFB_Section}},
+        {u"FB_NormalReward", {&ConfigsData::InitReward}},
+        {u"FB_EliteReward", {&ConfigsData::InitReward}},
+        {u"BoxRewards", {&ConfigsData::InitReward}},
+        {u"GiftBagReward", {&ConfigsData::InitReward}},
+        {u"ArenaReward", {&ConfigsData::InitReward}},
+        {u"BossReward", {&ConfigsData::InitReward}},
+        {u"HerosRoadRewards", {&ConfigsData::HerosRoadReward}},
+        {u"ChallengeFbReward", {&ConfigsData::InitChallengReward}},
+        {u"CompoundReward", {&ConfigsData::InitCompoundReward}},
+        {u"Vip", {&ConfigsData::initVip}},
+        {u"ConsumeTime", {&ConfigsData::InitConsumeTime}},
+        {u"SignIn", {&ConfigsData::InitSignIn}},
+        {u"Dialogue", {&ConfigsData::InitDialogue}},
+        {u"Refine_Open", {&ConfigsData::InitOpenRefine}},
+        {u"Refine_Consume", {&ConfigsData::InitRefine}},
+        {u"Refine_Value", {&ConfigsData::InitRefineProperty}},
+        {u"ArenaRankReward", {&ConfigsData::InitArenaRankReward}},
+        {u"HeroSuit", {&ConfigsData::InitHeroSuit}},
+        {u"AwakeSuit", {&ConfigsData::InitAwakeSuit}},
+        {u"City", {&ConfigsData::InitCity}},
+        {u"RuneAI", {&ConfigsData::InitRuneAI}},
+        {u"HonorLv", {&ConfigsData::InitHonorLv}},
+        {u"CityMap", {&ConfigsData::InitCityMap}},
+        {u"SceneMap", {&ConfigsData::InitSceneMap}},
+        {u"Task", {&ConfigsData::InitTask}},
+        {u"MainTaskData", {&ConfigsData::InitTask}},
+        {u"WeekTask", {&ConfigsData::InitTask}},
+        {u"HOFGlory", {&ConfigsData::InitHOFGlory}},
+        {u"Gift", {&ConfigsData::InitGift}},
+        {u"Giftlist", {&ConfigsData::InitGiftlist}},
+        {u"ChallengeFB", {&ConfigsData::InitChallengeFB}},
+        {u"BossData", {&ConfigsData::InitBossData}},
+        {u"HerosRoad", {&ConfigsData::InitHeroRoadData}},
+        {u"BossRewards", {&ConfigsData::InitBossReward}},
+        {u"HeadIcon", {&ConfigsData::InitHeadIcon}},
+        {u"GuideTask", {&ConfigsData::InitGuideTask}},
+        {u"AchievementData", {&ConfigsData::InitAchievement}},
+        {u"TeamSlotOpenLv", {&ConfigsData::InitTeamSlotLv}},
+        {u"OpenLv", {&ConfigsData::InitOpenLv}},
+        {u"OpenRune", {&ConfigsData::InitOpenRune}},
+        {u"Resolve", {&ConfigsData::InitResolve}},
+        {u"GuideDialouge", {&ConfigsData::InitGuideDialouge}},
+        {u"LevelUpRewards", {&ConfigsData::InitLevelUpRewards}},
+        {u"CheckInRewards", {&ConfigsData::InitCheckInRewards}},
+        {u"LuckyRoller", {&ConfigsData::InitLuckyRoller}},
+        {u"ItemsGuide", {&ConfigsData::InitItemGuide}},
+        {u"Wanted", {&ConfigsData::InitWanted}},
+        {u"DailyQuiz", {&ConfigsData::InitDailyQuiz}},
+        {u"Liveness", {&ConfigsData::InitLiveness}},
+        {u"LivenessReward", {&ConfigsData::InitLivenessRewards}},
+        {u"OnlineReward", {&ConfigsData::InitOnlineRewards}},
+        {u"DailyQuizReward", {&ConfigsData::InitDailyQuizReward}},
+        {u"LoadingTips", {&ConfigsData::InitLoadingTips}},
+        {u"ItemSystemGuide", {&ConfigsData::InitItemSystemGuide}},
+        {u"MonCheckInRewards", {&ConfigsData::InitMonCheckIn}},
+        {u"MonCheckInChange", {&ConfigsData::InitMonCheckInChange}},
+        {u"DungeoHero", {&ConfigsData::InitDungeoHero}},
+        {u"Notice", {&ConfigsData::InitNotice}},
+        {u"Checkerboard", {&ConfigsData::InitCheckerboard}},
+        {u"CheckerboardAngle", {&ConfigsData::InitCheckerboardAngle}},
+        {u"OpenActivities", {&ConfigsData::InitOpenActivities}},
+        {u"ConsumeRank", {&ConfigsData::InitOpenSerConsumeRank}},
+        {u"LimitedLvUp", {&ConfigsData::InitLimitedLvUp}},
+        {u"Cornucopia", {&ConfigsData::InitCornucopia}},
+        {u"GoldRoller", {&ConfigsData::InitGoldRoller}},
+        {u"GrowUp", {&ConfigsData::InitGrowUp}},
+        {u"CtsConsume", {&ConfigsData::InitCtsConsume}},
+        {u"CtsConsumeReward", {&ConfigsData::InitCtsConsumeReward}},
+        {u"NoShowString", {&ConfigsData::InitNoShowString}},
         // Known names that read nothing.
         {u"GiftBagLink", {}}, {u"GiftBagItem", {}}, {u"Wing", {}}, {u"Mount", {}}, {u"FB_RewardLink", {}},
         {u"FB_RewardItem", {}}, {u"Skills", {}}, {u"Head", {}}, {u"ShopType", {}}, {u"HeroAwakeProperty", {}},
@@ -216,8 +289,72 @@ void ConfigsData::StaticCtorBody()
     tables->cfg_playerLeader = New<Dictionary<uint32_t, Ref<TxtLeader>>>();
     tables->cfg_Formation = New<Dictionary<uint32_t, Ref<TxtFormation>>>();
     tables->cfg_IntesifyMoney = New<Dictionary<uint32_t, Ref<TxtSlotIntensify>>>();
-    tables->cfg_Data = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
-    tables->cfg_stype = New<Dictionary<uint32_t, Ref<TavrecObjectHeader>>>();
+    tables->cfg_FB_Chapter = New<Dictionary<uint32_t, Ref<FB_Chapter>>>();
+    tables->cfg_FB_Section = New<Dictionary<uint32_t, Ref<FB_Section>>>();
+    tables->cfg_Reward = New<Dictionary<uint32_t, Ref<TxtFB_Reward>>>();
+    tables->cfg_herosroadReward = New<Dictionary<uint32_t, Ref<TxtFB_Reward>>>();
+    tables->cfg_challengReward = New<Dictionary<uint32_t, Ref<TxtFB_Reward>>>();
+    tables->cfg_compoundReward = New<Dictionary<uint32_t, Ref<TxtFB_Reward>>>();
+    tables->cfg_vip = New<Dictionary<uint32_t, Ref<TxtVip>>>();
+    tables->cfg_consumeTime = New<Dictionary<uint32_t, Ref<TxtConsumeTime>>>();
+    tables->cfg_signIn = New<Dictionary<uint32_t, Ref<TxtSignIn>>>();
+    tables->cfg_levelUpRewards = New<Dictionary<uint32_t, Ref<TxtLevelUpRewards>>>();
+    tables->cfg_headIcon = New<Dictionary<uint32_t, Ref<TxtHeadIcon>>>();
+    tables->cfg_honorLv = New<Dictionary<uint32_t, Ref<TxtHonorLv>>>();
+    tables->cfg_teamSlotLv = New<Dictionary<uint32_t, Ref<TxtTeamSlotLv>>>();
+    tables->cfg_openLv = New<Dictionary<uint32_t, Ref<TxtOpenLv>>>();
+    tables->cfg_openRune = New<Dictionary<uint32_t, Ref<TxtOpenRune>>>();
+    tables->cfg_openRefineProperty = New<Dictionary<uint32_t, Ref<TxtOpenRefineProperty>>>();
+    tables->cfg_refine = New<Dictionary<uint32_t, Ref<TxtRefine>>>();
+    tables->cfg_refineProperty = New<Dictionary<uint32_t, Ref<TxtRefineProperty>>>();
+    tables->cfg_heroSuit = New<Dictionary<uint32_t, Ref<TxtHeroSuit>>>();
+    tables->cfg_awakeSuit = New<Dictionary<uint32_t, Ref<TxtAwakeSuit>>>();
+    tables->cfg_resolve = New<Dictionary<uint32_t, TxtResolve>>();
+    tables->cfg_arena_rankReward = New<Dictionary<uint32_t, Ref<TxtArenaRankReward>>>();
+    tables->cfg_city = New<Dictionary<uint32_t, Ref<TxtCity>>>();
+    tables->cfg_CityMap = New<Dictionary<uint32_t, Ref<TxtCityMap>>>();
+    tables->cfg_SceneMap = New<Dictionary<uint32_t, Ref<SceneMap>>>();
+    tables->cfg_RuneAI = New<Dictionary<uint32_t, Ref<TxtRuneAI>>>();
+    tables->cfg_ChallengeFb = New<Dictionary<uint32_t, Ref<TxtChallengeFB>>>();
+    tables->cfg_bossData = New<Dictionary<uint32_t, Ref<TxtBossData>>>();
+    tables->cfg_bossReward = New<Dictionary<uint32_t, Ref<TxtBossRewards>>>();
+    tables->cfg_herosRoad = New<Dictionary<uint32_t, Ref<TxtHerosRoad>>>();
+    tables->cfg_dungeoHero = New<List<uint32_t>>();
+    tables->cfg_dialogue = New<Dictionary<uint32_t, Ref<TxtDialogue>>>();
+    tables->cfg_task = New<Dictionary<uint32_t, Ref<TxtTask>>>();
+    tables->cfg_achievement = New<Dictionary<uint32_t, Ref<TxtTask>>>();
+    tables->cfg_guideTask = New<Dictionary<uint32_t, Ref<TxtGuideTask>>>();
+    tables->cfg_guideDialouge = New<Dictionary<uint32_t, Ref<TxtGuideDialouge>>>();
+    tables->cfg_HOFGlory = New<Dictionary<uint32_t, Ref<TxtHOFGlory>>>();
+    tables->cfg_Gift = New<Dictionary<int32_t, Ref<TxtGift>>>();
+    tables->cfg_Giftlist = New<Dictionary<uint32_t, Ref<TxtGiftlist>>>();
+    tables->cfg_itemGuide = New<Dictionary<uint32_t, Ref<TxtItemGuide>>>();
+    tables->cfg_itemSystemGuide = New<Dictionary<uint32_t, Ref<TxtItemSystemGuide>>>();
+    tables->cfg_loadingTips = New<Dictionary<uint32_t, Ref<Tips>>>();
+    tables->cfg_notice = New<Dictionary<uint32_t, Ref<TxtNotice>>>();
+    tables->cfg_noShowString = New<Dictionary<uint32_t, Ref<TxtNoShowString>>>();
+    tables->cfg_checkInRewards = New<Dictionary<uint32_t, Ref<TxtCheckInRewards>>>();
+    tables->cfg_luckyRoller = New<Dictionary<uint32_t, Ref<TxtLuckyRoller>>>();
+    tables->cfg_open_goldRoller = New<Dictionary<uint32_t, Ref<TxtLuckyRoller>>>();
+    tables->cfg_wanted = New<List<Ref<Dictionary<uint32_t, Ref<TxtWanted>>>>>();
+    tables->cfg_dailyQuiz = New<Dictionary<uint32_t, Ref<TxtDailyQuiz>>>();
+    tables->cfg_dailyQuizRewards = New<Dictionary<uint32_t, Ref<TxtDailyQuizReward>>>();
+    tables->cfg_liveness = New<Dictionary<uint32_t, Ref<TxtLiveness>>>();
+    tables->cfg_livenessRewards = New<Dictionary<uint32_t, Ref<TxtLivenessReward>>>();
+    tables->cfg_onlineRewards = New<Dictionary<uint32_t, Ref<TxtOnlineRewards>>>();
+    tables->cfg_monCheckInRewards = New<Dictionary<uint32_t, Ref<TxtMonCheckIn>>>();
+    tables->cfg_monCheckInChange = New<Dictionary<uint32_t, Ref<TxtMonCheckInChange>>>();
+    tables->cfg_checkerboard = New<Dictionary<uint32_t, Ref<TxtCheckerboard>>>();
+    tables->cfg_checkerboardAngle = New<Dictionary<uint32_t, Ref<TxtCheckerboardAngle>>>();
+    tables->cfg_OpenActivities = New<Dictionary<uint32_t, Ref<TxtOpenActivities>>>();
+    tables->cfg_open_consumeRank = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
+    tables->cfg_open_limitedLvUp = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
+    tables->cfg_open_cornucopia = New<Dictionary<uint32_t, Ref<TxtCornucopia>>>();
+    tables->cfg_growUp = New<Dictionary<uint32_t, Ref<TxtGrowUp>>>();
+    tables->cfg_open_ctsConsume = New<Dictionary<uint32_t, Ref<TxtCtsConsume>>>();
+    tables->cfg_open_ctsConsumeReward = New<Dictionary<uint32_t, Ref<TxtCtsConsumeReward>>>();
+    tables->cfg_Data = New<Dictionary<uint32_t, Ref<Tips>>>();
+    tables->cfg_stype = New<Dictionary<uint32_t, Ref<Stype>>>();
     tables->cfg_MonsterPower = New<Dictionary<uint32_t, Ref<MonsterPower>>>();
 }
 
@@ -232,10 +369,26 @@ void ConfigsData::Start()
 
 void ConfigsData::newReadConfig(Ref<ovrinengine::TextAsset> txt)
 {
+    DispatchConfigAsset(txt);
+}
+
+bool HoldsEveryTable(const std::set<std::u16string>& names)
+{
+    for (const auto& [name, dispatch] : DispatchTable())
+        if (dispatch.first != nullptr && !names.contains(name))
+            return false;
+    for (const char16_t* story : {u"TheWarDatalianmeng", u"HeroDatalianmeng", u"Dialougelianmeng"})
+        if (!names.contains(story))
+            return false;
+    return true;
+}
+
+void DispatchConfigAsset(const Ref<ovrinengine::TextAsset>& txt)
+{
     StringRef name = NotNull(txt.Get())->get_name();
     if (name == nullptr)
         return;
-    StaticFields* tables = Statics();
+    ConfigsData::StaticFields* tables = ConfigsData::Statics();
     const std::u16string units = UnitsOf(name);
     if (units == u"TheWarDatalianmeng")
         tables->warDatalianmeng = txt;
@@ -244,7 +397,7 @@ void ConfigsData::newReadConfig(Ref<ovrinengine::TextAsset> txt)
     else if (units == u"Dialougelianmeng")
         tables->dialougelianmeng = txt;
     else if (DispatchTable().contains(units))
-        ReadConfigText(name, txt->get_text());
+        ConfigsData::ReadConfigText(name, txt->get_text());
 }
 
 void ConfigsData::ReadConfigTextBody(StringRef name, StringRef text)
@@ -448,21 +601,6 @@ void ReadDeathSound(H& row, const RowCells& cells, int32_t index)
         row.sound_Dead = cells.Get(index);
 }
 
-// Six slot cells from the index on, each a team entry: empty is (0, 0), else "id:type", strictly.
-void ReadTeamSlots(ConfigsData::MonsterTeam& row, const RowCells& cells, int32_t index)
-{
-    for (int32_t slot = index; slot < index + 6; slot++)
-    {
-        Ref<ConfigsData::Team> entry = New<ConfigsData::Team>();
-        if (StringRef cell = cells.Get(slot); cell != u""_managed)
-        {
-            Cells pieces = SplitText(cell, {u':'});
-            entry->id = StrictUintParse(ViewOf(pieces->Get(0)));
-            entry->type = StrictUintParse(ViewOf(pieces->Get(1)));
-        }
-        row.team->Add(entry);
-    }
-}
 }
 
 void ConfigsData::InitHeroBody(StringRef txt)
@@ -496,7 +634,7 @@ void ConfigsData::OnMonsterTeamBody(StringRef txt)
 {
     using T = MonsterTeam;
     ReadRows<T>(txt, 10,
-                {StrictUint<&T::id>(0), Text<&T::name>(1), Special<T>(2, &ReadTeamSlots), Uint<&T::leader>(8), Float<&T::lv>(9)}, &T::id,
+                {StrictUint<&T::id>(0), Text<&T::name>(1), Special<T>(2, &ReadTeamSlots<T>), Uint<&T::leader>(8), Float<&T::lv>(9)}, &T::id,
                 Statics()->cfg_MonsterTeam);
 }
 

@@ -45,15 +45,34 @@ void LogFirstRowMiss(const char* table, int64_t id)
     gamelogin::Debuger::LogWarning(Concat(StringRef(String::New(table)), u" has no ID="_managed, id, u": its first row is used"_managed));
 }
 
-// The row, else the first row loaded (null for an empty table).
+// The first row loaded: null (or an empty record) for an empty table.
 template <class Key, class Row>
-Ref<Row> FirstRow(const Ref<Dictionary<Key, Ref<Row>>>& table, Key id, const char* name)
+Row FirstValue(const Ref<Dictionary<Key, Row>>& table)
 {
-    Ref<Row> row;
+    return table->Count() > 0 ? Row((*table->begin()).Value) : Row{};
+}
+
+// The row, else the first row loaded.
+template <class Key, class Row>
+Row FirstRow(const Ref<Dictionary<Key, Row>>& table, Key id, const char* name)
+{
+    Row row{};
     if (table->TryGetValue(id, &row))
         return row;
     LogFirstRowMiss(name, id);
-    return table->Count() > 0 ? Ref<Row>((*table->begin()).Value) : Ref<Row>();
+    return FirstValue(table);
+}
+
+// The row, else the miss logged as an error (prefix and id) and the first row loaded.
+template <class Key, class Row>
+Row LoggedFirstRow(const Ref<Dictionary<Key, Row>>& table, Key id, StringRef prefix)
+{
+    Row row{};
+    if (table->TryGetValue(id, &row))
+        return row;
+    if (gamelogin::Debuger::Statics()->EnableLog)
+        gamelogin::Debuger::LogError(Concat(prefix, id));
+    return FirstValue(table);
 }
 }
 
@@ -114,6 +133,56 @@ Ref<ConfigsData::TxtRuneSkill> ConfigsData::Getcfg_runeSkillBody(uint32_t id)
 StringRef ConfigsData::Getcfg_LocalDataBody(StringRef str)
 {
     return Direct(Statics()->cfg_LocalData, str);
+}
+
+Ref<ConfigsData::FB_Section> ConfigsData::Getcfg_sectionBody(uint32_t id)
+{
+    return FirstRow(Statics()->cfg_FB_Section, id, "cfg_FB_Section");
+}
+
+Ref<ConfigsData::TxtCityMap> ConfigsData::Getcfg_CityMapBody(uint32_t id)
+{
+    return Direct(Statics()->cfg_CityMap, id);
+}
+
+Ref<ConfigsData::SceneMap> ConfigsData::Getcfg_SceneMapBody(uint32_t id)
+{
+    return Direct(Statics()->cfg_SceneMap, id);
+}
+
+Ref<ConfigsData::TxtRuneAI> ConfigsData::GetRuneAIBody(uint32_t id)
+{
+    return FirstRow(Statics()->cfg_RuneAI, id, "cfg_RuneAI");
+}
+
+Ref<ConfigsData::TxtHeadIcon> ConfigsData::GetHeadIconBody(uint32_t id)
+{
+    return FirstRow(Statics()->cfg_headIcon, id, "cfg_headIcon");
+}
+
+Ref<ConfigsData::TxtDialogue> ConfigsData::GetTxtDialoguideBody(uint32_t id)
+{
+    return LoggedFirstRow(Statics()->cfg_dialogue, id, u"找不到cfg_dialogue ID="_managed);
+}
+
+TxtResolve ConfigsData::GetTxtResolveBody(uint32_t id)
+{
+    return LoggedFirstRow(Statics()->cfg_resolve, id, u"找不到cfg_resolve ID="_managed);
+}
+
+Ref<ConfigsData::TxtGift> ConfigsData::GetTxtGiftBody(int32_t id)
+{
+    return LoggedFirstRow(Statics()->cfg_Gift, id, u"找不到cfg_Gift ID="_managed);
+}
+
+Ref<ConfigsData::TxtFB_Reward> ConfigsData::Getcfg_RewardBody(uint32_t id)
+{
+    return LoggedFirstRow(Statics()->cfg_Reward, id, u"找不到TxtFB_Reward ID="_managed);
+}
+
+Ref<ConfigsData::TxtGiftlist> ConfigsData::Getcfg_GiftlistBody(uint32_t id)
+{
+    return Direct(Statics()->cfg_Giftlist, id);
 }
 
 void ConfigsData::ASCData_WeaponBody()

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <set>
+#include <string>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace gamedata
@@ -111,6 +114,31 @@ constexpr Column<Row> Special(int32_t index, void (*read)(Row& row, const RowCel
 
 [[noreturn]] void ThrowShortRow();
 
+// A team slot of a monster team or a city map: "" is (0, 0), otherwise "id:type", both strictly.
+void AppendTeamSlot(Ref<tavrec::vm::corlib::List<Ref<ConfigsData::Team>>> team, StringRef data);
+// The six slot cells from the index on.
+template <class Row>
+void ReadTeamSlots(Row& row, const RowCells& cells, int32_t index)
+{
+    for (int32_t slot = index; slot < index + 6; slot++)
+        AppendTeamSlot(row.team, cells.Get(slot));
+}
+
+// A table row is a shared object (a managed class) or a value record (a struct), held as the
+// dictionary holds it: by reference or by value.
+template <class Row>
+constexpr bool kSharedRow = std::is_base_of_v<tavrec::vm::ManagedObject, Row>;
+template <class Row>
+using Held = std::conditional_t<kSharedRow<Row>, Ref<Row>, Row>;
+template <class Row>
+Row& RowIn(Held<Row>& held)
+{
+    if constexpr (kSharedRow<Row>)
+        return *held.Get();
+    else
+        return held;
+}
+
 // Every row of the text, from the first line, split as ToolCSV::ReadTXT splits it (a line of fewer
 // than two units is none), read through the columns (of one list or of several in order) and
 // handed to store. A row of fewer than minCells cells raises
@@ -131,10 +159,12 @@ int32_t ReadRowsInto(StringRef txt, int32_t minCells, std::initializer_list<std:
             cells.Split(line);
             if (cells.Length() < minCells)
                 ThrowShortRow();
-            Ref<Row> row = New<Row>();
+            Held<Row> row{};
+            if constexpr (kSharedRow<Row>)
+                row = New<Row>();
             for (std::span<const Column<Row>> columns : lists)
                 for (const Column<Row>& column : columns)
-                    column.read(*row.Get(), cells, column.index);
+                    column.read(RowIn<Row>(row), cells, column.index);
             store(row);
             count++;
         }
@@ -143,12 +173,17 @@ int32_t ReadRowsInto(StringRef txt, int32_t minCells, std::initializer_list<std:
         start = end + 1;
     }
 }
+template <class Row, class Store>
+int32_t ReadRowsInto(StringRef txt, int32_t minCells, std::initializer_list<Column<Row>> columns, const Store& store)
+{
+    return ReadRowsInto<Row>(txt, minCells, {std::span<const Column<Row>>(columns.begin(), columns.size())}, store);
+}
 // The same, each row stored under its key: a later row of the same key replaces the earlier.
 template <class Row, class Key, class Table>
 int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<std::span<const Column<Row>>> lists, Key Row::*key,
                  const Table& table)
 {
-    return ReadRowsInto<Row>(txt, minCells, lists, [&](const Ref<Row>& row) { table->Set((*row.Get()).*key, row); });
+    return ReadRowsInto<Row>(txt, minCells, lists, [&](Held<Row>& row) { table->Set(RowIn<Row>(row).*key, row); });
 }
 template <class Row, class Key, class Table>
 int32_t ReadRows(StringRef txt, int32_t minCells, std::initializer_list<Column<Row>> columns, Key Row::*key, const Table& table)
@@ -164,6 +199,11 @@ namespace gamedata
 using DebugObserver = void (*)(TavrecString* text);
 void SetDebugObserver(DebugObserver observer);
 void HandToDebugHook(StringRef text);
+
+// newReadConfig's dispatch of one text asset by its name.
+void DispatchConfigAsset(const Ref<ovrinengine::TextAsset>& txt);
+// Whether a bundle whose text assets have these names holds every table the loader reads.
+bool HoldsEveryTable(const std::set<std::u16string>& names);
 
 // True the first time a lookup misses the id in the table: the misses a first-row lookup logs.
 bool IsFirstMiss(const char* table, int64_t id);

@@ -8,6 +8,7 @@
 #include "Managed/Engine/GUI/GUI.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/Application/Time.h"
+#include "Managed/Engine/EngineAssembly.h"
 
 namespace ovrinengine
 {
@@ -65,6 +66,22 @@ namespace ovrinengine
     return get_touchCount::ThroughSlot();
 }
 
+[[gnu::weak]] void Transform::Calls::INTERNAL_get_positionBinding(Transform* self, Vector3* value)
+{
+    INTERNAL_get_position::ThroughSlot(self, value);
+}
+[[gnu::weak]] void Transform::Calls::INTERNAL_set_positionBinding(Transform* self, Vector3* value)
+{
+    INTERNAL_set_position::ThroughSlot(self, value);
+}
+[[gnu::weak]] void Transform::Calls::INTERNAL_get_localPositionBinding(Transform* self, Vector3* value)
+{
+    INTERNAL_get_localPosition::ThroughSlot(self, value);
+}
+[[gnu::weak]] void Transform::Calls::INTERNAL_set_localPositionBinding(Transform* self, Vector3* value)
+{
+    INTERNAL_set_localPosition::ThroughSlot(self, value);
+}
 [[gnu::weak]] float Time::Calls::get_timeBinding()
 {
     return get_time::ThroughSlot();

@@ -44,15 +44,15 @@ void Object::set_hideFlags(HideFlags value)
 
 bool Object::op_EqualityBody(Ref<Object> x, Ref<Object> y)
 {
-    return CompareBaseObjectsInternal(x, y);
+    return ManagedEquals(x.Get(), y.Get());
 }
 bool Object::op_InequalityBody(Ref<Object> x, Ref<Object> y)
 {
-    return !CompareBaseObjectsInternal(x, y);
+    return !ManagedEquals(x.Get(), y.Get());
 }
 bool Object::op_ImplicitBody(Ref<Object> exists)
 {
-    return !CompareBaseObjectsInternal(exists, nullptr);
+    return !ManagedIsNull(exists.Get());
 }
 bool Object::CompareBaseObjectsBody(Ref<Object> lhs, Ref<Object> rhs)
 {

@@ -141,6 +141,9 @@ TavrecObjectHeader*& ReferenceSlot(TavrecArray* array, uint32_t index)
 
 ComponentQueryClass ResolveComponentQueryClass(TavrecClass* klass)
 {
+    // No engine class is an interface: the layout passes ask for theirs of every element.
+    if (tavrec::api::ClassIsInterface(klass))
+        return ScriptQuery(klass);
     MonoManager* manager = AccessMonoManager();
     const int classID = manager != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
     if (classID >= 0)
@@ -319,10 +322,22 @@ void GetComponentsOfTypeIntoList(GameObject& gameObject, TavrecObjectHeader* sys
 {
     if (list == nullptr)
         ScriptingThrowArgument("The results list cannot be null");
+    // The last list class's fields, looked up by name once: callers fill lists of one class in a row.
+    struct ListFields
+    {
+        TavrecClass* listClass = nullptr;
+        const TavrecField* items = nullptr;
+        const TavrecField* size = nullptr;
+        const TavrecField* version = nullptr;
+    };
+    thread_local ListFields fields;
     TavrecClass* listClass = tavrec::api::ObjectClass(list);
-    const TavrecField* itemsField = tavrec::api::ClassFieldByName(listClass, "_items");
-    const TavrecField* sizeField = tavrec::api::ClassFieldByName(listClass, "_size");
-    const TavrecField* versionField = tavrec::api::ClassFieldByName(listClass, "_version");
+    if (fields.listClass != listClass)
+        fields = ListFields{listClass, tavrec::api::ClassFieldByName(listClass, "_items"),
+                            tavrec::api::ClassFieldByName(listClass, "_size"), tavrec::api::ClassFieldByName(listClass, "_version")};
+    const TavrecField* itemsField = fields.items;
+    const TavrecField* sizeField = fields.size;
+    const TavrecField* versionField = fields.version;
     TavrecClass* elementClass = ClassOfSystemType(listElementType);
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr || elementClass == nullptr)
         ScriptingThrowArgument("The results list must be a List of components");

@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/AudioScriptHooks.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics2D.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -1052,6 +1053,14 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int messageID, Message
         {
             IPhysics* physics = GetIPhysics();
             void* collision = physics != nullptr ? physics->ConvertCollision(reinterpret_cast<void*>(data.data)) : nullptr;
+            invocation.AddObject(ToScriptingObject(static_cast<TavrecObjectHeader*>(collision)));
+            break;
+        }
+        case kMessageParameterCollision2D:
+        {
+            IPhysics2D* physics = GetIPhysics2D();
+            void* collision =
+                physics != nullptr ? physics->ConvertCollision2D(reinterpret_cast<void*>(data.data)) : nullptr;
             invocation.AddObject(ToScriptingObject(static_cast<TavrecObjectHeader*>(collision)));
             break;
         }

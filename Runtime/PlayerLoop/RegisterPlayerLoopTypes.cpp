@@ -25,6 +25,7 @@
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -182,6 +183,9 @@ void InstallPhysicsFrameHooks()
     hooks.PhysicsZeroTimeStep = physics.simulatePaused;
     hooks.PhysicsClothUpdate = physics.clothUpdate;
     hooks.PhysicsRestoreBodyPoses = physics.resetInterpolations;
+    const Physics2DLoopEntries& physics2D = GetPhysics2DLoopEntries();
+    hooks.Physics2DFixedUpdate = physics2D.fixedUpdate;
+    hooks.Physics2DInterpolate = physics2D.interpolate;
 }
 
 void InstallRenderingFrameSteps()

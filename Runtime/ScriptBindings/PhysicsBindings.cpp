@@ -1,8 +1,8 @@
 // The native halves of the physics classes (Physics.tav): ray queries, the colliders' and the rigid
 // body's members, and the 2D queries. The closest-hit ray goes to the engine core's ray-query slot,
 // which the physics layer fills (so the UI's and the mouse events' touches take one road); the
-// all-hits ray goes to the physics manager. The 2D queries answer from the 2D world, which has no
-// colliders yet: nothing is hit.
+// all-hits ray goes to the physics manager. The 2D queries answer from the 2D world's manager
+// (nothing is hit while the 2D layer is not up).
 
 #include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
@@ -12,6 +12,9 @@
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -35,6 +38,9 @@ static_assert(offsetof(ovrinengine::RaycastHit, m_Collider) == offsetof(RaycastH
 static_assert(offsetof(ovrinengine::RaycastHit, m_Collider) == 10 * sizeof(float));
 static_assert(offsetof(ovrinengine::RaycastHit2D, m_Collider) == 8 * sizeof(float));
 static_assert(sizeof(ovrinengine::RaycastHit2D) == 8 * sizeof(float) + sizeof(void*));
+static_assert(sizeof(ovrinengine::RaycastHit2D) == sizeof(RaycastHit2D));
+static_assert(offsetof(ovrinengine::RaycastHit2D, m_Fraction) == offsetof(RaycastHit2D, fraction));
+static_assert(offsetof(ovrinengine::RaycastHit2D, m_Collider) == offsetof(RaycastHit2D, collider));
 
 namespace PhysicsBindings
 {
@@ -203,38 +209,81 @@ void TerrainCollider_set_terrainData(ovrinengine::TerrainCollider* self, ovrinen
 
 ovrinengine::Rigidbody2D* Collider2D_get_attachedRigidbody(ovrinengine::Collider2D* self)
 {
-    Self<Collider2D>(self);
-    return nullptr;
+    return WrapperOf<ovrinengine::Rigidbody2D>(Self<Collider2D>(self).GetAttachedRigidbody());
+}
+
+// A native hit as the script sees it: the collider as its wrapper.
+ovrinengine::RaycastHit2D Managed(const RaycastHit2D& hit)
+{
+    ovrinengine::RaycastHit2D managed{};
+    managed.m_Centroid = {hit.centroid.x, hit.centroid.y};
+    managed.m_Point = {hit.point.x, hit.point.y};
+    managed.m_Normal = {hit.normal.x, hit.normal.y};
+    managed.m_Distance = hit.distance;
+    managed.m_Fraction = hit.fraction;
+    managed.m_Collider = WrapperOf<ovrinengine::Collider2D>(hit.collider);
+    return managed;
 }
 
 int32_t Physics2D_INTERNAL_CALL_Internal_Raycast(ovrinengine::Vector2* origin, ovrinengine::Vector2* direction,
                                                  float distance, int32_t layerMask, float minDepth, float maxDepth,
                                                  ovrinengine::RaycastHit2D* hit)
 {
-    (void)Value(origin), (void)Value(direction), (void)distance, (void)layerMask, (void)minDepth, (void)maxDepth;
-    (void)Value(hit);
-    return 0;
+    const ovrinengine::Vector2 from = Value(origin);
+    const ovrinengine::Vector2 along = Value(direction);
+    ovrinengine::RaycastHit2D& result = Value(hit);
+    result = ovrinengine::RaycastHit2D{};
+    Physics2DManager* manager = GetPhysics2DManager();
+    RaycastHit2D found{};
+    if (manager == nullptr || manager->Raycast(Vector2f(from.x, from.y), Vector2f(along.x, along.y), distance,
+                                               uint32_t(layerMask), minDepth, maxDepth, &found, 1) == 0)
+        return 0;
+    result = Managed(found);
+    return 1;
 }
 tavrec::vm::ArrayOf<ovrinengine::RaycastHit2D>* Physics2D_INTERNAL_CALL_RaycastAll(ovrinengine::Vector2* origin,
                                                                                     ovrinengine::Vector2* direction,
-                                                                                    float, int32_t, float, float)
+                                                                                    float distance, int32_t layerMask,
+                                                                                    float minDepth, float maxDepth)
 {
-    (void)Value(origin), (void)Value(direction);
-    return tavrec::vm::ArrayOf<ovrinengine::RaycastHit2D>::New(0);
+    const ovrinengine::Vector2 from = Value(origin);
+    const ovrinengine::Vector2 along = Value(direction);
+    std::vector<RaycastHit2D> hits;
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->RaycastAll(Vector2f(from.x, from.y), Vector2f(along.x, along.y), distance, uint32_t(layerMask),
+                            minDepth, maxDepth, hits);
+    auto managed = tavrec::vm::ArrayOf<ovrinengine::RaycastHit2D>::New(int32_t(hits.size()));
+    for (size_t i = 0; i < hits.size(); ++i)
+        managed->Data()[i] = Managed(hits[i]);
+    return managed;
 }
 int32_t Physics2D_INTERNAL_CALL_GetRayIntersectionNonAlloc(ovrinengine::Ray* ray,
                                                            tavrec::vm::ArrayOf<ovrinengine::RaycastHit2D>* results,
-                                                           float, int32_t)
+                                                           float distance, int32_t layerMask)
 {
-    (void)Value(ray);
+    const ovrinengine::Ray& cast = Value(ray);
     if (results == nullptr)
         ScriptingThrowNullReference(nullptr);
-    return 0;
+    Physics2DManager* manager = GetPhysics2DManager();
+    const int32_t length = results->Length();
+    if (manager == nullptr || length == 0)
+        return 0;
+    std::vector<RaycastHit2D> hits(static_cast<size_t>(length));
+    const int count = manager->GetRayIntersectionNonAlloc(Native(cast.m_Origin), Native(cast.m_Direction), distance,
+                                                          uint32_t(layerMask), hits.data(), length);
+    for (int i = 0; i < count; ++i)
+        results->Data()[i] = Managed(hits[size_t(i)]);
+    return count;
 }
-ovrinengine::Collider2D* Physics2D_INTERNAL_CALL_OverlapPoint(ovrinengine::Vector2* point, int32_t, float, float)
+ovrinengine::Collider2D* Physics2D_INTERNAL_CALL_OverlapPoint(ovrinengine::Vector2* point, int32_t layerMask,
+                                                             float minDepth, float maxDepth)
 {
-    (void)Value(point);
-    return nullptr;
+    const ovrinengine::Vector2 at = Value(point);
+    Physics2DManager* manager = GetPhysics2DManager();
+    return manager != nullptr
+               ? WrapperOf<ovrinengine::Collider2D>(
+                     manager->OverlapPoint(Vector2f(at.x, at.y), uint32_t(layerMask), minDepth, maxDepth))
+               : nullptr;
 }
 
 // The managed Collision of one side of a contact record; every object is looked up as it is now.
@@ -260,6 +309,29 @@ void* ConvertCollisionToScripting(const Collision& collision)
 
 // Installed with the bindings: the physics layer cannot call up to build script objects.
 const bool s_CollisionConverterInstalled = (SetCollisionConverter(&ConvertCollisionToScripting), true);
+
+// The managed Collision2D of a 2D contact record for the receiver it is being delivered to.
+void* ConvertCollision2DToScripting(const ContactRecord2D& record)
+{
+    const Collision2DView view = ViewCollision2D(record);
+    auto managed = tavrec::vm::New<ovrinengine::Collision2D>();
+    managed->m_Rigidbody = WrapperOf<ovrinengine::Rigidbody2D>(view.otherRigidbody);
+    managed->m_Collider = WrapperOf<ovrinengine::Collider2D>(view.otherCollider);
+    managed->m_RelativeVelocity = {view.relativeVelocity.x, view.relativeVelocity.y};
+    auto contacts = tavrec::vm::ArrayOf<ovrinengine::ContactPoint2D>::New(int32_t(view.pointCount));
+    managed->m_Contacts = contacts;
+    for (int i = 0; i < view.pointCount; ++i)
+    {
+        ovrinengine::ContactPoint2D& point = contacts->Data()[i];
+        point.m_Point = {view.points[i].x, view.points[i].y};
+        point.m_Normal = {view.normal.x, view.normal.y};
+        point.m_Collider = WrapperOf<ovrinengine::Collider2D>(view.otherCollider);
+        point.m_OtherCollider = WrapperOf<ovrinengine::Collider2D>(view.ownCollider);
+    }
+    return static_cast<TavrecObjectHeader*>(static_cast<ovrinengine::Collision2D*>(managed));
+}
+
+const bool s_Collision2DConverterInstalled = (SetCollision2DConverter(&ConvertCollision2DToScripting), true);
 
 // The managed hit of one shape a character controller touched.
 ScriptingObject* ConvertControllerHitToScripting(CharacterController& controller, const ControllerHitRecord& hit)

@@ -63,6 +63,31 @@ void INTERNAL_get_rect(Managed* self, ManagedRect* value)
     ValueAt(value) = std::bit_cast<ManagedRect>(rect);
 }
 
+// The edge's axis anchored at its end, the size along it, then the inset from the edge. Each set
+// may run scripts that destroy the transform, so it is looked up again for the next (a destroyed
+// one raises as the managed setters do).
+void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float inset, float size)
+{
+    const int axis = edge == 2 || edge == 3 ? 1 : 0; // Top, Bottom
+    const bool farEnd = edge == 1 || edge == 2;      // Right, Top
+    const float anchor = farEnd ? 1.0f : 0.0f;
+    auto onAxis = [axis](Vector2f& value) -> float& { return axis == 0 ? value.x : value.y; };
+    Vector2f value = Self<RectTransform>(self).GetAnchorMin();
+    onAxis(value) = anchor;
+    Self<RectTransform>(self).SetAnchorMin(value);
+    value = Self<RectTransform>(self).GetAnchorMax();
+    onAxis(value) = anchor;
+    Self<RectTransform>(self).SetAnchorMax(value);
+    value = Self<RectTransform>(self).GetSizeDelta();
+    onAxis(value) = size;
+    Self<RectTransform>(self).SetSizeDelta(value);
+    value = Self<RectTransform>(self).GetAnchoredPosition();
+    Vector2f pivot = Self<RectTransform>(self).GetPivot();
+    const float pivotOnAxis = onAxis(pivot);
+    onAxis(value) = farEnd ? -inset - size * (1.0f - pivotOnAxis) : inset + size * pivotOnAxis;
+    Self<RectTransform>(self).SetAnchoredPosition(value);
+}
+
 template <const Vector2f& (RectTransform::*Read)() const> void Get(Managed* self, ManagedVector2* value)
 {
     const Vector2f read = (Self<RectTransform>(self).*Read)();
@@ -86,6 +111,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_set_sizeDelta>(&Set<&RectTransform::SetSizeDelta>),
     Bind<Managed::Calls::INTERNAL_get_pivot>(&Get<&RectTransform::GetPivot>),
     Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::SetPivot>),
+    Bind<Managed::Calls::SetInsetAndSizeFromParentEdge_Internal>(&SetInsetAndSizeFromParentEdge_Internal),
 };
 }
 

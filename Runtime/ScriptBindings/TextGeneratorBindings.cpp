@@ -11,9 +11,12 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/UTF16String.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/utils/Utf8.h"
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <span>
 
 #include <cstring>
@@ -26,6 +29,39 @@ using tavrec::vm::ArrayOf;
 static_assert(sizeof(ovrinengine::UIVertex) == sizeof(UIVertex), "UIVertex crosses as a block");
 static_assert(sizeof(ovrinengine::UICharInfo) == sizeof(UICharInfo), "UICharInfo crosses as a block");
 static_assert(sizeof(ovrinengine::UILineInfo) == sizeof(UILineInfo), "UILineInfo crosses as a block");
+
+// A string's UTF-8 bytes in a buffer this thread reuses at the same call depth, so that populating
+// an unchanged-length text allocates nothing once warm. A font rebuild's callback may populate
+// another generator inside a Populate: each depth has its own buffer, and a deque keeps the outer
+// ones in place while it grows.
+class ReusedUtf8
+{
+public:
+    explicit ReusedUtf8(TavrecString* str)
+    {
+        std::deque<std::string>& buffers = Buffers();
+        if (buffers.size() <= s_Depth)
+            buffers.emplace_back();
+        m_Text = &buffers[s_Depth++];
+        m_Text->clear();
+        if (str != nullptr)
+            tavrec::utils::Utf8::AppendUtf16(*m_Text, tavrec::api::StringChars(str), tavrec::api::StringLength(str));
+    }
+    ~ReusedUtf8() { --s_Depth; }
+    ReusedUtf8(const ReusedUtf8&) = delete;
+    ReusedUtf8& operator=(const ReusedUtf8&) = delete;
+    const char* c_str() const { return m_Text->c_str(); }
+
+private:
+    static std::deque<std::string>& Buffers()
+    {
+        thread_local std::deque<std::string> buffers;
+        return buffers;
+    }
+    static thread_local size_t s_Depth;
+    std::string* m_Text;
+};
+thread_local size_t ReusedUtf8::s_Depth = 0;
 
 // The record of a live generator; "GetRef" for none.
 ::TextGenerator& Record(Managed* self)
@@ -60,7 +96,7 @@ bool INTERNAL_CALL_Populate_Internal_cpp(Managed* self, TavrecString* str, ovrin
                                          float pivotX, float pivotY, ManagedBoolean generateOutOfBounds)
 {
     Record(self);
-    const std::string text = str != nullptr ? Text(str) : std::string();
+    const ReusedUtf8 text(str);
     ::Font* engineFont = ScriptingWrapperTo<::Font>(Wrapper(font));
     const ColorRGBA32 color32 =
         color != nullptr

@@ -124,11 +124,10 @@ void SetHasChanged(Managed* self, ManagedBoolean value)
 }
 
 const ScriptBindingList s_Bindings{
-    Bind<Managed::Calls::INTERNAL_get_position>(&Get<static_cast<Vector3f (Transform::*)() const>(&Transform::GetPosition)>),
-    Bind<Managed::Calls::INTERNAL_set_position>(&Set<&Transform::SetPosition>),
-    Bind<Managed::Calls::INTERNAL_get_localPosition>(
-        &Get<static_cast<const Vector3f& (Transform::*)() const>(&Transform::GetLocalPosition)>),
-    Bind<Managed::Calls::INTERNAL_set_localPosition>(&Set<&Transform::SetLocalPosition>),
+    Bind<Managed::Calls::INTERNAL_get_position>(&Managed::Calls::INTERNAL_get_positionBinding),
+    Bind<Managed::Calls::INTERNAL_set_position>(&Managed::Calls::INTERNAL_set_positionBinding),
+    Bind<Managed::Calls::INTERNAL_get_localPosition>(&Managed::Calls::INTERNAL_get_localPositionBinding),
+    Bind<Managed::Calls::INTERNAL_set_localPosition>(&Managed::Calls::INTERNAL_set_localPositionBinding),
     Bind<Managed::Calls::INTERNAL_get_localScale>(&Get<&Transform::GetLocalScale>),
     Bind<Managed::Calls::INTERNAL_set_localScale>(&Set<&Transform::SetLocalScale>),
     Bind<Managed::Calls::INTERNAL_get_lossyScale>(&Get<&Transform::GetLossyScale>),
@@ -154,4 +153,22 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::get_hasChanged>(&GetHasChanged),
     Bind<Managed::Calls::set_hasChanged>(&SetHasChanged),
 };
+}
+
+// The direct bindings of the position calls (TransformCalls.inl), which scripts' stubs call directly.
+void ovrinengine::Transform::Calls::INTERNAL_get_positionBinding(Transform* self, Vector3* value)
+{
+    TransformBindings::Get<static_cast<Vector3f (::Transform::*)() const>(&::Transform::GetPosition)>(self, value);
+}
+void ovrinengine::Transform::Calls::INTERNAL_set_positionBinding(Transform* self, Vector3* value)
+{
+    TransformBindings::Set<&::Transform::SetPosition>(self, value);
+}
+void ovrinengine::Transform::Calls::INTERNAL_get_localPositionBinding(Transform* self, Vector3* value)
+{
+    TransformBindings::Get<static_cast<const Vector3f& (::Transform::*)() const>(&::Transform::GetLocalPosition)>(self, value);
+}
+void ovrinengine::Transform::Calls::INTERNAL_set_localPositionBinding(Transform* self, Vector3* value)
+{
+    TransformBindings::Set<&::Transform::SetLocalPosition>(self, value);
 }

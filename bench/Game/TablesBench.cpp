@@ -1,7 +1,8 @@
 // The tables' reading and lookups against what a user would write: the hero and gem tables at 500
 // rows each read by ConfigsData (its text reader, column lists and dictionaries) against a plain
 // reader splitting the same bytes and parsing the same cells with std::from_chars into structs;
-// GetItemData on 10,000 ids against std::unordered_map::find over the same rows.
+// every table of the game's content at 500 rows each, likewise; GetItemData on 10,000 ids against
+// std::unordered_map::find over the same rows.
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/TableColumns.h"
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -197,6 +201,132 @@ void PlainReaderReadsTables(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HeroText().size() + GemText().size()));
 }
 
+// Every table of Game/Content/Tables grown to 500 rows by repeating its rows, each repeat's
+// numeric ids moved on so that the keys stay distinct (a group's continuation rows stay as they
+// are). The three story texts, kept whole, are left out: nothing parses them.
+struct ContentTable
+{
+    std::string name;
+    std::string text;
+    // Per column: whether the peer parses it as a whole number, a fraction, or keeps the text.
+    std::vector<char> kinds;
+};
+
+const std::vector<ContentTable>& ContentTables()
+{
+    static const std::vector<ContentTable> tables = [] {
+        std::vector<ContentTable> all;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(OVRIN_GAME_CONTENT) + "/Tables"))
+            if (entry.path().extension() == ".csv")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+        {
+            const std::string name = file.stem().string();
+            if (name == "TheWarDatalianmeng" || name == "HeroDatalianmeng" || name == "Dialougelianmeng")
+                continue;
+            std::ifstream in(file, std::ios::binary);
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(in, line);)
+                if (line.size() >= 2)
+                    lines.push_back(line);
+            ContentTable table{name, "", {}};
+            for (int row = 0; row < kRows; ++row)
+            {
+                std::string line = lines[static_cast<size_t>(row) % lines.size()];
+                const size_t comma = line.find(',');
+                uint32_t id = 0;
+                const std::string first = line.substr(0, comma);
+                if (!first.empty() && std::from_chars(first.data(), first.data() + first.size(), id).ec == std::errc() && name != "Wanted" &&
+                    name != "CheckInRewards" && name != "Refine_Value")
+                    line = std::to_string(id + 100000u * static_cast<uint32_t>(static_cast<size_t>(row) / lines.size())) + line.substr(comma);
+                table.text += line + "\n";
+            }
+            for (std::string_view cell : Split(lines[0], ","))
+            {
+                uint32_t whole = 0;
+                float fraction = 0;
+                const char* end = cell.data() + cell.size();
+                if (!cell.empty() && std::from_chars(cell.data(), end, whole).ptr == end)
+                    table.kinds.push_back('u');
+                else if (!cell.empty() && std::from_chars(cell.data(), end, fraction).ptr == end)
+                    table.kinds.push_back('f');
+                else
+                    table.kinds.push_back('t');
+            }
+            all.push_back(std::move(table));
+        }
+        return all;
+    }();
+    return tables;
+}
+
+size_t ContentBytes()
+{
+    size_t bytes = 0;
+    for (const ContentTable& table : ContentTables())
+        bytes += table.text.size();
+    return bytes;
+}
+
+// The plain peer's row of any table: its cells by the column kinds of its first row.
+struct PlainRow
+{
+    uint32_t id = 0;
+    std::vector<uint32_t> wholes;
+    std::vector<float> fractions;
+    std::vector<std::string> texts;
+};
+
+[[gnu::noinline]] void ReadPlainTable(const ContentTable& table, std::unordered_map<uint32_t, std::unique_ptr<PlainRow>>& rows)
+{
+    for (std::string_view line : Split(table.text, "\n"))
+    {
+        if (line.size() < 2)
+            continue;
+        std::vector<std::string_view> cells = Split(line, ",\r");
+        auto row = std::make_unique<PlainRow>();
+        for (size_t k = 0; k < cells.size() && k < table.kinds.size(); ++k)
+            if (table.kinds[k] == 'u')
+                row->wholes.push_back(Number<uint32_t>(cells[k]));
+            else if (table.kinds[k] == 'f')
+                row->fractions.push_back(Number<float>(cells[k]));
+            else
+                row->texts.emplace_back(cells[k]);
+        row->id = row->wholes.empty() ? 0 : row->wholes.front();
+        rows[row->id] = std::move(row);
+    }
+}
+
+void ConfigsDataReadsTheContent(benchmark::State& state)
+{
+    StartRuntimeOnce();
+    const std::vector<ContentTable>& tables = ContentTables();
+    Ref<ArrayOf<StringRef>> texts = ArrayOf<StringRef>::New(static_cast<int32_t>(tables.size()));
+    for (size_t i = 0; i < tables.size(); ++i)
+        texts->Set(static_cast<int32_t>(i), String::New(tables[i].text.c_str()));
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < tables.size(); ++i)
+            ConfigsData::ReadConfigText(String::New(tables[i].name.c_str()), texts->Get(static_cast<int32_t>(i)));
+        benchmark::DoNotOptimize(ConfigsData::Statics()->cfg_hero->Count());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ContentBytes()));
+}
+
+void PlainReaderReadsTheContent(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<std::unordered_map<uint32_t, std::unique_ptr<PlainRow>>> tables(ContentTables().size());
+        for (size_t i = 0; i < tables.size(); ++i)
+            ReadPlainTable(ContentTables()[i], tables[i]);
+        benchmark::DoNotOptimize(tables.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ContentBytes()));
+}
+
 // 10,000 lookups, every fourth id missing (which GetItemData logs, through the switched-off logger).
 std::vector<uint32_t> LookupIds()
 {
@@ -246,5 +376,7 @@ void UnorderedMapFindsItems(benchmark::State& state)
 
 BENCHMARK(ConfigsDataReadsTables);
 BENCHMARK(PlainReaderReadsTables);
+BENCHMARK(ConfigsDataReadsTheContent);
+BENCHMARK(PlainReaderReadsTheContent);
 BENCHMARK(GetItemDataFindsItems);
 BENCHMARK(UnorderedMapFindsItems);

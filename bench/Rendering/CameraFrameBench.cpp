@@ -37,6 +37,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "bench/Support/EglretracePeer.h"
+#include "bench/Support/NothingDrawnVBO.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -54,28 +55,6 @@ constexpr int kMaterials = 10;
 constexpr int kTargetSize = 64;
 
 // A device that keeps meshes as buffers that draw nothing: the frame's CPU cost without a driver.
-class NothingDrawnVBO : public VBO
-{
-public:
-    void UpdateVertexData(const VertexBufferData&) override {}
-    void UpdateIndexData(const IndexBufferData&) override {}
-    void DrawVBO(const VertexChannelAssigns&, uint32_t, uint32_t indexCount, int topology, uint32_t,
-                 uint32_t vertexCount) override
-    {
-        if (GfxDevice* device = CurrentGfxDevice())
-            device->GetFrameStats().AddDrawCall(int(indexCount), topology, int(vertexCount), 0);
-    }
-    void MarkBuffersLost() override {}
-    void Recreate() override {}
-    bool MapVertexStream(VertexStreamData&, int) override { return false; }
-    void UnmapVertexStream(int) override {}
-    void DrawCustomIndexed(const VertexChannelAssigns&, const uint16_t*, uint32_t, int, uint32_t, uint32_t,
-                           uint32_t) override
-    {
-    }
-    int GetRuntimeMemorySize() const override { return 0; }
-};
-
 class NothingDrawnDevice : public NullGfxDevice
 {
 public:

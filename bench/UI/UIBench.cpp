@@ -13,28 +13,12 @@
 #include "Managed/UI/Layout/LayoutCore.h"
 #include "Managed/UI/Layout/LayoutGroups.tav.h"
 #include "Managed/UI/Utility/IndexedSet.h"
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
-#include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/IMGUI/RegisterIMGUITypes.h"
-#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/Mono/ScriptingAPI.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
-#include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "Runtime/UICanvas/RectTransform.h"
-#include "Runtime/UICanvas/UIModule.h"
-#include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/UI/UIBenchStart.h"
 #include "libtavrec/gc/Root.h"
 
 #include <benchmark/benchmark.h>
@@ -51,26 +35,6 @@ using tavrec::vm::Ref;
 constexpr int kImages = 1000;
 constexpr float kSize = 30, kBorder = 10, kSpritePixels = 40;
 
-void StartToolkit()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    SetPrintfHook(DiscardConsoleOutput);
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterSpritesTypes, &RegisterTextTypes, &RegisterIMGUITypes,
-                              &RegisterUIModule, &RegisterMonoTypes});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "OvrinEngine.UI.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-}
-
 template <class T>
 T* Native(tavrec::vm::ManagedObject* wrapper)
 {
@@ -82,7 +46,7 @@ struct SlicedImages
 {
     SlicedImages()
     {
-        StartToolkit();
+        StartToolkitForBench();
         ::Sprite* sprite = CreateObjectFromCode<::Sprite>();
         sprite->m_Rect = Rectf(0, 0, kSpritePixels, kSpritePixels);
         sprite->m_Border = Vector4f(kBorder, kBorder, kBorder, kBorder);
@@ -242,7 +206,7 @@ void PlaceInGrid(const std::vector<::RectTransform*>& children, float cell, int 
 
 void BM_LayoutOfThousandChildGrid_VsPlainLoop(benchmark::State& state)
 {
-    StartToolkit();
+    StartToolkitForBench();
     tavrec::gc::Root<engine::GameObject> root(tavrec::vm::New<engine::GameObject>());
     root->AddComponent(engine::TypeObjectOf<engine::Canvas>());
     auto types = tavrec::vm::ArrayOf<Ref<tavrec::vm::corlib::SystemType>>::New(1);

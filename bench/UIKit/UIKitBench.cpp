@@ -39,6 +39,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsRaycast.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Fragmora/Program.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -54,6 +55,7 @@
 #include "Runtime/UICanvas/UIModule.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/NothingDrawnVBO.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -92,6 +94,9 @@ public:
         return reinterpret_cast<TextureCombinersHandle*>(&m_Combiners);
     }
     void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { combiners = nullptr; }
+    // Meshes draw nothing but are counted, so a frame shows what it drew.
+    VBO* CreateVBO() override { return new NothingDrawnVBO(); }
+    void DeleteVBO(VBO* buffer) override { delete buffer; }
     void DestroySubProgram(Fragmora::SubProgram* variant) override
     {
         variant->DestroyParameterTables();
@@ -388,13 +393,39 @@ void BM_GridRepositionThousandRows_VsTransformLoop(benchmark::State& state)
 }
 BENCHMARK(BM_GridRepositionThousandRows_VsTransformLoop)->Unit(benchmark::kMicrosecond);
 
-// A frame of a clipped list of 200 sprite rows: dragged by a pixel up and down (the panel and its
-// clip offset move, the view's update runs, the panel redraws), against the same frame with the
-// list held still.
+// The player's frame of a screen, headless: the clock, the update and late update passes (the
+// scroll view's and the panel's, which rebuilds what changed), the renderers brought up to date and
+// the cameras drawn into the device that draws nothing. The draws it made.
+int PlayerFrame()
+{
+    GfxDevice& device = *CurrentGfxDevice();
+    const int before = device.GetFrameStats().drawCalls;
+    GetTimeManager().Update();
+    GetBehaviourManager()->Update();
+    GetLateBehaviourManager()->Update();
+    UpdateAllRenderers();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    RenderCameras();
+    const int draws = device.GetFrameStats().drawCalls - before;
+    return draws;
+}
+
+// A frame of a clipped list of 200 sprite rows under a UI camera, dragged by a pixel up and down
+// (the panel and its clip offset move, the panel redraws), against the same frame with the list
+// held still. Both sides are the player's whole frame (PlayerFrame).
 void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
 {
     constexpr int kRows = 200;
     StartKit();
+    if (GetRenderManagerPtr() == nullptr)
+        InitRenderManager();
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, 800, 600));
+    auto eye = tavrec::vm::New<engine::GameObject>(Text("UI Camera"));
+    Ref<engine::Camera> camera = engine::ComponentAs<engine::Camera>(eye->AddComponent(engine::TypeObjectOf<engine::Camera>()).Get());
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(300.0f);
+    eye->get_transform()->set_position(engine::Vector3{200.0f, 100.0f, -10.0f});
     SpritePanel kit(kRows);
     Ref<uikit::UIPanel> panel = kit.panel.Get();
     panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
@@ -402,22 +433,25 @@ void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
     Ref<uikit::UIScrollView> view =
         engine::ComponentAs<uikit::UIScrollView>(panel->get_gameObject()->AddComponent(engine::TypeObjectOf<uikit::UIScrollView>()).Get());
     view->movement = uikit::UIScrollView::Movement::Vertical;
-    uikit::UIPanel::UpdateAll();
+    PlayerFrame();
     view->Press(true);
+    if (PlayerFrame() < 1)
+    {
+        state.SkipWithError("the camera did not draw the panel");
+        engine::Object::DestroyImmediate(eye);
+        return;
+    }
     float direction = 1.0f;
     PairedSideBySide(
         state, 20, kRows, 1.5,
         [&] {
             direction = -direction;
             view->Drag(engine::Vector2{0.0f, OpaqueValue(direction)});
-            view->LateUpdate();
-            uikit::UIPanel::UpdateAll();
+            KeepValue(PlayerFrame());
         },
-        [&] {
-            view->LateUpdate();
-            uikit::UIPanel::UpdateAll();
-        });
+        [&] { KeepValue(PlayerFrame()); });
     view->Press(false);
+    engine::Object::DestroyImmediate(eye);
 }
 BENCHMARK(BM_ScrollViewDragFrameTwoHundredRows_VsStill)->Unit(benchmark::kMicrosecond);
 }

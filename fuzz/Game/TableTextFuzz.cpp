@@ -1,6 +1,7 @@
 // Any table text through every parser by name: the input's first byte picks the table, the rest is
 // its text. A parser either reads the text or ends the run the way a bad strict cell or a short row
-// does (FormatException, IndexOutOfRangeException); nothing else may escape, and nothing crashes.
+// does (FormatException, IndexOutOfRangeException, and for the grouped tables KeyNotFoundException
+// and ArgumentOutOfRangeException); nothing else may escape, and nothing crashes.
 // The colon readers take the same text.
 
 #include "Game/Data/ConfigsData.tav.h"
@@ -24,8 +25,17 @@ namespace
 {
 const char* const kTables[] = {
     "Msgtip", "Jewel", "Baowu", "Material", "Debris", "Consume", "VirtualItem", "HeroSoul", "Equipt", "MonsterTeam", "Monster",
-    "ExpLv", "Leader", "ShopData", "HeroPto", "Hero", "Formation", "EquiptStreng", "Quality", "HeroAwakeItem", "ShopFresh", "Wing",
-    "NoSuchTable", "HeroSkill", "HeroBuff", "TxtEff", "RuneSkill", "LocalData",
+    "ExpLv", "Leader", "ShopData", "HeroPto", "Hero", "Formation", "EquiptStreng", "Quality", "HeroAwakeItem", "ShopFresh",
+    "Wing", "NoSuchTable", "HeroSkill", "HeroBuff", "TxtEff", "RuneSkill", "LocalData", "FB_Chapter", "FB_Section",
+    "FB_NormalReward", "FB_EliteReward", "BoxRewards", "GiftBagReward", "ArenaReward", "BossReward", "HerosRoadRewards",
+    "ChallengeFbReward", "CompoundReward", "Vip", "ConsumeTime", "SignIn", "LevelUpRewards", "HeadIcon", "HonorLv",
+    "TeamSlotOpenLv", "OpenLv", "OpenRune", "Refine_Open", "Refine_Consume", "Refine_Value", "HeroSuit", "AwakeSuit", "Resolve",
+    "ArenaRankReward", "City", "CityMap", "SceneMap", "RuneAI", "ChallengeFB", "BossData", "BossRewards", "HerosRoad",
+    "DungeoHero", "Dialogue", "Task", "MainTaskData", "WeekTask", "AchievementData", "GuideTask", "GuideDialouge", "HOFGlory",
+    "Gift", "Giftlist", "ItemsGuide", "ItemSystemGuide", "LoadingTips", "Notice", "NoShowString", "CheckInRewards",
+    "LuckyRoller", "GoldRoller", "Wanted", "DailyQuiz", "DailyQuizReward", "Liveness", "LivenessReward", "OnlineReward",
+    "MonCheckInRewards", "MonCheckInChange", "Checkerboard", "CheckerboardAngle", "OpenActivities", "ConsumeRank",
+    "LimitedLvUp", "Cornucopia", "GrowUp", "CtsConsume", "CtsConsumeReward",
 };
 
 // Runs the call; only the ends of a loading run that the tables allow may be raised.
@@ -39,7 +49,11 @@ void Expect(F call, bool mayEndTheRun)
     catch (const TavrecExceptionWrapper& wrapper)
     {
         const char* name = reinterpret_cast<TavrecObjectHeader*>(wrapper.GetException())->klass->name;
-        if (!mayEndTheRun || (std::strcmp(name, "FormatException") != 0 && std::strcmp(name, "IndexOutOfRangeException") != 0))
+        // A short row or a bad strict cell; a reward continuation before any group (no such key);
+        // a wanted group out of order (no such list element).
+        const bool endsTheRun = std::strcmp(name, "FormatException") == 0 || std::strcmp(name, "IndexOutOfRangeException") == 0 ||
+                                std::strcmp(name, "KeyNotFoundException") == 0 || std::strcmp(name, "ArgumentOutOfRangeException") == 0;
+        if (!mayEndTheRun || !endsTheRun)
             std::abort();
     }
 }

@@ -1,5 +1,6 @@
-// Trees of layout groups, fitters, layout elements, raw images with shadows and outlines, and a
-// canvas scaler, built from the input: sizes, spacings, paddings, constraint counts (0 and negative
+// Trees of layout groups, fitters, layout elements, raw images with shadows and outlines, texts of
+// any string and settings (lone surrogates, control characters and markup among them, sizes and
+// spacings of any value), and a canvas scaler, built from the input: sizes, spacings, paddings, constraint counts (0 and negative
 // among them), aspect ratios and scaler settings of any value (NaN and infinities too), then rebuilt
 // frames, toggles, re-parenting and destruction in any order. Nothing may crash, and no value that
 // is not finite may reach a rect transform that held only finite ones.
@@ -9,6 +10,7 @@
 #include "Managed/Engine/GUI/RectOffset.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UI/Graphics/RawImage.tav.h"
+#include "Managed/UI/Graphics/Text.tav.h"
 #include "Managed/UI/Graphics/VertexEffects.tav.h"
 #include "Managed/UI/Layout/CanvasScaler.tav.h"
 #include "Managed/UI/Layout/Fitters.tav.h"
@@ -17,7 +19,11 @@
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/UI/UIFuzzRun.h"
 #include "fuzz/UI/UIFuzzValues.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "tests/Text/DynamicTestFont.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
 
 #include <cmath>
 #include <cstdint>
@@ -48,6 +54,47 @@ constexpr int32_t kMaxSteps = 48;
 
 using Nodes = tavrec::vm::ArrayOf<Ref<engine::RectTransform>>;
 
+
+// Liberation Sans as a dynamic font, made once for the process.
+engine::Font* LatinFont()
+{
+    static tavrec::gc::Root<engine::Font> s_Font;
+    if (s_Font.Get() == nullptr)
+    {
+        ::Font* font = fonttest::NewDynamicTestFont(fonttest::kLatinFacePath, 16);
+        s_Font = engine::ComponentAs<engine::Font>(ToManagedObject(ObjectToScriptingWrapper(font))).Get();
+    }
+    return s_Font.Get();
+}
+
+// Units of the input as a string, now and then a long run of one of them.
+tavrec::vm::StringRef TakeText(const uint8_t*& data, size_t& size)
+{
+    std::u16string text;
+    const uint8_t length = Take<uint8_t>(data, size);
+    if (length == 255)
+        text.assign(4000 + Take<uint8_t>(data, size) * 16, char16_t(Take<uint16_t>(data, size)));
+    for (uint8_t i = 0; i < length % 48 && size > 0; ++i)
+        text.push_back(char16_t(Take<uint16_t>(data, size)));
+    return tavrec::vm::String::NewFromUtf16(text.data(), int32_t(text.size()));
+}
+
+void SetUpText(ui::Text* text, const uint8_t*& data, size_t& size)
+{
+    text->set_font(LatinFont());
+    text->set_text(TakeText(data, size));
+    text->set_fontSize(Take<int16_t>(data, size));
+    text->set_resizeTextMinSize(Take<int16_t>(data, size));
+    text->set_resizeTextMaxSize(Take<int16_t>(data, size));
+    const uint8_t flags = Take<uint8_t>(data, size);
+    text->set_resizeTextForBestFit((flags & 1) != 0);
+    text->set_supportRichText((flags & 2) != 0);
+    text->set_horizontalOverflow(static_cast<engine::HorizontalWrapMode>((flags >> 2) & 1));
+    text->set_verticalOverflow(static_cast<engine::VerticalWrapMode>((flags >> 3) & 1));
+    text->set_fontStyle(static_cast<engine::FontStyle>((flags >> 4) & 3));
+    text->set_alignment(static_cast<engine::TextAnchor>(Take<uint8_t>(data, size) % 10));
+    text->set_lineSpacing(TakeFloat(data, size));
+}
 
 template <class T> Ref<T> Find(engine::GameObject* go)
 {
@@ -126,6 +173,13 @@ void AddLayout(engine::GameObject* go, const uint8_t*& data, size_t& size)
         element->set_flexibleHeight(TakeFloat(data, size));
         return;
     }
+    case 6:
+    {
+        Ref<ui::Text> text = Add<ui::Text>(go);
+        if (text.Get() != nullptr)
+            SetUpText(text.Get(), data, size);
+        return;
+    }
     default:
     {
         Ref<ui::RawImage> image = Add<ui::RawImage>(go);
@@ -164,6 +218,9 @@ void Step(engine::RectTransform* node, engine::RectTransform* root, Nodes& nodes
         Ref<ui::RawImage> image = Find<ui::RawImage>(node->get_gameObject().Get());
         if (engine::Object::op_Implicit(image))
             image->SetNativeSize();
+        Ref<ui::Text> text = Find<ui::Text>(node->get_gameObject().Get());
+        if (engine::Object::op_Implicit(text))
+            SetUpText(text.Get(), data, size);
         break;
     }
     default:

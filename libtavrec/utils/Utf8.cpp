@@ -15,6 +15,12 @@ std::string Utf8::FromUtf16(const char16_t* units, int64_t count)
     std::string text;
     if (count > 0)
         text.reserve(static_cast<size_t>(count));
+    AppendUtf16(text, units, count);
+    return text;
+}
+
+void Utf8::AppendUtf16(std::string& text, const char16_t* units, int64_t count)
+{
     for (int64_t i = 0; count == -1 || i < count; ++i)
     {
         const uint32_t unit = units[i];
@@ -31,7 +37,6 @@ std::string Utf8::FromUtf16(const char16_t* units, int64_t count)
         }
         AppendCodePoint(text, codePoint);
     }
-    return text;
 }
 
 void Utf8::AppendCodePoint(std::string& text, uint32_t codePoint)

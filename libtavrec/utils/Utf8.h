@@ -17,6 +17,8 @@ public:
     // surrogate, is written as the three-byte sequence of its own value.
     static std::string FromUtf16(const char16_t* units, int64_t count);
     static std::string FromUtf16Terminated(const char16_t* units) { return FromUtf16(units, -1); }
+    // The same appended to text, which keeps its capacity: a buffer reused by each call.
+    static void AppendUtf16(std::string& text, const char16_t* units, int64_t count);
 
     // Converts exactly length bytes (0 bytes included); code points above U+FFFF become pairs.
     static std::u16string ToUtf16(const char* bytes, size_t length);

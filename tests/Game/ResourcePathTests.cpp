@@ -8,6 +8,7 @@
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Managed/Engine/Assets/WWW.h"
 #include "libtavrec/vm/InternalCalls.h"
+#include "tests/Game/DownloadStandIn.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,133 +25,12 @@ using nettest::LogLines;
 
 namespace
 {
-const char* const kData = "/app/Game.app/Data";
-const char* const kPersistent = "/home/Documents";
-const char* const kStreaming = "/app/Game.app/Data/Raw";
-
-// The platform the path operations see: a test setting.
-int s_Platform = 8;
-
-std::string Utf8(StringRef text)
-{
-    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string("<null>");
-}
-
-int PlatformCall()
-{
-    return s_Platform;
-}
-TavrecString* DataPathCall()
-{
-    return String::New(kData);
-}
-TavrecString* PersistentCall()
-{
-    return String::New(kPersistent);
-}
-TavrecString* StreamingCall()
-{
-    return String::New(kStreaming);
-}
-
-// What the stand-in download layer saw. A request's behaviour is chosen by its URL: "fail-now"
-// reports an error at creation, "running" never finishes, "empty" finishes without a bundle,
-// "missing" finishes with an error, anything else finishes holding a bundle.
-struct Downloads
-{
-    int created = 0;
-    int destroyed = 0;
-    int mostLive = 0;
-    int unloads = 0;
-    int unloadsKeepingObjects = 0;
-    std::vector<std::string> urls;
-
-    int Live() const { return created - destroyed; }
-};
-Downloads s_Downloads;
-
-struct Request
-{
-    std::string url;
-};
-
-Request* RequestOf(ovrinengine::WWW* self)
-{
-    return static_cast<Request*>(static_cast<void*>(self->m_Ptr));
-}
-
-bool UrlHas(ovrinengine::WWW* self, const char* word)
-{
-    Request* request = RequestOf(self);
-    return request != nullptr && request->url.find(word) != std::string::npos;
-}
-
-void InitWWWCall(ovrinengine::WWW* self, TavrecString* url, ArrayOf<uint8_t>*, ArrayOf<StringRef>*)
-{
-    auto* request = new Request{String::ToUtf8(url)};
-    self->m_Ptr = request;
-    ++s_Downloads.created;
-    s_Downloads.urls.push_back(request->url);
-    if (s_Downloads.Live() > s_Downloads.mostLive)
-        s_Downloads.mostLive = s_Downloads.Live();
-}
-void DestroyWWWCall(ovrinengine::WWW* self, bool)
-{
-    if (Request* request = RequestOf(self))
-    {
-        delete request;
-        self->m_Ptr = nullptr;
-        ++s_Downloads.destroyed;
-    }
-}
-bool IsDoneCall(ovrinengine::WWW* self)
-{
-    return !UrlHas(self, "running");
-}
-TavrecString* ErrorCall(ovrinengine::WWW* self)
-{
-    if (UrlHas(self, "fail-now") || UrlHas(self, "missing"))
-        return String::New("Couldn't open file");
-    return nullptr;
-}
-ovrinengine::AssetBundle* AssetBundleCall(ovrinengine::WWW* self)
-{
-    if (UrlHas(self, "empty") || UrlHas(self, "running"))
-        return nullptr;
-    return New<ovrinengine::AssetBundle>().Get();
-}
-ovrinengine::Object* MainAssetCall(ovrinengine::AssetBundle*)
-{
-    auto asset = New<ovrinengine::Object>();
-    return asset.Get();
-}
-void UnloadCall(ovrinengine::AssetBundle*, bool unloadAllLoadedObjects)
-{
-    ++s_Downloads.unloads;
-    if (!unloadAllLoadedObjects)
-        ++s_Downloads.unloadsKeepingObjects;
-}
+using namespace downloadstandin;
 
 class ResourcePaths : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        InternalCalls::Add("OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&PlatformCall));
-        InternalCalls::Add("OvrinEngine.Application::get_dataPath()", reinterpret_cast<const void*>(&DataPathCall));
-        InternalCalls::Add("OvrinEngine.Application::get_persistentDataPath()",
-                           reinterpret_cast<const void*>(&PersistentCall));
-        InternalCalls::Add("OvrinEngine.Application::get_streamingAssetsPath()",
-                           reinterpret_cast<const void*>(&StreamingCall));
-        InternalCalls::Add("OvrinEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])",
-                           reinterpret_cast<const void*>(&InitWWWCall));
-        InternalCalls::Add("OvrinEngine.WWW::DestroyWWW(System.Boolean)", reinterpret_cast<const void*>(&DestroyWWWCall));
-        InternalCalls::Add("OvrinEngine.WWW::get_isDone()", reinterpret_cast<const void*>(&IsDoneCall));
-        InternalCalls::Add("OvrinEngine.WWW::get_error()", reinterpret_cast<const void*>(&ErrorCall));
-        InternalCalls::Add("OvrinEngine.WWW::get_assetBundle()", reinterpret_cast<const void*>(&AssetBundleCall));
-        InternalCalls::Add("OvrinEngine.AssetBundle::get_mainAsset()", reinterpret_cast<const void*>(&MainAssetCall));
-        InternalCalls::Add("OvrinEngine.AssetBundle::Unload(System.Boolean)", reinterpret_cast<const void*>(&UnloadCall));
-    }
+    static void SetUpTestSuite() { Install(); }
     void SetUp() override
     {
         s_Platform = 8;

@@ -87,6 +87,9 @@ std::vector<uint8_t> GLES30SceneTest::ReadTexture(TextureID texture, int width, 
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &color);
+    // Not left current: a raw draw that saves and restores the current program would bind the
+    // deleted one again (GL_INVALID_VALUE).
+    glUseProgram(0);
     glDeleteProgram(program);
     // The raw calls changed what the device caches.
     m_Device->InvalidateState();

@@ -82,6 +82,20 @@ int32_t PrefsGetInt(TavrecString* key, int32_t fallback)
     return found != PreferenceStore().end() ? std::atoi(found->second.c_str()) : fallback;
 }
 
+float PrefsGetFloat(TavrecString* key, float fallback)
+{
+    auto found = PreferenceStore().find(KeyOf(key));
+    return found != PreferenceStore().end() ? std::strtof(found->second.c_str(), nullptr) : fallback;
+}
+
+bool PrefsSetFloat(TavrecString* key, float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    PreferenceStore()[KeyOf(key)] = text;
+    return true;
+}
+
 std::mutex& EngineCallLock()
 {
     static std::mutex* lock = new std::mutex();
@@ -194,6 +208,8 @@ void Preferences::Install()
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsGetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsSetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::GetFloat(System.String,System.Single)", reinterpret_cast<const void*>(&PrefsGetFloat));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", reinterpret_cast<const void*>(&PrefsSetFloat));
 }
 
 void EngineCalls::Install()

@@ -313,5 +313,29 @@ TEST_F(GameObjectTest, ComponentGameObjectAnswersAsTheEngineAfterDestruction)
     DestroyObjectImmediate(&owner);
     EXPECT_EQ(ThrownBy([&] { transform->get_gameObject(); }), "NullReferenceException");
 }
+
+// Component.transform answers its transform's one wrapper each time, and after the component or
+// the transform is destroyed it raises as the engine does.
+TEST_F(GameObjectTest, ComponentTransformAnswersAsTheEngineAfterDestruction)
+{
+    GameObject& owner = *CreateGameObjectWithComponentList("owner", 0, 0, "Transform", "MeshRenderer", nullptr);
+    m_Objects.push_back(owner.GetInstanceID());
+    auto* transform = Managed<engine::Transform>(owner.QueryComponent<Transform>());
+    Component* renderer = owner.FindComponentOfClassID(Object::ClassNameToID("MeshRenderer"));
+    ASSERT_NE(renderer, nullptr);
+    auto* rendererWrapper = Managed<engine::Component>(renderer);
+    for (engine::Component* component : {static_cast<engine::Component*>(transform), rendererWrapper})
+    {
+        EXPECT_EQ(component->get_transform().Get(), transform);
+        EXPECT_EQ(component->get_transform().Get(), transform); // the kept answer
+    }
+
+    DestroyObjectImmediate(renderer);
+    EXPECT_EQ(ThrownBy([&] { rendererWrapper->get_transform(); }), "NullReferenceException");
+    EXPECT_EQ(transform->get_transform().Get(), transform);
+
+    DestroyObjectImmediate(&owner);
+    EXPECT_EQ(ThrownBy([&] { transform->get_transform(); }), "NullReferenceException");
+}
 }
 }

@@ -84,6 +84,8 @@ TEST_F(ObjectTest, EqualityCountsDestroyedAndNullReferencesAsNull)
         {"destroyed, null", kDestroyed, kNull, true},
         {"null, destroyed", kNull, kDestroyed, true},
         {"destroyed, destroyed other", kDestroyed, kDestroyedToo, true},
+        {"destroyed, itself", kDestroyed, kDestroyed, true},
+        {"another wrapper of the live ID, itself", kSameID, kSameID, true},
         {"destroyed, live", kDestroyed, kLive, false},
         {"live, destroyed", kLive, kDestroyed, false},
         {"null, null", kNull, kNull, true},

@@ -1,13 +1,18 @@
 // The physics classes driven from managed code against the real physics world: ray casts through the
 // camera's road, all hits as arrays, the colliders' and rigid body's members, the 2D queries of an
-// empty 2D world, and refusals of bad receivers.
+// empty and of a live 2D world, the managed Collision2D, and refusals of bad receivers.
 
 #include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/ObjectModel/BaseClasses/IRaycast.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/BaseClasses/IPhysics2D.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsRaycast.h"
@@ -270,6 +275,67 @@ TEST_F(PhysicsScriptTest, TheEmptyTwoDimensionalWorldHitsNothing)
     auto empty = tavrec::vm::ArrayOf<engine::RaycastHit2D>::New(0);
     EXPECT_EQ(engine::Physics2D::GetRayIntersectionNonAlloc(MakeRay({0, 0, 0}, {0, 0, 1}), empty, kInf, -1), 0);
     EXPECT_EQ(engine::Physics2D::OverlapPoint(engine::Vector2{0, 0}, -1).Get(), nullptr);
+}
+
+TEST_F(PhysicsScriptTest, TheTwoDimensionalQueriesAnswerFromTheLiveWorld)
+{
+    ASSERT_NE(GetPhysics2DManager(), nullptr);
+    BoxCollider2D& wall = AddActive<BoxCollider2D>("wall", Vector3f(5, 0, 2));
+    std::string error;
+    Rigidbody2D& body = *static_cast<Rigidbody2D*>(
+        AddComponentByClassName(wall.GetGameObject(), Rigidbody2D::GetClassStringStatic(), error));
+    body.SetGravityScale(0.0f);
+    ASSERT_EQ(wall.GetAttachedRigidbody(), &body);
+
+    engine::RaycastHit2D hit = engine::Physics2D::Raycast(engine::Vector2{0, 0}, engine::Vector2{1, 0}, kInf, -1);
+    EXPECT_EQ(hit.get_collider().Get(), Wrap<engine::Collider2D>(wall));
+    EXPECT_EQ(hit.get_rigidbody().Get(), Wrap<engine::Rigidbody2D>(body));
+    EXPECT_FLOAT_EQ(hit.get_point().x, 4.5f);
+    EXPECT_FLOAT_EQ(hit.get_fraction(), 4.5f); // along the unit direction for a ray without an end
+    auto all = engine::Physics2D::RaycastAll(engine::Vector2{0, 0}, engine::Vector2{1, 0}, 10.0f, -1);
+    ASSERT_EQ(all->Length(), 1);
+    EXPECT_FLOAT_EQ(all->Data()[0].get_fraction(), 0.45f);
+    // Layer 0 only: the mask without bit 0 hits nothing.
+    EXPECT_EQ(engine::Physics2D::Raycast(engine::Vector2{0, 0}, engine::Vector2{1, 0}, kInf, ~1).get_collider().Get(),
+              nullptr);
+    auto one = tavrec::vm::ArrayOf<engine::RaycastHit2D>::New(1);
+    EXPECT_EQ(engine::Physics2D::GetRayIntersectionNonAlloc(MakeRay({5, 0, -10}, {0, 0, 1}), one, kInf, -1), 1);
+    EXPECT_EQ(one->Data()[0].get_collider().Get(), Wrap<engine::Collider2D>(wall));
+    EXPECT_EQ(engine::Physics2D::OverlapPoint(engine::Vector2{5, 0}, -1).Get(), Wrap<engine::Collider2D>(wall));
+    EXPECT_EQ(Wrap<engine::Collider2D>(wall)->get_attachedRigidbody().Get(), Wrap<engine::Rigidbody2D>(body));
+
+    // A collision record as the side-B receiver sees it, and as side A does.
+    BoxCollider2D& floor = AddActive<BoxCollider2D>("floor", Vector3f(5, -1, 2));
+    ContactRecord2D record;
+    record.rigidbodyA = &body;
+    record.colliderA = &wall;
+    record.colliderB = &floor;
+    record.pointCount = 1;
+    record.worldManifold.normal.Set(0, -1);
+    record.worldManifold.points[0].Set(5, -0.5f);
+    record.relativeVelocity = Vector2f(0, 3);
+    IPhysics2D* physics = GetIPhysics2D();
+    ASSERT_NE(physics, nullptr);
+    auto* toB = ManagedAs<engine::Collision2D>(
+        ToScriptingObject(static_cast<TavrecObjectHeader*>(physics->ConvertCollision2D(&record))));
+    ASSERT_NE(toB, nullptr);
+    EXPECT_EQ(toB->get_collider().Get(), Wrap<engine::Collider2D>(wall));
+    EXPECT_EQ(toB->get_rigidbody().Get(), Wrap<engine::Rigidbody2D>(body));
+    EXPECT_EQ(toB->get_gameObject().Get(), ManagedAs<engine::GameObject>(ObjectToScriptingWrapper(&wall.GetGameObject())));
+    ASSERT_EQ(toB->get_contacts()->Length(), 1);
+    EXPECT_EQ(toB->get_contacts()->Data()[0].get_point().y, -0.5f);
+    EXPECT_EQ(toB->get_contacts()->Data()[0].get_normal().y, -1.0f);
+    EXPECT_EQ(toB->get_contacts()->Data()[0].get_otherCollider().Get(), Wrap<engine::Collider2D>(floor));
+    EXPECT_EQ(toB->get_relativeVelocity().y, 3.0f);
+    record.reportingToA = true;
+    auto* toA = ManagedAs<engine::Collision2D>(
+        ToScriptingObject(static_cast<TavrecObjectHeader*>(physics->ConvertCollision2D(&record))));
+    EXPECT_EQ(toA->get_collider().Get(), Wrap<engine::Collider2D>(floor));
+    EXPECT_EQ(toA->get_rigidbody().Get(), nullptr);
+    EXPECT_EQ(toA->get_contacts()->Data()[0].get_normal().y, 1.0f);
+    EXPECT_EQ(toA->get_relativeVelocity().y, -3.0f);
+    DestroyObjectImmediate(&wall.GetGameObject());
+    DestroyObjectImmediate(&floor.GetGameObject());
 }
 
 TEST_F(PhysicsScriptTest, NullDestroyedAndWrongReceiversRaise)

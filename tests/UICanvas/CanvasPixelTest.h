@@ -34,8 +34,10 @@ protected:
         // "UI/Default" samples the white texture where an element names none.
         CreateBuiltinTextures();
         AssignBuiltinTexturesToDevice();
-        GetCanvasScreenHooks() = {[] { return kSceneSize; }, [] { return kSceneSize; }};
-        RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+        // The screen is the back buffer: the small square unless the test set m_Frame before.
+        s_ScreenSize = m_Frame;
+        GetCanvasScreenHooks() = {[] { return s_ScreenSize.width; }, [] { return s_ScreenSize.height; }};
+        RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(m_Frame.width), float(m_Frame.height)));
         m_Tree = std::make_unique<canvastest::CanvasTreeBuilder>();
         m_Shader = CreateObjectFromCode<Shader>();
         m_Tree->scene.Track(*m_Shader);
@@ -71,7 +73,7 @@ protected:
         CanvasManager& manager = *GetCanvasManager();
         manager.UpdateCanvasRectTransforms();
         manager.RenderOverlays();
-        return ReadFrame();
+        return ReadFrame(m_Frame);
     }
 
     // Both frames as PNG, checked with pngcheck, with no differing pixel.
@@ -90,8 +92,12 @@ protected:
         EXPECT_EQ(GLErrorCount(), 0) << name;
     }
 
+    // Changes the screen the canvases see (the back buffer stays m_Frame's).
+    static void SetScreenSize(ovrintest::FrameSize size) { s_ScreenSize = size; }
+
     std::unique_ptr<canvastest::CanvasTreeBuilder> m_Tree;
     Shader* m_Shader = nullptr;
+    static inline ovrintest::FrameSize s_ScreenSize;
     ovrintest::TemporaryFolder m_Folder;
 };
 }

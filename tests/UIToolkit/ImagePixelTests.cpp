@@ -1,7 +1,8 @@
 // Images drawn by the canvas manager through the OpenGL ES 3.0 device on Mesa with the content
 // folder's "UI/Default": a nine-patch sprite made by ImageMagick's convert, sliced and tiled at three
 // sizes; under one and under three nested masks (their stencil copies and the masks' own copies
-// made by the toolkit); and a radial fill of a quarter. Each frame is written as PNG,
+// made by the toolkit); a radial fill of a quarter; and the texture as a raw image through a uv
+// rectangle. Each frame is written as PNG,
 // clean under pngcheck, and ImageMagick's compare finds no pixel that differs by more than 1% from
 // the same quads drawn in raw GL.
 
@@ -13,11 +14,11 @@
 #include "Managed/Engine/Rendering/Texture.tav.h"
 #include "Managed/UI/Graphics/Image.tav.h"
 #include "Managed/UI/Graphics/Masking.tav.h"
+#include "Managed/UI/Graphics/RawImage.tav.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
-#include "tests/UICanvas/CanvasPixelTest.h"
-#include "tests/UIToolkit/UITestFixture.h"
+#include "tests/UIToolkit/ToolkitPixelTest.h"
 
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -40,25 +41,13 @@ float Clip(float canvas)
     return canvas / (ovrintest::kSceneSize / 2.0f);
 }
 
-class ImagePixelTest : public canvastest::CanvasPixelTest
+class ImagePixelTest : public uitest::ToolkitPixelTest
 {
 protected:
     void SetUp() override
     {
-        uitest::StartToolkitOnce();
-        CanvasPixelTest::SetUp();
-        Canvas& canvas = m_Tree->MakeCanvas("canvas");
-        m_Canvas = static_cast<engine::GameObject*>(ToManagedObject(ObjectToScriptingWrapper(canvas.GetGameObjectPtr())));
+        ToolkitPixelTest::SetUp();
         m_Material = static_cast<engine::Material*>(ToManagedObject(ObjectToScriptingWrapper(&UIMaterial())));
-    }
-    void TearDown() override
-    {
-        for (size_t i = m_Made.size(); i > 0; --i)
-            if (engine::Object::op_Implicit(m_Made[i - 1]))
-                engine::Object::DestroyImmediate(m_Made[i - 1]);
-        m_Made.clear();
-        engine::Canvas::SendWillRenderCanvases();
-        CanvasPixelTest::TearDown();
     }
 
     // An image over canvas x in [x0, x1], y in [y0, y1] under parent (the canvas for null), whose
@@ -129,6 +118,7 @@ protected:
                 texture->SetPixel(x, y, engine::Color{texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, 1});
             }
         texture->Apply();
+        m_NinePatchTexture = texture.Get();
         ::Sprite* sprite = CreateObjectFromCode<::Sprite>();
         sprite->m_Rect = Rectf(0, 0, 8, 8);
         sprite->m_Border = Vector4f(2, 2, 2, 2);
@@ -152,9 +142,8 @@ protected:
 
     ovrintest::RawTexture m_Raw;
     tavrec::gc::Root<engine::Sprite> m_NinePatch;
-    tavrec::gc::Root<engine::GameObject> m_Canvas;
+    tavrec::gc::Root<engine::Texture2D> m_NinePatchTexture;
     tavrec::gc::Root<engine::Material> m_Material;
-    tavrec::gc::ScannedVector<engine::Object*> m_Made;
     tavrec::gc::ScannedMap<engine::GameObject*, engine::Vector2> m_Centres;
 };
 
@@ -278,5 +267,24 @@ TEST_F(ImagePixelTest, ARadialFillOfAQuarter)
     quarter.bottom = -1;
     quarter.top = 0;
     ExpectFrameMatches(Draw(), {quarter}, "image-radial-quarter");
+}
+
+// The middle half of the nine-patch's columns over the whole scene: u from 0.25 to 0.75, all rows.
+TEST_F(ImagePixelTest, ARawImageThroughAUvRectangle)
+{
+    MakeNinePatch();
+    auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("raw"));
+    go->get_transform()->SetParent(m_Canvas->get_transform(), false);
+    Ref<ui::RawImage> image = engine::ComponentAs<ui::RawImage>(go->AddComponent(engine::TypeObjectOf<ui::RawImage>()).Get());
+    Ref<engine::RectTransform> rect = image->get_rectTransform();
+    rect->set_anchorMin(engine::Vector2{0.5f, 0.5f});
+    rect->set_anchorMax(engine::Vector2{0.5f, 0.5f});
+    rect->set_sizeDelta(engine::Vector2{16, 16});
+    image->set_material(m_Material.Get());
+    image->set_texture(m_NinePatchTexture.Get());
+    image->set_uvRect(engine::Rect{0.25f, 0, 0.5f, 1});
+    const ovrintest::RawTexturedQuad shown = Part(-8, -8, 8, 8, 0.25f, 0, 0.75f, 1);
+    ovrintest::ExpectSceneMatches(Draw(), ovrintest::RawTexturedQuadsFrame(&shown, 1, {}), m_Folder, "raw-image-uv-rect");
+    EXPECT_EQ(GLErrorCount(), 0);
 }
 }

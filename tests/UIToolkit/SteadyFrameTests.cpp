@@ -1,14 +1,15 @@
-// A frame of 500 images allocates nothing once warm, unchanged or with one image recoloured:
+// A frame of 500 images or 500 texts allocates nothing once warm, unchanged or with one recoloured:
 // counted in the managed heap's total and, in this build without the sanitizer's hooks, by
 // interposing malloc in this test program.
 
 #include "Managed/UI/Graphics/Image.tav.h"
-#include "tests/UIToolkit/GraphicTestFixture.h"
+#include "tests/UIToolkit/TextTestFixture.h"
 
 #include <gc/gc.h>
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
@@ -47,7 +48,23 @@ namespace uitest
 {
 namespace
 {
-using SteadyFrameTest = GraphicTest;
+using SteadyFrameTest = TextTest;
+
+// Counts this program's allocations and the managed heap's growth over one frame.
+struct FrameAllocations
+{
+    int native = 0;
+    size_t managed = 0;
+};
+FrameAllocations MeasureFrame()
+{
+    const size_t managedBefore = GC_get_total_bytes();
+    s_Allocations = 0;
+    s_Counting = true;
+    engine::Canvas::SendWillRenderCanvases();
+    s_Counting = false;
+    return FrameAllocations{s_Allocations.load(), GC_get_total_bytes() - managedBefore};
+}
 
 TEST_F(SteadyFrameTest, AFrameOfFiveHundredImagesAllocatesNothingOnceWarm)
 {
@@ -83,15 +100,47 @@ TEST_F(SteadyFrameTest, AFrameOfFiveHundredImagesAllocatesNothingOnceWarm)
     {
         if (c.recoloured >= 0)
             images->Get(c.recoloured)->set_color(engine::Color{0, c.recoloured % 2 == 0 ? 1.0f : 0.5f, 0, 1});
-        const size_t managedBefore = GC_get_total_bytes();
-        s_Allocations = 0;
-        s_Counting = true;
-        Frame();
-        s_Counting = false;
-        EXPECT_EQ(s_Allocations.load(), 0) << c.frame;
-        EXPECT_EQ(GC_get_total_bytes(), managedBefore) << c.frame;
+        const FrameAllocations made = MeasureFrame();
+        EXPECT_EQ(made.native, 0) << c.frame;
+        EXPECT_EQ(made.managed, 0u) << c.frame;
     }
     EXPECT_EQ(RendererOf(images->Get(7).Get()).GetVertexCount(), 36);
+}
+
+// A list of 500 labels of a dynamic font: the glyphs are in the font texture after the first frames,
+// and an unchanged or recoloured label generates nothing new that needs memory.
+TEST_F(SteadyFrameTest, AFrameOfFiveHundredTextsAllocatesNothingOnceWarm)
+{
+    Ref<engine::GameObject> root = MakeObject("canvas");
+    Add<engine::Canvas>(root.Get());
+    Ref<engine::Font> font = MakeDynamicFont();
+    auto texts = tavrec::vm::ArrayOf<Ref<TextProbe>>::New(500);
+    for (int i = 0; i < 500; ++i)
+    {
+        const std::string label = "Row " + std::to_string(i) + ": sword of the dawn";
+        Ref<TextProbe> text = MakeText(font.Get(), label.c_str(), root.Get(), 200, 20);
+        text->get_rectTransform()->set_anchoredPosition(engine::Vector2{0, -20.0f * static_cast<float>(i)});
+        texts->Set(i, text);
+    }
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        texts->Get(7)->set_color(engine::Color{1, frame % 2 == 0 ? 0.5f : 1.0f, 0, 1});
+        Frame();
+    }
+    const struct
+    {
+        const char* frame;
+        int recoloured; // -1: none
+    } cases[] = {{"unchanged", -1}, {"one text recoloured", 7}, {"unchanged again", -1}};
+    for (const auto& c : cases)
+    {
+        if (c.recoloured >= 0)
+            texts->Get(c.recoloured)->set_color(engine::Color{0, 0.25f, 0, 1});
+        const FrameAllocations made = MeasureFrame();
+        EXPECT_EQ(made.native, 0) << c.frame;
+        EXPECT_EQ(made.managed, 0u) << c.frame;
+    }
+    EXPECT_GT(RendererOf(texts->Get(7).Get()).GetVertexCount(), 0);
 }
 }
 }

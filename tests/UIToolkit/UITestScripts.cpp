@@ -3,6 +3,9 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/ScriptingHooks.h"
+#include "Runtime/Text/Font.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
@@ -117,6 +120,22 @@ namespace uitest
 void RawImageProbe::Fill(tavrec::vm::ListOf<ovrinengine::UIVertex> vbo)
 {
     OnFillVBO(vbo);
+}
+
+void TextProbe::Fill(tavrec::vm::ListOf<ovrinengine::UIVertex> vbo)
+{
+    OnFillVBO(vbo);
+}
+
+void TextProbe::UpdateGeometryBody()
+{
+    ++geometryUpdates;
+    if (Ref<ovrinengine::Font> font = reportRebuildOf; ovrinengine::Object::op_Implicit(font))
+    {
+        reportRebuildOf = nullptr;
+        InvokeFontTextureRebuilt(*static_cast<::Font*>(ScriptingObjectGetNativePointer(ToScriptingObject(font.Get()))));
+    }
+    Text::UpdateGeometryBody();
 }
 
 void ScalerProbe::Tick()

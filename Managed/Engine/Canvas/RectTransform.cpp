@@ -92,22 +92,11 @@ void RectTransform::GetWorldCorners(ArrayRef<Vector3> fourCornersArray)
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
 {
-    const int32_t axis = edge == Edge::Top || edge == Edge::Bottom ? 1 : 0;
-    const bool farEnd = edge == Edge::Right || edge == Edge::Top;
-    const float anchor = farEnd ? 1.0f : 0.0f;
-    Vector2 value = get_anchorMin();
-    value.set_Item(axis, anchor);
-    set_anchorMin(value);
-    value = get_anchorMax();
-    value.set_Item(axis, anchor);
-    set_anchorMax(value);
-    value = get_sizeDelta();
-    value.set_Item(axis, size);
-    set_sizeDelta(value);
-    value = get_anchoredPosition();
-    const float pivotOnAxis = get_pivot().get_Item(axis);
-    value.set_Item(axis, farEnd ? -inset - size * (1.0f - pivotOnAxis) : inset + size * pivotOnAxis);
-    set_anchoredPosition(value);
+    SetInsetAndSizeFromParentEdge_Internal(int32_t(edge), inset, size);
+}
+void RectTransform::SetInsetAndSizeFromParentEdge_Internal(int32_t edge, float inset, float size)
+{
+    Calls::SetInsetAndSizeFromParentEdge_Internal::Call(this, edge, inset, size);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)

@@ -25,4 +25,7 @@ struct Calls
         InternalCall<"OvrinEngine.RectTransform::INTERNAL_get_pivot(OvrinEngine.Vector2&)", void(RectTransform*, Vector2*)>;
     using INTERNAL_set_pivot =
         InternalCall<"OvrinEngine.RectTransform::INTERNAL_set_pivot(OvrinEngine.Vector2&)", void(RectTransform*, Vector2*)>;
+    using SetInsetAndSizeFromParentEdge_Internal =
+        InternalCall<"OvrinEngine.RectTransform::SetInsetAndSizeFromParentEdge_Internal(System.Int32,System.Single,System.Single)",
+                     void(RectTransform*, int32_t, float, float)>;
 };

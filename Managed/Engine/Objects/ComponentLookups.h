@@ -10,9 +10,13 @@
 
 namespace ovrinengine
 {
+// The runtime makes a type's object once and keeps it for the process, so each T asks once; the
+// static is a global, which the collector scans. (Asking takes the reflection cache's lock and
+// hashes the type: every component lookup of the layout passes paid it.)
 template <class T> tavrec::vm::corlib::SystemType* TypeObjectOf()
 {
-    return tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ClassOf<T>()));
+    static tavrec::vm::corlib::SystemType* const type = tavrec::api::TypeGetObject(tavrec::api::ClassType(tavrec::vm::ClassOf<T>()));
+    return type;
 }
 
 // The result as a T, null when it is of another class (GetComponent<T>, AddComponent<T>).

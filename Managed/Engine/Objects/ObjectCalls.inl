@@ -27,12 +27,19 @@ struct Calls
 };
 
 // C#'s == and truth of a reference to an engine object in a body (Ref.h): a wrapper whose engine
-// object is gone counts as null, as op_Equality and op_Implicit answer.
+// object is gone counts as null, as op_Equality and op_Implicit answer. A wrapper still bound to
+// its engine object (its cached address set) is alive: the engine is asked only about the others.
 static bool ManagedEquals(const Object* a, const Object* b)
 {
+    if (a == b && a != nullptr && a->m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr) [[likely]]
+        return true;
     return Calls::CompareBaseObjectsInternal::Call(const_cast<Object*>(a), const_cast<Object*>(b));
 }
 static bool ManagedIsNull(const Object* a)
 {
-    return a == nullptr || ManagedEquals(a, nullptr);
+    if (a == nullptr)
+        return true;
+    if (a->m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr) [[likely]]
+        return false;
+    return Calls::CompareBaseObjectsInternal::Call(const_cast<Object*>(a), nullptr);
 }

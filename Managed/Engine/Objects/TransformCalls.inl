@@ -2,14 +2,21 @@
 // getter twins write through it, the setter twins and INTERNAL_CALL_ methods read from it.
 struct Calls
 {
-    using INTERNAL_get_position =
-        InternalCall<"OvrinEngine.Transform::INTERNAL_get_position(OvrinEngine.Vector3&)", void(Transform*, Vector3*)>;
-    using INTERNAL_set_position =
-        InternalCall<"OvrinEngine.Transform::INTERNAL_set_position(OvrinEngine.Vector3&)", void(Transform*, Vector3*)>;
+    // Moved every frame by tweens and scripts: the bindings unit defines these as the calls' direct
+    // bindings; without that unit, their fallbacks in DirectBindingsByName.cpp (InternalCall.h).
+    [[gnu::hot]] static void INTERNAL_get_positionBinding(Transform* self, Vector3* value);
+    [[gnu::hot]] static void INTERNAL_set_positionBinding(Transform* self, Vector3* value);
+    [[gnu::hot]] static void INTERNAL_get_localPositionBinding(Transform* self, Vector3* value);
+    [[gnu::hot]] static void INTERNAL_set_localPositionBinding(Transform* self, Vector3* value);
+
+    using INTERNAL_get_position = InternalCall<"OvrinEngine.Transform::INTERNAL_get_position(OvrinEngine.Vector3&)",
+                                               void(Transform*, Vector3*), &INTERNAL_get_positionBinding>;
+    using INTERNAL_set_position = InternalCall<"OvrinEngine.Transform::INTERNAL_set_position(OvrinEngine.Vector3&)",
+                                               void(Transform*, Vector3*), &INTERNAL_set_positionBinding>;
     using INTERNAL_get_localPosition = InternalCall<"OvrinEngine.Transform::INTERNAL_get_localPosition(OvrinEngine.Vector3&)",
-                                                    void(Transform*, Vector3*)>;
+                                                    void(Transform*, Vector3*), &INTERNAL_get_localPositionBinding>;
     using INTERNAL_set_localPosition = InternalCall<"OvrinEngine.Transform::INTERNAL_set_localPosition(OvrinEngine.Vector3&)",
-                                                    void(Transform*, Vector3*)>;
+                                                    void(Transform*, Vector3*), &INTERNAL_set_localPositionBinding>;
     using INTERNAL_get_localScale =
         InternalCall<"OvrinEngine.Transform::INTERNAL_get_localScale(OvrinEngine.Vector3&)", void(Transform*, Vector3*)>;
     using INTERNAL_set_localScale =

@@ -76,6 +76,34 @@ tavrec::vm::ArrayRef<ContactPoint> Collision::get_contacts()
     return m_Contacts;
 }
 
+Ref<Rigidbody2D> Collision2D::get_rigidbody()
+{
+    return m_Rigidbody;
+}
+Ref<Collider2D> Collision2D::get_collider()
+{
+    return m_Collider;
+}
+Ref<Transform> Collision2D::get_transform()
+{
+    if (Object::op_Implicit(m_Rigidbody))
+        return m_Rigidbody->get_transform();
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_transform() : nullptr;
+}
+Ref<GameObject> Collision2D::get_gameObject()
+{
+    if (Object::op_Implicit(m_Rigidbody))
+        return m_Rigidbody->get_gameObject();
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_gameObject() : nullptr;
+}
+tavrec::vm::ArrayRef<ContactPoint2D> Collision2D::get_contacts()
+{
+    return m_Contacts;
+}
+Vector2 Collision2D::get_relativeVelocity()
+{
+    return m_RelativeVelocity;
+}
 Ref<Collider> ControllerColliderHit::get_controller()
 {
     return m_Controller;

@@ -22,6 +22,10 @@ inline Vector3 ContactPoint::get_point() { return m_Point; }
 inline Vector3 ContactPoint::get_normal() { return m_Normal; }
 inline tavrec::vm::Ref<Collider> ContactPoint::get_thisCollider() { return m_ThisCollider; }
 inline tavrec::vm::Ref<Collider> ContactPoint::get_otherCollider() { return m_OtherCollider; }
+inline Vector2 ContactPoint2D::get_point() { return m_Point; }
+inline Vector2 ContactPoint2D::get_normal() { return m_Normal; }
+inline tavrec::vm::Ref<Collider2D> ContactPoint2D::get_collider() { return m_Collider; }
+inline tavrec::vm::Ref<Collider2D> ContactPoint2D::get_otherCollider() { return m_OtherCollider; }
 inline Vector2 RaycastHit2D::get_point() { return m_Point; }
 inline Vector2 RaycastHit2D::get_normal() { return m_Normal; }
 inline float RaycastHit2D::get_fraction() { return m_Fraction; }

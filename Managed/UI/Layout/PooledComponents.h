@@ -1,10 +1,13 @@
 #pragma once
 // A pooled list of a component's game-object components of class or interface T, given back to the
-// pool however the caller's scope ends (a rebuild that throws included).
+// pool however the caller's scope ends (a rebuild that throws included). Only ever a local: the
+// collector scans the stack that holds it, so the list needs no root (making one takes the
+// collector's lock, which every child of every layout pass would pay twice).
 
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UI/Layout/ListPools.tav.h"
-#include "libtavrec/gc/Root.h"
+
+#include <cstddef>
 
 namespace ovrinengine::ui
 {
@@ -26,9 +29,11 @@ struct PooledComponents
     ~PooledComponents() { ComponentListPool::Release(list.Get()); }
     PooledComponents(const PooledComponents&) = delete;
     PooledComponents& operator=(const PooledComponents&) = delete;
+    static void* operator new(size_t) = delete;
+    static void* operator new[](size_t) = delete;
     int32_t Count() { return list->Count(); }
     tavrec::vm::Ref<T> At(int32_t index) { return tavrec::vm::As<T>(list->Get(index).Get()); }
 
-    tavrec::gc::Root<tavrec::vm::corlib::List<tavrec::vm::Ref<Component>>> list;
+    tavrec::vm::ListOf<Component> list; // managed-pointer-lint: allowed (a stack-only scope, as above)
 };
 }

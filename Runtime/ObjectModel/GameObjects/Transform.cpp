@@ -1434,6 +1434,9 @@ void Transform::VisitLiveChildren(Visit visit)
         }
     };
     CloseChildHoles();
+    // Most transforms are leaves, and every change to one ends here: no walk to set up.
+    if (m_Children.Size() == 0)
+        return;
     // Resolving an entry may load, which may run anything: such a list is taken as IDs at once.
     if (std::any_of(m_Children.begin(), m_Children.end(), [](const LazyRef<Transform>& entry) { return !entry.IsResolved(); }))
     {

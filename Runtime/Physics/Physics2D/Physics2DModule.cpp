@@ -18,24 +18,25 @@
 #include "Runtime/Physics/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics/Physics2D/WheelJoint2D.h"
 
+// In the layer's fixed order; each class's registration finds its base already known.
 static void RegisterPhysics2DModuleClasses(void* /*context*/)
 {
-    RegisterClassCallbacks_Collider2D();
-    RegisterClassCallbacks_BoxCollider2D();
-    RegisterClassCallbacks_CircleCollider2D();
-    RegisterClassCallbacks_EdgeCollider2D();
-    RegisterClassCallbacks_PolygonColliderBase2D();
-    RegisterClassCallbacks_PolygonCollider2D();
-    RegisterClassCallbacks_DistanceJoint2D();
-    RegisterClassCallbacks_HingeJoint2D();
-    RegisterClassCallbacks_Joint2D();
-    RegisterClassCallbacks_AnchoredJoint2D();
-    RegisterClassCallbacks_PhysicsMaterial2D();
     RegisterClassCallbacks_Physics2DSettings();
     RegisterClassCallbacks_Rigidbody2D();
-    RegisterClassCallbacks_SliderJoint2D();
+    RegisterClassCallbacks_Collider2D();
+    RegisterClassCallbacks_CircleCollider2D();
+    RegisterClassCallbacks_PolygonCollider2D();
+    RegisterClassCallbacks_PolygonColliderBase2D();
+    RegisterClassCallbacks_BoxCollider2D();
+    RegisterClassCallbacks_EdgeCollider2D();
+    RegisterClassCallbacks_Joint2D();
+    RegisterClassCallbacks_AnchoredJoint2D();
     RegisterClassCallbacks_SpringJoint2D();
+    RegisterClassCallbacks_DistanceJoint2D();
+    RegisterClassCallbacks_HingeJoint2D();
+    RegisterClassCallbacks_SliderJoint2D();
     RegisterClassCallbacks_WheelJoint2D();
+    RegisterClassCallbacks_PhysicsMaterial2D();
 }
 
 void AddPhysics2DModule()

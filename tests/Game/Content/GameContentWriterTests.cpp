@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -299,4 +300,74 @@ TEST(GameContentWriter, TheConfigurationBundleGivesBackEveryTableByteForByte)
         EXPECT_EQ(texts[name], TableText(name)) << name;
     AssetBundle::Unload(bundle, true);
     download->Release();
+}
+
+namespace
+{
+// The configuration bundle's texts as the engine opens them from the bytes, or nothing when it
+// finds no bundle there.
+std::optional<std::map<std::string, std::string>> OpenConfigBundle(const std::vector<uint8_t>& stream)
+{
+    WebStreamDownload* download = new WebStreamDownload("", 1, 0);
+    download->Retain();
+    download->FeedData(stream.data(), stream.size(), true);
+    download->FinishAndRegister();
+    AssetBundle* bundle = OpenAssetBundleFromStreamFiles(download, "file:///IOS/Config/config.assetbundle", true);
+    std::optional<std::map<std::string, std::string>> texts;
+    if (bundle != nullptr)
+    {
+        std::vector<Object*> assets;
+        bundle->LoadAllOfType(TextAsset::kClassID, assets);
+        texts.emplace();
+        for (Object* asset : assets)
+            (*texts)[static_cast<TextAsset*>(asset)->GetName()] = static_cast<TextAsset*>(asset)->GetScriptText();
+        AssetBundle::Unload(bundle, true);
+    }
+    download->Release();
+    return texts;
+}
+}
+
+// A downloaded configuration bundle damaged on the way, cut short or with wrong bytes: the engine
+// opens no bundle, or one the loader can tell from the whole (a table missing or changed), and
+// never fails otherwise; the loader then reads the shipped copy.
+TEST(GameContentSweep, DamagedConfigurationBundlesOpenAsNoneOrAsLessThanWhole)
+{
+    StartTheWriter();
+    TemporaryFolder sources;
+    WriteSources(sources);
+    gamecontent::OutputFiles files;
+    std::string error;
+    ASSERT_TRUE(gamecontent::BuildGameContent(sources.Path(), files, error)) << error;
+    const std::vector<uint8_t>& stream = files.at("Raw/IOS/Config/config.assetbundle");
+    const std::optional<std::map<std::string, std::string>> whole = OpenConfigBundle(stream);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->size(), gamecontent::RequiredTableNames().size());
+
+    const size_t steps = 64;
+    int none = 0, lessThanWhole = 0;
+    for (size_t k = 0; k < steps; ++k)
+    {
+        const size_t length = stream.size() * k / steps;
+        SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
+        const auto texts = OpenConfigBundle(std::vector<uint8_t>(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(length)));
+        EXPECT_TRUE(!texts.has_value() || *texts != *whole);
+        (texts.has_value() ? lessThanWhole : none)++;
+    }
+    for (size_t k = 0; k < steps; ++k)
+    {
+        std::vector<uint8_t> damaged = stream;
+        const size_t at = stream.size() * k / steps;
+        SCOPED_TRACE("byte " + std::to_string(at) + " wrong");
+        damaged[at] ^= 0xFF;
+        const auto texts = OpenConfigBundle(damaged);
+        if (texts.has_value() && *texts != *whole)
+            lessThanWhole++;
+        else if (!texts.has_value())
+            none++;
+    }
+    // Most damage leaves no bundle at all.
+    EXPECT_GT(none, 0);
+    RecordProperty("no bundle", none);
+    RecordProperty("less than whole", lessThanWhole);
 }

@@ -29,6 +29,8 @@
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,10 @@ bool StepUntilLevel(const std::string& name)
 {
     TemporaryFolder sources, bundle;
     gamecontenttest::WriteSources(sources);
+    // The logo level reads the tables before it goes on: the game's own, which read whole.
+    for (const auto& table : std::filesystem::directory_iterator(std::string(OVRIN_GAME_CONTENT) + "/Tables"))
+        std::filesystem::copy_file(table.path(), sources.File("Tables/" + table.path().filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing);
     // A reference field of a kit behaviour, set by its path in the level.
     gamecontenttest::EditSource(sources, "Scenes/Logo.json", R"("class": "UILogoStandIn")",
                                 R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Camera"}}, {"class": "UILogoStandIn")");

@@ -5,6 +5,9 @@
 #include "Game/Login/Debuger.tav.h"
 #include "libtavrec/vm/String.h"
 
+#include "tests/Game/Data/TableTestSupport.h"
+#include "tests/Net/NetFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,29 +15,11 @@
 
 using namespace tavrec::vm;
 using gamedata::ConfigsData;
+using namespace tabletest;
 
 namespace
 {
 const std::string kNull = "<null>";
-
-void Read(const char* name, const char* text)
-{
-    ConfigsData::ReadConfigText(String::New(name), String::New(text));
-}
-
-// Every dictionary read here, emptied.
-void ClearLookedUpTables()
-{
-    ConfigsData::StaticFields* t = ConfigsData::Statics();
-    t->cfg_hero->Clear();
-    t->cfg_Monster->Clear();
-    t->cfg_MonsterTeam->Clear();
-    t->cfg_ItemData->Clear();
-    t->cfg_HeroSkill->Clear();
-    t->cfg_HeroBuff->Clear();
-    t->cfg_TxtEff->Clear();
-    t->cfg_runeSkill->Clear();
-}
 
 // Two rows of each looked-up table, ids 10 and 20 (10 first), and every dictionary read here
 // emptied before.
@@ -42,7 +27,7 @@ void LoadTwoRowsEach()
 {
     // The monster table's summary goes to the debug hook, whose component needs a scene.
     gamedata::SetDebugObserver([](TavrecString*) {});
-    ClearLookedUpTables();
+    ClearTables();
     std::string hero;
     for (int k = 1; k < 49; ++k)
         hero += "," + std::string(k == 1 ? "NAME" : k == 48 ? "0" : "1");
@@ -111,7 +96,7 @@ TEST(ConfigsLookups, GiveEachMembersMissingIdWay)
 // Before the tables are loaded, or where no table fills them, every member finds nothing.
 TEST(ConfigsLookups, FindNothingInAnEmptyTable)
 {
-    ClearLookedUpTables();
+    ClearTables();
     EXPECT_EQ(ConfigsData::Getcfg_heros(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_heros2(1), nullptr);
     EXPECT_EQ(ConfigsData::Getcfg_moster(1), nullptr);
@@ -154,4 +139,87 @@ TEST(ConfigsLookups, FindLocalTextsByExactName)
         StringRef text = ConfigsData::Getcfg_LocalData(String::New(c.name));
         EXPECT_EQ(text == nullptr ? kNull : String::ToUtf8(text.Get()), c.text) << c.name;
     }
+}
+
+// The dungeon, world, talent and reward lookups, rows 10 and 20 (10 first) in each table.
+TEST(ConfigsLookups, GiveTheWorldAndRewardMembersMissingIdWay)
+{
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    auto clear = [&] {
+        t->cfg_FB_Section->Clear();
+        t->cfg_CityMap->Clear();
+        t->cfg_SceneMap->Clear();
+        t->cfg_RuneAI->Clear();
+        t->cfg_headIcon->Clear();
+        t->cfg_dialogue->Clear();
+        t->cfg_resolve->Clear();
+        t->cfg_Gift->Clear();
+        t->cfg_Reward->Clear();
+        t->cfg_Giftlist->Clear();
+    };
+    struct Case
+    {
+        const char* member;
+        std::function<std::string(uint32_t)> lookup;
+        std::string missing; // what a missing id gives
+        std::string empty;   // what any id gives on an empty table
+    };
+    auto text = [](auto row, auto field) { return row == nullptr ? kNull : String::ToUtf8(((*row.Get()).*field).Get()); };
+    using C = ConfigsData;
+    const Case cases[] = {
+        {"Getcfg_section", [&](uint32_t id) { return text(C::Getcfg_section(id), &C::FB_Section::name); }, "n10", kNull},
+        {"Getcfg_CityMap", [&](uint32_t id) { auto r = C::Getcfg_CityMap(id); return r == nullptr ? kNull : "n" + std::to_string(r->leader); }, kNull, kNull},
+        {"Getcfg_SceneMap", [&](uint32_t id) { return text(C::Getcfg_SceneMap(id), &C::SceneMap::name); }, kNull, kNull},
+        {"GetRuneAI", [&](uint32_t id) { return text(C::GetRuneAI(id), &C::TxtRuneAI::name); }, "n10", kNull},
+        {"GetHeadIcon", [&](uint32_t id) { return text(C::GetHeadIcon(id), &C::TxtHeadIcon::icon); }, "n10", kNull},
+        {"GetTxtDialoguide", [&](uint32_t id) { return text(C::GetTxtDialoguide(id), &C::TxtDialogue::Dialoguebase); }, "n10", kNull},
+        // A value record: a copy, an empty record for an empty table.
+        {"GetTxtResolve", [&](uint32_t id) { auto r = C::GetTxtResolve(id); return "n" + std::to_string(r.value + r.heroId + r.itemId); }, "n10", "n0"},
+        {"GetTxtGift", [&](uint32_t id) { return text(C::GetTxtGift(static_cast<int32_t>(id)), &C::TxtGift::name); }, "n10", kNull},
+        {"Getcfg_Reward", [&](uint32_t id) { auto r = C::Getcfg_Reward(id); return r == nullptr ? kNull : String::ToUtf8(r->rewards->Get(0)->desc.Get()); }, "n10", kNull},
+        {"Getcfg_Giftlist", [&](uint32_t id) { auto r = C::Getcfg_Giftlist(id); return r == nullptr ? kNull : "n" + std::to_string(r->ID); }, kNull, kNull},
+    };
+    clear();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.lookup(10), c.empty) << c.member;
+    for (const char* id : {"10", "20"})
+    {
+        const std::string n = std::string("n") + id, i = id;
+        Read("FB_Section", (i + "," + n + std::string(16, ',')).c_str());
+        Read("CityMap", (i + ",1,,,,,,," + id + ",0").c_str());
+        Read("SceneMap", (i + "," + n + ",m,1,0,e,x,").c_str());
+        Read("RuneAI", (i + "," + n + ",0,0,0,0,0").c_str());
+        Read("HeadIcon", (i + ",0," + n).c_str());
+        Read("Dialogue", (i + ",0,0,0,0," + n).c_str());
+        Read("Resolve", (i + ",0,0").c_str());
+        Read("Gift", (i + "," + n + std::string(11, ',')).c_str());
+        Read("ArenaReward", (i + ",1,0,0,0,0,0,0,0,0,0," + n).c_str());
+        Read("Giftlist", (i + std::string(10, ',')).c_str());
+    }
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.lookup(20), "n20") << c.member;
+        for (uint32_t id : {7u, 4294967295u})
+            EXPECT_EQ(c.lookup(id), c.missing) << c.member << " " << id;
+    }
+    // The logged members print their miss with the logger on, and nothing with it off.
+    nettest::LogLines::Clear();
+    C::GetTxtGift(7);
+    C::Getcfg_Reward(7);
+    C::GetTxtDialoguide(7);
+    C::GetTxtResolve(7);
+    for (const char* line : {"找不到cfg_Gift ID=7", "找不到TxtFB_Reward ID=7", "找不到cfg_dialogue ID=7", "找不到cfg_resolve ID=7"})
+        EXPECT_TRUE(nettest::LogLines::Contains(line)) << line;
+    nettest::LogLines::Clear();
+    gamelogin::Debuger::Statics()->EnableLog = false;
+    C::GetTxtGift(7);
+    gamelogin::Debuger::Statics()->EnableLog = true;
+    EXPECT_FALSE(nettest::LogLines::Contains("找不到"));
+    EXPECT_FALSE(gamedata::IsFirstMiss("cfg_FB_Section", 7));
+    EXPECT_FALSE(gamedata::IsFirstMiss("cfg_headIcon", 7));
+    // The stored record is not handed out: changing the copy changes no row.
+    gamedata::TxtResolve copy = C::GetTxtResolve(20);
+    copy.value = 99;
+    EXPECT_EQ(C::GetTxtResolve(20).value, 0u);
+    clear();
 }

@@ -1,0 +1,9 @@
+#include "Game/Battle/ZemmoHero.tav.h"
+
+namespace gamebattle
+{
+void ZemmoHero::Playanmshouji()
+{
+    ++hitReactions;
+}
+}

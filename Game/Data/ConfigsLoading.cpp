@@ -1,0 +1,178 @@
+// ConfigsData's loading run: the configuration bundle read once per process, each of its text
+// assets handed to the parser its name selects.
+#include "Game/Data/ConfigsData.tav.h"
+
+#include "Game/Data/ResourceKinds.h"
+#include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Data/TableColumns.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Assets/WWW.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "libtavrec/vm/String.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+
+namespace gamedata
+{
+namespace
+{
+using ovrinengine::TextAsset;
+using ovrinengine::WWW;
+
+constexpr const char16_t* kConfigBundle = u"config";
+constexpr int kEditorPlatform = 7;
+
+StringRef BundleName()
+{
+    return String::NewFromUtf16(kConfigBundle, static_cast<int32_t>(std::char_traits<char16_t>::length(kConfigBundle)));
+}
+
+// Each text asset among the objects, in the order given, to the debug hook by name, then to its
+// parser. A parser's error ends the run here: the rows read stay, the tables not reached stay empty.
+void DispatchAll(const ArrayRef<ovrinengine::Object>& objects)
+{
+    for (int32_t i = 0; objects.Get() != nullptr && i < objects->Length(); i++)
+        if (Ref<TextAsset> text = tavrec::vm::As<TextAsset>(objects->Get(i)); text.Get() != nullptr)
+        {
+            HandToDebugHook(text->get_name());
+            DispatchConfigAsset(text);
+        }
+}
+
+bool IsWhole(const ArrayRef<ovrinengine::Object>& objects)
+{
+    std::set<std::u16string> names;
+    for (int32_t i = 0; objects.Get() != nullptr && i < objects->Length(); i++)
+        if (Ref<TextAsset> text = tavrec::vm::As<TextAsset>(objects->Get(i)); text.Get() != nullptr)
+            if (StringRef name = text->get_name(); name.Get() != nullptr)
+                names.emplace(ViewOf(name));
+    return HoldsEveryTable(names);
+}
+
+std::string LocalCopy()
+{
+    const std::string folder = String::ToUtf8(L_wwwLoad::GetSavarPath().Get());
+    return folder + ResourceKindFolder(kResourceKindConfig) + "config" + kBundleExtension;
+}
+
+// A damaged downloaded copy goes, so that no later start reads it and the next version check
+// fetches it again.
+void DeleteDamagedLocalCopy()
+{
+    gamelogin::Debuger::LogWarning(String::New("The downloaded configuration bundle is damaged: the shipped copy is read"));
+    std::error_code ignored;
+    std::filesystem::remove(LocalCopy(), ignored);
+}
+
+void Dispose(Ref<WWW>& request)
+{
+    if (request.Get() != nullptr)
+        request->Dispose();
+    request = nullptr;
+}
+
+// The run's next wait: for the shipped copy.
+bool RequestShipped(Ref<WWW>& request, bool& local, ObjectRef& current, int32_t& state)
+{
+    local = false;
+    request = New<WWW>(L_wwwLoad::GetPath(BundleName(), LoadType::TXT_CONFIG));
+    current = request;
+    state = 2;
+    return true;
+}
+}
+
+void ConfigsData::Init()
+{
+    StartCoroutine(initCsv());
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> ConfigsData::initCsv()
+{
+    return New<LoadRun>();
+}
+
+bool ConfigsData::LoadRun::MoveNextBody()
+{
+    Ref<WWW> request = m_Request;
+    switch (m_State)
+    {
+    case 0:
+        ovrinengine::Debug::Log(String::New("startInitCSV"));
+        m_State = 3;
+        if (Statics()->init_ok)
+            return false;
+        if (static_cast<int>(ovrinengine::Application::get_platform()) == kEditorPlatform)
+        {
+            DispatchAll(ovrinengine::Resources::LoadAll(String::New("Config"), ovrinengine::TypeObjectOf<TextAsset>()));
+            Statics()->init_ok = true;
+            return false;
+        }
+        m_Local = true;
+        m_Request = New<WWW>(L_wwwLoad::WGetReadPath(BundleName(), LoadType::TXT_CONFIG));
+        m_Current = m_Request;
+        m_State = 1;
+        return true;
+    case 1:
+        if (StringRef error = request->get_error(); error.Get() != nullptr && error->length > 0)
+        {
+            // No downloaded copy: the shipped one, without a word. A copy that is there but cannot
+            // be read is damaged.
+            Dispose(m_Request);
+            if (std::error_code ignored; std::filesystem::exists(LocalCopy(), ignored))
+                DeleteDamagedLocalCopy();
+            return RequestShipped(m_Request, m_Local, m_Current, m_State);
+        }
+        [[fallthrough]];
+    case 2: {
+        m_State = 3;
+        m_Current = nullptr;
+        if (!request->get_isDone())
+        {
+            gamelogin::Debuger::Log(String::New("downLoad Fail!"));
+            Dispose(m_Request);
+            ovrinengine::Resources::UnloadUnusedAssets();
+            return false;
+        }
+        Ref<ovrinengine::AssetBundle> bundle = request->get_assetBundle();
+        ArrayRef<ovrinengine::Object> texts = bundle.Get() != nullptr ? bundle->LoadAll() : ArrayRef<ovrinengine::Object>();
+        if (m_Local && (bundle.Get() == nullptr || !IsWhole(texts)))
+        {
+            if (bundle.Get() != nullptr)
+                bundle->Unload(true);
+            Dispose(m_Request);
+            DeleteDamagedLocalCopy();
+            return RequestShipped(m_Request, m_Local, m_Current, m_State);
+        }
+        if (bundle.Get() == nullptr)
+        {
+            ovrinengine::Debug::LogError(String::New("The configuration bundle is missing"));
+            Dispose(m_Request);
+            return false;
+        }
+        DispatchAll(texts);
+        bundle->Unload(false);
+        Dispose(m_Request);
+        Statics()->init_ok = true;
+        gamelogin::Debuger::Log(String::New("initCsv"));
+        ovrinengine::Resources::UnloadUnusedAssets();
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+ObjectRef ConfigsData::LoadRun::get_CurrentBody()
+{
+    return m_Current;
+}
+
+void ConfigsData::LoadRun::ResetBody() {}
+}

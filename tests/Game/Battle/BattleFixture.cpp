@@ -1,0 +1,153 @@
+#include "tests/Game/Battle/BattleFixture.h"
+
+#include "Game/Battle/GameTime.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/Shaders/Shader.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ScriptedEngineStart.h"
+
+namespace battletest
+{
+std::vector<std::string> g_KeptAcrossLoads;
+std::vector<std::string> g_LevelsLoaded;
+
+namespace
+{
+// The player's level loading keeps the object; here its name is recorded.
+void KeepAcrossLoads(engine::Object* target)
+{
+    g_KeptAcrossLoads.push_back(tavrec::vm::String::ToUtf8(target->get_name()));
+}
+
+// The player's answer: scripts run in a playing application.
+bool ApplicationPlaying()
+{
+    return true;
+}
+
+// The player's screen and level loading, for the screenshots.
+int32_t ScreenWidth()
+{
+    return 64;
+}
+int32_t ScreenHeight()
+{
+    return 32;
+}
+TavrecObjectHeader* RecordLevelLoad(TavrecString* name, int32_t, engine::ManagedBoolean, engine::ManagedBoolean)
+{
+    g_LevelsLoaded.push_back(tavrec::vm::String::ToUtf8(name));
+    return nullptr;
+}
+
+void StartOnce()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
+                                   reinterpret_cast<const void*>(&KeepAcrossLoads));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Application::get_isPlaying()", reinterpret_cast<const void*>(&ApplicationPlaying));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Screen::get_width()", reinterpret_cast<const void*>(&ScreenWidth));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Screen::get_height()", reinterpret_cast<const void*>(&ScreenHeight));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
+                                   reinterpret_cast<const void*>(&RecordLevelLoad));
+    ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
+}
+}
+
+tavrec::vm::StringRef Managed(const std::string& text)
+{
+    return tavrec::vm::String::FromUtf8(text.c_str());
+}
+
+void BattleTest::SetUp()
+{
+    StartOnce();
+    GetTimeManager().SetTimeScale(1);
+    // A new clock holds its first frame and then takes a short step after the pause.
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1f);
+}
+
+void BattleTest::TearDown()
+{
+    for (size_t i = m_Made.size(); i > 0; --i)
+        if (engine::Object::op_Implicit(m_Made[i - 1]))
+            engine::Object::DestroyImmediate(m_Made[i - 1]);
+    m_Made.clear();
+    gamebattle::ZemmoManager::_instance = nullptr;
+    if (engine::Object::op_Implicit(gamebattle::GameTime::mInst.Get()))
+        engine::Object::DestroyImmediate(gamebattle::GameTime::mInst->get_gameObject());
+    GetTimeManager().SetFixedFrameStep(0);
+    g_KeptAcrossLoads.clear();
+    g_LevelsLoaded.clear();
+}
+
+void BattleTest::Frame(float seconds)
+{
+    GetTimeManager().SetFixedFrameStep(seconds);
+    GetTimeManager().Update();
+    GetBehaviourManager()->Update();
+    GetDelayedCallManager().Update(kRunDynamicFrameRate);
+}
+
+Ref<engine::GameObject> BattleTest::MakeObject(const char* name)
+{
+    auto go = tavrec::vm::New<engine::GameObject>(Managed(name));
+    m_Made.push_back(go.Get());
+    return go;
+}
+
+Ref<boneanim::BoneAnimation> BattleTest::MakeAnimation(const bonekit::BoneCharacter& character)
+{
+    Ref<engine::GameObject> go = MakeObject("hero");
+    Ref<boneanim::BoneAnimation> animation =
+        engine::ComponentAs<boneanim::BoneAnimation>(go->AddComponent(engine::TypeObjectOf<boneanim::BoneAnimation>()).Get());
+    const std::vector<uint8_t> bytes = bonekit::EncodeCharacter(character);
+    auto array = tavrec::vm::ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), array->Data());
+    EXPECT_TRUE(animation->LoadCharacter(array, Managed("hero.bytes")));
+    return animation;
+}
+
+Ref<engine::Material> BattleTest::MakeMaterial()
+{
+    Shader* shader = nullptr;
+    {
+        ovrintest::LogCapture quiet; // a new shader reports its empty text
+        shader = CreateObjectFromCode<Shader>();
+    }
+    Ref<engine::Shader> managed = static_cast<engine::Shader*>(ToManagedObject(ObjectToScriptingWrapper(shader)));
+    m_Made.push_back(managed.Get());
+    auto material = tavrec::vm::New<engine::Material>(managed);
+    m_Made.push_back(material.Get());
+    return material;
+}
+
+Ref<engine::GameObject> BattleTest::MakeMainCamera()
+{
+    constexpr uint16_t kMainCameraTag = 5;
+    Ref<engine::GameObject> go = MakeObject("camera");
+    go->AddComponent(engine::TypeObjectOf<engine::Camera>());
+    static_cast<GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->SetTag(kMainCameraTag);
+    return go;
+}
+
+Ref<gamebattle::ZemmoManager> BattleTest::StartBattle()
+{
+    auto battle = tavrec::vm::New<gamebattle::ZemmoManager>();
+    battle->warstate = gamebattle::ZemmoManager::War;
+    battle->IsPlay = true;
+    gamebattle::ZemmoManager::_instance = battle;
+    return battle;
+}
+}

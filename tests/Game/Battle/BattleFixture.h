@@ -1,0 +1,48 @@
+#pragma once
+// What the battle tests share: the engine and the script runtime started once with the engine API,
+// the bone kit and the game; frames of a fixed step of game and real time; objects made through the
+// engine API and destroyed after each test, and the battle manager's stand-in cleared.
+
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Managed/BoneKit/BoneAnimation.tav.h"
+#include "Managed/BoneKit/Format/BoneCharacter.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "libtavrec/gc/ScannedContainers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace battletest
+{
+using tavrec::vm::Ref;
+namespace engine = ovrinengine;
+
+tavrec::vm::StringRef Managed(const std::string& text);
+// The names of the objects kept across scene loads, in order.
+extern std::vector<std::string> g_KeptAcrossLoads;
+// The levels loaded, in order.
+extern std::vector<std::string> g_LevelsLoaded;
+
+class BattleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One frame of the step: the clock, the scripts' updates, then the destructions they asked for.
+    static void Frame(float seconds);
+    Ref<engine::GameObject> MakeObject(const char* name);
+    // An object with a bone animation of the character loaded.
+    Ref<boneanim::BoneAnimation> MakeAnimation(const bonekit::BoneCharacter& character);
+    // A material of a shader without passes (nothing here draws).
+    Ref<engine::Material> MakeMaterial();
+    // An enabled camera on an object tagged as the main camera's.
+    Ref<engine::GameObject> MakeMainCamera();
+    // A battle manager in the fight state, playing.
+    static Ref<gamebattle::ZemmoManager> StartBattle();
+
+    tavrec::gc::ScannedVector<engine::Object*> m_Made;
+};
+}

@@ -1,0 +1,246 @@
+#pragma once
+// A stand-in download layer for the game's tests (the engine is not there): the platform and its
+// folders as test settings, and web requests whose behaviour is chosen by URL. The engine's calls
+// are resolved once per process, so every suite that loads bundles shares this one layer.
+
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Assets/WWW.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/String.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace downloadstandin
+{
+using namespace tavrec::vm;
+
+inline const char* const kData = "/app/Game.app/Data";
+inline const char* const kPersistent = "/home/Documents";
+inline const char* const kStreaming = "/app/Game.app/Data/Raw";
+
+// The platform and the persistent folder the path operations see: test settings.
+inline int s_Platform = 8;
+inline std::string s_Persistent = kPersistent;
+
+inline std::string Utf8(StringRef text)
+{
+    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string("<null>");
+}
+
+// A bundle's text assets as (name, text), in the order the bundle gives them.
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// What the stand-in download layer saw. A request's behaviour is chosen by its URL: a URL given
+// in `bundles` finishes holding those text assets, or without a bundle when it maps to nothing;
+// otherwise "fail-now" reports an error at creation, "running" never finishes, "empty" finishes
+// without a bundle, "missing" finishes with an error, anything else finishes holding a bundle.
+struct Downloads
+{
+    int created = 0;
+    int destroyed = 0;
+    int mostLive = 0;
+    int unloads = 0;
+    int unloadsKeepingObjects = 0;
+    int unusedAssetUnloads = 0;
+    std::vector<std::string> urls;
+    std::map<std::string, std::optional<Texts>> bundles;
+    // URLs whose requests finish with an error (no such file).
+    std::vector<std::string> failing;
+    // Packaged resources asked for by path, none of which is there.
+    std::vector<std::string> resourceLoads;
+    // The desktop editor's "Config" resources.
+    Texts resources;
+
+    int Live() const { return created - destroyed; }
+};
+inline Downloads s_Downloads;
+
+struct Request
+{
+    std::string url;
+};
+
+// What a stand-in engine object stands for: a bundle's URL, or a text asset's name and text.
+struct Native
+{
+    std::string url;
+    std::string name;
+    std::string text;
+};
+inline std::vector<std::unique_ptr<Native>> s_Natives;
+
+inline Native* NativeOf(ovrinengine::Object* object)
+{
+    return object == nullptr ? nullptr : static_cast<Native*>(static_cast<void*>(object->m_OvrinRuntimeReferenceData.cachedPtr));
+}
+
+template <class T>
+Ref<T> StandIn(Native native)
+{
+    Ref<T> object = New<T>();
+    s_Natives.push_back(std::make_unique<Native>(std::move(native)));
+    object->m_OvrinRuntimeReferenceData.cachedPtr = s_Natives.back().get();
+    return object;
+}
+
+inline Request* RequestOf(ovrinengine::WWW* self)
+{
+    return static_cast<Request*>(static_cast<void*>(self->m_Ptr));
+}
+
+inline bool UrlHas(ovrinengine::WWW* self, const char* word)
+{
+    Request* request = RequestOf(self);
+    return request != nullptr && request->url.find(word) != std::string::npos;
+}
+
+inline const std::optional<Texts>* Listed(ovrinengine::WWW* self)
+{
+    Request* request = RequestOf(self);
+    if (request == nullptr)
+        return nullptr;
+    auto found = s_Downloads.bundles.find(request->url);
+    return found == s_Downloads.bundles.end() ? nullptr : &found->second;
+}
+
+inline int PlatformCall()
+{
+    return s_Platform;
+}
+inline TavrecString* DataPathCall()
+{
+    return String::New(kData);
+}
+inline TavrecString* PersistentCall()
+{
+    return String::New(s_Persistent.c_str());
+}
+inline TavrecString* StreamingCall()
+{
+    return String::New(kStreaming);
+}
+
+inline void InitWWWCall(ovrinengine::WWW* self, TavrecString* url, ArrayOf<uint8_t>*, ArrayOf<StringRef>*)
+{
+    auto* request = new Request{String::ToUtf8(url)};
+    self->m_Ptr = request;
+    ++s_Downloads.created;
+    s_Downloads.urls.push_back(request->url);
+    if (s_Downloads.Live() > s_Downloads.mostLive)
+        s_Downloads.mostLive = s_Downloads.Live();
+}
+inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
+{
+    if (Request* request = RequestOf(self))
+    {
+        delete request;
+        self->m_Ptr = nullptr;
+        ++s_Downloads.destroyed;
+    }
+}
+inline bool IsDoneCall(ovrinengine::WWW* self)
+{
+    return Listed(self) != nullptr || !UrlHas(self, "running");
+}
+inline TavrecString* ErrorCall(ovrinengine::WWW* self)
+{
+    for (const std::string& url : s_Downloads.failing)
+        if (RequestOf(self) != nullptr && RequestOf(self)->url == url)
+            return String::New("Couldn't open file");
+    if (Listed(self) == nullptr && (UrlHas(self, "fail-now") || UrlHas(self, "missing")))
+        return String::New("Couldn't open file");
+    return nullptr;
+}
+inline ovrinengine::AssetBundle* AssetBundleCall(ovrinengine::WWW* self)
+{
+    if (const std::optional<Texts>* listed = Listed(self))
+        return listed->has_value() ? StandIn<ovrinengine::AssetBundle>({RequestOf(self)->url, "", ""}).Get() : nullptr;
+    if (UrlHas(self, "empty") || UrlHas(self, "running"))
+        return nullptr;
+    return New<ovrinengine::AssetBundle>().Get();
+}
+inline ovrinengine::Object* MainAssetCall(ovrinengine::AssetBundle*)
+{
+    auto asset = New<ovrinengine::Object>();
+    return asset.Get();
+}
+inline void UnloadCall(ovrinengine::AssetBundle*, bool unloadAllLoadedObjects)
+{
+    ++s_Downloads.unloads;
+    if (!unloadAllLoadedObjects)
+        ++s_Downloads.unloadsKeepingObjects;
+}
+
+inline ArrayOf<Ref<ovrinengine::Object>>* TextAssets(const Texts& texts)
+{
+    auto assets = ArrayOf<Ref<ovrinengine::Object>>::New(static_cast<int32_t>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        assets->Set(static_cast<int32_t>(i), StandIn<ovrinengine::TextAsset>({"", texts[i].first, texts[i].second}));
+    return assets.Get();
+}
+inline ArrayOf<Ref<ovrinengine::Object>>* LoadAllCall(ovrinengine::AssetBundle* bundle, corlib::SystemType*)
+{
+    Native* native = NativeOf(bundle);
+    auto found = native != nullptr ? s_Downloads.bundles.find(native->url) : s_Downloads.bundles.end();
+    return TextAssets(found != s_Downloads.bundles.end() && found->second.has_value() ? *found->second : Texts{});
+}
+inline ArrayOf<Ref<ovrinengine::Object>>* ResourcesLoadAllCall(TavrecString* path, corlib::SystemType*)
+{
+    return TextAssets(String::ToUtf8(path) == "Config" ? s_Downloads.resources : Texts{});
+}
+inline ovrinengine::Object* ResourcesLoadCall(TavrecString* path, corlib::SystemType*)
+{
+    s_Downloads.resourceLoads.push_back(String::ToUtf8(path));
+    return nullptr;
+}
+inline ovrinengine::AsyncOperation* UnloadUnusedAssetsCall()
+{
+    ++s_Downloads.unusedAssetUnloads;
+    return nullptr;
+}
+inline TavrecString* NameCall(ovrinengine::Object* object)
+{
+    Native* native = NativeOf(object);
+    return native != nullptr ? String::New(native->name.c_str()) : nullptr;
+}
+inline TavrecString* TextCall(ovrinengine::TextAsset* asset)
+{
+    Native* native = NativeOf(asset);
+    return native != nullptr ? String::New(native->text.c_str()) : nullptr;
+}
+
+inline void Install()
+{
+    static const bool installed = [] {
+        const std::pair<const char*, const void*> calls[] = {
+            {"OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&PlatformCall)},
+            {"OvrinEngine.Application::get_dataPath()", reinterpret_cast<const void*>(&DataPathCall)},
+            {"OvrinEngine.Application::get_persistentDataPath()", reinterpret_cast<const void*>(&PersistentCall)},
+            {"OvrinEngine.Application::get_streamingAssetsPath()", reinterpret_cast<const void*>(&StreamingCall)},
+            {"OvrinEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])", reinterpret_cast<const void*>(&InitWWWCall)},
+            {"OvrinEngine.WWW::DestroyWWW(System.Boolean)", reinterpret_cast<const void*>(&DestroyWWWCall)},
+            {"OvrinEngine.WWW::get_isDone()", reinterpret_cast<const void*>(&IsDoneCall)},
+            {"OvrinEngine.WWW::get_error()", reinterpret_cast<const void*>(&ErrorCall)},
+            {"OvrinEngine.WWW::get_assetBundle()", reinterpret_cast<const void*>(&AssetBundleCall)},
+            {"OvrinEngine.AssetBundle::get_mainAsset()", reinterpret_cast<const void*>(&MainAssetCall)},
+            {"OvrinEngine.AssetBundle::Unload(System.Boolean)", reinterpret_cast<const void*>(&UnloadCall)},
+            {"OvrinEngine.AssetBundle::LoadAll(System.Type)", reinterpret_cast<const void*>(&LoadAllCall)},
+            {"OvrinEngine.Resources::LoadAll(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadAllCall)},
+            {"OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadCall)},
+            {"OvrinEngine.Resources::UnloadUnusedAssets()", reinterpret_cast<const void*>(&UnloadUnusedAssetsCall)},
+            {"OvrinEngine.Object::get_name()", reinterpret_cast<const void*>(&NameCall)},
+            {"OvrinEngine.TextAsset::get_text()", reinterpret_cast<const void*>(&TextCall)},
+        };
+        for (const auto& [name, call] : calls)
+            InternalCalls::Add(name, call);
+        return true;
+    }();
+    (void)installed;
+}
+}
