@@ -27,6 +27,7 @@
 #include "libtavrec/vm/Object.h"
 #include "tests/Game/Content/ContentSources.h"
 #include "tests/Game/Content/ProgramRun.h"
+#include "tests/Game/Content/UiNodeMatch.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
 #include "tools/ContentWriter/Game/PlaceholderArt.h"
@@ -92,53 +93,7 @@ private:
     AssetBundle* m_Bundle = nullptr;
 };
 
-std::vector<Component*> NonTransformComponents(GameObject& object)
-{
-    std::vector<Component*> components;
-    for (int i = 0; i < object.GetComponentCount(); ++i)
-        if (dynamic_cast<Transform*>(object.GetComponentAtIndex(i)) == nullptr)
-            components.push_back(object.GetComponentAtIndex(i));
-    return components;
-}
-
-// The loaded node against its source, children in order.
-void ExpectNodeMatches(const gamecontent::ScreenNode& node, GameObject& object, const gamecontent::UiReferenceScope& scope,
-                       const std::string& where)
-{
-    const std::string at = where + node.jsonPath;
-    EXPECT_EQ(object.GetName(), node.name) << at;
-    EXPECT_EQ(object.GetLayer(), uint32_t(node.layer)) << at;
-    EXPECT_EQ(object.IsSelfActive(), node.active) << at;
-    Transform* transform = object.QueryComponent<Transform>();
-    ASSERT_NE(transform, nullptr) << at;
-    const Vector3f position = transform->GetLocalPosition(), scale = transform->GetLocalScale();
-    EXPECT_EQ(position.x, node.position[0]) << at;
-    EXPECT_EQ(position.y, node.position[1]) << at;
-    EXPECT_EQ(position.z, node.position[2]) << at;
-    EXPECT_EQ(scale.x, node.scale[0]) << at;
-    EXPECT_EQ(scale.y, node.scale[1]) << at;
-    const std::vector<Component*> components = NonTransformComponents(object);
-    ASSERT_EQ(components.size(), node.components.size()) << at;
-    for (size_t i = 0; i < components.size(); ++i)
-    {
-        const gamecontent::ComponentSource& source = node.components[i];
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(components[i]);
-        if (behaviour == nullptr)
-        {
-            EXPECT_EQ(components[i]->GetClassName(), source.className) << source.jsonPath;
-            continue;
-        }
-        ASSERT_NE(behaviour->GetScript(), nullptr) << where << source.jsonPath;
-        EXPECT_EQ(behaviour->GetScript()->GetScriptClassName(), source.className) << where << source.jsonPath;
-        std::string difference;
-        EXPECT_TRUE(gamecontent::ScriptFieldsMatch(behaviour->IsInstanceBound() ? behaviour->GetInstance() : nullptr,
-                                                   source.fields, scope, difference))
-            << where << source.jsonPath << ": " << difference;
-    }
-    ASSERT_EQ(transform->GetChildrenCount(), int(node.children.size())) << at;
-    for (size_t i = 0; i < node.children.size(); ++i)
-        ExpectNodeMatches(node.children[i], transform->GetChild(int(i))->GetGameObject(), scope, where);
-}
+using uicontenttest::NonTransformComponents;
 
 template <class T> T FieldOf(ScriptingObject* instance, const char* name)
 {
@@ -254,7 +209,9 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
         auto* root = static_cast<GameObject*>(bundle->LoadNamed(Lower(screen.resourcePath), GameObject::kClassID));
         ASSERT_NE(root, nullptr) << screen.resourcePath;
         const gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures};
-        ExpectNodeMatches(screen.root, *root, scope, screen.file + ": ");
+        std::vector<std::string> differences;
+        uicontenttest::NodeDifferences(screen.root, *root, scope, screen.file + ": ", differences);
+        EXPECT_EQ(differences, std::vector<std::string>{});
         if (screen.resourcePath != "UIPrefabs/TestScreen")
             continue;
         // The comparison tells a value, a text and a reference other than the loaded ones.
