@@ -59,7 +59,8 @@ MadeObjects::~MadeObjects()
 {
     // A game object takes its components and children along.
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(*it));
+        if (Object* object = Object::FindByInstanceIDUnlocked(*it))
+            DestroyObjectImmediate(object);
 }
 
 Object* MakeUnawakenedOfClass(MadeObjects& made, int classID)

@@ -16,6 +16,7 @@
 #include "Runtime/Text/Font.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Content/UiNodeMatch.h"
+#include "tests/Game/Content/PlayerChildRun.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
@@ -43,7 +44,7 @@ const char kChildLinePrefix[] = "ui resources: ";
 
 void Say(const std::string& line)
 {
-    std::fprintf(stderr, "%s%s\n", kChildLinePrefix, line.c_str());
+    playerchildrun::Say(kChildLinePrefix, line);
 }
 
 template <class T> T* Loaded(const std::string& path)
@@ -155,26 +156,12 @@ bool IsMissingLine(const std::string& message)
     // Nothing of the engine is torn down: the process ends here.
     std::_Exit(0);
 }
-
-std::vector<std::string> ChildLines(const std::string& output)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);)
-        if (line.rfind(kChildLinePrefix, 0) == 0)
-            lines.push_back(line.substr(sizeof kChildLinePrefix - 1));
-    return lines;
-}
 }
 
 TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithNothingMissing)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     std::string output;
-    EXPECT_EXIT(RunTheUiResources(), ::testing::ExitedWithCode(0), ::testing::Truly([&output](const std::string& text) {
-                    output = text;
-                    return true;
-                }));
+    OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
     const std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
@@ -189,5 +176,5 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "GameScene/UI/LoginMainUI instantiated",
         "UIPrefabs/TestScreen instantiated",
     };
-    EXPECT_EQ(ChildLines(output), expected) << output;
+    EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }

@@ -587,7 +587,7 @@ private:
     }
     void Keep(Object* object)
     {
-        m_Content.m_Made.push_back(object->GetInstanceID());
+        m_Content.m_Made.Keep(object);
         m_Content.objects.push_back(object);
     }
     // A component goes with its game object: placed, never destroyed on its own.
@@ -983,14 +983,6 @@ bool UiBuilder::Build(const UiSourceTexts& sources)
         if (!BuildScreen(screen))
             return false;
     return true;
-}
-
-UiContent::~UiContent()
-{
-    // A game object takes its components and children along.
-    for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-        if (Object* object = Object::FindByInstanceIDUnlocked(*it))
-            DestroyObjectImmediate(object);
 }
 
 const std::vector<std::string>& UiScriptAssemblies()

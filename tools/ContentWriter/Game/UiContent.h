@@ -14,6 +14,7 @@
 // through: each an error naming the file and the JSON path.
 
 #include "tools/ContentWriter/Game/UiSources.h"
+#include "tools/SampleContent/DataFolderParts.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,8 +57,6 @@ public:
     UiContent() = default;
     UiContent(const UiContent&) = delete;
     UiContent& operator=(const UiContent&) = delete;
-    // Destroys every object made.
-    ~UiContent();
 
     // Every object to place, in a fixed order: scripts, textures, materials, fonts, then each
     // tree's game objects with their components.
@@ -78,7 +77,7 @@ public:
     std::function<MonoScript*(const std::string& className)> scriptSource;
 
 private:
-    std::vector<int> m_Made; // instance IDs, destroyed in reverse
+    datafolder::MadeObjects m_Made; // every object made, destroyed with the content
     friend class UiBuilder;
 };
 
