@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -52,12 +53,6 @@ std::string LevelFileName(int index)
 std::string SharedAssetsFileName(int index)
 {
     return "sharedassets" + std::to_string(index) + ".assets";
-}
-
-std::string LowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // A level's name is a file's name and the build settings' entry: letters, digits, '_' and '-'.
@@ -167,7 +162,7 @@ bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& e
             error = listFile + ": /levels/" + index + ": a level name (letters, digits, '_', '-') is expected";
             return false;
         }
-        if (!seen.insert(LowerAscii(entry.get<std::string>())).second)
+        if (!seen.insert(ToLowerASCIICopy(entry.get<std::string>())).second)
         {
             error = listFile + ": /levels/" + index + ": \"" + entry.get<std::string>() + "\" is listed twice";
             return false;
@@ -262,7 +257,7 @@ bool GameDataFolder::AddPrefab(const std::string& resourcePath, const std::strin
         belowRoot[path == rootName ? std::string() : path.substr(rootName.size() + 1)] = object;
     if (!SetFields(references, belowRoot, "the prefab", error))
         return false;
-    m_Resources->AddResource(LowerAscii(resourcePath), root);
+    m_Resources->AddResource(ToLowerASCIICopy(resourcePath), root);
     m_ResourcePaths.push_back(resourcePath);
     return true;
 }
@@ -396,7 +391,7 @@ void GameDataFolder::AddPackagedResource(const std::string& path, const std::vec
     for (Object* object : objects)
         if (object != nullptr && m_PlacedResources.insert(object->GetInstanceID()).second)
             Place(*object, kResourcesFile);
-    m_Resources->AddResource(LowerAscii(path), objects.front());
+    m_Resources->AddResource(ToLowerASCIICopy(path), objects.front());
     m_ResourcePaths.push_back(path);
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
@@ -54,12 +55,6 @@ const char* const kAtlasResourceFolder = "Atlases/";
 const char* const kFontResourcePath = "Fonts/UIFont";
 constexpr int kUiFontSize = 20;
 constexpr int kToneRate = 22050;
-
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 std::string StemOf(const std::string& path)
 {
@@ -1065,7 +1060,7 @@ void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std
         files.Place(*object, file, localID++);
     // The resource manager keys its table by lower-case paths, as loads look them up.
     for (const UiResource& resource : content.resources)
-        resources.AddResource(LowerCase(resource.path), resource.object);
+        resources.AddResource(ToLowerASCIICopy(resource.path), resource.object);
 }
 
 std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder)
@@ -1076,7 +1071,7 @@ std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& 
         directory.preloadTable.push_back({object->GetInstanceID(), 0});
     for (const UiResource& resource : content.resources)
     {
-        directory.container.push_back({LowerCase(resource.path), 0, int32_t(content.objects.size()), {resource.object->GetInstanceID(), 0}});
+        directory.container.push_back({ToLowerASCIICopy(resource.path), 0, int32_t(content.objects.size()), {resource.object->GetInstanceID(), 0}});
     }
     return bundlewriter::WriteBundleStream("CAB-" + name, directory, content.objects, scratchFolder);
 }
