@@ -223,25 +223,11 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
     if (!folder.ReadLevels(contentFolder, error) || !AddUiResources(contentFolder, folder, ui, error) ||
         (addResources && !addResources(folder, error)))
         return false;
-    ScratchFolder scratch;
-    if (scratch.Path().empty() || !folder.Write(scratch.Path()))
+    // Kept in memory with the other outputs: written once, by WriteOutputFiles.
+    if (!folder.Build(files))
     {
-        error = "the data folder could not be written (no scratch folder, or no built-in font)";
+        error = "the data folder could not be written (no built-in font)";
         return false;
-    }
-    std::set<std::string> entries;
-    CollectDirectoryEntries(scratch.Path(), entries, true);
-    for (const std::string& entry : entries)
-    {
-        std::string bytes;
-        if (!IsRegularFile(entry))
-            continue;
-        if (!ReadFileToString(&bytes, entry))
-        {
-            error = entry + ": the data folder's file cannot be read back";
-            return false;
-        }
-        files[entry.substr(scratch.Path().size() + 1)] = Bytes(bytes);
     }
     if (resourcePaths != nullptr)
         *resourcePaths = folder.PackagedResourcePaths();

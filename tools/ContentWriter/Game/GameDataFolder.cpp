@@ -395,7 +395,7 @@ void GameDataFolder::AddPackagedResource(const std::string& path, const std::vec
     m_ResourcePaths.push_back(path);
 }
 
-bool GameDataFolder::Write(const std::string& folder)
+bool GameDataFolder::Build(std::map<std::string, std::vector<uint8_t>>& files)
 {
     std::vector<std::string> levels;
     for (const std::string& name : m_LevelNames)
@@ -404,6 +404,8 @@ bool GameDataFolder::Write(const std::string& folder)
     DefaultResources defaults;
     if (!PlaceDefaultResources(*m_Files, m_Made, m_ScriptMapper, {}, defaults))
         return false;
-    return CreateDirectoryRecursive(folder) && m_Files->WriteAll(folder);
+    for (auto& [name, bytes] : m_Files->BuildAll())
+        files[name] = std::move(bytes);
+    return true;
 }
 }

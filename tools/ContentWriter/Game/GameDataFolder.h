@@ -24,6 +24,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -77,8 +78,9 @@ public:
     // The paths added, in the order they were.
     const std::vector<std::string>& PackagedResourcePaths() const { return m_ResourcePaths; }
 
-    // Writes every file under the folder (created when missing).
-    bool Write(const std::string& folder);
+    // Every file's bytes by its path in the folder; false when the default resources cannot be
+    // made (no built-in font).
+    bool Build(std::map<std::string, std::vector<uint8_t>>& files);
 
 private:
     struct PendingFields;
