@@ -1,9 +1,12 @@
-// The content writer's JSON front from arbitrary bytes, read as the resource server's settings:
-// the reader accepts or refuses without a crash; a refusal names the file, and an accepted text
-// holds what the writer relies on (versions in order, newer bundles among the shipped ones and
-// above their version, a version text without control characters).
+// The content writer's JSON front from arbitrary bytes, read as the resource server's settings,
+// a screen's prefab, an atlas, a picture list and a sound list: each reader accepts or refuses without a crash; a
+// refusal names the file, and an accepted text holds what the writer relies on (versions in
+// order, newer bundles among the shipped ones and above their version, a version text without
+// control characters; game object names without "/", clean resource paths, sprite names once
+// each, sizes in range).
 
 #include "tools/ContentWriter/Game/GameContent.h"
+#include "tools/ContentWriter/Game/UiSources.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,9 +14,66 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+void Require(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+// A refusal names the file; an acceptance leaves no error.
+bool Read(bool accepted, const std::string& error, const char* file)
+{
+    Require(accepted ? error.empty() : error.rfind(std::string(file) + ": ", 0) == 0);
+    return accepted;
+}
+
+void CheckNode(const gamecontent::ScreenNode& node)
+{
+    Require(!node.name.empty() && node.name.find('/') == std::string::npos && node.layer >= 0 && node.layer <= 31);
+    for (const gamecontent::ComponentSource& component : node.components)
+        Require(component.fields.is_object());
+    for (const gamecontent::ScreenNode& child : node.children)
+        CheckNode(child);
+}
+
+void ReadUiSources(const std::string& text)
+{
+    std::string error;
+    gamecontent::ScreenSource screen;
+    if (Read(gamecontent::ReadScreenSource("Screen.json", text, screen, error), error, "Screen.json"))
+    {
+        Require(gamecontent::IsCleanResourcePath(screen.resourcePath));
+        CheckNode(screen.root);
+    }
+    error.clear();
+    gamecontent::AtlasSource atlas;
+    if (Read(gamecontent::ReadAtlasSource("Atlases/Flat.json", text, atlas, error), error, "Atlases/Flat.json"))
+        for (size_t i = 0; i < atlas.sprites.size(); ++i)
+        {
+            Require(atlas.sprites[i].width >= 1 && atlas.sprites[i].width <= 4096 && atlas.sprites[i].height >= 1 &&
+                    atlas.sprites[i].height <= 4096);
+            for (size_t k = 0; k < i; ++k)
+                Require(atlas.sprites[k].name != atlas.sprites[i].name);
+        }
+    error.clear();
+    std::vector<gamecontent::TextureSource> textures;
+    if (Read(gamecontent::ReadTextureList("Textures.json", text, textures, error), error, "Textures.json"))
+        for (const gamecontent::TextureSource& texture : textures)
+            Require(gamecontent::IsCleanResourcePath(texture.resourcePath));
+    error.clear();
+    std::vector<gamecontent::SoundSource> sounds;
+    if (Read(gamecontent::ReadSoundList("Sounds.json", text, sounds, error), error, "Sounds.json"))
+        for (const gamecontent::SoundSource& sound : sounds)
+            Require(gamecontent::IsCleanResourcePath(sound.resourcePath) && sound.seconds > 0 && sound.seconds <= 10);
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    ReadUiSources(text);
     const std::vector<std::string> shipped = {"Config/config.assetbundle", "Texture/Hero/hero_nvjing_09.assetbundle"};
     gamecontent::ServerSettings settings;
     std::string error;

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <algorithm>
@@ -57,9 +58,9 @@ void ContentFileSet::InstanceIDToLocation(int32_t instanceID, int32_t& fileID, i
     fileID = static_cast<int32_t>(external - externals.begin()) + 1;
 }
 
-bool ContentFileSet::WriteAll(const std::string& folder)
+std::map<std::string, std::vector<uint8_t>> ContentFileSet::BuildAll()
 {
-    bool written = true;
+    std::map<std::string, std::vector<uint8_t>> built;
     for (size_t i = 0; i < m_Files.size(); ++i)
     {
         File& file = m_Files[i];
@@ -70,8 +71,16 @@ bool ContentFileSet::WriteAll(const std::string& folder)
             writer.AddEngineObject(localID, *object, kTransferFileReferences);
         for (size_t external : file.externals)
             writer.AddExternal({m_Files[external].referencePath, 0, {}});
-        written = writer.WriteToFile(folder + "/" + file.name) && written;
+        built[file.name] = writer.Build();
     }
     m_Writing = SIZE_MAX;
+    return built;
+}
+
+bool ContentFileSet::WriteAll(const std::string& folder)
+{
+    bool written = true;
+    for (const auto& [name, bytes] : BuildAll())
+        written = WriteBufferToFile(bytes.data(), bytes.size(), folder + "/" + name) && written;
     return written;
 }

@@ -26,6 +26,8 @@ public:
     void AddFile(const std::string& fileName, const std::string& referencePath);
     // The object is written into the file, which must have been added, at the local ID.
     void Place(Object& object, const std::string& fileName, int32_t localID);
+    // Every file's bytes by its file name, as WriteAll writes them (for a writer that keeps them).
+    std::map<std::string, std::vector<uint8_t>> BuildAll();
     // Writes every file into the folder; false when one cannot be written.
     bool WriteAll(const std::string& folder);
 

@@ -19,6 +19,7 @@
 #include "Runtime/Text/Font.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/ContentWriter/Kit/KitObjects.h"
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
 #include "tools/SampleContent/DefaultSkin.h"
 
@@ -58,7 +59,8 @@ MadeObjects::~MadeObjects()
 {
     // A game object takes its components and children along.
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(*it));
+        if (Object* object = Object::FindByInstanceIDUnlocked(*it))
+            DestroyObjectImmediate(object);
 }
 
 Object* MakeUnawakenedOfClass(MadeObjects& made, int classID)
@@ -73,32 +75,9 @@ ScriptingObject* InstanceOf(MonoBehaviour& behaviour)
     return behaviour.IsInstanceBound() ? behaviour.GetInstance() : nullptr;
 }
 
-ScriptingObject* EngineWrapper(Object* object, const char* className)
-{
-    if (object == nullptr)
-        return nullptr;
-    if (ScriptingObject* cached = object->GetCachedScriptObject())
-        return cached;
-    TavrecClass* klass = ScriptingFindClass(kEngineNamespace, className);
-    return klass != nullptr ? CreateScriptingWrapperFor(MonoManager::NewObjectOfClass(ScriptingClassFor(klass)), object) : nullptr;
-}
-
 MonoScript* MakeScript(MadeObjects& made, const char* className, const char* assembly)
 {
-    MonoScript* script = made.Keep(CreateObjectFromCode<MonoScript>());
-    script->SetName(className);
-    script->SetScriptClassName(className);
-    script->SetAssemblyName(assembly);
-    return script;
-}
-
-MonoBehaviour* AddScriptBehaviour(GameObject& gameObject, MonoScript& script)
-{
-    auto* behaviour = CreateObjectFromCode<MonoBehaviour>();
-    script.AfterLoad(0);
-    behaviour->SetScript(&script);
-    gameObject.AddComponentToList(*behaviour);
-    return behaviour;
+    return made.Keep(kitcontent::MakeScript(className, assembly));
 }
 
 void ScriptListing::List(const std::string& assembly)

@@ -4,6 +4,8 @@
 // scripting manager listing the assemblies and scripts), a level's managers and the default
 // resources. The sample writer and the game's content writer both build their folders from them.
 
+#include "tools/ContentWriter/Kit/KitObjects.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,13 +64,10 @@ T* MakeUnawakened(MadeObjects& made)
 
 // The script instance whose fields a behaviour stores; null without the script runtime.
 ScriptingObject* InstanceOf(MonoBehaviour& behaviour);
-// An engine object's managed wrapper, made from the engine assembly's class of that name: the
-// writer's scripting manager is not the one the class-ID lookup reads. Null for null.
-ScriptingObject* EngineWrapper(Object* object, const char* className);
+// Made by the kit's content objects, which the UI content writes with too.
+using kitcontent::AddScriptBehaviour;
+using kitcontent::EngineWrapper;
 MonoScript* MakeScript(MadeObjects& made, const char* className, const char* assembly);
-// A behaviour bound to the script, listed on the game object without waking: writing runs no
-// script message (no Awake, no Start).
-MonoBehaviour* AddScriptBehaviour(GameObject& gameObject, MonoScript& script);
 
 // What the scripting manager lists: the assemblies and the scripts of the folder.
 struct ScriptListing

@@ -46,6 +46,8 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/ContentWriter/Kit/KitObjects.h"
+#include "tools/ContentWriter/Kit/ToneClip.h"
 #include "tools/ContentWriter/WavFileWriter.h"
 #include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DataFolderParts.h"
@@ -113,6 +115,8 @@ void SetNetworkGate(MonoBehaviour& behaviour, const SampleDataOptions& options)
     if (auto* port = static_cast<int32_t*>(ScriptingFieldAddress(instance, "GatePort")))
         *port = options.networkGatePort;
 }
+
+using kitcontent::SetScriptField;
 
 bool IsPreloadedSlot(int slot)
 {
@@ -206,14 +210,7 @@ struct SceneAssets
 // A 2D clip of frames of a sine at the sample tone's rate, as 16-bit mono WAV.
 AudioClip* MakeSineClip(MadeObjects& made, const char* name, float frequency, float amplitude, int frames)
 {
-    std::vector<float> samples(static_cast<size_t>(frames));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / kSampleToneRate));
-    std::vector<uint8_t> wav = WriteWavFile(samples, 1, kSampleToneRate, false);
-    auto* clip = MakeUnawakened<AudioClip>(made);
-    clip->SetName(name);
-    clip->SetData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
-    return clip;
+    return made.Keep(kitcontent::MakeToneClip(name, frequency, amplitude, frames, kSampleToneRate));
 }
 
 SceneAssets MakeSceneAssets(MadeObjects& made)
@@ -374,13 +371,10 @@ int32_t PlacePhysicsCheck(ContentFileSet& files, MadeObjects& made, int32_t loca
 // fields written the way the sample script's are.
 const char* const kKitAssembly = "UIKit.dll";
 const char* const kKitClasses[] = {"UIRoot", "UIPanel", "UIAtlas", "UISprite", "UITexture", "UILabel"};
-// The kit's shaders, each with its soft-clip variant, which clipped panels find by name: the
-// coloured one of sprites and textures, and the text one of the labels' font.
-const char* const kKitShaderFiles[] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
-                                       "Font.shader", "Font-SoftClip.shader"};
-const char* const kKitShaderNames[] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
-                                       "GUI/Text Shader", "GUI/Text Shader (SoftClip)"};
-const size_t kKitColouredShader = 0, kKitTextShader = 2;
+using kitcontent::kKitColouredShader;
+using kitcontent::kKitShaderFiles;
+using kitcontent::kKitShaderNames;
+using kitcontent::kKitTextShader;
 const char* const kCloudScrollClass = "CloudScroll";
 // The tweens level's scripts beyond the widgets': the kit's input, button and scale tweener, the
 // game's window, and the sample's drivers of the tween kit.
@@ -402,12 +396,6 @@ const KitAtlasSprite kKitAtlasSprites[] = {
     {"badge", 0, 32, 48, 32, {240, 200, 60}},
 };
 const int kKitAtlasWidth = 128, kKitAtlasHeight = 64, kKitCloudSize = 64, kKitFontSize = 24;
-
-template <class T> void SetScriptField(ScriptingObject* instance, const char* name, const T& value)
-{
-    if (auto* field = static_cast<T*>(ScriptingFieldAddress(instance, name)))
-        *field = value;
-}
 
 struct KitFloat4
 {
@@ -519,27 +507,13 @@ KitAssets MakeKitAssets(MadeObjects& made, ScriptListing& listing, const std::st
     kit.atlasMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(atlasTexture);
     kit.cloud = MakeKitTexture(made, "Cloud", kKitCloudSize, kKitCloudSize, 0);
     DrawKitCloud(*kit.cloud);
-    // The labels' dynamic font over a 2D texture from the start, which the font's first rebuild
-    // sizes for its glyphs; drawn with the text shader, which takes the glyphs' coverage from the
-    // texture's alpha and the colour from the label's runs.
-    Texture2D* glyphs = MakeKitTexture(made, "Kit Font Texture", 16, 16, 1);
-    auto* fontMaterial = MakeUnawakened<Material>(made);
-    fontMaterial->SetName("Kit Font");
-    fontMaterial->SetShader(kit.shaders[kKitTextShader]);
-    fontMaterial->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(glyphs);
-    kit.font = MakeUnawakened<Font>(made);
-    kit.font->SetName("Kit Font");
-    kit.font->SetConvertCase(Font::kDynamicConvertCase);
-    kit.font->GetFontData().Assign(fontData.data(), fontData.data() + fontData.size());
-    kit.font->GetFontNames() = {"Liberation Sans"};
-    kit.font->SetFontSize(kKitFontSize);
-    // A blank texel around each glyph inside its quad: a label drawn at a scale samples it at the
-    // quad's edges instead of the neighbouring glyph.
-    kit.font->SetCharacterPadding(1);
-    kit.font->SetTexture(PPtr<Texture>(glyphs));
-    kit.font->SetMaterial(PPtr<Material>(fontMaterial));
-    for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud, glyphs, fontMaterial, kit.font})
+    // The labels' dynamic font (its glyph texture, material and font, in that order).
+    for (Object* asset : std::initializer_list<Object*>{atlasTexture, kit.atlasMaterial, kit.cloud})
         kit.assets.push_back(asset);
+    kit.font = kitcontent::MakeDynamicFont("Kit Font", fontData, kKitFontSize, *kit.shaders[kKitTextShader], [&](Object* object) {
+        made.Keep(object);
+        kit.assets.push_back(object);
+    });
     listing.assemblies.push_back(kKitAssembly);
     for (const char* name : kKitClasses)
         listing.scripts.push_back(kit.scripts[name] = MakeScript(made, name, kKitAssembly));
@@ -626,25 +600,10 @@ ScriptingObject* PlaceKitAtlas(KitPlacer& place)
     GameObject* atlasObject = place.Object("Test Atlas", nullptr);
     ScriptingObject* atlas = place.Script(*atlasObject, "UIAtlas");
     SetScriptField(atlas, "material", EngineWrapper(place.kit.atlasMaterial, "Material"));
-    // The atlas's List of sprites holds them in its items array (on this stack, which the
-    // collector scans, until the List does).
-    TavrecClass* dataClass = ScriptingFindClass("", "UISpriteData");
-    ScriptingObject* sprites[std::size(kKitAtlasSprites)] = {};
-    for (size_t i = 0; i < std::size(kKitAtlasSprites) && dataClass != nullptr; ++i)
-    {
-        const KitAtlasSprite& sprite = kKitAtlasSprites[i];
-        ScriptingObject* data = sprites[i] = MonoManager::NewObjectOfClass(ScriptingClassFor(dataClass));
-        SetScriptField(data, "name", ScriptingStringNew(sprite.name));
-        SetScriptField(data, "x", int32_t(sprite.x));
-        SetScriptField(data, "y", int32_t(sprite.y));
-        SetScriptField(data, "width", int32_t(sprite.width));
-        SetScriptField(data, "height", int32_t(sprite.height));
-    }
-    if (auto* list = static_cast<ScriptingObject**>(ScriptingFieldAddress(atlas, "mSprites")); list != nullptr && *list != nullptr)
-    {
-        SetScriptField(*list, "_items", ScriptingArrayFromWrappers(sprites, int32_t(std::size(sprites)), dataClass));
-        SetScriptField(*list, "_size", int32_t(std::size(sprites)));
-    }
+    std::vector<kitcontent::KitSpriteRect> sprites;
+    for (const KitAtlasSprite& sprite : kKitAtlasSprites)
+        sprites.push_back({sprite.name, sprite.x, sprite.y, sprite.width, sprite.height});
+    kitcontent::SetAtlasSprites(atlas, sprites);
     return atlas;
 }
 

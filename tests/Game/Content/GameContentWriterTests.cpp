@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tests/Game/Content/ContentSources.h"
+#include "tests/Game/Content/ProgramRun.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
 
@@ -33,24 +34,12 @@ using ovrintest::TemporaryFolder;
 
 namespace
 {
-struct WriterRun
-{
-    int status = -1;
-    std::string output;
-};
+using WriterRun = contenttest::ProgramRun;
 
 // The program itself, its error output captured.
 WriterRun WriteContent(const std::string& sources, const std::string& out)
 {
-    const std::string command = std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources + "' '" + out + "' 2>&1";
-    WriterRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return contenttest::RunProgram(std::string(OVRIN_WRITE_GAME_CONTENT) + " '" + sources + "' '" + out + "'");
 }
 
 std::map<std::string, std::string> FilesUnder(const std::string& folder)
@@ -243,11 +232,11 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
         {"not a behaviour", "Logo.json", kStandIn, R"("class": "ToolCSV")",
          "Logo.json: /objects/1/scripts/0/class: \"ToolCSV\" is not a MonoBehaviour"},
         {"unknown serialized field", "Logo.json", R"("manualHeight")", R"("manualHieght")",
-         "Logo.json: /objects/0/scripts/0/fields/manualHieght: \"UIRoot\" has no serialized field of that name"},
+         "Logo.json: /objects/0/scripts/0/fields/manualHieght: not a serialized field of UIRoot"},
         {"field of another kind", "Logo.json", R"("manualHeight": 640)", R"("manualHeight": "tall")",
-         "Logo.json: /objects/0/scripts/0/fields/manualHeight: a 32-bit integer is expected"},
+         "Logo.json: /objects/0/scripts/0/fields/manualHeight: an integer of int32_t is expected, not \"tall\""},
         {"field out of range", "Logo.json", R"("manualHeight": 640)", R"("manualHeight": 4294967296)",
-         "Logo.json: /objects/0/scripts/0/fields/manualHeight: a 32-bit integer is expected"},
+         "Logo.json: /objects/0/scripts/0/fields/manualHeight: an integer of int32_t is expected"},
         {"string field given a number", "Logo.json", R"("nextLevel": "Login")", R"("nextLevel": 1)",
          "Logo.json: /objects/1/scripts/0/fields/nextLevel: a string is expected"},
         {"reference outside the level", "Logo.json", kStandIn,
@@ -256,9 +245,12 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
         {"reference not a path", "Logo.json", kStandIn,
          R"("class": "UIButton", "fields": {"tweenTarget": 3}}, {"class": "UILogoStandIn")",
          "Logo.json: /objects/1/scripts/0/fields/tweenTarget: the path of an object of the level is expected"},
-        {"list field", "Logo.json", kStandIn,
-         R"("class": "UIResetPanel", "fields": {"panels": []}}, {"class": "UILogoStandIn")",
-         "Logo.json: /objects/1/scripts/0/fields/panels: arrays, lists and nested classes are not set from the content"},
+        {"list element not a path", "Logo.json", kStandIn,
+         R"("class": "UIResetPanel", "fields": {"panels": [null, 3]}}, {"class": "UILogoStandIn")",
+         "Logo.json: /objects/1/scripts/0/fields/panels: [1]: the path of an object of the level is expected"},
+        {"list element of another class", "Logo.json", kStandIn,
+         R"("class": "UIResetPanel", "fields": {"panels": ["UI Root/Camera"]}}, {"class": "UILogoStandIn")",
+         "Logo.json: /objects/1/scripts/0/fields/panels: [0]: names no "},
         {"not JSON", "Login.json", "{", "{{", "Login.json: [json.exception.parse_error"},
         {"level listed twice", "Levels.json", R"("Login")", R"("logo")", "Levels.json: /levels/1: \"logo\" is listed twice"},
         {"level name outside the folder", "Levels.json", R"("Logo")", R"("../Logo")",

@@ -22,6 +22,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Content/ContentSources.h"
 #include "tools/ContentWriter/Game/GameDataFolder.h"
+#include "tests/Game/Content/PlayerChildRun.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -52,7 +53,7 @@ const char* const kShopPrefab = R"({"name": "Shop", "layer": "UI",
 
 void Say(const std::string& line)
 {
-    std::fprintf(stderr, "%s%s\n", kChildLinePrefix, line.c_str());
+    playerchildrun::Say(kChildLinePrefix, line);
 }
 
 std::string LoadedLevel()
@@ -214,26 +215,12 @@ bool StepUntilLevel(const std::string& name)
     // Nothing of the engine is torn down: the process ends here.
     std::_Exit(0);
 }
-
-std::vector<std::string> ChildLines(const std::string& output)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);)
-        if (line.rfind(kChildLinePrefix, 0) == 0)
-            lines.push_back(line.substr(sizeof kChildLinePrefix - 1));
-    return lines;
-}
 }
 
 TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoadLevelsByIndexAndName)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     std::string output;
-    EXPECT_EXIT(RunTheGameLevels(), ::testing::ExitedWithCode(0), ::testing::Truly([&output](const std::string& text) {
-                    output = text;
-                    return true;
-                }));
+    OVRIN_RUN_PLAYER_CHILD(RunTheGameLevels, output);
     const std::vector<std::string> expected = {
         "bad prefab: Bad.json: /scripts/0/fields/tweenTarget: no object \"Nowhere\" in the prefab",
         "packaged: UIPrefabs/Probe Config/Note UIPrefabs/Shop",
@@ -257,5 +244,5 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
         "missing: null, level MainUI",
         "missing errors: 2",
     };
-    EXPECT_EQ(ChildLines(output), expected) << output;
+    EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }

@@ -21,22 +21,22 @@ bool ReadLocal(JsonFields& fields, const nlohmann::json& object, const std::map<
                bonekit::BoneLocal& local, Channels& present)
 {
     auto has = [&](const char* name) { return object.contains(name); };
-    double pair[2] = {local.position.x, local.position.y};
+    float pair[2] = {local.position.x, local.position.y};
     present.position = has("position");
     if (!fields.Numbers("position", pair, 2, false))
         return false;
     local.position = {float(pair[0]), float(pair[1])};
-    double rotation = local.rotation;
+    float rotation = local.rotation;
     present.rotation = has("rotation");
     if (!fields.Number("rotation", rotation, false))
         return false;
     local.rotation = float(rotation);
-    double scale[2] = {local.scale.x, local.scale.y};
+    float scale[2] = {local.scale.x, local.scale.y};
     present.scale = has("scale");
     if (!fields.Numbers("scale", scale, 2, false))
         return false;
     local.scale = {float(scale[0]), float(scale[1])};
-    double color[4] = {local.color.r, local.color.g, local.color.b, local.color.a};
+    float color[4] = {local.color.r, local.color.g, local.color.b, local.color.a};
     present.color = has("color");
     if (!fields.Numbers("color", color, 4, false))
         return false;
@@ -80,7 +80,7 @@ bool ReadCharacterSource(const std::string& file, const std::string& text, bonek
     JsonFields imageFields(file, "/images", *images, error);
     for (auto it = images->begin(); it != images->end(); ++it)
     {
-        double region[4] = {0, 0, 1, 1};
+        float region[4] = {0, 0, 1, 1};
         if (!imageFields.Numbers(it.key(), region, 4, true))
             return false;
         imageIndex[it.key()] = builder.AddImage(it.key(), float(region[0]), float(region[1]), float(region[2]), float(region[3]));
@@ -126,7 +126,7 @@ bool ReadCharacterSource(const std::string& file, const std::string& text, bonek
         Channels present;
         if (!ReadLocal(fields, (*bones)[i], imageIndex, rest, present))
             return false;
-        double size[2] = {1, 1}, pivot[2] = {0.5, 0.5};
+        float size[2] = {1, 1}, pivot[2] = {0.5, 0.5};
         if (!fields.Numbers("size", size, 2, false) || !fields.Numbers("pivot", pivot, 2, false) || !fields.Finish())
             return false;
         builder.AddBone(name, parent, rest, {float(size[0]), float(size[1])}, {float(pivot[0]), float(pivot[1])});
@@ -140,7 +140,7 @@ bool ReadCharacterSource(const std::string& file, const std::string& text, bonek
         const std::string clipPath = "/clips/" + std::to_string(c);
         JsonFields fields(file, clipPath, (*clips)[c], error);
         std::string name, wrap = "once";
-        double frameRate = 0;
+        float frameRate = 0;
         int64_t frames = 0;
         if (!fields.Text("name", name, true) || !fields.Number("frameRate", frameRate, true) ||
             !fields.Integer("frames", frames, true, 1, INT32_MAX) || !fields.Text("wrapMode", wrap, false))

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include <cmath>
 
 namespace gamecontent
 {
@@ -141,27 +141,35 @@ bool JsonFields::Boolean(const std::string& name, bool& value, bool required)
     return true;
 }
 
-bool JsonFields::Number(const std::string& name, double& value, bool required)
+bool JsonFields::Number(const std::string& name, float& value, bool required)
 {
     const nlohmann::json* field = Field(name, required);
     if (field == nullptr)
         return !m_Failed;
     if (!field->is_number())
         return Fail(name, std::string("a number is expected, not ") + KindName(*field));
-    value = field->get<double>();
+    const float number = field->get<float>();
+    if (!std::isfinite(number))
+        return Fail(name, "a number is out of range");
+    value = number;
     return true;
 }
 
-bool JsonFields::Numbers(const std::string& name, double* values, size_t count, bool required)
+bool JsonFields::Numbers(const std::string& name, float* values, size_t count, bool required)
 {
     const nlohmann::json* field = Field(name, required);
     if (field == nullptr)
         return !m_Failed;
-    if (!field->is_array() || field->size() != count ||
-        std::any_of(field->begin(), field->end(), [](const nlohmann::json& item) { return !item.is_number(); }))
+    if (!field->is_array() || field->size() != count)
         return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
     for (size_t i = 0; i < count; ++i)
-        values[i] = (*field)[i].get<double>();
+    {
+        if (!(*field)[i].is_number())
+            return Fail(name, "an array of " + std::to_string(count) + " numbers is expected");
+        values[i] = (*field)[i].get<float>();
+        if (!std::isfinite(values[i]))
+            return Fail(name, "a number is out of range");
+    }
     return true;
 }
 

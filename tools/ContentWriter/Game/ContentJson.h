@@ -29,10 +29,10 @@ public:
     bool Integer(const std::string& name, int64_t& value, bool required, int64_t minimum, int64_t maximum);
     bool Text(const std::string& name, std::string& value, bool required);
     bool Boolean(const std::string& name, bool& value, bool required);
-    // Any JSON number, integer or not.
-    bool Number(const std::string& name, double& value, bool required);
-    // A fixed count of numbers ([x, y, z]).
-    bool Numbers(const std::string& name, double* values, size_t count, bool required);
+    // A finite number that fits a float.
+    bool Number(const std::string& name, float& value, bool required);
+    // An array of exactly count numbers.
+    bool Numbers(const std::string& name, float* values, size_t count, bool required);
     // An array field (empty when missing and optional); null when the read failed.
     const nlohmann::json* Array(const std::string& name, bool required);
     // An object field (empty when missing and optional); null when the read failed.

@@ -9,6 +9,8 @@
 #include "tools/ContentWriter/AssetBundleWriter.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Game/GameDataFolder.h"
+#include "tools/ContentWriter/Game/UiContent.h"
+#include "tools/ContentWriter/Kit/KitObjects.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -190,31 +192,42 @@ bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<
 
 // The player's data folder (levels, packaged resources, default resources), written in a scratch
 // folder and taken into the output at the top of the data path.
+// Each UI resource with every object of the UI content, which the folder places once: what a
+// prefab reaches (atlas, material, texture, shader, font) loads with it.
+bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, UiContent& ui, std::string& error)
+{
+    ui.scriptSource = [&folder](const std::string& className) {
+        std::string unknown;
+        return folder.Script(className, unknown);
+    };
+    const bool built = BuildUiContent(contentFolder, ui, error);
+    ui.scriptSource = nullptr;
+    if (!built)
+        return false;
+    for (size_t i = 0; i < ui.shaders.size(); ++i)
+        folder.MapShader(*ui.shaders[i], kitcontent::kKitShaderNames[i]);
+    for (const UiResource& resource : ui.resources)
+    {
+        std::vector<Object*> objects{resource.object};
+        objects.insert(objects.end(), ui.objects.begin(), ui.objects.end());
+        folder.AddPackagedResource(resource.path, objects);
+    }
+    return true;
+}
+
+// The UI content lives until the folder is written: its objects are the folder's resources.
 bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::vector<std::string>* resourcePaths,
-                     const PackagedResourceWriter& addResources, std::string& error)
+                     const PackagedResourceWriter& addResources, UiContent& ui, std::string& error)
 {
     GameDataFolder folder;
-    if (!folder.ReadLevels(contentFolder, error) || (addResources && !addResources(folder, error)))
+    if (!folder.ReadLevels(contentFolder, error) || !AddUiResources(contentFolder, folder, ui, error) ||
+        (addResources && !addResources(folder, error)))
         return false;
-    ScratchFolder scratch;
-    if (scratch.Path().empty() || !folder.Write(scratch.Path()))
+    // Kept in memory with the other outputs: written once, by WriteOutputFiles.
+    if (!folder.Build(files))
     {
-        error = "the data folder could not be written (no scratch folder, or no built-in font)";
+        error = "the data folder could not be written (no built-in font)";
         return false;
-    }
-    std::set<std::string> entries;
-    CollectDirectoryEntries(scratch.Path(), entries, true);
-    for (const std::string& entry : entries)
-    {
-        std::string bytes;
-        if (!IsRegularFile(entry))
-            continue;
-        if (!ReadFileToString(&bytes, entry))
-        {
-            error = entry + ": the data folder's file cannot be read back";
-            return false;
-        }
-        files[entry.substr(scratch.Path().size() + 1)] = Bytes(bytes);
     }
     if (resourcePaths != nullptr)
         *resourcePaths = folder.PackagedResourcePaths();
@@ -319,7 +332,7 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
 }
 
 bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
-                      std::vector<std::string>* resourcePaths, const PackagedResourceWriter& addResources)
+                      std::vector<std::string>* resourcePaths, const PackagedResourceWriter& addResources, UiContent* ui)
 {
     files.clear();
     std::vector<Bundle> bundles(1);
@@ -339,7 +352,8 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
     files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
     files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
-    return BuildDataFolder(contentFolder, files, resourcePaths, addResources, error);
+    UiContent dropped;
+    return BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, error);
 }
 
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error)

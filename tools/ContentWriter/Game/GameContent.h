@@ -6,9 +6,10 @@
 // "server/IOS/" with its own lists. Every list entry carries the file's size and SHA-256.
 //
 // Sources read so far: "Tables/<name>.csv" (every table the game's loader dispatches, packed as
-// text assets into the configuration bundle "Config/config.assetbundle") and
-// "Server/Server.json" (the versions, and the bundles the server has newer) and "Scenes/" (the
-// build settings' level list "Levels.json" and a "<Level>.json" for each).
+// text assets into the configuration bundle "Config/config.assetbundle"),
+// "Server/Server.json" (the versions, and the bundles the server has newer), "Scenes/" (the
+// build settings' level list "Levels.json" and a "<Level>.json" for each) and the UI sources of
+// UiContent.h ("Atlases/", "UI/", "Textures/", "Sounds/"), which go into the packaged resources.
 //
 // Output is deterministic, and all or nothing: every source is read and checked first, so a
 // source error writes no file; each file is written beside its place and renamed over it.
@@ -47,15 +48,20 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
 // One output file: its path under the output folder and its bytes.
 using OutputFiles = std::map<std::string, std::vector<uint8_t>>;
 
+class UiContent;
 // Reads and checks every source and builds every output in memory. False with the error
-// ("<file>: <path>: <message>") on the first fault. resourcePaths, when given, receives the paths
-// of the packaged resources written (Resources.Load's), in the order they were added.
-// addResources, when given, runs once the levels are read, before the data folder is written: a
+// ("<file>: <path>: <message>") on the first fault. The UI sources are built into the data
+// folder's packaged resources, into ui when given (kept for the caller's checks; it is cleared
+// first), else into content dropped once the folder is written; they need the script runtime with
+// the UI assemblies (StartUiScripting). resourcePaths, when given, receives the paths of the
+// packaged resources written (Resources.Load's), in the order they were added. addResources, when
+// given, runs once the levels and the UI content are in, before the data folder is written: a
 // writer's way in to add packaged resources (GameDataFolder::AddPackagedResource); false with the
 // error stops the build.
 using PackagedResourceWriter = std::function<bool(GameDataFolder& folder, std::string& error)>;
 bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
-                      std::vector<std::string>* resourcePaths = nullptr, const PackagedResourceWriter& addResources = {});
+                      std::vector<std::string>* resourcePaths = nullptr, const PackagedResourceWriter& addResources = {},
+                      UiContent* ui = nullptr);
 // Writes the files under the folder (created when missing).
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error);
 

@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -22,6 +23,7 @@
 #include "libtavrec/vm/Object.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
+#include "tools/ContentWriter/Game/UiContent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,12 +55,6 @@ std::string SharedAssetsFileName(int index)
     return "sharedassets" + std::to_string(index) + ".assets";
 }
 
-std::string LowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // A level's name is a file's name and the build settings' entry: letters, digits, '_' and '-'.
 bool IsLevelName(const std::string& name)
 {
@@ -66,183 +62,15 @@ bool IsLevelName(const std::string& name)
            std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
-// The top-level write commands of the class (a group's nested ones skipped).
-std::vector<const SerializationCommand*> FieldCommands(const SerializationCommandList& list)
-{
-    std::vector<const SerializationCommand*> fields;
-    for (size_t i = 0; i < list.commands.size(); i += 1 + list.commands[i].field.nestedCount)
-        if (list.commands[i].field.name != nullptr && list.commands[i].method == nullptr)
-            fields.push_back(&list.commands[i]);
-    return fields;
 }
 
-const SerializationCommand* FindFieldCommand(const SerializationCommandList& list, const std::string& name)
-{
-    for (const SerializationCommand* command : FieldCommands(list))
-        if (name == command->field.name)
-            return command;
-    return nullptr;
-}
-
-// True when the command writes one value of its kind (not an array, a list or a nested class).
-bool IsSingleValue(const SerializationCommand& command)
-{
-    const auto kind = static_cast<size_t>(command.field.valueKind);
-    return kind < kScriptValueKindCount && command.callback != nullptr &&
-           command.callback == kScriptWritePass.value[kind];
-}
-
-template <class T>
-bool StoreInteger(void* address, const nlohmann::json& value)
-{
-    if (!value.is_number_integer())
-        return false;
-    if (value.is_number_unsigned())
-    {
-        const uint64_t number = value.get<uint64_t>();
-        if (number > static_cast<uint64_t>(std::numeric_limits<T>::max()))
-            return false;
-        const T stored = static_cast<T>(number);
-        std::memcpy(address, &stored, sizeof stored);
-        return true;
-    }
-    const int64_t number = value.get<int64_t>();
-    if constexpr (std::is_unsigned_v<T>)
-    {
-        if (number < 0 || static_cast<uint64_t>(number) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
-            return false;
-    }
-    else if (number < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-             number > static_cast<int64_t>(std::numeric_limits<T>::max()))
-        return false;
-    const T stored = static_cast<T>(number);
-    std::memcpy(address, &stored, sizeof stored);
-    return true;
-}
-
-// count floats from a JSON array of finite numbers.
-bool StoreFloats(void* address, const nlohmann::json& value, size_t count)
-{
-    if (!value.is_array() || value.size() != count)
-        return false;
-    float floats[4];
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
-            return false;
-        floats[i] = value[i].get<float>();
-    }
-    std::memcpy(address, floats, count * sizeof(float));
-    return true;
-}
-
-// Stores a non-reference value of the command's kind; false with what was expected.
-bool StoreValue(const SerializationCommand& command, void* address, const nlohmann::json& value, std::string& expected)
-{
-    switch (command.field.valueKind)
-    {
-    case ScriptValueKind::Bool:
-        expected = "true or false";
-        if (!value.is_boolean())
-            return false;
-        *static_cast<uint8_t*>(address) = value.get<bool>() ? 1 : 0;
-        return true;
-    case ScriptValueKind::SInt8: expected = "an integer of -128..127"; return StoreInteger<int8_t>(address, value);
-    case ScriptValueKind::UInt8: expected = "an integer of 0..255"; return StoreInteger<uint8_t>(address, value);
-    case ScriptValueKind::SInt16: expected = "an integer of -32768..32767"; return StoreInteger<int16_t>(address, value);
-    case ScriptValueKind::UInt16: expected = "an integer of 0..65535"; return StoreInteger<uint16_t>(address, value);
-    case ScriptValueKind::SInt32: expected = "a 32-bit integer"; return StoreInteger<int32_t>(address, value);
-    case ScriptValueKind::UInt32:
-    case ScriptValueKind::LayerMask: expected = "an unsigned 32-bit integer"; return StoreInteger<uint32_t>(address, value);
-    case ScriptValueKind::SInt64: expected = "a 64-bit integer"; return StoreInteger<int64_t>(address, value);
-    case ScriptValueKind::UInt64: expected = "an unsigned 64-bit integer"; return StoreInteger<uint64_t>(address, value);
-    case ScriptValueKind::Float:
-    case ScriptValueKind::Double:
-    {
-        expected = "a number";
-        if (!value.is_number() || !std::isfinite(value.get<double>()))
-            return false;
-        if (command.field.valueKind == ScriptValueKind::Float)
-            *static_cast<float*>(address) = value.get<float>();
-        else
-            *static_cast<double*>(address) = value.get<double>();
-        return true;
-    }
-    case ScriptValueKind::String:
-        expected = "a string";
-        if (!value.is_string())
-            return false;
-        *static_cast<TavrecString**>(address) = ScriptingStringNew(value.get<std::string>().c_str());
-        return true;
-    case ScriptValueKind::Vector2: expected = "[x, y]"; return StoreFloats(address, value, 2);
-    case ScriptValueKind::Vector3: expected = "[x, y, z]"; return StoreFloats(address, value, 3);
-    case ScriptValueKind::Vector4:
-    case ScriptValueKind::Quaternion: expected = "[x, y, z, w]"; return StoreFloats(address, value, 4);
-    case ScriptValueKind::Rect: expected = "[x, y, width, height]"; return StoreFloats(address, value, 4);
-    case ScriptValueKind::Color: expected = "[r, g, b, a]"; return StoreFloats(address, value, 4);
-    case ScriptValueKind::Color32:
-    {
-        expected = "[r, g, b, a] of 0..255";
-        if (!value.is_array() || value.size() != 4)
-            return false;
-        uint8_t bytes[4];
-        for (size_t i = 0; i < 4; ++i)
-            if (!StoreInteger<uint8_t>(&bytes[i], value[i]))
-                return false;
-        std::memcpy(address, bytes, 4);
-        return true;
-    }
-    default:
-        expected = "a kind of field the content does not set (" + std::string(GetScriptValueKindInfo(command.field.valueKind).typeTreeName) + ")";
-        return false;
-    }
-}
-
-// The object a reference field of the declared class takes from the game object: the game object
-// itself, its behaviour of that script class, or its component of that engine class.
-ScriptingObject* ReferenceTarget(const SerializationCommand& command, GameObject& target)
-{
-    const std::string typeName = command.field.typeName != nullptr ? command.field.typeName : "";
-    if (typeName == "GameObject")
-        return EngineWrapper(&target, "GameObject");
-    ScriptingClass* wanted = command.field.fieldClass != nullptr ? ScriptingClassFor(command.field.fieldClass) : nullptr;
-    ScriptingClass* behaviourClass = ScriptingClassFor(ScriptingFindEngineClass("MonoBehaviour", false));
-    if (wanted != nullptr && ScriptingClassIsSubclassOf(wanted, behaviourClass))
-    {
-        for (int i = 0; i < target.GetComponentCount(); ++i)
-            if (auto* behaviour = ObjectCast<MonoBehaviour>(target.GetComponentAtIndex(i)))
-                if (ScriptingObject* instance = InstanceOf(*behaviour);
-                    instance != nullptr &&
-                    ScriptingClassIsSubclassOf(ScriptingClassFor(tavrec::vm::Object::GetClass(ToManagedObject(instance))), wanted))
-                    return instance;
-        return nullptr;
-    }
-    const int classID = Object::ClassNameToID(typeName.c_str());
-    Component* component = nullptr;
-    if (classID > 0 && FindComponentOfEngineClass(target, true, classID, &component) && component != nullptr)
-        return EngineWrapper(component, typeName.c_str());
-    return nullptr;
-}
-
-// The write pass's commands of the behaviour's script class.
-bool ScriptCommands(MonoBehaviour& behaviour, SerializationCommandList& list)
-{
-    ScriptingObject* instance = InstanceOf(behaviour);
-    if (instance == nullptr)
-        return false;
-    BuildScriptCommands(kScriptWritePass, tavrec::vm::Object::GetClass(ToManagedObject(instance)), 0, list);
-    return true;
-}
-}
-
-// A reference field set once the whole level is read: the behaviour's field, the target's path.
-struct GameDataFolder::PendingReference
+// A script's fields, set once the whole level is read (a reference may name any of its objects).
+struct GameDataFolder::PendingFields
 {
     MonoBehaviour* behaviour;
-    std::string field;
-    std::string target;
+    nlohmann::json fields;
     std::string file;
-    std::string path; // the JSON path of the value
+    std::string path; // the JSON path of the fields
 };
 
 GameDataFolder::GameDataFolder() : m_Files(std::make_unique<ContentFileSet>())
@@ -307,6 +135,11 @@ MonoScript* GameDataFolder::Script(const std::string& className, std::string& er
     return nullptr;
 }
 
+void GameDataFolder::MapShader(Shader& shader, const std::string& name)
+{
+    m_ScriptMapper->AddShader(&shader, name);
+}
+
 bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& error)
 {
     const std::string listFile = JoinPath(contentFolder, kLevelListFile);
@@ -329,7 +162,7 @@ bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& e
             error = listFile + ": /levels/" + index + ": a level name (letters, digits, '_', '-') is expected";
             return false;
         }
-        if (!seen.insert(LowerAscii(entry.get<std::string>())).second)
+        if (!seen.insert(ToLowerASCIICopy(entry.get<std::string>())).second)
         {
             error = listFile + ": /levels/" + index + ": \"" + entry.get<std::string>() + "\" is listed twice";
             return false;
@@ -378,41 +211,32 @@ bool GameDataFolder::ReadLevel(const std::string& file, int index, std::string& 
     Place(*preload, sharedAssets);
 
     std::map<std::string, GameObject*> byPath;
-    std::vector<PendingReference> references;
+    std::vector<PendingFields> references;
     for (size_t i = 0; i < objects->size(); ++i)
         if (ReadObject(file, "/objects/" + std::to_string(i), (*objects)[i], levelFile, nullptr, "", byPath, references,
                        error) == nullptr)
             return false;
-    if (!ResolveReferences(references, byPath, "the level", error))
+    if (!SetFields(references, byPath, "the level", error))
         return false;
     int32_t& next = m_NextLocalID[levelFile];
     next = PlaceLevelManagers(*m_Files, m_Made, levelFile, next == 0 ? 1 : next);
     return true;
 }
 
-bool GameDataFolder::ResolveReferences(const std::vector<PendingReference>& references,
-                                       const std::map<std::string, GameObject*>& byPath, const char* scope,
-                                       std::string& error)
+bool GameDataFolder::SetFields(const std::vector<PendingFields>& pending,
+                               const std::map<std::string, GameObject*>& byPath, const char* scope, std::string& error)
 {
-    for (const PendingReference& reference : references)
+    UiReferenceScope references;
+    references.paths = &byPath;
+    references.pathsOwner = scope;
+    for (const PendingFields& script : pending)
     {
-        auto target = byPath.find(reference.target);
-        if (target == byPath.end())
+        std::string field, problem;
+        if (!TransferFields(InstanceOf(*script.behaviour), script.fields, references, true, field, problem))
         {
-            error = reference.file + ": " + reference.path + ": no object \"" + reference.target + "\" in " + scope;
-            return false;
+            JsonFields setters(script.file, script.path, script.fields, error);
+            return setters.Fail(field, problem);
         }
-        SerializationCommandList list;
-        ScriptCommands(*reference.behaviour, list);
-        const SerializationCommand* command = FindFieldCommand(list, reference.field);
-        ScriptingObject* value = command != nullptr ? ReferenceTarget(*command, *target->second) : nullptr;
-        if (value == nullptr)
-        {
-            error = reference.file + ": " + reference.path + ": \"" + reference.target + "\" has no " +
-                    (command != nullptr && command->field.typeName != nullptr ? command->field.typeName : "such object");
-            return false;
-        }
-        *static_cast<ScriptingObject**>(ScriptingFieldAddress(InstanceOf(*reference.behaviour), reference.field.c_str())) = value;
     }
     return true;
 }
@@ -421,7 +245,7 @@ bool GameDataFolder::AddPrefab(const std::string& resourcePath, const std::strin
                                std::string& error)
 {
     std::map<std::string, GameObject*> byPath;
-    std::vector<PendingReference> references;
+    std::vector<PendingFields> references;
     GameObject* root = ReadObject(file, "", source, kResourcesFile, nullptr, "", byPath, references, error);
     if (root == nullptr)
         return false;
@@ -431,9 +255,9 @@ bool GameDataFolder::AddPrefab(const std::string& resourcePath, const std::strin
     std::map<std::string, GameObject*> belowRoot;
     for (const auto& [path, object] : byPath)
         belowRoot[path == rootName ? std::string() : path.substr(rootName.size() + 1)] = object;
-    if (!ResolveReferences(references, belowRoot, "the prefab", error))
+    if (!SetFields(references, belowRoot, "the prefab", error))
         return false;
-    m_Resources->AddResource(LowerAscii(resourcePath), root);
+    m_Resources->AddResource(ToLowerASCIICopy(resourcePath), root);
     m_ResourcePaths.push_back(resourcePath);
     return true;
 }
@@ -441,12 +265,12 @@ bool GameDataFolder::AddPrefab(const std::string& resourcePath, const std::strin
 GameObject* GameDataFolder::ReadObject(const std::string& file, const std::string& path, const nlohmann::json& source,
                                        const std::string& levelFile, GameObject* parent, const std::string& parentPath,
                                        std::map<std::string, GameObject*>& byPath,
-                                       std::vector<PendingReference>& references, std::string& error)
+                                       std::vector<PendingFields>& references, std::string& error)
 {
     JsonFields fields(file, path, source, error);
     std::string name, layer, tag;
     bool active = true;
-    double position[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
+    float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
     if (!fields.Text("name", name, true) || !fields.Text("layer", layer, false) || !fields.Text("tag", tag, false) ||
         !fields.Boolean("active", active, false) || !fields.Numbers("position", position, 3, false) ||
         !fields.Numbers("scale", scale, 3, false))
@@ -497,7 +321,7 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
     {
         JsonFields settings(file, fields.PathOf("camera"), *camera, error);
         bool orthographic = false;
-        double size = 5, nearPlane = 0.3, farPlane = 1000, depth = 0, background[4] = {0.19, 0.30, 0.47, 1};
+        float size = 5, nearPlane = 0.3f, farPlane = 1000, depth = 0, background[4] = {0.19f, 0.30f, 0.47f, 1};
         int64_t cullingMask = -1, clearFlags = 1;
         if (!settings.Boolean("orthographic", orthographic, false) || !settings.Number("orthographicSize", size, false) ||
             !settings.Number("near", nearPlane, false) || !settings.Number("far", farPlane, false) ||
@@ -539,7 +363,7 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
 
 bool GameDataFolder::ReadScript(const std::string& file, const std::string& path, const nlohmann::json& source,
                                 const std::string& levelFile, GameObject& object,
-                                std::vector<PendingReference>& references, std::string& error)
+                                std::vector<PendingFields>& references, std::string& error)
 {
     JsonFields fields(file, path, source, error);
     std::string className;
@@ -554,30 +378,9 @@ bool GameDataFolder::ReadScript(const std::string& file, const std::string& path
         return fields.Fail("class", refused);
     MonoBehaviour* behaviour = AddScriptBehaviour(object, *script);
     Place(*behaviour, levelFile);
-    SerializationCommandList list;
-    if (!ScriptCommands(*behaviour, list))
+    if (InstanceOf(*behaviour) == nullptr)
         return fields.Fail("class", "the script runtime made no instance of \"" + className + "\"");
-    ScriptingObject* instance = InstanceOf(*behaviour);
-    JsonFields setters(file, fields.PathOf("fields"), *values, error);
-    for (auto it = values->begin(); it != values->end(); ++it)
-    {
-        const std::string& name = it.key();
-        const SerializationCommand* command = FindFieldCommand(list, name);
-        if (command == nullptr)
-            return setters.Fail(name, "\"" + className + "\" has no serialized field of that name");
-        if (!IsSingleValue(*command))
-            return setters.Fail(name, "arrays, lists and nested classes are not set from the content");
-        if (command->field.valueKind == ScriptValueKind::ObjectReference)
-        {
-            if (!it.value().is_string())
-                return setters.Fail(name, "the path of an object of the level is expected");
-            references.push_back({behaviour, name, it.value().get<std::string>(), file, setters.PathOf(name)});
-            continue;
-        }
-        std::string expected;
-        if (!StoreValue(*command, ScriptingFieldAddress(instance, name.c_str()), it.value(), expected))
-            return setters.Fail(name, expected + " is expected");
-    }
+    references.push_back({behaviour, *values, file, fields.PathOf("fields")});
     return true;
 }
 
@@ -588,11 +391,11 @@ void GameDataFolder::AddPackagedResource(const std::string& path, const std::vec
     for (Object* object : objects)
         if (object != nullptr && m_PlacedResources.insert(object->GetInstanceID()).second)
             Place(*object, kResourcesFile);
-    m_Resources->AddResource(LowerAscii(path), objects.front());
+    m_Resources->AddResource(ToLowerASCIICopy(path), objects.front());
     m_ResourcePaths.push_back(path);
 }
 
-bool GameDataFolder::Write(const std::string& folder)
+bool GameDataFolder::Build(std::map<std::string, std::vector<uint8_t>>& files)
 {
     std::vector<std::string> levels;
     for (const std::string& name : m_LevelNames)
@@ -601,6 +404,8 @@ bool GameDataFolder::Write(const std::string& folder)
     DefaultResources defaults;
     if (!PlaceDefaultResources(*m_Files, m_Made, m_ScriptMapper, {}, defaults))
         return false;
-    return CreateDirectoryRecursive(folder) && m_Files->WriteAll(folder);
+    for (auto& [name, bytes] : m_Files->BuildAll())
+        files[name] = std::move(bytes);
+    return true;
 }
 }

@@ -15,14 +15,16 @@
 //              "scripts": [{"class": "UIRoot", "fields": {"manualHeight": 640}}],
 //              "children": [<object>...]}
 // A field's value has the field's kind: true/false, an integer in its range, a number, a string,
-// [x, y(, z(, w))] for vectors, [r, g, b, a] for colours; a reference is the path of an object of
-// the same level ("UI Root/Camera"), giving that object, its component or behaviour of the field's
-// class. Every error names the file and the JSON path.
+// [x, y(, z(, w))] for vectors, [r, g, b, a] for colours, an array of such for an array or List
+// field; a reference is the path of an object of the same level ("UI Root/Camera"), giving that
+// object, its component or behaviour of the field's class. Fields are set as the UI content's are
+// (TransferFields). Every error names the file and the JSON path.
 
 #include "tools/SampleContent/DataFolderParts.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,6 +37,7 @@ class GameObject;
 class MonoManager;
 class Object;
 class ResourceManager;
+class Shader;
 
 namespace gamecontent
 {
@@ -70,24 +73,27 @@ public:
     // to be written (what was read of the prefab stays placed).
     bool AddPrefab(const std::string& resourcePath, const std::string& file, const nlohmann::json& source,
                    std::string& error);
+    // The shader found by the name too (the kit's clipped panels look their variants up so).
+    void MapShader(Shader& shader, const std::string& name);
     // The paths added, in the order they were.
     const std::vector<std::string>& PackagedResourcePaths() const { return m_ResourcePaths; }
 
-    // Writes every file under the folder (created when missing).
-    bool Write(const std::string& folder);
+    // Every file's bytes by its path in the folder; false when the default resources cannot be
+    // made (no built-in font).
+    bool Build(std::map<std::string, std::vector<uint8_t>>& files);
 
 private:
-    struct PendingReference;
+    struct PendingFields;
     bool ReadLevel(const std::string& file, int index, std::string& error);
     GameObject* ReadObject(const std::string& file, const std::string& path, const nlohmann::json& source,
                            const std::string& levelFile, GameObject* parent, const std::string& parentPath,
                            std::map<std::string, GameObject*>& byPath,
-                           std::vector<PendingReference>& references, std::string& error);
+                           std::vector<PendingFields>& references, std::string& error);
     bool ReadScript(const std::string& file, const std::string& path, const nlohmann::json& source,
-                    const std::string& levelFile, GameObject& object, std::vector<PendingReference>& references,
+                    const std::string& levelFile, GameObject& object, std::vector<PendingFields>& references,
                     std::string& error);
-    bool ResolveReferences(const std::vector<PendingReference>& references,
-                           const std::map<std::string, GameObject*>& byPath, const char* scope, std::string& error);
+    bool SetFields(const std::vector<PendingFields>& pending, const std::map<std::string, GameObject*>& byPath,
+                   const char* scope, std::string& error);
     void Place(Object& object, const std::string& file);
 
     datafolder::MadeObjects m_Made;

@@ -1,35 +1,69 @@
-// WriteGameContent <content-dir> <out-dir> [--list-resources]: compiles the game's content sources
-// (Game/Content) into the player's data folder <out-dir> (main data, levels, packaged resources,
-// default resources), the shipped bundles and lists under <out-dir>/Raw/IOS and the resource
-// server's copy under <out-dir>/server/IOS (tools/ContentWriter/Game/GameContent.h). A source error
-// is printed with its file and path, and nothing is written. --list-resources prints the packaged
-// resources' paths, one a line, once the folder is written.
+// WriteGameContent <content-dir> <out-dir> [--list-resources | <game-dir>]: compiles the game's
+// content sources (Game/Content) into the player's data folder <out-dir> (main data, levels,
+// packaged resources with the UI content, default resources), the shipped bundles and lists under
+// <out-dir>/Raw/IOS and the resource server's copy under <out-dir>/server/IOS
+// (tools/ContentWriter/Game/GameContent.h). A source error is printed with its file and path, and
+// nothing is written. --list-resources prints the packaged resources' paths, one a line, once the
+// folder is written. With the game's code folder, a literal Find path of a screen's classes that
+// reaches its object only through two children of one name is such an error too; a path the layout
+// lacks is printed and the content still written (screens are laid out ahead of the code that reads
+// them; CheckScreenPaths fails on those).
 
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tools/ContentWriter/Game/GameContent.h"
+#include "tools/ContentWriter/Game/UiContent.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+namespace
+{
+// False with the error on a path that reaches its object only through a duplicate name; the
+// others are printed.
+bool CheckScreenFindPaths(const gamecontent::UiContent& ui, const std::string& gameFolder, std::string& error)
+{
+    bool checked = true;
+    for (const gamecontent::MissingFindPath& path : gamecontent::CheckFindPaths(ui.screens, gameFolder))
+    {
+        if (path.throughDuplicate && checked)
+        {
+            error = gamecontent::DescribeMissingFindPath(path);
+            checked = false;
+        }
+        else if (!path.throughDuplicate)
+            std::fprintf(stderr, "WriteGameContent: %s\n", gamecontent::DescribeMissingFindPath(path).c_str());
+    }
+    return checked;
+}
+}
+
 int main(int argc, char** argv)
 {
     const bool listResources = argc == 4 && std::strcmp(argv[3], "--list-resources") == 0;
-    if ((argc != 3 && !listResources) || argv[1][0] == '-' || argv[2][0] == '-')
+    const char* gameFolder = argc == 4 && !listResources ? argv[3] : nullptr;
+    if ((argc != 3 && argc != 4) || argv[1][0] == '-' || argv[2][0] == '-' || (gameFolder != nullptr && gameFolder[0] == '-'))
     {
-        std::fprintf(stderr, "usage: WriteGameContent <content-dir> <out-dir> [--list-resources]\n");
+        std::fprintf(stderr, "usage: WriteGameContent <content-dir> <out-dir> [--list-resources | <game-dir>]\n");
         return 2;
     }
     InitEngineRuntimeOnce();
     InitializeEngine();
-    StartScriptingRuntime(2, argv);
+    // Levels and screens are written from live instances of their classes.
+    StartScriptingRuntime(0, nullptr);
     gamecontent::OutputFiles files;
     std::vector<std::string> resources;
     std::string error;
-    const bool written = gamecontent::BuildGameContent(argv[1], files, error, &resources) &&
-                         gamecontent::WriteOutputFiles(argv[2], files, error);
+    bool written = false;
+    {
+        gamecontent::UiContent ui;
+        written = gamecontent::StartUiScripting(error) &&
+                  gamecontent::BuildGameContent(argv[1], files, error, &resources, {}, &ui) &&
+                  (gameFolder == nullptr || CheckScreenFindPaths(ui, gameFolder, error)) &&
+                  gamecontent::WriteOutputFiles(argv[2], files, error);
+    }
     if (!written)
         std::fprintf(stderr, "WriteGameContent: %s\n", error.c_str());
     else if (listResources)

@@ -1,0 +1,180 @@
+// The game's UI content as the player finds it: the whole of Game/Content written into a data folder
+// and run as the player in a child process, each screen prefab loaded by Resources.Load holding
+// every widget and field of its source, each atlas reaching its material, texture and shader, and
+// each prefab instantiated with no missing script, component, sprite or texture in the log.
+
+#include "Managed/Engine/EngineAssembly.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/Font.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Content/UiNodeMatch.h"
+#include "tests/Game/Content/PlayerChildRun.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+#include "tools/ContentWriter/Game/GameContent.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ovrintest::CapturedLogEntry;
+using ovrintest::LogCapture;
+using ovrintest::TemporaryFolder;
+
+namespace
+{
+namespace engine = ovrinengine;
+const char kChildLinePrefix[] = "ui resources: ";
+
+void Say(const std::string& line)
+{
+    playerchildrun::Say(kChildLinePrefix, line);
+}
+
+template <class T> T* Loaded(const std::string& path)
+{
+    tavrec::vm::Ref<engine::Object> found = engine::Resources::Load(tavrec::vm::String::New(path.c_str()));
+    return found.Get() != nullptr ? dynamic_cast<T*>(ScriptingWrapperTo<Object>(Wrapper(found.Get()))) : nullptr;
+}
+
+// What an atlas draws with, each link of prefab → atlas → material → texture → shader.
+std::string AtlasChain(GameObject* atlas)
+{
+    if (atlas == nullptr)
+        return "no prefab";
+    for (Component* component : uicontenttest::NonTransformComponents(*atlas))
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        auto** material = behaviour != nullptr && behaviour->IsInstanceBound()
+                              ? static_cast<ScriptingObject**>(ScriptingFieldAddress(behaviour->GetInstance(), "material"))
+                              : nullptr;
+        if (material == nullptr)
+            continue;
+        auto* drawnWith = *material != nullptr ? dynamic_cast<Material*>(ScriptingObjectGetNativePointer(*material)) : nullptr;
+        if (drawnWith == nullptr)
+            return "no material";
+        auto* texture = static_cast<Texture*>(drawnWith->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture);
+        if (texture == nullptr)
+            return "no texture";
+        return drawnWith->GetShader() != nullptr ? "material, texture, shader" : "no shader";
+    }
+    return "no UIAtlas";
+}
+
+bool IsMissingLine(const std::string& message)
+{
+    std::string lower = message;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* word : {"missing", "could not be", "couldn't be", "not found", "nullreference"})
+        if (lower.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+[[noreturn]] void RunTheUiResources()
+{
+    TemporaryFolder bundle;
+    StartScriptingRuntime();
+    const char* const arguments[] = {"OvrinPlayer"};
+    ParseCommandLine(1, arguments);
+    CreatePersistentManager();
+    InitializeEngine();
+    std::vector<gamecontent::ScreenSource> screens;
+    std::vector<std::string> atlasNames, picturePaths;
+    {
+        gamecontent::UiContent ui;
+        gamecontent::OutputFiles files;
+        std::string error;
+        if (!gamecontent::BuildGameContent(OVRIN_GAME_CONTENT, files, error, nullptr, {}, &ui) ||
+            !gamecontent::WriteOutputFiles(bundle.File("Data"), files, error))
+            Say("not written: " + error);
+        screens = ui.screens;
+        for (const gamecontent::AtlasSource& atlas : ui.atlases)
+            atlasNames.push_back(atlas.name);
+        for (const gamecontent::TextureSource& picture : ui.textures)
+            picturePaths.push_back(picture.resourcePath);
+    } // the writer's objects are gone: what follows is what the player loaded
+    LogCapture log;
+    InitApplicationNoGraphics(bundle.Path().c_str());
+    if (!PlayerInitEngineGraphics())
+        Say("the global managers did not load");
+    LoadApplication();
+
+    std::map<std::string, GameObject*> atlases;
+    for (const std::string& name : atlasNames)
+    {
+        atlases[name] = Loaded<GameObject>("Atlases/" + name);
+        Say("atlas " + name + ": " + AtlasChain(atlases[name]));
+    }
+    std::map<std::string, Object*> pictures;
+    for (const std::string& path : picturePaths)
+        if (!(pictures[path] = Loaded<Texture2D>(path)))
+            Say("picture missing: " + path);
+    Font* font = Loaded<Font>("Fonts/UIFont");
+    Say(std::string("font ") + (font != nullptr ? "loaded" : "missing"));
+    for (const gamecontent::ScreenSource& screen : screens)
+    {
+        GameObject* root = Loaded<GameObject>(screen.resourcePath);
+        if (root == nullptr)
+        {
+            Say(screen.resourcePath + ": missing");
+            continue;
+        }
+        std::vector<std::string> differences;
+        uicontenttest::NodeDifferences(screen.root, *root, {root, &atlases, font, &pictures}, "", differences);
+        Say(screen.resourcePath + ": " + (differences.empty() ? "as its source" : differences.front()));
+    }
+    // Each instantiated and run a few frames: the kit's and the game's components wake and draw.
+    for (const gamecontent::ScreenSource& screen : screens)
+    {
+        tavrec::vm::Ref<engine::Object> clone =
+            engine::Object::Instantiate(engine::Resources::Load(tavrec::vm::String::New(screen.resourcePath.c_str())));
+        Say(screen.resourcePath + (clone.Get() != nullptr ? " instantiated" : " not instantiated"));
+        for (int frame = 0; frame < 3; ++frame)
+            PlayerLoopStep();
+    }
+    for (const CapturedLogEntry& entry : log.Entries())
+        if (IsMissingLine(entry.message))
+            Say("log: " + entry.message);
+    std::fflush(stderr);
+    // Nothing of the engine is torn down: the process ends here.
+    std::_Exit(0);
+}
+}
+
+TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithNothingMissing)
+{
+    std::string output;
+    OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
+    const std::vector<std::string> expected = {
+        "atlas Common: material, texture, shader",
+        "atlas HeroIcon: material, texture, shader",
+        "atlas ItemIcon: material, texture, shader",
+        "font loaded",
+        "GameScene/UI/AutoLogin: as its source",
+        "GameScene/UI/Gameupdata: as its source",
+        "GameScene/UI/LoginMainUI: as its source",
+        "UIPrefabs/TestScreen: as its source",
+        "GameScene/UI/AutoLogin instantiated",
+        "GameScene/UI/Gameupdata instantiated",
+        "GameScene/UI/LoginMainUI instantiated",
+        "UIPrefabs/TestScreen instantiated",
+    };
+    EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
+}

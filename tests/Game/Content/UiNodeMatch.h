@@ -1,0 +1,74 @@
+#pragma once
+// A loaded screen (from a bundle or the player's packaged resources) against its source: every
+// difference of names, layers, states, places, components and their fields, children in order.
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "tools/ContentWriter/Game/UiContent.h"
+
+#include <string>
+#include <vector>
+
+namespace uicontenttest
+{
+inline std::vector<Component*> NonTransformComponents(GameObject& object)
+{
+    std::vector<Component*> components;
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (dynamic_cast<Transform*>(object.GetComponentAtIndex(i)) == nullptr)
+            components.push_back(object.GetComponentAtIndex(i));
+    return components;
+}
+
+// Each difference as "<where><JSON path>: <what>"; none when the object is what the node says.
+inline void NodeDifferences(const gamecontent::ScreenNode& node, GameObject& object, const gamecontent::UiReferenceScope& scope,
+                            const std::string& where, std::vector<std::string>& differences)
+{
+    const std::string at = where + node.jsonPath + ": ";
+    const auto differ = [&](bool same, const std::string& what) {
+        if (!same)
+            differences.push_back(at + what);
+        return same;
+    };
+    differ(object.GetName() == node.name, "name " + std::string(object.GetName()));
+    differ(object.GetLayer() == uint32_t(node.layer), "layer " + std::to_string(object.GetLayer()));
+    differ(object.IsSelfActive() == node.active, "active state");
+    Transform* transform = object.QueryComponent<Transform>();
+    if (!differ(transform != nullptr, "no transform"))
+        return;
+    const Vector3f position = transform->GetLocalPosition(), scale = transform->GetLocalScale();
+    differ(position.x == node.position[0] && position.y == node.position[1] && position.z == node.position[2], "position");
+    differ(scale.x == node.scale[0] && scale.y == node.scale[1], "scale");
+    const std::vector<Component*> components = NonTransformComponents(object);
+    if (!differ(components.size() == node.components.size(), std::to_string(components.size()) + " components"))
+        return;
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        const gamecontent::ComponentSource& source = node.components[i];
+        const std::string component = where + source.jsonPath + ": ";
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(components[i]);
+        if (behaviour == nullptr)
+        {
+            if (components[i]->GetClassName() != source.className)
+                differences.push_back(component + "class " + components[i]->GetClassName());
+            continue;
+        }
+        if (behaviour->GetScript() == nullptr || behaviour->GetScript()->GetScriptClassName() != source.className)
+        {
+            differences.push_back(component + "missing script or another class");
+            continue;
+        }
+        std::string difference;
+        if (!gamecontent::ScriptFieldsMatch(behaviour->IsInstanceBound() ? behaviour->GetInstance() : nullptr, source.fields,
+                                            scope, difference))
+            differences.push_back(component + difference);
+    }
+    if (!differ(transform->GetChildrenCount() == int(node.children.size()),
+                std::to_string(transform->GetChildrenCount()) + " children"))
+        return;
+    for (size_t i = 0; i < node.children.size(); ++i)
+        NodeDifferences(node.children[i], transform->GetChild(int(i))->GetGameObject(), scope, where, differences);
+}
+}

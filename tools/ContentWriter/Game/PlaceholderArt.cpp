@@ -1,0 +1,106 @@
+#include "tools/ContentWriter/Game/PlaceholderArt.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+namespace gamecontent
+{
+const char* const kPlaceholderFontFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+namespace
+{
+constexpr int kRim = 2;
+constexpr int kLargestText = 24, kSmallestText = 6;
+
+FT_Face FaceOf(void* face)
+{
+    return static_cast<FT_Face>(face);
+}
+
+// The text's advance in pixels at the face's current size.
+int TextWidth(FT_Face face, const std::string& text)
+{
+    int width = 0;
+    for (unsigned char c : text)
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
+            width += int(face->glyph->advance.x >> 6);
+    return width;
+}
+}
+
+PlaceholderPainter::PlaceholderPainter()
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return;
+    m_Library = library;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, kPlaceholderFontFile, 0, &face) == 0)
+        m_Face = face;
+}
+
+PlaceholderPainter::~PlaceholderPainter()
+{
+    if (m_Face != nullptr)
+        FT_Done_Face(FaceOf(m_Face));
+    if (m_Library != nullptr)
+        FT_Done_FreeType(static_cast<FT_Library>(m_Library));
+}
+
+std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool rim = x < kRim || y < kRim || x >= width - kRim || y >= height - kRim;
+            uint8_t* argb = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            argb[0] = 255;
+            for (int c = 0; c < 3; ++c)
+                argb[1 + c] = uint8_t(rim ? rgb[c] / 2 : rgb[c]);
+        }
+    FT_Face face = FaceOf(m_Face);
+    if (face == nullptr || name.empty())
+        return pixels;
+    // The largest size up to kLargestText at which the name fits inside the rim; a name too long even
+    // at the smallest is cut at the right edge.
+    int size = std::min(kLargestText, std::max(kSmallestText, height - 2 * kRim - 2));
+    for (; size > kSmallestText; --size)
+    {
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+        if (TextWidth(face, name) <= width - 2 * kRim - 2)
+            break;
+    }
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+    const int ascender = int(face->size->metrics.ascender >> 6), descender = int(face->size->metrics.descender >> 6);
+    int penX = std::max(kRim + 1, (width - TextWidth(face, name)) / 2);
+    // The baseline, counted from the top, centring the line's ascender and descender.
+    const int baseline = (height + ascender + descender) / 2;
+    // Light text on dark colours, dark text on light ones.
+    const int luminance = (rgb[0] * 3 + rgb[1] * 6 + rgb[2]) / 10;
+    const uint8_t ink = luminance < 128 ? 255 : 0;
+    for (unsigned char c : name)
+    {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
+            continue;
+        const FT_GlyphSlot glyph = face->glyph;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            for (unsigned column = 0; column < bitmap.width; ++column)
+            {
+                const int x = penX + glyph->bitmap_left + int(column);
+                const int fromTop = baseline - glyph->bitmap_top + int(row);
+                if (x < kRim || x >= width - kRim || fromTop < kRim || fromTop >= height - kRim)
+                    continue;
+                const unsigned coverage = bitmap.buffer[row * unsigned(bitmap.pitch) + column];
+                uint8_t* argb = &pixels[(size_t(height - 1 - fromTop) * size_t(width) + size_t(x)) * 4];
+                for (int k = 1; k < 4; ++k)
+                    argb[k] = uint8_t((argb[k] * (255 - coverage) + ink * coverage) / 255);
+            }
+        penX += int(glyph->advance.x >> 6);
+    }
+    return pixels;
+}
+}

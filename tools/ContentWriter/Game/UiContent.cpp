@@ -1,0 +1,1094 @@
+#include "tools/ContentWriter/Game/UiContent.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/MeshTexture/Image/TextureAtlas.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Settings/ResourceManager.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/Object.h"
+#include "tools/ContentWriter/AssetBundleWriter.h"
+#include "tools/ContentWriter/ContentFileSet.h"
+#include "tools/ContentWriter/ContentShaders.h"
+#include "tools/ContentWriter/Game/ContentJson.h"
+#include "tools/ContentWriter/Kit/KitObjects.h"
+#include "tools/ContentWriter/Kit/ToneClip.h"
+#include "tools/ContentWriter/Game/PlaceholderArt.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <functional>
+#include <limits>
+#include <regex>
+#include <set>
+#include <type_traits>
+
+namespace gamecontent
+{
+namespace
+{
+const char* const kAtlasResourceFolder = "Atlases/";
+const char* const kFontResourcePath = "Fonts/UIFont";
+constexpr int kUiFontSize = 20;
+constexpr int kToneRate = 22050;
+
+std::string StemOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return base.substr(0, base.rfind('.'));
+}
+
+// The ".json" files of a content subfolder, in name order; an absent folder holds none.
+bool JsonFilesIn(const std::string& folder, std::vector<std::string>& files, std::string& error)
+{
+    files.clear();
+    if (!IsDirectory(folder))
+        return true;
+    std::set<std::string> entries;
+    if (!CollectDirectoryEntries(folder, entries))
+    {
+        error = folder + ": cannot be read";
+        return false;
+    }
+    for (const std::string& entry : entries)
+    {
+        const std::string name = entry.substr(entry.find_last_of('/') + 1);
+        if (name == "README")
+            continue;
+        if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0)
+        {
+            error = JoinPath(folder, name) + ": not a source (a source is \"<name>.json\")";
+            return false;
+        }
+        files.push_back(JoinPath(folder, name));
+    }
+    return true;
+}
+
+bool ReadSource(const std::string& file, std::string& text, std::string& error)
+{
+    if (ReadFileToString(&text, file))
+        return true;
+    error = file + ": cannot be read";
+    return false;
+}
+
+// "<file>: <path>/<name>: <message>", the error form of the JSON front.
+std::string ErrorAt(const std::string& file, const std::string& path, const std::string& message)
+{
+    return file + ": " + (path.empty() ? "/" : path) + ": " + message;
+}
+
+// The managed object that stands for an engine object: a behaviour's script instance, an engine
+// object's wrapper.
+ScriptingObject* ManagedOf(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (auto* behaviour = dynamic_cast<MonoBehaviour*>(object))
+        return behaviour->IsInstanceBound() ? behaviour->GetInstance() : nullptr;
+    return kitcontent::EngineWrapper(object, object->GetClassName().c_str());
+}
+
+bool IsOfClass(ScriptingObject* managed, TavrecClass* klass)
+{
+    if (managed == nullptr || klass == nullptr)
+        return false;
+    return ScriptingClassIsSubclassOf(ScriptingClassFor(tavrec::vm::Object::GetClass(ToManagedObject(managed))),
+                                      ScriptingClassFor(klass));
+}
+
+GameObject* FindChildPath(GameObject& root, const std::string& path)
+{
+    Transform* at = root.QueryComponent<Transform>();
+    size_t start = 0;
+    while (at != nullptr && start < path.size())
+    {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        Transform* next = nullptr;
+        for (int i = 0; i < at->GetChildrenCount() && next == nullptr; ++i)
+            if (at->GetChild(i)->GetGameObject().GetName() == name)
+                next = at->GetChild(i);
+        at = next;
+        start = end + 1;
+    }
+    return at != nullptr ? &at->GetGameObject() : nullptr;
+}
+
+// The object a reference value names, as the field's class takes it. Null with the problem set
+// when it names nothing fitting; null without one for JSON null.
+ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fieldClass, const UiReferenceScope& scope,
+                                  std::string& problem)
+{
+    if (value.is_null())
+        return nullptr;
+    // A level names its objects by their paths alone.
+    if (scope.paths != nullptr && !value.is_string())
+    {
+        problem = std::string("the path of an object of ") + scope.pathsOwner + " is expected";
+        return nullptr;
+    }
+    if (scope.paths == nullptr && (!value.is_object() || value.size() != 1 || !value.begin()->is_string()))
+    {
+        problem = "a reference is null or one of {\"path\": …}, {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}";
+        return nullptr;
+    }
+    const std::string kind = scope.paths != nullptr ? "path" : value.begin().key();
+    const std::string name = scope.paths != nullptr ? value.get<std::string>() : value.begin()->get<std::string>();
+    std::vector<Object*> candidates;
+    if (kind == "path")
+    {
+        GameObject* target = scope.root != nullptr ? FindChildPath(*scope.root, name) : nullptr;
+        if (scope.paths != nullptr)
+        {
+            const auto found = scope.paths->find(name);
+            if (found == scope.paths->end())
+            {
+                problem = "no object \"" + name + "\" in " + scope.pathsOwner;
+                return nullptr;
+            }
+            target = found->second;
+        }
+        if (target == nullptr)
+        {
+            problem = "\"" + name + "\" is not a path inside the tree";
+            return nullptr;
+        }
+        candidates.push_back(target);
+        for (int i = 0; i < target->GetComponentCount(); ++i)
+            candidates.push_back(target->GetComponentAtIndex(i));
+    }
+    else if (kind == "atlas")
+    {
+        const auto found = scope.atlases != nullptr ? scope.atlases->find(name) : decltype(scope.atlases->end()){};
+        if (scope.atlases == nullptr || found == scope.atlases->end())
+        {
+            problem = "\"" + name + "\" is not an atlas of the content";
+            return nullptr;
+        }
+        for (int i = 0; i < found->second->GetComponentCount(); ++i)
+            candidates.push_back(found->second->GetComponentAtIndex(i));
+    }
+    else if (kind == "font" && name == "default")
+        candidates.push_back(scope.font);
+    else if (kind == "texture")
+    {
+        const auto found = scope.textures != nullptr ? scope.textures->find(name) : decltype(scope.textures->end()){};
+        if (scope.textures == nullptr || found == scope.textures->end())
+        {
+            problem = "\"" + name + "\" is not a picture of the content";
+            return nullptr;
+        }
+        candidates.push_back(found->second);
+    }
+    else
+    {
+        problem = "\"" + kind + "\" is not a kind of reference";
+        return nullptr;
+    }
+    for (Object* candidate : candidates)
+        if (ScriptingObject* managed = ManagedOf(candidate); IsOfClass(managed, fieldClass))
+            return managed;
+    problem = std::string("names no ") + tavrec::api::ClassName(fieldClass);
+    return nullptr;
+}
+
+// A field's value described for errors and differences.
+std::string Shown(const nlohmann::json& value)
+{
+    std::string text = value.dump();
+    return text.size() > 80 ? text.substr(0, 77) + "..." : text;
+}
+
+template <class T> bool ReadInteger(const nlohmann::json& value, T& out)
+{
+    if (!value.is_number_integer())
+        return false;
+    if (value.is_number_unsigned())
+    {
+        const uint64_t number = value.get<uint64_t>();
+        if (number > uint64_t(std::numeric_limits<T>::max()))
+            return false;
+        out = T(number);
+        return true;
+    }
+    const int64_t number = value.get<int64_t>();
+    if (number < int64_t(std::numeric_limits<T>::min()) ||
+        (number > 0 && uint64_t(number) > uint64_t(std::numeric_limits<T>::max())))
+        return false;
+    out = T(number);
+    return true;
+}
+
+bool ReadFloats(const nlohmann::json& value, float* out, size_t count)
+{
+    if (!value.is_array() || value.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!value[i].is_number())
+            return false;
+        out[i] = value[i].get<float>();
+        if (!std::isfinite(out[i]))
+            return false;
+    }
+    return true;
+}
+
+size_t FloatCount(ScriptValueKind kind)
+{
+    switch (kind)
+    {
+    case ScriptValueKind::Vector2: return 2;
+    case ScriptValueKind::Vector3: return 3;
+    case ScriptValueKind::Vector4:
+    case ScriptValueKind::Quaternion:
+    case ScriptValueKind::Rect:
+    case ScriptValueKind::Color: return 4;
+    default: return 0;
+    }
+}
+
+// One serialized field of a script class: where it lies and what it holds.
+struct FieldSlot
+{
+    const ScriptFieldDescriptor* field = nullptr;
+    enum Shape
+    {
+        kSingle,    // one value
+        kValueArray, // an array or List of values (numbers, strings, references)
+        kNested     // a nested class, or an array of them: not written from JSON
+    } shape = kSingle;
+};
+
+// The top-level serialized fields of the class, by name, from the class's write pass.
+class ClassFields
+{
+public:
+    explicit ClassFields(TavrecClass* klass)
+    {
+        BuildScriptCommands(kScriptWritePass, klass, 0, m_List);
+        const auto& commands = m_List.commands;
+        for (size_t i = 0; i < commands.size(); i += 1 + commands[i].field.nestedCount)
+        {
+            const SerializationCommand& command = commands[i];
+            if (command.method != nullptr || command.field.name == nullptr)
+                continue;
+            FieldSlot slot;
+            slot.field = &command.field;
+            slot.shape = command.callback == kScriptWritePass.nestedField || command.field.nestedCount != 0 ? FieldSlot::kNested
+                         : command.callback == kScriptWritePass.arrayField                               ? FieldSlot::kValueArray
+                                                                                                           : FieldSlot::kSingle;
+            m_Fields[command.field.name] = slot;
+        }
+    }
+    const FieldSlot* Find(const std::string& name) const
+    {
+        const auto found = m_Fields.find(name);
+        return found != m_Fields.end() ? &found->second : nullptr;
+    }
+
+private:
+    SerializationCommandList m_List;
+    std::map<std::string, FieldSlot> m_Fields;
+};
+
+void* SlotAddress(ScriptingObject* instance, const FieldSlot& slot)
+{
+    return reinterpret_cast<char*>(ToManagedObject(instance)) + slot.field->offset;
+}
+
+// A sprite name given as {"sprite": "<name>"}: the string it stands for.
+const nlohmann::json& SpriteNameOf(const nlohmann::json& value)
+{
+    if (value.is_object() && value.size() == 1 && value.contains("sprite"))
+        return value["sprite"];
+    return value;
+}
+
+// Writes (store) or compares (!store) one value; false with the problem.
+// Writes (store) or compares (!store) one value of the kind at the address (a field's or an array
+// element's); references are of the class. False with the problem.
+bool TransferValue(void* address, ScriptValueKind kind, TavrecClass* referenceClass, const nlohmann::json& given,
+                   const UiReferenceScope& scope, bool store, std::string& problem)
+{
+    const auto plain = [&](auto parsed, bool ok) {
+        using T = decltype(parsed);
+        if (!ok)
+            return false;
+        if (store)
+            std::memcpy(address, &parsed, sizeof(T));
+        else
+        {
+            T held;
+            std::memcpy(&held, address, sizeof(T));
+            if (std::memcmp(&held, &parsed, sizeof(T)) != 0)
+            {
+                problem = "differs from " + Shown(given);
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto wrongType = [&](const char* expected) {
+        if (problem.empty())
+            problem = std::string(expected) + " is expected, not " + Shown(given);
+        return false;
+    };
+    switch (kind)
+    {
+    case ScriptValueKind::Bool:
+        if (!given.is_boolean())
+            return wrongType("true or false");
+        return plain(uint8_t(given.get<bool>() ? 1 : 0), true);
+#define OVRIN_INTEGER_KIND(KIND, TYPE)                                                                                      \
+    case ScriptValueKind::KIND:                                                                                            \
+    {                                                                                                                      \
+        TYPE number = 0;                                                                                                   \
+        if (!ReadInteger(given, number))                                                                                   \
+            return wrongType("an integer of " #TYPE);                                                                      \
+        return plain(number, true);                                                                                        \
+    }
+        OVRIN_INTEGER_KIND(UInt16, uint16_t)
+        OVRIN_INTEGER_KIND(SInt8, int8_t)
+        OVRIN_INTEGER_KIND(UInt8, uint8_t)
+        OVRIN_INTEGER_KIND(SInt16, int16_t)
+        OVRIN_INTEGER_KIND(SInt32, int32_t)
+        OVRIN_INTEGER_KIND(UInt32, uint32_t)
+        OVRIN_INTEGER_KIND(SInt64, int64_t)
+        OVRIN_INTEGER_KIND(UInt64, uint64_t)
+        OVRIN_INTEGER_KIND(LayerMask, uint32_t)
+#undef OVRIN_INTEGER_KIND
+    case ScriptValueKind::Float:
+    {
+        float number = 0;
+        if (!ReadFloats(nlohmann::json::array({given}), &number, 1))
+            return wrongType("a number");
+        return plain(number, true);
+    }
+    case ScriptValueKind::Double:
+        if (!given.is_number() || !std::isfinite(given.get<double>()))
+            return wrongType("a number");
+        return plain(given.get<double>(), true);
+    case ScriptValueKind::String:
+    {
+        const nlohmann::json& text = SpriteNameOf(given);
+        if (!text.is_string() && !text.is_null())
+            return wrongType("a string");
+        auto** field = static_cast<TavrecString**>(address);
+        if (store)
+            *field = text.is_null() ? nullptr : ScriptingStringNew(text.get<std::string>().c_str());
+        else if ((text.is_null() ? *field != nullptr : (*field == nullptr || ScriptingStringToUtf8(*field) != text.get<std::string>())))
+        {
+            problem = "\"" + ScriptingStringToUtf8(*field) + "\" differs from " + Shown(given);
+            return false;
+        }
+        return true;
+    }
+    case ScriptValueKind::Color32:
+    {
+        uint8_t bytes[4] = {};
+        if (!given.is_array() || given.size() != 4)
+            return wrongType("an array of 4 integers 0..255");
+        for (size_t i = 0; i < 4; ++i)
+            if (!ReadInteger(given[i], bytes[i]))
+                return wrongType("an array of 4 integers 0..255");
+        struct Bytes4
+        {
+            uint8_t v[4];
+        } parsed{{bytes[0], bytes[1], bytes[2], bytes[3]}};
+        return plain(parsed, true);
+    }
+    case ScriptValueKind::ObjectReference:
+    {
+        ScriptingObject* target = ResolveReference(given, referenceClass, scope, problem);
+        if (target == nullptr && !problem.empty())
+            return false;
+        auto** field = static_cast<ScriptingObject**>(address);
+        if (store)
+            *field = target;
+        else if (*field != target)
+        {
+            problem = "holds another object than " + Shown(given);
+            return false;
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    if (const size_t count = FloatCount(kind); count != 0)
+    {
+        struct Floats
+        {
+            float v[4];
+        } parsed{};
+        if (!ReadFloats(given, parsed.v, count))
+            return wrongType(("an array of " + std::to_string(count) + " numbers").c_str());
+        if (store)
+            std::memcpy(address, parsed.v, count * sizeof(float));
+        else if (std::memcmp(address, parsed.v, count * sizeof(float)) != 0)
+        {
+            problem = "differs from " + Shown(given);
+            return false;
+        }
+        return true;
+    }
+    problem = "a field of this type is not written from JSON";
+    return false;
+}
+
+// An array or List field of values: a new array of the JSON's elements when storing (a List gets
+// it as its items), each element compared when not.
+bool TransferArray(ScriptingObject* instance, const FieldSlot& slot, const nlohmann::json& given, const UiReferenceScope& scope,
+                   bool store, std::string& problem)
+{
+    const ScriptFieldDescriptor& field = *slot.field;
+    const ScriptValueKind kind = field.valueKind;
+    const bool pointers = kind == ScriptValueKind::String || kind == ScriptValueKind::ObjectReference;
+    const size_t elementSize = pointers ? sizeof(void*) : GetScriptValueKindInfo(kind).plainSize;
+    if (elementSize == 0)
+    {
+        problem = "an array of this element type is not written from JSON";
+        return false;
+    }
+    if (!given.is_array())
+    {
+        problem = "an array is expected, not " + Shown(given);
+        return false;
+    }
+    auto** fieldValue = static_cast<ScriptingObject**>(SlotAddress(instance, slot));
+    const bool isList = field.listItemsField != nullptr;
+    ScriptingObject* list = isList ? *fieldValue : nullptr;
+    if (isList && list == nullptr)
+    {
+        problem = "the List field holds no list to fill";
+        return false;
+    }
+    auto** items = isList ? static_cast<TavrecArray**>(ScriptingFieldAddress(list, "_items")) : reinterpret_cast<TavrecArray**>(fieldValue);
+    auto* size = isList ? static_cast<int32_t*>(ScriptingFieldAddress(list, "_size")) : nullptr;
+    if (items == nullptr || (isList && size == nullptr))
+    {
+        problem = "the List's items are not where a List keeps them";
+        return false;
+    }
+    if (store)
+    {
+        // The array is held by the field before its elements are made: each is reachable at once.
+        *items = tavrec::api::ArrayNew(field.transferClass, int32_t(given.size()));
+        if (size != nullptr)
+            *size = int32_t(given.size());
+    }
+    const size_t count = isList ? size_t(std::max(*size, 0)) : (*items != nullptr ? tavrec::api::ArrayLength(*items) : 0);
+    if (count != given.size())
+    {
+        problem = "holds " + std::to_string(count) + " elements, not " + std::to_string(given.size());
+        return false;
+    }
+    char* data = reinterpret_cast<char*>(*items) + tavrec::vm::kArrayDataOffset;
+    for (size_t i = 0; i < count; ++i)
+        if (!TransferValue(data + i * elementSize, kind, field.transferClass, given[i], scope, store, problem))
+        {
+            problem = "[" + std::to_string(i) + "]: " + problem;
+            return false;
+        }
+    return true;
+}
+
+}
+
+// Sets or compares every field the JSON names on the instance. The error is "<name>: <problem>".
+bool TransferFields(ScriptingObject* instance, const nlohmann::json& fields, const UiReferenceScope& scope, bool store,
+                    std::string& failedField, std::string& problem)
+{
+    TavrecClass* klass = tavrec::vm::Object::GetClass(ToManagedObject(instance));
+    const ClassFields declared(klass);
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+    {
+        failedField = it.key();
+        const FieldSlot* slot = declared.Find(it.key());
+        if (slot == nullptr)
+        {
+            problem = std::string("not a serialized field of ") + tavrec::api::ClassName(klass);
+            return false;
+        }
+        if (slot->shape == FieldSlot::kNested)
+        {
+            problem = "nested classes are not written from JSON";
+            return false;
+        }
+        if (slot->shape == FieldSlot::kValueArray ? !TransferArray(instance, *slot, it.value(), scope, store, problem)
+                                                  : !TransferValue(SlotAddress(instance, *slot), slot->field->valueKind,
+                                                                   slot->field->fieldClass, it.value(), scope, store, problem))
+            return false;
+    }
+    failedField.clear();
+    return true;
+}
+
+namespace
+{
+// A JSON string of fields of a class instance, for checks that need the value (sprite names).
+std::string TextField(const nlohmann::json& fields, const char* name)
+{
+    const auto found = fields.find(name);
+    if (found == fields.end())
+        return {};
+    const nlohmann::json& text = SpriteNameOf(*found);
+    return text.is_string() ? text.get<std::string>() : std::string();
+}
+}
+
+class UiBuilder
+{
+public:
+    UiBuilder(UiContent& content, std::string& error) : m_Content(content), m_Error(error) {}
+
+    bool Build(const UiSourceTexts& sources);
+
+private:
+    template <class T> T* Make()
+    {
+        Object* object = Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        object->Reset();
+        Keep(object);
+        return static_cast<T*>(object);
+    }
+    void Keep(Object* object)
+    {
+        m_Content.m_Made.Keep(object);
+        m_Content.objects.push_back(object);
+    }
+    // A component goes with its game object: placed, never destroyed on its own.
+    void KeepComponent(Object* component) { m_Content.objects.push_back(component); }
+    Texture2D* MakeTexture(const std::string& name, int width, int height, const std::vector<uint8_t>& argb);
+    MonoScript* ScriptFor(TavrecClass* klass);
+    bool MakeShared();
+    bool BuildAtlas(const AtlasSource& atlas);
+    bool BuildScreen(const ScreenSource& screen);
+    GameObject* MakeNode(const ScreenNode& node, Transform* parent);
+    bool AddComponents(const ScreenSource& screen, const ScreenNode& node, GameObject& object);
+    bool SetFields(const ScreenSource& screen);
+    bool CheckSprites(const ScreenSource& screen, const ScreenNode& node);
+    bool CheckPaths(const ScreenSource& screen, const ScreenNode& node);
+
+    UiContent& m_Content;
+    std::string& m_Error;
+    PlaceholderPainter m_Painter;
+    Shader* m_ColouredShader = nullptr;
+    Font* m_Font = nullptr;
+    std::map<std::string, Object*> m_Textures;
+    std::map<TavrecClass*, MonoScript*> m_Scripts;
+    // The objects of the tree being built, with the source node each came from.
+    std::vector<std::pair<const ScreenNode*, GameObject*>> m_Nodes;
+    std::vector<std::pair<const ComponentSource*, MonoBehaviour*>> m_Behaviours;
+};
+
+Texture2D* UiBuilder::MakeTexture(const std::string& name, int width, int height, const std::vector<uint8_t>& argb)
+{
+    auto* texture = Make<Texture2D>();
+    texture->SetName(name.c_str());
+    texture->InitTexture(width, height, kTexFormatARGB32, 0, 1, 0);
+    texture->SetWrapMode(1); // clamp: a sprite's edge never samples the other side
+    // Kept readable: the pixels stay inspectable after loading (placeholders are small).
+    texture->SetIsReadable(true);
+    std::memcpy(texture->GetRawImageData(), argb.data(), argb.size());
+    return texture;
+}
+
+MonoScript* UiBuilder::ScriptFor(TavrecClass* klass)
+{
+    if (const auto found = m_Scripts.find(klass); found != m_Scripts.end())
+        return found->second;
+    const std::string nameSpace = tavrec::api::ClassNamespace(klass);
+    if (m_Content.scriptSource && nameSpace.empty())
+        if (MonoScript* script = m_Content.scriptSource(tavrec::api::ClassName(klass)))
+            return m_Scripts[klass] = script;
+    std::string assembly = tavrec::api::ClassImageName(klass);
+    if (assembly.size() < 4 || assembly.compare(assembly.size() - 4, 4, ".dll") != 0)
+        assembly += ".dll";
+    MonoScript* script = kitcontent::MakeScript(tavrec::api::ClassName(klass), assembly.c_str(), tavrec::api::ClassNamespace(klass));
+    Keep(script);
+    if (auto* scripting = AccessMonoManager())
+        scripting->RegisterScript(*script);
+    return m_Scripts[klass] = script;
+}
+
+bool UiBuilder::MakeShared()
+{
+    // The kit's shaders with their soft-clip variants, which clipped panels find by name.
+    for (size_t i = 0; i < std::size(kitcontent::kKitShaderFiles); ++i)
+    {
+        auto* shader = Make<Shader>();
+        shader->SetName(kitcontent::kKitShaderNames[i]);
+        shader->SetScriptText(FindContentShaderText(kitcontent::kKitShaderFiles[i]));
+        m_Content.shaders.push_back(shader);
+    }
+    m_ColouredShader = m_Content.shaders[kitcontent::kKitColouredShader];
+    Shader* textShader = m_Content.shaders[kitcontent::kKitTextShader];
+    std::string fontData;
+    if (!ReadFileToString(&fontData, kPlaceholderFontFile))
+    {
+        m_Error = std::string(kPlaceholderFontFile) + ": the UI font's face cannot be read";
+        return false;
+    }
+    m_Font = kitcontent::MakeDynamicFont("UIFont", fontData, kUiFontSize, *textShader,
+                                         [this](Object* object) { Keep(object); });
+    m_Content.resources.push_back({kFontResourcePath, m_Font});
+    return true;
+}
+
+bool UiBuilder::BuildAtlas(const AtlasSource& atlas)
+{
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<AtlasInput> inputs;
+    for (const AtlasSpriteSource& sprite : atlas.sprites)
+        pictures.push_back(m_Painter.Paint(sprite.name, sprite.width, sprite.height, sprite.rgb));
+    for (size_t i = 0; i < atlas.sprites.size(); ++i)
+    {
+        AtlasInput input;
+        input.width = atlas.sprites[i].width;
+        input.height = atlas.sprites[i].height;
+        input.format = kTexFormatARGB32;
+        input.data = pictures[i].data();
+        input.name = atlas.sprites[i].name.c_str();
+        inputs.push_back(input);
+    }
+    AtlasPlan plan;
+    if (!inputs.empty() && !PlanTextureAtlas(inputs, atlas.maximumSize, atlas.padding, AtlasFormatSupport{}, plan))
+    {
+        m_Error = ErrorAt(atlas.file, "/sprites", "the sprites do not fit into " + std::to_string(atlas.maximumSize) + " pixels");
+        return false;
+    }
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (plan.placements[i].width != inputs[i].width || plan.placements[i].height != inputs[i].height)
+        {
+            // The packer shrinks what does not fit; a sprite must keep its pixel size.
+            m_Error = ErrorAt(atlas.file, "/sprites/" + std::to_string(i),
+                              "does not fit at its size into " + std::to_string(atlas.maximumSize) + " pixels");
+            return false;
+        }
+    std::vector<uint8_t> pixels(inputs.empty() ? 4 : AtlasDataSize(plan));
+    if (!inputs.empty())
+        CopyTexturesIntoAtlas(plan, inputs, atlas.padding, pixels.data());
+    const int width = inputs.empty() ? 1 : plan.width, height = inputs.empty() ? 1 : plan.height;
+    Texture2D* texture = MakeTexture(atlas.name, width, height, pixels);
+    auto* material = Make<Material>();
+    material->SetName(atlas.name.c_str());
+    material->SetShader(m_ColouredShader);
+    material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(texture);
+
+    GameObject* object = CreateActiveGameObjectWithComponents(atlas.name, "Transform", nullptr);
+    Keep(object);
+    KeepComponent(object->QueryComponent<Transform>());
+    TavrecClass* atlasClass = ScriptingFindClass("", "UIAtlas");
+    if (atlasClass == nullptr)
+    {
+        m_Error = atlas.file + ": the kit's UIAtlas class is not loaded";
+        return false;
+    }
+    MonoBehaviour* behaviour = kitcontent::AddScriptBehaviour(*object, *ScriptFor(atlasClass));
+    KeepComponent(behaviour);
+    ScriptingObject* instance = behaviour->IsInstanceBound() ? behaviour->GetInstance() : nullptr;
+    kitcontent::SetScriptField(instance, "material", kitcontent::EngineWrapper(material, "Material"));
+    std::vector<kitcontent::KitSpriteRect> rects;
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        // Sprite rectangles count from the top left, texture rows from the bottom.
+        const AtlasPlacement& place = plan.placements[i];
+        rects.push_back({atlas.sprites[i].name, int(place.x), height - int(place.y) - atlas.sprites[i].height,
+                         atlas.sprites[i].width, atlas.sprites[i].height});
+    }
+    kitcontent::SetAtlasSprites(instance, rects);
+    m_Content.atlasObjects[atlas.name] = object;
+    m_Content.resources.push_back({kAtlasResourceFolder + atlas.name, object});
+    return true;
+}
+
+GameObject* UiBuilder::MakeNode(const ScreenNode& node, Transform* parent)
+{
+    GameObject* object = CreateActiveGameObjectWithComponents(node.name, "Transform", nullptr);
+    Keep(object);
+    Transform* transform = object->QueryComponent<Transform>();
+    KeepComponent(transform);
+    if (parent != nullptr)
+        transform->SetParent(parent, kLocalPositionStays);
+    transform->SetLocalPosition(Vector3f(node.position[0], node.position[1], node.position[2]));
+    transform->SetLocalScale(Vector3f(node.scale[0], node.scale[1], node.scale[2]));
+    object->SetLayer(uint32_t(node.layer));
+    m_Nodes.emplace_back(&node, object);
+    for (const ScreenNode& child : node.children)
+        MakeNode(child, transform);
+    return object;
+}
+
+bool UiBuilder::AddComponents(const ScreenSource& screen, const ScreenNode& node, GameObject& object)
+{
+    TavrecClass* behaviourClass = ScriptingFindClass("OvrinEngine", "MonoBehaviour");
+    for (size_t i = 0; i < node.components.size(); ++i)
+    {
+        const ComponentSource& component = node.components[i];
+        JsonFields fields(screen.file, component.jsonPath + "/fields", component.fields, m_Error);
+        if (component.className == "BoxCollider")
+        {
+            // The one engine component a screen needs: what the UI camera's ray hits.
+            float size[3] = {1, 1, 1}, centre[3] = {0, 0, 0};
+            if (!fields.Numbers("m_Size", size, 3, false) || !fields.Numbers("m_Center", centre, 3, false) || !fields.Finish())
+                return false;
+            std::string problem;
+            auto* box = static_cast<BoxCollider*>(AddComponentByClassName(object, "BoxCollider", problem));
+            if (box == nullptr)
+            {
+                m_Error = ErrorAt(screen.file, component.jsonPath + "/class", "BoxCollider: " + problem);
+                return false;
+            }
+            KeepComponent(box);
+            box->SetSize(Vector3f(size[0], size[1], size[2]));
+            box->SetCenter(Vector3f(centre[0], centre[1], centre[2]));
+            continue;
+        }
+        const size_t dot = component.className.rfind('.');
+        const std::string nameSpace = dot == std::string::npos ? "" : component.className.substr(0, dot);
+        const std::string name = dot == std::string::npos ? component.className : component.className.substr(dot + 1);
+        TavrecClass* klass = ScriptingFindClass(nameSpace.c_str(), name.c_str());
+        if (klass == nullptr || behaviourClass == nullptr ||
+            !ScriptingClassIsSubclassOf(ScriptingClassFor(klass), ScriptingClassFor(behaviourClass)) ||
+            tavrec::api::ClassIsAbstract(klass))
+        {
+            m_Error = ErrorAt(screen.file, component.jsonPath + "/class",
+                              "\"" + component.className + "\" is not a component of the kit or the game");
+            return false;
+        }
+        MonoBehaviour* behaviour = kitcontent::AddScriptBehaviour(object, *ScriptFor(klass));
+        KeepComponent(behaviour);
+        if (!behaviour->IsInstanceBound())
+        {
+            m_Error = ErrorAt(screen.file, component.jsonPath + "/class", "no instance of \"" + component.className + "\"");
+            return false;
+        }
+        m_Behaviours.emplace_back(&component, behaviour);
+    }
+    return true;
+}
+
+// Once every component of the tree exists, so that a reference may name any of them.
+bool UiBuilder::SetFields(const ScreenSource& screen)
+{
+    const UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures};
+    for (const auto& [component, behaviour] : m_Behaviours)
+    {
+        std::string field, problem;
+        if (!TransferFields(behaviour->GetInstance(), component->fields, scope, true, field, problem))
+        {
+            m_Error = ErrorAt(screen.file, component->jsonPath + "/fields/" + field, problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every sprite name a component gives ("mSpriteName", or {"sprite": …} in any string field) must be
+// a sprite of the atlas it draws from: the component's own "mAtlas", else the object's UISprite's.
+bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
+{
+    // {"atlas": "<name>"} of a component's "mAtlas"; empty for anything else.
+    const auto atlasOf = [](const ComponentSource& component) {
+        const auto found = component.fields.find("mAtlas");
+        if (found == component.fields.end() || !found->is_object() || found->size() != 1 || !found->contains("atlas") ||
+            !(*found)["atlas"].is_string())
+            return std::string();
+        return (*found)["atlas"].get<std::string>();
+    };
+    std::string objectAtlas;
+    for (const ComponentSource& component : node.components)
+        if (component.className == "UISprite")
+            objectAtlas = atlasOf(component);
+    for (const ComponentSource& component : node.components)
+    {
+        const std::string own = atlasOf(component);
+        const std::string atlas = own.empty() ? objectAtlas : own;
+        for (auto it = component.fields.begin(); it != component.fields.end(); ++it)
+        {
+            const bool tagged = it->is_object() && it->contains("sprite");
+            if (!tagged && it.key() != "mSpriteName")
+                continue;
+            const std::string sprite = TextField(component.fields, it.key().c_str());
+            if (sprite.empty())
+                continue;
+            const auto source = std::find_if(m_Content.atlases.begin(), m_Content.atlases.end(),
+                                             [&](const AtlasSource& a) { return a.name == atlas; });
+            const std::string path = component.jsonPath + "/fields/" + it.key();
+            if (source == m_Content.atlases.end())
+            {
+                m_Error = ErrorAt(screen.file, path, "the sprite \"" + sprite + "\" has no atlas to come from");
+                return false;
+            }
+            if (std::none_of(source->sprites.begin(), source->sprites.end(), [&](const AtlasSpriteSource& s) { return s.name == sprite; }))
+            {
+                m_Error = ErrorAt(screen.file, path, "the atlas \"" + atlas + "\" has no sprite \"" + sprite + "\"");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Reference paths must lead to one object: a path that passes two children of one name is an error.
+bool UiBuilder::CheckPaths(const ScreenSource& screen, const ScreenNode& node)
+{
+    for (const ComponentSource& component : node.components)
+        for (auto it = component.fields.begin(); it != component.fields.end(); ++it)
+            if (it->is_object() && it->size() == 1 && it->contains("path") && (*it)["path"].is_string())
+            {
+                bool ambiguous = false;
+                const std::string path = (*it)["path"].get<std::string>();
+                const ScreenNode* target = FindScreenNode(screen.root, path, ambiguous);
+                const std::string at = component.jsonPath + "/fields/" + it.key();
+                if (target == nullptr)
+                {
+                    m_Error = ErrorAt(screen.file, at, "\"" + path + "\" is not a path inside the tree");
+                    return false;
+                }
+                if (ambiguous)
+                {
+                    m_Error = ErrorAt(screen.file, at, "\"" + path + "\" passes two children of one name");
+                    return false;
+                }
+            }
+    for (const ScreenNode& child : node.children)
+        if (!CheckPaths(screen, child))
+            return false;
+    return true;
+}
+
+bool UiBuilder::BuildScreen(const ScreenSource& screen)
+{
+    if (!CheckPaths(screen, screen.root))
+        return false;
+    m_Nodes.clear();
+    m_Behaviours.clear();
+    GameObject* root = MakeNode(screen.root, nullptr);
+    for (const auto& [node, object] : m_Nodes)
+        if (!CheckSprites(screen, *node) || !AddComponents(screen, *node, *object))
+            return false;
+    if (!SetFields(screen))
+        return false;
+    // Active states last: a child made inactive under an active parent stays so when loaded.
+    for (const auto& [node, object] : m_Nodes)
+        object->SetActive(node->active);
+    m_Content.resources.push_back({screen.resourcePath, root});
+    return true;
+}
+
+bool UiBuilder::Build(const UiSourceTexts& sources)
+{
+    // Every source is read and checked as text first.
+    for (const auto& [file, text] : sources.atlases)
+    {
+        m_Content.atlases.emplace_back();
+        if (!ReadAtlasSource(file, text, m_Content.atlases.back(), m_Error))
+            return false;
+    }
+    // A resource path names one resource across every list and screen.
+    std::set<std::string> resourcePaths;
+    const auto readLists = [&](const std::vector<std::pair<std::string, std::string>>& listFiles, const char* key, auto& all,
+                               auto read) {
+        for (const auto& [file, text] : listFiles)
+        {
+            std::remove_reference_t<decltype(all)> list;
+            if (!read(file, text, list, m_Error))
+                return false;
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!resourcePaths.insert(list[i].resourcePath).second)
+                {
+                    m_Error = ErrorAt(file, std::string("/") + key + "/" + std::to_string(i) + "/path", "another list has this path already");
+                    return false;
+                }
+            all.insert(all.end(), list.begin(), list.end());
+        }
+        return true;
+    };
+    if (!readLists(sources.textures, "textures", m_Content.textures, &ReadTextureList) ||
+        !readLists(sources.sounds, "sounds", m_Content.sounds, &ReadSoundList))
+        return false;
+    for (const auto& [file, text] : sources.screens)
+    {
+        m_Content.screens.emplace_back();
+        if (!ReadScreenSource(file, text, m_Content.screens.back(), m_Error))
+            return false;
+        if (!resourcePaths.insert(m_Content.screens.back().resourcePath).second)
+        {
+            m_Error = ErrorAt(file, "/resource", "another source has this resource path already");
+            return false;
+        }
+    }
+    for (const SoundSource& sound : m_Content.sounds)
+    {
+        AudioClip* clip = kitcontent::MakeToneClip(StemOf(sound.resourcePath).c_str(), sound.frequency, sound.amplitude,
+                                                   int(sound.seconds * float(kToneRate)), kToneRate);
+        Keep(clip);
+        m_Content.resources.push_back({sound.resourcePath, clip});
+    }
+    if (sources.atlases.empty() && sources.screens.empty() && sources.textures.empty())
+        return true;
+    if ((!sources.atlases.empty() || !sources.screens.empty()) && ScriptingFindClass("", "UIAtlas") == nullptr)
+    {
+        m_Error = "the UI sources need the script runtime with the kit's and the game's assemblies";
+        return false;
+    }
+    if (!MakeShared())
+        return false;
+    for (const TextureSource& picture : m_Content.textures)
+    {
+        Texture2D* texture = MakeTexture(StemOf(picture.resourcePath), picture.width, picture.height,
+                                         m_Painter.Paint(StemOf(picture.resourcePath), picture.width, picture.height, picture.rgb));
+        m_Textures[picture.resourcePath] = texture;
+        m_Content.resources.push_back({picture.resourcePath, texture});
+    }
+    for (const AtlasSource& atlas : m_Content.atlases)
+        if (!BuildAtlas(atlas))
+            return false;
+    for (const ScreenSource& screen : m_Content.screens)
+        if (!BuildScreen(screen))
+            return false;
+    return true;
+}
+
+const std::vector<std::string>& UiScriptAssemblies()
+{
+    static const std::vector<std::string> names = {"OvrinEngine.dll", "UIKit.dll", "Game.dll"};
+    return names;
+}
+
+bool StartUiScripting(std::string& error)
+{
+    if (AccessMonoManager() != nullptr)
+        return true;
+    const auto prepare = [](GameManager& manager, void*) {
+        if (auto* scripting = ObjectCast<MonoManager>(&manager))
+            scripting->SetAssemblyNames(UiScriptAssemblies());
+    };
+    auto* scripting = ObjectCast<MonoManager>(CreateGameManagerFromCode(MonoManager::kClassID, prepare, nullptr));
+    if (scripting == nullptr)
+    {
+        error = "the scripting manager could not be made";
+        return false;
+    }
+    SetGameManagerSlot(kMonoManagerSlot, scripting);
+    if (ScriptingFindClass("", "UIAtlas") == nullptr)
+    {
+        error = "the kit's assembly did not open";
+        return false;
+    }
+    return true;
+}
+
+bool StartUiContentProcess(std::string& error)
+{
+    static bool s_Started = false;
+    if (!s_Started)
+    {
+        s_Started = true;
+        InitEngineRuntimeOnce();
+        CreatePersistentManager();
+        InitializeEngine();
+        StartScriptingRuntime(0, nullptr);
+    }
+    return StartUiScripting(error);
+}
+
+bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::string& error)
+{
+    UiSourceTexts sources;
+    const std::pair<const char*, std::vector<std::pair<std::string, std::string>>*> folders[] = {
+        {"Atlases", &sources.atlases}, {"UI", &sources.screens}, {"Textures", &sources.textures}, {"Sounds", &sources.sounds}};
+    for (const auto& [folder, texts] : folders)
+    {
+        std::vector<std::string> files;
+        if (!JsonFilesIn(JoinPath(contentFolder, folder), files, error))
+            return false;
+        for (const std::string& file : files)
+        {
+            texts->emplace_back(file, std::string());
+            if (!ReadSource(file, texts->back().second, error))
+                return false;
+        }
+    }
+    return BuildUiContentFromTexts(sources, content, error);
+}
+
+bool BuildUiContentFromTexts(const UiSourceTexts& sources, UiContent& content, std::string& error)
+{
+    UiBuilder builder(content, error);
+    return builder.Build(sources);
+}
+
+void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std::string& file, int32_t& localID,
+                      ResourceManager& resources, ScriptMapper* mapper)
+{
+    // By the kit's names: a shader's own name comes from its text, which the player parses.
+    if (mapper != nullptr)
+        for (size_t i = 0; i < content.shaders.size(); ++i)
+            mapper->AddShader(content.shaders[i], kitcontent::kKitShaderNames[i]);
+    for (Object* object : content.objects)
+        files.Place(*object, file, localID++);
+    // The resource manager keys its table by lower-case paths, as loads look them up.
+    for (const UiResource& resource : content.resources)
+        resources.AddResource(ToLowerASCIICopy(resource.path), resource.object);
+}
+
+std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder)
+{
+    bundlewriter::BundleDirectory directory;
+    directory.name = name;
+    for (Object* object : content.objects)
+        directory.preloadTable.push_back({object->GetInstanceID(), 0});
+    for (const UiResource& resource : content.resources)
+    {
+        directory.container.push_back({ToLowerASCIICopy(resource.path), 0, int32_t(content.objects.size()), {resource.object->GetInstanceID(), 0}});
+    }
+    return bundlewriter::WriteBundleStream("CAB-" + name, directory, content.objects, scratchFolder);
+}
+
+bool ScriptFieldsMatch(ScriptingObject* instance, const nlohmann::json& fields, const UiReferenceScope& scope,
+                       std::string& difference)
+{
+    std::string field, problem;
+    if (instance == nullptr)
+    {
+        difference = "no script instance";
+        return false;
+    }
+    if (TransferFields(instance, fields, scope, false, field, problem))
+        return true;
+    difference = field + ": " + problem;
+    return false;
+}
+
+}
