@@ -191,7 +191,18 @@ bool ConfigsData::LoadRun::MoveNextBody()
             Dispose(m_Request);
             return false;
         }
-        DispatchAll(texts);
+        // A parser's error ends the run: the bundle and its request go all the same, not at some
+        // later collection.
+        try
+        {
+            DispatchAll(texts);
+        }
+        catch (...)
+        {
+            bundle->Unload(false);
+            Dispose(m_Request);
+            throw;
+        }
         bundle->Unload(false);
         Dispose(m_Request);
         Statics()->init_ok = true;
