@@ -204,7 +204,8 @@ run_tokens()
 # build/release/GameBundle/Data; "sample" the sample bundle build/release/SampleBundle with the
 # network client's gate. An input script whose first line is "# writer: <options>" runs on the
 # sample level those writer options make (tests/UIKit/scripts/widgets.txt: "# writer: --uikit
-# widgets") whichever the content.
+# widgets") whichever the content; a line "# player: <options>" among its leading comments gives the
+# player options of its own (tests/Game/scripts/tables.txt: "# player: -width 1280 -height 720").
 run_game()
 {
     local content=$1
@@ -222,15 +223,17 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    local writer_options=() previous="" argument
+    local writer_options=() player_options=() previous="" argument
     for argument in "$@"; do
         if [[ "$previous" == "-input" && -f "$argument" ]]; then
-            local first
+            local first own
             first=$(head -n 1 "$argument")
             if [[ "$first" == "# writer: "* ]]; then
                 read -r -a writer_options <<<"${first#\# writer: }"
                 content=sample
             fi
+            own=$(sed -n '/^#/!q; s/^# player: //p' "$argument" | head -n 1)
+            [[ -n "$own" ]] && read -r -a player_options <<<"$own"
         fi
         previous=$argument
     done
@@ -250,7 +253,7 @@ run_game()
     read -r http_ports <&"$http_out"
     resources=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$http_ports")
     OVRIN_BUNDLE_PATH="$bundle" "$root/build/release/bin/OvrinPlayer" -gate "127.0.0.1:$gate" \
-        -resources "http://127.0.0.1:$resources/" "$@" &
+        -resources "http://127.0.0.1:$resources/" "${player_options[@]}" "$@" &
     player_pid=$!
     # SIGTERM, SIGINT and SIGHUP sent to the run reach the player, which ends as it would alone.
     trap 'kill -TERM "$player_pid" 2>/dev/null || true' TERM INT HUP

@@ -13,10 +13,12 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "libtavrec/vm/String.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace gamedata
 {
@@ -33,6 +35,32 @@ StringRef BundleName()
     return String::NewFromUtf16(kConfigBundle, static_cast<int32_t>(std::char_traits<char16_t>::length(kConfigBundle)));
 }
 
+std::vector<LoadedTable> s_LoadedTables;
+
+LoadedTable SummaryOf(StringRef name, StringRef text)
+{
+    LoadedTable table;
+    table.name = name.Get() != nullptr ? std::u16string(ViewOf(name)) : std::u16string();
+    const std::u16string_view all = text.Get() != nullptr ? ViewOf(text) : std::u16string_view();
+    for (size_t start = 0; start < all.size();)
+    {
+        const size_t end = std::min(all.find(u'\n', start), all.size());
+        const std::u16string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 2)
+            continue;
+        if (table.rows++ > 0)
+            continue;
+        RowCells cells;
+        cells.Split(line);
+        if (cells.Length() > 0)
+            table.firstId = cells.View(0);
+        if (cells.Length() > 1)
+            table.firstName = cells.View(1);
+    }
+    return table;
+}
+
 // Each text asset among the objects, in the order given, to the debug hook by name, then to its
 // parser. A parser's error ends the run here: the rows read stay, the tables not reached stay empty.
 void DispatchAll(const ArrayRef<ovrinengine::Object>& objects)
@@ -41,6 +69,7 @@ void DispatchAll(const ArrayRef<ovrinengine::Object>& objects)
         if (Ref<TextAsset> text = tavrec::vm::As<TextAsset>(objects->Get(i)); text.Get() != nullptr)
         {
             HandToDebugHook(text->get_name());
+            s_LoadedTables.push_back(SummaryOf(text->get_name(), text->get_text()));
             DispatchConfigAsset(text);
         }
 }
@@ -88,6 +117,11 @@ bool RequestShipped(Ref<WWW>& request, bool& local, ObjectRef& current, int32_t&
 }
 }
 
+const std::vector<LoadedTable>& LoadedTables()
+{
+    return s_LoadedTables;
+}
+
 void ConfigsData::Init()
 {
     StartCoroutine(initCsv());
@@ -108,6 +142,7 @@ bool ConfigsData::LoadRun::MoveNextBody()
         m_State = 3;
         if (Statics()->init_ok)
             return false;
+        s_LoadedTables.clear();
         if (static_cast<int>(ovrinengine::Application::get_platform()) == kEditorPlatform)
         {
             DispatchAll(ovrinengine::Resources::LoadAll(String::New("Config"), ovrinengine::TypeObjectOf<TextAsset>()));
@@ -156,7 +191,18 @@ bool ConfigsData::LoadRun::MoveNextBody()
             Dispose(m_Request);
             return false;
         }
-        DispatchAll(texts);
+        // A parser's error ends the run: the bundle and its request go all the same, not at some
+        // later collection.
+        try
+        {
+            DispatchAll(texts);
+        }
+        catch (...)
+        {
+            bundle->Unload(false);
+            Dispose(m_Request);
+            throw;
+        }
         bundle->Unload(false);
         Dispose(m_Request);
         Statics()->init_ok = true;

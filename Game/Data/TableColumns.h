@@ -205,6 +205,17 @@ void DispatchConfigAsset(const Ref<ovrinengine::TextAsset>& txt);
 // Whether a bundle whose text assets have these names holds every table the loader reads.
 bool HoldsEveryTable(const std::set<std::u16string>& names);
 
+// What the debug screen shows of each table the last loading run read: its name, its rows (lines of
+// two characters or more) and the first row's first two cells (its id and, in most tables, name).
+struct LoadedTable
+{
+    std::u16string name;
+    int32_t rows = 0;
+    std::u16string firstId;
+    std::u16string firstName;
+};
+const std::vector<LoadedTable>& LoadedTables();
+
 // True the first time a lookup misses the id in the table: the misses a first-row lookup logs.
 bool IsFirstMiss(const char* table, int64_t id);
 }

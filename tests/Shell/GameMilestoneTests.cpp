@@ -12,8 +12,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ovrintest
 {
@@ -71,6 +75,56 @@ TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
     // Against the golden, within 2 of 255 on every channel.
     const std::string mismatch = CompareWithGolden(runs[0].shot, SourceDir() + "/tests/Game/golden/sample-tap.png", first);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// The game's content with rows appended to some of its tables, each a copy of the table's first
+// row under a new id: a newer configuration than the shipped one.
+void WriteNewerContent(const std::string& folder, const std::vector<std::pair<std::string, std::vector<std::string>>>& added)
+{
+    std::filesystem::copy(SourceDir() + "/Game/Content", folder, std::filesystem::copy_options::recursive);
+    for (const auto& [table, ids] : added)
+    {
+        const std::string file = folder + "/Tables/" + table + ".csv";
+        std::ifstream in(file);
+        std::string first;
+        std::getline(in, first);
+        in.close();
+        std::ofstream out(file, std::ios::app);
+        for (const std::string& id : ids)
+            out << id << first.substr(first.find(',')) << "\n";
+    }
+}
+
+// The loading run reads the shipped configuration and the login level's debug screen of the
+// tables equals its golden; the script checks the log, the label count and two labels.
+TEST(GameMilestone, TablesDebugScreenShowsTheShippedTables)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tables.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string mismatch = CompareWithGolden(run.shot, SourceDir() + "/tests/Game/golden/tables.png", folder);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// A newer "config" already downloaded (the server side of a newer content's data folder, with its
+// list, in the persistent data path's "IOS" folder) is read instead of the shipped one: the
+// screen shows the newer counts.
+TEST(GameMilestone, TablesDebugScreenShowsADownloadedNewerConfig)
+{
+    TemporaryFolder folder;
+    const std::string newer = folder.File("newer");
+    WriteNewerContent(newer, {{"Hero", {"901", "902"}}, {"Monster", {"50901", "50902"}}});
+    std::string output;
+    ASSERT_TRUE(WriteGameContent(newer, folder.File("newer-data"), output)) << output;
+    const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
+    std::filesystem::create_directories(local / "Config");
+    std::filesystem::copy_file(folder.File("newer-data") + "/server/IOS/Config/config.assetbundle", local / "Config" / "config.assetbundle");
+    std::filesystem::copy_file(folder.File("newer-data") + "/server/IOS/ResourceXML.xml", local / "ResourceXML.xml");
+
+    const GameScriptRun run = RunGameContentScript(folder, "tables-newer.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(local / "Config" / "config.assetbundle")) << "the newer copy was taken for a damaged one";
 }
 }
 }

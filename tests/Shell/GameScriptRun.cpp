@@ -77,6 +77,39 @@ GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& lev
     return run;
 }
 
+namespace
+{
+// The player options a script asks for in its leading comments ("# player: -width 1280 ..."), as
+// build.sh reads them.
+std::string PlayerOptionsOf(const std::string& script)
+{
+    std::ifstream file(script);
+    for (std::string line; std::getline(file, line) && line.starts_with("#");)
+        if (line.starts_with("# player: "))
+            return line.substr(std::string("# player: ").size());
+    return std::string();
+}
+}
+
+bool WriteGameContent(const std::string& content, const std::string& data, std::string& output)
+{
+    int written = -1;
+    output = RunCommandOutput(std::string(kQuiet) + "'" + TestBinFolder() + "/WriteGameContent' '" + content + "' '" + data + "'", &written);
+    return written == 0;
+}
+
+GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script)
+{
+    GameScriptRun run;
+    const std::string bundle = folder.File("game");
+    if (!WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", run.output))
+        return run;
+    const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
+    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " -input '" + file + "'"), &run.exitCode);
+    run.shot = folder.File("after.png");
+    return run;
+}
+
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment)
 {
     GameScriptRun run;

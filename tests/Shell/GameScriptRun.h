@@ -25,6 +25,15 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
 // player running tests/UIKit/scripts/<script>; shot is left empty.
 GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& level, const std::string& script);
 
+// The game's data folder written by the writer built beside the tests from a content folder (as
+// Game/Content); its output in output.
+bool WriteGameContent(const std::string& content, const std::string& data, std::string& output);
+
+// A run on the game's content, as `./build.sh run -input <script>` does: the data folder written
+// from Game/Content and the headless player running tests/Game/scripts/<script> with the player
+// options its "# player: " comment gives, its user folder folder/user (which a test may fill first).
+GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script);
+
 // The folder of the test executable, where the player and the writer are built.
 std::string TestBinFolder();
 

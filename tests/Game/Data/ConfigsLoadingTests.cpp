@@ -211,6 +211,7 @@ TEST_F(ConfigsLoading, EndWithoutTheTablesWhereThePartSays)
     s_Downloads.bundles[kShippedConfig] = With(ContentTables(), "Monster", "x" + std::string(45, ','));
     EXPECT_EQ(LoadTables().thrown, "FormatException");
     EXPECT_FALSE(ConfigsData::Statics()->init_ok);
+    EXPECT_EQ(s_Downloads.Live(), 0); // the run's error leaves no request for the collector
     EXPECT_GT(ConfigsData::Statics()->cfg_ItemData->Count(), 0);   // "Jewel" and the others before "Monster"
     EXPECT_EQ(ConfigsData::Statics()->cfg_shopData->Count(), 0);   // "ShopData" after it
 }
