@@ -4,7 +4,7 @@
 
 namespace gameui
 {
-void SoundBase::OpensourceBG(float volume)
+void SoundBase::OpensourceBGBody(float volume)
 {
     RecordCall(CallText("SoundBase.OpensourceBG", {ArgText(volume)}));
 }
