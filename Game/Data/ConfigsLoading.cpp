@@ -6,6 +6,7 @@
 #include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Data/TableColumns.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/Common/UINotice.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Managed/Engine/Assets/WWW.h"
@@ -106,6 +107,19 @@ void Dispose(Ref<WWW>& request)
     request = nullptr;
 }
 
+// The run's end: an open notice screen showing its list (not one notice's detail) is rebuilt from
+// the fresh notice table.
+bool RefreshNotice()
+{
+    Ref<gameui::UINotice> notice = gameui::UINotice::instance;
+    if (notice.Get() == nullptr)
+        return false;
+    Ref<ovrinengine::GameObject> detail = notice->ui_cur;
+    if (!ovrinengine::Object::op_Implicit(detail) || !detail->get_activeSelf())
+        notice->Init();
+    return false;
+}
+
 // The run's next wait: for the shipped copy.
 bool RequestShipped(Ref<WWW>& request, bool& local, ObjectRef& current, int32_t& state)
 {
@@ -141,13 +155,13 @@ bool ConfigsData::LoadRun::MoveNextBody()
         ovrinengine::Debug::Log(String::New("startInitCSV"));
         m_State = 3;
         if (Statics()->init_ok)
-            return false;
+            return RefreshNotice();
         s_LoadedTables.clear();
         if (static_cast<int>(ovrinengine::Application::get_platform()) == kEditorPlatform)
         {
             DispatchAll(ovrinengine::Resources::LoadAll(String::New("Config"), ovrinengine::TypeObjectOf<TextAsset>()));
             Statics()->init_ok = true;
-            return false;
+            return RefreshNotice();
         }
         m_Local = true;
         m_Request = New<WWW>(L_wwwLoad::WGetReadPath(BundleName(), LoadType::TXT_CONFIG));
@@ -173,7 +187,7 @@ bool ConfigsData::LoadRun::MoveNextBody()
             gamelogin::Debuger::Log(String::New("downLoad Fail!"));
             Dispose(m_Request);
             ovrinengine::Resources::UnloadUnusedAssets();
-            return false;
+            return RefreshNotice();
         }
         Ref<ovrinengine::AssetBundle> bundle = request->get_assetBundle();
         ArrayRef<ovrinengine::Object> texts = bundle.Get() != nullptr ? bundle->LoadAll() : ArrayRef<ovrinengine::Object>();
@@ -189,7 +203,7 @@ bool ConfigsData::LoadRun::MoveNextBody()
         {
             ovrinengine::Debug::LogError(String::New("The configuration bundle is missing"));
             Dispose(m_Request);
-            return false;
+            return RefreshNotice();
         }
         // A parser's error ends the run: the bundle and its request go all the same, not at some
         // later collection.
@@ -208,7 +222,7 @@ bool ConfigsData::LoadRun::MoveNextBody()
         Statics()->init_ok = true;
         gamelogin::Debuger::Log(String::New("initCsv"));
         ovrinengine::Resources::UnloadUnusedAssets();
-        return false;
+        return RefreshNotice();
     }
     default:
         return false;

@@ -3,8 +3,11 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/TableColumns.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/Common/SoundBase.tav.h"
+#include "Game/UI/StandInCalls.h"
 #include "Managed/Engine/Assets/PlayerPrefs.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"
@@ -115,7 +118,40 @@ void LocalData::set_BG_Music(float value)
         return;
     mBG_Music = value;
     ovrinengine::PlayerPrefs::SetFloat(String::New("Music"), value);
+    // The sound singleton stores the volume back through this setter, which then returns at once.
+    gameui::SoundBase::OpensourceBG(value);
 }
+
+bool LocalData::get_IsPlay()
+{
+    Ref<gamebattle::ZemmoManager> battle = gamebattle::ZemmoManager::_instance;
+    return battle.Get() == nullptr || battle->IsPlay || battle->warstate == gamebattle::ZemmoManager::War;
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> LocalData::LoadTexture(Ref<uikit::UITexture> te, StringRef name)
+{
+    return New<CardLoad>(Ref<LocalData>(this), te, name);
+}
+
+void LocalData::CardLoad::CtorBody(Ref<LocalData> owner, Ref<uikit::UITexture> te, StringRef name)
+{
+    m_Owner = owner;
+    m_Widget = te;
+    m_Name = name;
+}
+
+bool LocalData::CardLoad::MoveNextBody()
+{
+    gameui::RecordCall(gameui::CallText("LocalData.LoadTexture", {gameui::ArgText(m_Name)}));
+    return false;
+}
+
+ObjectRef LocalData::CardLoad::get_CurrentBody()
+{
+    return nullptr;
+}
+
+void LocalData::CardLoad::ResetBody() {}
 
 Ref<ovrinengine::Object> LocalData::FinGetObj(StringRef car)
 {

@@ -1,5 +1,6 @@
 #include "Game/UI/StandInCalls.h"
 
+#include <charconv>
 #include <mutex>
 
 namespace gameui
@@ -12,6 +13,7 @@ std::vector<std::string> s_Calls;
 constexpr const char* kStandInScreens[] = {
     "CHeroData",
     "LoginManager",
+    "SoundBase",
     "UIActivityFB",
     "UIActivityInfo",
     "UIAltar",
@@ -43,6 +45,7 @@ constexpr const char* kStandInScreens[] = {
     "UILuckyRoller",
     "UIMainMessage",
     "UIMonCheckIn",
+    "UINotice",
     "UIOpenSerCornucopia",
     "UIOpenServiceActivity",
     "UIOpenServiceConsumeRank",
@@ -102,6 +105,13 @@ std::string ArgText(int32_t value)
 std::string ArgText(bool value)
 {
     return value ? "true" : "false";
+}
+
+std::string ArgText(float value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 std::string ArgText(StringRef value)

@@ -31,6 +31,8 @@ std::string CallText(const char* member, std::initializer_list<std::string> argu
 std::string ArgText(uint32_t value);
 std::string ArgText(int32_t value);
 std::string ArgText(bool value);
+// Shortest text that reads back the same (0.3, 1).
+std::string ArgText(float value);
 std::string ArgText(StringRef value);
 // "NetId/ItemId/Num".
 std::string ArgText(Ref<msg::Item> item);

@@ -4,13 +4,17 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/Common/UINotice.tav.h"
+#include "Game/UI/StandInCalls.h"
 #include "tests/Game/Data/TableTestSupport.h"
 #include "tests/Game/DownloadStandIn.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -214,6 +218,36 @@ TEST_F(ConfigsLoading, EndWithoutTheTablesWhereThePartSays)
     EXPECT_EQ(s_Downloads.Live(), 0); // the run's error leaves no request for the collector
     EXPECT_GT(ConfigsData::Statics()->cfg_ItemData->Count(), 0);   // "Jewel" and the others before "Monster"
     EXPECT_EQ(ConfigsData::Statics()->cfg_shopData->Count(), 0);   // "ShopData" after it
+}
+
+// Every end of a run rebuilds an open notice screen's list; a closed one is left alone.
+TEST_F(ConfigsLoading, RefreshAnOpenNoticeScreenAtTheEnd)
+{
+    struct Case
+    {
+        const char* what;
+        bool open;
+        std::function<void()> arrange;
+        int expectedRefreshes;
+    } cases[] = {
+        {"no screen", false, [] { s_Downloads.failing = {LocalConfig()}; s_Downloads.bundles[kShippedConfig] = ContentTables(); }, 0},
+        {"the shipped copy read", true, [] { s_Downloads.failing = {LocalConfig()}; s_Downloads.bundles[kShippedConfig] = ContentTables(); }, 1},
+        {"already loaded", true, [] { ConfigsData::Statics()->init_ok = true; }, 1},
+        {"the desktop editor", true, [] { s_Platform = 7; s_Downloads.resources = ContentTables(); }, 1},
+        {"no bundle anywhere", true, [] { s_Downloads.failing = {LocalConfig()}; s_Downloads.bundles[kShippedConfig] = std::nullopt; }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        gameui::ClearRecordedCalls();
+        c.arrange();
+        gameui::UINotice::instance = c.open ? New<gameui::UINotice>() : nullptr;
+        EXPECT_EQ(LoadTables().thrown, "") << c.what;
+        const std::vector<std::string> calls = gameui::RecordedCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UINotice.Init"), c.expectedRefreshes) << c.what;
+    }
+    gameui::UINotice::instance = nullptr;
+    s_Platform = 8;
 }
 
 // The desktop editor reads the "Config" resources, without a request.

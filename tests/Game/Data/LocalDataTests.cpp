@@ -2,7 +2,9 @@
 // the background-music volume over the preferences, and the hero model and effect caches.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
+#include "Game/UI/StandInCalls.h"
 #include "tests/Game/Data/TableTestSupport.h"
 #include "tests/Game/DownloadStandIn.h"
 #include "tests/Net/NetFixture.h"
@@ -29,6 +31,7 @@ protected:
         nettest::Preferences::Clear();
         ConfigsData::Statics()->cfg_LocalData->Clear();
         LocalData::Statics()->_instance = nullptr;
+        gameui::ClearRecordedCalls();
     }
     void TearDown() override
     {
@@ -127,4 +130,57 @@ TEST_F(LocalDataStore, CacheHeroModelsAndEffectsByName)
     // The next add makes the list again.
     local->AddHeromoxing(String::New("hero_102"), 4);
     EXPECT_EQ(local->heros->Get(0)->num, 4);
+}
+
+TEST_F(LocalDataStore, TellTheSoundSingletonOfEachNewMusicVolume)
+{
+    Ref<LocalData> local = LocalData::get_instance();
+    local->set_BG_Music(0.3f);
+    // The value it has already: neither the preference nor the sound singleton hears of it.
+    nettest::Preferences::Set("Music", "0.75");
+    local->set_BG_Music(0.3f);
+    EXPECT_EQ(nettest::Preferences::Get("Music"), "0.75");
+    local->set_BG_Music(1.0f);
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"SoundBase.OpensourceBG(0.3)", "SoundBase.OpensourceBG(1)"}));
+    // A fresh start's first setting of the stored value is no change either.
+    LocalData::Statics()->_instance = nullptr;
+    gameui::ClearRecordedCalls();
+    LocalData::get_instance()->set_BG_Music(1.0f);
+    EXPECT_TRUE(gameui::RecordedCalls().empty());
+}
+
+TEST_F(LocalDataStore, PlayOutsideABattleAndInOneRunningOrFighting)
+{
+    Ref<LocalData> local = LocalData::get_instance();
+    EXPECT_TRUE(local->get_IsPlay()); // no battle manager
+    auto battle = New<gamebattle::ZemmoManager>();
+    gamebattle::ZemmoManager::_instance = battle;
+    struct Case
+    {
+        bool playing;
+        int32_t state;
+        bool expected;
+    } cases[] = {{true, 1, true}, {false, 4, true}, {false, 3, false}, {false, 5, false}, {true, 4, true}};
+    for (const Case& c : cases)
+    {
+        battle->IsPlay = c.playing;
+        battle->warstate = c.state;
+        EXPECT_EQ(local->get_IsPlay(), c.expected) << c.playing << " " << c.state;
+    }
+    gamebattle::ZemmoManager::_instance = nullptr;
+    EXPECT_EQ(local->cRunebaseAI.Get(), nullptr);
+}
+
+TEST_F(LocalDataStore, HandTheCardLoaderANewCoroutineForEachCard)
+{
+    Ref<LocalData> local = LocalData::get_instance();
+    Ref<corlib::IEnumerator> first = local->LoadTexture(nullptr, String::New("hero_card_01"));
+    Ref<corlib::IEnumerator> second = local->LoadTexture(nullptr, String::New("hero_card_02"));
+    ASSERT_NE(first.Get(), nullptr);
+    EXPECT_NE(first.Get(), second.Get());
+    // Nothing runs until the caller starts it.
+    EXPECT_TRUE(gameui::RecordedCalls().empty());
+    EXPECT_FALSE(second->MoveNext());
+    EXPECT_FALSE(first->MoveNext());
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"LocalData.LoadTexture(hero_card_02)", "LocalData.LoadTexture(hero_card_01)"}));
 }
