@@ -6,12 +6,15 @@
 #include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Data/TableColumns.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Login/DownResourceXMl.tav.h"
 #include "Game/UI/Common/UINotice.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Managed/Engine/Assets/WWW.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
@@ -91,13 +94,44 @@ std::string LocalCopy()
     return folder + ResourceKindFolder(kResourceKindConfig) + "config" + kBundleExtension;
 }
 
-// A damaged downloaded copy goes, so that no later start reads it and the next version check
-// fetches it again.
+// The local resource list without the configuration bundle's entry. A list that is not there or
+// not well-formed is left alone: the version check counts it as absent.
+void ForgetLocalCopyInList()
+{
+    const std::string path = String::ToUtf8(L_wwwLoad::GetSavarPath().Get()) + "ResourceXML.xml";
+    std::string text;
+    if (!ReadFileToString(&text, path))
+        return;
+    try
+    {
+        auto list = L_wwwLoad::DownVersionFileXML(String::New(text.c_str()));
+        std::vector<StringRef> keys;
+        list->ForEach([&](StringRef key, DownResourceXMl entry) {
+            if (entry.TypeResource == kResourceKindConfig &&
+                String::ToUtf8(entry.ResName.Get()) == std::string("config") + kBundleExtension)
+                keys.push_back(key);
+        });
+        if (keys.empty())
+            return;
+        for (StringRef key : keys)
+            list->Remove(key);
+        L_wwwLoad::SaveVersionNumXML(list);
+    }
+    catch (const TavrecExceptionWrapper&)
+    {
+        // Not well-formed, or not writable: the list stays as it was.
+        gamelogin::Debuger::LogWarning(String::New("The local resource list keeps its configuration entry: it cannot be read or written"));
+    }
+}
+
+// A damaged downloaded copy goes, with its list entry, so that no later start reads it and the
+// next version check fetches it again.
 void DeleteDamagedLocalCopy()
 {
     gamelogin::Debuger::LogWarning(String::New("The downloaded configuration bundle is damaged: the shipped copy is read"));
     std::error_code ignored;
     std::filesystem::remove(LocalCopy(), ignored);
+    ForgetLocalCopyInList();
 }
 
 void Dispose(Ref<WWW>& request)

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,25 @@ protected:
         s_Downloads.bundles[LocalConfig()] = texts;
     }
     bool Downloaded() const { return std::filesystem::exists(m_Folder / "IOS/Config/config.assetbundle"); }
+    // The local resource list with the downloaded copy's entry and another's.
+    void WriteLocalList() const
+    {
+        std::ofstream(m_Folder / "IOS/ResourceXML.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VersionNum>\n"
+               "  <File TypeResource=\"9\" ResName=\"config.assetbundle\" Downpath=\"Config\" VerNum=\"2\" />\n"
+               "  <File TypeResource=\"1\" ResName=\"hero_a.assetbundle\" Downpath=\"HeroCard\" VerNum=\"2\" />\n"
+               "</VersionNum>\n";
+    }
+    // The ResName of every entry the local resource list holds, in order.
+    std::vector<std::string> LocalListNames() const
+    {
+        std::ifstream list(m_Folder / "IOS/ResourceXML.xml");
+        const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+        std::vector<std::string> names;
+        for (size_t at = text.find("ResName=\""); at != std::string::npos; at = text.find("ResName=\"", at + 1))
+            names.push_back(text.substr(at + 9, text.find('"', at + 9) - at - 9));
+        return names;
+    }
 
     std::filesystem::path m_Folder;
 };
@@ -286,6 +306,7 @@ TEST_F(ConfigsLoadingSweep, DamagedDownloadsFallBackToTheShippedCopy)
         SCOPED_TRACE(damage.form);
         SetUp();
         Download(damage.texts);
+        WriteLocalList();
         if (damage.unreadable)
             s_Downloads.failing = {LocalConfig()};
         s_Downloads.bundles[kShippedConfig] = content;
@@ -298,5 +319,6 @@ TEST_F(ConfigsLoadingSweep, DamagedDownloadsFallBackToTheShippedCopy)
         EXPECT_EQ(s_Downloads.Live(), 0);
         EXPECT_FALSE(Downloaded());
         EXPECT_TRUE(LogLines::Contains("damaged"));
+        EXPECT_EQ(LocalListNames(), std::vector<std::string>{"hero_a.assetbundle"}) << "the copy's list entry goes with it";
     }
 }
