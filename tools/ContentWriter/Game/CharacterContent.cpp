@@ -124,13 +124,16 @@ bool AddCharacter(const std::string& file, const std::string& name, Shader* atla
     }
     kitcontent::SetScriptField(instance, "characterAsset", kitcontent::EngineWrapper(asset, "TextAsset"));
     kitcontent::SetScriptField(instance, "atlasTexture", kitcontent::EngineWrapper(texture, "Texture2D"));
-    std::vector<Object*> objects{object, object->QueryComponent<Transform>(), object->QueryComponent<MeshFilter>(),
-                                 object->QueryComponent<MeshRenderer>(), behaviour, asset, texture};
+    // The assets ahead of the behaviour that references them: a first load reads the file in this
+    // order, and a reference to an object not yet read comes back null.
+    std::vector<Object*> objects{object, asset, texture};
     if (material != nullptr)
     {
         kitcontent::SetScriptField(instance, "atlasMaterial", kitcontent::EngineWrapper(material, "Material"));
         objects.push_back(material);
     }
+    objects.insert(objects.end(), {object->QueryComponent<Transform>(), object->QueryComponent<MeshFilter>(),
+                                   object->QueryComponent<MeshRenderer>(), behaviour});
     folder.AddPackagedResource(CharacterResourcePath(name), objects);
     return true;
 }
