@@ -26,8 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <cstdlib>
@@ -56,15 +54,11 @@ tavrec::vm::StringRef Managed(const std::string& text)
     return tavrec::vm::String::New(text.c_str());
 }
 
-// A damaged character, a missing script or reference, a script's exception.
+// A damaged character (the kit logs it by name), something missing, a script's exception.
 bool IsFaultLine(const std::string& message)
 {
-    std::string lower = message;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* word : {"boneanimation", "missing", "could not be", "not found", "exception"})
-        if (lower.find(word) != std::string::npos)
-            return true;
-    return false;
+    return playerchildrun::IsMissingLine(message) || message.find("BoneAnimation") != std::string::npos ||
+           message.find("xception") != std::string::npos;
 }
 
 // What the instantiated character shows: its clips, a clip played three frames on, its mesh and
@@ -150,9 +144,7 @@ void ReportCharacter(const std::string& name)
     for (const CapturedLogEntry& entry : log.Entries())
         if (IsFaultLine(entry.message))
             Say("log: " + entry.message);
-    std::fflush(stderr);
-    // Nothing of the engine is torn down: the process ends here.
-    std::_Exit(0);
+    playerchildrun::EndChild();
 }
 }
 
