@@ -272,6 +272,38 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
     }
 }
 
+// A battle character's fault stops the whole content: the character file and the field, nothing written.
+TEST(GameContentWriter, AFaultyCharacterSourceIsAnErrorWithItsFileAndPathAndWritesNothing)
+{
+    struct Row
+    {
+        const char* fault;
+        const char* from; // the knight's text, replaced by to
+        const char* to;
+        const char* message; // what the error says after "<sources>/Characters/"
+    };
+    const Row rows[] = {
+        {"frame rate 0", R"("frameRate": 30)", R"("frameRate": 0)", "knight.json: /clips/0/frameRate: must be above 0"},
+        {"parent not an earlier bone", R"("parent": "root")", R"("parent": "blade")", "knight.json: /bones/1/parent: "},
+        {"not JSON", "{", "{{", "knight.json: [json.exception.parse_error"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.fault);
+        TemporaryFolder sources, out;
+        WriteSources(sources);
+        std::string knight;
+        ASSERT_TRUE(ReadFileToString(&knight, std::string(OVRIN_GAME_CONTENT) + "/Characters/knight.json"));
+        CreateDirectoryRecursive(sources.File("Characters"));
+        WriteStringToFile(knight, sources.File("Characters/knight.json"));
+        ASSERT_TRUE(gamecontenttest::EditSource(sources, "Characters/knight.json", row.from, row.to));
+        const WriterRun run = WriteContent(sources.Path(), out.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(sources.Path() + "/Characters/" + row.message), std::string::npos) << run.output;
+        EXPECT_TRUE(FilesUnder(out.Path()).empty());
+    }
+}
+
 // The configuration bundle, opened by the engine as a finished download, holds one text asset per
 // table under its name, each the table's bytes exactly.
 TEST(GameContentWriter, TheConfigurationBundleGivesBackEveryTableByteForByte)

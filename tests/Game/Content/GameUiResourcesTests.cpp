@@ -77,16 +77,6 @@ std::string AtlasChain(GameObject* atlas)
     return "no UIAtlas";
 }
 
-bool IsMissingLine(const std::string& message)
-{
-    std::string lower = message;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* word : {"missing", "could not be", "couldn't be", "not found", "nullreference"})
-        if (lower.find(word) != std::string::npos)
-            return true;
-    return false;
-}
-
 [[noreturn]] void RunTheUiResources()
 {
     TemporaryFolder bundle;
@@ -150,11 +140,9 @@ bool IsMissingLine(const std::string& message)
             PlayerLoopStep();
     }
     for (const CapturedLogEntry& entry : log.Entries())
-        if (IsMissingLine(entry.message))
+        if (playerchildrun::IsMissingLine(entry.message))
             Say("log: " + entry.message);
-    std::fflush(stderr);
-    // Nothing of the engine is torn down: the process ends here.
-    std::_Exit(0);
+    playerchildrun::EndChild();
 }
 }
 

@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,24 @@ namespace playerchildrun
 inline void Say(const char* prefix, const std::string& line)
 {
     std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+}
+
+// A log line telling of something missing: a script, component, sprite, texture or reference.
+inline bool IsMissingLine(const std::string& message)
+{
+    std::string lower = message;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* word : {"missing", "could not be", "couldn't be", "not found", "nullreference"})
+        if (lower.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Nothing of the engine is torn down: the child's process ends here, its output flushed.
+[[noreturn]] inline void EndChild()
+{
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 // The lines the child said, without their prefix.

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "tools/ContentWriter/AssetBundleWriter.h"
+#include "tools/ContentWriter/Game/CharacterContent.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Game/GameDataFolder.h"
 #include "tools/ContentWriter/Game/UiContent.h"
@@ -221,6 +222,8 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
 {
     GameDataFolder folder;
     if (!folder.ReadLevels(contentFolder, error) || !AddUiResources(contentFolder, folder, ui, error) ||
+        !AddCharacterResources(contentFolder,
+                               ui.shaders.empty() ? nullptr : ui.shaders[kitcontent::kKitColouredShader], folder, error) ||
         (addResources && !addResources(folder, error)))
         return false;
     // Kept in memory with the other outputs: written once, by WriteOutputFiles.

@@ -24,6 +24,7 @@
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Game/UiContent.h"
+#include "tools/ContentWriter/Kit/KitObjects.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +39,7 @@ namespace gamecontent
 {
 using namespace datafolder;
 
-const char* const kContentAssemblies[] = {"UIKit.dll", "Game.dll"};
+const char* const kContentAssemblies[] = {"UIKit.dll", "BoneKit.dll", "Game.dll"};
 const char* const kLevelListFile = "Scenes/Levels.json";
 
 namespace
@@ -113,11 +114,16 @@ MonoScript* GameDataFolder::Script(const std::string& className, std::string& er
     if (auto found = m_Scripts.find(className); found != m_Scripts.end())
         return found->second;
     ScriptingClass* behaviourClass = ScriptingClassFor(ScriptingFindEngineClass("MonoBehaviour", false));
+    // "BoneKit.BoneAnimation": a class of a namespace.
+    const size_t dot = className.find_last_of('.');
+    const std::string nameSpace = dot == std::string::npos ? std::string() : className.substr(0, dot);
+    const std::string name = dot == std::string::npos ? className : className.substr(dot + 1);
     for (const char* assemblyName : kContentAssemblies)
     {
         TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), assemblyName);
-        TavrecClass* klass =
-            assembly != nullptr ? tavrec::api::ClassFromName(tavrec::api::AssemblyImage(assembly), "", className.c_str()) : nullptr;
+        TavrecClass* klass = assembly != nullptr ? tavrec::api::ClassFromName(tavrec::api::AssemblyImage(assembly),
+                                                                                nameSpace.c_str(), name.c_str())
+                                                 : nullptr;
         if (klass == nullptr)
             continue;
         if (!ScriptingClassIsSubclassOf(ScriptingClassFor(klass), behaviourClass))
@@ -125,13 +131,13 @@ MonoScript* GameDataFolder::Script(const std::string& className, std::string& er
             error = "\"" + className + "\" is not a MonoBehaviour";
             return nullptr;
         }
-        MonoScript* script = MakeScript(m_Made, className.c_str(), assemblyName);
+        MonoScript* script = m_Made.Keep(kitcontent::MakeScript(name.c_str(), assemblyName, nameSpace.c_str()));
         m_Scripting->RegisterScript(*script);
         m_Listing.scripts.push_back(script);
         Place(*script, kMainData);
         return m_Scripts[className] = script;
     }
-    error = "no script class \"" + className + "\" in the game's or the UI kit's assembly";
+    error = "no script class \"" + className + "\" in the game's or the kits' assemblies";
     return nullptr;
 }
 

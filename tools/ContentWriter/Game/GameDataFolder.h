@@ -57,8 +57,8 @@ public:
     // The levels of the content folder, in the list's order. False with the error on the first fault.
     bool ReadLevels(const std::string& contentFolder, std::string& error);
 
-    // The script of the class (of kContentAssemblies, a MonoBehaviour), made once and listed by the
-    // scripting manager; null with the error for another name.
+    // The script of the class (of kContentAssemblies, a MonoBehaviour; "Space.Name" for a class of a
+    // namespace), made once and listed by the scripting manager; null with the error for another name.
     MonoScript* Script(const std::string& className, std::string& error);
     // Objects a writer makes for the folder, destroyed with it.
     datafolder::MadeObjects& Made() { return m_Made; }
