@@ -3,7 +3,6 @@
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
-#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "libtavrec/vm/String.h"
 
