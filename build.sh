@@ -301,6 +301,13 @@ goldens)
         fi
         cp "$shots/after.png" "$golden"
         echo "wrote $golden"
+        # A script shooting several screens names its other shots "<script>-<what>.png": each is
+        # the golden of that name.
+        for shot in "$shots/$name"-*.png; do
+            [[ -f "$shot" ]] || continue
+            cp "$shot" "tests/Game/golden/$(basename "$shot")"
+            echo "wrote tests/Game/golden/$(basename "$shot")"
+        done
     done
     ;;
 ray)

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -125,6 +128,66 @@ TEST(GameMilestone, TablesDebugScreenShowsADownloadedNewerConfig)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::exists(local / "Config" / "config.assetbundle")) << "the newer copy was taken for a damaged one";
+}
+
+// A line of the log telling of something a screen asks for and lacks: a component, a field, a
+// sprite or a texture.
+bool TellsOfSomethingMissing(std::string line)
+{
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* word : {"missing", "could not be", "couldn't be", "not found", "no sprite", "nullreference"})
+        if (line.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The resource paths of the game's screen prefabs (Game/Content/UI/*.json), sorted.
+std::vector<std::string> ScreenPrefabsOfTheContent()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/Game/Content/UI"))
+    {
+        if (entry.path().extension() != ".json")
+            continue;
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::smatch resource;
+        if (std::regex_search(text, resource, std::regex("\"resource\": *\"([^\"]+)\"")))
+            paths.push_back(resource[1]);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The login level's content tour shows every screen prefab of the content alone under the UI
+// root, each shot against its golden, with nothing missing in the log.
+TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "content-tour.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    std::vector<std::string> shown;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
+        if (const size_t at = line.find("the content tour shows "); at != std::string::npos)
+            shown.push_back(line.substr(at + std::string("the content tour shows ").size()));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, ScreenPrefabsOfTheContent()) << run.output;
+
+    // The last screen's shot is the script's after.png; the others are named by their prefabs.
+    const std::pair<const char*, std::string> shots[] = {{"content-tour-TestScreen", folder.File("content-tour-TestScreen.png")},
+                                                         {"content-tour-LoginMainUI", folder.File("content-tour-LoginMainUI.png")},
+                                                         {"content-tour-AutoLogin", folder.File("content-tour-AutoLogin.png")},
+                                                         {"content-tour", run.shot}};
+    for (const auto& [golden, shot] : shots)
+    {
+        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
 }
 }
 }
