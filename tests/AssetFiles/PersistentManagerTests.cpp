@@ -1135,6 +1135,16 @@ TEST_F(PersistentManagerTest, LoadProgressSteps)
     }
     EXPECT_EQ(four.done, 4.0f);
     StepLoadProgress(nullptr);
+    // Objects joining the total part-way (a whole file's read) hold the reported value until the
+    // steps pass it: it never goes back.
+    LoadProgress growing{&reported, 1.0f, 2.0f, 0.0f};
+    growing.Step();
+    growing.total += 8.0f;
+    for (float expected : {0.5f, 0.5f, 0.5f, 0.5f, 0.6f})
+    {
+        growing.Step();
+        EXPECT_FLOAT_EQ(reported.load(), expected);
+    }
 }
 
 TEST_F(PersistentManagerTest, ConcurrencyTimeSlicedIntegrationRunsOnlyWhileTheLoaderWaits)

@@ -11,13 +11,20 @@ struct LoadProgress
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;
+    // The highest value written: a whole file's objects join the total when its read starts, which
+    // would otherwise move the reported progress back.
+    float reported = 0.0f;
 
-    // One step: done grows up to total, and output becomes done x weight / total (1 with no total).
+    // One step: done grows up to total, and output becomes done x weight / total (1 with no total),
+    // never less than it was.
     void Step()
     {
         done = done + 1.0f < total ? done + 1.0f : total;
+        const float value = total == 0.0f ? 1.0f : done * weight / total;
+        if (value > reported)
+            reported = value;
         if (output != nullptr)
-            *output = total == 0.0f ? 1.0f : done * weight / total;
+            *output = reported;
     }
 };
 
