@@ -41,6 +41,7 @@ constexpr const char* kStandInScreens[] = {
     "UIJewelInlay",
     "UILevelUpRewards",
     "UILuckyRoller",
+    "UIMail",
     "UIMainMessage",
     "UIMonCheckIn",
     "UIOpenSerCornucopia",

@@ -121,7 +121,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICompound", "UIDungeonManager",
         "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIJewelInlay",
-        "UILevelUpRewards", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn", "UIOpenSerCornucopia",
+        "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UIOpenSerCornucopia",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect",
         "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVipShop"};
     const auto left = gameui::StandInScreens();
