@@ -3,12 +3,15 @@
 
 #include "Game/Net/Answers/Answers.h"
 
+#include "Game/Data/LocalData.tav.h"
+#include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/DeleteEmail.tav.h"
 #include "Game/Msg/Classes/Email.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/SignPrize.tav.h"
+#include "Game/UI/Shop/UIAltar.tav.h"
 #include "Game/UI/Chat/UIChat.tav.h"
 #include "Game/UI/Email/UIMail.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
@@ -103,6 +106,28 @@ void OnDeleteEmail(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     NewMailSign();
 }
 
+void OnAltar(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("Altar");
+    Ref<msg::Altar> altar = msg::Altar::Deserialize(body);
+    Ref<msg::Altar> before = UIGlobal::altar;
+    UIGlobal::altar = altar;
+    // The first altar state has nothing to gain against.
+    if (before.Get() != nullptr)
+    {
+        Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+        if (local.Get() != nullptr && local->LoadRun)
+        {
+            GainTip(before->get_SilverPrize(), altar->get_SilverPrize(), "张银抽奖券");
+            GainTip(before->get_GoldPrize(), altar->get_GoldPrize(), "张金抽奖券");
+        }
+    }
+    if (auto screen = OpenScreen<gameui::UIAltar>(UI::ALTAR); screen.Get() != nullptr)
+        screen->Init();
+    if (auto main = OpenScreen<gameui::UIMainMessage>(UI::MAIN); main.Get() != nullptr)
+        main->SetAltarSign();
+}
+
 void OnRunes(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("ID_Runes");
@@ -164,7 +189,7 @@ void OnChat(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     }
 }
 
-constexpr Answer kMailAnswers[] = {{53, OnEmail}, {54, OnEmailData}, {56, OnDeleteEmail},
+constexpr Answer kMailAnswers[] = {{53, OnEmail}, {54, OnEmailData}, {56, OnDeleteEmail}, {62, OnAltar},
                                    {69, OnRunes}, {77, OnSignPrize}, {82, OnChat}};
 }
 

@@ -92,4 +92,9 @@ void UIMainMessage::SetChatSign(Ref<msg::Chat> line)
 {
     RecordCall(CallText("UIMainMessage.SetChatSign", {ArgText(line->get_Type())}));
 }
+
+void UIMainMessage::SetAltarSign()
+{
+    RecordCall("UIMainMessage.SetAltarSign");
+}
 }

@@ -2,6 +2,7 @@
 // mail with the id, the sign-in tips, each chat channel's history of the newest 50 lines and the
 // lines of other channels shown but not kept, and each answer before the holder it changes.
 
+#include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/Email.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
@@ -9,6 +10,7 @@
 #include "Game/UI/Chat/UIChat.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Email/UIMail.tav.h"
+#include "Game/UI/Shop/UIAltar.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "tests/Game/Net/AnswerFixture.h"
 
@@ -273,5 +275,84 @@ TEST_F(MailAnswers, AChatLineIsShownOnTheOpenScreensWhateverItsChannel)
             Open(screen);
         Answer(82, PeerLine(c.type, "hi"));
         EXPECT_EQ(Calls(), c.calls);
+    }
+}
+
+TEST_F(MailAnswers, AltarTicketsGainedShowTheirTips)
+{
+    Make<gameui::UIBoxManager>();
+    Make<gameui::UIAltar>();
+    Make<gameui::UIMainMessage>();
+    struct Case
+    {
+        uint32_t silver;
+        uint32_t gold;
+        UI front;
+        bool loadRun;
+        std::vector<std::string> calls;
+    };
+    // The held state before each answer: 5 silver and 5 gold tickets.
+    const Case cases[] = {
+        {7, 5, UI::MAIN, true, {"UIBoxManager.CommonTips([00ff66]获得2张银抽奖券)"}},
+        {5, 8, UI::MAIN, true, {"UIBoxManager.CommonTips([00ff66]获得3张金抽奖券)"}},
+        {6, 6, UI::MAIN, true,
+         {"UIBoxManager.CommonTips([00ff66]获得1张银抽奖券)", "UIBoxManager.CommonTips([00ff66]获得1张金抽奖券)"}},
+        {5, 5, UI::MAIN, true, {}},
+        {3, 4, UI::MAIN, true, {}},
+        {9, 9, UI::FIGHTREADY, true, {}},
+        {9, 9, UI::MAIN, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.silver) + "/" + std::to_string(c.gold));
+        CloseAll();
+        Msg::Altar held;
+        held.set_silverprize(5);
+        held.set_goldprize(5);
+        Answer(62, held);
+        Calls();
+        UIGlobal::currentUI = c.front;
+        gamedata::LocalData::get_instance()->LoadRun = c.loadRun;
+        Msg::Altar altar;
+        altar.set_silverprize(c.silver);
+        altar.set_goldprize(c.gold);
+        Answer(62, altar);
+        EXPECT_EQ(Calls(), c.calls);
+        Ref<msg::Altar> stored = UIGlobal::altar;
+        EXPECT_EQ(stored->get_SilverPrize(), c.silver);
+        EXPECT_EQ(stored->get_GoldPrize(), c.gold);
+    }
+}
+
+TEST_F(MailAnswers, AnAltarStateWithNoneHeldIsStoredWithoutTips)
+{
+    Make<gameui::UIBoxManager>();
+    Make<gameui::UIAltar>();
+    Make<gameui::UIMainMessage>();
+    struct Case
+    {
+        bool held;
+        std::vector<std::string> calls;
+    };
+    // The start record holds no tickets; with no record at all there is nothing to gain against.
+    const Case cases[] = {
+        {true, {"UIBoxManager.CommonTips([00ff66]获得4张金抽奖券)", "UIAltar.Init", "UIMainMessage.SetAltarSign"}},
+        {false, {"UIAltar.Init", "UIMainMessage.SetAltarSign"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.held);
+        UIGlobal::Reset();
+        Open(UI::ALTAR);
+        Open(UI::MAIN);
+        if (!c.held)
+            UIGlobal::altar = nullptr;
+        Msg::Altar altar;
+        altar.set_goldprize(4);
+        Answer(62, altar);
+        EXPECT_EQ(Calls(), c.calls);
+        Ref<msg::Altar> stored = UIGlobal::altar;
+        ASSERT_NE(stored.Get(), nullptr);
+        EXPECT_EQ(stored->get_GoldPrize(), 4u);
     }
 }
