@@ -51,6 +51,19 @@ void Tip(uint32_t row, const std::string& value);
 void TeamSigns(Ref<gameui::UITeamManager> team);
 void FormationRefresh();
 
+// The holder's record, created new when the answer that brings it has not come yet.
+template <class Record, class Field>
+Ref<Record> RecordOrNew(const Field& holder)
+{
+    Ref<Record> record = holder;
+    if (record.Get() == nullptr)
+    {
+        record = New<Record>();
+        holder = record;
+    }
+    return record;
+}
+
 // The owner's list, created empty when the answer that brings it has not come yet.
 template <class Element, class Owner, class Getter, class Setter>
 ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)

@@ -31,12 +31,7 @@ constexpr int32_t kChatHistoryLines = 50;
 // The held mails, the mailbox created empty when the whole one has not come yet.
 ListOf<msg::Email> HeldMails()
 {
-    Ref<msg::EmailData> mailbox = UIGlobal::emailData;
-    if (mailbox.Get() == nullptr)
-    {
-        mailbox = New<msg::EmailData>();
-        UIGlobal::emailData = mailbox;
-    }
+    Ref<msg::EmailData> mailbox = RecordOrNew<msg::EmailData>(UIGlobal::emailData);
     return ListOrEmpty<msg::Email>(mailbox, &msg::EmailData::get_Emails, &msg::EmailData::set_Emails);
 }
 
