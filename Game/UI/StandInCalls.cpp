@@ -22,6 +22,7 @@ constexpr const char* kStandInScreens[] = {
     "UIBoss",
     "UIBoxManager",
     "UIChat",
+    "UICity",
     "UICompound",
     "UIDungeonManager",
     "UIDungeonMop_Up",

@@ -3,11 +3,13 @@
 // client's state exactly as it was (each handler decodes its whole body before it changes any
 // holder): the holders' encodings before and after are compared.
 
+#include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Net/Answers/Answers.h"
@@ -82,7 +84,9 @@ std::string State()
            Encoding(Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get())) + "|" + std::to_string(UIGlobal::AccID) + "|" +
            std::to_string(UIGlobal::newHero) + "|" + std::to_string(UIGlobal::isLvUpNow) + "|" +
            Encoding(Ref<msg::EmailData>(UIGlobal::emailData.Get())) + "|" +
-           Encoding(Ref<msg::Runes>(UIGlobal::runesData.Get())) + "|" + Lines(UIGlobal::worldData.Get());
+           Encoding(Ref<msg::Runes>(UIGlobal::runesData.Get())) + "|" +
+           Encoding(Ref<msg::Altar>(UIGlobal::altar.Get())) + "|" +
+           Encoding(Ref<msg::MyCityData>(UIGlobal::cityData.Get())) + "|" + Lines(UIGlobal::worldData.Get());
 }
 }
 

@@ -73,6 +73,20 @@ ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)
     return (owner.Get()->*get)();
 }
 
+// Ascending by the key, in place and stable (the lists are short).
+template <class Element, class Key>
+void SortBy(ListOf<Element> list, Key key)
+{
+    for (int32_t i = 1; i < list->Count(); ++i)
+    {
+        Ref<Element> moving = list->Get(i);
+        int32_t j = i - 1;
+        for (; j >= 0 && key(Ref<Element>(list->Get(j))) > key(moving); --j)
+            list->Set(j + 1, list->Get(j));
+        list->Set(j + 1, moving);
+    }
+}
+
 // The screen's instance while it exists (null otherwise).
 template <class Screen>
 Ref<Screen> Instance()

@@ -6,13 +6,16 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
+#include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/DeleteEmail.tav.h"
 #include "Game/Msg/Classes/Email.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
+#include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/SignPrize.tav.h"
 #include "Game/UI/Shop/UIAltar.tav.h"
 #include "Game/UI/Chat/UIChat.tav.h"
+#include "Game/UI/City/UICity.tav.h"
 #include "Game/UI/Email/UIMail.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 
@@ -184,8 +187,39 @@ void OnChat(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     }
 }
 
+void OnMyCityData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("MyCityData");
+    Ref<msg::MyCityData> answer = msg::MyCityData::Deserialize(body);
+    Ref<msg::MyCityData> city = RecordOrNew<msg::MyCityData>(UIGlobal::cityData);
+    if (answer->hasOwnCity)
+    {
+        Log("ownCity");
+        city->set_OwnCity(answer->get_OwnCity());
+        if (InFront(UI::CITY))
+            if (auto screen = Instance<gameui::UICity>(); screen.Get() != nullptr && screen->attackActive)
+                screen->UpdateAttackCity(answer->get_OwnCity());
+    }
+    if (answer->hasShowCity)
+    {
+        Log("hasShowCity");
+        ListOf<msg::City> shown = answer->get_ShowCity();
+        if (shown.Get() == nullptr)
+            shown = New<corlib::List<Ref<msg::City>>>();
+        SortBy<msg::City>(shown, [](Ref<msg::City> each) { return each->get_CityId(); });
+        city->set_ShowCity(shown);
+    }
+    if (answer->hasTime)
+        city->set_Time(answer->get_Time());
+    if (InFront(UI::CITY))
+        if (auto screen = Instance<gameui::UICity>(); screen.Get() != nullptr)
+            screen->Init();
+    if (auto main = OpenScreen<gameui::UIMainMessage>(UI::MAIN); main.Get() != nullptr)
+        main->SetCitySign();
+}
+
 constexpr Answer kMailAnswers[] = {{53, OnEmail}, {54, OnEmailData}, {56, OnDeleteEmail}, {62, OnAltar},
-                                   {69, OnRunes}, {77, OnSignPrize}, {82, OnChat}};
+                                   {69, OnRunes}, {77, OnSignPrize}, {82, OnChat}, {91, OnMyCityData}};
 }
 
 std::span<const Answer> MailAnswers()

@@ -97,4 +97,9 @@ void UIMainMessage::SetAltarSign()
 {
     RecordCall("UIMainMessage.SetAltarSign");
 }
+
+void UIMainMessage::SetCitySign()
+{
+    RecordCall("UIMainMessage.SetCitySign");
+}
 }

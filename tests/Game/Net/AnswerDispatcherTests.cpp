@@ -118,7 +118,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "CHeroData", "LoginManager", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
-        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICompound", "UIDungeonManager",
+        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICity", "UICompound", "UIDungeonManager",
         "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UIOpenSerCornucopia",

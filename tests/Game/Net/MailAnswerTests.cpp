@@ -6,8 +6,10 @@
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/Email.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
+#include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/UI/Chat/UIChat.tav.h"
+#include "Game/UI/City/UICity.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Email/UIMail.tav.h"
 #include "Game/UI/Shop/UIAltar.tav.h"
@@ -354,5 +356,82 @@ TEST_F(MailAnswers, AnAltarStateWithNoneHeldIsStoredWithoutTips)
         Ref<msg::Altar> stored = UIGlobal::altar;
         ASSERT_NE(stored.Get(), nullptr);
         EXPECT_EQ(stored->get_GoldPrize(), 4u);
+    }
+}
+
+TEST_F(MailAnswers, CityDataMergesOnlyItsPresentFields)
+{
+    auto screen = Make<gameui::UICity>();
+    Make<gameui::UIMainMessage>();
+    Open(UI::MAIN);
+    UIGlobal::currentUI = UI::CITY;
+    screen->attackActive = true;
+    Msg::MyCityData start;
+    start.mutable_owncity()->set_cityid(7);
+    start.add_showcity()->set_cityid(1);
+    start.set_time(100);
+    struct Case
+    {
+        const char* name;
+        std::function<void(Msg::MyCityData&)> fill;
+        uint32_t own;
+        std::vector<uint32_t> shown;
+        uint32_t time;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"time only", [](Msg::MyCityData& a) { a.set_time(200); }, 7, {1}, 200,
+         {"UICity.Init", "UIMainMessage.SetCitySign"}},
+        {"own city", [](Msg::MyCityData& a) { a.mutable_owncity()->set_cityid(9); }, 9, {1}, 100,
+         {"UICity.UpdateAttackCity(9)", "UICity.Init", "UIMainMessage.SetCitySign"}},
+        {"shown sorted (unsigned)",
+         [](Msg::MyCityData& a) {
+             for (uint32_t id : {5u, 0xfffffff0u, 2u})
+                 a.add_showcity()->set_cityid(id);
+         },
+         7, {2, 5, 0xfffffff0u}, 100, {"UICity.Init", "UIMainMessage.SetCitySign"}},
+        {"nothing", [](Msg::MyCityData&) {}, 7, {1}, 100, {"UICity.Init", "UIMainMessage.SetCitySign"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIGlobal::cityData = nullptr;
+        Answer(91, start);
+        Calls();
+        Msg::MyCityData answer;
+        c.fill(answer);
+        Answer(91, answer);
+        Ref<msg::MyCityData> city = UIGlobal::cityData;
+        EXPECT_EQ(city->get_OwnCity()->get_CityId(), c.own);
+        std::vector<uint32_t> shown;
+        for (int32_t i = 0; i < city->get_ShowCity()->Count(); ++i)
+            shown.push_back(city->get_ShowCity()->Get(i)->get_CityId());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(city->get_Time(), c.time);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+}
+
+TEST_F(MailAnswers, TheAttackPanelFollowsTheOwnCityOnlyWhileActiveInFront)
+{
+    auto screen = Make<gameui::UICity>();
+    struct Case
+    {
+        UI front;
+        bool active;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{UI::CITY, true, {"UICity.UpdateAttackCity(3)", "UICity.Init"}},
+                          {UI::CITY, false, {"UICity.Init"}},
+                          {UI::MAIN, true, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.front));
+        UIGlobal::currentUI = c.front;
+        screen->attackActive = c.active;
+        Msg::MyCityData answer;
+        answer.mutable_owncity()->set_cityid(3);
+        Answer(91, answer);
+        EXPECT_EQ(Calls(), c.calls);
     }
 }
