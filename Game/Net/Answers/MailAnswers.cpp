@@ -187,6 +187,18 @@ void OnChat(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     }
 }
 
+// Back to the gate server and the login scene with no screen open; the body is not read.
+void OnChangeServer(Ref<NetworkMgr> manager, Ref<corlib::Stream>)
+{
+    Log("change server");
+    manager->ReconnectGateServer();
+    UIGlobal::currentUI = UI::LOGIN;
+    Ref<corlib::List<UI>> open = UIGlobal::openUI;
+    open->Clear();
+    UIGlobal::curDepth = 10;
+    UIGlobal::OnLoade2(String::New("Login"));
+}
+
 void OnMyCityData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("MyCityData");
@@ -219,7 +231,7 @@ void OnMyCityData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 }
 
 constexpr Answer kMailAnswers[] = {{53, OnEmail}, {54, OnEmailData}, {56, OnDeleteEmail}, {62, OnAltar},
-                                   {69, OnRunes}, {77, OnSignPrize}, {82, OnChat}, {91, OnMyCityData}};
+                                   {69, OnRunes}, {77, OnSignPrize}, {82, OnChat}, {89, OnChangeServer}, {91, OnMyCityData}};
 }
 
 std::span<const Answer> MailAnswers()

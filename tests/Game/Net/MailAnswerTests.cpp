@@ -435,3 +435,24 @@ TEST_F(MailAnswers, TheAttackPanelFollowsTheOwnCityOnlyWhileActiveInFront)
         EXPECT_EQ(Calls(), c.calls);
     }
 }
+
+TEST_F(MailAnswers, AChangeOfServerGoesBackToTheLoginSceneWhateverItsBody)
+{
+    const std::vector<uint8_t> bodies[] = {{}, {0x08, 0x01}, {0xff, 0xff, 0xff}};
+    for (const auto& bytes : bodies)
+    {
+        SCOPED_TRACE(bytes.size());
+        UIGlobal::currentUI = UI::CITY;
+        Open(UI::MAIN);
+        Open(UI::CITY);
+        UIGlobal::curDepth = 40;
+        auto body = ArrayOf<uint8_t>::New(int32_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), body->Data());
+        Answer(89, body);
+        EXPECT_EQ(UIGlobal::currentUI, UI::LOGIN);
+        Ref<corlib::List<UI>> open = UIGlobal::openUI;
+        EXPECT_EQ(open->Count(), 0);
+        EXPECT_EQ(UIGlobal::curDepth, 10);
+        EXPECT_TRUE(Has(Calls(), "UIGlobal.OnLoade2(Login)"));
+    }
+}
