@@ -3,10 +3,15 @@
 // client's state exactly as it was (each handler decodes its whole body before it changes any
 // holder): the holders' encodings before and after are compared.
 
+#include "Game/Msg/Classes/Altar.tav.h"
+#include "Game/Msg/Classes/Chat.tav.h"
+#include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Net/Answers/Answers.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -64,6 +69,12 @@ std::string Encoding(Ref<Message> message)
     return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->Length()));
 }
 
+// The number of lines a chat history holds.
+std::string Lines(Ref<corlib::List<Ref<msg::Chat>>> history)
+{
+    return history.Get() == nullptr ? "none" : std::to_string(history->Count());
+}
+
 // The holders the handled answers change, as bytes.
 std::string State()
 {
@@ -71,7 +82,11 @@ std::string State()
            Encoding(Ref<msg::ItemData>(UIGlobal::itemData.Get())) + "|" +
            Encoding(Ref<msg::HeroData>(UIGlobal::heroData.Get())) + "|" +
            Encoding(Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get())) + "|" + std::to_string(UIGlobal::AccID) + "|" +
-           std::to_string(UIGlobal::newHero) + "|" + std::to_string(UIGlobal::isLvUpNow);
+           std::to_string(UIGlobal::newHero) + "|" + std::to_string(UIGlobal::isLvUpNow) + "|" +
+           Encoding(Ref<msg::EmailData>(UIGlobal::emailData.Get())) + "|" +
+           Encoding(Ref<msg::Runes>(UIGlobal::runesData.Get())) + "|" +
+           Encoding(Ref<msg::Altar>(UIGlobal::altar.Get())) + "|" +
+           Encoding(Ref<msg::MyCityData>(UIGlobal::cityData.Get())) + "|" + Lines(UIGlobal::worldData.Get());
 }
 }
 

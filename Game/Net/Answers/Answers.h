@@ -27,6 +27,7 @@ struct Answer
 std::span<const Answer> AccountAnswers();
 std::span<const Answer> HeroAnswers();
 std::span<const Answer> FormationAnswers();
+std::span<const Answer> MailAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);
@@ -50,6 +51,19 @@ void Tip(uint32_t row, const std::string& value);
 void TeamSigns(Ref<gameui::UITeamManager> team);
 void FormationRefresh();
 
+// The holder's record, created new when the answer that brings it has not come yet.
+template <class Record, class Field>
+Ref<Record> RecordOrNew(const Field& holder)
+{
+    Ref<Record> record = holder;
+    if (record.Get() == nullptr)
+    {
+        record = New<Record>();
+        holder = record;
+    }
+    return record;
+}
+
 // The owner's list, created empty when the answer that brings it has not come yet.
 template <class Element, class Owner, class Getter, class Setter>
 ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)
@@ -57,6 +71,20 @@ ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)
     if ((owner.Get()->*get)().Get() == nullptr)
         (owner.Get()->*set)(New<corlib::List<Ref<Element>>>());
     return (owner.Get()->*get)();
+}
+
+// Ascending by the key, in place and stable (the lists are short).
+template <class Element, class Key>
+void SortBy(ListOf<Element> list, Key key)
+{
+    for (int32_t i = 1; i < list->Count(); ++i)
+    {
+        Ref<Element> moving = list->Get(i);
+        int32_t j = i - 1;
+        for (; j >= 0 && key(Ref<Element>(list->Get(j))) > key(moving); --j)
+            list->Set(j + 1, list->Get(j));
+        list->Set(j + 1, moving);
+    }
 }
 
 // The screen's instance while it exists (null otherwise).

@@ -52,20 +52,6 @@ constexpr int32_t kEquiptIntensifyId = 40;
 using gamebattle::CHeroData;
 using gamebattle::SlotProperty;
 
-// Ascending by the key, in place (the lists are short; ids are unique).
-template <class Element, class Key>
-void SortBy(ListOf<Element> list, Key key)
-{
-    for (int32_t i = 1; i < list->Count(); ++i)
-    {
-        Ref<Element> moving = list->Get(i);
-        int32_t j = i - 1;
-        for (; j >= 0 && key(Ref<Element>(list->Get(j))) > key(moving); --j)
-            list->Set(j + 1, list->Get(j));
-        list->Set(j + 1, moving);
-    }
-}
-
 uint32_t SectionKey(Ref<msg::Section> section)
 {
     return section->get_SectionId();

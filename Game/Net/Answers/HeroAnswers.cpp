@@ -35,12 +35,7 @@ constexpr uint32_t kFirstHeroGuideStep = 3001;
 // The held hero list, created empty when there is none.
 ListOf<msg::Hero> HeldHeroes()
 {
-    Ref<msg::HeroData> heroes = UIGlobal::heroData;
-    if (heroes.Get() == nullptr)
-    {
-        heroes = New<msg::HeroData>();
-        UIGlobal::heroData = heroes;
-    }
+    Ref<msg::HeroData> heroes = RecordOrNew<msg::HeroData>(UIGlobal::heroData);
     if (heroes->get_Hero().Get() == nullptr)
     {
         Log("heroData.hero初始化");

@@ -1,5 +1,7 @@
 #include "Game/UI/Main/UIMainMessage.tav.h"
 
+#include "Game/Msg/Classes/Chat.tav.h"
+
 #include "Game/UI/StandInCalls.h"
 
 namespace gameui
@@ -80,4 +82,24 @@ void UIMainMessage::SetDungeonBoxSign()
     RecordCall("UIMainMessage.SetDungeonBoxSign");
 }
 
+
+void UIMainMessage::UpdateNewMail()
+{
+    RecordCall("UIMainMessage.UpdateNewMail");
+}
+
+void UIMainMessage::SetChatSign(Ref<msg::Chat> line)
+{
+    RecordCall(CallText("UIMainMessage.SetChatSign", {ArgText(line->get_Type())}));
+}
+
+void UIMainMessage::SetAltarSign()
+{
+    RecordCall("UIMainMessage.SetAltarSign");
+}
+
+void UIMainMessage::SetCitySign()
+{
+    RecordCall("UIMainMessage.SetCitySign");
+}
 }

@@ -13,4 +13,9 @@ void UIAltar::UpdateSilver()
 {
     RecordCall("UIAltar.UpdateSilver");
 }
+
+void UIAltar::Init()
+{
+    RecordCall("UIAltar.Init");
+}
 }

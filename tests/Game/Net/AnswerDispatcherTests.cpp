@@ -118,10 +118,10 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "CHeroData", "LoginManager", "SoundBase", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
-        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICompound", "UIDungeonManager",
+        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICity", "UICompound", "UIDungeonManager",
         "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIJewelInlay",
-        "UILevelUpRewards", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerCornucopia",
+        "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerCornucopia",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect",
         "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVipShop"};
     const auto left = gameui::StandInScreens();
