@@ -12,6 +12,7 @@ std::vector<std::string> s_Calls;
 constexpr const char* kStandInScreens[] = {
     "CHeroData",
     "LoginManager",
+    "UIAchievement",
     "UIActivityFB",
     "UIActivityInfo",
     "UIAltar",

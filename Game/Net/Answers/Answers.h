@@ -27,6 +27,7 @@ struct Answer
 std::span<const Answer> AccountAnswers();
 std::span<const Answer> HeroAnswers();
 std::span<const Answer> FormationAnswers();
+std::span<const Answer> BossAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);
