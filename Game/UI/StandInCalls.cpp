@@ -56,6 +56,7 @@ constexpr const char* kStandInScreens[] = {
     "UITeamFormat",
     "UITeamInfo",
     "UITeamManager",
+    "UIVS",
     "UIVipShop",
 };
 }

@@ -3,6 +3,10 @@
 // client's state exactly as it was (each handler decodes its whole body before it changes any
 // holder): the holders' encodings before and after are compared.
 
+#include "Game/Msg/Classes/AchievementData.tav.h"
+#include "Game/Msg/Classes/CampFightInfo.tav.h"
+#include "Game/Msg/Classes/CampFightLog.tav.h"
+#include "Game/Msg/Classes/FriendPk.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
@@ -64,6 +68,20 @@ std::string Encoding(Ref<Message> message)
     return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->Length()));
 }
 
+// The guide, achievement and camp battle holders, as bytes.
+std::string LaterHolders()
+{
+    std::string guides;
+    Ref<corlib::List<uint32_t>> open = UIGlobal::UIGuideId;
+    for (int32_t i = 0; open.Get() != nullptr && i < open->Count(); ++i)
+        guides += std::to_string(open->Get(i)) + ",";
+    return guides + "|" + std::to_string(UIGlobal::backGuide) + "|" +
+           Encoding(Ref<msg::AchievementData>(UIGlobal::achievementData.Get())) + "|" +
+           Encoding(Ref<msg::CampFightInfo>(UIGlobal::campFightInfo.Get())) + "|" +
+           std::to_string(Ref<corlib::List<Ref<msg::CampFightLog>>>(UIGlobal::campFightLogs.Get())->Count()) + "|" +
+           Encoding(Ref<msg::FriendPk>(UIGlobal::friendPK.Get()));
+}
+
 // The holders the handled answers change, as bytes.
 std::string State()
 {
@@ -71,7 +89,7 @@ std::string State()
            Encoding(Ref<msg::ItemData>(UIGlobal::itemData.Get())) + "|" +
            Encoding(Ref<msg::HeroData>(UIGlobal::heroData.Get())) + "|" +
            Encoding(Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get())) + "|" + std::to_string(UIGlobal::AccID) + "|" +
-           std::to_string(UIGlobal::newHero) + "|" + std::to_string(UIGlobal::isLvUpNow);
+           std::to_string(UIGlobal::newHero) + "|" + std::to_string(UIGlobal::isLvUpNow) + "|" + LaterHolders();
 }
 }
 

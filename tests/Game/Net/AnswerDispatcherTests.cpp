@@ -123,7 +123,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn", "UIOpenSerCornucopia",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect",
-        "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVipShop"};
+        "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

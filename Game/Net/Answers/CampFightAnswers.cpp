@@ -1,0 +1,129 @@
+// The camp battle and player fight answers: kill reports, players joining and leaving a camp, and
+// friend duel invitations.
+
+#include "Game/Net/Answers/Answers.h"
+
+#include "Game/Msg/Classes/CampFightInfo.tav.h"
+#include "Game/Msg/Classes/CampFightLog.tav.h"
+#include "Game/Msg/Classes/ExitCampFight.tav.h"
+#include "Game/Msg/Classes/FightPlayer.tav.h"
+#include "Game/Msg/Classes/FriendPk.tav.h"
+#include "Game/UI/BattleMode/UIVS.tav.h"
+
+#include <string>
+
+namespace gamenet::answers
+{
+namespace
+{
+using gameui::UI;
+using gameui::UIGlobal;
+
+// FightPlayer::Camp of the right (Lm) camp; any other value is the left (Bl) camp.
+constexpr uint32_t kLmCamp = 1;
+
+Ref<gameui::UIVS> CampScreen()
+{
+    return OpenScreen<gameui::UIVS>(UI::VS);
+}
+
+// The camp battle record, started empty when there is none.
+Ref<msg::CampFightInfo> CampRecord()
+{
+    Ref<msg::CampFightInfo> record = UIGlobal::campFightInfo;
+    if (record.Get() == nullptr)
+    {
+        record = New<msg::CampFightInfo>();
+        UIGlobal::campFightInfo = record;
+    }
+    return record;
+}
+
+int32_t IndexOfPlayer(ListOf<msg::FightPlayer> players, uint32_t id)
+{
+    for (int32_t i = 0; players.Get() != nullptr && i < players->Count(); ++i)
+        if (Ref<msg::FightPlayer> player = players->Get(i); player.Get() != nullptr && player->get_PlayerId() == id)
+            return i;
+    return -1;
+}
+
+void OnCampFightLog(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("CampFightLog");
+    Ref<msg::CampFightLog> report = msg::CampFightLog::Deserialize(body);
+    Ref<corlib::List<Ref<msg::CampFightLog>>> reports = UIGlobal::campFightLogs;
+    if (reports.Get() == nullptr)
+    {
+        reports = New<corlib::List<Ref<msg::CampFightLog>>>();
+        UIGlobal::campFightLogs = reports;
+    }
+    reports->Add(report);
+    if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
+        screen->AddReport(report);
+}
+
+void OnFightPlayer(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("FightPlayer");
+    Ref<msg::FightPlayer> player = msg::FightPlayer::Deserialize(body);
+    Ref<msg::CampFightInfo> record = CampRecord();
+    ListOf<msg::FightPlayer> camp = player->get_Camp() == kLmCamp
+        ? ListOrEmpty<msg::FightPlayer>(record, &msg::CampFightInfo::get_Lm, &msg::CampFightInfo::set_Lm)
+        : ListOrEmpty<msg::FightPlayer>(record, &msg::CampFightInfo::get_Bl, &msg::CampFightInfo::set_Bl);
+    if (IndexOfPlayer(camp, player->get_PlayerId()) < 0)
+        camp->Add(player);
+    if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
+        screen->AddPlayer(player);
+}
+
+// Takes the player out of the camp list when listed there; whether it was.
+bool LeaveCamp(ListOf<msg::FightPlayer> camp, uint32_t id)
+{
+    const int32_t at = IndexOfPlayer(camp, id);
+    if (at < 0)
+        return false;
+    Log("find");
+    Ref<msg::FightPlayer> leaving = camp->Get(at);
+    if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
+        screen->DelPlayer(leaving);
+    // The screen may have edited the list: find the entry again.
+    if (const int32_t now = camp->IndexOf(leaving); now >= 0)
+        camp->RemoveAt(now);
+    return true;
+}
+
+void OnExitCampFight(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("ExitCampFight");
+    Ref<msg::ExitCampFight> exit = msg::ExitCampFight::Deserialize(body);
+    Ref<msg::CampFightInfo> record = UIGlobal::campFightInfo;
+    if (record.Get() == nullptr)
+        return;
+    if (!LeaveCamp(record->get_Lm(), exit->get_Id()))
+        LeaveCamp(record->get_Bl(), exit->get_Id());
+}
+
+void OnFriendPk(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("FriendPk");
+    Ref<msg::FriendPk> invitation = msg::FriendPk::Deserialize(body);
+    // An invitation during a battle is dropped: the inviter gets no answer.
+    if (UIGlobal::currentUI == UI::FIGHTING)
+        return;
+    UIGlobal::friendPK = invitation;
+    StringRef name = invitation->get_Name();
+    const std::string inviter = name.Get() != nullptr ? String::ToUtf8(name.Get()) : std::string();
+    gameui::UIPopupManager::ConfirmTips(gameui::ConfirmType::FRIENDPK, String::New("切磋邀请"),
+                                        String::New((inviter + "申请和你切磋，是否同意？").c_str()));
+}
+
+constexpr Answer kCampFightAnswers[] = {
+    {152, OnCampFightLog}, {154, OnFightPlayer}, {155, OnExitCampFight}, {157, OnFriendPk},
+};
+}
+
+std::span<const Answer> CampFightAnswers()
+{
+    return kCampFightAnswers;
+}
+}
