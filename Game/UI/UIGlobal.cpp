@@ -18,6 +18,8 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/StandInCalls.h"
 
 #include <initializer_list>
@@ -118,6 +120,13 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
 void UITimer::UpdateLocalTimeBody()
 {
     localTimeUpdates = localTimeUpdates + 1;
+}
+
+void UITimer::CheckTimeBody()
+{
+    constexpr int32_t kServerTimeRequest = 6;
+    Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend;
+    send->Send(kServerTimeRequest);
 }
 }
 

@@ -62,6 +62,41 @@ void OnCampFightLog(Ref<NetworkMgr>, Ref<corlib::Stream> body)
         screen->AddReport(report);
 }
 
+// Copies the fields present into the held record, each with its screen refresh; absent fields
+// keep their stored values.
+void OnCampFightInfo(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("CampFightInfo");
+    Ref<msg::CampFightInfo> info = msg::CampFightInfo::Deserialize(body);
+    gameui::UITimer::CheckTime();
+    Ref<msg::CampFightInfo> record = CampRecord();
+    // Each refresh may close the screen: look it up again before the next.
+    if (info->hasBl)
+    {
+        record->set_Bl(info->get_Bl());
+        if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
+            screen->CreatLeft();
+    }
+    if (info->hasBlScore)
+        record->set_BlScore(info->get_BlScore());
+    if (info->hasLm)
+    {
+        record->set_Lm(info->get_Lm());
+        if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
+            screen->CreatRight();
+    }
+    if (info->hasWin)
+        record->set_Win(info->get_Win());
+    if (info->hasLmScore)
+        record->set_LmScore(info->get_LmScore());
+    if (info->hasMydata)
+        record->set_Mydata(info->get_Mydata());
+    if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
+        screen->SelfInfo();
+    if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
+        screen->CreatReport();
+}
+
 void OnFightPlayer(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("FightPlayer");
@@ -118,7 +153,7 @@ void OnFriendPk(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 }
 
 constexpr Answer kCampFightAnswers[] = {
-    {152, OnCampFightLog}, {154, OnFightPlayer}, {155, OnExitCampFight}, {157, OnFriendPk},
+    {152, OnCampFightLog}, {153, OnCampFightInfo}, {154, OnFightPlayer}, {155, OnExitCampFight}, {157, OnFriendPk},
 };
 }
 

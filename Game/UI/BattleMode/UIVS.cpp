@@ -35,6 +35,26 @@ void UIVS::AddPlayer(Ref<msg::FightPlayer> player)
     RecordCall(CallText("UIVS.AddPlayer", {PlayerText(player)}));
 }
 
+void UIVS::CreatLeft()
+{
+    RecordCall("UIVS.CreatLeft");
+}
+
+void UIVS::CreatRight()
+{
+    RecordCall("UIVS.CreatRight");
+}
+
+void UIVS::SelfInfo()
+{
+    RecordCall("UIVS.SelfInfo");
+}
+
+void UIVS::CreatReport()
+{
+    RecordCall("UIVS.CreatReport");
+}
+
 void UIVS::DelPlayer(Ref<msg::FightPlayer> player)
 {
     RecordCall(CallText("UIVS.DelPlayer", {PlayerText(player)}));

@@ -20,6 +20,7 @@
 using namespace answertest;
 using gameui::UI;
 using gameui::UIGlobal;
+using gamenet::NetworkMgr;
 
 namespace
 {
@@ -58,7 +59,7 @@ protected:
 TEST_F(CampFightAnswers, TheIdsOfTheGroup)
 {
     const std::set<int32_t> handled(gamenet::answers::HandledIds().begin(), gamenet::answers::HandledIds().end());
-    for (int32_t id : {152, 154, 155, 157})
+    for (int32_t id : {152, 153, 154, 155, 157})
         EXPECT_TRUE(handled.count(id)) << id;
     for (int32_t id : {142, 146, 147, 156})
         EXPECT_FALSE(handled.count(id)) << id;
@@ -194,7 +195,7 @@ TEST_F(CampFightAnswers, ABodyThatDoesNotDecodeLeavesTheRecordAsItWas)
     const uint8_t broken[] = {0x12, 0x7f, 0x08};
     auto cut = ArrayOf<uint8_t>::New(3);
     std::copy(std::begin(broken), std::end(broken), cut->Data());
-    for (int32_t id : {152, 154, 155, 157})
+    for (int32_t id : {152, 153, 154, 155, 157})
     {
         SCOPED_TRACE(id);
         EXPECT_THROW(Answer(id, cut), TavrecExceptionWrapper);
@@ -202,5 +203,77 @@ TEST_F(CampFightAnswers, ABodyThatDoesNotDecodeLeavesTheRecordAsItWas)
         EXPECT_EQ(Ref<corlib::List<Ref<msg::CampFightLog>>>(UIGlobal::campFightLogs.Get())->Count(), 0);
         EXPECT_EQ(Ref<msg::FriendPk>(UIGlobal::friendPK.Get())->get_Id(), 0u);
     }
+}
+}
+
+namespace
+{
+TEST_F(CampFightAnswers, CampFightInfoCopiesThePresentFieldsWithTheirRefreshes)
+{
+    struct Case
+    {
+        const char* name;
+        bool bl, lm, scores, mydata;
+        std::vector<std::string> expectedBl, expectedLm;
+        uint32_t expectedBlScore, expectedLmScore, expectedOwnId;
+        std::vector<std::string> expectedCalls;
+    };
+    const Case cases[] = {
+        {"every field", true, true, true, true, {"11"}, {"12"}, 70, 80, 13,
+         {"UIVS.CreatLeft", "UIVS.CreatRight", "UIVS.SelfInfo", "UIVS.CreatReport"}},
+        {"only the own record", false, false, false, true, {"1"}, {"2"}, 5, 6, 13, {"UIVS.SelfInfo", "UIVS.CreatReport"}},
+        {"nothing", false, false, false, false, {"1"}, {"2"}, 5, 6, 3, {"UIVS.SelfInfo", "UIVS.CreatReport"}},
+        {"the left camp", true, false, false, false, {"11"}, {"2"}, 5, 6, 3,
+         {"UIVS.CreatLeft", "UIVS.SelfInfo", "UIVS.CreatReport"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Msg::CampFightInfo stored;
+        *stored.add_bl() = Player(1, 0);
+        *stored.add_lm() = Player(2, 1);
+        stored.set_blscore(5);
+        stored.set_lmscore(6);
+        *stored.mutable_mydata() = Player(3, 0);
+        Answer(153, stored);
+        Make<gameui::UIVS>();
+        Open(UI::VS);
+        Calls();
+        NetworkMgr::msgId = 0;
+        Msg::CampFightInfo info;
+        if (c.bl)
+            *info.add_bl() = Player(11, 0);
+        if (c.lm)
+            *info.add_lm() = Player(12, 1);
+        if (c.scores)
+        {
+            info.set_blscore(70);
+            info.set_lmscore(80);
+        }
+        if (c.mydata)
+            *info.mutable_mydata() = Player(13, 0);
+        Answer(153, info);
+        EXPECT_EQ(Ids(Record()->get_Bl()), c.expectedBl);
+        EXPECT_EQ(Ids(Record()->get_Lm()), c.expectedLm);
+        EXPECT_EQ(Record()->get_BlScore(), c.expectedBlScore);
+        EXPECT_EQ(Record()->get_LmScore(), c.expectedLmScore);
+        EXPECT_EQ(Ref<msg::FightPlayer>(Record()->get_Mydata())->get_PlayerId(), c.expectedOwnId);
+        EXPECT_EQ(Calls(), c.expectedCalls);
+        // The server time is asked for first, on every answer.
+        EXPECT_EQ(int(NetworkMgr::msgId), 6);
+        TearDown();
+    }
+}
+
+TEST_F(CampFightAnswers, CampFightInfoWithTheScreenClosedOnlyStores)
+{
+    Make<gameui::UIVS>();
+    Msg::CampFightInfo info;
+    *info.add_bl() = Player(11, 0);
+    Answer(153, info);
+    EXPECT_EQ(Ids(Record()->get_Bl()), (std::vector<std::string>{"11"}));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(nettest::LogLines::Contains("CampFightInfo"));
 }
 }
