@@ -8,7 +8,9 @@
 #include "Game/Msg/Classes/ExitCampFight.tav.h"
 #include "Game/Msg/Classes/FightPlayer.tav.h"
 #include "Game/Msg/Classes/FriendPk.tav.h"
+#include "Game/Msg/Classes/PkFightData.tav.h"
 #include "Game/UI/BattleMode/UIVS.tav.h"
+#include "Game/UI/UIMethod.tav.h"
 
 #include <string>
 
@@ -45,6 +47,14 @@ int32_t IndexOfPlayer(ListOf<msg::FightPlayer> players, uint32_t id)
         if (Ref<msg::FightPlayer> player = players->Get(i); player.Get() != nullptr && player->get_PlayerId() == id)
             return i;
     return -1;
+}
+
+void OnPkFightData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
+{
+    Log("PkFightData");
+    Ref<msg::PkFightData> fight = msg::PkFightData::Deserialize(body);
+    Log("ID_CampFightData:" + std::to_string(fight->get_Slot()));
+    gameui::UIMethod::EnterVSFight(fight);
 }
 
 void OnCampFightLog(Ref<NetworkMgr>, Ref<corlib::Stream> body)
@@ -153,7 +163,7 @@ void OnFriendPk(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 }
 
 constexpr Answer kCampFightAnswers[] = {
-    {152, OnCampFightLog}, {153, OnCampFightInfo}, {154, OnFightPlayer}, {155, OnExitCampFight}, {157, OnFriendPk},
+    {145, OnPkFightData}, {152, OnCampFightLog}, {153, OnCampFightInfo}, {154, OnFightPlayer}, {155, OnExitCampFight}, {157, OnFriendPk},
 };
 }
 

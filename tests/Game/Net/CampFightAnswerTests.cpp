@@ -59,7 +59,7 @@ protected:
 TEST_F(CampFightAnswers, TheIdsOfTheGroup)
 {
     const std::set<int32_t> handled(gamenet::answers::HandledIds().begin(), gamenet::answers::HandledIds().end());
-    for (int32_t id : {152, 153, 154, 155, 157})
+    for (int32_t id : {145, 152, 153, 154, 155, 157})
         EXPECT_TRUE(handled.count(id)) << id;
     for (int32_t id : {142, 146, 147, 156})
         EXPECT_FALSE(handled.count(id)) << id;
@@ -195,7 +195,7 @@ TEST_F(CampFightAnswers, ABodyThatDoesNotDecodeLeavesTheRecordAsItWas)
     const uint8_t broken[] = {0x12, 0x7f, 0x08};
     auto cut = ArrayOf<uint8_t>::New(3);
     std::copy(std::begin(broken), std::end(broken), cut->Data());
-    for (int32_t id : {152, 153, 154, 155, 157})
+    for (int32_t id : {145, 152, 153, 154, 155, 157})
     {
         SCOPED_TRACE(id);
         EXPECT_THROW(Answer(id, cut), TavrecExceptionWrapper);
@@ -275,5 +275,35 @@ TEST_F(CampFightAnswers, CampFightInfoWithTheScreenClosedOnlyStores)
     EXPECT_EQ(Ids(Record()->get_Bl()), (std::vector<std::string>{"11"}));
     EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(nettest::LogLines::Contains("CampFightInfo"));
+}
+}
+
+namespace
+{
+TEST_F(CampFightAnswers, PkFightDataSetsTheBattleKindFromItsTypeAndEntersTheBattle)
+{
+    struct Case
+    {
+        uint32_t type;
+        int32_t expectedWarType;
+    };
+    // 4 is no kind: the one before stays.
+    const Case cases[] = {{1, 13}, {2, 17}, {3, 12}, {4, 9}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        SetUp();
+        UIGlobal::warType = 9;
+        Msg::PkFightData fight;
+        fight.set_slot(4);
+        fight.set_type(c.type);
+        fight.mutable_data();
+        Answer(145, fight);
+        EXPECT_EQ(int32_t(UIGlobal::warType), c.expectedWarType);
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"UIMethod.EnterVSFight(4," + std::to_string(c.type) + ")"}));
+        EXPECT_TRUE(nettest::LogLines::Contains("PkFightData"));
+        EXPECT_TRUE(nettest::LogLines::Contains("ID_CampFightData:4"));
+        TearDown();
+    }
 }
 }
