@@ -74,12 +74,7 @@ Ref<gameui::UIGuide> Guide()
 // The bag's list, created empty when the bag has none yet.
 ListOf<msg::Item> BagItems()
 {
-    Ref<msg::ItemData> bag = UIGlobal::itemData;
-    if (bag.Get() == nullptr)
-    {
-        bag = New<msg::ItemData>();
-        UIGlobal::itemData = bag;
-    }
+    Ref<msg::ItemData> bag = HeldOrNew<msg::ItemData>(UIGlobal::itemData);
     return ListOrEmpty<msg::Item>(bag, &msg::ItemData::get_Items, &msg::ItemData::set_Items);
 }
 

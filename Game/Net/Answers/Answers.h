@@ -52,6 +52,19 @@ void Tip(uint32_t row, const std::string& value);
 void TeamSigns(Ref<gameui::UITeamManager> team);
 void FormationRefresh();
 
+// A holder's record, started empty when the answer that brings it has not come yet.
+template <class Record, class Holder>
+Ref<Record> HeldOrNew(Holder& holder)
+{
+    Ref<Record> held = holder;
+    if (held.Get() == nullptr)
+    {
+        held = New<Record>();
+        holder = held.Get();
+    }
+    return held;
+}
+
 // The owner's list, created empty when the answer that brings it has not come yet.
 template <class Element, class Owner, class Getter, class Setter>
 ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)

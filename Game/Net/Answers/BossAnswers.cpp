@@ -127,13 +127,7 @@ void OnFinishGuide(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 // The held achievements, created empty when the whole list has not come yet.
 ListOf<msg::Achievement> HeldAchievements()
 {
-    Ref<msg::AchievementData> held = UIGlobal::achievementData;
-    if (held.Get() == nullptr)
-    {
-        Log("achievementData初始化");
-        held = New<msg::AchievementData>();
-        UIGlobal::achievementData = held;
-    }
+    Ref<msg::AchievementData> held = HeldOrNew<msg::AchievementData>(UIGlobal::achievementData);
     return ListOrEmpty<msg::Achievement>(held, &msg::AchievementData::get_Aches, &msg::AchievementData::set_Aches);
 }
 

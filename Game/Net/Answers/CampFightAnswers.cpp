@@ -32,13 +32,7 @@ Ref<gameui::UIVS> CampScreen()
 // The camp battle record, started empty when there is none.
 Ref<msg::CampFightInfo> CampRecord()
 {
-    Ref<msg::CampFightInfo> record = UIGlobal::campFightInfo;
-    if (record.Get() == nullptr)
-    {
-        record = New<msg::CampFightInfo>();
-        UIGlobal::campFightInfo = record;
-    }
-    return record;
+    return HeldOrNew<msg::CampFightInfo>(UIGlobal::campFightInfo);
 }
 
 int32_t IndexOfPlayer(ListOf<msg::FightPlayer> players, uint32_t id)
@@ -61,13 +55,7 @@ void OnCampFightLog(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("CampFightLog");
     Ref<msg::CampFightLog> report = msg::CampFightLog::Deserialize(body);
-    Ref<corlib::List<Ref<msg::CampFightLog>>> reports = UIGlobal::campFightLogs;
-    if (reports.Get() == nullptr)
-    {
-        reports = New<corlib::List<Ref<msg::CampFightLog>>>();
-        UIGlobal::campFightLogs = reports;
-    }
-    reports->Add(report);
+    HeldOrNew<corlib::List<Ref<msg::CampFightLog>>>(UIGlobal::campFightLogs)->Add(report);
     if (Ref<gameui::UIVS> screen = CampScreen(); screen.Get() != nullptr)
         screen->AddReport(report);
 }
