@@ -12,6 +12,7 @@
 #include "Game/Msg/Classes/FinishAchievement.tav.h"
 #include "Game/Msg/Classes/FinishGuide.tav.h"
 #include "Game/Msg/Classes/Guide.tav.h"
+#include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Msg/Classes/PlayerBoss.tav.h"
 #include "Game/UI/BattleMode/UIBoss.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
