@@ -14,6 +14,7 @@ constexpr const char* kStandInScreens[] = {
     "CHeroData",
     "LoginManager",
     "SoundBase",
+    "UIAchievement",
     "UIActivityFB",
     "UIActivityInfo",
     "UIAltar",
@@ -60,6 +61,7 @@ constexpr const char* kStandInScreens[] = {
     "UITeamFormat",
     "UITeamInfo",
     "UITeamManager",
+    "UIVS",
     "UIVipShop",
 };
 }

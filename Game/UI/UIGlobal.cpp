@@ -18,6 +18,8 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/StandInCalls.h"
 
 #include <initializer_list>
@@ -67,6 +69,7 @@ void UIGlobal::ResetBody()
     warType = 0;
     openHardFB = false;
     backGuide = false;
+    bossId = 0;
     NoReturnId = ListOfValues<int32_t>({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
     NoRecId = ListOfValues<int32_t>({1, 8, 6, 2, 170});
     openUI = New<corlib::List<UI>>();
@@ -117,6 +120,13 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
 void UITimer::UpdateLocalTimeBody()
 {
     localTimeUpdates = localTimeUpdates + 1;
+}
+
+void UITimer::CheckTimeBody()
+{
+    constexpr int32_t kServerTimeRequest = 6;
+    Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend;
+    send->Send(kServerTimeRequest);
 }
 }
 

@@ -3,9 +3,13 @@
 // client's state exactly as it was (each handler decodes its whole body before it changes any
 // holder): the holders' encodings before and after are compared.
 
+#include "Game/Msg/Classes/AchievementData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
+#include "Game/Msg/Classes/CampFightInfo.tav.h"
+#include "Game/Msg/Classes/CampFightLog.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
+#include "Game/Msg/Classes/FriendPk.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
@@ -75,6 +79,20 @@ std::string Lines(Ref<corlib::List<Ref<msg::Chat>>> history)
     return history.Get() == nullptr ? "none" : std::to_string(history->Count());
 }
 
+// The guide, achievement and camp battle holders, as bytes.
+std::string LaterHolders()
+{
+    std::string guides;
+    Ref<corlib::List<uint32_t>> open = UIGlobal::UIGuideId;
+    for (int32_t i = 0; open.Get() != nullptr && i < open->Count(); ++i)
+        guides += std::to_string(open->Get(i)) + ",";
+    return guides + "|" + std::to_string(UIGlobal::backGuide) + "|" +
+           Encoding(Ref<msg::AchievementData>(UIGlobal::achievementData.Get())) + "|" +
+           Encoding(Ref<msg::CampFightInfo>(UIGlobal::campFightInfo.Get())) + "|" +
+           std::to_string(Ref<corlib::List<Ref<msg::CampFightLog>>>(UIGlobal::campFightLogs.Get())->Count()) + "|" +
+           Encoding(Ref<msg::FriendPk>(UIGlobal::friendPK.Get()));
+}
+
 // The holders the handled answers change, as bytes.
 std::string State()
 {
@@ -86,7 +104,8 @@ std::string State()
            Encoding(Ref<msg::EmailData>(UIGlobal::emailData.Get())) + "|" +
            Encoding(Ref<msg::Runes>(UIGlobal::runesData.Get())) + "|" +
            Encoding(Ref<msg::Altar>(UIGlobal::altar.Get())) + "|" +
-           Encoding(Ref<msg::MyCityData>(UIGlobal::cityData.Get())) + "|" + Lines(UIGlobal::worldData.Get());
+           Encoding(Ref<msg::MyCityData>(UIGlobal::cityData.Get())) + "|" + Lines(UIGlobal::worldData.Get()) + "|" +
+           LaterHolders();
 }
 }
 

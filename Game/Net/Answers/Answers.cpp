@@ -24,7 +24,7 @@ struct Table
 
     Table()
     {
-        for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers(), MailAnswers()})
+        for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers(), MailAnswers(), BossAnswers(), CampFightAnswers()})
             for (const Answer& answer : group)
             {
                 byId[size_t(answer.id)] = answer.handle;

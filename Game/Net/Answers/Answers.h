@@ -28,6 +28,8 @@ std::span<const Answer> AccountAnswers();
 std::span<const Answer> HeroAnswers();
 std::span<const Answer> FormationAnswers();
 std::span<const Answer> MailAnswers();
+std::span<const Answer> BossAnswers();
+std::span<const Answer> CampFightAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);

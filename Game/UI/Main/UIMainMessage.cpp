@@ -77,6 +77,11 @@ void UIMainMessage::UpdateFight()
 }
 
 
+void UIMainMessage::SetAchievementSign()
+{
+    RecordCall("UIMainMessage.SetAchievementSign");
+}
+
 void UIMainMessage::SetDungeonBoxSign()
 {
     RecordCall("UIMainMessage.SetDungeonBoxSign");
