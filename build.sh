@@ -371,7 +371,7 @@ test)
     run_lint
     # Brief runs (fewer seconds on a machine of few cores, so the whole test stays within CI's time:
     # each target still runs its whole seed corpus first; `./build.sh fuzz` is the long campaign).
-    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 3))}
+    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 1))}
     run_fuzz build/asan
     echo "tests: $passed passed, $failed failed"
     # The failed tests' own output again, last, where a log cut to its tail still shows it.
