@@ -105,16 +105,16 @@ void ForgetLocalCopyInList()
     try
     {
         auto list = L_wwwLoad::DownVersionFileXML(String::New(text.c_str()));
-        std::vector<StringRef> keys;
+        Ref<tavrec::vm::corlib::List<StringRef>> keys = New<tavrec::vm::corlib::List<StringRef>>();
         list->ForEach([&](StringRef key, DownResourceXMl entry) {
             if (entry.TypeResource == kResourceKindConfig &&
                 String::ToUtf8(entry.ResName.Get()) == std::string("config") + kBundleExtension)
-                keys.push_back(key);
+                keys->Add(key);
         });
-        if (keys.empty())
+        if (keys->Count() == 0)
             return;
-        for (StringRef key : keys)
-            list->Remove(key);
+        for (int32_t i = 0; i < keys->Count(); ++i)
+            list->Remove(keys->Get(i));
         L_wwwLoad::SaveVersionNumXML(list);
     }
     catch (const TavrecExceptionWrapper&)
