@@ -7,12 +7,9 @@
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
-#include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
-#include "libtavrec/gc/Root.h"
-#include "libtavrec/vm/InternalCalls.h"
-#include "libtavrec/vm/Runtime.h"
+#include "tests/Game/Net/HeadlessDispatcher.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,26 +26,6 @@ namespace
 {
 constexpr int kStacks = 500;
 constexpr int kAnswers = 100000;
-
-void DiscardLog(int32_t, TavrecString*, ovrinengine::Object*) {}
-void NoBehaviourCtor(ovrinengine::MonoBehaviour*) {}
-
-gamenet::NetworkMgr* StartOnce()
-{
-    static tavrec::gc::Root<gamenet::NetworkMgr> manager = [] {
-        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
-                           reinterpret_cast<const void*>(&DiscardLog));
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
-        Runtime::ExpectAssemblies({"Game"});
-        gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
-        tavrec::gc::Root<gamenet::NetworkMgr> made;
-        made = New<gamenet::NetworkMgr>().Get();
-        made->Awake();
-        return made;
-    }();
-    return manager.Get();
-}
 
 // The answers' bodies: answer n changes stack n % 500 to a count that rises every round.
 const std::vector<std::string>& Bodies()
@@ -88,7 +65,7 @@ void FillBag()
 
 void ThroughTheDispatcher(benchmark::State& state)
 {
-    gamenet::NetworkMgr* manager = StartOnce();
+    gamenet::NetworkMgr* manager = gamenettest::HeadlessDispatcher();
     const auto& bodies = Bodies();
     gameui::UIGlobal::currentUI = gameui::UI::MAIN;
     for (auto _ : state)

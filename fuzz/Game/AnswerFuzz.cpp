@@ -21,9 +21,7 @@
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
-#include "libtavrec/gc/Root.h"
-#include "libtavrec/vm/InternalCalls.h"
-#include "libtavrec/vm/Runtime.h"
+#include "tests/Game/Net/HeadlessDispatcher.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,28 +39,6 @@ namespace
 {
 using namespace tavrec::vm;
 using gameui::UIGlobal;
-
-// The engine's halves of what the dispatcher calls belong to the player: the log goes nowhere,
-// the manager has no native object.
-void DiscardLog(int32_t, TavrecString*, ovrinengine::Object*) {}
-void NoBehaviourCtor(ovrinengine::MonoBehaviour*) {}
-
-gamenet::NetworkMgr* StartOnce()
-{
-    static tavrec::gc::Root<gamenet::NetworkMgr> manager = [] {
-        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
-                           reinterpret_cast<const void*>(&DiscardLog));
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoBehaviourCtor));
-        Runtime::ExpectAssemblies({"Game"});
-        gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
-        tavrec::gc::Root<gamenet::NetworkMgr> made;
-        made = New<gamenet::NetworkMgr>().Get();
-        made->Awake();
-        return made;
-    }();
-    return manager.Get();
-}
 
 template <class Message>
 std::string Encoding(Ref<Message> message)
@@ -111,7 +87,7 @@ std::string State()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    gamenet::NetworkMgr* manager = StartOnce();
+    gamenet::NetworkMgr* manager = gamenettest::HeadlessDispatcher();
     if (size < 1)
         return 0;
     const auto ids = gamenet::answers::HandledIds();

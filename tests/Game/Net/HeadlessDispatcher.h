@@ -1,0 +1,39 @@
+#pragma once
+// A connection manager whose answer dispatcher runs without the player, made once for the process
+// (the answers' fuzz target and benchmark). The engine's halves of what the dispatcher calls belong
+// to the player: the log goes nowhere, the manager has no native object.
+
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/Runtime.h"
+
+#include <cstdint>
+
+namespace gamenettest
+{
+namespace headless
+{
+inline void DiscardLog(int32_t, TavrecString*, ovrinengine::Object*) {}
+inline void NoBehaviourCtor(ovrinengine::MonoBehaviour*) {}
+}
+
+inline gamenet::NetworkMgr* HeadlessDispatcher()
+{
+    using namespace tavrec::vm;
+    static tavrec::gc::Root<gamenet::NetworkMgr> manager = [] {
+        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+        InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
+                           reinterpret_cast<const void*>(&headless::DiscardLog));
+        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&headless::NoBehaviourCtor));
+        Runtime::ExpectAssemblies({"Game"});
+        gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
+        tavrec::gc::Root<gamenet::NetworkMgr> made;
+        made = New<gamenet::NetworkMgr>().Get();
+        made->Awake();
+        return made;
+    }();
+    return manager.Get();
+}
+}
