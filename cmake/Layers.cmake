@@ -10,6 +10,8 @@ set(OVRIN_LAYERS
     Platform/Metal
     Platform/Input
     Platform/Social
+    # The store's account package (a seam with a scriptable fake)
+    Platform/Store
     Platform/Ads
     Platform/Web
     Platform/Network
