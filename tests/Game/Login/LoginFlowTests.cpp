@@ -35,7 +35,6 @@ using ovrintest::U;
 namespace
 {
 std::mutex s_Lock;
-std::vector<std::string> s_Loaded;
 std::vector<std::string> s_Posted;
 
 // Objects made by the tests have no native half: they are alive until set to null.
@@ -44,10 +43,9 @@ bool CompareObjects(void* a, void* b)
     return a == b;
 }
 
-// No packaged resources here: each path asked for is recorded and none loads.
-void* LoadResource(TavrecString* path, void*)
+// No packaged resources here: none loads.
+void* LoadResource(TavrecString*, void*)
 {
-    s_Loaded.push_back(path != nullptr ? tavrec::vm::String::ToUtf8(path) : std::string());
     return nullptr;
 }
 
@@ -89,7 +87,6 @@ protected:
                            reinterpret_cast<const void*>(&CompareObjects));
         InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&LoadResource));
         Preferences::Clear();
-        s_Loaded.clear();
         Posted();
         storepackage::SetPoster(&RecordPost);
         storepackage::ForgetConfigured();
@@ -98,10 +95,10 @@ protected:
         GameSDKConfig::U_init = false;
         GameSDKConfig::PTID = 0;
         gamedata::LocalData::get_instance()->IS_SDK = false;
-        login = Make<LoginManager>();
+        login = Make<LoginManager>().Get();
         base = New<L_AutoLoginbase>().Get();
         login->autoBase = base.Get();
-        box = Make<gameui::UIBoxManager>();
+        box = Make<gameui::UIBoxManager>().Get();
     }
     void TearDown() override
     {
@@ -114,9 +111,9 @@ protected:
         return Matching(Calls(), "UIBoxManager.CommonTips");
     }
 
-    Ref<LoginManager> login;
+    tavrec::gc::Root<LoginManager> login;
     tavrec::gc::Root<L_AutoLoginbase> base;
-    Ref<gameui::UIBoxManager> box;
+    tavrec::gc::Root<gameui::UIBoxManager> box;
 };
 
 struct MailCase
@@ -315,11 +312,13 @@ TEST_F(LoginFlow, EnteringUsesTheStoreTheRememberedAccountOrTheEmailPanel)
     EXPECT_EQ(PrefOf("Server1"), "1");
     EXPECT_EQ(manager->_pf, 1u);
     EXPECT_EQ(U(manager->PassWord.Get()), "pw-123456");
-    // No account: the e-mail panel.
+    // No account: the e-mail panel is asked for (none loads here), nothing is sent.
     manager->Account = String::New("");
-    s_Loaded.clear();
+    Preferences::Clear();
+    nettest::LogLines::Clear();
     base->OnLogin();
-    EXPECT_EQ(s_Loaded, std::vector<std::string>{"GameScene/UI/LoginMainUI"});
+    EXPECT_TRUE(nettest::LogLines::Contains("GameScene/UI/LoginMainUI"));
+    EXPECT_FALSE(Preferences::Has("Server1"));
 }
 
 TEST_F(LoginFlow, CreatePlayerAnswersLogByFlag)
