@@ -12,6 +12,8 @@ set(OVRIN_LAYERS
     Platform/Social
     # The store's account package (a seam with a scriptable fake)
     Platform/Store
+    # The keychain over the session's Secret Service (libsecret)
+    Platform/Keychain
     Platform/Ads
     Platform/Web
     Platform/Network
