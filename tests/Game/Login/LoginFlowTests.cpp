@@ -63,15 +63,6 @@ std::vector<std::string> Posted()
     return posted;
 }
 
-std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& call : calls)
-        if (call.rfind(prefix, 0) == 0)
-            found.push_back(call);
-    return found;
-}
-
 std::string PrefOf(const char* key)
 {
     return Preferences::Has(key) ? Preferences::Get(key) : "-";

@@ -81,15 +81,6 @@ Ref<msg::PlayerData> Held()
 {
     return UIGlobal::playerdata.Get();
 }
-
-std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& call : calls)
-        if (call.rfind(prefix, 0) == 0)
-            found.push_back(call);
-    return found;
-}
 }
 
 TEST_F(Answers, AnItemChangeMergesIntoTheBagAndListsWhatWasObtained)
