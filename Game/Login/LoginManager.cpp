@@ -7,6 +7,7 @@
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Common/SoundBase.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIServerInfo.tav.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -113,6 +114,7 @@ void LoginManager::Awake()
 void LoginManager::Start()
 {
     gameui::UIGlobal::isEnterFromLogin = true;
+    gameui::SoundBase::SoleBGAudioClip(clip);
     gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&LoginManager::AnsNetWork>(this));
 }
 
@@ -229,6 +231,8 @@ void LoginManager::InitServer()
         // Making an entry runs its scripts, which may have destroyed the panel.
         if (!Exists(base) || !Exists(entry))
             return;
+        // The template may be kept hidden in the panel.
+        entry->SetActive(true);
         if (Ref<gameui::UIServerInfo> info = entry->GetComponent<gameui::UIServerInfo>(); Exists(info))
         {
             const bool first = i == 0;
