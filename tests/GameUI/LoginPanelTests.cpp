@@ -1,7 +1,8 @@
 // The login scene's auto-login panel on live objects: the gate's server list laid out by id,
 // highest first, in two columns with the recent servers above, a server button's click choosing
 // the server, the enter button going into it with the remembered account, and the player data
-// hiding the panel.
+// hiding the panel; then the same against the gate and game-server double on loopback, from the
+// remembered account to the game server's Msg.Login.
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Login/LoginManager.tav.h"
@@ -15,8 +16,12 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Platform/System/PlayerPrefs.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/gc/Root.h"
+#include "tests/Net/NetFixture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -187,6 +192,58 @@ TEST_F(LoginPanelTest, TheServerListIsLaidOutChosenAndEntered)
     ServerList({});
     EXPECT_EQ(base->serverList->Count(), 5);
     EXPECT_FALSE(panel->get_activeSelf());
+}
+
+TEST_F(LoginPanelTest, TheRememberedAccountSignsInOnTheChosenServerOfTheDouble)
+{
+    const std::string log = ::testing::TempDir() + "/login-double-" + std::to_string(::getpid()) + ".jsonl";
+    std::remove(log.c_str());
+    nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/sample.json --log " + log);
+    // Two servers, 3 first as the gate lists them; the first listed is the one on the GAME port.
+    server.Command(R"({"cmd": "world", "op": "set", "path": "servers", "value": [{"_Id": 12, "Name": "Loopback 12"}, {"_Id": 3, "Name": "Loopback 3"}]})");
+    // The world's second account is remembered; the last servers entered were 3 (index 1), then 12.
+    PlayerPrefsSetString("Account", "second-player");
+    PlayerPrefsSetInt("Server1", 1);
+    PlayerPrefsSetInt("Server2", 0);
+    // The connection manager's developer keys read the keyboard, which these tests do not bind.
+    if (tavrec::vm::InternalCalls::FindByName("OvrinEngine.Input::GetKeyDownInt(System.Int32)") == nullptr)
+        tavrec::vm::InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(+[](int32_t) { return false; }));
+    Ref<engine::GameObject> network = MakeObject("Network");
+    Ref<gamenet::NetworkMgr> manager = Add<gamenet::NetworkMgr>(network.Get());
+    manager->GateIP = Text("127.0.0.1");
+    manager->GatePort = server.GatePort();
+    ASSERT_TRUE(nettest::PumpUntil([] { Frame(); }, [this] { return login->Sever == 2; })) << "no server list from the gate";
+    EXPECT_TRUE(panel->get_activeSelf());
+    ASSERT_EQ(base->serverList->Count(), 2);
+    EXPECT_EQ(TextOf(InfoOf(base->serverList->Get(0).Get())->mName), "Loopback 12") << "12 before 3";
+    EXPECT_EQ(TextOf(InfoOf(base->serverList->Get(1).Get())->mName), "Loopback 3");
+    ASSERT_EQ(base->lastTimeServerList->Count(), 2);
+    EXPECT_EQ(TextOf(InfoOf(base->lastTimeServerList->Get(0).Get())->mName), "Loopback 3") << "the last entered first";
+    EXPECT_EQ(TextOf(InfoOf(base->lastTimeServerList->Get(1).Get())->mName), "Loopback 12");
+    EXPECT_EQ(TextOf(base->Playnange->get_text()), "second-player");
+
+    Click(base->serverList->Get(0)->GetComponent<uikit::UIButton>().Get());
+    EXPECT_EQ(base->port, uint32_t(server.GamePort()));
+    Click(base->bt_selectServer.Get());
+    // The next frames leave the gate for the chosen game server, whose log shows Msg.Login with the
+    // world's account (the double writes secrets by their length only).
+    const auto signedIn = [&log] {
+        std::ifstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("\"server\": \"GAME\"") != std::string::npos && line.find("\"name\": \"ID_Login\"") != std::string::npos &&
+                line.find("\"Uid\": \"second-player\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(nettest::PumpUntil([] { Frame(); }, signedIn)) << "no Msg.Login of second-player in " << log;
+    EXPECT_EQ(PlayerPrefsGetInt("Server1", -1), 0);
+    EXPECT_EQ(PlayerPrefsGetInt("Server2", -1), 1);
+
+    manager->OnApplicationQuit();
+    if (!HasFailure())
+        std::remove(log.c_str());
+    for (const char* key : {"Account", "AccType"})
+        PlayerPrefsDeleteKey(key);
 }
 }
 }
