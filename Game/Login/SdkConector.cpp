@@ -1,6 +1,7 @@
 #include "Game/Login/SdkConector.tav.h"
 
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Login/DownLoad.tav.h"
 #include "Game/Login/LoginManager.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -33,6 +34,12 @@ StringRef Managed(std::string_view text)
 
 void SdkConector::Start()
 {
+}
+
+void DownLoad::InitSDK()
+{
+    GameSDKConfig::platformSDk = CGameSdk::Zemmo;
+    gamedata::LocalData::get_instance()->IS_SDK = is_SDK;
 }
 
 void SdkConector::SDK_initBody()
@@ -77,7 +84,7 @@ void SdkConector::NLgameUpdateWithIsForceBody(bool)
 
 void SdkConector::CallBackSDKBody()
 {
-    storepackage::CallBackSDK();
+    storepackage::ZemmoSdkConector::CallBackSDK();
 }
 
 bool Receive::ReadLoginBody(StringRef msg, StringRef& account, StringRef& token, uint32_t& platform)

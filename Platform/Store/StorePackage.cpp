@@ -57,9 +57,9 @@ public:
             return;
         Answer([answer] {
             if (answer.kind == fake::LoginAnswer::Kind::Success)
-                LoginSucceeded(answer.memberId, answer.token);
+                ZemmoSdkConector::NloginSucceed(answer.memberId, answer.token);
             else
-                Post("OnLoginInFail", answer.memberId);
+                Post("OnLoginInFail", "");
         });
     }
     bool IsLogined() override
@@ -71,7 +71,7 @@ public:
     void Logout() override
     {
         Record("Logout");
-        Answer([] { LogoutSucceeded(0, "ok"); });
+        Answer([] { ZemmoSdkConector::Nlogoutsucceed(0, "ok"); });
     }
 
     void SetAnswer(const fake::LoginAnswer& answer)
@@ -186,26 +186,7 @@ void SetPackage(Package* package)
     s_Package.store(package);
 }
 
-void LoginSucceeded(const std::string& memberId, const std::string& token)
-{
-    // The member id with its "s", the token, the store's platform number. The text carries the
-    // token: it goes to the game and nowhere else.
-    Post("OnLoginSuccess", memberId + "s:" + token + ":3");
-}
-
-void LogoutSucceeded(int, const std::string&)
-{
-    // A logout that reports an error has still ended the session.
-    Post("OnLogoutsucceed", "1");
-}
-
-void SInit()
-{
-    if (Configure())
-        Post("OnInitSuccess", "1");
-}
-
-void OnInitSDK()
+void ZemmoSdkConector::InitGame()
 {
     if (!Configure())
         return;
@@ -213,29 +194,85 @@ void OnInitSDK()
     Post("OnInitSuccess", "1");
 }
 
-void OnIsLogined()
+void ZemmoSdkConector::Initp()
+{
+    if (Configure())
+        Post("OnInitSuccess", "1");
+}
+
+void ZemmoSdkConector::CallBackSDK()
+{
+    // The observers, NloginSucceed and Nlogoutsucceed, are always in place.
+    Post("OnInitSuccess", "1");
+}
+
+void ZemmoSdkConector::sdkInitFinished()
+{
+}
+
+void ZemmoSdkConector::NdoLogin()
 {
     Post("OnIsLogined", Current().IsLogined() ? "1" : "0");
 }
 
-void OnShowLogin()
+void ZemmoSdkConector::NpushLoginView()
 {
     Current().ShowLoginView();
 }
 
-void OnLogout()
+void ZemmoSdkConector::NloginSucceed(const std::string& memberId, const std::string& token)
+{
+    // The text carries the token: it goes to the game and nowhere else.
+    Post("OnLoginSuccess", memberId + "s:" + token + ":3");
+}
+
+void ZemmoSdkConector::Nlogout()
 {
     Current().Logout();
 }
 
-void LcheckUpdate()
+void ZemmoSdkConector::Nlogoutsucceed(int, const std::string&)
+{
+    // A logout that reports an error has still ended the session.
+    Post("OnLogoutsucceed", "1");
+}
+
+void ZemmoSdkConector::NyourSelector()
+{
+    Post("OnCloseyourSelector", "NyourSelector");
+}
+
+void ZemmoSdkConector::NpushUserCenerView()
 {
 }
 
-void CallBackSDK()
+void SInit()
 {
-    // The observers are LoginSucceeded and LogoutSucceeded, always in place.
-    Post("OnInitSuccess", "1");
+    ZemmoSdkConector::Initp();
+}
+
+void OnInitSDK()
+{
+    ZemmoSdkConector::InitGame();
+}
+
+void OnIsLogined()
+{
+    ZemmoSdkConector::NdoLogin();
+}
+
+void OnShowLogin()
+{
+    ZemmoSdkConector::NpushLoginView();
+}
+
+void OnLogout()
+{
+    ZemmoSdkConector::Nlogout();
+}
+
+void LcheckUpdate()
+{
 }
 
 bool Configured()

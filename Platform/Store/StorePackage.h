@@ -5,7 +5,6 @@
 // own as a real package's notifications come. Posting goes through a hook the player installs (its
 // native-to-script message queue); until then results are dropped.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,19 +42,40 @@ void SetPoster(Poster poster);
 // The package in use (the fake by default); null puts the fake back.
 void SetPackage(Package* package);
 
-// The package's notifications, from whichever thread the package posts them.
-void LoginSucceeded(const std::string& memberId, const std::string& token);
-void LogoutSucceeded(int errorCode, const std::string& errorMessage);
+// The native side of the bridge: class methods only. Configuring the package (InitGame, Initp)
+// and every result the game cares about posts a message to "Main Camera". The observers
+// (NloginSucceed, Nlogoutsucceed) run on whichever thread the package notifies from.
+class ZemmoSdkConector
+{
+public:
+    // Configures the package, opens its login view and posts "OnInitSuccess"; nothing at all once
+    // configured.
+    static void InitGame();
+    // The same without the login view.
+    static void Initp();
+    // Registers the observers and posts "OnInitSuccess"; no configuration.
+    static void CallBackSDK();
+    static void sdkInitFinished();
+    // Posts "OnIsLogined" with the package's login status, "1" or "0".
+    static void NdoLogin();
+    static void NpushLoginView();
+    // The login result: posts "OnLoginSuccess" with the member id, "s", the token and the store's
+    // platform 3, colon-separated.
+    static void NloginSucceed(const std::string& memberId, const std::string& token);
+    static void Nlogout();
+    // The logout result, whatever its code: posts "OnLogoutsucceed" with "1".
+    static void Nlogoutsucceed(int errorCode, const std::string& errorMessage);
+    static void NyourSelector();
+    static void NpushUserCenerView();
+};
 
-// The native entry points.
+// The native entry points the game's store scripts call.
 void SInit();
 void OnInitSDK();
 void OnIsLogined();
 void OnShowLogin();
 void OnLogout();
 void LcheckUpdate();
-// Registers the observers and reports the initialisation; no configuration.
-void CallBackSDK();
 
 // The configured flag, for tests that start over (the process keeps it set otherwise).
 bool Configured();
@@ -70,7 +90,7 @@ struct LoginAnswer
     {
         None,    // the view stays open: nothing is posted
         Success, // the login notification with memberId and token
-        Fail,    // "OnLoginInFail" with the text
+        Fail,    // "OnLoginInFail" with an empty text
     } kind = Kind::None;
     std::string memberId;
     std::string token;

@@ -5,6 +5,7 @@
 
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Login/DownLoad.tav.h"
 #include "Game/Login/LoginManager.tav.h"
 #include "Game/Login/SdkConector.tav.h"
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
@@ -366,7 +367,7 @@ TEST_F(LoginFlow, TheStoresLoginTextGoesIntoTheServer)
     // From the fake's thread through the posted message to the game server's address.
     auto receive = New<Receive>();
     base->curServer = 4;
-    storepackage::LoginSucceeded("12345", "tk9q:en");
+    storepackage::ZemmoSdkConector::NloginSucceed("12345", "tk9q:en");
     storepackage::fake::Drain();
     const auto posted = Posted();
     ASSERT_EQ(posted, std::vector<std::string>{"Main Camera.OnLoginSuccess(12345s:tk9q:en:3)"});
@@ -412,6 +413,31 @@ TEST_F(LoginFlow, InitialisationAndLogoutResults)
     receive->OnLogoutsucceed(String::New("1"));
     EXPECT_EQ(int(gamenet::NetworkMgr::msgId), 89);
     EXPECT_NE(gameui::UIGlobal::heroData.Get(), nullptr);
+    // The fake's login view as scripted: a success, a failure, the login status; each from its thread.
+    storepackage::fake::SetLoginAnswer({storepackage::fake::LoginAnswer::Kind::Success, "777", "tk9q"});
+    SdkConector::NLpushLoginView();
+    storepackage::fake::Drain();
+    storepackage::fake::SetLoginAnswer({storepackage::fake::LoginAnswer::Kind::Fail, "", ""});
+    SdkConector::NLpushLoginView();
+    storepackage::fake::Drain();
+    storepackage::fake::SetLogined(true);
+    SdkConector::NLdoLogin();
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"Main Camera.OnLoginSuccess(777s:tk9q:3)", "Main Camera.OnLoginInFail()",
+                                                  "Main Camera.OnIsLogined(1)"}));
+    storepackage::fake::SetLogined(false);
+    storepackage::fake::SetLoginAnswer({});
+    SdkConector::CallBackSDK();
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Main Camera.OnInitSuccess(1)"});
+    // The version check decides once whether the store is in use.
+    auto download = New<gamelogin::DownLoad>();
+    for (bool inUse : {true, false})
+    {
+        download->is_SDK = inUse;
+        GameSDKConfig::platformSDk = gamelogin::CGameSdk::Other;
+        download->InitSDK();
+        EXPECT_EQ(GameSDKConfig::platformSDk, gamelogin::CGameSdk::Zemmo);
+        EXPECT_EQ(gamedata::LocalData::get_instance()->IS_SDK, inUse);
+    }
     // The store not in use: every outbound call returns at once.
     gamedata::LocalData::get_instance()->IS_SDK = false;
     storepackage::fake::ClearCalls();
