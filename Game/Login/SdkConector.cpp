@@ -21,12 +21,14 @@ namespace gamelogin
 {
 namespace
 {
-bool StoreInUse()
+// The outbound calls do nothing unless the store is in use with the package this build links.
+void IfStoreInUse(void (*entryPoint)())
 {
-    return gamedata::LocalData::get_instance()->IS_SDK && GameSDKConfig::platformSDk == CGameSdk::Zemmo;
+    if (gamedata::LocalData::get_instance()->IS_SDK && GameSDKConfig::platformSDk == CGameSdk::Zemmo)
+        entryPoint();
 }
 
-StringRef Managed(std::string_view text)
+StringRef LoginTextOf(std::string_view text)
 {
     return String::FromUtf8Length(text.data(), text.size());
 }
@@ -44,32 +46,27 @@ void DownLoad::InitSDK()
 
 void SdkConector::SDK_initBody()
 {
-    if (StoreInUse())
-        storepackage::SInit();
+    IfStoreInUse(&storepackage::SInit);
 }
 
 void SdkConector::InitGameResultBody()
 {
-    if (StoreInUse())
-        storepackage::OnInitSDK();
+    IfStoreInUse(&storepackage::OnInitSDK);
 }
 
 void SdkConector::NLdoLoginBody()
 {
-    if (StoreInUse())
-        storepackage::OnIsLogined();
+    IfStoreInUse(&storepackage::OnIsLogined);
 }
 
 void SdkConector::NLpushLoginViewBody()
 {
-    if (StoreInUse())
-        storepackage::OnShowLogin();
+    IfStoreInUse(&storepackage::OnShowLogin);
 }
 
 void SdkConector::NLlogoutBody()
 {
-    if (StoreInUse())
-        storepackage::OnLogout();
+    IfStoreInUse(&storepackage::OnLogout);
 }
 
 void SdkConector::NLcheckUpdateBody()
@@ -112,8 +109,8 @@ bool Receive::ReadLoginBody(StringRef msg, StringRef& account, StringRef& token,
         if (error == std::errc() && end == number.data() + number.size())
             platform = value;
     }
-    account = name.empty() || name == "0000" ? StringRef() : Managed(name);
-    token = Managed(secret);
+    account = name.empty() || name == "0000" ? StringRef() : LoginTextOf(name);
+    token = LoginTextOf(secret);
     return true;
 }
 
