@@ -7,6 +7,7 @@
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/Common/SoundBase.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIServerInfo.tav.h"
@@ -120,7 +121,9 @@ void LoginManager::Start()
 
 void LoginManager::OnDestroy()
 {
-    if (gamenet::NetworkMgr::get_instance().Get() != nullptr)
+    // The handlers live on the socket, which outlives a connection manager destroyed first: a
+    // handler left there would be called for this destroyed manager.
+    if (Ref<pelloran::wexa::WexaSocket> socket = gamenet::NetworkMgr::sock; socket.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(pelloran::wexa::PacketProc::New<&LoginManager::AnsNetWork>(this));
     if (instance.Get() == this)
         instance = nullptr;

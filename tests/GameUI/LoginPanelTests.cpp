@@ -12,7 +12,10 @@
 #include "Game/UI/UIServerInfo.tav.h"
 #include "Managed/ClassLibrary/IO.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/StandInCalls.h"
 #include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Platform/System/PlayerPrefs.h"
@@ -67,6 +70,7 @@ protected:
         Ref<engine::GameObject> enter = MakeObject("bt_selectServer", panel.Get());
         base->bt_selectServer = Add<uikit::UIButton>(enter.Get()).Get();
         base->bt_selectServer->set_isEnabled(false);
+        base->bt_account = Add<uikit::UIButton>(MakeObject("bt_account", panel.Get()).Get()).Get();
         base->lb_serverName = Add<uikit::UILabel>(MakeObject("lb_serverName", panel.Get()).Get()).Get();
         base->Playnange = Add<uikit::UILabel>(MakeObject("Playnange", panel.Get()).Get()).Get();
         base->go_serverListOb = MakeObject("serverListOb", panel.Get()).Get();
@@ -192,6 +196,80 @@ TEST_F(LoginPanelTest, TheServerListIsLaidOutChosenAndEntered)
     ServerList({});
     EXPECT_EQ(base->serverList->Count(), 5);
     EXPECT_FALSE(panel->get_activeSelf());
+}
+
+TEST_F(LoginPanelTest, TheEmailPanelRefusesWithTipsEntersWithItsInputsAndGoesBack)
+{
+    // The e-mail panel as its prefab lays it out.
+    Ref<engine::GameObject> mailPanel = MakeObject("LoginMainUI", root.Get());
+    Ref<gamelogin::L_LoginMainUIbase> mail = Add<gamelogin::L_LoginMainUIbase>(mailPanel.Get());
+    const auto input = [&](const char* name) {
+        Ref<uikit::UIInput> field = Add<uikit::UIInput>(MakeObject(name, mailPanel.Get()).Get());
+        field->label = Add<uikit::UILabel>(MakeObject("Label", field->get_gameObject().Get()).Get()).Get();
+        return field;
+    };
+    mail->input_account = input("input_account").Get();
+    mail->input_password = input("input_password").Get();
+    mail->bt_login = Add<uikit::UIButton>(MakeObject("bt_login", mailPanel.Get()).Get()).Get();
+    mail->bt_Exc = Add<uikit::UIButton>(MakeObject("bt_Exc", mailPanel.Get()).Get()).Get();
+    mailPanel->SetActive(false);
+    login->loginMainUI = mailPanel.Get();
+    auto box = tavrec::vm::New<gameui::UIBoxManager>();
+    gameui::UIBoxManager::instance = box.Get();
+    ServerList({3, 12});
+    Frame();
+
+    // Switching account: the e-mail panel in place of the auto-login panel.
+    Click(base->bt_account.Get());
+    EXPECT_TRUE(mailPanel->get_activeSelf());
+    EXPECT_FALSE(panel->get_activeSelf());
+    Frame();
+
+    struct Row
+    {
+        const char* account;
+        const char* password;
+        const char* tip; // the recorded tip, or null when it goes through
+    };
+    const Row rows[] = {
+        {"abc@mail.com", "123456", "UIBoxManager.CommonTips(10013,null)"},
+        {"abcd@mail.com", "12,3456", "UIBoxManager.CommonTips(10014,null)"},
+        {"abcd@mail.com", "12345", "UIBoxManager.CommonTips(10015,null)"},
+        {"abcd@mail.com", "pass word#1", nullptr},
+    };
+    Ref<gamenet::NetworkMgr> manager = Add<gamenet::NetworkMgr>(MakeObject("Network").Get());
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.account) + " / " + row.password);
+        gameui::ClearRecordedCalls();
+        PlayerPrefsDeleteKey("Server1");
+        mail->input_account->set_value(Text(row.account));
+        mail->input_password->set_value(Text(row.password));
+        Click(mail->bt_login.Get());
+        std::vector<std::string> tips;
+        for (const std::string& call : gameui::RecordedCalls())
+            if (call.rfind("UIBoxManager.CommonTips", 0) == 0)
+                tips.push_back(call);
+        if (row.tip != nullptr)
+        {
+            EXPECT_EQ(tips, std::vector<std::string>{row.tip});
+            EXPECT_FALSE(PlayerPrefsHasKey("Server1")) << "nothing sent";
+            EXPECT_EQ(TextOf(mail->input_password->get_value()), row.password) << "the inputs keep their values";
+        }
+        else
+        {
+            EXPECT_TRUE(tips.empty());
+            EXPECT_EQ(TextOf(manager->Account), row.account);
+            EXPECT_EQ(TextOf(manager->PassWord), row.password);
+            EXPECT_EQ(PlayerPrefsGetInt("Server1", -1), 0);
+        }
+    }
+    // Back: the auto-login panel again, the e-mail panel hidden.
+    Click(mail->bt_Exc.Get());
+    EXPECT_TRUE(panel->get_activeSelf());
+    EXPECT_FALSE(mailPanel->get_activeSelf());
+    gameui::UIBoxManager::instance = nullptr;
+    manager->OnApplicationQuit();
 }
 
 TEST_F(LoginPanelTest, TheRememberedAccountSignsInOnTheChosenServerOfTheDouble)

@@ -10,6 +10,7 @@
 #include "Game/Login/SdkConector.tav.h"
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -311,6 +312,19 @@ TEST_F(LoginFlow, EnteringUsesTheStoreTheRememberedAccountOrTheEmailPanel)
     base->OnLogin();
     EXPECT_TRUE(nettest::LogLines::Contains("GameScene/UI/LoginMainUI"));
     EXPECT_FALSE(Preferences::Has("Server1"));
+}
+
+TEST_F(LoginFlow, TheAnswerHandlerGoesWithTheManagerAndTheStartMarksTheLoginScene)
+{
+    auto handlers = [] { return gamenet::NetworkMgr::sock->_packetProcs->Count(); };
+    const int32_t before = handlers();
+    login->Start();
+    EXPECT_EQ(handlers(), before + 1);
+    EXPECT_TRUE(gameui::UIGlobal::isEnterFromLogin);
+    EXPECT_EQ(Matching(Calls(), "SoundBase."), std::vector<std::string>{"SoundBase.SoleBGAudioClip(null)"});
+    login->OnDestroy();
+    EXPECT_EQ(handlers(), before);
+    EXPECT_EQ(LoginManager::instance.Get(), nullptr);
 }
 
 TEST_F(LoginFlow, CreatePlayerAnswersLogByFlag)
