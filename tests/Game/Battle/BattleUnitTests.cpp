@@ -59,12 +59,12 @@ TEST_F(BattleUnitTest, AFreshRecordHoldsItsDefaults)
         double expected;
     };
     const Case cases[] = {
-        {"TeamID", unit->TeamID, 1}, {"Cur_lift", unit->Cur_lift, 100}, {"m_furyxishu", unit->m_furyxishu, 1},
+        {"TeamID", double(unit->TeamID), 1}, {"Cur_lift", double(unit->Cur_lift), 100}, {"m_furyxishu", double(unit->m_furyxishu), 1},
         {"zemmotype heros", double(unit->zemmotype), 2}, {"zemmoproperty none", double(unit->zemmoproperty), 0},
         {"zemmoAt_property phyattack", double(unit->zemmoAt_property), 1}, {"zemmoAttack shortrange", double(unit->zemmoAttack), 1},
-        {"lv", unit->lv, 1}, {"coef", unit->coef, 1}, {"str", unit->str, 1}, {"stype", unit->stype, 1}, {"life", unit->life, 100},
-        {"attack", unit->attack, 10}, {"pen", unit->pen, 10}, {"Carxishu", unit->Carxishu, 150}, {"Endlift", unit->Endlift, 100},
-        {"ID_pugong", unit->ID_pugong, 3001}, {"ID_skill", unit->ID_skill, 0}, {"m_fury", unit->m_fury, 0},
+        {"lv", double(unit->lv), 1}, {"coef", double(unit->coef), 1}, {"str", double(unit->str), 1}, {"stype", double(unit->stype), 1}, {"life", double(unit->life), 100},
+        {"attack", double(unit->attack), 10}, {"pen", double(unit->pen), 10}, {"Carxishu", double(unit->Carxishu), 150}, {"Endlift", double(unit->Endlift), 100},
+        {"ID_pugong", double(unit->ID_pugong), 3001}, {"ID_skill", double(unit->ID_skill), 0}, {"m_fury", double(unit->m_fury), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, c.expected) << c.field;

@@ -84,21 +84,28 @@ protected:
         return hero;
     }
 
-    static battletool::Player Player(const std::string& json)
+    static Ref<msg::HeroTeam> Read(const std::string& json, ListOf<msg::Hero>& heroes)
     {
-        battletool::Player player;
         std::string error;
-        EXPECT_TRUE(battletool::ReadPlayer(json, player, error)) << error;
-        return player;
+        Ref<msg::HeroTeam> team = battletool::ReadPlayer(json, heroes, error);
+        EXPECT_NE(team.Get(), nullptr) << error;
+        return team;
     }
 
     // The player's records as the answers build them.
-    static void Load(const battletool::Player& player)
+    static void Load(ListOf<msg::Hero> heroes, Ref<msg::HeroTeam> team)
     {
-        CHeroData::InitHeroProperty(player.heroes, CHeroData::heros.Get());
-        gameui::UIGlobal::heroTeam = player.team;
-        CHeroData::InitSlotProperty(player.team, CHeroData::slotProperty.Get());
-        CHeroData::InitSlotGift(player.team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
+        CHeroData::InitHeroProperty(heroes, CHeroData::heros.Get());
+        gameui::UIGlobal::heroTeam = team;
+        CHeroData::InitSlotProperty(team, CHeroData::slotProperty.Get());
+        CHeroData::InitSlotGift(team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
+    }
+
+    static void Load(const char* json)
+    {
+        ListOf<msg::Hero> heroes;
+        Ref<msg::HeroTeam> team = Read(json, heroes);
+        Load(heroes, team);
     }
 
     static Ref<HeroProperty> Cached(uint32_t cid)
@@ -214,7 +221,7 @@ const char* const kTeam = R"({
 
 TEST_F(HeroAttributeTest, SlotBonusesAndCombinedRecords)
 {
-    Load(Player(kTeam));
+    Load(kTeam);
     Ref<SlotProperty> first;
     ASSERT_TRUE(CHeroData::slotProperty->TryGetValue(1, &first));
     struct Case
@@ -266,8 +273,9 @@ TEST_F(HeroAttributeTest, SlotBonusesAndCombinedRecords)
 
 TEST_F(HeroAttributeTest, FormationListsInItsOrderLeavingEmptyCellsOut)
 {
-    battletool::Player player = Player(kTeam);
-    Load(player);
+    ListOf<msg::Hero> heroes;
+    Ref<msg::HeroTeam> team = Read(kTeam, heroes);
+    Load(heroes, team);
     struct Expected
     {
         uint32_t cid;
@@ -289,7 +297,7 @@ TEST_F(HeroAttributeTest, FormationListsInItsOrderLeavingEmptyCellsOut)
     EXPECT_EQ(Cached(2)->formatSlot, 7u) << "the base record learns its cell";
     // Another player's team from its own messages leaves the player's caches as they are.
     CHeroData::heros->Clear();
-    check(CHeroData::GetFormatHeros(player.heroes, player.team), "another player's");
+    check(CHeroData::GetFormatHeros(heroes, team), "another player's");
     EXPECT_EQ(CHeroData::heros->Count(), 0);
     gameui::UIGlobal::heroTeam = nullptr;
     EXPECT_EQ(CHeroData::GetFormatHeros()->Count(), 0);
@@ -317,8 +325,9 @@ TEST_F(HeroAttributeTest, AMissingRowKeepsThePreviousRecordsWholeAndIsLoggedOnce
     {
         SCOPED_TRACE(c.what);
         SetUp();
-        battletool::Player player = Player(kTeam);
-        Load(player);
+        ListOf<msg::Hero> heroes;
+        Ref<msg::HeroTeam> team = Read(kTeam, heroes);
+        Load(heroes, team);
         Ref<HeroProperty> before = Cached(3);
         const float attack = before->attack;
         Ref<SlotProperty> slot;
@@ -328,9 +337,9 @@ TEST_F(HeroAttributeTest, AMissingRowKeepsThePreviousRecordsWholeAndIsLoggedOnce
         ovrintest::LogCapture log;
         for (int twice = 0; twice < 2; ++twice)
         {
-            CHeroData::InitHeroProperty(player.heroes, CHeroData::heros.Get());
-            CHeroData::InitSlotProperty(player.team, CHeroData::slotProperty.Get());
-            CHeroData::InitSlotGift(player.team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
+            CHeroData::InitHeroProperty(heroes, CHeroData::heros.Get());
+            CHeroData::InitSlotProperty(team, CHeroData::slotProperty.Get());
+            CHeroData::InitSlotGift(team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
         }
         EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u) << "logged once, naming the table and the id";
         EXPECT_EQ(CHeroData::heros->Count(), 4);
@@ -352,7 +361,7 @@ TEST_F(HeroAttributeTest, AMissingRowKeepsThePreviousRecordsWholeAndIsLoggedOnce
 
 TEST_F(HeroAttributeTest, ALevelOrTableIdChangeRecomputesTheCachedRecordInPlace)
 {
-    Load(Player(kTeam));
+    Load(kTeam);
     Ref<HeroProperty> record = Cached(1);
     Ref<msg::Hero>(record->hero.Get())->set_Lv(2);
     CHeroData::UpdateLevelStats(record);

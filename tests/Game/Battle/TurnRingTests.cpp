@@ -168,11 +168,12 @@ TEST_F(TurnRingTest, NoLivingHeroEndsTheWalkAfterOneTurn)
         SCOPED_TRACE(c.what);
         Ref<Cringnode> ring = Ring(WarType::Chapter, 1);
         Walk(ring, c.stepsFirst);
-        std::vector<Ref<ZemmoHero>> heroes;
+        auto heroes = New<HeroList>();
         for (int i = 0; i < ring->Nodelist->Count(); ++i)
-            heroes.push_back(Ref<Node>(ring->Nodelist->Get(i))->hero);
-        for (Ref<ZemmoHero> hero : heroes)
+            heroes->Add(Ref<Node>(ring->Nodelist->Get(i))->hero);
+        for (int i = 0; i < heroes->Count(); ++i)
         {
+            Ref<ZemmoHero> hero = heroes->Get(i);
             if (c.destroy)
                 engine::Object::DestroyImmediate(hero->get_gameObject());
             else
@@ -254,19 +255,21 @@ TEST_F(TurnRingTest, RandomTeamsAndDeathsNeverActDeadAndEveryLivingHeroOncePerRo
         Ref<HeroList> right = Team(2, cells());
         auto ring = New<Cringnode>();
         ring->Build(left, right, mode, 1 + int(random() % 2));
-        std::vector<Ref<ZemmoHero>> all;
+        auto all = New<HeroList>();
         for (int i = 0; i < left->Count(); ++i)
-            all.push_back(left->Get(i));
+            all->Add(left->Get(i));
         for (int i = 0; i < right->Count(); ++i)
-            all.push_back(right->Get(i));
+            all->Add(right->Get(i));
+        // Heroes by team and cell, which name each once.
+        auto key = [](Ref<ZemmoHero> hero) { return hero.Get()->TeamID * 100 + hero.Get()->ID; };
         auto living = [&] {
-            std::set<ZemmoHero*> alive;
-            for (Ref<ZemmoHero> hero : all)
-                if (hero != nullptr && hero->Cur_lift >= 1)
-                    alive.insert(hero.Get());
+            std::set<int> alive;
+            for (int i = 0; i < all->Count(); ++i)
+                if (Ref<ZemmoHero> hero = all->Get(i); hero != nullptr && hero->Cur_lift >= 1)
+                    alive.insert(key(hero));
             return alive;
         };
-        std::set<ZemmoHero*> aliveAtStart, visited;
+        std::set<int> aliveAtStart, visited;
         bool started = false;
         for (int step = 0; step < 200; ++step)
         {
@@ -283,8 +286,8 @@ TEST_F(TurnRingTest, RandomTeamsAndDeathsNeverActDeadAndEveryLivingHeroOncePerRo
                 // A round ended: every hero alive all through it acted once.
                 if (started)
                 {
-                    std::set<ZemmoHero*> survivors = living();
-                    for (ZemmoHero* each : aliveAtStart)
+                    std::set<int> survivors = living();
+                    for (int each : aliveAtStart)
                         if (survivors.count(each) != 0)
                             EXPECT_EQ(visited.count(each), 1u) << "a living hero skipped";
                 }
@@ -292,12 +295,12 @@ TEST_F(TurnRingTest, RandomTeamsAndDeathsNeverActDeadAndEveryLivingHeroOncePerRo
                 aliveAtStart = living();
                 visited.clear();
             }
-            EXPECT_TRUE(visited.insert(hero.Get()).second) << "a hero acted twice in a round";
+            EXPECT_TRUE(visited.insert(key(hero)).second) << "a hero acted twice in a round";
             ExpectNumbered(ring);
             // Deaths between steps: zero life, now and then a destroyed object.
             if (random() % 3 == 0)
             {
-                Ref<ZemmoHero> victim = all[random() % all.size()];
+                Ref<ZemmoHero> victim = all->Get(int(random() % uint32_t(all->Count())));
                 if (victim != nullptr && random() % 4 == 0)
                     engine::Object::DestroyImmediate(victim->get_gameObject());
                 else if (victim != nullptr)

@@ -114,23 +114,24 @@ int Attributes(const std::string& tables, const std::string& playerPath)
         std::fprintf(stderr, "GameBattleTool: cannot read %s\n", playerPath.c_str());
         return 1;
     }
-    battletool::Player player;
+    ListOf<msg::Hero> heroes;
     std::string error;
-    if (!battletool::ReadPlayer(json, player, error))
+    Ref<msg::HeroTeam> team = battletool::ReadPlayer(json, heroes, error);
+    if (team.Get() == nullptr)
     {
         std::fprintf(stderr, "GameBattleTool: %s: %s\n", playerPath.c_str(), error.c_str());
         return 1;
     }
-    CHeroData::InitHeroProperty(player.heroes.Get(), CHeroData::heros.Get());
-    gameui::UIGlobal::heroTeam = player.team.Get();
-    CHeroData::InitSlotProperty(player.team.Get(), CHeroData::slotProperty.Get());
-    CHeroData::InitSlotGift(player.team.Get(), CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
+    CHeroData::InitHeroProperty(heroes, CHeroData::heros.Get());
+    gameui::UIGlobal::heroTeam = team;
+    CHeroData::InitSlotProperty(team, CHeroData::slotProperty.Get());
+    CHeroData::InitSlotGift(team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
     // The placed heroes' records come with their cells; the others are the plain combined records.
     ListOf<HeroProperty> placed = CHeroData::GetFormatHeros();
     std::vector<uint32_t> printed;
-    for (int32_t i = 0; i < player.heroes->Count(); ++i)
+    for (int32_t i = 0; i < heroes->Count(); ++i)
     {
-        const uint32_t cid = Ref<msg::Hero>(player.heroes->Get(i))->get_Cid();
+        const uint32_t cid = Ref<msg::Hero>(heroes->Get(i))->get_Cid();
         if (std::find(printed.begin(), printed.end(), cid) != printed.end())
             continue;
         printed.push_back(cid);

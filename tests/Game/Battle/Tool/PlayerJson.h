@@ -29,12 +29,6 @@ using tavrec::vm::ListOf;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
 
-struct Player
-{
-    ListOf<msg::Hero> heroes;
-    Ref<msg::HeroTeam> team;
-};
-
 inline uint32_t Number(const nlohmann::json& object, const char* key)
 {
     auto found = object.find(key);
@@ -105,16 +99,16 @@ inline Ref<msg::TeamData> Slot(const nlohmann::json& slot)
     return data;
 }
 
-// False with the reason for text that is no such object.
-inline bool ReadPlayer(const std::string& text, Player& player, std::string& error)
+// The team message, the heroes into the list; null with the reason for text that is no such object.
+inline Ref<msg::HeroTeam> ReadPlayer(const std::string& text, ListOf<msg::Hero>& heroes, std::string& error)
 {
     nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object())
     {
         error = "not a JSON object";
-        return false;
+        return Ref<msg::HeroTeam>();
     }
-    player.heroes = New<tavrec::vm::corlib::List<Ref<msg::Hero>>>();
+    heroes = New<tavrec::vm::corlib::List<Ref<msg::Hero>>>();
     for (const nlohmann::json& entry : Items(root, "heroes"))
     {
         auto hero = New<msg::Hero>();
@@ -123,13 +117,13 @@ inline bool ReadPlayer(const std::string& text, Player& player, std::string& err
         hero->set_Lv(Number(entry, "Lv"));
         hero->set_Quality(Number(entry, "Quality"));
         hero->set_FightCapability(Number(entry, "FightCapability"));
-        player.heroes->Add(hero);
+        heroes->Add(hero);
     }
-    player.team = New<msg::HeroTeam>();
+    auto team = New<msg::HeroTeam>();
     auto slots = New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>();
     for (const nlohmann::json& slot : Items(root, "team"))
         slots->Add(Slot(slot));
-    player.team->set_Team(slots);
+    team->set_Team(slots);
     auto formation = New<msg::Formation>();
     auto cells = New<tavrec::vm::corlib::List<Ref<msg::FormatSlot>>>();
     for (const nlohmann::json& entry : Items(root, "formation"))
@@ -140,7 +134,7 @@ inline bool ReadPlayer(const std::string& text, Player& player, std::string& err
         cells->Add(cell);
     }
     formation->set_Slot(cells);
-    player.team->set_Formation(formation);
-    return true;
+    team->set_Formation(formation);
+    return team;
 }
 }
