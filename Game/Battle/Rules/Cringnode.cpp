@@ -135,9 +135,21 @@ Ref<Node> Cringnode::NextNode()
 
 void Cringnode::RemoveNode(Ref<Node> node)
 {
-    // A node already removed (or never added) leaves the ring as it is.
-    if (node.Get() == nullptr || !Nodelist->Remove(node))
+    // A node already removed (or never added) leaves the ring as it is. Its id is its index while
+    // it is in the ring.
+    if (node.Get() == nullptr)
         return;
+    int32_t index = node->id;
+    if (index < 0 || index >= Nodelist->Count() || !ReferenceEquals(Nodelist->Get(index), node))
+    {
+        index = -1;
+        for (int32_t i = 0; i < Nodelist->Count() && index < 0; ++i)
+            if (ReferenceEquals(Nodelist->Get(i), node))
+                index = i;
+        if (index < 0)
+            return;
+    }
+    Nodelist->RemoveAt(index);
     --count;
     Ref<Node> before = node->preNode;
     Ref<Node> after = node->nextNode;
@@ -156,7 +168,8 @@ void Cringnode::RemoveNode(Ref<Node> node)
     // A walk that would start at the removed node starts behind it.
     if (ReferenceEquals(nextNode, node))
         nextNode = alone ? Ref<Node>() : after;
-    for (int32_t i = 0; i < Nodelist->Count(); ++i)
+    // The nodes before it keep their numbers.
+    for (int32_t i = index; i < Nodelist->Count(); ++i)
     {
         Ref<Node> each = Nodelist->Get(i);
         each->id = i;
@@ -228,30 +241,44 @@ void Cringnode::Oncleat()
 void Cringnode::Build(ListOf<ZemmoHero> left, ListOf<ZemmoHero> right, WarType mode, int32_t playerLR)
 {
     Oncleat();
-    auto living = [](ListOf<ZemmoHero> team) {
-        auto heroes = New<corlib::List<Ref<ZemmoHero>>>();
-        for (int32_t i = 0; team.Get() != nullptr && i < team->Count(); ++i)
-            if (Acts(team->Get(i)))
-                heroes->Add(team->Get(i));
-        return heroes;
-    };
     const bool rightFirst = mode != WarType::BossMode && playerLR == 2;
-    ListOf<ZemmoHero> first = living(rightFirst ? right : left);
-    ListOf<ZemmoHero> second = living(rightFirst ? left : right);
+    ListOf<ZemmoHero> first = rightFirst ? right : left;
+    ListOf<ZemmoHero> second = rightFirst ? left : right;
+    const int32_t firstCount = first.Get() != nullptr ? first->Count() : 0;
+    const int32_t secondCount = second.Get() != nullptr ? second->Count() : 0;
+    // Each team's next living hero from its cursor; false once it has none left.
+    auto next = [](ListOf<ZemmoHero> team, int32_t count, int32_t& at, Ref<ZemmoHero>& hero) {
+        for (; at < count; ++at)
+            if (hero = team->Get(at); Acts(hero))
+            {
+                ++at;
+                return true;
+            }
+        return false;
+    };
+    int32_t a = 0, b = 0;
+    Ref<ZemmoHero> hero;
     if (mode == WarType::BossMode)
     {
-        for (int32_t i = 0; i < first->Count(); ++i)
-            Add(first->Get(i));
-        for (int32_t i = 0; i < second->Count(); ++i)
-            Add(second->Get(i));
+        while (next(first, firstCount, a, hero))
+            Add(hero);
+        while (next(second, secondCount, b, hero))
+            Add(hero);
         return;
     }
-    for (int32_t i = 0; i < first->Count() || i < second->Count(); ++i)
+    for (bool more = true; more;)
     {
-        if (i < first->Count())
-            Add(first->Get(i));
-        if (i < second->Count())
-            Add(second->Get(i));
+        more = false;
+        if (next(first, firstCount, a, hero))
+        {
+            Add(hero);
+            more = true;
+        }
+        if (next(second, secondCount, b, hero))
+        {
+            Add(hero);
+            more = true;
+        }
     }
 }
 }
