@@ -1,5 +1,6 @@
 #include "Game/Battle/CHeroData.tav.h"
 
+#include "Game/Battle/HeroRowColumns.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
@@ -172,31 +173,16 @@ Ref<HeroProperty> BuildRecord(Ref<msg::Hero> h, bool lineFeed, Missing& miss)
     r->hero = h;
     if (!ApplyLevel(*r.Get(), row, h->get_Lv(), miss))
         return Ref<HeroProperty>();
+    CopyHeroRowColumns(r, row);
     r->needLeader = row->leader;
-    r->hit = row->hit;
-    r->rat = row->rat;
-    r->cri = row->cri;
-    r->criadd = row->criadd;
-    r->res = row->res;
-    r->blo = row->blo;
-    r->pen = row->pen;
-    r->cardName = row->card;
-    r->iconName = row->icon;
     r->desc = row->feature;
-    r->name = row->name;
     r->stype = row->stype;
-    r->id_Skill = row->id_Skill;
-    r->id_Pugong = row->id_Pugong;
     r->AttackType = row->AttackType;
-    r->color = row->color;
     r->skillDesc = corlib::Concat(StringRef(tavrec::vm::String::New(ColourCode(row->color))), StringRef(skill->name),
                                   lineFeed ? u"：[-]\n"_managed : u"：[-]"_managed, StringRef(skill->shuoming));
-    r->shouji_soundname = row->shouji_soundname;
-    r->sound_Dead = row->sound_Dead;
     r->about = row->about;
     r->camp = row->camp;
     r->sex = row->sex;
-    r->GiftID = row->Gift;
     if (!ApplyGifts(r, miss))
         return Ref<HeroProperty>();
     return r;
@@ -355,6 +341,26 @@ void Refresh(Ref<HeroProperty> property, const char* operation)
     if (Ref<msg::HeroTeam> team = gameui::UIGlobal::heroTeam.Get(); team.Get() != nullptr)
         CHeroData::InitSlotGift(team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
 }
+}
+
+void CopyHeroRowColumns(Ref<HeroProperty> r, Ref<gamedata::ConfigsData::Hero> row)
+{
+    r->hit = row->hit;
+    r->rat = row->rat;
+    r->cri = row->cri;
+    r->criadd = row->criadd;
+    r->res = row->res;
+    r->blo = row->blo;
+    r->pen = row->pen;
+    r->name = row->name;
+    r->cardName = row->card;
+    r->iconName = row->icon;
+    r->id_Skill = row->id_Skill;
+    r->id_Pugong = row->id_Pugong;
+    r->color = row->color;
+    r->shouji_soundname = row->shouji_soundname;
+    r->sound_Dead = row->sound_Dead;
+    r->GiftID = row->Gift;
 }
 
 void CHeroData::StaticCtorBody()

@@ -1,6 +1,7 @@
 #include "Game/Battle/PVPHeroData.tav.h"
 
 #include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/HeroRowColumns.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
@@ -73,22 +74,7 @@ Ref<HeroProperty> OpponentRecord(uint32_t id, uint32_t level)
     r->attack = row->attack + row->addAttack * v;
     r->phydef = row->phydef + row->addPhydef * v;
     r->magdef = row->magdef + row->addMagdef * v;
-    r->hit = row->hit;
-    r->rat = row->rat;
-    r->cri = row->cri;
-    r->criadd = row->criadd;
-    r->res = row->res;
-    r->blo = row->blo;
-    r->pen = row->pen;
-    r->name = row->name;
-    r->id_Skill = row->id_Skill;
-    r->id_Pugong = row->id_Pugong;
-    r->color = row->color;
-    r->shouji_soundname = row->shouji_soundname;
-    r->sound_Dead = row->sound_Dead;
-    r->cardName = row->card;
-    r->iconName = row->icon;
-    r->GiftID = row->Gift;
+    CopyHeroRowColumns(r, row);
     r->desc = u""_managed;
     r->skillDesc = u""_managed;
     r->about = u""_managed;
