@@ -309,7 +309,7 @@ ListOf<HeroProperty> FormatHeros(Ref<msg::HeroTeam> team, Ref<HeroCache> heros, 
         Ref<HeroProperty> combined = CHeroData::GetHeroPro(cell->get_Id(), heros, slots, gifts);
         if (combined.Get() == nullptr)
         {
-            Report(Missing{"the hero records", int64_t(cell->get_Id())}, "GetFormatHeros");
+            Report(Missing{"the hero cache", int64_t(cell->get_Id())}, "GetFormatHeros");
             continue;
         }
         combined->formatSlot = cell->get_Slot();
@@ -478,7 +478,7 @@ void CHeroData::InitSlotGiftBody(Ref<msg::HeroTeam> ht, Ref<HeroCache> _heros, R
             continue;
         auto record = New<SlotProperty>();
         record->heroCid = t->get_HeroId();
-        Ref<HeroProperty> h = RowOf(_heros, t->get_HeroId(), "the hero records", miss);
+        Ref<HeroProperty> h = RowOf(_heros, t->get_HeroId(), "the hero cache", miss);
         if (!h.Get())
             break;
         // The slot talent is the talent list's second entry; it amplifies the named positions.
