@@ -91,6 +91,13 @@ void Cringnode::Add(Ref<Node> node)
         Refuse("Cringnode.Add: a node without a hero is refused; the ring is unchanged");
         return;
     }
+    // Linked in twice, the cycle would lose the nodes between.
+    for (int32_t i = 0; i < Nodelist->Count(); ++i)
+        if (ReferenceEquals(Nodelist->Get(i), node))
+        {
+            Refuse("Cringnode.Add: a node already in the ring is refused; the ring is unchanged");
+            return;
+        }
     ++count;
     finallyNode = node;
     Nodelist->Add(node);

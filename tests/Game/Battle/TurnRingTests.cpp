@@ -187,7 +187,7 @@ TEST_F(TurnRingTest, NoLivingHeroEndsTheWalkAfterOneTurn)
     }
 }
 
-TEST_F(TurnRingTest, ANodeWithoutAHeroIsRefused)
+TEST_F(TurnRingTest, ANodeWithoutAHeroOrAlreadyInTheRingIsRefused)
 {
     Ref<Cringnode> ring = Ring(WarType::Chapter, 1);
     Ref<Node> first = ring->FirstNode();
@@ -195,7 +195,8 @@ TEST_F(TurnRingTest, ANodeWithoutAHeroIsRefused)
     ring->Add(New<Node>());
     ring->Add(Ref<Node>());
     ring->Add(Ref<ZemmoHero>());
-    EXPECT_EQ(log.CountMessagesContaining("refused"), 3u);
+    ring->Add(Ref<Node>(ring->Nodelist->Get(2)));
+    EXPECT_EQ(log.CountMessagesContaining("refused"), 4u);
     EXPECT_EQ(ring->count, 5);
     EXPECT_EQ(ring->id, 5);
     EXPECT_TRUE(ReferenceEquals(ring->FirstNode(), first));
