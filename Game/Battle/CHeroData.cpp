@@ -41,10 +41,15 @@ struct Missing
     explicit operator bool() const { return table != nullptr; }
 };
 
-// A rebuild stopped by a missing row: logged once per table and id, the old records kept.
+// A rebuild stopped by a missing row: logged once per table and id, the old records kept. The
+// memory of what was logged is bounded: past kLoggedMisses ids it starts again.
+constexpr size_t kLoggedMisses = 256;
+
 void Report(const Missing& miss, const char* operation)
 {
     static auto* logged = new std::set<std::pair<std::string, int64_t>>();
+    if (logged->size() >= kLoggedMisses)
+        logged->clear();
     if (!logged->emplace(miss.table, miss.id).second)
         return;
     const std::string text = std::string("CHeroData.") + operation + ": " + miss.table + " has no row " + std::to_string(miss.id) +

@@ -22,7 +22,8 @@ void LogMissingBattleRow(const char* operation, const char* table, int64_t id)
     static auto* logged = new std::set<std::pair<std::string, int64_t>>();
     Ref<ZemmoManager> manager = ZemmoManager::_instance;
     const uintptr_t battle = reinterpret_cast<uintptr_t>(manager.Get());
-    if (battle != s_Battle)
+    // A battle's own list stays bounded too.
+    if (battle != s_Battle || logged->size() >= 256)
     {
         s_Battle = battle;
         logged->clear();
