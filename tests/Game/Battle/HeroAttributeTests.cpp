@@ -377,6 +377,46 @@ TEST_F(HeroAttributeTest, ALevelOrTableIdChangeRecomputesTheCachedRecordInPlace)
     EXPECT_EQ(gift->attack, 0.0f);
 }
 
+TEST_F(HeroAttributeTest, OddTeamMessagesGiveSoundRecords)
+{
+    ListOf<msg::Hero> heroes;
+    Ref<msg::HeroTeam> team = Read(R"({
+      "heroes": [{"Cid": 1, "ActorId": 100101, "Lv": 0}, {"Cid": 2, "ActorId": 100202, "Lv": 1}],
+      "team": [
+        {"Slot": 1, "HeroId": 1, "Eq": [{"Slot": 1, "Id": 8001, "Lv": 1,
+                                        "Refine1": [{"Type": 0, "Value": 5}, {"Type": 12, "Value": 5}, {"Type": 4294967295, "Value": 5}]}]},
+        {"Slot": 2, "HeroId": 2},
+        {"Slot": 2, "HeroId": 2, "Eq": [{"Slot": 1, "Id": 8001, "Lv": 2}]}
+      ],
+      "formation": [{"Slot": 1, "Id": 77}, {"Slot": 2, "Id": 2}]
+    })", heroes);
+    // A slot without an equipment list, and a position without an item.
+    Ref<msg::TeamData>(team->get_Team()->Get(1))->set_Eq(ListOf<msg::EqSlot>());
+    Ref<msg::EqSlot> empty = New<msg::EqSlot>();
+    empty->set_Slot(2);
+    Ref<msg::TeamData>(team->get_Team()->Get(0))->get_Eq()->Add(empty);
+    ovrintest::LogCapture log;
+    Load(heroes, team);
+    Ref<SlotProperty> first, second;
+    ASSERT_TRUE(CHeroData::slotProperty->TryGetValue(1, &first));
+    ASSERT_TRUE(CHeroData::slotProperty->TryGetValue(2, &second));
+    EXPECT_FLOAT_EQ(first->attack, 102.5f) << "refine lines of no attribute count nowhere";
+    EXPECT_EQ(first->con + first->hit + first->pen, 0.0f);
+    EXPECT_FLOAT_EQ(second->attack, 105.0f) << "the later record of a slot replaces the earlier";
+    // Level 0 takes 2^32 - 1 growth steps, as the level's unsigned difference gives them.
+    EXPECT_FLOAT_EQ(Cached(1)->str, 20.0f + 2.5f * 4294967295.0f);
+    // The formation's unknown hero is left out, and said.
+    ListOf<HeroProperty> placed = CHeroData::GetFormatHeros();
+    ASSERT_EQ(placed->Count(), 1);
+    EXPECT_EQ(Ref<HeroProperty>(placed->Get(0))->formatSlot, 2u);
+    EXPECT_TRUE(log.HasMessageContaining("the hero cache has no row 77"));
+    // No team at all: no slot records, no placed heroes.
+    CHeroData::InitSlotProperty(Ref<msg::HeroTeam>(), CHeroData::slotProperty.Get());
+    EXPECT_EQ(CHeroData::slotProperty->Count(), 0);
+    gameui::UIGlobal::heroTeam = nullptr;
+    EXPECT_EQ(CHeroData::GetFormatHeros()->Count(), 0);
+}
+
 // Runs a command, its standard output's lines that begin with a digit (the tool's records; the
 // engine log's lines go there too).
 std::vector<std::string> RecordLines(const std::string& command)
