@@ -444,7 +444,8 @@ TEST(HeroAttributeTable, TheToolMatchesTheIndependentComputationLineByLine)
 {
     const std::string tables = std::string(OVRIN_BATTLE_TABLES);
     const std::string player = tables + "/player.json";
-    const std::vector<std::string> ours = RecordLines(std::string(OVRIN_BATTLE_TOOL) + " attributes " + tables + " " + player);
+    // The player's file named as the tables' folder holds it.
+    const std::vector<std::string> ours = RecordLines(std::string(OVRIN_BATTLE_TOOL) + " attributes " + tables + " player.json");
     const std::vector<std::string> theirs =
         RecordLines("python3 " + std::string(OVRIN_BATTLE_FOLDER) + "/hero_attributes.py " + tables + " " + player);
     ASSERT_FALSE(theirs.empty());

@@ -1,7 +1,7 @@
 // The battle's command-line tool over the game's assembly, headless (no player, no level):
 //   GameBattleTool attributes <tables folder> <player.json>
 // reads the data tables from the folder's CSV files (each named after its table), the player's
-// heroes and team from the JSON file, and prints every owned hero's combined attribute record, one
+// heroes and team from the JSON file (as given, else in the tables' folder), and prints every owned hero's combined attribute record, one
 // line per hero and value: "<Cid> <field> <value>", heroes in the order they first appear.
 
 #include "Game/Battle/CHeroData.tav.h"
@@ -108,8 +108,9 @@ int Attributes(const std::string& tables, const std::string& playerPath)
         }
         gamedata::ConfigsData::ReadConfigText(String::New(table), String::New(text.c_str()));
     }
+    // The player's file as given, else in the tables' folder ("attributes <tables> player.json").
     std::string json;
-    if (!ReadFile(playerPath, json))
+    if (!ReadFile(playerPath, json) && !ReadFile(tables + "/" + playerPath, json))
     {
         std::fprintf(stderr, "GameBattleTool: cannot read %s\n", playerPath.c_str());
         return 1;
