@@ -344,7 +344,9 @@ TEST_F(HeroAttributeTest, AMissingRowKeepsThePreviousRecordsWholeAndIsLoggedOnce
         EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u) << "logged once, naming the table and the id";
         EXPECT_EQ(CHeroData::heros->Count(), 4);
         if (c.heroes)
+        {
             EXPECT_EQ(Cached(3).Get(), before.Get()) << "the old record stays in place";
+        }
         EXPECT_EQ(Cached(3)->attack, attack);
         Ref<SlotProperty> kept;
         ASSERT_TRUE(CHeroData::slotProperty->TryGetValue(1, &kept));

@@ -290,7 +290,9 @@ TEST_F(TurnRingTest, RandomTeamsAndDeathsNeverActDeadAndEveryLivingHeroOncePerRo
                     std::set<int> survivors = living();
                     for (int each : aliveAtStart)
                         if (survivors.count(each) != 0)
+                        {
                             EXPECT_EQ(visited.count(each), 1u) << "a living hero skipped";
+                        }
                 }
                 started = true;
                 aliveAtStart = living();
