@@ -6,4 +6,9 @@ void ZemmoHero::Playanmshouji()
 {
     ++hitReactions;
 }
+
+void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero>, int32_t)
+{
+    shown->Add(hurt);
+}
 }

@@ -7,6 +7,12 @@ void ZemmoManager::OnJumpOver()
     ++jumpOvers;
 }
 
+void ZemmoManager::SetShake(float strength)
+{
+    ++shakes;
+    shakeStrength = strength;
+}
+
 bool ServerClinet::GetInternet()
 {
     return internet;

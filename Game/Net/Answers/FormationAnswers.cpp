@@ -107,10 +107,10 @@ Ref<msg::EqSlot> SelectedIn(ListOf<msg::EqSlot> positions, Ref<msg::EqSlot> sele
 
 void SlotAttributes(Ref<msg::HeroTeam> team, bool onlyWithHeroes)
 {
-    CHeroData::InitSlotProperty(team);
+    CHeroData::InitSlotProperty(team, CHeroData::slotProperty.Get());
     Ref<corlib::Dictionary<uint32_t, Ref<gamebattle::HeroProperty>>> cache = CHeroData::heros;
     if (!onlyWithHeroes || cache->Count() > 0)
-        CHeroData::InitSlotGift(team);
+        CHeroData::InitSlotGift(team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
 }
 
 // The equipment views after a slot's equipment changed.

@@ -52,8 +52,8 @@ void OnHeroData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     if (list.Get() == nullptr)
         heroes->set_Hero(New<corlib::List<Ref<msg::Hero>>>());
     UIGlobal::heroData = heroes;
-    CHeroData::InitHeroProperty(heroes->get_Hero());
-    CHeroData::InitSlotGift(UIGlobal::heroTeam.Get());
+    CHeroData::InitHeroProperty(heroes->get_Hero(), CHeroData::heros.Get());
+    CHeroData::InitSlotGift(UIGlobal::heroTeam.Get(), CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
 }
 
 void OnHeroTeam(Ref<NetworkMgr>, Ref<corlib::Stream> body)
@@ -61,10 +61,10 @@ void OnHeroTeam(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     Ref<msg::HeroTeam> team = msg::HeroTeam::Deserialize(body);
     UIGlobal::heroTeam = team;
     Log("HeroTeam");
-    CHeroData::InitSlotProperty(team);
+    CHeroData::InitSlotProperty(team, CHeroData::slotProperty.Get());
     // The slots' talent bonuses wait for the hero list.
     if (Ref<msg::HeroData> heroes = UIGlobal::heroData; heroes.Get() != nullptr && heroes->get_Hero().Get() != nullptr)
-        CHeroData::InitSlotGift(team);
+        CHeroData::InitSlotGift(team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
 }
 
 void NewHero(Ref<msg::Hero> hero)

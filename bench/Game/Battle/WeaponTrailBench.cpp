@@ -22,6 +22,7 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
+#include "bench/Game/Battle/BattleBenchStart.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -40,24 +41,6 @@ constexpr int kSamples = 32;
 constexpr float kFrameSeconds = 1.0f / 30.0f;
 constexpr uint16_t kMainCameraTag = 5;
 
-void StartGame()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    GetTimeManager().SetFixedFrameStep(kFrameSeconds);
-}
 
 // A sample's blade at step i of a swing.
 void Blade(int trail, int i, engine::Vector3& base, engine::Vector3& tip)
@@ -73,7 +56,7 @@ struct KitTrails
 {
     KitTrails()
     {
-        StartGame();
+        StartBattleBench(kFrameSeconds);
         auto camera = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("camera"));
         camera->AddComponent(engine::TypeObjectOf<engine::Camera>());
         static_cast<GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(camera.Get())))->SetTag(kMainCameraTag);
@@ -128,7 +111,7 @@ struct NativeTrails
 
     NativeTrails()
     {
-        StartGame();
+        StartBattleBench(kFrameSeconds);
         for (int t = 0; t < kTrails; ++t)
         {
             meshes.push_back(CreateObjectFromCode<Mesh>());

@@ -2,6 +2,8 @@
 // Answers fed straight to the dispatcher (NetworkMgr::AnsNetWork) with the client's state back at
 // its start values, the screens' stand-ins recording, and the engine log captured.
 
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -39,11 +41,41 @@ Ref<ArrayOf<uint8_t>> Encode(Ref<Message> message)
     return Message::SerializeToBytes(message);
 }
 
+// The table rows the hero attribute records of the answers' heroes need, and empty caches: heroes 0,
+// 100, 146, 147, 200 and 500 (colour 0, strength 10 + 1 a level, "h<id>"), 101 (strength 20 + 2 a
+// level), skill 0, the three coefficient rows and item 700 (attack 10 + 1 a level).
+inline void LoadHeroTables()
+{
+    auto hero = [](uint32_t id, int str, int growth) {
+        std::string row = std::to_string(id) + ",h" + std::to_string(id) + ",1,c,i,b,1,1,0,1,1,1," + std::to_string(str);
+        for (int column = 13; column < 30; ++column)
+            row += column >= 26 && column <= 28 ? ",1" : ",0";
+        row += "," + std::to_string(growth) + ",0,0,0,0,0,0,s,a,0,0,0,0,0,0,0,0,0,0,d\n";
+        return row;
+    };
+    std::string heroes;
+    for (uint32_t id : {0u, 100u, 146u, 147u, 200u, 500u})
+        heroes += hero(id, 10, 1);
+    heroes += hero(101, 20, 2);
+    const std::pair<const char*, std::string> tables[] = {
+        {"Hero", heroes},
+        {"HeroPto", "1,0,0,0,0\n2,0,0,0,0\n3,0,0,0,0\n"},
+        {"HeroSkill", "0,s,d,0,0,0,0,0,0,0,0,0,0,0,0,a,b,0,0,0,0,0,0,0\n"},
+        {"Equipt", "700,e,i,1,1,1,0,1,1,1,1,1,d,0,10,0,0,0,0,0,0,0,0,0,1,0,,0,0,0,0,0,0,0,0\n"},
+    };
+    for (const auto& [name, text] : tables)
+        gamedata::ConfigsData::ReadConfigText(tavrec::vm::String::New(name), tavrec::vm::String::New(text.c_str()));
+    gamebattle::CHeroData::heros->Clear();
+    gamebattle::CHeroData::slotProperty->Clear();
+    gamebattle::CHeroData::slotGiftProperty->Clear();
+}
+
 class Answers : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        LoadHeroTables();
         gameui::UIGlobal::Reset();
         gameui::ClearRecordedCalls();
         gamedata::LocalData::get_instance()->LoadRun = true;

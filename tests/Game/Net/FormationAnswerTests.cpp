@@ -312,7 +312,8 @@ TEST_F(TeamAnswers, AStrengtheningSucceedsOnlyAfterItsRequest)
         const auto calls = Calls();
         EXPECT_TRUE(Has(calls, "UIEquiptment.UpdateEqSlot"));
         EXPECT_EQ(Has(calls, "UIIntesify.IntesifySucceed(3)"), request == 40);
-        EXPECT_TRUE(Has(calls, "CHeroData.InitSlotProperty"));
+        // The slot's bonuses recomputed: attack 10 grown 1 a level.
+        EXPECT_FLOAT_EQ(Slot(1)->attack, 17.0f);
     }
 }
 
@@ -341,12 +342,16 @@ TEST_F(TeamAnswers, AJewelAlwaysRecomputesAndRefreshesTheJewelScreenOnlyWhenOpen
             Open(UI::JEWEL);
         Msg::TeamData change;
         change.set_slot(1);
-        change.mutable_jewel();
+        change.mutable_jewel()->mutable_property()->set_attack(5);
+        Slot(1)->attack = -1;
+        Ref<corlib::Dictionary<uint32_t, Ref<gamebattle::SlotProperty>>> gifts = gamebattle::CHeroData::slotGiftProperty;
+        gifts->Remove(1);
         Answer(39, change);
         EXPECT_NE(Ref<msg::Jewel>(Entry(1)->get_Jewel()).Get(), nullptr);
         const auto calls = Calls();
-        EXPECT_TRUE(Has(calls, "CHeroData.InitSlotProperty"));
-        EXPECT_TRUE(Has(calls, "CHeroData.InitSlotGift"));
+        // Both recomputed: the item's 10 + 4 and the jewel's 5; hero 1's slot talent record.
+        EXPECT_FLOAT_EQ(Slot(1)->attack, 19.0f);
+        EXPECT_TRUE(gifts->ContainsKey(1));
         EXPECT_EQ(Has(calls, "UITeamManager.UpdateCurTeamDate"), open);
         EXPECT_EQ(Has(calls, "UIJewelInlay.Init"), open);
     }

@@ -37,7 +37,6 @@ protected:
     void SetUp() override
     {
         Answers::SetUp();
-        CHeroData::InitHeroProperty(ListOf<msg::Hero>());
         // One owned hero: Cid 1, actor 100, level 5.
         Msg::HeroData heroes;
         *heroes.add_hero() = PeerHero(1, 100, 5);
@@ -50,6 +49,13 @@ protected:
         Ref<corlib::Dictionary<uint32_t, Ref<HeroProperty>>> cache = CHeroData::heros;
         Ref<HeroProperty> property;
         return cache->TryGetValue(cid, &property) ? Ref<msg::Hero>(property->hero.Get()) : Ref<msg::Hero>();
+    }
+    static Ref<HeroProperty> Record(uint32_t cid)
+    {
+        Ref<HeroProperty> property;
+        Ref<corlib::Dictionary<uint32_t, Ref<HeroProperty>>> cache = CHeroData::heros;
+        cache->TryGetValue(cid, &property);
+        return property;
     }
     static int Owned()
     {
@@ -82,7 +88,7 @@ TEST_F(HeroAnswers, ANewHeroIsAddedAndShownWhereItsCardBelongs)
         EXPECT_EQ(Owned(), before + 1);
         ASSERT_NE(Cached(cid).Get(), nullptr);
         const auto calls = Calls();
-        EXPECT_TRUE(Has(calls, "CHeroData.AddHero(" + std::to_string(cid) + "/200)"));
+        EXPECT_EQ(String::ToUtf8(Record(cid)->name.Get()), "h200");
         EXPECT_EQ(Has(calls, "UIPopupManager.ShowHero(200,,true)"), c.card);
         EXPECT_EQ(Has(calls, "UIHeroBag.OnEnter"), c.bagEntered);
         EXPECT_EQ(UIGlobal::newHero, c.newHero);
@@ -98,7 +104,8 @@ TEST_F(HeroAnswers, AKnownHeroTakesOnlyTheFieldsItCarries)
         const char* name;
         Msg::Hero change;
         uint32_t lv, exp, actor;
-        std::vector<std::string> cacheCalls;
+        float str; // the record recomputed for a new level or table id
+
     };
     Msg::Hero none;
     none.set_cid(1);
@@ -109,10 +116,10 @@ TEST_F(HeroAnswers, AKnownHeroTakesOnlyTheFieldsItCarries)
     Msg::Hero actor = none;
     actor.set_actorid(101);
     const Case cases[] = {
-        {"no fields", none, 5, 10, 100, {}},
-        {"experience", exp, 5, 77, 100, {}},
-        {"level", level, 6, 77, 100, {"CHeroData.UpdateLevelStats(1)"}},
-        {"advanced", actor, 6, 77, 101, {"CHeroData.UpdateActorStats(1)"}},
+        {"no fields", none, 5, 10, 100, 14},
+        {"experience", exp, 5, 77, 100, 14},
+        {"level", level, 6, 77, 100, 15},
+        {"advanced", actor, 6, 77, 101, 30},
     };
     for (const Case& c : cases)
     {
@@ -124,11 +131,7 @@ TEST_F(HeroAnswers, AKnownHeroTakesOnlyTheFieldsItCarries)
         EXPECT_EQ(held->get_ActorId(), c.actor);
         EXPECT_EQ(Owned(), 1);
         const auto calls = Calls();
-        std::vector<std::string> cache;
-        for (const std::string& call : calls)
-            if (call.rfind("CHeroData.", 0) == 0)
-                cache.push_back(call);
-        EXPECT_EQ(cache, c.cacheCalls);
+        EXPECT_FLOAT_EQ(Record(1)->str, c.str);
         // The screens are refreshed whatever came.
         EXPECT_TRUE(Has(calls, "UIHeroBag.SetHeroValue"));
     }
@@ -177,18 +180,24 @@ TEST_F(Answers, TheFormationBeforeAnyHeroListKeepsItsTalentBonusesForLater)
 {
     Msg::HeroTeam team;
     team.set_sid(3);
+    team.add_team()->set_slot(1);
+    team.mutable_team(0)->set_heroid(5);
     // The start record has no hero list yet.
     UIGlobal::heroData = New<msg::HeroData>().Get();
     Answer(38, team);
     Ref<msg::HeroTeam> held = UIGlobal::heroTeam.Get();
     ASSERT_NE(held.Get(), nullptr);
     EXPECT_EQ(held->get_Sid(), 3u);
-    EXPECT_EQ(Calls(), std::vector<std::string>{"CHeroData.InitSlotProperty"});
+    EXPECT_TRUE(Calls().empty());
+    Ref<corlib::Dictionary<uint32_t, Ref<gamebattle::SlotProperty>>> slots = CHeroData::slotProperty;
+    Ref<corlib::Dictionary<uint32_t, Ref<gamebattle::SlotProperty>>> gifts = CHeroData::slotGiftProperty;
+    EXPECT_TRUE(slots->ContainsKey(1));
+    EXPECT_FALSE(gifts->ContainsKey(5));
     // A hero arriving before the list makes the list.
     Answer(26, PeerHero(5, 500, 1));
     Ref<msg::HeroData> heroes = UIGlobal::heroData.Get();
     EXPECT_EQ(heroes->get_Hero()->Count(), 1);
     EXPECT_TRUE(nettest::LogLines::Contains("heroData.hero初始化"));
     Answer(38, team);
-    EXPECT_TRUE(Has(Calls(), "CHeroData.InitSlotGift"));
+    EXPECT_TRUE(gifts->ContainsKey(5)) << "the slot talents follow once the hero is known";
 }

@@ -1,0 +1,165 @@
+// The battle's command-line tool over the game's assembly, headless (no player, no level):
+//   GameBattleTool attributes <tables folder> <player.json>
+// reads the data tables from the folder's CSV files (each named after its table), the player's
+// heroes and team from the JSON file (as given, else in the tables' folder), and prints every owned hero's combined attribute record, one
+// line per hero and value: "<Cid> <field> <value>", heroes in the order they first appear.
+
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/Formation.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/Msg/Classes/Jewel.tav.h"
+#include "Game/Msg/Classes/Property.tav.h"
+#include "Game/Msg/Classes/Refine.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/Tool/PlayerJson.h"
+#include "tests/Support/ScriptedEngineStart.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+using namespace tavrec::vm;
+using gamebattle::CHeroData;
+using gamebattle::HeroProperty;
+
+// The tables the attribute records read, by their asset names.
+constexpr const char* kTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt"};
+
+bool ReadFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
+
+std::string Escaped(StringRef text)
+{
+    if (text.Get() == nullptr)
+        return "null";
+    std::string out;
+    for (char c : String::ToUtf8(text))
+        out += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
+void Print(uint32_t cid, Ref<HeroProperty> r)
+{
+    auto number = [&](const char* field, double value) { std::printf("%u %s %.9g\n", cid, field, value); };
+    auto text = [&](const char* field, StringRef value) { std::printf("%u %s %s\n", cid, field, Escaped(value).c_str()); };
+    number("leader", r->leader);
+    number("slot", r->slot);
+    number("formatSlot", r->formatSlot);
+    number("str", r->str);
+    number("dex", r->dex);
+    number("inte", r->inte);
+    number("con", r->con);
+    number("attack", r->attack);
+    number("phydef", r->phydef);
+    number("magdef", r->magdef);
+    number("hit", r->hit);
+    number("rat", r->rat);
+    number("cri", r->cri);
+    number("criadd", r->criadd);
+    number("res", r->res);
+    number("blo", r->blo);
+    number("pen", r->pen);
+    number("stype", r->stype);
+    number("color", r->color);
+    number("needLeader", r->needLeader);
+    number("id_Skill", r->id_Skill);
+    number("id_Pugong", r->id_Pugong);
+    number("AttackType", r->AttackType);
+    number("GiftID", r->GiftID);
+    number("sex", r->sex);
+    number("camp", r->camp);
+    text("name", r->name.Get());
+    text("cardName", r->cardName.Get());
+    text("iconName", r->iconName.Get());
+    text("desc", r->desc.Get());
+    text("skillDesc", r->skillDesc.Get());
+    text("shouji_soundname", r->shouji_soundname.Get());
+    text("sound_Dead", r->sound_Dead.Get());
+    text("about", r->about.Get());
+}
+
+int Attributes(const std::string& tables, const std::string& playerPath)
+{
+    for (const char* table : kTables)
+    {
+        std::string text;
+        if (!ReadFile(tables + "/" + table + ".csv", text))
+        {
+            std::fprintf(stderr, "GameBattleTool: no table %s/%s.csv\n", tables.c_str(), table);
+            return 1;
+        }
+        gamedata::ConfigsData::ReadConfigText(String::New(table), String::New(text.c_str()));
+    }
+    // The player's file as given, else in the tables' folder ("attributes <tables> player.json").
+    std::string json;
+    if (!ReadFile(playerPath, json) && !ReadFile(tables + "/" + playerPath, json))
+    {
+        std::fprintf(stderr, "GameBattleTool: cannot read %s\n", playerPath.c_str());
+        return 1;
+    }
+    ListOf<msg::Hero> heroes;
+    std::string error;
+    Ref<msg::HeroTeam> team = battletool::ReadPlayer(json, heroes, error);
+    if (team.Get() == nullptr)
+    {
+        std::fprintf(stderr, "GameBattleTool: %s: %s\n", playerPath.c_str(), error.c_str());
+        return 1;
+    }
+    CHeroData::InitHeroProperty(heroes, CHeroData::heros.Get());
+    gameui::UIGlobal::heroTeam = team;
+    CHeroData::InitSlotProperty(team, CHeroData::slotProperty.Get());
+    CHeroData::InitSlotGift(team, CHeroData::heros.Get(), CHeroData::slotGiftProperty.Get());
+    // The placed heroes' records come with their cells; the others are the plain combined records.
+    ListOf<HeroProperty> placed = CHeroData::GetFormatHeros();
+    std::vector<uint32_t> printed;
+    for (int32_t i = 0; i < heroes->Count(); ++i)
+    {
+        const uint32_t cid = Ref<msg::Hero>(heroes->Get(i))->get_Cid();
+        if (std::find(printed.begin(), printed.end(), cid) != printed.end())
+            continue;
+        printed.push_back(cid);
+        Ref<HeroProperty> record;
+        for (int32_t p = 0; p < placed->Count() && record.Get() == nullptr; ++p)
+            if (Ref<HeroProperty> each = placed->Get(p); Ref<msg::Hero>(each->hero.Get())->get_Cid() == cid)
+                record = each;
+        if (record.Get() == nullptr)
+            record = CHeroData::GetHeroPro(cid);
+        if (record.Get() == nullptr)
+        {
+            std::fprintf(stderr, "GameBattleTool: hero %u has no attribute record (see the log)\n", cid);
+            return 1;
+        }
+        Print(cid, record);
+    }
+    return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 || std::string(argv[1]) != "attributes")
+    {
+        std::fprintf(stderr, "usage: GameBattleTool attributes <tables folder> <player.json>\n");
+        return 2;
+    }
+    ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
+    return Attributes(argv[2], argv[3]);
+}
