@@ -75,6 +75,8 @@ void UIGlobal::ResetBody()
     openUI = New<corlib::List<UI>>();
     currentUI = UI::LOGIN;
     curDepth = 10;
+    commonTips = New<corlib::List<StringRef>>();
+    isGuideDialouge = false;
     itemData = New<msg::ItemData>();
     heroData = New<msg::HeroData>();
     emailData = New<msg::EmailData>();
