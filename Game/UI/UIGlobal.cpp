@@ -144,6 +144,11 @@ void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> items)
     RecordCall(CallText("UIPopupManager.ShowGetItems", {ArgText(items)}));
 }
 
+void UIPopupManager::ShowItemInfoBody(uint32_t itemId, uint32_t num)
+{
+    RecordCall(CallText("UIPopupManager.ShowItemInfo", {ArgText(itemId), ArgText(num)}));
+}
+
 void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)
 {
     RecordCall(CallText("UIPopupManager.ShowHero", {ArgText(actorId), ArgText(text), ArgText(isNew)}));

@@ -284,7 +284,9 @@ TEST_F(BoxManagerTest, ASecondManagerIsReportedAndTheNewerWins)
     EXPECT_EQ(UIBoxManager::instance.Get(), second.Get());
 }
 
-TEST(UIConstValues, TheColourCodesKeepTheirCaseAndTheLimitsTheirValues)
+using UIConstValueTest = ScriptFrameTest; // the managed runtime started
+
+TEST_F(UIConstValueTest, TheColourCodesKeepTheirCaseAndTheLimitsTheirValues)
 {
     using gameui::UIConstValue;
     const std::pair<tavrec::vm::StringRef, const char*> colours[] = {
