@@ -19,6 +19,7 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "tests/GameUI/SentRequest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -35,27 +36,6 @@ using gameui::UIGlobal;
 std::string Utf8(tavrec::vm::StringRef text)
 {
     return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
-}
-
-// The bytes of standard Base64 text.
-std::vector<uint8_t> FromBase64(const uint8_t* text, size_t length)
-{
-    auto digit = [](uint8_t c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        return c == '+' ? 62 : c == '/' ? 63 : -1;
-    };
-    std::vector<uint8_t> bytes;
-    uint32_t bits = 0;
-    int count = 0;
-    for (size_t i = 0; i < length && text[i] != '='; ++i)
-    {
-        bits = (bits << 6) | uint32_t(digit(text[i]));
-        if ((count += 6) >= 8)
-            bytes.push_back(uint8_t(bits >> (count -= 8)));
-    }
-    return bytes;
 }
 
 class ConfirmBoxTest : public ScriptFrameTest
@@ -89,11 +69,7 @@ protected:
         const int32_t id = gamenet::NetworkMgr::recMsgId;
         if (id == 0)
             return "";
-        Ref<tavrec::vm::ArrayOf<uint8_t>> frame = gamenet::NetworkMgr::bsout;
-        const uint8_t* bytes = frame->Data();
-        const std::vector<uint8_t> body = FromBase64(bytes + 4, size_t(bytes[0]) << 8 | bytes[1]);
-        auto array = tavrec::vm::ArrayOf<uint8_t>::New(int32_t(body.size()));
-        std::copy(body.begin(), body.end(), array->Data());
+        Ref<tavrec::vm::ArrayOf<uint8_t>> array = SentBody();
         switch (id)
         {
         case 158:

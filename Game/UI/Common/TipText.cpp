@@ -75,4 +75,25 @@ std::string FillPlaceholders(uint32_t row, const std::string& text, const std::v
             tavrec::vm::String::New(("Msgtip " + std::to_string(row) + ": placeholders without a value are left as written").c_str()));
     return out;
 }
+
+std::string Utf8Of(tavrec::vm::StringRef text)
+{
+    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string();
+}
+
+void LogLine(const std::string& text)
+{
+    gamelogin::Debuger::Log(tavrec::vm::String::New(text.c_str()));
+}
+
+void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, tavrec::vm::StringRef text)
+{
+    if (ovrinengine::Object::op_Implicit(label))
+        label->set_text(text);
+}
+
+void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, const std::string& text)
+{
+    SetLabelText(label, tavrec::vm::StringRef(tavrec::vm::String::New(text.c_str())));
+}
 }

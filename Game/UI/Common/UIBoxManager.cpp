@@ -8,6 +8,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBossFinish.tav.h"
+#include "Game/UI/Common/UICommonShop.tav.h"
 #include "Game/UI/Common/UIPlayerLvUpBox.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -33,16 +34,6 @@ constexpr float kTipSpacing = 1.0f;
 constexpr float kLvUpDelay = 0.02f;
 constexpr float kBroadcastSpacing = 10.0f;
 
-std::string Utf8(StringRef text)
-{
-    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
-}
-
-void Log(const std::string& text)
-{
-    gamelogin::Debuger::Log(String::New(text.c_str()));
-}
-
 void RaisePanel(Ref<uikit::UIPanel> panel, int32_t above)
 {
     if (Object::op_Implicit(panel))
@@ -58,7 +49,7 @@ StringRef TipRowText(uint32_t tip)
     {
         const std::string missing = "Can't Find The TipsId:" + std::to_string(tip);
         gamelogin::Debuger::LogWarning(String::New(missing.c_str()));
-        Log(missing);
+        LogLine(missing);
         return nullptr;
     }
     return row->cncontent.Get() != nullptr ? StringRef(row->cncontent) : StringRef(String::New(""));
@@ -120,7 +111,7 @@ void UIBoxManager::Tips()
                 label->set_text(text);
         }
         else
-            Log("UIBoxManager: no tip prefab or box panel; the tip \"" + Utf8(text) + "\" is not shown");
+            LogLine("UIBoxManager: no tip prefab or box panel; the tip \"" + Utf8Of(text) + "\" is not shown");
     }
     if (tipsInterval < kTipSpacing)
         tipsInterval = tipsInterval + ovrinengine::Time::get_deltaTime();
@@ -146,7 +137,7 @@ void UIBoxManager::CommonTips(uint32_t tip, StringRef value)
     StringRef text = TipRowText(tip);
     if (text.Get() == nullptr)
         return;
-    Queue(String::New(FillPlaceholders(tip, Utf8(text), {value.Get() != nullptr ? Utf8(value) : std::string()}).c_str()));
+    Queue(String::New(FillPlaceholders(tip, Utf8Of(text), {value.Get() != nullptr ? Utf8Of(value) : std::string()}).c_str()));
 }
 
 void UIBoxManager::CommonTips(uint32_t tip, ArrayRef<TavrecString> values)
@@ -157,8 +148,8 @@ void UIBoxManager::CommonTips(uint32_t tip, ArrayRef<TavrecString> values)
         return;
     std::vector<std::string> filled;
     for (int32_t i = 0; values.Get() != nullptr && i < values->Length(); ++i)
-        filled.push_back(Utf8(StringRef(values->Get(i))));
-    Queue(String::New(FillPlaceholders(tip, Utf8(text), filled).c_str()));
+        filled.push_back(Utf8Of(StringRef(values->Get(i))));
+    Queue(String::New(FillPlaceholders(tip, Utf8Of(text), filled).c_str()));
 }
 
 void UIBoxManager::CommonBuy(int32_t kind)
@@ -166,11 +157,16 @@ void UIBoxManager::CommonBuy(int32_t kind)
     RecordCall(CallText("UIBoxManager.CommonBuy", {ArgText(kind)}));
     if (!Object::op_Implicit(go_conmonBuy) || !Object::op_Implicit(boxPanel))
     {
-        Log("UIBoxManager: no purchase box prefab; CommonBuy " + std::to_string(kind) + " shows nothing");
+        LogLine("UIBoxManager: no purchase box prefab; CommonBuy " + std::to_string(kind) + " shows nothing");
         return;
     }
     RaisePanel(panel, 40);
-    uikit::NGUITools::AddChild(boxPanel, go_conmonBuy);
+    Ref<GameObject> box = uikit::NGUITools::AddChild(boxPanel, go_conmonBuy);
+    if (Ref<UICommonShop> shop = box->GetComponent<UICommonShop>(); Object::op_Implicit(shop))
+    {
+        shop->shopType = UICommonShop::ShopType(kind);
+        shop->Init();
+    }
 }
 
 bool UIBoxManager::IsReconnectShowing()
@@ -214,7 +210,7 @@ void UIBoxManager::BossFinish(uint32_t damage, uint32_t slot, ListOf<msg::ItemLi
     Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(u"UIPrefabs/BossFinish"_managed).Get());
     if (!Object::op_Implicit(prefab))
     {
-        Log("找不到BossFinish");
+        LogLine("找不到BossFinish");
         return;
     }
     Ref<GameObject> box = uikit::NGUITools::AddChild(boxPanel, prefab);
@@ -245,7 +241,7 @@ bool UIBoxManager::LvUpSteps::MoveNextBody()
             Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(u"UIPrefabs/PlayerLvUp"_managed).Get());
             if (!Object::op_Implicit(prefab))
             {
-                Log("UIBoxManager: the level-up box \"UIPrefabs/PlayerLvUp\" is missing");
+                LogLine("UIBoxManager: the level-up box \"UIPrefabs/PlayerLvUp\" is missing");
                 return false;
             }
             m_Box = uikit::NGUITools::AddChild(m_Owner->get_gameObject(), prefab);
@@ -282,7 +278,7 @@ bool UIBoxManager::BroadcastSteps::MoveNextBody()
     {
         m_State = 1;
         Ref<corlib::List<Ref<msg::BroadCast>>> pending = UIGlobal::broadcastList;
-        Log("broadcast count: " + std::to_string(pending->Count()));
+        LogLine("broadcast count: " + std::to_string(pending->Count()));
         if (pending->Count() == 0 || !Object::op_Implicit(m_Owner))
             return false;
         Ref<msg::BroadCast> next = pending->Get(0);

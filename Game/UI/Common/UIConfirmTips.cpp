@@ -4,6 +4,7 @@
 #include "Game/Msg/Classes/FriendPk.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
@@ -28,12 +29,6 @@ Ref<networksendhandler::SendHandler> Sender()
     return gamenet::NetworkMgr::m_pSend;
 }
 
-void SetText(Ref<uikit::UILabel> label, StringRef text)
-{
-    if (Object::op_Implicit(label))
-        label->set_text(text);
-}
-
 // Accepts or declines the pending friend challenge; logged when there is none.
 void AnswerChallenge(uint32_t res)
 {
@@ -54,8 +49,8 @@ void UIConfirmTips::Init(ConfirmType kind, StringRef title, StringRef content, u
         bt_exit->get_gameObject()->SetActive(!plain);
     if (Object::op_Implicit(bt_confirm))
         bt_confirm->get_transform()->set_localPosition(plain ? Vector3{0.0f, -75.0f, 0.0f} : Vector3{-85.0f, -75.0f, 0.0f});
-    SetText(lb_title, title);
-    SetText(lb_content, content);
+    SetLabelText(lb_title, title);
+    SetLabelText(lb_content, content);
     type = kind;
     value = argument;
 }
