@@ -42,6 +42,7 @@ constexpr const char* kStandInScreens[] = {
     "UIHeroLvUp",
     "UIHeroMoreInformation",
     "UIIntesify",
+    "UIItemBase",
     "UIJewelInlay",
     "UILevelUpRewards",
     "UILuckyRoller",

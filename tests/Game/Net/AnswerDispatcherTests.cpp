@@ -120,7 +120,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "CHeroData", "LoginManager", "SoundBase", "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICity", "UICompound", "UIDungeonManager",
         "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
-        "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIJewelInlay",
+        "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIItemBase", "UIJewelInlay",
         "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerCornucopia",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect",
         "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVS", "UIVipShop"};
