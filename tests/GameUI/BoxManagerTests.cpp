@@ -11,6 +11,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -24,11 +25,6 @@ namespace
 using gamedata::ConfigsData;
 using gameui::UIBoxManager;
 using gameui::UIGlobal;
-
-std::string Utf8(tavrec::vm::StringRef text)
-{
-    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
-}
 
 // The player's binding of DontDestroyOnLoad is the level loader's: here the marks are counted.
 int s_KeptAcrossLoads = 0;
@@ -89,14 +85,6 @@ protected:
             texts.push_back(Utf8(boxes->GetChild(i)->get_gameObject()->GetComponent<uikit::UILabel>()->get_text()));
         return texts;
     }
-    std::vector<std::string> Pending()
-    {
-        std::vector<std::string> texts;
-        Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> pending = UIGlobal::commonTips;
-        for (int i = 0; i < pending->Count(); ++i)
-            texts.push_back(Utf8(pending->Get(i)));
-        return texts;
-    }
     tavrec::vm::ArrayRef<TavrecString> Values(std::initializer_list<const char*> values)
     {
         auto array = tavrec::vm::ArrayOf<Ref<TavrecString>>::New(int32_t(values.size()));
@@ -128,7 +116,7 @@ TEST_F(BoxManagerTest, TipsQueuedInOneFrameShowOneASecondInOrder)
     // 1 s is 8 frames of the stepped clock.
     EXPECT_EQ(shownAt, (std::vector<int>{1, 9, 17}));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "b", "[00ff66]c[-]"}));
-    EXPECT_TRUE(Pending().empty());
+    EXPECT_TRUE(PendingTips().empty());
     EXPECT_EQ(m_Boxes->get_depth(), 70);
     Ref<engine::Transform> tip = m_Boxes->get_transform()->GetChild(0);
     EXPECT_EQ(tip->get_localPosition().x, 1.0f);
@@ -146,7 +134,7 @@ TEST_F(BoxManagerTest, TipsWaitWhileATutorialDialogueIsOnScreen)
     UIGlobal::isGuideDialouge = false;
     Frame();
     EXPECT_EQ(Shown(), std::vector<std::string>{"first"});
-    EXPECT_EQ(Pending(), std::vector<std::string>{"second"});
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"second"});
 }
 
 TEST_F(BoxManagerTest, TheTipsTablesPlaceholdersAreFilledOrLeftAsWritten)
@@ -181,7 +169,7 @@ TEST_F(BoxManagerTest, TheTipsTablesPlaceholdersAreFilledOrLeftAsWritten)
             m_Manager->CommonTips(c.id, Text(c.values[0]));
         else
             m_Manager->CommonTips(c.id, tavrec::vm::ArrayRef<TavrecString>(tavrec::vm::ArrayOf<Ref<TavrecString>>::New(0)));
-        EXPECT_EQ(Pending(), c.queued != nullptr ? std::vector<std::string>{c.queued} : std::vector<std::string>{});
+        EXPECT_EQ(PendingTips(), c.queued != nullptr ? std::vector<std::string>{c.queued} : std::vector<std::string>{});
         EXPECT_EQ(log.CountMessagesContaining("Msgtip " + std::to_string(c.id) + ": placeholders without a value"), c.unfilledLogs);
         // The missing id: a warning and the same text as a plain line.
         EXPECT_EQ(log.CountMessagesContaining("Can't Find The TipsId:" + std::to_string(c.id)), c.queued == nullptr ? 2u : 0u);
@@ -191,7 +179,7 @@ TEST_F(BoxManagerTest, TheTipsTablesPlaceholdersAreFilledOrLeftAsWritten)
     m_Manager->CommonTips(102, Values({"x", "y", "z", "w"}));
     m_Manager->CommonTips(101, tavrec::vm::ArrayRef<TavrecString>());
     m_Manager->CommonTips(tavrec::vm::StringRef());
-    EXPECT_EQ(Pending(), (std::vector<std::string>{"x和w", "获得{0}金币"}));
+    EXPECT_EQ(PendingTips(), (std::vector<std::string>{"x和w", "获得{0}金币"}));
 }
 
 TEST_F(BoxManagerTest, AnAwaitedRequestShowsTheWaitingBoxAboveTheTips)

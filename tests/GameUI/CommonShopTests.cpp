@@ -11,7 +11,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
-#include "tests/GameUI/SentRequest.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -27,11 +27,6 @@ using gamedata::ConfigsData;
 using gameui::UICommonShop;
 using gameui::UIGlobal;
 using ShopType = UICommonShop::ShopType;
-
-std::string Utf8(tavrec::vm::StringRef text)
-{
-    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
-}
 
 class CommonShopTest : public ScriptFrameTest
 {

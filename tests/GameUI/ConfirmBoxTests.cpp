@@ -19,7 +19,7 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
-#include "tests/GameUI/SentRequest.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -32,11 +32,6 @@ namespace
 {
 using gameui::ConfirmType;
 using gameui::UIGlobal;
-
-std::string Utf8(tavrec::vm::StringRef text)
-{
-    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
-}
 
 class ConfirmBoxTest : public ScriptFrameTest
 {

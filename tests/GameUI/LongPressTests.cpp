@@ -17,7 +17,7 @@
 #include "Managed/UIKit/UIRoot.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Managed.h"
-#include "tests/GameUI/SentRequest.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -29,11 +29,6 @@ namespace uikittest
 namespace
 {
 using gameui::UIGlobal;
-
-std::string Utf8(tavrec::vm::StringRef text)
-{
-    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
-}
 
 class LongPressTest : public ScriptFrameTest
 {

@@ -7,6 +7,7 @@
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <string>
@@ -16,11 +17,6 @@ namespace uikittest
 {
 namespace
 {
-std::string Utf8(tavrec::vm::StringRef text)
-{
-    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
-}
-
 using SmallBehaviourTest = ScriptFrameTest;
 
 // Frames are 1/8 s: half a second is four frames.

@@ -16,6 +16,7 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UITexture.tav.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -28,11 +29,6 @@ namespace
 {
 using gamedata::ConfigsData;
 using gameui::UIGlobal;
-
-std::string Utf8(tavrec::vm::StringRef text)
-{
-    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
-}
 
 template <class Row>
 using Rows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<Row>>;
@@ -142,14 +138,6 @@ protected:
                 calls.push_back(call);
         return calls;
     }
-    std::vector<std::string> Pending()
-    {
-        std::vector<std::string> texts;
-        Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> pending = UIGlobal::commonTips;
-        for (int i = 0; i < pending->Count(); ++i)
-            texts.push_back(Utf8(pending->Get(i)));
-        return texts;
-    }
 
     tavrec::gc::Root<engine::GameObject> m_Window;
     tavrec::gc::Root<uikit::UISprite> m_Sprite;
@@ -194,7 +182,7 @@ TEST_F(SourceRowTest, ASectionRowNamesItsChapterAndLeadsThereOnlyWhenOpen)
         EXPECT_EQ(log.CountMessagesContaining("UIGetItemGuide: no "), c.logged);
         row->get_gameObject()->SendMessage(Text("OnClick"));
         EXPECT_EQ(Navigations(), c.calls);
-        EXPECT_EQ(Pending(), c.tips);
+        EXPECT_EQ(PendingTips(), c.tips);
         EXPECT_EQ(WindowClosedAfterAWhile(), c.open);
     }
 }
@@ -235,7 +223,7 @@ TEST_F(SourceRowTest, ASystemRowOpensAtItsLevelAndAlwaysStartsItsNavigation)
         EXPECT_EQ(row->bt_get->get_isEnabled(), c.open);
         row->get_gameObject()->SendMessage(Text("OnClick"));
         EXPECT_EQ(Navigations(), c.navigation != nullptr ? std::vector<std::string>{c.navigation} : std::vector<std::string>{});
-        EXPECT_TRUE(Pending().empty());
+        EXPECT_TRUE(PendingTips().empty());
         EXPECT_EQ(WindowClosedAfterAWhile(), c.open && c.navigation != nullptr) << "closed only when the level is reached";
     }
 }

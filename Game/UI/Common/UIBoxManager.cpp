@@ -34,9 +34,16 @@ constexpr float kTipSpacing = 1.0f;
 constexpr float kLvUpDelay = 0.02f;
 constexpr float kBroadcastSpacing = 10.0f;
 
+// Set and not destroyed; a reference never set asks nothing of the engine (a manager outside a
+// scene, as the answers' tests make it, calls none).
+bool Live(Ref<Object> object)
+{
+    return object.Get() != nullptr && Object::op_Implicit(object);
+}
+
 void RaisePanel(Ref<uikit::UIPanel> panel, int32_t above)
 {
-    if (Object::op_Implicit(panel))
+    if (Live(panel))
         panel->set_depth(UIGlobal::curDepth + above);
 }
 
@@ -155,7 +162,7 @@ void UIBoxManager::CommonTips(uint32_t tip, ArrayRef<TavrecString> values)
 void UIBoxManager::CommonBuy(int32_t kind)
 {
     RecordCall(CallText("UIBoxManager.CommonBuy", {ArgText(kind)}));
-    if (!Object::op_Implicit(go_conmonBuy) || !Object::op_Implicit(boxPanel))
+    if (!Live(go_conmonBuy) || !Live(boxPanel))
     {
         LogLine("UIBoxManager: no purchase box prefab; CommonBuy " + std::to_string(kind) + " shows nothing");
         return;
@@ -171,14 +178,13 @@ void UIBoxManager::CommonBuy(int32_t kind)
 
 bool UIBoxManager::IsReconnectShowing()
 {
-    // A manager without the box asks nothing of the engine.
-    return reconnectGo.Get() != nullptr && Object::op_Implicit(reconnectGo) && reconnectGo->get_activeSelf();
+    return Live(reconnectGo) && reconnectGo->get_activeSelf();
 }
 
 void UIBoxManager::ShowReconnect(bool show)
 {
     RecordCall(CallText("UIBoxManager.ShowReconnect", {ArgText(show)}));
-    if (!Object::op_Implicit(reconnectGo))
+    if (!Live(reconnectGo))
         return;
     RaisePanel(reconnectGo->GetComponent<uikit::UIPanel>(), 50);
     reconnectGo->SetActive(show);
@@ -206,6 +212,12 @@ void UIBoxManager::BossFinish(uint32_t damage, uint32_t slot, ListOf<msg::ItemLi
     }
     RecordCall(CallText("UIBoxManager.BossFinish", {ArgText(damage), ArgText(slot), rewards}));
 
+    // A manager outside a scene (no box panel found) has nowhere to show the box.
+    if (!Live(boxPanel))
+    {
+        LogLine("UIBoxManager: no box panel; the boss result box is not shown");
+        return;
+    }
     RaisePanel(panel, 40);
     Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(u"UIPrefabs/BossFinish"_managed).Get());
     if (!Object::op_Implicit(prefab))

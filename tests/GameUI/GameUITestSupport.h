@@ -1,16 +1,34 @@
 #pragma once
-// The request the game sent last, read back from the connection manager's kept frame (its id and
-// the body its Base64 text carries); the tests zero recMsgId before an action to see whether it
-// sent anything.
+// What the game's UI tests read back: managed texts, the tips waiting in the box service's queue,
+// and the request the game sent last, from the connection manager's kept frame (its id and the
+// body its Base64 text carries; the tests zero recMsgId before an action to see whether it sent
+// anything).
 
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace uikittest
 {
+inline std::string Utf8(tavrec::vm::StringRef text)
+{
+    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
+}
+
+// The tips queued and not yet shown, in order.
+inline std::vector<std::string> PendingTips()
+{
+    std::vector<std::string> texts;
+    tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> pending = gameui::UIGlobal::commonTips;
+    for (int i = 0; i < pending->Count(); ++i)
+        texts.push_back(Utf8(pending->Get(i)));
+    return texts;
+}
+
 // The bytes of standard Base64 text.
 inline std::vector<uint8_t> FromBase64(const uint8_t* text, size_t length)
 {
