@@ -8,6 +8,8 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/Common/UIPlayerLvUpBox.tav.h"
+#include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
@@ -197,6 +199,27 @@ TEST_F(BoxManagerTest, AnAwaitedRequestShowsTheWaitingBoxAboveTheTips)
     m_Manager->reconnectGo = nullptr;
     m_Manager->ShowReconnect(true);
     EXPECT_FALSE(m_Manager->IsReconnectShowing());
+}
+
+// The level-up box: the one already under the manager is filled again and shown after 0.02 s;
+// without one and without its prefab, nothing is shown and the missing prefab is logged.
+TEST_F(BoxManagerTest, TheLevelUpBoxIsFilledAndShownAfterItsShortWait)
+{
+    ovrintest::LogCapture log;
+    gameui::ClearRecordedCalls();
+    m_Manager->StartCoroutine(m_Manager->PlayerLvUp());
+    EXPECT_EQ(log.CountMessagesContaining("the level-up box \"UIPrefabs/PlayerLvUp\" is missing"), 1u);
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIBoxManager.PlayerLvUp"});
+
+    Ref<engine::GameObject> box = MakeObject("PlayerLvUp(Clone)", m_Root.Get());
+    Add<gameui::UIPlayerLvUpBox>(box);
+    gameui::ClearRecordedCalls();
+    m_Manager->StartCoroutine(m_Manager->PlayerLvUp());
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIBoxManager.PlayerLvUp", "UIPlayerLvUpBox.Init"}));
+    box->SetActive(false); // hidden meanwhile: the steps show it again
+    Frame();
+    EXPECT_TRUE(box->get_activeSelf());
+    EXPECT_EQ(m_Root->get_transform()->get_childCount(), 3) << "the box is reused, not made again";
 }
 
 // Any message from the server hides a showing waiting box, even while the debug section opener
