@@ -115,7 +115,7 @@ void NetworkMgr::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
 {
     Log("Recv Msg from server: id=" + std::to_string(id));
     // Any answer shows the connection alive.
-    if (Ref<gameui::UIBoxManager> box = gameui::UIBoxManager::instance; box.Get() != nullptr && box->reconnectGo)
+    if (Ref<gameui::UIBoxManager> box = gameui::UIBoxManager::instance; box.Get() != nullptr && box->IsReconnectShowing())
         box->ShowReconnect(false);
     if (gameui::UIGlobal::openSection)
         return;

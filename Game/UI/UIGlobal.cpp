@@ -78,6 +78,8 @@ void UIGlobal::ResetBody()
     openUI = New<corlib::List<UI>>();
     currentUI = UI::LOGIN;
     curDepth = 10;
+    commonTips = New<corlib::List<StringRef>>();
+    isGuideDialouge = false;
     itemData = New<msg::ItemData>();
     heroData = New<msg::HeroData>();
     emailData = New<msg::EmailData>();
@@ -143,6 +145,11 @@ void UIGlobal::OnLoade2Body(StringRef level)
 void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> items)
 {
     RecordCall(CallText("UIPopupManager.ShowGetItems", {ArgText(items)}));
+}
+
+void UIPopupManager::ShowItemInfoBody(uint32_t itemId, uint32_t num)
+{
+    RecordCall(CallText("UIPopupManager.ShowItemInfo", {ArgText(itemId), ArgText(num)}));
 }
 
 void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)

@@ -144,6 +144,13 @@ void InvokeRepeatingCall(void*, TavrecString* method, float time, float rate)
     RecordCall("InvokeRepeating " + KeyOf(method) + " " + Seconds(time) + " " + Seconds(rate));
 }
 
+// The coroutine is the player's to run; here its start is recorded.
+void* StartCoroutineCall(void*, void*)
+{
+    RecordCall("StartCoroutine");
+    return nullptr;
+}
+
 void CancelInvokeCall(void*, TavrecString* method)
 {
     RecordCall("CancelInvoke " + KeyOf(method));
@@ -226,6 +233,8 @@ void EngineCalls::Install()
     InternalCalls::Add("OvrinEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
                        reinterpret_cast<const void*>(&InvokeRepeatingCall));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::CancelInvoke(System.String)", reinterpret_cast<const void*>(&CancelInvokeCall));
+    InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
+                       reinterpret_cast<const void*>(&StartCoroutineCall));
     InternalCalls::Add("OvrinEngine.Application::Quit()", reinterpret_cast<const void*>(&QuitCall));
 }
 

@@ -366,13 +366,18 @@ void OnChangeHead(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     }
 }
 
-void LevelUp(Ref<NetworkMgr>)
+void LevelUp(Ref<NetworkMgr> manager)
 {
     if (!InFront(UI::LUCKYROOLER))
     {
         UIGlobal::isLvUpNow = true;
         if (Ref<gameui::UIBoxManager> box = Instance<gameui::UIBoxManager>(); box.Get() != nullptr)
-            box->PlayerLvUp();
+        {
+            // The box's steps run on the dispatcher's behaviour.
+            Ref<corlib::IEnumerator> steps = box->PlayerLvUp();
+            if (manager.Get() != nullptr)
+                manager->StartCoroutine(steps);
+        }
     }
     if (Ref<gameui::UIGuide> guide = Guide(); guide.Get() != nullptr)
     {

@@ -4,6 +4,11 @@
 
 namespace gameui
 {
+void UIBackSack::StaticCtorBody()
+{
+    items = New<corlib::Dictionary<uint32_t, Ref<msg::Item>>>();
+}
+
 void UIBackSack::ItemClassify()
 {
     RecordCall("UIBackSack.ItemClassify");

@@ -38,4 +38,9 @@ void UIEqRefine::UpdateIcon()
     RecordCall("UIEqRefine.UpdateIcon");
 }
 
+void UIEqRefine::Refine()
+{
+    RecordCall("UIEqRefine.Refine");
+}
+
 }

@@ -1,0 +1,63 @@
+#pragma once
+// What the game's UI tests read back: managed texts, the tips waiting in the box service's queue,
+// and the request the game sent last, from the connection manager's kept frame (its id and the
+// body its Base64 text carries; the tests zero recMsgId before an action to see whether it sent
+// anything).
+
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace uikittest
+{
+inline std::string Utf8(tavrec::vm::StringRef text)
+{
+    return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
+}
+
+// The tips queued and not yet shown, in order.
+inline std::vector<std::string> PendingTips()
+{
+    std::vector<std::string> texts;
+    tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> pending = gameui::UIGlobal::commonTips;
+    for (int i = 0; i < pending->Count(); ++i)
+        texts.push_back(Utf8(pending->Get(i)));
+    return texts;
+}
+
+// The bytes of standard Base64 text.
+inline std::vector<uint8_t> FromBase64(const uint8_t* text, size_t length)
+{
+    auto digit = [](uint8_t c) -> uint32_t {
+        if (c >= 'A' && c <= 'Z') return uint32_t(c - 'A');
+        if (c >= 'a' && c <= 'z') return uint32_t(c - 'a' + 26);
+        if (c >= '0' && c <= '9') return uint32_t(c - '0' + 52);
+        return c == '+' ? 62u : 63u;
+    };
+    std::vector<uint8_t> bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (size_t i = 0; i < length && text[i] != '='; ++i)
+    {
+        bits = (bits << 6) | digit(text[i]);
+        if ((count += 6) >= 8)
+            bytes.push_back(uint8_t(bits >> (count -= 8)));
+    }
+    return bytes;
+}
+
+// The kept frame's body, for the message's Deserialize.
+inline tavrec::vm::Ref<tavrec::vm::ArrayOf<uint8_t>> SentBody()
+{
+    tavrec::vm::Ref<tavrec::vm::ArrayOf<uint8_t>> frame = gamenet::NetworkMgr::bsout;
+    const uint8_t* bytes = frame->Data();
+    const std::vector<uint8_t> body = FromBase64(bytes + 4, size_t(bytes[0]) << 8 | bytes[1]);
+    auto array = tavrec::vm::ArrayOf<uint8_t>::New(int32_t(body.size()));
+    std::copy(body.begin(), body.end(), array->Data());
+    return array;
+}
+}
