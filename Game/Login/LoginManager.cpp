@@ -4,6 +4,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Login/SdkConector.tav.h"
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
+#include "Game/Msg/MsgId.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -26,9 +27,6 @@ namespace gamelogin
 {
 namespace
 {
-constexpr int32_t kServerListAnswer = 7;
-constexpr int32_t kPlayerDataAnswer = 8;
-constexpr int32_t kCreatePlayerAnswer = 9;
 constexpr const char* kAccountKey = "Account";
 constexpr const char* kAccountTypeKey = "AccType";
 constexpr const char* kPasswordItem = "PassWord";
@@ -179,19 +177,19 @@ int32_t LoginManager::ServerOrderBody(Ref<msg::Server> a, Ref<msg::Server> b)
 
 void LoginManager::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
 {
-    if (id == kServerListAnswer)
+    if (id == static_cast<int32_t>(msg::MsgId::ID_ServerList))
     {
         msg = msg::ServerList::Deserialize(body);
         auto servers = msg->get_Servers();
         Sever = servers.Get() != nullptr ? servers->Count() : 0;
         InitServer();
     }
-    else if (id == kPlayerDataAnswer)
+    else if (id == static_cast<int32_t>(msg::MsgId::ID_PlayerData))
     {
         if (Exists(autoLogin))
             autoLogin->SetActive(false);
     }
-    else if (id == kCreatePlayerAnswer)
+    else if (id == static_cast<int32_t>(msg::MsgId::ID_CreatePlayer))
     {
         Ref<msg::CreatePlayer> answer = msg::CreatePlayer::Deserialize(body);
         const auto flag = answer->get_Flag();

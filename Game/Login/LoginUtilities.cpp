@@ -4,6 +4,7 @@
 #include "Game/Data/ToolCSV.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
+#include "Game/Msg/MsgId.tav.h"
 #include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Msg/Classes/ReqServer.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -20,9 +21,6 @@ namespace gamelogin
 {
 namespace
 {
-constexpr int32_t kLoginAnswer = 2;
-constexpr int32_t kServerAddressAnswer = 4;
-constexpr int32_t kCreatePlayerAnswer = 9;
 
 void Say(const std::string& text)
 {
@@ -88,19 +86,19 @@ void NetWorkerMessage::OnDestroy()
 void NetWorkerMessage::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
 {
     Say("Recv Msg from server: id=" + std::to_string(id));
-    if (id == kLoginAnswer)
+    if (id == static_cast<int32_t>(msg::MsgId::ID_Login))
     {
         Ref<msg::Login> answer = msg::Login::Deserialize(body);
         Say(std::to_string(answer->get_Result()));
         Say(answer->get_Result() == 1 ? "system error!!!" : "user name error!!!");
     }
-    else if (id == kCreatePlayerAnswer)
+    else if (id == static_cast<int32_t>(msg::MsgId::ID_CreatePlayer))
     {
         Ref<msg::CreatePlayer> answer = msg::CreatePlayer::Deserialize(body);
         const auto flag = answer->get_Flag();
         Say(flag == 1 ? "create player!!" : flag == 2 ? "name is used!!" : "system error!!");
     }
-    else if (id == kServerAddressAnswer)
+    else if (id == static_cast<int32_t>(msg::MsgId::ID_ReqServer))
     {
         Ref<msg::ReqServer> answer = msg::ReqServer::Deserialize(body);
         if (answer->get_Flag())
