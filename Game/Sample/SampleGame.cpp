@@ -15,6 +15,7 @@
 #include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
+#include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
@@ -510,6 +511,37 @@ void WalkerDriver::Update()
                       ? ", grounded"
                       : "");
     Say(text);
+}
+
+std::string VectorText(const ovrinengine::Vector2& v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "(%.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y));
+    return text;
+}
+
+void CollisionLog2D::OnCollisionEnter2D(Ref<ovrinengine::Collision2D> collision)
+{
+    if (collision.Get() == nullptr)
+        return;
+    auto contacts = collision->get_contacts();
+    const std::string point =
+        contacts.Get() != nullptr && contacts->Length() > 0 ? VectorText(contacts->Data()[0].get_point()) : "no contact";
+    Say("CollisionLog2D: " + NameOf(get_gameObject()) + " hit " + NameOf(collision->get_gameObject()) + " at " + point);
+}
+
+void GroundProbe2D::Update()
+{
+    ++frames;
+    ovrinengine::RaycastHit2D hit =
+        ovrinengine::Physics2D::Raycast(ovrinengine::Vector2{kSample2DStackX, kSample2DProbeY},
+                                        ovrinengine::Vector2{0.0f, -1.0f}, kSample2DProbeDistance, -1);
+    const Ref<ovrinengine::Collider2D> collider = hit.get_collider();
+    if (ovrinengine::Object::op_Implicit(collider))
+        Say("GroundProbe2D: frame " + std::to_string(frames) + " hit " + NameOf(collider->get_gameObject()) + " at " +
+            VectorText(hit.get_point()));
+    else
+        Say("GroundProbe2D: frame " + std::to_string(frames) + " hit nothing");
 }
 
 void FlyingCard::Start()
