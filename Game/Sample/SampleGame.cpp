@@ -455,6 +455,27 @@ std::string VectorText(const ovrinengine::Vector3& v)
     return text;
 }
 
+std::string VectorText(const ovrinengine::Vector2& v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "(%.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y));
+    return text;
+}
+
+// "<log>: <own name> hit <the other side's name> at <the first contact point>", for a 3D or a 2D
+// collision.
+template <class Collision>
+void LogCollision(const char* log, ovrinengine::Component& self, Ref<Collision> collision)
+{
+    if (collision.Get() == nullptr)
+        return;
+    auto contacts = collision->get_contacts();
+    const std::string point =
+        contacts.Get() != nullptr && contacts->Length() > 0 ? VectorText(contacts->Data()[0].get_point()) : "no contact";
+    Say(std::string(log) + ": " + NameOf(self.get_gameObject()) + " hit " + NameOf(collision->get_gameObject()) + " at " +
+        point);
+}
+
 // The walker's fall: the controller keeps its vertical speed, reset when it lands.
 constexpr float kWalkerGravity = 9.81f;
 constexpr float kWalkerFrameTime = 1.0f / 30.0f;
@@ -462,12 +483,7 @@ constexpr float kWalkerFrameTime = 1.0f / 30.0f;
 
 void CollisionLog::OnCollisionEnter(Ref<ovrinengine::Collision> collision)
 {
-    if (collision.Get() == nullptr)
-        return;
-    auto contacts = collision->get_contacts();
-    const std::string point =
-        contacts.Get() != nullptr && contacts->Length() > 0 ? VectorText(contacts->Data()[0].get_point()) : "no contact";
-    Say("CollisionLog: " + NameOf(get_gameObject()) + " hit " + NameOf(collision->get_gameObject()) + " at " + point);
+    LogCollision("CollisionLog", *this, collision);
 }
 
 void ControllerHitLog::OnControllerColliderHit(Ref<ovrinengine::ControllerColliderHit> hit)
@@ -513,21 +529,9 @@ void WalkerDriver::Update()
     Say(text);
 }
 
-std::string VectorText(const ovrinengine::Vector2& v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "(%.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y));
-    return text;
-}
-
 void CollisionLog2D::OnCollisionEnter2D(Ref<ovrinengine::Collision2D> collision)
 {
-    if (collision.Get() == nullptr)
-        return;
-    auto contacts = collision->get_contacts();
-    const std::string point =
-        contacts.Get() != nullptr && contacts->Length() > 0 ? VectorText(contacts->Data()[0].get_point()) : "no contact";
-    Say("CollisionLog2D: " + NameOf(get_gameObject()) + " hit " + NameOf(collision->get_gameObject()) + " at " + point);
+    LogCollision("CollisionLog2D", *this, collision);
 }
 
 void GroundProbe2D::Update()
