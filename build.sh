@@ -14,6 +14,9 @@
 # ./build.sh physics [player options] the physics milestone: the headless player on the sample level
 #                  where ten boxes fall onto the floor's mesh collider and a character controller
 #                  walks over a step and along a wall, printing the scripts' lines (90 frames)
+# ./build.sh physics-2d [player options] the 2D physics milestone: the headless player on the sample
+#                  2D level where a box stack and a cart on two hinged wheels fall onto an edge floor,
+#                  printing the scripts' lines (90 frames) and writing the last frame to physics-2d.png
 # ./build.sh goldens rewrites the golden screenshots of tests/Game/golden from their input scripts,
 #                  for review (tests only compare with them)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
@@ -332,6 +335,13 @@ physics)
     OVRIN_BUNDLE_PATH="$root/build/release/PhysicsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 "$@" |
         grep --line-buffered -E '^(CollisionLog|ControllerHitLog|WalkerDriver): '
     ;;
+physics-2d)
+    shift
+    sample_bundle Physics2DSampleBundle --physics-2d
+    # Each body's 2D collisions and the probe's downward ray each frame; the shot in the current folder.
+    OVRIN_BUNDLE_PATH="$root/build/release/Physics2DSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 \
+        -screenshot physics-2d.png "$@" | grep --line-buffered -E '^(CollisionLog2D|GroundProbe2D): '
+    ;;
 net)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
     cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
@@ -410,7 +420,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|goldens|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|goldens|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

@@ -15,6 +15,7 @@
 #include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
+#include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
@@ -454,6 +455,27 @@ std::string VectorText(const ovrinengine::Vector3& v)
     return text;
 }
 
+std::string VectorText(const ovrinengine::Vector2& v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "(%.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y));
+    return text;
+}
+
+// "<log>: <own name> hit <the other side's name> at <the first contact point>", for a 3D or a 2D
+// collision.
+template <class Collision>
+void LogCollision(const char* log, ovrinengine::Component& self, Ref<Collision> collision)
+{
+    if (collision.Get() == nullptr)
+        return;
+    auto contacts = collision->get_contacts();
+    const std::string point =
+        contacts.Get() != nullptr && contacts->Length() > 0 ? VectorText(contacts->Data()[0].get_point()) : "no contact";
+    Say(std::string(log) + ": " + NameOf(self.get_gameObject()) + " hit " + NameOf(collision->get_gameObject()) + " at " +
+        point);
+}
+
 // The walker's fall: the controller keeps its vertical speed, reset when it lands.
 constexpr float kWalkerGravity = 9.81f;
 constexpr float kWalkerFrameTime = 1.0f / 30.0f;
@@ -461,12 +483,7 @@ constexpr float kWalkerFrameTime = 1.0f / 30.0f;
 
 void CollisionLog::OnCollisionEnter(Ref<ovrinengine::Collision> collision)
 {
-    if (collision.Get() == nullptr)
-        return;
-    auto contacts = collision->get_contacts();
-    const std::string point =
-        contacts.Get() != nullptr && contacts->Length() > 0 ? VectorText(contacts->Data()[0].get_point()) : "no contact";
-    Say("CollisionLog: " + NameOf(get_gameObject()) + " hit " + NameOf(collision->get_gameObject()) + " at " + point);
+    LogCollision("CollisionLog", *this, collision);
 }
 
 void ControllerHitLog::OnControllerColliderHit(Ref<ovrinengine::ControllerColliderHit> hit)
@@ -510,6 +527,25 @@ void WalkerDriver::Update()
                       ? ", grounded"
                       : "");
     Say(text);
+}
+
+void CollisionLog2D::OnCollisionEnter2D(Ref<ovrinengine::Collision2D> collision)
+{
+    LogCollision("CollisionLog2D", *this, collision);
+}
+
+void GroundProbe2D::Update()
+{
+    ++frames;
+    ovrinengine::RaycastHit2D hit =
+        ovrinengine::Physics2D::Raycast(ovrinengine::Vector2{kSample2DStackX, kSample2DProbeY},
+                                        ovrinengine::Vector2{0.0f, -1.0f}, kSample2DProbeDistance, -1);
+    const Ref<ovrinengine::Collider2D> collider = hit.get_collider();
+    if (ovrinengine::Object::op_Implicit(collider))
+        Say("GroundProbe2D: frame " + std::to_string(frames) + " hit " + NameOf(collider->get_gameObject()) + " at " +
+            VectorText(hit.get_point()));
+    else
+        Say("GroundProbe2D: frame " + std::to_string(frames) + " hit nothing");
 }
 
 void FlyingCard::Start()

@@ -3229,10 +3229,155 @@ bool D6JointDesc::IsValid() const
            IsFinite(gearRatio);
 }
 
+bool DistanceJointDesc::IsValid() const
+{
+    return JointDesc::IsValid() && IsFinite(maxDistance) && IsFinite(minDistance) && maxDistance >= 0.0f &&
+           minDistance >= 0.0f && IsFinite(spring.spring) && IsFinite(spring.damper) && IsFinite(spring.targetValue) &&
+           spring.spring >= 0.0f && spring.damper >= 0.0f &&
+           ((flags & kDistanceMaxEnabled) == 0 || (flags & kDistanceMinEnabled) == 0 || minDistance <= maxDistance);
+}
+
+namespace
+{
+// The distance joint over Bullet: a solver row along the line between the anchors for each bound
+// that holds hard; a joint whose spring holds has no rows, the spring pulling instead
+// (Scene::PrepareJoints).
+class DistanceRangeConstraint final : public btTypedConstraint
+{
+public:
+    DistanceRangeConstraint(btRigidBody& a, btRigidBody& b, const btVector3& anchorA, const btVector3& anchorB,
+                            const DistanceJointDesc& desc)
+        : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), m_AnchorA(anchorA), m_AnchorB(anchorB), m_Desc(desc)
+    {
+    }
+
+    // The world anchors, the distance, the unit line from A's anchor to B's and the anchors from
+    // the bodies' centres, as the bodies stand.
+    struct Measure
+    {
+        btVector3 fromA, fromB, line;
+        float distance;
+    };
+    Measure Measured() const
+    {
+        const btTransform& a = getRigidBodyA().getCenterOfMassTransform();
+        const btTransform& b = getRigidBodyB().getCenterOfMassTransform();
+        Measure measure;
+        measure.fromA = a.getBasis() * m_AnchorA;
+        measure.fromB = b.getBasis() * m_AnchorB;
+        const btVector3 between = (b.getOrigin() + measure.fromB) - (a.getOrigin() + measure.fromA);
+        measure.distance = between.length();
+        // Anchors at one point have no line: A's own x axis stands in.
+        measure.line = measure.distance > SIMD_EPSILON ? between / measure.distance : a.getBasis().getColumn(0);
+        return measure;
+    }
+    // How far the distance is past its range: positive beyond the maximum, negative short of the
+    // minimum, 0 within.
+    float Excess(float distance) const
+    {
+        if ((m_Desc.flags & kDistanceMaxEnabled) != 0 && distance > m_Desc.maxDistance)
+            return distance - m_Desc.maxDistance;
+        if ((m_Desc.flags & kDistanceMinEnabled) != 0 && distance < m_Desc.minDistance)
+            return distance - m_Desc.minDistance;
+        return 0.0f;
+    }
+    // A spring of no strength and no damping holds nothing: the bounds then hold hard.
+    bool SpringHolds() const
+    {
+        return (m_Desc.flags & kDistanceSpringEnabled) != 0 && (m_Desc.spring.spring != 0.0f || m_Desc.spring.damper != 0.0f);
+    }
+
+    // A row for each bound that holds hard, speculative: within the range it lets the anchors move
+    // at most to the bound in the step, past it it brings them back.
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        m_Measure = Measured();
+        m_Rows = 0;
+        if (!SpringHolds())
+            for (uint32_t bound : {kDistanceMaxEnabled, kDistanceMinEnabled})
+                if ((m_Desc.flags & bound) != 0)
+                    m_Bounds[m_Rows++] = bound;
+        info->m_numConstraintRows = m_Rows;
+        info->nub = 0;
+    }
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        for (int row = 0; row < m_Rows; ++row)
+        {
+            // The maximum's row measures the anchors' closing speed, the minimum's their separating
+            // speed; a positive impulse drives either.
+            const bool maximum = m_Bounds[row] == kDistanceMaxEnabled;
+            const btVector3 n = maximum ? m_Measure.line : -m_Measure.line;
+            const btVector3 angularA = m_Measure.fromA.cross(n), angularB = -m_Measure.fromB.cross(n);
+            const int at = row * info->rowskip;
+            for (int i = 0; i < 3; ++i)
+            {
+                info->m_J1linearAxis[at + i] = n[i];
+                info->m_J1angularAxis[at + i] = angularA[i];
+                info->m_J2linearAxis[at + i] = -n[i];
+                info->m_J2angularAxis[at + i] = angularB[i];
+            }
+            // The room left before the bound (negative past it).
+            const float room = maximum ? m_Desc.maxDistance - m_Measure.distance : m_Measure.distance - m_Desc.minDistance;
+            info->m_constraintError[at] = -room * info->fps * (room >= 0.0f ? 1.0f : info->erp);
+            info->m_lowerLimit[at] = 0.0f;
+            info->m_upperLimit[at] = SIMD_INFINITY;
+        }
+    }
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+
+    // The spring's force on the anchors while the distance is past its range, along the line
+    // between them, with the damper on their separating speed.
+    void ApplySpring()
+    {
+        if (!SpringHolds())
+            return;
+        const float spring = m_Desc.spring.spring, damper = m_Desc.spring.damper;
+        const Measure measure = Measured();
+        const float excess = Excess(measure.distance);
+        if (excess == 0.0f)
+            return;
+        btRigidBody& a = getRigidBodyA();
+        btRigidBody& b = getRigidBodyB();
+        const float separating = (b.getVelocityInLocalPoint(measure.fromB) - a.getVelocityInLocalPoint(measure.fromA)).dot(measure.line);
+        const float pull = spring * excess + damper * separating;
+        if (!std::isfinite(pull))
+            return; // a spring too stiff for its stretch pushes nothing rather than NaN
+        a.applyForce(measure.line * pull, measure.fromA);
+        b.applyForce(-measure.line * pull, measure.fromB);
+        a.activate();
+        b.activate();
+    }
+
+private:
+    btVector3 m_AnchorA, m_AnchorB; // in each body's frame; B's in world space for the world
+    DistanceJointDesc m_Desc;
+    Measure m_Measure{};
+    uint32_t m_Bounds[2]{};
+    int m_Rows = 0;
+};
+
+// A copy of the description of its own kind.
+JointDesc* CopyJointDesc(const JointDesc& desc)
+{
+    switch (desc.type)
+    {
+    case kJointRevolute:
+        return new RevoluteJointDesc(static_cast<const RevoluteJointDesc&>(desc));
+    case kJointDistance:
+        return new DistanceJointDesc(static_cast<const DistanceJointDesc&>(desc));
+    default:
+        return new D6JointDesc(static_cast<const D6JointDesc&>(desc));
+    }
+}
+} // namespace
+
 struct Joint::Internal
 {
     btTypedConstraint* constraint = nullptr;
     btHingeConstraint* hinge = nullptr; // the constraint of a revolute joint
+    DistanceRangeConstraint* distance = nullptr; // the constraint of a distance joint
     btDiscreteDynamicsWorld* world = nullptr;
     btJointFeedback feedback; // what the last step's solver pushed on the own body
     float stepLength = 0.0f;
@@ -3245,6 +3390,7 @@ struct Joint::Internal
         delete constraint;
         constraint = nullptr;
         hinge = nullptr;
+        distance = nullptr;
     }
 };
 
@@ -3268,12 +3414,23 @@ void Joint::SaveToDesc(D6JointDesc& desc) const
         desc = static_cast<const D6JointDesc&>(*m_Desc);
 }
 
+void Joint::SaveToDesc(DistanceJointDesc& desc) const
+{
+    if (m_Desc->type == kJointDistance)
+        desc = static_cast<const DistanceJointDesc&>(*m_Desc);
+}
+
 bool Joint::LoadFromDesc(const RevoluteJointDesc& desc)
 {
     return LoadFromDesc(static_cast<const JointDesc&>(desc));
 }
 
 bool Joint::LoadFromDesc(const D6JointDesc& desc)
+{
+    return LoadFromDesc(static_cast<const JointDesc&>(desc));
+}
+
+bool Joint::LoadFromDesc(const DistanceJointDesc& desc)
 {
     return LoadFromDesc(static_cast<const JointDesc&>(desc));
 }
@@ -3285,10 +3442,8 @@ bool Joint::LoadFromDesc(const JointDesc& desc)
         KIT_ERROR(kErrorInvalidParameter, "the joint description is not valid");
         return false;
     }
-    if (desc.type == kJointRevolute)
-        static_cast<RevoluteJointDesc&>(*m_Desc) = static_cast<const RevoluteJointDesc&>(desc);
-    else
-        static_cast<D6JointDesc&>(*m_Desc) = static_cast<const D6JointDesc&>(desc);
+    delete m_Desc;
+    m_Desc = CopyJointDesc(desc);
     m_Scene.BindJoint(*this);
     return true;
 }
@@ -3321,10 +3476,7 @@ Joint* Scene::CreateJoint(const JointDesc& desc)
             return nullptr;
         }
     Joint* joint = new Joint(*this);
-    if (desc.type == kJointRevolute)
-        joint->m_Desc = new RevoluteJointDesc(static_cast<const RevoluteJointDesc&>(desc));
-    else
-        joint->m_Desc = new D6JointDesc(static_cast<const D6JointDesc&>(desc));
+    joint->m_Desc = CopyJointDesc(desc);
     joint->m_Internal = new Joint::Internal;
     joint->m_Internal->world = &m_Internal->world;
     m_Joints.push_back(joint);
@@ -3401,6 +3553,13 @@ void Scene::BindJoint(Joint& joint)
         internal.hinge = hinge;
         internal.constraint = hinge;
     }
+    else if (desc.type == kJointDistance)
+    {
+        internal.distance = new DistanceRangeConstraint(bodyA, sideB, ToBullet(desc.localAnchor[0]),
+                                                        placeB * ToBullet(desc.localAnchor[1]),
+                                                        static_cast<const DistanceJointDesc&>(desc));
+        internal.constraint = internal.distance;
+    }
     else
     {
         const btTransform frameB = placeB * D6Frame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]);
@@ -3439,7 +3598,7 @@ void Scene::UnbindJoints(const Actor& actor)
             }
 }
 
-// Break limits become impulses of the step; hinge motors and springs push with what it allows.
+// Break limits become impulses of the step; motors and springs push with what it allows.
 void Scene::PrepareJoints(float elapsedTime)
 {
     for (Joint* joint : m_Joints)
@@ -3452,6 +3611,8 @@ void Scene::PrepareJoints(float elapsedTime)
         joint->m_Internal->stepLength = elapsedTime;
         constraint->setBreakingImpulseThreshold(
             std::min(ImpulseLimit(common.maxForce, elapsedTime), ImpulseLimit(common.maxTorque, elapsedTime)));
+        if (DistanceRangeConstraint* distance = joint->m_Internal->distance)
+            distance->ApplySpring();
         btHingeConstraint* hinge = joint->m_Internal->hinge;
         if (hinge == nullptr)
             continue;

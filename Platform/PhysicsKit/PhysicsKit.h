@@ -693,6 +693,7 @@ enum JointType : uint32_t
 {
     kJointRevolute = 0,
     kJointD6 = 1,
+    kJointDistance = 2,
 };
 
 // What a joint is doing: not yet or no longer bound to its actors (one was released), simulating,
@@ -822,6 +823,27 @@ struct D6JointDesc : JointDesc
     uint32_t flags = 0;
 };
 
+enum DistanceJointFlags : uint32_t
+{
+    kDistanceMaxEnabled = 1,
+    kDistanceMinEnabled = 2,
+    kDistanceSpringEnabled = 4,
+};
+
+// Keeps the distance between the two anchors within [minDistance, maxDistance] (each bound only
+// when its flag is set): as hard limits, or with the spring enabled (and a strength or damping) as
+// a spring and damper that pull the anchors back once the distance leaves the range. The spring's
+// target is kept as given.
+struct DistanceJointDesc : JointDesc
+{
+    DistanceJointDesc() : JointDesc(kJointDistance) {}
+    bool IsValid() const override; // and finite, not negative distances and spring, min not above max
+    float maxDistance = 0.0f;
+    float minDistance = 0.0f;
+    SpringDesc spring;
+    uint32_t flags = 0; // DistanceJointFlags
+};
+
 // Called at FetchResults for each joint that broke in the last step, with the impulse that broke
 // it; the joint is released right after.
 class JointBreakReport
@@ -842,9 +864,11 @@ public:
     // The description the joint runs with; one of another kind is left as it is.
     void SaveToDesc(RevoluteJointDesc& desc) const;
     void SaveToDesc(D6JointDesc& desc) const;
+    void SaveToDesc(DistanceJointDesc& desc) const;
     // Applies a new description of the same kind in place; false, with an error, when refused.
     bool LoadFromDesc(const RevoluteJointDesc& desc);
     bool LoadFromDesc(const D6JointDesc& desc);
+    bool LoadFromDesc(const DistanceJointDesc& desc);
     bool LoadFromDesc(const JointDesc& desc);
     // The hinge angle (radians) and its rate; 0 when not simulating.
     float GetAngle() const;

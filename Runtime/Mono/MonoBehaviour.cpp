@@ -21,6 +21,7 @@
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/SupportedMessages.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/BaseClasses/IAudio.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -615,7 +616,7 @@ uint32_t MonoBehaviour::GetSupportedMessages()
     if (takes(kMsgOnAnimatorIK))
         mask |= 0x80;
     if (takes(kMsgOnCollisionEnter2D) || takes(kMsgOnCollisionExit2D) || takes(kMsgOnCollisionStay2D))
-        mask |= 0x100;
+        mask |= kSupportsCollision2D;
     return mask;
 }
 

@@ -2,6 +2,8 @@
 // contact reporting) against raw b2World::Step over the same pyramid; and 10,000 ray casts through
 // Physics2DManager::Raycast against raw b2World::RayCast with a closest-hit callback over the same
 // boxes. Each side builds its world once per measurement outside the timed part, as a user would.
+// The pyramid's boxes carry no receiver of the 2D collision messages, as most bodies of a level do:
+// our side keeps every contact's record but measures and sends nothing for them.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"

@@ -1,4 +1,4 @@
-// A hinge or fixed joint (the first byte chooses) read from arbitrary bytes as loading reads them, on
+// A hinge, fixed or spring joint (the first byte chooses) read from arbitrary bytes as loading reads them, on
 // a body placed and scaled from the input and tied to a second body, its anchor, axis and collision
 // switch set from the input, then stepped twice (a break included). No input may crash, and no non-finite value may reach Bullet:
 // the kit aborts on one here.
@@ -10,6 +10,7 @@
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "fuzz/Physics/PhysicsFuzzStart.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
@@ -65,9 +66,16 @@ void RunJoint(World& world, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& world = StartOnce();
-    if ((fuzzinput::Take<uint8_t>(data, size) & 1) == 0)
+    switch (fuzzinput::Take<uint8_t>(data, size) % 3)
+    {
+    case 0:
         RunJoint<HingeJoint>(world, data, size);
-    else
+        break;
+    case 1:
         RunJoint<FixedJoint>(world, data, size);
+        break;
+    default:
+        RunJoint<SpringJoint>(world, data, size);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
-// Hinge joints and the joint base: the kit descriptions a joint hands its layer, the frames and the
-// connected anchor, re-creation when an actor changes, and the break path to "OnJointBreak".
+// Hinge, fixed and spring joints and the joint base: the kit descriptions a joint hands its layer,
+// the frames and the connected anchor, re-creation when an actor changes, and the break path to
+// "OnJointBreak".
 
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -522,5 +523,165 @@ TEST_F(JointTest, AStoredFixedJointKeepsOnlyItsConnectedBodyAndTail)
     EXPECT_EQ(read.GetAxis(), Vector3f(1, 0, 0));
     EXPECT_TRUE(read.GetAutoConfigureConnectedAnchor());
     EXPECT_EQ(read.GetBreakForce(), 5.0f);
+}
+} // namespace
+
+#include "Runtime/Physics/SpringJoint.h"
+
+namespace
+{
+PhysicsKit::DistanceJointDesc DistanceDesc(const Joint& joint)
+{
+    PhysicsKit::DistanceJointDesc desc;
+    EXPECT_NE(joint.GetKitJoint(), nullptr);
+    if (joint.GetKitJoint() != nullptr)
+        joint.GetKitJoint()->SaveToDesc(desc);
+    return desc;
+}
+
+struct SpringCase
+{
+    const char* name;
+    float minDistance, maxDistance, spring, damper; // NaN: the reset value stays
+    float kitMin, kitMax;
+};
+
+// The distance description a spring joint gives: its reset values; a range given the wrong way round
+// exchanged; the three flags set over the ones the live joint had, and the spring's target kept.
+TEST_F(JointTest, SpringSettingsBecomeTheDistanceDescription)
+{
+    const float keep = std::nanf("");
+    const SpringCase cases[] = {
+        {"after reset", keep, keep, keep, keep, 0.0f, 0.5f},
+        {"exchanged range", 1.0f, 0.25f, 5.0f, 0.5f, 0.25f, 1.0f},
+        {"one distance", 0.75f, 0.75f, 0.0f, 0.0f, 0.75f, 0.75f},
+    };
+    for (const SpringCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SpringJoint& joint = Add<SpringJoint>(c.name);
+        Scene().Track(*joint.QueryComponent<Rigidbody>());
+        if (!std::isnan(c.minDistance))
+        {
+            joint.SetMinDistance(c.minDistance);
+            joint.SetMaxDistance(c.maxDistance);
+            joint.SetSpring(c.spring);
+            joint.SetDamper(c.damper);
+        }
+        joint.Create();
+        const PhysicsKit::DistanceJointDesc desc = DistanceDesc(joint);
+        EXPECT_EQ(desc.minDistance, c.kitMin);
+        EXPECT_EQ(desc.maxDistance, c.kitMax);
+        EXPECT_EQ(desc.spring.spring, std::isnan(c.spring) ? 2.0f : c.spring);
+        EXPECT_EQ(desc.spring.damper, std::isnan(c.damper) ? 0.2f : c.damper);
+        EXPECT_EQ(desc.spring.targetValue, 0.0f);
+        EXPECT_EQ(desc.flags, 7u);
+        EXPECT_EQ(desc.actor[1], nullptr);
+        ExpectVec(desc.localAxis[0], Vector3f(1, 0, 0));
+    }
+
+    // What the live joint had stays: a flag of its own and the spring's target.
+    SpringJoint& live = Add<SpringJoint>("live");
+    Scene().Track(*live.QueryComponent<Rigidbody>());
+    live.Create();
+    PhysicsKit::DistanceJointDesc changed = DistanceDesc(live);
+    changed.flags = PhysicsKit::kDistanceSpringEnabled | 8u;
+    changed.spring.targetValue = 0.3f;
+    ASSERT_TRUE(live.GetKitJoint()->LoadFromDesc(changed));
+    live.SetSpring(9.0f);
+    live.Create();
+    const PhysicsKit::DistanceJointDesc again = DistanceDesc(live);
+    EXPECT_EQ(again.flags, 15u);
+    EXPECT_EQ(again.spring.targetValue, 0.3f);
+    EXPECT_EQ(again.spring.spring, 9.0f);
+}
+
+// Tied to a world point 2 away, a body left at rest: the spring pulls it back into the range and the
+// damper settles it there; with neither strength nor damping the range holds hard, so a body thrown
+// outwards stops at the maximum and one thrown inwards at the minimum.
+TEST_F(JointTest, TheSpringPullsTheBodyIntoItsRangeAndABareRangeHoldsHard)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    const auto tied = [&](const char* name, const Vector3f& position, float spring, float damper) -> SpringJoint& {
+        SpringJoint& joint = Add<SpringJoint>(name, position);
+        Scene().Track(*joint.QueryComponent<Rigidbody>());
+        joint.SetAutoConfigureConnectedAnchor(false);
+        joint.SetConnectedAnchor(Vector3f(0, 0, 0)); // the world's origin
+        joint.SetMinDistance(0.5f);
+        joint.SetMaxDistance(1.0f);
+        joint.SetSpring(spring);
+        joint.SetDamper(damper);
+        joint.Create();
+        return joint;
+    };
+    Rigidbody& pulled = *tied("pulled", Vector3f(2, 0, 0), 20.0f, 4.0f).QueryComponent<Rigidbody>();
+    for (int step = 0; step < 300; ++step)
+        manager->FixedUpdate();
+    EXPECT_LT(pulled.GetPosition().x, 1.02f);
+    EXPECT_GT(pulled.GetPosition().x, 0.9f);
+    EXPECT_NEAR(pulled.GetPosition().y, 0.0f, 1e-4f);
+    EXPECT_LT(Magnitude(pulled.GetVelocity()), 0.05f);
+
+    Rigidbody& outwards = *tied("outwards", Vector3f(0, 0.75f, 0), 0.0f, 0.0f).QueryComponent<Rigidbody>();
+    Rigidbody& inwards = *tied("inwards", Vector3f(0, 0, 0.75f), 0.0f, 0.0f).QueryComponent<Rigidbody>();
+    outwards.SetVelocity(Vector3f(0, 5, 0));
+    inwards.SetVelocity(Vector3f(0, 0, -5));
+    float farthest = 0.0f, nearest = 10.0f;
+    for (int step = 0; step < 100; ++step)
+    {
+        manager->FixedUpdate();
+        farthest = std::max(farthest, Magnitude(outwards.GetPosition()));
+        nearest = std::min(nearest, Magnitude(inwards.GetPosition()));
+    }
+    EXPECT_LT(farthest, 1.0f + 0.005f);
+    EXPECT_GT(farthest, 0.99f);
+    EXPECT_GT(nearest, 0.5f - 0.005f);
+    EXPECT_LT(nearest, 0.51f);
+}
+
+// The stored form: the head without the axis, the four values, the tail; read back, the axis is
+// (1, 0, 0) whatever it was. A non-finite or negative value is refused by the kit with an error: the
+// live joint keeps the description it had and the body stays finite.
+TEST_F(JointTest, AStoredSpringJointReadsBackItsFieldsAndBadValuesNeverReachBullet)
+{
+    SpringJoint& stored = Add<SpringJoint>("stored spring");
+    Scene().Track(*stored.QueryComponent<Rigidbody>());
+    Rigidbody& other = Add<Rigidbody>("other end", Vector3f(0, 3, 0));
+    stored.SetConnectedBody(&other);
+    stored.SetAnchor(Vector3f(1, 2, 3));
+    stored.SetAxis(Vector3f(0, 1, 0));
+    stored.SetMinDistance(0.1f);
+    stored.SetMaxDistance(2.5f);
+    stored.SetSpring(7.0f);
+    stored.SetDamper(0.7f);
+    stored.SetBreakForce(50.0f);
+    SpringJoint& read = Scene().MakeDetached<SpringJoint>();
+    ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+    EXPECT_EQ(read.GetConnectedBody(), &other);
+    EXPECT_EQ(read.GetAnchor(), Vector3f(1, 2, 3));
+    EXPECT_EQ(read.GetAxis(), Vector3f(1, 0, 0));
+    EXPECT_EQ(read.GetMinDistance(), 0.1f);
+    EXPECT_EQ(read.GetMaxDistance(), 2.5f);
+    EXPECT_EQ(read.GetSpring(), 7.0f);
+    EXPECT_EQ(read.GetDamper(), 0.7f);
+    EXPECT_EQ(read.GetBreakForce(), 50.0f);
+
+    manager->SetGravity(Vector3f(0, -10, 0));
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -1.0f})
+    {
+        SCOPED_TRACE(bad);
+        ovrintest::LogCapture log;
+        SpringJoint& joint = Add<SpringJoint>("bad spring", Vector3f(0, 5, 0));
+        Scene().Track(*joint.QueryComponent<Rigidbody>());
+        joint.SetSpring(bad);
+        joint.Create();
+        ASSERT_NE(joint.GetKitJoint(), nullptr);
+        EXPECT_EQ(DistanceDesc(joint).spring.spring, 2.0f);
+        EXPECT_TRUE(log.HasMessageContaining("the joint description is not valid")) << log.ConsoleText();
+        for (int step = 0; step < 10; ++step)
+            manager->FixedUpdate();
+        const Vector3f position = joint.QueryComponent<Rigidbody>()->GetPosition();
+        EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+    }
 }
 } // namespace

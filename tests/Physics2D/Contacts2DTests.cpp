@@ -2,6 +2,7 @@
 // touch-and-leave, triggers, rebuilds that keep the contact, disabling without an exit, the
 // change-stops switch, the two sides' normals and velocities, and the record table's growth.
 
+#include "Runtime/ObjectModel/GameObjects/SupportedMessages.h"
 #include "tests/Physics2D/Physics2DTestSupport.h"
 
 #include <box2d/box2d.h>
@@ -257,4 +258,36 @@ TEST_F(Contacts2DTest, IgnoredPairsNeverTouchUntilOneSideIsDeactivated)
     a.GetGameObject().Activate();
     Step();
     EXPECT_EQ(Count(ProbeMessageNames(), "a.OnCollisionEnter2D(b)"), 1u);
+}
+
+// A pair that no side hears is neither measured nor reported; a receiver that comes while its body
+// sleeps on a static collider (so no pre-solve measures the contact again) gets the contact's
+// points and normal with its first stay all the same. A native class with a handler of its own
+// (the probe) hears as a script does.
+TEST_F(Contacts2DTest, AReceiverAddedWhileItsBodySleepsGetsTheContactsGeometry)
+{
+    GameObject& floor = Make("floor", Vector3f(0, -0.5f, 0));
+    AddTo<BoxCollider2D>(floor).SetSize(Vector2f(10, 1));
+    GameObject& box = Make("box", Vector3f(0, 0.5f, 0));
+    Rigidbody2D& body = AddTo<Rigidbody2D>(box);
+    AddTo<BoxCollider2D>(box);
+    EXPECT_EQ(box.GetSupportedMessages() & kSupportsCollision2D, 0u);
+    Step(3);
+    EXPECT_TRUE(ProbeMessages().empty());
+
+    body.GetBody()->SetAwake(false);
+    AddTo<Physics2DMessageProbe>(box);
+    EXPECT_NE(box.GetSupportedMessages() & kSupportsCollision2D, 0u);
+    Step();
+    ASSERT_FALSE(body.GetBody()->IsAwake());
+    ASSERT_EQ(ProbeMessageNames(), std::vector<std::string>{"box.OnCollisionStay2D(floor)"});
+    const Collision2DView& seen = ProbeMessages()[0].collision;
+    ASSERT_EQ(seen.pointCount, 2);
+    EXPECT_NEAR(seen.normal.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(seen.normal.y, 1.0f, 1e-5f);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(seen.points[i].x, 0.0f, 0.5f + 1e-3f) << i;
+        EXPECT_NEAR(seen.points[i].y, 0.0f, 0.02f) << i;
+    }
 }

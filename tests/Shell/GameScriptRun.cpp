@@ -3,6 +3,7 @@
 #include "tests/Support/SignInDouble.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -66,15 +67,29 @@ std::string CompareWithGolden(const std::string& shot, const std::string& golden
            " of 255 at most (the tolerance is 2); the shot and the difference image are in " + kept.string();
 }
 
-GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& level, const std::string& script)
+std::string MatchOrWriteGolden(const std::string& shot, const std::string& golden, const TemporaryFolder& folder)
+{
+    const char* write = std::getenv("OVRIN_WRITE_GOLDEN");
+    if (write == nullptr || std::string(write) != "1")
+        return CompareWithGolden(shot, golden, folder);
+    std::error_code error;
+    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing, error);
+    return error ? "could not write " + golden : std::string();
+}
+
+GameScriptRun RunSampleLevel(const TemporaryFolder& folder, const std::string& writerOptions, const std::string& playerOptions)
 {
     GameScriptRun run;
     const std::string bundle = folder.File("bundle");
-    if (!WriteBundle(bundle, "--uikit " + level, run.output))
+    if (!WriteBundle(bundle, writerOptions, run.output))
         return run;
-    run.output += RunCommandOutput(
-        PlayerCommand(folder, bundle, "", "-input '" + SourceDir() + "/tests/UIKit/scripts/" + script + "'"), &run.exitCode);
+    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", playerOptions), &run.exitCode);
     return run;
+}
+
+GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& level, const std::string& script)
+{
+    return RunSampleLevel(folder, "--uikit " + level, "-input '" + SourceDir() + "/tests/UIKit/scripts/" + script + "'");
 }
 
 namespace

@@ -21,6 +21,10 @@ struct GameScriptRun
 // environment: variables for the player ("NAME=value ...").
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment = "");
 
+// A sample level run without servers: the bundle written with the writer's options and the
+// headless player run on it with the player's options; shot is left empty.
+GameScriptRun RunSampleLevel(const TemporaryFolder& folder, const std::string& writerOptions, const std::string& playerOptions);
+
 // A UI kit test level run: the bundle written with `--uikit level` (no servers) and the headless
 // player running tests/UIKit/scripts/<script>; shot is left empty.
 GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& level, const std::string& script);
@@ -40,4 +44,7 @@ std::string TestBinFolder();
 // Compares a screenshot with its golden within 2 of 255 on every channel: empty when it matches,
 // else why, with the shot and the difference image kept under golden-failures beside the tests.
 std::string CompareWithGolden(const std::string& shot, const std::string& golden, const TemporaryFolder& folder);
+// The same, or with OVRIN_WRITE_GOLDEN=1 the golden rewritten from the shot (to be looked at before
+// committing): empty when it matches or was written.
+std::string MatchOrWriteGolden(const std::string& shot, const std::string& golden, const TemporaryFolder& folder);
 }

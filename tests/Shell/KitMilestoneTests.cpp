@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -23,18 +21,9 @@ namespace
 // Each shot of a kit script's run against its golden, or rewritten when OVRIN_WRITE_GOLDEN=1.
 void ExpectShotsMatchGoldens(const TemporaryFolder& folder, std::initializer_list<const char*> shots)
 {
-    const char* write = std::getenv("OVRIN_WRITE_GOLDEN");
     for (const char* shot : shots)
     {
-        const std::string golden = SourceDir() + "/tests/UIKit/golden/" + shot;
-        if (write != nullptr && std::string(write) == "1")
-        {
-            std::error_code error;
-            std::filesystem::copy_file(folder.File(shot), golden, std::filesystem::copy_options::overwrite_existing, error);
-            EXPECT_FALSE(error) << "could not write " << golden;
-            continue;
-        }
-        const std::string mismatch = CompareWithGolden(folder.File(shot), golden, folder);
+        const std::string mismatch = MatchOrWriteGolden(folder.File(shot), SourceDir() + "/tests/UIKit/golden/" + shot, folder);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
 }

@@ -1,7 +1,8 @@
-// The sample level's physics check (WriteSampleDataFolder --physics) played headless: each of the
+// The sample's physics levels played headless. The 3D check (WriteSampleDataFolder --physics): each of the
 // ten boxes logs its landing on the floor's mesh collider with the first contact point, and the
 // walker, moved by the sample's native driver, logs each collider it touches once, stands on the
 // step on its way and ends beside the wall, slid along it.
+#include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
 #include "tests/Shell/GameScriptRun.h"
 #include "tests/Support/TestSupport.h"
@@ -39,6 +40,13 @@ bool PointAfter(const std::string& line, const std::string& marker, Point& point
     const size_t at = line.find(marker);
     return at != std::string::npos &&
            std::sscanf(line.c_str() + at + marker.size(), "(%f, %f, %f)", &point.x, &point.y, &point.z) == 3;
+}
+
+// The first "(x, y)" after marker in the line.
+bool PointAfter(const std::string& line, const std::string& marker, float& x, float& y)
+{
+    const size_t at = line.find(marker);
+    return at != std::string::npos && std::sscanf(line.c_str() + at + marker.size(), "(%f, %f)", &x, &y) == 2;
 }
 } // namespace
 
@@ -107,5 +115,72 @@ TEST(SamplePhysics, BoxesLandOnTheMeshFloorAndTheWalkerClimbsTheStepAndSlidesAlo
     EXPECT_GT(atWall.x, wallFace - kSampleWalkerRadius - 0.15f) << frame40[0];
     EXPECT_LT(slid.x, wallFace - kSampleWalkerRadius + 0.01f) << frame60[0];
     EXPECT_GT(slid.z, atWall.z + 0.5f) << frame60[0] << ": slid along the wall";
+}
+
+// The 2D level (WriteSampleDataFolder --physics-2d, SamplePhysics2D.h) for 90 frames: each body logs
+// each contact it begins once, both sides of each pair, at the contact's place (the bottom box on
+// the floor before the boxes above land on it; the wheels on the floor; the cart, held above it by
+// its hinged wheels, touching nothing); the probe's ray hits the top box every frame, first where it
+// starts and last on the settled stack; the last frame's shot shows the sprites where the bodies are.
+TEST(SamplePhysics2D, TheStackAndTheCartLandAndTheShotShowsTheirSprites)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunSampleLevel(folder, "--physics-2d", "-frames 90 -screenshot physics-2d.png");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const float box = kSample2DBoxSize, floorY = kSample2DFloorY;
+    // Box2D keeps touching shapes about a skin apart: each polygon's radius of 0.01.
+    const float skin = 0.02f;
+    struct Contact
+    {
+        const char* body;
+        const char* other;
+        float x, y; // where the first contact lies: a box's within half a box in x, a wheel's under its centre
+    };
+    const float cartX = kSample2DCartCenter[0], wheelX = kSample2DWheelOffset[0];
+    const Contact contacts[] = {
+        {"Box 0", "Floor", kSample2DStackX, floorY},
+        {"Box 0", "Box 1", kSample2DStackX, floorY + box},
+        {"Box 1", "Box 0", kSample2DStackX, floorY + box},
+        {"Box 1", "Box 2", kSample2DStackX, floorY + 2.0f * box},
+        {"Box 2", "Box 1", kSample2DStackX, floorY + 2.0f * box},
+        {"Wheel 0", "Floor", cartX - wheelX, floorY},
+        {"Wheel 1", "Floor", cartX + wheelX, floorY},
+    };
+    for (const Contact& contact : contacts)
+    {
+        const std::vector<std::string> lines =
+            LinesStarting(run.output, std::string("CollisionLog2D: ") + contact.body + " hit " + contact.other + " at ");
+        ASSERT_EQ(lines.size(), 1u) << contact.body << " and " << contact.other << ":\n" << run.output;
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(PointAfter(lines[0], " at ", x, y)) << lines[0];
+        const bool wheel = std::string(contact.body).compare(0, 5, "Wheel") == 0;
+        EXPECT_NEAR(x, contact.x, wheel ? 0.02f : 0.5f * box + 0.01f) << lines[0];
+        EXPECT_NEAR(y, contact.y, 2.0f * skin) << lines[0];
+    }
+    EXPECT_EQ(LinesStarting(run.output, "CollisionLog2D: ").size(), std::size(contacts)) << run.output;
+    // The bottom box lands first, then the boxes above it, from the bottom up.
+    const size_t landed = run.output.find("CollisionLog2D: Box 0 hit Floor");
+    const size_t second = run.output.find("CollisionLog2D: Box 1 hit Box 0");
+    const size_t third = run.output.find("CollisionLog2D: Box 2 hit Box 1");
+    EXPECT_LT(landed, second);
+    EXPECT_LT(second, third);
+
+    const std::vector<std::string> probes = LinesStarting(run.output, "GroundProbe2D: frame ");
+    ASSERT_GE(probes.size(), 90u) << run.output; // the player's first update comes before its counted frames
+    for (size_t i = 0; i < probes.size(); ++i)
+        ASSERT_EQ(probes[i].rfind("GroundProbe2D: frame " + std::to_string(i + 1) + " hit Box 2 at ", 0), 0u) << probes[i];
+    float x = 0.0f, firstTop = 0.0f, lastTop = 0.0f;
+    ASSERT_TRUE(PointAfter(probes.front(), " at ", x, firstTop) && PointAfter(probes.back(), " at ", x, lastTop));
+    EXPECT_FLOAT_EQ(x, kSample2DStackX);
+    const float startTop = kSample2DStackBottomY + float(kSample2DBoxCount - 1) * (box + kSample2DStackGap) + 0.5f * box;
+    EXPECT_NEAR(firstTop, startTop, 0.02f) << probes.front();
+    // Four contacts below the top, each at most a skin apart.
+    EXPECT_GE(lastTop, floorY + 3.0f * box - 0.01f) << probes.back();
+    EXPECT_LE(lastTop, floorY + 3.0f * box + 4.0f * skin) << probes.back();
+
+    const std::string mismatch =
+        MatchOrWriteGolden(folder.File("physics-2d.png"), SourceDir() + "/tests/Shell/golden/physics-2d.png", folder);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 } // namespace ovrintest

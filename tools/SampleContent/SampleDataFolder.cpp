@@ -38,6 +38,13 @@
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics/Physics2D/Rigidbody2D.h"
+#include "Runtime/Particles/Sprites/Sprite.h"
+#include "Runtime/Particles/Sprites/SpriteRenderer.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
@@ -53,6 +60,7 @@
 #include "tools/SampleContent/DataFolderParts.h"
 #include "tools/SampleContent/SampleBobClip.h"
 #include "tools/SampleContent/SampleScene.h"
+#include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
 
 #include <algorithm>
@@ -83,6 +91,8 @@ const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
+const char* const kSampleCollisionLog2DClass = "CollisionLog2D";
+const char* const kSampleGroundProbe2DClass = "GroundProbe2D";
 const char* const kSampleKitLevels[] = {"widgets", "controls", "tweens", nullptr};
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
@@ -205,6 +215,8 @@ struct SceneAssets
     MonoScript* walkerDriverScript = nullptr;
     MeshCollider* floorCollider = nullptr;
     std::vector<std::pair<MeshFilter*, const char*>> checkFilters;
+    // The sprite renderers, which take the default resources' sprite material once it is made.
+    std::vector<SpriteRenderer*> spriteRenderers;
 };
 
 // A 2D clip of frames of a sine at the sample tone's rate, as 16-bit mono WAV.
@@ -870,6 +882,179 @@ int32_t PlaceKitTweensLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
     return localID;
 }
 
+// The 2D physics level's sprites: each a texture the writer draws, as big in pixels as its body
+// at kSample2DPixelsPerUnit, greys that the renderers tint.
+enum class SpriteShape2D
+{
+    Block, // filled, with a darker rim
+    Wheel, // a disc with a darker rim and four spokes, so its turning shows; clear outside
+};
+
+struct Physics2DAssets
+{
+    Sprite* box = nullptr;
+    Sprite* cart = nullptr;
+    Sprite* floor = nullptr;
+    Sprite* wheel = nullptr;
+    MonoScript* collisionLog = nullptr;
+    MonoScript* groundProbe = nullptr;
+};
+
+void DrawSpriteTexture(Texture2D& texture, SpriteShape2D shape)
+{
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    uint8_t* pixels = texture.GetRawImageData();
+    const float radius = 0.5f * float(std::min(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* argb = pixels + 4 * (y * width + x);
+            uint8_t alpha = 255, grey = 235;
+            if (shape == SpriteShape2D::Block)
+            {
+                if (x < 3 || y < 3 || x >= width - 3 || y >= height - 3)
+                    grey = 120;
+            }
+            else
+            {
+                const float dx = float(x) + 0.5f - radius, dy = float(y) + 0.5f - radius;
+                const float distance = std::sqrt(dx * dx + dy * dy);
+                if (distance > radius)
+                    alpha = grey = 0;
+                else if (distance > radius - 4.0f || std::fabs(dx) < 2.0f || std::fabs(dy) < 2.0f)
+                    grey = 90;
+            }
+            argb[0] = alpha;
+            argb[1] = argb[2] = argb[3] = grey;
+        }
+}
+
+// A sprite of the whole texture as one quad around its centre, its UVs from its positions.
+Sprite* MakeQuadSprite(MadeObjects& made, const char* name, float width, float height, SpriteShape2D shape)
+{
+    const int pixelsWide = int(std::lround(width * kSample2DPixelsPerUnit));
+    const int pixelsHigh = int(std::lround(height * kSample2DPixelsPerUnit));
+    Texture2D* texture = MakeKitTexture(made, name, pixelsWide, pixelsHigh, 1);
+    DrawSpriteTexture(*texture, shape);
+    auto* sprite = made.Keep(CreateObjectFromCode<Sprite>());
+    sprite->SetName(name);
+    sprite->m_Rect = Rectf(0.0f, 0.0f, float(pixelsWide), float(pixelsHigh));
+    sprite->m_PixelsToUnits = kSample2DPixelsPerUnit;
+    SpriteRenderData& data = sprite->GetRenderDataForEdit();
+    data.texture = PPtr<Texture2D>(texture);
+    const float halfWidth = 0.5f * float(pixelsWide) / kSample2DPixelsPerUnit;
+    const float halfHeight = 0.5f * float(pixelsHigh) / kSample2DPixelsPerUnit;
+    for (int corner = 0; corner < 4; ++corner) // bottom left, bottom right, top left, top right
+        data.vertices.push_back({Vector3f(corner & 1 ? halfWidth : -halfWidth, corner & 2 ? halfHeight : -halfHeight, 0.0f),
+                                 Vector2f(0.0f, 0.0f)});
+    data.indices = {0, 1, 2, 2, 1, 3};
+    data.textureRect = sprite->m_Rect;
+    data.settingsRaw = kSpriteUVsFromTransform;
+    data.uvTransform = Vector4f(kSample2DPixelsPerUnit, 0.5f * float(pixelsWide), kSample2DPixelsPerUnit, 0.5f * float(pixelsHigh));
+    data.uvDirty = true;
+    return sprite;
+}
+
+// The level's sprites and their textures, in the shared assets that the level preloads.
+Physics2DAssets MakePhysics2DAssets(MadeObjects& made, ContentFileSet& files, PreloadData& preload, int32_t& assetID)
+{
+    Physics2DAssets assets;
+    assets.box = MakeQuadSprite(made, "Box", kSample2DBoxSize, kSample2DBoxSize, SpriteShape2D::Block);
+    assets.cart = MakeQuadSprite(made, "Cart", kSample2DCartSize[0], kSample2DCartSize[1], SpriteShape2D::Block);
+    assets.floor = MakeQuadSprite(made, "Floor", 2.0f * kSample2DFloorHalfWidth, 0.1f, SpriteShape2D::Block);
+    assets.wheel = MakeQuadSprite(made, "Wheel", 2.0f * kSample2DWheelRadius, 2.0f * kSample2DWheelRadius, SpriteShape2D::Wheel);
+    for (Sprite* sprite : {assets.box, assets.cart, assets.floor, assets.wheel})
+        for (Object* asset : {static_cast<Object*>(static_cast<Texture2D*>(sprite->GetRenderData().texture)), static_cast<Object*>(sprite)})
+        {
+            preload.m_Assets.emplace_back(asset);
+            files.Place(*asset, "sharedassets0.assets", assetID++);
+        }
+    return assets;
+}
+
+// A sprite renderer of the sprite in the tint on the object, placed with it.
+void PlaceSpriteRenderer(ContentFileSet& files, int32_t& localID, GameObject& object, Sprite& sprite, const ColorRGBAf& tint,
+                         SceneAssets& scene)
+{
+    auto* renderer = static_cast<SpriteRenderer*>(PlaceComponent(files, localID, object, "SpriteRenderer"));
+    renderer->SetSprite(PPtr<Sprite>(&sprite));
+    renderer->m_Color = tint;
+    scene.spriteRenderers.push_back(renderer);
+}
+
+// A dynamic body of the level at the position, drawn by the sprite, with its collision log; its
+// collider is added by the caller.
+GameObject* PlaceBody2D(ContentFileSet& files, MadeObjects& made, int32_t& localID, const std::string& name, float x, float y,
+                        Sprite& sprite, const ColorRGBAf& tint, const Physics2DAssets& assets, SceneAssets& scene)
+{
+    const float position[3] = {x, y, 0.0f};
+    GameObject* body = PlaceSceneObject(files, made, localID, name.c_str(), position, "Rigidbody2D");
+    files.Place(*body->QueryComponent<Rigidbody2D>(), kMainData, localID++);
+    PlaceSpriteRenderer(files, localID, *body, sprite, tint, scene);
+    files.Place(*AddScriptBehaviour(*body, *assets.collisionLog), kMainData, localID++);
+    return body;
+}
+
+// The 2D physics level of SamplePhysics2D.h in level 0: its camera with the ground probe, the floor,
+// the box stack and the cart on its two hinged wheels.
+int32_t PlacePhysics2DLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, const Physics2DAssets& assets,
+                            SceneAssets& scene)
+{
+    const float eyePosition[3] = {0.0f, 0.0f, -10.0f};
+    GameObject* eye = PlaceSceneObject(files, made, localID, "Main Camera", eyePosition, "Camera");
+    eye->SetTag(5); // "MainCamera"
+    auto* camera = eye->QueryComponent<Camera>();
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.16f, 0.18f, 0.24f, 1.0f));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kSample2DViewSize);
+    files.Place(*camera, kMainData, localID++);
+    files.Place(*AddScriptBehaviour(*eye, *assets.groundProbe), kMainData, localID++);
+
+    const float floorPosition[3] = {0.0f, kSample2DFloorY, 0.0f};
+    GameObject* floor = PlaceSceneObject(files, made, localID, "Floor", floorPosition, "EdgeCollider2D");
+    auto* edge = floor->QueryComponent<EdgeCollider2D>();
+    const Vector2f ends[2] = {Vector2f(-kSample2DFloorHalfWidth, 0.0f), Vector2f(kSample2DFloorHalfWidth, 0.0f)};
+    edge->SetPoints(ends, 2);
+    files.Place(*edge, kMainData, localID++);
+    const float barPosition[3] = {0.0f, -0.05f, 0.0f}; // the bar's top on the edge
+    GameObject* bar = PlaceSceneObject(files, made, localID, "Floor Sprite", barPosition, nullptr);
+    bar->QueryComponent<Transform>()->SetParent(floor->QueryComponent<Transform>(), kLocalPositionStays);
+    PlaceSpriteRenderer(files, localID, *bar, *assets.floor, ColorRGBAf(0.55f, 0.55f, 0.5f, 1.0f), scene);
+
+    const ColorRGBAf boxTints[kSample2DBoxCount] = {
+        ColorRGBAf(0.9f, 0.35f, 0.3f, 1.0f), ColorRGBAf(0.35f, 0.8f, 0.4f, 1.0f), ColorRGBAf(0.35f, 0.5f, 0.95f, 1.0f)};
+    for (int i = 0; i < kSample2DBoxCount; ++i)
+    {
+        const float y = kSample2DStackBottomY + float(i) * (kSample2DBoxSize + kSample2DStackGap);
+        GameObject* box = PlaceBody2D(files, made, localID, "Box " + std::to_string(i), kSample2DStackX, y, *assets.box,
+                                      boxTints[i], assets, scene);
+        auto* collider = static_cast<BoxCollider2D*>(PlaceComponent(files, localID, *box, "BoxCollider2D"));
+        collider->SetSize(Vector2f(kSample2DBoxSize, kSample2DBoxSize));
+    }
+
+    GameObject* cart = PlaceBody2D(files, made, localID, "Cart", kSample2DCartCenter[0], kSample2DCartCenter[1], *assets.cart,
+                                   ColorRGBAf(0.95f, 0.75f, 0.3f, 1.0f), assets, scene);
+    auto* plank = static_cast<BoxCollider2D*>(PlaceComponent(files, localID, *cart, "BoxCollider2D"));
+    plank->SetSize(Vector2f(kSample2DCartSize[0], kSample2DCartSize[1]));
+    for (int i = 0; i < 2; ++i)
+    {
+        const float side = i == 0 ? -1.0f : 1.0f;
+        const Vector2f offset(side * kSample2DWheelOffset[0], kSample2DWheelOffset[1]);
+        GameObject* wheel = PlaceBody2D(files, made, localID, "Wheel " + std::to_string(i), kSample2DCartCenter[0] + offset.x,
+                                        kSample2DCartCenter[1] + offset.y, *assets.wheel, ColorRGBAf(0.8f, 0.8f, 0.85f, 1.0f),
+                                        assets, scene);
+        auto* circle = static_cast<CircleCollider2D*>(PlaceComponent(files, localID, *wheel, "CircleCollider2D"));
+        circle->SetRadius(kSample2DWheelRadius);
+        circle->SetCenter(Vector2f(0.0f, 0.0f));
+        auto* hinge = static_cast<HingeJoint2D*>(PlaceComponent(files, localID, *wheel, "HingeJoint2D"));
+        hinge->SetAnchor(Vector2f(0.0f, 0.0f));
+        hinge->SetConnectedAnchor(offset);
+        hinge->SetConnectedBody(PPtr<Rigidbody2D>(cart->QueryComponent<Rigidbody2D>()));
+    }
+    return localID;
+}
+
 // The camera, the two lights and the three shapes of SampleScene.h, in level 0.
 int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets, int sunShadows)
 {
@@ -1083,6 +1268,15 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             files.Place(*asset, "sharedassets0.assets", assetID++);
         }
     }
+    Physics2DAssets physics2D;
+    if (options.physics2D)
+    {
+        physics2D = MakePhysics2DAssets(made, files, *preload0, assetID);
+        physics2D.collisionLog = MakeScript(made, kSampleCollisionLog2DClass, kSampleScriptAssembly);
+        physics2D.groundProbe = MakeScript(made, kSampleGroundProbe2DClass, kSampleScriptAssembly);
+        listing.scripts.push_back(physics2D.collisionLog);
+        listing.scripts.push_back(physics2D.groundProbe);
+    }
     MonoScript* moverScript = nullptr;
     if (options.sampleScript)
     {
@@ -1202,6 +1396,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
+    if (options.physics2D)
+    {
+        files.Place(*physics2D.collisionLog, kMainData, localID++);
+        files.Place(*physics2D.groundProbe, kMainData, localID++);
+        localID = PlacePhysics2DLevel(files, made, localID, physics2D, scene);
+    }
     if (kitLevel)
     {
         for (const auto& [name, script] : kit.scripts)
@@ -1219,6 +1419,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     // The default resources, the level's meshes hooked up to theirs.
     DefaultResources defaults;
     const bool placed = PlaceDefaultResources(files, made, scriptMapper, [&](Object& object, const char* name) {
+        if (Material* material = ObjectCast<Material>(&object); material != nullptr && std::strcmp(name, "Sprites-Default.mat") == 0)
+            for (SpriteRenderer* renderer : scene.spriteRenderers)
+                renderer->SetMaterialAtIndex(PPtr<Material>(material), 0);
         Mesh* mesh = ObjectCast<Mesh>(&object);
         if (mesh == nullptr)
             return;

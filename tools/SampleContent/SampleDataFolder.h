@@ -58,6 +58,11 @@ struct SampleDataOptions
     // and "Step", "Wall" and "Walker", a character controller that the sample's "WalkerDriver"
     // moves and whose "ControllerHitLog" logs the first hit of each collider it touches.
     bool physics = false;
+    // The 2D physics level of Game/Sample/SamplePhysics2D.h in level 0 (alone: no rendered scene, no
+    // mover): its orthographic camera's ground probe, the edge floor, the box stack and the cart on
+    // two hinged wheels, each body a sprite renderer of a sprite the writer draws, with its
+    // "CollisionLog2D".
+    bool physics2D = false;
     // A UI kit test level in place of the rendered scene in level 0 ("widgets": a root at virtual
     // height 640 with its camera, two panels, sprites plain and filled of a flat test atlas, a
     // scrolling repeating cloud, labels with colour codes, Chinese and wrapping). Empty: none.

@@ -1,5 +1,5 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --sound-check | --physics | --uikit <level>]: writes the player's sample content into
+// --sound-check | --physics | --physics-2d | --uikit <level>]: writes the player's sample content into
 // <bundle folder>/Data, every object made by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
@@ -9,7 +9,9 @@
 // by its NavMeshSettings; with --sound-check the speaker's sound check (the tone and a one-shot chime
 // from its script) and a reverb zone; with --physics the physics check (ten boxes falling onto the
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
-// logging the collisions and the controller's hits); with --uikit a UI kit test level ("widgets",
+// logging the collisions and the controller's hits); with --physics-2d the 2D physics level (a box
+// stack and a cart on two hinged wheels falling onto an edge floor, drawn by sprites, their scripts
+// logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with --uikit a UI kit test level ("widgets",
 // "tweens") in place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
@@ -27,7 +29,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
-                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --uikit <level>]\n");
+                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --physics-2d | --uikit <level>]\n");
     return 2;
 }
 
@@ -69,6 +71,13 @@ int main(int argc, char** argv)
             options.soundCheck = ++levels == 1;
         else if (option == "--physics")
             options.physics = ++levels == 1;
+        else if (option == "--physics-2d")
+        {
+            options.physics2D = ++levels == 1;
+            // The 2D level stands alone: no rendered scene, no mover.
+            options.scene = false;
+            options.sampleScript = false;
+        }
         else if (option == "--uikit")
         {
             ++levels;

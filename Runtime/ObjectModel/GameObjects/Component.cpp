@@ -1,8 +1,13 @@
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/SupportedMessages.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <initializer_list>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Component)
 
@@ -46,8 +51,15 @@ void Component::SetName(const char* name)
         gameObject->SetName(name);
 }
 
+// A native class with a handler of its own for a 2D collision message hears them as a script does.
 uint32_t Component::GetSupportedMessages()
 {
+    const MessageRegistry* registry = MessageRegistry::Get();
+    if (registry == nullptr)
+        return 0;
+    for (const MessageIdentifier* message : {&kMsgOnCollisionEnter2D, &kMsgOnCollisionStay2D, &kMsgOnCollisionExit2D})
+        if (registry->IsSupported(GetClassID(), message->messageID))
+            return kSupportsCollision2D;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/SupportedMessages.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
@@ -161,6 +162,42 @@ b2Vec2 VelocityAt(Collider2D* collider, const b2Vec2& p)
     const b2Vec2 c = body->GetWorldCenter();
     return b2Vec2(v.x - omega * (p.y - c.y), v.y + omega * (p.x - c.x));
 }
+
+bool TakesCollision2D(const Component* component)
+{
+    const GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && (gameObject->GetSupportedMessages() & kSupportsCollision2D) != 0;
+}
+
+// Whether a side's collision messages reach a script: its collider's game object, or its rigid
+// body's where that is another, takes them.
+bool SideHears(const Collider2D* collider, const Rigidbody2D* body)
+{
+    return TakesCollision2D(collider) ||
+           (body != nullptr && body->GetGameObjectInstanceID() != collider->GetGameObjectInstanceID() && TakesCollision2D(body));
+}
+
+// Whether a message of the pair reaches a script: the collision messages only where one of the four
+// receivers' game objects takes them, so that a pair nobody hears costs neither its geometry nor
+// its messages. Trigger messages have no bit of their own and always go.
+bool SomeoneHears(const ContactRecord2D& record)
+{
+    return record.isTrigger || SideHears(record.colliderA, record.rigidbodyA) || SideHears(record.colliderB, record.rigidbodyB);
+}
+
+// The contact's world points and normal, and the relative velocity at its first point.
+void TakeGeometry(ContactRecord2D& record, b2Contact& contact)
+{
+    const b2Fixture* fixtureA = contact.GetFixtureA();
+    const b2Fixture* fixtureB = contact.GetFixtureB();
+    record.pointCount = contact.GetManifold()->pointCount;
+    record.worldManifold.Initialize(contact.GetManifold(), fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
+                                    fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
+    const b2Vec2 p = record.worldManifold.points[0];
+    const b2Vec2 relative = VelocityAt(ColliderOf(contact.GetFixtureB()), p) - VelocityAt(ColliderOf(contact.GetFixtureA()), p);
+    record.relativeVelocity = Vector2f(relative.x, relative.y);
+    record.hasGeometry = true;
+}
 } // namespace
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
@@ -174,6 +211,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     if (record != nullptr && (record->state == kContactEntered || record->state == kContactStaying))
     {
         ++record->touchCount;
+        record->contact = contact;
         return;
     }
     const bool resuming = record != nullptr && record->state == kContactRebuilt;
@@ -189,8 +227,10 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     record->reportingToA = false;
     record->state = resuming ? kContactStaying : kContactEntered;
     record->isTrigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    record->contact = contact;
     record->pointCount = 0;
     record->relativeVelocity = Vector2f(0, 0);
+    record->hasGeometry = false;
 }
 
 void CollisionListener2D::EndContact(b2Contact* contact)
@@ -201,7 +241,11 @@ void CollisionListener2D::EndContact(b2Contact* contact)
         return;
     const ContactPairTable::Key key = ContactPairTable::MakeKey(a, b);
     ContactRecord2D* record = m_Table.Find(key);
-    if (record == nullptr || --record->touchCount > 0)
+    if (record == nullptr)
+        return;
+    if (record->contact == contact)
+        record->contact = nullptr;
+    if (--record->touchCount > 0)
         return;
     if (!IsLiveCollider(record->colliderA) || !IsLiveCollider(record->colliderB))
         record->state = kContactNone;
@@ -217,21 +261,15 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
-    if (a == nullptr || b == nullptr)
+    // A pair nobody hears is not looked up: the report marks its geometry missing.
+    if (a == nullptr || b == nullptr || !(SideHears(a, a->GetAttachedRigidbody()) || SideHears(b, b->GetAttachedRigidbody())))
         return;
     ContactRecord2D* record = m_Table.Find(ContactPairTable::MakeKey(a, b));
     if (record == nullptr || !(record->state == kContactEntered || record->state == kContactStaying ||
                                record->state == kContactRebuilt))
         return;
-    const b2Fixture* fixtureA = contact->GetFixtureA();
-    const b2Fixture* fixtureB = contact->GetFixtureB();
-    record->pointCount = contact->GetManifold()->pointCount;
-    record->worldManifold.Initialize(contact->GetManifold(), fixtureA->GetBody()->GetTransform(),
-                                     fixtureA->GetShape()->m_radius, fixtureB->GetBody()->GetTransform(),
-                                     fixtureB->GetShape()->m_radius);
-    const b2Vec2 p = record->worldManifold.points[0];
-    const b2Vec2 relative = VelocityAt(b, p) - VelocityAt(a, p);
-    record->relativeVelocity = Vector2f(relative.x, relative.y);
+    record->contact = contact;
+    TakeGeometry(*record, *contact);
 }
 
 void CollisionListener2D::ReportContacts()
@@ -246,16 +284,28 @@ void CollisionListener2D::ReportContacts()
             record.state = kContactExited;
             [[fallthrough]];
         case kContactExited:
-            m_Messages.push_back(record);
+            if (SomeoneHears(record))
+                m_Messages.push_back(record);
             m_Table.Erase(key);
             break;
         default:
         {
             record.reported = true;
-            const bool bothSleep = record.rigidbodyA != nullptr && record.rigidbodyB != nullptr &&
-                                   record.rigidbodyA->IsSleeping() && record.rigidbodyB->IsSleeping();
-            if (record.state == kContactEntered || !bothSleep)
+            const bool hears = SomeoneHears(record);
+            if (!hears)
+                record.hasGeometry = false; // the pre-solves skip it
+            const auto bothSleep = [&record] {
+                return record.rigidbodyA != nullptr && record.rigidbodyB != nullptr && record.rigidbodyA->IsSleeping() &&
+                       record.rigidbodyB->IsSleeping();
+            };
+            if (hears && (record.state == kContactEntered || !bothSleep()))
+            {
+                // A script that came after the pair's last pre-solve gets the contact as it stands
+                // (a trigger's messages carry no geometry).
+                if (!record.isTrigger && !record.hasGeometry && record.contact != nullptr)
+                    TakeGeometry(record, *record.contact);
                 m_Messages.push_back(record);
+            }
             record.state = kContactStaying;
         }
         }

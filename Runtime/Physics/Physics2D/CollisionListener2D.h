@@ -30,14 +30,19 @@ struct ContactRecord2D
     Rigidbody2D* rigidbodyB = nullptr;
     Collider2D* colliderA = nullptr;
     Collider2D* colliderB = nullptr;
+    // A live Box2D contact of the pair, while it touches (null once one of its contacts ended).
+    b2Contact* contact = nullptr;
     int32_t pointCount = 0;
     int32_t touchCount = 0;
+    // The geometry and relative velocity of the last pre-solve in which a script on either side took
+    // 2D collision messages; nobody's pairs skip it.
     b2WorldManifold worldManifold{};
     Vector2f relativeVelocity{0, 0};
     int32_t state = kContactNone;
     bool reportingToA = false;
     bool isTrigger = false;
     bool reported = false;
+    bool hasGeometry = false;
 };
 
 // Open addressing from a collider pair (the lower instance ID first) to its record.

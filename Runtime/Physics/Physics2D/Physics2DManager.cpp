@@ -203,8 +203,11 @@ float AngleAboutZ(const Quaternionf& rotation)
 
 Quaternionf ReplaceTwistAboutZ(const Quaternionf& rotation, float angle)
 {
-    const float twist = AngleAboutZ(rotation);
     const Quaternionf to(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+    // A body that turns only about z (every 2D body not tilted by hand) has nothing else to keep.
+    if (rotation.x == 0.0f && rotation.y == 0.0f)
+        return to;
+    const float twist = AngleAboutZ(rotation);
     const Quaternionf undo(0.0f, 0.0f, std::sin(-twist * 0.5f), std::cos(-twist * 0.5f));
     return to * undo * rotation;
 }
