@@ -98,6 +98,10 @@ void RectTransform::SetInsetAndSizeFromParentEdge_Internal(int32_t edge, float i
 {
     Calls::SetInsetAndSizeFromParentEdge_Internal::Call(this, edge, inset, size);
 }
+int32_t RectTransform::FindChildRectWithComponent(int32_t start, Ref<corlib::SystemType> type)
+{
+    return Calls::FindChildRectWithComponent::Call(this, start, type);
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 {
