@@ -108,18 +108,20 @@ void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float i
 
 // One pass over the children, with no script run between them: the same children the managed
 // loop of childCount and GetChild would find.
-int32_t FindChildRectWithComponent(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* type)
+int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* withComponent, ManagedBoolean activeOnly)
 {
     const RectTransform& rect = Self<RectTransform>(self);
-    TavrecClass* klass = ClassOfRequiredType(type);
+    TavrecClass* klass = withComponent != nullptr ? ClassOfRequiredType(withComponent) : nullptr;
     for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
     {
         RectTransform* child = AsRectTransform(rect.GetChild(i));
         GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr || (activeOnly && !gameObject->IsActiveInHierarchy()))
+            continue;
         Component* found = nullptr;
-        if (gameObject != nullptr)
+        if (klass != nullptr)
             FindComponentOfScriptingClass(*gameObject, klass, &found);
-        if (found != nullptr)
+        if (klass == nullptr || found != nullptr)
             return i;
     }
     return -1;
@@ -149,7 +151,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_get_pivot>(&Get<&RectTransform::GetPivot>),
     Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::SetPivot>),
     Bind<Managed::Calls::SetInsetAndSizeFromParentEdge_Internal>(&SetInsetAndSizeFromParentEdge_Internal),
-    Bind<Managed::Calls::FindChildRectWithComponent>(&FindChildRectWithComponent),
+    Bind<Managed::Calls::FindChildRect>(&FindChildRect),
 };
 }
 

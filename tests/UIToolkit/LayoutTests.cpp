@@ -3,7 +3,6 @@
 
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UI/Layout/LayoutCore.h"
-#include "tests/Tavrec/ThrownBy.h"
 #include "tests/UIToolkit/UITestFixture.h"
 
 #include <limits>
@@ -153,9 +152,16 @@ TEST_F(LayoutTest, ThePassesVisitTheRectChildrenWithElementsOrControllersInChild
         int32_t start, found;
     } cases[] = {{-5, 2}, {0, 2}, {2, 2}, {3, 4}, {4, 4}, {5, -1}, {1000, -1}};
     for (const auto& c : cases)
-        EXPECT_EQ(root->FindChildRectWithComponent(c.start, engine::TypeObjectOf<ui::ILayoutGroup>()), c.found) << c.start;
-    EXPECT_EQ(root->FindChildRectWithComponent(0, engine::TypeObjectOf<ui::ILayoutSelfController>()), 3);
-    EXPECT_EQ(ovrintest::ThrownBy([&] { root->FindChildRectWithComponent(0, nullptr); }), "NullReferenceException");
+        EXPECT_EQ(root->FindChildRect(c.start, engine::TypeObjectOf<ui::ILayoutGroup>(), false), c.found) << c.start;
+    EXPECT_EQ(root->FindChildRect(0, engine::TypeObjectOf<ui::ILayoutSelfController>(), false), 3);
+    // Without a type, any rect child; active only, an inactive one is stepped over.
+    EXPECT_EQ(root->FindChildRect(0, nullptr, false), 0);
+    root->GetChild(0)->get_gameObject()->SetActive(false);
+    EXPECT_EQ(root->FindChildRect(0, nullptr, true), 2);
+    EXPECT_EQ(root->FindChildRect(0, nullptr, false), 0);
+    off->get_gameObject()->SetActive(false);
+    EXPECT_EQ(root->FindChildRect(3, engine::TypeObjectOf<ui::ILayoutGroup>(), true), -1);
+    EXPECT_EQ(root->FindChildRect(3, engine::TypeObjectOf<ui::ILayoutGroup>(), false), 4);
 }
 
 TEST_F(LayoutTest, RebuildersCompareByTheirRoot)

@@ -98,9 +98,9 @@ void RectTransform::SetInsetAndSizeFromParentEdge_Internal(int32_t edge, float i
 {
     Calls::SetInsetAndSizeFromParentEdge_Internal::Call(this, edge, inset, size);
 }
-int32_t RectTransform::FindChildRectWithComponent(int32_t start, Ref<corlib::SystemType> type)
+int32_t RectTransform::FindChildRect(int32_t start, Ref<corlib::SystemType> withComponent, bool activeOnly)
 {
-    return Calls::FindChildRectWithComponent::Call(this, start, type);
+    return Calls::FindChildRect::Call(this, start, withComponent, activeOnly);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)

@@ -181,7 +181,7 @@ void LayoutRebuilder::PerformLayoutCalculationBody(Ref<RectTransform> rect, int3
         return;
     // The children are looked up again after every step: callbacks may change them. A child with no
     // element would end its pass at once, so the search steps over it.
-    for (int32_t i = 0; Object::op_Implicit(rect) && (i = rect->FindChildRectWithComponent(i, TypeObjectOf<ILayoutElement>())) >= 0; ++i)
+    for (int32_t i = 0; Object::op_Implicit(rect) && (i = rect->FindChildRect(i, TypeObjectOf<ILayoutElement>(), false)) >= 0; ++i)
         PerformLayoutCalculation(As<RectTransform>(rect->GetChild(i).Get()), axis);
     for (int32_t i = 0; i < elements.Count(); ++i)
     {
@@ -213,7 +213,7 @@ void LayoutRebuilder::PerformLayoutControlBody(Ref<RectTransform> rect, int32_t 
                 controller->SetLayoutVertical();
         }
     }
-    for (int32_t i = 0; Object::op_Implicit(rect) && (i = rect->FindChildRectWithComponent(i, TypeObjectOf<ILayoutController>())) >= 0; ++i)
+    for (int32_t i = 0; Object::op_Implicit(rect) && (i = rect->FindChildRect(i, TypeObjectOf<ILayoutController>(), false)) >= 0; ++i)
         PerformLayoutControl(As<RectTransform>(rect->GetChild(i).Get()), axis);
 }
 }
