@@ -253,15 +253,18 @@ void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
     const bool shift = Vector2::op_Inequality(offset, Vector2{0, 0});
     const float unitsPerPixel = 1 / get_pixelsPerUnit();
     ListOf<UIVertex> verts = generator->get_verts();
-    // At one unit a pixel and no snap every copy is the vertex itself (times 1 is exact): one copy
-    // of them all.
-    if (unitsPerPixel == 1 && !shift)
+    if (verts->Count() > 0)
     {
-        vbo->AddValuesOf(*verts.Get());
-        m_DisableFontTextureChangedCallback = false;
-        return;
+        // At one unit a pixel and no snap every copy is the vertex itself (times 1 is exact): one
+        // copy of them all.
+        if (unitsPerPixel == 1 && !shift)
+        {
+            vbo->AddValuesOf(*verts.Get());
+            m_DisableFontTextureChangedCallback = false;
+            return;
+        }
+        vbo->EnsureCapacity(vbo->Count() + verts->Count());
     }
-    vbo->EnsureCapacity(vbo->Count() + verts->Count());
     for (int32_t i = 0; i < verts->Count(); ++i)
     {
         UIVertex vertex = verts->Get(i);
