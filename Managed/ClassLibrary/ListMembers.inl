@@ -85,6 +85,21 @@ void SetResults(const void* source, int32_t count)
     _size = count;
     ++_version;
 }
+// Every item of other appended as bytes (a value type: no reference to keep up with), the storage
+// grown at most once; other may be this list.
+void AddValuesOf(List& other)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "values are copied as bytes");
+    const int32_t count = other._size;
+    if (count == 0)
+        return;
+    if (count > INT32_MAX - _size) [[unlikely]]
+        ThrowArgumentOutOfRange();
+    EnsureCapacity(_size + count);
+    std::memmove(_items->Data() + _size, other._items->Data(), size_t(count) * sizeof(T));
+    _size += count;
+    ++_version;
+}
 // A capacity constructor's storage: room for capacity items before the first growth.
 void SetInitialCapacity(int32_t capacity)
 {

@@ -5,8 +5,10 @@
 
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/Canvas/RectTransform.h"
-#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
@@ -15,6 +17,7 @@
 #include "Runtime/UICanvas/RectTransform.h"
 #include "Runtime/UICanvas/RectTransformUtility.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace
@@ -72,6 +75,23 @@ void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float i
     const bool farEnd = edge == 1 || edge == 2;      // Right, Top
     const float anchor = farEnd ? 1.0f : 0.0f;
     auto onAxis = [axis](Vector2f& value) -> float& { return axis == 0 ? value.x : value.y; };
+    auto placed = [&](const RectTransform& rect, Vector2f& position) {
+        Vector2f pivot = rect.GetPivot();
+        const float pivotOnAxis = onAxis(pivot);
+        onAxis(position) = farEnd ? -inset - size * (1.0f - pivotOnAxis) : inset + size * pivotOnAxis;
+    };
+    {
+        // A transform already where the layout puts it (a steady layout, every frame): four sets
+        // that would each change nothing and run no script, answered from one look.
+        const RectTransform& rect = Self<RectTransform>(self);
+        Vector2f anchorMin = rect.GetAnchorMin(), anchorMax = rect.GetAnchorMax(), sizeDelta = rect.GetSizeDelta();
+        Vector2f position = rect.GetAnchoredPosition();
+        onAxis(anchorMin) = anchor, onAxis(anchorMax) = anchor, onAxis(sizeDelta) = size;
+        placed(rect, position);
+        if (CompareApproximately(anchorMin, rect.GetAnchorMin()) && CompareApproximately(anchorMax, rect.GetAnchorMax()) &&
+            CompareApproximately(sizeDelta, rect.GetSizeDelta()) && CompareApproximately(position, rect.GetAnchoredPosition()))
+            return;
+    }
     Vector2f value = Self<RectTransform>(self).GetAnchorMin();
     onAxis(value) = anchor;
     Self<RectTransform>(self).SetAnchorMin(value);
@@ -82,10 +102,29 @@ void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float i
     onAxis(value) = size;
     Self<RectTransform>(self).SetSizeDelta(value);
     value = Self<RectTransform>(self).GetAnchoredPosition();
-    Vector2f pivot = Self<RectTransform>(self).GetPivot();
-    const float pivotOnAxis = onAxis(pivot);
-    onAxis(value) = farEnd ? -inset - size * (1.0f - pivotOnAxis) : inset + size * pivotOnAxis;
+    placed(Self<RectTransform>(self), value);
     Self<RectTransform>(self).SetAnchoredPosition(value);
+}
+
+// One pass over the children, with no script run between them: the same children the managed
+// loop of childCount and GetChild would find.
+int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* withComponent, ManagedBoolean activeOnly)
+{
+    const RectTransform& rect = Self<RectTransform>(self);
+    TavrecClass* klass = withComponent != nullptr ? ClassOfRequiredType(withComponent) : nullptr;
+    for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
+    {
+        RectTransform* child = AsRectTransform(rect.GetChild(i));
+        GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr || (activeOnly && !gameObject->IsActiveInHierarchy()))
+            continue;
+        Component* found = nullptr;
+        if (klass != nullptr)
+            FindComponentOfScriptingClass(*gameObject, klass, &found);
+        if (klass == nullptr || found != nullptr)
+            return i;
+    }
+    return -1;
 }
 
 template <const Vector2f& (RectTransform::*Read)() const> void Get(Managed* self, ManagedVector2* value)
@@ -112,6 +151,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_get_pivot>(&Get<&RectTransform::GetPivot>),
     Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::SetPivot>),
     Bind<Managed::Calls::SetInsetAndSizeFromParentEdge_Internal>(&SetInsetAndSizeFromParentEdge_Internal),
+    Bind<Managed::Calls::FindChildRect>(&FindChildRect),
 };
 }
 

@@ -24,12 +24,6 @@ constexpr uint32_t kOutsideMoveBits = kPositionChanged | kLoadedChanged | kSibli
 // The deactivation of a single component destroyed on an active game object.
 constexpr int kDeactivateDestroyingComponent = 2;
 
-bool ComponentsApproximatelyEqual(float a, float b)
-{
-    const float tolerance = std::max(0.00008f, 0.000001f * std::max(std::fabs(a), std::fabs(b)));
-    return std::fabs(b - a) < tolerance;
-}
-
 // Exact, with NaN never equal.
 bool SameRect(const Rectf& a, const Rectf& b)
 {
@@ -54,11 +48,6 @@ RectTransformScriptHooks& GetRectTransformScriptHooks()
 {
     static RectTransformScriptHooks s_Hooks;
     return s_Hooks;
-}
-
-bool CompareApproximately(const Vector2f& a, const Vector2f& b)
-{
-    return ComponentsApproximatelyEqual(a.x, b.x) && ComponentsApproximatelyEqual(a.y, b.y);
 }
 
 RectTransform* AsRectTransform(Object* object)

@@ -10,6 +10,8 @@
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 class RectTransform;
@@ -23,8 +25,16 @@ struct RectTransformScriptHooks
 RectTransformScriptHooks& GetRectTransformScriptHooks();
 
 // The setters' equality: per component, |b - a| below max(0.00008, 0.000001 x the larger magnitude).
-// NaN is never equal.
-bool CompareApproximately(const Vector2f& a, const Vector2f& b);
+// NaN is never equal. Inline: the layout's bindings test every placement with it.
+inline bool ComponentsApproximatelyEqual(float a, float b)
+{
+    const float tolerance = std::max(0.00008f, 0.000001f * std::max(std::fabs(a), std::fabs(b)));
+    return std::fabs(b - a) < tolerance;
+}
+inline bool CompareApproximately(const Vector2f& a, const Vector2f& b)
+{
+    return ComponentsApproximatelyEqual(a.x, b.x) && ComponentsApproximatelyEqual(a.y, b.y);
+}
 
 class RectTransform : public Transform
 {

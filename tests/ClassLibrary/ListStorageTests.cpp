@@ -200,3 +200,29 @@ TEST_F(ListStorage, StorageCarvedByAnotherThreadIsNotHandedBackByTheGrowingThrea
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(old->Data()[i], i * 10);
 }
+
+// The native bulk append of a value list: another list's items after this one's, a list onto
+// itself, an empty one; the storage grows at most once and the version moves on only for items.
+TEST_F(ListStorage, ValuesOfAnotherListAppendAfterTheItemsAsOneCopy)
+{
+    IntList* list = NumberedList(3);
+    auto tail = New<IntList>();
+    for (int32_t i = 3; i < 40; ++i)
+        tail->Add(i * 10);
+    const int32_t version = list->Version();
+    list->AddValuesOf(*tail);
+    EXPECT_EQ(WrongSlots(list, 40), "");
+    EXPECT_EQ(list->Version(), version + 1);
+    EXPECT_EQ(tail->Count(), 37) << "the source keeps its items";
+
+    auto empty = New<IntList>();
+    list->AddValuesOf(*empty);
+    EXPECT_EQ(list->Version(), version + 1) << "nothing appended, nothing changed";
+    EXPECT_EQ(list->Count(), 40);
+
+    IntList* doubled = NumberedList(5);
+    doubled->AddValuesOf(*doubled);
+    ASSERT_EQ(doubled->Count(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(doubled->Get(i), (i % 5) * 10) << i;
+}

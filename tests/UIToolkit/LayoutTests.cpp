@@ -126,6 +126,44 @@ TEST_F(LayoutTest, SelfControllersRunBeforeGroupsAndADisabledGroupBreaksTheChain
     EXPECT_EQ(TakeLog(), (Log{"inner:calcH", "fitter:selfH", "inner:setH", "inner:calcV", "fitter:selfV", "inner:setV"}));
 }
 
+// The passes find the children to visit in one search each: rect transforms carrying an element
+// (calculation) or a controller (control), enabled or not; a child of a plain transform is none.
+TEST_F(LayoutTest, ThePassesVisitTheRectChildrenWithElementsOrControllersInChildOrder)
+{
+    Ref<engine::RectTransform> root = MakeRect("root");
+    MakeRect("bare", root.Get());
+    Ref<engine::GameObject> plain = MakeObject("plain", root->get_gameObject().Get());
+    Add<RecordingGroup>(plain.Get())->label = Text("plain");
+    Ref<engine::RectTransform> grouped = MakeRect("grouped", root.Get());
+    Ref<engine::RectTransform> fitted = MakeRect("fitted", root.Get());
+    Ref<engine::RectTransform> off = MakeRect("off", root.Get());
+    Labelled<RecordingGroup>(root.Get(), "root");
+    Labelled<RecordingGroup>(grouped.Get(), "grouped");
+    Labelled<RecordingFitter>(fitted.Get(), "fitted");
+    Labelled<RecordingGroup>(off.Get(), "off")->set_enabled(false);
+    TakeLog();
+    LayoutRebuilder::MarkLayoutForRebuild(root);
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"grouped:calcH", "root:calcH", "root:setH", "grouped:setH", "fitted:selfH", "grouped:calcV",
+                              "root:calcV", "root:setV", "grouped:setV", "fitted:selfV"}));
+
+    const struct
+    {
+        int32_t start, found;
+    } cases[] = {{-5, 2}, {0, 2}, {2, 2}, {3, 4}, {4, 4}, {5, -1}, {1000, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(root->FindChildRect(c.start, engine::TypeObjectOf<ui::ILayoutGroup>(), false), c.found) << c.start;
+    EXPECT_EQ(root->FindChildRect(0, engine::TypeObjectOf<ui::ILayoutSelfController>(), false), 3);
+    // Without a type, any rect child; active only, an inactive one is stepped over.
+    EXPECT_EQ(root->FindChildRect(0, nullptr, false), 0);
+    root->GetChild(0)->get_gameObject()->SetActive(false);
+    EXPECT_EQ(root->FindChildRect(0, nullptr, true), 2);
+    EXPECT_EQ(root->FindChildRect(0, nullptr, false), 0);
+    off->get_gameObject()->SetActive(false);
+    EXPECT_EQ(root->FindChildRect(3, engine::TypeObjectOf<ui::ILayoutGroup>(), true), -1);
+    EXPECT_EQ(root->FindChildRect(3, engine::TypeObjectOf<ui::ILayoutGroup>(), false), 4);
+}
+
 TEST_F(LayoutTest, RebuildersCompareByTheirRoot)
 {
     Ref<engine::RectTransform> a = MakeRect("a");

@@ -98,6 +98,10 @@ void RectTransform::SetInsetAndSizeFromParentEdge_Internal(int32_t edge, float i
 {
     Calls::SetInsetAndSizeFromParentEdge_Internal::Call(this, edge, inset, size);
 }
+int32_t RectTransform::FindChildRect(int32_t start, Ref<corlib::SystemType> withComponent, bool activeOnly)
+{
+    return Calls::FindChildRect::Call(this, start, withComponent, activeOnly);
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 {

@@ -28,4 +28,7 @@ struct Calls
     using SetInsetAndSizeFromParentEdge_Internal =
         InternalCall<"OvrinEngine.RectTransform::SetInsetAndSizeFromParentEdge_Internal(System.Int32,System.Single,System.Single)",
                      void(RectTransform*, int32_t, float, float)>;
+    using FindChildRect =
+        InternalCall<"OvrinEngine.RectTransform::FindChildRect(System.Int32,System.Type,System.Boolean)",
+                     int32_t(RectTransform*, int32_t, corlib::SystemType*, bool)>;
 };

@@ -25,19 +25,23 @@ namespace
 // Vertex lists start with room for a few quads of text, so a rebuild allocates nothing once warm.
 constexpr int32_t kVertexListCapacity = 300;
 
-// A pooled vertex list, given back however the rebuild ends.
+// A pooled vertex list, given back however the rebuild ends. Only ever a local, as PooledComponents:
+// the collector scans the stack that holds it, so neither reference needs a root (whose making
+// takes the collector's lock, twice for every graphic rebuilt).
 struct PooledVertices
 {
     explicit PooledVertices(ObjectPool<ListOf<UIVertex>>* from)
-        : pool(from), list(from->Get().Get())
+        : pool(from), list(from->Get())
     {
     }
-    ~PooledVertices() { pool->Release(list.Get()); }
+    ~PooledVertices() { pool->Release(list); }
     PooledVertices(const PooledVertices&) = delete;
     PooledVertices& operator=(const PooledVertices&) = delete;
+    static void* operator new(size_t) = delete;
+    static void* operator new[](size_t) = delete;
 
-    tavrec::gc::Root<ObjectPool<ListOf<UIVertex>>> pool;
-    tavrec::gc::Root<tavrec::vm::corlib::List<UIVertex>> list;
+    Ref<ObjectPool<ListOf<UIVertex>>> pool; // managed-pointer-lint: allowed (a stack-only scope, as above)
+    ListOf<UIVertex> list;                  // managed-pointer-lint: allowed (a stack-only scope, as above)
 };
 
 Ref<ICanvasElement> AsElement(Graphic* graphic)

@@ -253,6 +253,18 @@ void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
     const bool shift = Vector2::op_Inequality(offset, Vector2{0, 0});
     const float unitsPerPixel = 1 / get_pixelsPerUnit();
     ListOf<UIVertex> verts = generator->get_verts();
+    if (verts->Count() > 0)
+    {
+        // At one unit a pixel and no snap every copy is the vertex itself (times 1 is exact): one
+        // copy of them all.
+        if (unitsPerPixel == 1 && !shift)
+        {
+            vbo->AddValuesOf(*verts.Get());
+            m_DisableFontTextureChangedCallback = false;
+            return;
+        }
+        vbo->EnsureCapacity(vbo->Count() + verts->Count());
+    }
     for (int32_t i = 0; i < verts->Count(); ++i)
     {
         UIVertex vertex = verts->Get(i);

@@ -26,7 +26,8 @@ struct EnabledComponents : PooledComponents<T>
     explicit EnabledComponents(RectTransform* rect)
         : PooledComponents<T>(rect)
     {
-        LayoutRebuilder::StripDisabledBehavioursFromList(this->list.Get());
+        if (this->Count() > 0)
+            LayoutRebuilder::StripDisabledBehavioursFromList(this->list.Get());
     }
 };
 
@@ -88,19 +89,12 @@ float LayoutUtility::GetLayoutPropertyBody(Ref<RectTransform> rect, Ref<ElementP
         return 0;
     float value = defaultValue;
     int32_t highestPriority = INT32_MIN;
-    ListOf<Component> components = ComponentListPool::Get();
-    struct Release
+    PooledComponents<ILayoutElement> components(rect.Get());
+    for (int32_t i = 0; i < components.Count(); ++i)
     {
-        ListOf<Component>& list;
-        ~Release() { ComponentListPool::Release(list); }
-    } release{components};
-    rect->GetComponents(TypeObjectOf<ILayoutElement>(), components);
-    for (int32_t i = 0; i < components->Count(); ++i)
-    {
-        Ref<Component> component = components->Get(i);
-        if (IsOff(component.Get()))
+        if (IsOff(components.list->Get(i).Get()))
             continue;
-        Ref<ILayoutElement> element = As<ILayoutElement>(component.Get());
+        Ref<ILayoutElement> element = components.At(i);
         int32_t priority = element->get_layoutPriority();
         if (priority < highestPriority)
             continue;
@@ -131,7 +125,7 @@ void LayoutRebuilder::StripDisabledBehavioursFromListBody(ListOf<Component> comp
 
 bool LayoutRebuilder::HasEnabledBody(Ref<RectTransform> rect, Ref<tavrec::vm::corlib::SystemType> type)
 {
-    if (!Object::op_Implicit(rect))
+    if (!Object::op_Implicit(rect) || rect->GetComponent(type).Get() == nullptr)
         return false;
     ListOf<Component> components = ComponentListPool::Get();
     rect->GetComponents(type, components);
@@ -183,12 +177,13 @@ void LayoutRebuilder::PerformLayoutCalculationBody(Ref<RectTransform> rect, int3
     if (!Object::op_Implicit(rect))
         return;
     EnabledComponents<ILayoutElement> elements(rect.Get());
-    if (elements.list->Count() == 0)
+    if (elements.Count() == 0)
         return;
-    // The children count and each child are read again after every step: callbacks may change them.
-    for (int32_t i = 0; Object::op_Implicit(rect) && i < rect->get_childCount(); ++i)
+    // The children are looked up again after every step: callbacks may change them. A child with no
+    // element would end its pass at once, so the search steps over it.
+    for (int32_t i = 0; Object::op_Implicit(rect) && (i = rect->FindChildRect(i, TypeObjectOf<ILayoutElement>(), false)) >= 0; ++i)
         PerformLayoutCalculation(As<RectTransform>(rect->GetChild(i).Get()), axis);
-    for (int32_t i = 0; i < elements.list->Count(); ++i)
+    for (int32_t i = 0; i < elements.Count(); ++i)
     {
         Ref<ILayoutElement> element = elements.At(i);
         if (axis == 0)
@@ -203,11 +198,11 @@ void LayoutRebuilder::PerformLayoutControlBody(Ref<RectTransform> rect, int32_t 
     if (!Object::op_Implicit(rect))
         return;
     EnabledComponents<ILayoutController> controllers(rect.Get());
-    if (controllers.list->Count() == 0)
+    if (controllers.Count() == 0)
         return;
     for (bool selfControllers : {true, false})
     {
-        for (int32_t i = 0; i < controllers.list->Count(); ++i)
+        for (int32_t i = 0; i < controllers.Count(); ++i)
         {
             Ref<ILayoutController> controller = controllers.At(i);
             if ((As<ILayoutSelfController>(controllers.list->Get(i).Get()).Get() != nullptr) != selfControllers)
@@ -218,7 +213,7 @@ void LayoutRebuilder::PerformLayoutControlBody(Ref<RectTransform> rect, int32_t 
                 controller->SetLayoutVertical();
         }
     }
-    for (int32_t i = 0; Object::op_Implicit(rect) && i < rect->get_childCount(); ++i)
+    for (int32_t i = 0; Object::op_Implicit(rect) && (i = rect->FindChildRect(i, TypeObjectOf<ILayoutController>(), false)) >= 0; ++i)
         PerformLayoutControl(As<RectTransform>(rect->GetChild(i).Get()), axis);
 }
 }

@@ -78,14 +78,14 @@ void LayoutGroup::CalculateLayoutInputHorizontalBody()
 {
     m_RectChildren->Clear();
     Ref<RectTransform> rect = get_rectTransform();
-    // The count is read again at every step: a lookup may run code that changes the children.
-    for (int32_t i = 0; i < rect->get_childCount(); ++i)
+    // The children are looked up again at every step: an ignorer may run code that changes them. The
+    // search steps over children that are no rect transforms or not active in the hierarchy, which
+    // are left out before any ignorer is asked.
+    for (int32_t i = 0; (i = rect->FindChildRect(i, nullptr, true)) >= 0; ++i)
     {
         Ref<RectTransform> child = As<RectTransform>(rect->GetChild(i).Get());
-        if (!Object::op_Implicit(child))
-            continue;
         Ref<ILayoutIgnorer> ignorer = As<ILayoutIgnorer>(child->GetComponent(TypeObjectOf<ILayoutIgnorer>()).Get());
-        if (!child->get_gameObject()->get_activeInHierarchy() || (ignorer.Get() != nullptr && ignorer->get_ignoreLayout()))
+        if (ignorer.Get() != nullptr && ignorer->get_ignoreLayout())
             continue;
         m_RectChildren->Add(child);
     }
