@@ -49,7 +49,9 @@ constexpr const char* kStandInScreens[] = {
     "UIMainMessage",
     "UIMonCheckIn",
     "UINotice",
+    "UIOpenSerAddPay",
     "UIOpenSerCornucopia",
+    "UIOpenSerLoopPay",
     "UIOpenServiceActivity",
     "UIOpenServiceConsumeRank",
     "UIPlayerInfoMessage",
@@ -61,6 +63,8 @@ constexpr const char* kStandInScreens[] = {
     "UITeamFormat",
     "UITeamInfo",
     "UITeamManager",
+    "UITeamPVP",
+    "UITeamPvpInRoom",
     "UIVS",
     "UIVipShop",
 };

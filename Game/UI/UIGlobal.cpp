@@ -3,7 +3,6 @@
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
-#include "Game/Msg/Classes/BroadCast.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/CampFightLog.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
@@ -89,7 +88,7 @@ void UIGlobal::ResetBody()
     onlineData = New<msg::OnLinePrize>();
     wantedData = New<msg::ActivityMonData>();
     activityInfo = New<msg::ActivityInfo>();
-    broadcastList = New<corlib::List<Ref<msg::BroadCast>>>();
+    broadcastList = New<corlib::List<StringRef>>();
     worldData = New<corlib::List<Ref<msg::Chat>>>();
     systemData = New<corlib::List<Ref<msg::Chat>>>();
     roomData = New<corlib::List<Ref<msg::Chat>>>();

@@ -55,6 +55,15 @@ std::string Lines(Ref<corlib::List<Ref<msg::Chat>>> history)
     return history.Get() == nullptr ? "none" : std::to_string(history->Count());
 }
 
+// The texts of the broadcasts waiting.
+std::string Texts(Ref<corlib::List<StringRef>> texts)
+{
+    std::string all;
+    for (int32_t i = 0; texts.Get() != nullptr && i < texts->Count(); ++i)
+        all += (texts->Get(i) != nullptr ? String::ToUtf8(texts->Get(i)) : std::string("null")) + ",";
+    return all;
+}
+
 // The guide, achievement and camp battle holders, as bytes.
 std::string LaterHolders()
 {
@@ -66,7 +75,7 @@ std::string LaterHolders()
            Encoding(Ref<msg::AchievementData>(UIGlobal::achievementData.Get())) + "|" +
            Encoding(Ref<msg::CampFightInfo>(UIGlobal::campFightInfo.Get())) + "|" +
            std::to_string(Ref<corlib::List<Ref<msg::CampFightLog>>>(UIGlobal::campFightLogs.Get())->Count()) + "|" +
-           Encoding(Ref<msg::FriendPk>(UIGlobal::friendPK.Get()));
+           Encoding(Ref<msg::FriendPk>(UIGlobal::friendPK.Get())) + "|" + Texts(UIGlobal::broadcastList.Get());
 }
 
 // The holders the handled answers change, as bytes.

@@ -66,6 +66,15 @@ Ref<Record> RecordOrNew(const Field& holder)
     return record;
 }
 
+// The held record an answer merges into; null, logged, before its whole answer came.
+template <class Holder>
+Ref<Holder> Held(Ref<Holder> held, const char* answer)
+{
+    if (held.Get() == nullptr)
+        Log(std::string(answer) + " before its data set: skipped");
+    return held;
+}
+
 // The owner's list, created empty when the answer that brings it has not come yet.
 template <class Element, class Owner, class Getter, class Setter>
 ListOf<Element> ListOrEmpty(Ref<Owner> owner, Getter get, Setter set)

@@ -62,15 +62,6 @@ uint32_t ChapterKey(Ref<msg::Chapter> chapter)
     return chapter->get_ChapterId();
 }
 
-// The held record an answer merges into; null, logged, before its whole answer came.
-template <class Holder>
-Ref<Holder> Held(Ref<Holder> held, const char* answer)
-{
-    if (held.Get() == nullptr)
-        Log(std::string(answer) + " before its data set: skipped");
-    return held;
-}
-
 // The hero team's formation positions, made empty where missing.
 ListOf<msg::FormatSlot> FormationSlots(Ref<msg::HeroTeam> team)
 {

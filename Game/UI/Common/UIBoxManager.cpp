@@ -1,6 +1,8 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 
+#include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
 
 #include "Game/UI/StandInCalls.h"
 
@@ -50,4 +52,36 @@ void UIBoxManager::CommonBuy(int32_t kind)
     RecordCall(CallText("UIBoxManager.CommonBuy", {ArgText(kind)}));
 }
 
+Ref<corlib::IEnumerator> UIBoxManager::Broadcast()
+{
+    return New<BroadcastSteps>();
+}
+
+void UIBoxManager::BroadcastSteps::CtorBody()
+{
+}
+
+// Each step is one link of the chain: the count logged, the oldest text shown, 10 s waited. The
+// chain ends at the first step that finds no text waiting.
+bool UIBoxManager::BroadcastSteps::MoveNextBody()
+{
+    Ref<corlib::List<StringRef>> waiting = UIGlobal::broadcastList;
+    const int32_t count = waiting.Get() != nullptr ? waiting->Count() : 0;
+    gamelogin::Debuger::Log(String::New(std::to_string(count).c_str()));
+    if (count == 0)
+        return false;
+    RecordCall(CallText("UIBoxManager.Broadcast", {ArgText(StringRef(waiting->Get(0)))}));
+    waiting->RemoveAt(0);
+    m_Current = New<ovrinengine::WaitForSeconds>(10.0f);
+    return true;
+}
+
+ObjectRef UIBoxManager::BroadcastSteps::get_CurrentBody()
+{
+    return m_Current;
+}
+
+void UIBoxManager::BroadcastSteps::ResetBody()
+{
+}
 }

@@ -121,9 +121,9 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICity", "UICompound", "UIDungeonManager",
         "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIJewelInlay",
-        "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerCornucopia",
+        "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerLoopPay",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect",
-        "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVS", "UIVipShop"};
+        "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom", "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

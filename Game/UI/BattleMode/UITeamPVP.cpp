@@ -1,0 +1,7 @@
+#include "Game/UI/BattleMode/UITeamPVP.tav.h"
+
+#include "Game/UI/StandInCalls.h"
+
+namespace gameui
+{
+}
