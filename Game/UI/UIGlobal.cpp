@@ -11,6 +11,7 @@
 #include "Game/Msg/Classes/Friends.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/LookUpInfo.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/OnLinePrize.tav.h"
@@ -144,6 +145,11 @@ void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> items)
 void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)
 {
     RecordCall(CallText("UIPopupManager.ShowHero", {ArgText(actorId), ArgText(text), ArgText(isNew)}));
+}
+
+void UIPopupManager::PlayerInfoBody(Ref<msg::LookUpInfo> info)
+{
+    RecordCall(CallText("UIPopupManager.PlayerInfo", {ArgText(info->get_Id())}));
 }
 
 void UITimer::GetServerTimeBody(uint32_t seconds)

@@ -10,12 +10,16 @@
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/FriendPk.tav.h"
+#include "Game/Msg/Classes/Friends.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Game/Msg/Classes/TaskData.tav.h"
 #include "Game/Net/Answers/Answers.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -78,6 +82,15 @@ std::string LaterHolders()
            Encoding(Ref<msg::FriendPk>(UIGlobal::friendPK.Get())) + "|" + Texts(UIGlobal::broadcastList.Get());
 }
 
+// The friend, task, hero-road and battle holders, as bytes.
+std::string SocialHolders()
+{
+    return Encoding(Ref<msg::Friends>(UIGlobal::freinds.Get())) + "|" +
+           Encoding(Ref<msg::TaskData>(UIGlobal::taskData.Get())) + "|" +
+           Encoding(Ref<msg::HeroLoad>(UIGlobal::herosRoad.Get())) + "|" +
+           Encoding(Ref<msg::Section>(UIGlobal::curSection.Get())) + "|" + std::to_string(UIGlobal::warType);
+}
+
 // The holders the handled answers change, as bytes.
 std::string State()
 {
@@ -90,7 +103,7 @@ std::string State()
            Encoding(Ref<msg::Runes>(UIGlobal::runesData.Get())) + "|" +
            Encoding(Ref<msg::Altar>(UIGlobal::altar.Get())) + "|" +
            Encoding(Ref<msg::MyCityData>(UIGlobal::cityData.Get())) + "|" + Lines(UIGlobal::worldData.Get()) + "|" +
-           LaterHolders();
+           LaterHolders() + "|" + SocialHolders();
 }
 }
 

@@ -3,8 +3,10 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/SharedValue.h"
+#include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
 
 #include <algorithm>
@@ -24,7 +26,8 @@ struct Table
 
     Table()
     {
-        for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers(), MailAnswers(), BossAnswers(), CampFightAnswers()})
+        for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers(), MailAnswers(), BossAnswers(), CampFightAnswers(),
+                           FriendAnswers()})
             for (const Answer& answer : group)
             {
                 byId[size_t(answer.id)] = answer.handle;
@@ -127,4 +130,12 @@ void FormationRefresh()
         equipment->UpdateEvolutionIcon();
 }
 
+void EnterBattle(int32_t warType, int32_t backUI)
+{
+    gameui::UIGlobal::warType = warType;
+    if (auto back = Instance<gameui::UIBackMainScene>(); back.Get() != nullptr)
+        back->RecUI(backUI);
+    if (auto enter = Instance<gameui::UIQuickEnter>(); enter.Get() != nullptr)
+        enter->LoadMainGame();
+}
 }

@@ -30,6 +30,7 @@ std::span<const Answer> FormationAnswers();
 std::span<const Answer> MailAnswers();
 std::span<const Answer> BossAnswers();
 std::span<const Answer> CampFightAnswers();
+std::span<const Answer> FriendAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);
@@ -52,6 +53,8 @@ void Tip(uint32_t row, const std::string& value);
 // The team screen's red dots, and the formation refresh after a bag or hero change.
 void TeamSigns(Ref<gameui::UITeamManager> team);
 void FormationRefresh();
+// A battle of the kind starts: the screen to reopen after it is kept, the battle scene entered.
+void EnterBattle(int32_t warType, int32_t backUI);
 
 // The holder's record, created new when the answer that brings it has not come yet.
 template <class Record, class Field>

@@ -6,7 +6,6 @@
 
 namespace gameui
 {
-
 void UITeamPvpInRoom::SetChatSign(Ref<msg::Chat> line)
 {
     RecordCall(CallText("UITeamPvpInRoom.SetChatSign", {ArgText(line->get_Type())}));

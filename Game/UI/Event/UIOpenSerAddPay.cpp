@@ -4,7 +4,6 @@
 
 namespace gameui
 {
-
 void UIOpenSerAddPay::UpdateMsg()
 {
     RecordCall("UIOpenSerAddPay.UpdateMsg");

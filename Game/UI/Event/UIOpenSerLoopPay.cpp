@@ -4,7 +4,6 @@
 
 namespace gameui
 {
-
 void UIOpenSerLoopPay::UpdateMsg()
 {
     RecordCall("UIOpenSerLoopPay.UpdateMsg");
