@@ -4,10 +4,13 @@
 // holder): the holders' encodings before and after are compared.
 
 #include "Game/Msg/Classes/AchievementData.tav.h"
+#include "Game/Msg/Classes/ActivityInfo.tav.h"
+#include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/CampFightLog.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
+#include "Game/Msg/Classes/ChessBoard.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/FriendPk.tav.h"
 #include "Game/Msg/Classes/Friends.tav.h"
@@ -15,7 +18,9 @@
 #include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
+#include "Game/Msg/Classes/OnLinePrize.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
@@ -91,6 +96,17 @@ std::string SocialHolders()
            Encoding(Ref<msg::Section>(UIGlobal::curSection.Get())) + "|" + std::to_string(UIGlobal::warType);
 }
 
+// The activity holders, as bytes.
+std::string ActivityHolders()
+{
+    return Encoding(Ref<msg::ActivityMonData>(UIGlobal::wantedData.Get())) + "|" +
+           Encoding(Ref<msg::Liveness>(UIGlobal::LivenessData.Get())) + "|" +
+           Encoding(Ref<msg::OnLinePrize>(UIGlobal::onlineData.Get())) + "|" +
+           Encoding(Ref<msg::ChessBoard>(UIGlobal::CheckerboardData.Get())) + "|" +
+           Encoding(Ref<msg::ActivityInfo>(UIGlobal::activityInfo.Get())) + "|" + std::to_string(UIGlobal::newRune) +
+           "|" + std::to_string(UIGlobal::WantedMonster) + "|" + std::to_string(UIGlobal::Wantedintensity);
+}
+
 // The holders the handled answers change, as bytes.
 std::string State()
 {
@@ -103,7 +119,7 @@ std::string State()
            Encoding(Ref<msg::Runes>(UIGlobal::runesData.Get())) + "|" +
            Encoding(Ref<msg::Altar>(UIGlobal::altar.Get())) + "|" +
            Encoding(Ref<msg::MyCityData>(UIGlobal::cityData.Get())) + "|" + Lines(UIGlobal::worldData.Get()) + "|" +
-           LaterHolders() + "|" + SocialHolders();
+           LaterHolders() + "|" + SocialHolders() + "|" + ActivityHolders();
 }
 }
 

@@ -27,7 +27,7 @@ struct Table
     Table()
     {
         for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers(), MailAnswers(), BossAnswers(), CampFightAnswers(),
-                           FriendAnswers()})
+                           FriendAnswers(), ActivityAnswers()})
             for (const Answer& answer : group)
             {
                 byId[size_t(answer.id)] = answer.handle;

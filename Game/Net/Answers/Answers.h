@@ -31,6 +31,7 @@ std::span<const Answer> MailAnswers();
 std::span<const Answer> BossAnswers();
 std::span<const Answer> CampFightAnswers();
 std::span<const Answer> FriendAnswers();
+std::span<const Answer> ActivityAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);

@@ -118,12 +118,12 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "CHeroData", "LoginManager", "SoundBase", "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
-        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICity", "UICompound", "UIDungeonManager",
+        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICheckerboard", "UICity", "UICompound", "UIDungeonManager",
         "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIHerosArms", "UIIntesify", "UIJewelInlay",
-        "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerLoopPay",
-        "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect",
-        "UISetMainButton", "UIShop", "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom", "UIVS", "UIVipShop"};
+        "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay", "UIOpenSerLoopPay", "UIOpenSerLuckyRoller",
+        "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect",
+        "UISetMainButton", "UIShop", "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom", "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }
