@@ -46,20 +46,25 @@ using FriendTab = gameui::UIFriend::UIType;
 // The screen the activity dungeon's battle returns to.
 constexpr int32_t kBackToChallenge = 5;
 
-// The three friend lists, made empty where the friends answer has not come yet.
-struct FriendLists
+// One of the three friend lists, made empty where the friends answer has not come yet.
+ListOf<msg::Friend> HeldList(ListOf<msg::Friend> (msg::Friends::*get)(), void (msg::Friends::*set)(ListOf<msg::Friend>))
 {
-    ListOf<msg::Friend> friends;
-    ListOf<msg::Friend> requests;
-    ListOf<msg::Friend> blocked;
-};
+    return ListOrEmpty<msg::Friend>(RecordOrNew<msg::Friends>(UIGlobal::freinds), get, set);
+}
 
-FriendLists HeldFriends()
+ListOf<msg::Friend> HeldFriends()
 {
-    Ref<msg::Friends> held = RecordOrNew<msg::Friends>(UIGlobal::freinds);
-    return {ListOrEmpty<msg::Friend>(held, &msg::Friends::get_Myfriends, &msg::Friends::set_Myfriends),
-            ListOrEmpty<msg::Friend>(held, &msg::Friends::get_Reqfriends, &msg::Friends::set_Reqfriends),
-            ListOrEmpty<msg::Friend>(held, &msg::Friends::get_Banfriends, &msg::Friends::set_Banfriends)};
+    return HeldList(&msg::Friends::get_Myfriends, &msg::Friends::set_Myfriends);
+}
+
+ListOf<msg::Friend> HeldRequests()
+{
+    return HeldList(&msg::Friends::get_Reqfriends, &msg::Friends::set_Reqfriends);
+}
+
+ListOf<msg::Friend> HeldBlocked()
+{
+    return HeldList(&msg::Friends::get_Banfriends, &msg::Friends::set_Banfriends);
 }
 
 // The index of the first entry with the player's id; -1 when none has it. With a trace, each
@@ -146,12 +151,11 @@ void OnReqFriend(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("ReqFriend");
     Ref<msg::ReqFriend> request = msg::ReqFriend::Deserialize(body);
-    FriendLists lists = HeldFriends();
     if (request->hasResult)
         Tip(RequestTip(request->get_Result()));
     if (request->hasRfriend)
     {
-        lists.requests->Add(request->get_Rfriend());
+        HeldRequests()->Add(request->get_Rfriend());
         uikit::NGUITools::PlaySound(gameui::UISoundEffectManager::get_S_Chat(), 1.0f);
     }
     RebuildFriends({FriendTab::REQ});
@@ -162,16 +166,15 @@ void OnAddFriend(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("AddFriend");
     Ref<msg::AddFriend> answer = msg::AddFriend::Deserialize(body);
-    FriendLists lists = HeldFriends();
     if (answer->get_Flag() == 1)
     {
         if (answer->hasFid)
-            Move(lists.requests, lists.friends, answer->get_Fid());
+            Move(HeldRequests(), HeldFriends(), answer->get_Fid());
         if (answer->hasRfriend)
-            lists.friends->Add(answer->get_Rfriend());
+            HeldFriends()->Add(answer->get_Rfriend());
     }
     else
-        Remove(lists.requests, answer->get_Fid());
+        Remove(HeldRequests(), answer->get_Fid());
     RebuildFriends();
     FriendSign();
 }
@@ -180,19 +183,18 @@ void OnBanFriend(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("BanFriend");
     Ref<msg::BanFriend> answer = msg::BanFriend::Deserialize(body);
-    FriendLists lists = HeldFriends();
     if (answer->get_Flag() == 1)
     {
-        if (answer->hasFid && Move(lists.friends, lists.blocked, answer->get_Fid(), true))
+        if (answer->hasFid && Move(HeldFriends(), HeldBlocked(), answer->get_Fid(), true))
             Log("Ban");
         if (answer->hasRfriend)
         {
             Log("rfriend");
-            lists.blocked->Add(answer->get_Rfriend());
+            HeldBlocked()->Add(answer->get_Rfriend());
         }
     }
     else
-        Remove(lists.blocked, answer->get_Fid());
+        Remove(HeldBlocked(), answer->get_Fid());
     FriendSign();
     RebuildFriends({FriendTab::BAN, FriendTab::FRIEND});
 }
@@ -208,9 +210,9 @@ void OnDelFriend(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("DelFriend");
     Ref<msg::DelFriend> answer = msg::DelFriend::Deserialize(body);
-    FriendLists lists = HeldFriends();
-    if (const int32_t at = IndexOf(lists.friends, answer->get_Id(), true); at >= 0)
-        lists.friends->RemoveAt(at);
+    ListOf<msg::Friend> friends = HeldFriends();
+    if (const int32_t at = IndexOf(friends, answer->get_Id(), true); at >= 0)
+        friends->RemoveAt(at);
     RebuildFriends({FriendTab::FRIEND});
 }
 

@@ -417,7 +417,7 @@ protected:
     void SetUp() override
     {
         Answers::SetUp();
-        hub = Make<gameui::UIOpenServiceActivity>();
+        hub = Make<gameui::UIOpenServiceActivity>().Get();
         Make<gameui::UIOpenSerAddPay>();
         Make<gameui::UIOpenSerCornucopia>();
         Make<gameui::UIOpenSerDayPay>();
@@ -428,7 +428,7 @@ protected:
         Make<gameui::UIMainMessage>();
         Make<gameui::UIBoxManager>();
     }
-    Ref<gameui::UIOpenServiceActivity> hub;
+    tavrec::gc::Root<gameui::UIOpenServiceActivity> hub;
 };
 
 // "Addprize CollectGold CollectNum DatePrize DateRmb CycleNum Lv" of the held record.

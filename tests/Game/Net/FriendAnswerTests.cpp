@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         Answers::SetUp();
-        screen = Make<gameui::UIFriend>();
+        screen = Make<gameui::UIFriend>().Get();
         Make<gameui::UIMainMessage>();
         Make<gameui::UIBoxManager>();
     }
@@ -103,7 +103,7 @@ protected:
         return lines;
     }
 
-    Ref<gameui::UIFriend> screen;
+    tavrec::gc::Root<gameui::UIFriend> screen;
 };
 }
 
