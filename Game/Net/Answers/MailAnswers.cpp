@@ -152,7 +152,9 @@ void OnBroadCast(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
         waiting = New<corlib::List<StringRef>>();
         UIGlobal::broadcastList = waiting;
     }
-    waiting->Add(broadcast->get_Content());
+    // A broadcast without a text shows an empty line: the queue holds no null.
+    StringRef text = broadcast->get_Content();
+    waiting->Add(text.Get() != nullptr ? text : StringRef(String::New("")));
     if (ovrinengine::GameObject::Find(String::New(kBroadcastLabel)).Get() != nullptr)
         return;
     if (Ref<gameui::UIBoxManager> box = Instance<gameui::UIBoxManager>(); box.Get() != nullptr)

@@ -184,7 +184,7 @@ TEST_F(BroadcastVipAnswers, ABroadcastStartsAChainOnlyWhenNoLineShowsAndABoxMana
     gameui::UIBoxManager::instance = nullptr;
 }
 
-TEST_F(BroadcastVipAnswers, AChainOverAnEmptyQueueEndsAtOnceAndAMissingQueueIsMadeEmpty)
+TEST_F(BroadcastVipAnswers, AChainOverAnEmptyQueueEndsAtOnceAndAMissingQueueOrTextIsMadeEmpty)
 {
     auto box = Make<gameui::UIBoxManager>();
     Ref<corlib::IEnumerator> chain = box->Broadcast();
@@ -193,6 +193,10 @@ TEST_F(BroadcastVipAnswers, AChainOverAnEmptyQueueEndsAtOnceAndAMissingQueueIsMa
     UIGlobal::broadcastList = nullptr;
     Broadcast("late");
     EXPECT_EQ(Waiting(), (std::vector<std::string>{"late"}));
+    // One without a text queues an empty line.
+    PresentPaths().insert(kLabel);
+    Answer(66, Msg::BroadCast());
+    EXPECT_EQ(Waiting(), (std::vector<std::string>{"late", ""}));
 }
 
 namespace
