@@ -9,8 +9,13 @@
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
 
+#include "libtavrec/gc/ScannedContainers.h"
+
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gamenet::answers
@@ -56,7 +61,29 @@ std::span<const int32_t> HandledIds()
 
 void Log(const std::string& text)
 {
-    gamelogin::Debuger::Log(String::New(text.c_str()));
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(String::New(text.c_str()));
+}
+
+void Log(const char* literal)
+{
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(FixedText(literal));
+}
+
+StringRef FixedText(const char* literal)
+{
+    // By address, the text kept beside it: an address that came to hold another text is made again.
+    static auto* made = new tavrec::gc::ScannedMap<const char*, TavrecString*>();
+    static auto* texts = new std::unordered_map<const char*, std::string>();
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto found = made->find(literal); found != made->end() && (*texts)[literal] == literal)
+        return found->second;
+    StringRef text = String::New(literal);
+    (*made)[literal] = text.Get();
+    (*texts)[literal] = literal;
+    return text;
 }
 
 bool IsOpen(gameui::UI screen)

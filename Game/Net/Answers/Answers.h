@@ -38,7 +38,13 @@ Handler FindAnswer(int32_t id);
 // Every handled id, in value order.
 std::span<const int32_t> HandledIds();
 
+// A log line through the game's log switch; nothing is built while the switch is off.
 void Log(const std::string& text);
+// The same for a text fixed in the program (a literal), whose managed string is made once.
+void Log(const char* literal);
+// The managed string of a fixed text, made once and kept (as the managed language interns its
+// literals), so a line an answer logs each time costs no conversion.
+StringRef FixedText(const char* literal);
 bool IsOpen(gameui::UI screen);
 bool InFront(gameui::UI screen);
 // The request the latest answer is taken to belong to (the last one queued).
