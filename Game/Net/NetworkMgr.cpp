@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 #include <random>
 #include <string>
 
@@ -34,13 +33,11 @@ void Log(const std::string& text)
 }
 
 // "Recv Msg from server: id=" and the decimal id: made once for each id the dispatcher handles or
-// may (below the handlers' table size), every time for any other.
+// may (below the handlers' table size), every time for any other. The dispatcher's thread only.
 StringRef ReceivedLine(int32_t id)
 {
     constexpr int32_t kKeptIds = 1024;
     static auto* kept = new tavrec::gc::ScannedVector<TavrecString*>(size_t(kKeptIds), nullptr);
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
     if (id >= 0 && id < kKeptIds && (*kept)[size_t(id)] != nullptr)
         return (*kept)[size_t(id)];
     StringRef line = String::New(("Recv Msg from server: id=" + std::to_string(id)).c_str());

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,8 +75,6 @@ StringRef FixedText(const char* literal)
     // By address, the text kept beside it: an address that came to hold another text is made again.
     static auto* made = new tavrec::gc::ScannedMap<const char*, TavrecString*>();
     static auto* texts = new std::unordered_map<const char*, std::string>();
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
     if (auto found = made->find(literal); found != made->end() && (*texts)[literal] == literal)
         return found->second;
     StringRef text = String::New(literal);

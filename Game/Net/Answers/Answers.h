@@ -43,7 +43,7 @@ void Log(const std::string& text);
 // The same for a text fixed in the program (a literal), whose managed string is made once.
 void Log(const char* literal);
 // The managed string of a fixed text, made once and kept (as the managed language interns its
-// literals), so a line an answer logs each time costs no conversion.
+// literals), so a line an answer logs each time costs no conversion. The dispatcher's thread only.
 StringRef FixedText(const char* literal);
 bool IsOpen(gameui::UI screen);
 bool InFront(gameui::UI screen);

@@ -140,22 +140,26 @@ void OnAltar(Ref<NetworkMgr>, Ref<corlib::Stream> body)
         main->SetAltarSign();
 }
 
+// The list a holder keeps, made empty where it is missing.
+template <class Element, class Field>
+Ref<corlib::List<Element>> MadeList(const Field& field)
+{
+    if (field.Get().Get() == nullptr)
+        field = New<corlib::List<Element>>();
+    return field.Get();
+}
+
 // The text joins the queue; with no broadcast line showing, a chain of the box manager's broadcast
 // steps starts on this behaviour and shows the queue one text every 10 s. While a line shows, the
 // running chain picks the text up.
 void OnBroadCast(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
 {
     Ref<msg::BroadCast> broadcast = msg::BroadCast::Deserialize(body);
-    Ref<corlib::List<StringRef>> waiting = UIGlobal::broadcastList;
-    if (waiting.Get() == nullptr)
-    {
-        waiting = New<corlib::List<StringRef>>();
-        UIGlobal::broadcastList = waiting;
-    }
+    Ref<corlib::List<StringRef>> waiting = MadeList<StringRef>(UIGlobal::broadcastList);
     // A broadcast without a text shows an empty line: the queue holds no null.
     StringRef text = broadcast->get_Content();
     waiting->Add(text.Get() != nullptr ? text : StringRef(String::New("")));
-    if (ovrinengine::GameObject::Find(String::New(kBroadcastLabel)).Get() != nullptr)
+    if (ovrinengine::GameObject::Find(FixedText(kBroadcastLabel)).Get() != nullptr)
         return;
     if (Ref<gameui::UIBoxManager> box = Instance<gameui::UIBoxManager>(); box.Get() != nullptr)
         manager->StartCoroutine(box->Broadcast());
@@ -248,13 +252,6 @@ void OnSignPrize(Ref<NetworkMgr>, Ref<corlib::Stream> body)
         Tip("次数不够");
 }
 
-template <class Field>
-ListOf<msg::Chat> MadeHistory(const Field& field)
-{
-    if (field.Get().Get() == nullptr)
-        field = New<corlib::List<Ref<msg::Chat>>>();
-    return field.Get();
-}
 
 // The history of a chat channel (1 world, 2 duel, 3 private, 4 system, 5 room); null for any
 // other channel, whose lines are shown but not kept. A history not made yet is made empty.
@@ -262,11 +259,11 @@ ListOf<msg::Chat> ChatHistory(uint32_t channel)
 {
     switch (channel)
     {
-    case 1: return MadeHistory(UIGlobal::worldData);
-    case 2: return MadeHistory(UIGlobal::pvpData);
-    case 3: return MadeHistory(UIGlobal::privateData);
-    case 4: return MadeHistory(UIGlobal::systemData);
-    case 5: return MadeHistory(UIGlobal::roomData);
+    case 1: return MadeList<Ref<msg::Chat>>(UIGlobal::worldData);
+    case 2: return MadeList<Ref<msg::Chat>>(UIGlobal::pvpData);
+    case 3: return MadeList<Ref<msg::Chat>>(UIGlobal::privateData);
+    case 4: return MadeList<Ref<msg::Chat>>(UIGlobal::systemData);
+    case 5: return MadeList<Ref<msg::Chat>>(UIGlobal::roomData);
     default: return {};
     }
 }
