@@ -1,7 +1,8 @@
 #pragma once
 // A connection manager whose answer dispatcher runs without the player, made once for the process
 // (the answers' fuzz target and benchmark). The engine's halves of what the dispatcher calls belong
-// to the player: the log goes nowhere, the manager has no native object, the scene holds nothing.
+// to the player: the log goes nowhere, the manager has no native object, the scene holds nothing,
+// the preferences give each read its default.
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -21,6 +22,10 @@ inline ovrinengine::GameObject* NothingFound(TavrecString*)
 {
     return nullptr;
 }
+inline float DefaultFloat(TavrecString*, float value)
+{
+    return value;
+}
 }
 
 inline gamenet::NetworkMgr* HeadlessDispatcher()
@@ -32,6 +37,8 @@ inline gamenet::NetworkMgr* HeadlessDispatcher()
                            reinterpret_cast<const void*>(&headless::DiscardLog));
         InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&headless::NoBehaviourCtor));
         InternalCalls::Add("OvrinEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&headless::NothingFound));
+        InternalCalls::Add("OvrinEngine.PlayerPrefs::GetFloat(System.String,System.Single)",
+                           reinterpret_cast<const void*>(&headless::DefaultFloat));
         Runtime::ExpectAssemblies({"Game"});
         gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
         tavrec::gc::Root<gamenet::NetworkMgr> made;
