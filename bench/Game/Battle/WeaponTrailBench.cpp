@@ -5,24 +5,12 @@
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/IMGUI/RegisterIMGUITypes.h"
-#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "Runtime/Text/RegisterTextTypes.h"
-#include "bench/Support/BenchEngineStart.h"
+#include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -42,21 +30,7 @@ constexpr uint16_t kMainCameraTag = 5;
 
 void StartGame()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    GetTimeManager().SetFixedFrameStep(kFrameSeconds);
+    StartGameEngineForBench(kFrameSeconds);
 }
 
 // A sample's blade at step i of a swing.

@@ -11,22 +11,10 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIResetTransform.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/IMGUI/RegisterIMGUITypes.h"
-#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/RegisterMonoTypes.h"
-#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "Runtime/Text/RegisterTextTypes.h"
-#include "bench/Support/BenchEngineStart.h"
+#include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/gc/Root.h"
 
@@ -43,21 +31,7 @@ constexpr int kFrames = 585;
 
 void StartGame()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    GetTimeManager().SetFixedFrameStep(kFrameSeconds);
+    StartGameEngineForBench(kFrameSeconds);
     gamelogin::Debuger::EnableLog = false;
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+// The engine for the game's frame benchmarks, once per process: the areas the game's behaviours
+// need, the script runtime with the engine API, the kits' and the game's assemblies, the clock at
+// a fixed step and the delayed calls (coroutines wait there).
+
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/IMGUI/RegisterIMGUITypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RegisterMonoTypes.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "Runtime/Text/RegisterTextTypes.h"
+#include "bench/Support/BenchEngineStart.h"
+
+inline void StartGameEngineForBench(float frameSeconds)
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
+    StartScriptingRuntime();
+    MonoManager* manager = CreateObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
+    SetGameManagerSlot(kMonoManagerSlot, manager);
+    manager->AfterLoad(0);
+    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
+    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    GetTimeManager().SetFixedFrameStep(frameSeconds);
+}
