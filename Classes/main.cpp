@@ -9,6 +9,9 @@
 #include "Classes/UI/InputScriptRunner.h"
 #include "Classes/UI/OvrinView.h"
 #include "Classes/UI/WindowInput.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Platform/Keychain/SecretStore.h"
+#include "Platform/Store/StorePackage.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/Screen.h"
 #include "Platform/Camera/TestPatternCamera.h"
@@ -18,6 +21,7 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/IOSPlatform/SendMessageQueue.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/PlatformBindings/PlatformScriptHooks.h"
@@ -163,6 +167,11 @@ int main(int argc, char** argv)
         if (!s_Options.framesGiven)
             s_Options.frames = 0;
     }
+    // The game's secrets in the session's Secret Service when one answers, else in memory for this
+    // run only (never a file); the store package's results reach scripts as queued messages.
+    if (platformkeychain::Available())
+        gamelogin::Keychain::SetStore({&platformkeychain::Load, &platformkeychain::Save, &platformkeychain::Remove});
+    storepackage::SetPoster(&OvrinQueueSendMessage);
     const std::string bundle = GetApplicationBundlePath();
     // Writes to closed sockets return errors instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);

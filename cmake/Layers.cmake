@@ -10,6 +10,10 @@ set(OVRIN_LAYERS
     Platform/Metal
     Platform/Input
     Platform/Social
+    # The store's account package (a seam with a scriptable fake)
+    Platform/Store
+    # The keychain over the session's Secret Service (libsecret)
+    Platform/Keychain
     Platform/Ads
     Platform/Web
     Platform/Network

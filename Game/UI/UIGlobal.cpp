@@ -70,6 +70,9 @@ void UIGlobal::ResetBody()
     openHardFB = false;
     backGuide = false;
     bossId = 0;
+    isEnterFromLogin = false;
+    test_isChangeAccount = false;
+    isChechGuide = false;
     NoReturnId = ListOfValues<int32_t>({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
     NoRecId = ListOfValues<int32_t>({1, 8, 6, 2, 170});
     openUI = New<corlib::List<UI>>();

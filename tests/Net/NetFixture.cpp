@@ -82,6 +82,12 @@ int32_t PrefsGetInt(TavrecString* key, int32_t fallback)
     return found != PreferenceStore().end() ? std::atoi(found->second.c_str()) : fallback;
 }
 
+bool PrefsSetInt(TavrecString* key, int32_t value)
+{
+    PreferenceStore()[KeyOf(key)] = std::to_string(value);
+    return true;
+}
+
 float PrefsGetFloat(TavrecString* key, float fallback)
 {
     auto found = PreferenceStore().find(KeyOf(key));
@@ -208,6 +214,7 @@ void Preferences::Install()
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsGetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<const void*>(&PrefsSetString));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsGetInt));
+    InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", reinterpret_cast<const void*>(&PrefsSetInt));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::GetFloat(System.String,System.Single)", reinterpret_cast<const void*>(&PrefsGetFloat));
     InternalCalls::Add("OvrinEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", reinterpret_cast<const void*>(&PrefsSetFloat));
 }

@@ -136,11 +136,13 @@ void OnLogin(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             if (!manager->relogin)
                 if (Ref<gamelogin::LoginManager> login = Instance<gamelogin::LoginManager>(); login.Get() != nullptr)
                 {
-                    if (login->loginMainUI)
+                    if (ovrinengine::Object::op_Implicit(login->loginMainUI))
                         login->CreatloginMainUI(false);
-                    if (!login->autoLogin)
+                    // A panel not made yet is made, as a hidden one is shown.
+                    Ref<ovrinengine::GameObject> panel = login->autoLogin;
+                    if (!ovrinengine::Object::op_Implicit(panel) || !panel->get_activeSelf())
                     {
-                        login->autoLogin = true;
+                        login->CreatAutoLogin(true);
                         manager->AccType = 2;
                         login->OnSaveAccout();
                         login->SetautBase(manager->Account);

@@ -3,7 +3,9 @@
 // on-screen lines; the tips table; the 3:2 rule; the byte trimmer; the answers' logger.
 
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Login/LoginManager.tav.h"
 #include "Game/Login/LoginUtilities.tav.h"
+#include "Game/Login/SdkConector.tav.h"
 #include "Game/Login/OutLog.tav.h"
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
 #include "Game/Msg/Classes/Login.tav.h"
@@ -286,4 +288,61 @@ TEST_F(LoginScripts, TheAnswersLoggerNamesEachLoginAnswer)
     logger->OnDestroy();
     EXPECT_EQ(handlers(), before);
 }
+}
+
+namespace
+{
+bool SameObject(void* a, void* b)
+{
+    return a == b;
+}
+}
+
+// After an e-mail login and a store login with capture on, neither the password nor the token is
+// in the preferences, the engine log or "outLog.txt"; the keychain holds the password.
+TEST_F(LoginScripts, SecretsStayOutOfPreferencesLogsAndTheCaptureFile)
+{
+    // Objects made here have no native half: alive until set to null.
+    InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                       reinterpret_cast<const void*>(&SameObject));
+    nettest::Preferences::Clear();
+    gamelogin::Debuger::EnableLog = true;
+    Ref<OutLog> log = New<OutLog>();
+    log->test = true;
+    log->Start();
+    gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
+    Ref<gamenet::NetworkMgr> manager = New<gamenet::NetworkMgr>();
+    manager->Awake();
+    Ref<gamelogin::LoginManager> login = New<gamelogin::LoginManager>();
+    login->Awake();
+    login->autoBase = New<gamelogin::L_AutoLoginbase>().Get();
+    const char* const kPassword = "pw-Secret-71";
+    const char* const kToken = "tk-Secret-93";
+    login->TogoGame(M("abcd@mail.com"), M(kPassword), 1);
+    login->OnSaveAccout();
+    Ref<gamelogin::Receive> receive = New<gamelogin::Receive>();
+    receive->OnLoginSuccess(M((std::string("12345s:") + kToken + ":3").c_str()));
+    receive->OnLoginSuccess(M((std::string("12345s") + kToken).c_str())); // refused: no colon
+    login->OnSaveAccout();
+    // The engine hands every line to the capture.
+    for (const std::string& line : nettest::LogLines::Lines())
+        log->HandleLog(M(line.c_str()), M(""), LogType::Log);
+    log->Update();
+    ASSERT_TRUE(fs::exists(Capture()));
+    const std::string captured = FileText(Capture());
+    EXPECT_NE(captured.find("SaveAccout"), std::string::npos) << "the capture ran";
+    for (const char* secret : {kPassword, kToken})
+    {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(captured.find(secret), std::string::npos);
+        for (const std::string& line : nettest::LogLines::Lines())
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const char* key : {"Account", "AccType", "PassWord", "Server1", "Server2", "Server3", "Server4"})
+            if (nettest::Preferences::Has(key))
+                EXPECT_EQ(nettest::Preferences::Get(key).find(secret), std::string::npos) << key;
+    }
+    EXPECT_FALSE(nettest::Preferences::Has("PassWord"));
+    EXPECT_EQ(U(gamelogin::Keychain::Load(M("PassWord")).Get()), kToken) << "the last login's secret, in the keychain";
+    gamelogin::LoginManager::instance = nullptr;
+    gamelogin::Keychain::Delete(M("PassWord"));
 }

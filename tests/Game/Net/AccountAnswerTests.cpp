@@ -15,6 +15,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "tests/Game/Net/AnswerFixture.h"
 
 #include <tuple>
@@ -79,15 +80,6 @@ Ref<msg::PlayerData> HoldPlayer(uint32_t lv, uint32_t gold, uint32_t silver)
 Ref<msg::PlayerData> Held()
 {
     return UIGlobal::playerdata.Get();
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& call : calls)
-        if (call.rfind(prefix, 0) == 0)
-            found.push_back(call);
-    return found;
 }
 }
 
@@ -362,27 +354,27 @@ TEST_F(Answers, TheLoginResultsTipAndFollowUp)
 
 TEST_F(Answers, ASuccessfulLoginLeavesTheLoginPanelsUnlessItIsARelogin)
 {
+    // Objects made here have no native half: alive until set to null. No packaged panels load.
+    InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                       reinterpret_cast<const void*>(+[](void* a, void* b) { return a == b; }));
+    InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)",
+                       reinterpret_cast<const void*>(+[](void*, void*) -> void* { return nullptr; }));
     auto login = Make<gamelogin::LoginManager>();
     manager->Account = String::New("acct-1");
     for (bool relogin : {false, true})
     {
         SCOPED_TRACE(relogin);
-        login->loginMainUI = true;
-        login->autoLogin = false;
+        nettest::Preferences::Clear();
+        login->Accaname = nullptr;
         manager->relogin = relogin;
         manager->AccType = 1;
-        Calls();
         Msg::Login answer;
         answer.set_result(0);
         answer.set_accid(31);
         Answer(2, answer);
-        const auto calls = Matching(Calls(), "LoginManager.");
-        if (relogin)
-            EXPECT_TRUE(calls.empty());
-        else
-            EXPECT_EQ(calls, (std::vector<std::string>{"LoginManager.CreatloginMainUI(false)", "LoginManager.OnSaveAccout",
-                                                       "LoginManager.SetautBase(acct-1)"}));
-        EXPECT_EQ(login->autoLogin, !relogin);
+        // The account is saved and shown on the auto-login panel unless this is a relogin.
+        EXPECT_EQ(nettest::Preferences::Has("Account") ? nettest::Preferences::Get("Account") : "", relogin ? "" : "acct-1");
+        EXPECT_EQ(login->Accaname.Get() != nullptr ? String::ToUtf8(login->Accaname.Get()) : "", relogin ? "" : "acct-1");
         EXPECT_EQ(manager->AccType, relogin ? 1 : 2);
         EXPECT_FALSE(manager->relogin);
         EXPECT_EQ(int(NetworkMgr::msgId), 8);

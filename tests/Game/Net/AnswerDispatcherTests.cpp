@@ -117,7 +117,7 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "CHeroData", "LoginManager", "SoundBase", "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
+        "CHeroData", "SoundBase", "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBoxManager", "UIChat", "UICheckerboard", "UICity", "UICompound", "UIDungeonManager",
         "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIHerosArms", "UIIntesify", "UIJewelInlay",

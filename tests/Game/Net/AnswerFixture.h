@@ -22,6 +22,16 @@ namespace answertest
 {
 using namespace tavrec::vm;
 
+// The recorded calls that start with the prefix ("LoginManager.", "UIBoxManager.CommonTips").
+inline std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& call : calls)
+        if (call.rfind(prefix, 0) == 0)
+            found.push_back(call);
+    return found;
+}
+
 // A message's encoding.
 template <class Message>
 Ref<ArrayOf<uint8_t>> Encode(Ref<Message> message)
