@@ -12,6 +12,7 @@
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/PlayerPrefs.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,20 @@ constexpr int32_t kServerListId = 7;
 void Log(const std::string& text)
 {
     gamelogin::Debuger::Log(String::New(text.c_str()));
+}
+
+// "Recv Msg from server: id=" and the decimal id: made once for each id the dispatcher handles or
+// may (below the handlers' table size), every time for any other. The dispatcher's thread only.
+StringRef ReceivedLine(int32_t id)
+{
+    constexpr int32_t kKeptIds = 1024;
+    static auto* kept = new tavrec::gc::ScannedVector<TavrecString*>(size_t(kKeptIds), nullptr);
+    if (id >= 0 && id < kKeptIds && (*kept)[size_t(id)] != nullptr)
+        return (*kept)[size_t(id)];
+    StringRef line = String::New(("Recv Msg from server: id=" + std::to_string(id)).c_str());
+    if (id >= 0 && id < kKeptIds)
+        (*kept)[size_t(id)] = line.Get();
+    return line;
 }
 
 const char* NameOf(SockState state)
@@ -113,7 +128,8 @@ void NetworkMgr::DelDelegatePacketProcBody(Ref<pelloran::wexa::PacketProc> pktpr
 
 void NetworkMgr::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
 {
-    Log("Recv Msg from server: id=" + std::to_string(id));
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(ReceivedLine(id));
     // Any answer shows the connection alive.
     if (Ref<gameui::UIBoxManager> box = gameui::UIBoxManager::instance; box.Get() != nullptr && box->IsReconnectShowing())
         box->ShowReconnect(false);

@@ -3,7 +3,6 @@
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
-#include "Game/Msg/Classes/BroadCast.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/CampFightLog.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
@@ -12,6 +11,7 @@
 #include "Game/Msg/Classes/Friends.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/LookUpInfo.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/OnLinePrize.tav.h"
@@ -94,7 +94,7 @@ void UIGlobal::ResetBody()
     onlineData = New<msg::OnLinePrize>();
     wantedData = New<msg::ActivityMonData>();
     activityInfo = New<msg::ActivityInfo>();
-    broadcastList = New<corlib::List<Ref<msg::BroadCast>>>();
+    broadcastList = New<corlib::List<StringRef>>();
     worldData = New<corlib::List<Ref<msg::Chat>>>();
     systemData = New<corlib::List<Ref<msg::Chat>>>();
     roomData = New<corlib::List<Ref<msg::Chat>>>();
@@ -155,6 +155,11 @@ void UIPopupManager::ShowItemInfoBody(uint32_t itemId, uint32_t num)
 void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)
 {
     RecordCall(CallText("UIPopupManager.ShowHero", {ArgText(actorId), ArgText(text), ArgText(isNew)}));
+}
+
+void UIPopupManager::PlayerInfoBody(Ref<msg::LookUpInfo> info)
+{
+    RecordCall(CallText("UIPopupManager.PlayerInfo", {ArgText(info->get_Id())}));
 }
 
 void UITimer::GetServerTimeBody(uint32_t seconds)

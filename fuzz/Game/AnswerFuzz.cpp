@@ -4,18 +4,27 @@
 // holder): the holders' encodings before and after are compared.
 
 #include "Game/Msg/Classes/AchievementData.tav.h"
+#include "Game/Msg/Classes/ActivityInfo.tav.h"
+#include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/CampFightLog.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
+#include "Game/Msg/Classes/ChessBoard.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/FriendPk.tav.h"
+#include "Game/Msg/Classes/Friends.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
+#include "Game/Msg/Classes/OnLinePrize.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Game/Msg/Classes/TaskData.tav.h"
 #include "Game/Net/Answers/Answers.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -55,6 +64,15 @@ std::string Lines(Ref<corlib::List<Ref<msg::Chat>>> history)
     return history.Get() == nullptr ? "none" : std::to_string(history->Count());
 }
 
+// The texts of the broadcasts waiting.
+std::string Texts(Ref<corlib::List<StringRef>> texts)
+{
+    std::string all;
+    for (int32_t i = 0; texts.Get() != nullptr && i < texts->Count(); ++i)
+        all += (texts->Get(i) != nullptr ? String::ToUtf8(texts->Get(i)) : std::string("null")) + ",";
+    return all;
+}
+
 // The guide, achievement and camp battle holders, as bytes.
 std::string LaterHolders()
 {
@@ -66,7 +84,27 @@ std::string LaterHolders()
            Encoding(Ref<msg::AchievementData>(UIGlobal::achievementData.Get())) + "|" +
            Encoding(Ref<msg::CampFightInfo>(UIGlobal::campFightInfo.Get())) + "|" +
            std::to_string(Ref<corlib::List<Ref<msg::CampFightLog>>>(UIGlobal::campFightLogs.Get())->Count()) + "|" +
-           Encoding(Ref<msg::FriendPk>(UIGlobal::friendPK.Get()));
+           Encoding(Ref<msg::FriendPk>(UIGlobal::friendPK.Get())) + "|" + Texts(UIGlobal::broadcastList.Get());
+}
+
+// The friend, task, hero-road and battle holders, as bytes.
+std::string SocialHolders()
+{
+    return Encoding(Ref<msg::Friends>(UIGlobal::freinds.Get())) + "|" +
+           Encoding(Ref<msg::TaskData>(UIGlobal::taskData.Get())) + "|" +
+           Encoding(Ref<msg::HeroLoad>(UIGlobal::herosRoad.Get())) + "|" +
+           Encoding(Ref<msg::Section>(UIGlobal::curSection.Get())) + "|" + std::to_string(UIGlobal::warType);
+}
+
+// The activity holders, as bytes.
+std::string ActivityHolders()
+{
+    return Encoding(Ref<msg::ActivityMonData>(UIGlobal::wantedData.Get())) + "|" +
+           Encoding(Ref<msg::Liveness>(UIGlobal::LivenessData.Get())) + "|" +
+           Encoding(Ref<msg::OnLinePrize>(UIGlobal::onlineData.Get())) + "|" +
+           Encoding(Ref<msg::ChessBoard>(UIGlobal::CheckerboardData.Get())) + "|" +
+           Encoding(Ref<msg::ActivityInfo>(UIGlobal::activityInfo.Get())) + "|" + std::to_string(UIGlobal::newRune) +
+           "|" + std::to_string(UIGlobal::WantedMonster) + "|" + std::to_string(UIGlobal::Wantedintensity);
 }
 
 // The holders the handled answers change, as bytes.
@@ -81,7 +119,7 @@ std::string State()
            Encoding(Ref<msg::Runes>(UIGlobal::runesData.Get())) + "|" +
            Encoding(Ref<msg::Altar>(UIGlobal::altar.Get())) + "|" +
            Encoding(Ref<msg::MyCityData>(UIGlobal::cityData.Get())) + "|" + Lines(UIGlobal::worldData.Get()) + "|" +
-           LaterHolders();
+           LaterHolders() + "|" + SocialHolders() + "|" + ActivityHolders();
 }
 }
 

@@ -2,6 +2,7 @@
 // engine's name lookups (a script's class, GetComponent(string), type lookups) find them. And the
 // game's settings from the player's command line.
 
+#include "Game/UI/Rank/UIHallofFame.tav.h"
 #include "Game/UI/ScreenEnums.tav.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "libtavrec/api/RuntimeApi.h"

@@ -3,7 +3,6 @@
 // the boss result box without its prefab, a second manager; and the shared UI constants.
 
 #include "Game/Data/ConfigsData.tav.h"
-#include "Game/Msg/Classes/BroadCast.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
@@ -251,19 +250,13 @@ TEST_F(BoxManagerTest, BroadcastsComeOneEveryTenSecondsAndAnEmptyListEndsTheChai
     EXPECT_TRUE(Shown().empty());
 
     for (const char* text : {"one", "two"})
-    {
-        auto line = tavrec::vm::New<msg::BroadCast>();
-        line->set_Content(Text(text));
-        UIGlobal::broadcastList->Add(line);
-    }
+        UIGlobal::broadcastList->Add(Text(text));
     m_Manager->StartCoroutine(m_Manager->Broadcast());
     EXPECT_EQ(s_KeptAcrossLoads, 1) << "the line survives scene loads";
     EXPECT_EQ(Shown(), std::vector<std::string>{"one"});
     // A tip and a broadcast arriving while the line is up: the tip shows, the broadcast waits.
     m_Manager->CommonTips(Text("tip"));
-    auto late = tavrec::vm::New<msg::BroadCast>();
-    late->set_Content(Text("three"));
-    UIGlobal::broadcastList->Add(late);
+    UIGlobal::broadcastList->Add(Text("three"));
     for (int frame = 0; frame < 79; ++frame)
         Frame();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"one", "tip"}));

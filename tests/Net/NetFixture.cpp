@@ -144,10 +144,12 @@ void InvokeRepeatingCall(void*, TavrecString* method, float time, float rate)
     RecordCall("InvokeRepeating " + KeyOf(method) + " " + Seconds(time) + " " + Seconds(rate));
 }
 
-// The coroutine is the player's to run; here its start is recorded.
-void* StartCoroutineCall(void*, void*)
+// The coroutine is the player's to run; here its start is recorded and the routine kept.
+void* StartCoroutineCall(ovrinengine::MonoBehaviour* self, tavrec::vm::corlib::IEnumerator* routine)
 {
     RecordCall("StartCoroutine");
+    EngineCalls::StartedCoroutines().push_back(routine);
+    EngineCalls::LastCoroutineOwner() = self;
     return nullptr;
 }
 
@@ -249,6 +251,18 @@ void EngineCalls::Release()
     Press(0);
 }
 
+tavrec::gc::ScannedVector<tavrec::vm::corlib::IEnumerator*>& EngineCalls::StartedCoroutines()
+{
+    static auto* started = new tavrec::gc::ScannedVector<tavrec::vm::corlib::IEnumerator*>();
+    return *started;
+}
+
+ovrinengine::MonoBehaviour*& EngineCalls::LastCoroutineOwner()
+{
+    static ovrinengine::MonoBehaviour* owner = nullptr;
+    return owner;
+}
+
 std::vector<std::string> EngineCalls::Calls()
 {
     std::lock_guard<std::mutex> guard(EngineCallLock());
@@ -259,6 +273,8 @@ void EngineCalls::Clear()
 {
     std::lock_guard<std::mutex> guard(EngineCallLock());
     EngineCallStore().clear();
+    StartedCoroutines().clear();
+    LastCoroutineOwner() = nullptr;
 }
 
 void Preferences::Clear()

@@ -4,7 +4,10 @@
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "Managed/ClassLibrary/Collections.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
 #include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "tests/Net/NetTestSupport.tav.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +53,10 @@ public:
     // "InvokeRepeating OpenSection 0.1 0.1", "CancelInvoke OpenSection", "Quit", in order.
     static std::vector<std::string> Calls();
     static void Clear();
+    // The coroutines started since the last Clear, oldest first, for a test to step, and the
+    // behaviour the last one was started on.
+    static tavrec::gc::ScannedVector<tavrec::vm::corlib::IEnumerator*>& StartedCoroutines();
+    static ovrinengine::MonoBehaviour*& LastCoroutineOwner();
 };
 
 class ServerDouble

@@ -2,6 +2,7 @@
 // and its partial changes, the bag and its changes, server tips and the head icon.
 
 #include "Game/Net/Answers/Answers.h"
+#include "Game/Net/Answers/BagIndex.h"
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/LoginManager.tav.h"
@@ -70,6 +71,9 @@ Ref<gameui::UIGuide> Guide()
 {
     return Instance<gameui::UIGuide>();
 }
+
+// The bag's stacks by NetId and by item, for the item answers' lookups.
+BagIndex s_Bag;
 
 // The bag's list, created empty when the bag has none yet.
 ListOf<msg::Item> BagItems()
@@ -216,29 +220,22 @@ void OnItemChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
     for (int32_t c = 0; c < count; ++c)
     {
         Ref<msg::Item> item = changed->Get(c);
-        int32_t found = -1;
-        for (int32_t i = 0; i < items->Count() && found < 0; ++i)
-            if (Ref<msg::Item>(items->Get(i))->get_NetId() == item->get_NetId())
-                found = i;
+        const int32_t found = s_Bag.FirstOfNetId(items, item->get_NetId());
         if (found >= 0)
         {
             // The gain is measured against the first stack of the item holding fewer.
-            for (int32_t i = 0; i < items->Count(); ++i)
-            {
-                Ref<msg::Item> stack = items->Get(i);
-                if (stack->get_ItemId() == item->get_ItemId() && stack->get_Num() < item->get_Num())
-                {
-                    obtained->Add(ObtainedItem(item->get_ItemId(), item->get_Num() - stack->get_Num()));
-                    break;
-                }
-            }
+            if (Ref<msg::Item> stack = s_Bag.FirstHoldingFewer(items, item->get_ItemId(), item->get_Num()); stack.Get() != nullptr)
+                obtained->Add(ObtainedItem(item->get_ItemId(), item->get_Num() - stack->get_Num()));
+            const uint32_t before = Ref<msg::Item>(items->Get(found))->get_ItemId();
             items->Set(found, item);
+            s_Bag.Replaced(items, found, before, item->get_ItemId());
             if (Ref<gameui::UIBackSack> bag = Instance<gameui::UIBackSack>(); bag.Get() != nullptr)
                 bag->ItemChange(item);
         }
         else
         {
             items->Add(item);
+            s_Bag.Appended(items);
             if (Ref<gameui::UIBackSack> bag = Instance<gameui::UIBackSack>(); bag.Get() != nullptr)
                 bag->AddItem(item);
             if (LastRequest() == kCompoundItemId && InFront(UI::JEWEL))

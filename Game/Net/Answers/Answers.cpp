@@ -3,12 +3,18 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/SharedValue.h"
+#include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
+
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gamenet::answers
@@ -24,7 +30,8 @@ struct Table
 
     Table()
     {
-        for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers(), MailAnswers(), BossAnswers(), CampFightAnswers()})
+        for (auto group : {AccountAnswers(), HeroAnswers(), FormationAnswers(), MailAnswers(), BossAnswers(), CampFightAnswers(),
+                           FriendAnswers(), ActivityAnswers()})
             for (const Answer& answer : group)
             {
                 byId[size_t(answer.id)] = answer.handle;
@@ -53,7 +60,27 @@ std::span<const int32_t> HandledIds()
 
 void Log(const std::string& text)
 {
-    gamelogin::Debuger::Log(String::New(text.c_str()));
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(String::New(text.c_str()));
+}
+
+void Log(const char* literal)
+{
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(FixedText(literal));
+}
+
+StringRef FixedText(const char* literal)
+{
+    // By address, the text kept beside it: an address that came to hold another text is made again.
+    static auto* made = new tavrec::gc::ScannedMap<const char*, TavrecString*>();
+    static auto* texts = new std::unordered_map<const char*, std::string>();
+    if (auto found = made->find(literal); found != made->end() && (*texts)[literal] == literal)
+        return found->second;
+    StringRef text = String::New(literal);
+    (*made)[literal] = text.Get();
+    (*texts)[literal] = literal;
+    return text;
 }
 
 bool IsOpen(gameui::UI screen)
@@ -127,4 +154,12 @@ void FormationRefresh()
         equipment->UpdateEvolutionIcon();
 }
 
+void EnterBattle(int32_t warType, int32_t backUI)
+{
+    gameui::UIGlobal::warType = warType;
+    if (auto back = Instance<gameui::UIBackMainScene>(); back.Get() != nullptr)
+        back->RecUI(backUI);
+    if (auto enter = Instance<gameui::UIQuickEnter>(); enter.Get() != nullptr)
+        enter->LoadMainGame();
+}
 }

@@ -30,13 +30,21 @@ std::span<const Answer> FormationAnswers();
 std::span<const Answer> MailAnswers();
 std::span<const Answer> BossAnswers();
 std::span<const Answer> CampFightAnswers();
+std::span<const Answer> FriendAnswers();
+std::span<const Answer> ActivityAnswers();
 
 // The handler of an id; null for an id the dispatcher ignores.
 Handler FindAnswer(int32_t id);
 // Every handled id, in value order.
 std::span<const int32_t> HandledIds();
 
+// A log line through the game's log switch; nothing is built while the switch is off.
 void Log(const std::string& text);
+// The same for a text fixed in the program (a literal), whose managed string is made once.
+void Log(const char* literal);
+// The managed string of a fixed text, made once and kept (as the managed language interns its
+// literals), so a line an answer logs each time costs no conversion. The dispatcher's thread only.
+StringRef FixedText(const char* literal);
 bool IsOpen(gameui::UI screen);
 bool InFront(gameui::UI screen);
 // The request the latest answer is taken to belong to (the last one queued).
@@ -52,6 +60,8 @@ void Tip(uint32_t row, const std::string& value);
 // The team screen's red dots, and the formation refresh after a bag or hero change.
 void TeamSigns(Ref<gameui::UITeamManager> team);
 void FormationRefresh();
+// A battle of the kind starts: the screen to reopen after it is kept, the battle scene entered.
+void EnterBattle(int32_t warType, int32_t backUI);
 
 // The holder's record, created new when the answer that brings it has not come yet.
 template <class Record, class Field>
@@ -64,6 +74,15 @@ Ref<Record> RecordOrNew(const Field& holder)
         holder = record;
     }
     return record;
+}
+
+// The held record an answer merges into; null, logged, before its whole answer came.
+template <class Holder>
+Ref<Holder> Held(Ref<Holder> held, const char* answer)
+{
+    if (held.Get() == nullptr)
+        Log(std::string(answer) + " before its data set: skipped");
+    return held;
 }
 
 // The owner's list, created empty when the answer that brings it has not come yet.

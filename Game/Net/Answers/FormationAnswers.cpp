@@ -18,7 +18,6 @@
 #include "Game/Msg/Classes/SetAllFormation.tav.h"
 #include "Game/Msg/Classes/StartDungeon.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
-#include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
@@ -60,15 +59,6 @@ uint32_t SectionKey(Ref<msg::Section> section)
 uint32_t ChapterKey(Ref<msg::Chapter> chapter)
 {
     return chapter->get_ChapterId();
-}
-
-// The held record an answer merges into; null, logged, before its whole answer came.
-template <class Holder>
-Ref<Holder> Held(Ref<Holder> held, const char* answer)
-{
-    if (held.Get() == nullptr)
-        Log(std::string(answer) + " before its data set: skipped");
-    return held;
 }
 
 // The hero team's formation positions, made empty where missing.
@@ -323,11 +313,7 @@ void OnStartDungeon(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     switch (start->get_Result())
     {
     case 0:
-        UIGlobal::warType = kChapterWar;
-        if (auto back = Instance<gameui::UIBackMainScene>(); back.Get() != nullptr)
-            back->RecUI(kBackToDungeon);
-        if (auto enter = Instance<gameui::UIQuickEnter>(); enter.Get() != nullptr)
-            enter->LoadMainGame();
+        EnterBattle(kChapterWar, kBackToDungeon);
         break;
     case 1: Log("副本次数不够"); break;
     case 2:

@@ -17,6 +17,8 @@ void SoundBase::OpensourceBGBody(float volume)
 Ref<ovrinengine::AudioSource> SoundBase::SoleBGAudioClipBody(Ref<ovrinengine::AudioClip> clip)
 {
     RecordCall(CallText("SoundBase.SoleBGAudioClip", {Object::op_Implicit(clip) ? ArgText(clip->get_name()) : std::string("null")}));
+    if (!Object::op_Implicit(clip))
+        return nullptr;
     Ref<ovrinengine::GameObject> holder = ovrinengine::GameObject::Find(u"BGAudio"_managed);
     if (!Object::op_Implicit(holder))
         holder = New<ovrinengine::GameObject>(String::New("BGAudio"));

@@ -2,7 +2,6 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
-#include "Game/Msg/Classes/BroadCast.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
@@ -289,18 +288,20 @@ bool UIBoxManager::BroadcastSteps::MoveNextBody()
     if (m_State == 0)
     {
         m_State = 1;
-        Ref<corlib::List<Ref<msg::BroadCast>>> pending = UIGlobal::broadcastList;
-        LogLine("broadcast count: " + std::to_string(pending->Count()));
-        if (pending->Count() == 0 || !Object::op_Implicit(m_Owner))
+        Ref<corlib::List<StringRef>> pending = UIGlobal::broadcastList;
+        const int32_t count = pending.Get() != nullptr ? pending->Count() : 0;
+        LogLine("broadcast count: " + std::to_string(count));
+        if (count == 0 || m_Owner.Get() == nullptr)
             return false;
-        Ref<msg::BroadCast> next = pending->Get(0);
+        StringRef next = pending->Get(0);
         pending->RemoveAt(0);
+        RecordCall(CallText("UIBoxManager.Broadcast", {ArgText(next)}));
         if (Object::op_Implicit(m_Owner->broadcastTips) && Object::op_Implicit(m_Owner->boxPanel))
         {
             Ref<GameObject> line = uikit::NGUITools::AddChild(m_Owner->boxPanel, m_Owner->broadcastTips);
             Object::DontDestroyOnLoad(line);
             if (Ref<uikit::UILabel> label = LabelOf(line); Object::op_Implicit(label))
-                label->set_text(next.Get() != nullptr ? StringRef(next->get_Content()) : StringRef(String::New("")));
+                label->set_text(next.Get() != nullptr ? next : StringRef(String::New("")));
         }
         m_Current = New<ovrinengine::WaitForSeconds>(kBroadcastSpacing);
         return true;

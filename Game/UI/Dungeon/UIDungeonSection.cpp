@@ -34,4 +34,8 @@ void UIDungeonSection::UpdateUISectionMsg(Ref<msg::Section> section)
     RecordCall(CallText("UIDungeonSection.UpdateUISectionMsg", {ArgText(section)}));
 }
 
+void UIDungeonSection::SetTaskSign()
+{
+    RecordCall("UIDungeonSection.SetTaskSign");
+}
 }

@@ -8,4 +8,19 @@ void UIOpenSerCornucopia::UpdataButton()
 {
     RecordCall("UIOpenSerCornucopia.UpdataButton");
 }
+
+void UIOpenSerCornucopia::UpdateAddGold()
+{
+    RecordCall("UIOpenSerCornucopia.UpdateAddGold");
+}
+
+void UIOpenSerCornucopia::UpdateNum()
+{
+    RecordCall("UIOpenSerCornucopia.UpdateNum");
+}
+
+void UIOpenSerCornucopia::PlayEff()
+{
+    RecordCall("UIOpenSerCornucopia.PlayEff");
+}
 }

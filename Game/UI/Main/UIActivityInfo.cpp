@@ -13,4 +13,14 @@ void UIActivityInfo::SetCheckInSign()
 {
     RecordCall("UIActivityInfo.SetCheckInSign");
 }
+
+void UIActivityInfo::SetLivenessSign()
+{
+    RecordCall("UIActivityInfo.SetLivenessSign");
+}
+
+void UIActivityInfo::SetOnlineSign()
+{
+    RecordCall("UIActivityInfo.SetOnlineSign");
+}
 }

@@ -107,4 +107,24 @@ void UIMainMessage::SetCitySign()
 {
     RecordCall("UIMainMessage.SetCitySign");
 }
+
+void UIMainMessage::UpdateVip()
+{
+    RecordCall("UIMainMessage.UpdateVip");
+}
+
+void UIMainMessage::SetFriendSign()
+{
+    RecordCall("UIMainMessage.SetFriendSign");
+}
+
+void UIMainMessage::SetTaskSign()
+{
+    RecordCall("UIMainMessage.SetTaskSign");
+}
+
+void UIMainMessage::SetHerosRoadSign()
+{
+    RecordCall("UIMainMessage.SetHerosRoadSign");
+}
 }

@@ -18,4 +18,9 @@ void UIVipShop::SetFristGift()
 {
     RecordCall("UIVipShop.SetFristGift");
 }
+
+void UIVipShop::Init()
+{
+    RecordCall("UIVipShop.Init");
+}
 }

@@ -12,7 +12,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "bench/Game/Battle/BattleBenchStart.h"
+#include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -319,7 +319,7 @@ struct AttributeWork
 {
     AttributeWork()
     {
-        StartBattleBench(1.0f / 30.0f);
+        StartGameEngineForBench(1.0f / 30.0f);
         gamelogin::Debuger::EnableLog = false;
         for (const char* table : kTables)
             ConfigsData::ReadConfigText(tavrec::vm::String::New(table),
@@ -438,7 +438,7 @@ struct RingWork
 {
     RingWork()
     {
-        StartBattleBench(1.0f / 30.0f);
+        StartGameEngineForBench(1.0f / 30.0f);
         left = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>().Get();
         right = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>().Get();
         for (int team = 0; team < 2; ++team)

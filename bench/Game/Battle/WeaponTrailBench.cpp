@@ -5,25 +5,12 @@
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "Runtime/IMGUI/RegisterIMGUITypes.h"
-#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "Runtime/Text/RegisterTextTypes.h"
-#include "bench/Game/Battle/BattleBenchStart.h"
-#include "bench/Support/BenchEngineStart.h"
+#include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -41,7 +28,6 @@ constexpr int kSamples = 32;
 constexpr float kFrameSeconds = 1.0f / 30.0f;
 constexpr uint16_t kMainCameraTag = 5;
 
-
 // A sample's blade at step i of a swing.
 void Blade(int trail, int i, engine::Vector3& base, engine::Vector3& tip)
 {
@@ -56,7 +42,7 @@ struct KitTrails
 {
     KitTrails()
     {
-        StartBattleBench(kFrameSeconds);
+        StartGameEngineForBench(kFrameSeconds);
         auto camera = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("camera"));
         camera->AddComponent(engine::TypeObjectOf<engine::Camera>());
         static_cast<GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(camera.Get())))->SetTag(kMainCameraTag);
@@ -111,7 +97,7 @@ struct NativeTrails
 
     NativeTrails()
     {
-        StartBattleBench(kFrameSeconds);
+        StartGameEngineForBench(kFrameSeconds);
         for (int t = 0; t < kTrails; ++t)
         {
             meshes.push_back(CreateObjectFromCode<Mesh>());

@@ -118,12 +118,16 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "SoundBase", "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
-        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICity", "UICompound", "UIDungeonManager",
-        "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment", "UIFightReady", "UIGrowUp", "UIGuide",
-        "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIItemBase", "UIJewelInlay",
-        "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerCornucopia",
-        "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect",
-        "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVS", "UIVipShop"};
+        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
+        "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
+        "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame", "UIHeroAdvanced", "UIHeroAwakeCompound",
+        "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIHerosArms", "UIIntesify", "UIItemBase", "UIJewelInlay",
+        "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice",
+        "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
+        "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
+        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect",
+        "UISetMainButton", "UIShop", "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager",
+        "UITeamPVP", "UITeamPvpInRoom", "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A connection manager whose answer dispatcher runs without the player, made once for the process
 // (the answers' fuzz target and benchmark). The engine's halves of what the dispatcher calls belong
-// to the player: the log goes nowhere, the manager has no native object.
+// to the player: the log goes nowhere, the manager has no native object, the scene holds nothing,
+// the preferences give each read its default.
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -17,6 +18,14 @@ namespace headless
 {
 inline void DiscardLog(int32_t, TavrecString*, ovrinengine::Object*) {}
 inline void NoBehaviourCtor(ovrinengine::MonoBehaviour*) {}
+inline ovrinengine::GameObject* NothingFound(TavrecString*)
+{
+    return nullptr;
+}
+inline float DefaultFloat(TavrecString*, float value)
+{
+    return value;
+}
 }
 
 inline gamenet::NetworkMgr* HeadlessDispatcher()
@@ -27,6 +36,9 @@ inline gamenet::NetworkMgr* HeadlessDispatcher()
         InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
                            reinterpret_cast<const void*>(&headless::DiscardLog));
         InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&headless::NoBehaviourCtor));
+        InternalCalls::Add("OvrinEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&headless::NothingFound));
+        InternalCalls::Add("OvrinEngine.PlayerPrefs::GetFloat(System.String,System.Single)",
+                           reinterpret_cast<const void*>(&headless::DefaultFloat));
         Runtime::ExpectAssemblies({"Game"});
         gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
         tavrec::gc::Root<gamenet::NetworkMgr> made;

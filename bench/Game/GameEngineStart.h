@@ -1,6 +1,7 @@
 #pragma once
-// The battle benchmarks' start, once per process: the engine areas, the script runtime with the
-// game's assemblies, the clock at a fixed step and the delayed calls.
+// The engine for the game's frame benchmarks, once per process: the areas the game's behaviours
+// need, the script runtime with the engine API, the kits' and the game's assemblies, the clock at
+// a fixed step and the delayed calls (coroutines wait there).
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
@@ -18,7 +19,7 @@
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 
-inline void StartBattleBench(float frameSeconds)
+inline void StartGameEngineForBench(float frameSeconds)
 {
     static bool s_Started = false;
     if (s_Started)

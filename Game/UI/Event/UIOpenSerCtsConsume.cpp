@@ -1,0 +1,11 @@
+#include "Game/UI/Event/UIOpenSerCtsConsume.tav.h"
+
+#include "Game/UI/StandInCalls.h"
+
+namespace gameui
+{
+void UIOpenSerCtsConsume::GetItem(uint32_t id)
+{
+    RecordCall(CallText("UIOpenSerCtsConsume.GetItem", {ArgText(id)}));
+}
+}
