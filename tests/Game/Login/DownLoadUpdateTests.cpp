@@ -1,0 +1,566 @@
+// The version check against the resource server's double (tests/Game/doubles/http_server.py on
+// loopback): equal and older server versions go straight to the tables and the login; a newer one
+// fetches exactly the changed bundles, each URL ending in "?tmp=" and the minute and day, and a
+// sequence stopped after its first bundle fetches only the second on the next start; a failing
+// server backs off from 1 s and shows the update panel's error after five failures, whose retry
+// goes on; every damaged download is refused and fetched again.
+//
+// The engine's frame loop is played here: coroutines step once a frame (a request holds them until
+// it is done), delayed calls and waits are due at once and recorded, and the platform's HTTP layer
+// runs on the run loop turned each frame.
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Login/DownLoad.tav.h"
+#include "Game/Login/LoginManager.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Platform/Application/RunLoop.h"
+#include "libtavrec/gc/ScannedContainers.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/DownloadStandIn.h"
+#include "tests/Net/NetFixture.h"
+#include "tests/Tavrec/ManagedText.h"
+
+#include <gtest/gtest.h>
+
+#include <nettle/sha2.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace tavrec::vm;
+using gamelogin::DownLoad;
+using gamelogin::LoadState;
+using gamelogin::LoginManager;
+using ovrintest::M;
+using ovrintest::U;
+namespace fs = std::filesystem;
+
+namespace
+{
+int PortAfter(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find("\"" + key + "\": ");
+    return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + key.size() + 4);
+}
+
+// The double on a folder, with its control connection.
+class ResourceDouble
+{
+public:
+    explicit ResourceDouble(const std::string& folder)
+    {
+        m_Process = popen(("/usr/bin/python3 " OVRIN_HTTP_DOUBLE " '" + folder + "'").c_str(), "r");
+        char line[256] = {};
+        if (m_Process == nullptr || std::fgets(line, sizeof(line), m_Process) == nullptr)
+        {
+            ADD_FAILURE() << "the resource server double did not start";
+            return;
+        }
+        m_Port = PortAfter(line, "http");
+        m_Control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(PortAfter(line, "control")));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(m_Control, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    ~ResourceDouble()
+    {
+        Command(R"({"cmd": "quit"})", false);
+        if (m_Control >= 0)
+            close(m_Control);
+        if (m_Process != nullptr)
+            pclose(m_Process);
+    }
+    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string Command(const std::string& json, bool answered = true)
+    {
+        const std::string line = json + "\n";
+        if (m_Control < 0 || ::send(m_Control, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()) || !answered)
+            return {};
+        std::string answer;
+        char c = 0;
+        while (recv(m_Control, &c, 1, 0) == 1 && c != '\n')
+            answer += c;
+        return answer;
+    }
+    // The paths of the GETs so far, in order.
+    std::vector<std::string> Paths()
+    {
+        std::vector<std::string> paths;
+        const std::string answer = Command(R"({"cmd": "requests"})");
+        for (size_t at = answer.find("\"path\": \""); at != std::string::npos; at = answer.find("\"path\": \"", at + 1))
+        {
+            const size_t start = at + 9;
+            paths.push_back(answer.substr(start, answer.find('"', start) - start));
+        }
+        return paths;
+    }
+
+private:
+    FILE* m_Process = nullptr;
+    int m_Control = -1;
+    int m_Port = 0;
+};
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof(digest), digest);
+    std::string hex;
+    for (const uint8_t byte : digest)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    return hex;
+}
+
+void Write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string VersionFile(int num)
+{
+    return "<?xml version=\"1.0\"?><Version><Game Version=\"1.0\" Num=\"" + std::to_string(num) + "\" Gamepath=\"\"/></Version>";
+}
+
+struct Bundle
+{
+    const char* name;
+    int version;
+    std::string bytes;
+};
+
+// A resource list whose entries carry the bundles' sizes and hashes (in folder "Texture/Hero").
+std::string ListFile(const std::vector<Bundle>& bundles)
+{
+    std::string text = "<?xml version=\"1.0\"?><VersionNum>";
+    for (const Bundle& bundle : bundles)
+        text += "<File TypeResource=\"1\" ResName=\"" + std::string(bundle.name) + "\" Downpath=\"Texture/Hero\" VerNum=\"" +
+                std::to_string(bundle.version) + "\" Size=\"" + std::to_string(bundle.bytes.size()) + "\" SHA256=\"" +
+                Sha256Hex(bundle.bytes) + "\"/>";
+    return text + "</VersionNum>";
+}
+
+// The frame loop's part the sequence needs, for the one behaviour under test.
+// The running coroutines, where the collector sees them.
+tavrec::gc::ScannedVector<Ref<corlib::IEnumerator>> s_Coroutines;
+std::vector<std::pair<std::string, float>> s_Invokes;  // due on the next frame
+std::vector<std::string> s_InvokeLog;                  // "name delay", every delayed call made
+std::vector<float> s_Waits;                            // every WaitForSeconds a coroutine yielded
+std::string s_Cache;
+
+bool Step(Ref<corlib::IEnumerator> routine)
+{
+    return routine->MoveNext();
+}
+
+ovrinengine::Coroutine* StartCoroutineCall(ovrinengine::MonoBehaviour*, corlib::IEnumerator* routine)
+{
+    Ref<corlib::IEnumerator> held(routine);
+    if (Step(held))
+        s_Coroutines.push_back(held);
+    return nullptr;
+}
+void InvokeCall(ovrinengine::MonoBehaviour*, TavrecString* name, float delay)
+{
+    s_Invokes.emplace_back(String::ToUtf8(name), delay);
+    char text[32];
+    std::snprintf(text, sizeof(text), " %g", delay);
+    s_InvokeLog.push_back(String::ToUtf8(name) + text);
+}
+void CancelAllCall(ovrinengine::MonoBehaviour*)
+{
+    s_Invokes.clear();
+}
+float RealTimeCall()
+{
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+}
+TavrecString* CacheCall()
+{
+    return String::New(s_Cache.c_str());
+}
+
+// One frame: the delayed calls due, the behaviour's update, each coroutine's step.
+void Frame(Ref<DownLoad> download)
+{
+    RunLoopRunOnce(false);
+    auto invokes = std::move(s_Invokes);
+    s_Invokes.clear();
+    for (const auto& [name, delay] : invokes)
+        ovrinengine::SetupCoroutine::InvokeMember(ObjectRef(download), M(name), nullptr);
+    download->Update();
+    for (size_t i = 0; i < s_Coroutines.size();)
+    {
+        Ref<corlib::IEnumerator> routine = s_Coroutines[i];
+        ObjectRef current = routine->get_Current();
+        if (Ref<ovrinengine::WWW> request = As<ovrinengine::WWW>(current); request.Get() != nullptr && !request->get_isDone())
+        {
+            ++i;
+            continue;
+        }
+        if (Ref<ovrinengine::WaitForSeconds> wait = As<ovrinengine::WaitForSeconds>(current); wait.Get() != nullptr)
+            s_Waits.push_back(wait->m_Seconds);
+        if (Step(routine))
+            ++i;
+        else
+            s_Coroutines.erase(s_Coroutines.begin() + std::ptrdiff_t(i));
+    }
+}
+
+class DownLoadUpdate : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        downloadstandin::Install();
+        nettest::LogLines::Install();
+        InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
+                           reinterpret_cast<const void*>(&StartCoroutineCall));
+        InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)", reinterpret_cast<const void*>(&InvokeCall));
+        InternalCalls::Add("OvrinEngine.MonoBehaviour::Internal_CancelInvokeAll()", reinterpret_cast<const void*>(&CancelAllCall));
+        InternalCalls::Add("OvrinEngine.Time::get_realtimeSinceStartup()", reinterpret_cast<const void*>(&RealTimeCall));
+        InternalCalls::Add("OvrinEngine.Application::get_temporaryCachePath()", reinterpret_cast<const void*>(&CacheCall));
+        m_Root = fs::temp_directory_path() / ("downloadupdate-" + std::to_string(::getpid()));
+        fs::remove_all(m_Root);
+        downloadstandin::s_Live = true;
+        downloadstandin::s_Platform = 8;
+        downloadstandin::s_Persistent = (m_Root / "persistent").string();
+        downloadstandin::s_Data = (m_Root / "app").string();
+        s_Cache = (m_Root / "cache").string();
+        fs::create_directories(s_Cache);
+        Write(fs::path(s_Cache) / "stale", "old");
+        std::string shipped = U(gamedata::L_wwwLoad::GetAssetPath(gamedata::LoadType::None).Get());
+        m_Shipped = shipped.substr(std::string("file://").size());
+        m_Local = downloadstandin::s_Persistent + "/IOS/";
+        s_Coroutines.clear();
+        s_Invokes.clear();
+        s_InvokeLog.clear();
+        s_Waits.clear();
+        gameui::ClearRecordedCalls();
+        nettest::LogLines::Clear();
+        LoginManager::Statics()->instance = New<LoginManager>();
+        gamedata::ConfigsData::Statics()->instance = nullptr;
+        gamedata::ConfigsData::Statics()->init_ok = false;
+    }
+    void TearDown() override
+    {
+        DownLoad::Statics()->current = nullptr;
+        LoginManager::Statics()->instance = nullptr;
+        s_Coroutines.clear();
+        downloadstandin::s_Live = false;
+        downloadstandin::s_Data = downloadstandin::kData;
+        downloadstandin::s_Persistent = downloadstandin::kPersistent;
+        fs::remove_all(m_Root);
+    }
+
+    // The served folder: the server's version file, list and bundles.
+    fs::path Served() const { return m_Root / "served"; }
+    void Serve(int num, const std::vector<Bundle>& bundles)
+    {
+        Write(Served() / "Ovrin/IOS/Version.xml", VersionFile(num));
+        Write(Served() / "Ovrin/IOS/ResourceXML.xml", ListFile(bundles));
+        for (const Bundle& bundle : bundles)
+            Write(Served() / "Ovrin/IOS/Texture/Hero" / bundle.name, bundle.bytes);
+    }
+    void Ship(int num, const std::vector<Bundle>& bundles)
+    {
+        Write(m_Shipped + "Version.xml", VersionFile(num));
+        Write(m_Shipped + "ResourceXML.xml", ListFile(bundles));
+    }
+
+    // A started sequence on the double.
+    Ref<DownLoad> Started(ResourceDouble& server)
+    {
+        Ref<DownLoad> download = New<DownLoad>();
+        download->Server_URL = M(server.URL("/Ovrin/"));
+        download->Start();
+        return download;
+    }
+    // Frames until the condition holds; false after a bound no healthy run comes near.
+    static bool FramesUntil(Ref<DownLoad> download, const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < 2000000 && !done(); ++frame)
+            Frame(download);
+        return done();
+    }
+    static bool LoginShown()
+    {
+        const auto calls = gameui::RecordedCalls();
+        return std::find(calls.begin(), calls.end(), "LoginManager.CreatAutoLogin(true)") != calls.end();
+    }
+    static int Count(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return int(std::count(lines.begin(), lines.end(), line));
+    }
+    // The bundle requests the server saw.
+    static std::vector<std::string> BundlePaths(ResourceDouble& server)
+    {
+        std::vector<std::string> bundles;
+        for (const std::string& path : server.Paths())
+            if (path.find("/Texture/Hero/") != std::string::npos)
+                bundles.push_back(path);
+        return bundles;
+    }
+
+    fs::path m_Root;
+    std::string m_Shipped;
+    std::string m_Local;
+};
+
+const Bundle kNew{"hero_new.assetbundle", 1, "new bundle"};
+const Bundle kNewerOld{"hero_newer.assetbundle", 1, "newer, old"};
+const Bundle kNewer{"hero_newer.assetbundle", 2, "newer, new bytes"};
+const Bundle kSame{"hero_same.assetbundle", 1, "unchanged"};
+
+TEST_F(DownLoadUpdate, AServerNotNewerGoesStraightToTheTablesAndTheLoginOnce)
+{
+    const struct
+    {
+        int server;
+        int device;
+        bool local;  // the device's copy is the local one (else only the shipped one exists)
+    } cases[] = {{2, 2, false}, {2, 3, false}, {3, 3, true}, {1, 4, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("server " + std::to_string(c.server) + " device " + std::to_string(c.device));
+        TearDown();
+        SetUp();
+        Serve(c.server, {kNew});
+        Ship(c.local ? 1 : c.device, {});
+        if (c.local)
+            Write(m_Local + "Version.xml", VersionFile(c.device));
+        ResourceDouble server(Served().string());
+        Ref<DownLoad> download = Started(server);
+        EXPECT_FALSE(fs::exists(fs::path(s_Cache) / "stale")) << "the cache folder is cleared at start";
+        ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
+        // The tables come in on a later frame; the login comes up then, once.
+        for (int frame = 0; frame < 3; ++frame)
+            Frame(download);
+        EXPECT_FALSE(LoginShown());
+        gamedata::ConfigsData::Statics()->init_ok = true;
+        for (int frame = 0; frame < 3; ++frame)
+            Frame(download);
+        const auto calls = gameui::RecordedCalls();
+        EXPECT_EQ(Count(calls, "LoginManager.CreatAutoLogin(true)"), 1);
+        EXPECT_EQ(Count(calls, "LoginManager.ShowUpdata(true)"), 0) << "no update panel";
+        const auto paths = server.Paths();
+        ASSERT_EQ(paths.size(), 1u) << "only the version file";
+        EXPECT_EQ(paths[0], "/Ovrin/IOS/Version.xml?tmp=" + U(download->ll.Get()));
+    }
+}
+
+TEST_F(DownLoadUpdate, ANewerServerFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
+{
+    Serve(3, {kNew, kNewer, kSame});
+    Ship(2, {kNewerOld, kSame});
+    ResourceDouble server(Served().string());
+    Ref<DownLoad> download = Started(server);
+    ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
+    const std::string stamp = "?tmp=" + U(download->ll.Get());
+    EXPECT_EQ(BundlePaths(server), (std::vector<std::string>{"/Ovrin/IOS/Texture/Hero/hero_new.assetbundle" + stamp,
+                                                             "/Ovrin/IOS/Texture/Hero/hero_newer.assetbundle" + stamp}));
+    EXPECT_EQ(Read(m_Local + "Texture/Hero/hero_new.assetbundle"), kNew.bytes);
+    EXPECT_EQ(Read(m_Local + "Texture/Hero/hero_newer.assetbundle"), kNewer.bytes);
+    EXPECT_FALSE(fs::exists(m_Local + "Texture/Hero/hero_same.assetbundle"));
+    // The device now holds the server's version and the list of what it has.
+    EXPECT_EQ(Read(m_Local + "Version.xml"), VersionFile(3));
+    auto list = gamedata::L_wwwLoad::DownVersionFileXML(M(Read(m_Local + "ResourceXML.xml")));
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Get(M("hero_newer.assetbundleTexture/Hero")).VerNum, 2.0f);
+    const auto calls = gameui::RecordedCalls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(Count(calls, "LoginManager.ShowUpdata(true)"), 1);
+    EXPECT_EQ(Count(calls, "LoginManager.CreatAutoLogin(true)"), 1);
+    EXPECT_GE(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("LoginManager.ShowPrgress(", 0) == 0; }), 1);
+    EXPECT_EQ(calls.back(), "LoginManager.CreatAutoLogin(true)");
+    EXPECT_EQ(s_InvokeLog, (std::vector<std::string>{"RBDonwResourceXML 1"})) << "no local list yet: the shipped one, a second later";
+}
+
+TEST_F(DownLoadUpdate, AStartStoppedAfterTheFirstBundleFetchesOnlyTheSecondNextTime)
+{
+    Serve(3, {kNew, kNewer, kSame});
+    Ship(2, {kNewerOld, kSame});
+    ResourceDouble server(Served().string());
+    {
+        Ref<DownLoad> download = Started(server);
+        ASSERT_TRUE(FramesUntil(download, [&] { return fs::exists(m_Local + "ResourceXML.xml"); }));
+        // Killed here: the frame loop goes with it.
+        s_Coroutines.clear();
+        s_Invokes.clear();
+    }
+    EXPECT_FALSE(fs::exists(m_Local + "Version.xml")) << "the old version stays until the end";
+    server.Command(R"({"cmd": "fault", "kind": "none"})");
+    const size_t before = BundlePaths(server).size();
+    Ref<DownLoad> again = Started(server);
+    ASSERT_TRUE(FramesUntil(again, [&] { return again->DownState == LoadState::Finish; }));
+    const auto bundles = BundlePaths(server);
+    ASSERT_EQ(before, 1u);
+    ASSERT_EQ(bundles.size(), 2u);
+    EXPECT_EQ(bundles[1], "/Ovrin/IOS/Texture/Hero/hero_newer.assetbundle?tmp=" + U(again->ll.Get()));
+    EXPECT_EQ(Read(m_Local + "Version.xml"), VersionFile(3));
+}
+
+TEST_F(DownLoadUpdate, NothingChangedWritesTheServersVersionAtOnce)
+{
+    Serve(3, {kSame});
+    Ship(2, {kSame});
+    ResourceDouble server(Served().string());
+    Ref<DownLoad> download = Started(server);
+    ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
+    EXPECT_TRUE(BundlePaths(server).empty());
+    EXPECT_EQ(Read(m_Local + "Version.xml"), VersionFile(3));
+    EXPECT_TRUE(LoginShown());
+}
+
+TEST_F(DownLoadUpdate, AFailingServerBacksOffThenShowsTheErrorWhoseRetryGoesOn)
+{
+    Serve(3, {kNew});
+    Ship(2, {});
+    ResourceDouble server(Served().string());
+    const struct
+    {
+        const char* fault;
+        const char* path;
+        const char* retryCall;
+    } cases[] = {
+        {R"({"cmd": "fault", "kind": "500", "path": "/Ovrin/IOS/Version.xml"})", "Version.xml", "RGetDVersion"},
+        {R"({"cmd": "fault", "kind": "404", "path": "/Ovrin/IOS/ResourceXML.xml"})", "ResourceXML.xml", "RDonwResourceXML"},
+        {R"({"cmd": "fault", "kind": "cut", "bytes": 3, "path": "/Ovrin/IOS/Texture/Hero/hero_new.assetbundle"})", "hero_new",
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        fs::remove_all(m_Local);
+        s_InvokeLog.clear();
+        s_Waits.clear();
+        gameui::ClearRecordedCalls();
+        server.Command(c.fault);
+        Ref<DownLoad> download = Started(server);
+        ASSERT_TRUE(FramesUntil(download, [&] { return Count(gameui::RecordedCalls(), "LoginManager.ShowsdErr(true)") == 1; }));
+        // Four waits of 1, 2, 4 and 8 s, then the error; nothing is asked while it shows.
+        if (c.retryCall != nullptr)
+        {
+            const std::string call = c.retryCall;
+            std::vector<std::string> retries;
+            std::copy_if(s_InvokeLog.begin(), s_InvokeLog.end(), std::back_inserter(retries),
+                         [&](const std::string& line) { return line.rfind(call + " ", 0) == 0; });
+            EXPECT_EQ(retries, (std::vector<std::string>{call + " 1", call + " 2", call + " 4", call + " 8"}));
+        }
+        else
+            EXPECT_EQ(s_Waits, (std::vector<float>{1, 2, 4, 8}));
+        EXPECT_EQ(download->failures, DownLoad::kFailuresBeforeError);
+        const size_t asked = server.Paths().size();
+        for (int frame = 0; frame < 50; ++frame)
+            Frame(download);
+        EXPECT_EQ(server.Paths().size(), asked);
+        // The player's retry against a mended server.
+        server.Command(R"({"cmd": "fault", "kind": "none"})");
+        download->Retry();
+        ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
+        const auto calls = gameui::RecordedCalls();
+        EXPECT_EQ(Count(calls, "LoginManager.ShowsdErr(false)"), 1);
+        EXPECT_EQ(Read(m_Local + "Texture/Hero/hero_new.assetbundle"), kNew.bytes);
+        s_Coroutines.clear();
+    }
+}
+
+TEST_F(DownLoadUpdate, ARequestThatTakesTooLongTimesOut)
+{
+    Serve(3, {kSame});
+    Ship(2, {kSame});
+    ResourceDouble server(Served().string());
+    server.Command(R"({"cmd": "fault", "kind": "delay", "seconds": 3, "path": "/Ovrin/IOS/Version.xml", "once": true})");
+    Ref<DownLoad> download = New<DownLoad>();
+    download->Server_URL = M(server.URL("/Ovrin/"));
+    download->requestTimeout = 0.2f;
+    download->Start();
+    ASSERT_TRUE(FramesUntil(download, [&] { return !s_InvokeLog.empty(); }));
+    EXPECT_EQ(s_InvokeLog[0], "RGetDVersion 1");
+    ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
+    EXPECT_EQ(download->failures, 0);
+}
+
+// Every damaged form of a download is refused, counted as a failure and fetched again; a list
+// or version file that is not XML counts the same, a damaged local copy as absent.
+TEST_F(DownLoadUpdate, DamagedDownloadsAreFetchedAgain)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(DownLoadUpdate&, ResourceDouble&)> damage;
+    } cases[] = {
+        {"truncated bundle",
+         [](DownLoadUpdate&, ResourceDouble& s) {
+             s.Command(R"({"cmd": "fault", "kind": "cut", "bytes": 4, "path": "/Ovrin/IOS/Texture/Hero/hero_new.assetbundle", "once": true})");
+         }},
+        {"announced size not sent",
+         [](DownLoadUpdate&, ResourceDouble& s) {
+             s.Command(R"({"cmd": "fault", "kind": "size", "bytes": 10, "path": "/Ovrin/IOS/Texture/Hero/hero_new.assetbundle", "once": true})");
+         }},
+        {"wrong hash",
+         [](DownLoadUpdate& t, ResourceDouble& s) {
+             Write(t.Served() / "Ovrin/IOS/Texture/Hero/hero_new.assetbundle", "new bundlX");
+             s.Command(R"({"cmd": "fault", "kind": "none"})");
+         }},
+        {"wrong size",
+         [](DownLoadUpdate& t, ResourceDouble&) { Write(t.Served() / "Ovrin/IOS/Texture/Hero/hero_new.assetbundle", "new bundle!"); }},
+        {"list not XML", [](DownLoadUpdate& t, ResourceDouble&) { Write(t.Served() / "Ovrin/IOS/ResourceXML.xml", "<VersionNum><File"); }},
+        {"version file not XML", [](DownLoadUpdate& t, ResourceDouble&) { Write(t.Served() / "Ovrin/IOS/Version.xml", "Num=3"); }},
+        {"local list not XML (the shipped one is used)",
+         [](DownLoadUpdate& t, ResourceDouble&) { Write(t.m_Local + "ResourceXML.xml", "<VersionNum"); }},
+        {"local version not XML (the shipped one is used)",
+         [](DownLoadUpdate& t, ResourceDouble&) { Write(t.m_Local + "Version.xml", "\xff\xfe<"); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Serve(3, {kNew, kSame});
+        Ship(2, {kSame});
+        ResourceDouble server(Served().string());
+        c.damage(*this, server);
+        Ref<DownLoad> download = Started(server);
+        // Mended after the first failure, as a server's hiccup would be.
+        ASSERT_TRUE(FramesUntil(download, [&] { return download->failures > 0 || download->DownState == LoadState::Finish; }));
+        Serve(3, {kNew, kSame});
+        ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
+        EXPECT_EQ(Read(m_Local + "Texture/Hero/hero_new.assetbundle"), kNew.bytes);
+        EXPECT_FALSE(fs::exists(m_Local + "Texture/Hero/hero_same.assetbundle"));
+        EXPECT_EQ(Read(m_Local + "Version.xml"), VersionFile(3));
+        for (const auto& entry : fs::recursive_directory_iterator(m_Local))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "nothing left aside: " << entry.path();
+    }
+}
+}
