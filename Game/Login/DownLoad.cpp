@@ -7,6 +7,7 @@
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/Assets/WWW.h"
+#include "Runtime/ObjectModel/Utilities/CommandLine.h"
 
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
@@ -194,6 +195,9 @@ constexpr int32_t kEditorPlatform = 7;
 void DownLoad::Start()
 {
     current = Ref<DownLoad>(this);
+    // The player's -resources setting takes the place of the level's server (a double's, a real one's).
+    if (const std::string resources = GetFirstCommandLineValue("resources"); !resources.empty())
+        Server_URL = Managed(resources.back() == '/' ? resources : resources + "/");
     if (StringRef cache = ovrinengine::Application::get_temporaryCachePath(); cache.Get() != nullptr && String::GetLength(cache.Get()) > 0)
         L_wwwLoad::DeleteFolder(cache);
     ll = MinuteAndDayNow();

@@ -1,4 +1,5 @@
-// The version check against the resource server's double (tests/Game/doubles/http_server.py on
+// The start-up's scripts. The logo schedules the login level after its time (2 s, or the next
+// update for 0). The version check against the resource server's double (tests/Game/doubles/http_server.py on
 // loopback): equal and older server versions go straight to the tables and the login; a newer one
 // fetches exactly the changed bundles, each URL ending in "?tmp=" and the minute and day, and a
 // sequence stopped after its first bundle fetches only the second on the next start; a failing
@@ -14,6 +15,7 @@
 #include "Game/Login/DownLoad.tav.h"
 #include "Game/Login/LoginManager.tav.h"
 #include "Game/UI/StandInCalls.h"
+#include "Game/UI/UILogo.tav.h"
 #include "Platform/Application/RunLoop.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/InternalCalls.h"
@@ -561,6 +563,24 @@ TEST_F(DownLoadUpdate, DamagedDownloadsAreFetchedAgain)
         EXPECT_EQ(Read(m_Local + "Version.xml"), VersionFile(3));
         for (const auto& entry : fs::recursive_directory_iterator(m_Local))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "nothing left aside: " << entry.path();
+    }
+}
+
+TEST_F(DownLoadUpdate, TheLogoSchedulesTheLoginLevelAfterItsTime)
+{
+    const struct
+    {
+        float time;  // < 0: as constructed
+        const char* call;
+    } cases[] = {{-1, "LoadLogin 2"}, {0, "LoadLogin 0"}, {0.5f, "LoadLogin 0.5"}};
+    for (const auto& c : cases)
+    {
+        s_InvokeLog.clear();
+        Ref<gameui::UILogo> logo = New<gameui::UILogo>();
+        if (c.time >= 0)
+            logo->time = c.time;
+        logo->Start();
+        EXPECT_EQ(s_InvokeLog, (std::vector<std::string>{c.call}));
     }
 }
 }
