@@ -244,12 +244,49 @@ inline ovrinengine::AssetBundle* AssetBundleCall(ovrinengine::WWW* self)
         return listed->has_value() ? StandIn<ovrinengine::AssetBundle>({RequestOf(self)->url, "", ""}).Get() : nullptr;
     if (UrlHas(self, "empty") || UrlHas(self, "running"))
         return nullptr;
-    return New<ovrinengine::AssetBundle>().Get();
+    return StandIn<ovrinengine::AssetBundle>({RequestOf(self)->url, "", ""}).Get();
 }
-inline ovrinengine::Object* MainAssetCall(ovrinengine::AssetBundle*)
+// The bundle's name in its URL: the file name without ".assetbundle".
+inline std::string BundleNameOf(const std::string& url)
 {
-    auto asset = New<ovrinengine::Object>();
-    return asset.Get();
+    std::string name = url.substr(url.find_last_of('/') + 1);
+    if (const size_t dot = name.rfind(".assetbundle"); dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+// A bundle's main asset: a texture named after the bundle (the URL's bundle when known).
+inline ovrinengine::Object* MainAssetCall(ovrinengine::AssetBundle* bundle)
+{
+    Native* native = NativeOf(bundle);
+    return StandIn<ovrinengine::Texture>({"", native != nullptr ? BundleNameOf(native->url) : "", ""}).Get();
+}
+// An object of the bundle by name: a texture of that name.
+inline ovrinengine::Object* BundleLoadCall(ovrinengine::AssetBundle*, TavrecString* name, corlib::SystemType*)
+{
+    return StandIn<ovrinengine::Texture>({"", Utf8(name), ""}).Get();
+}
+inline ovrinengine::AssetBundleRequest* LoadAsyncCall(ovrinengine::AssetBundle* bundle, TavrecString* name, corlib::SystemType* type)
+{
+    Ref<ovrinengine::AssetBundleRequest> request = New<ovrinengine::AssetBundleRequest>();
+    request->m_AssetBundle = bundle;
+    request->m_Path = name;
+    request->m_Type = type;
+    return request.Get();
+}
+inline bool OperationDoneCall(ovrinengine::AsyncOperation*)
+{
+    return true;
+}
+// A copy: a new object of the same name.
+inline ovrinengine::Object* CloneCall(ovrinengine::Object* original)
+{
+    Native* native = NativeOf(original);
+    return StandIn<ovrinengine::Object>({"", native != nullptr ? native->name : "", ""}).Get();
+}
+inline void SetNameCall(ovrinengine::Object* object, TavrecString* name)
+{
+    if (Native* native = NativeOf(object))
+        native->name = Utf8(name);
 }
 inline void UnloadCall(ovrinengine::AssetBundle*, bool unloadAllLoadedObjects)
 {
@@ -313,6 +350,11 @@ inline void Install()
             {"OvrinEngine.WWW::get_progress()", reinterpret_cast<const void*>(&ProgressCall)},
             {"OvrinEngine.WWW::get_responseHeadersString()", reinterpret_cast<const void*>(&HeadersCall)},
             {"OvrinEngine.AssetBundle::get_mainAsset()", reinterpret_cast<const void*>(&MainAssetCall)},
+            {"OvrinEngine.AssetBundle::Load(System.String,System.Type)", reinterpret_cast<const void*>(&BundleLoadCall)},
+            {"OvrinEngine.AssetBundle::LoadAsync(System.String,System.Type)", reinterpret_cast<const void*>(&LoadAsyncCall)},
+            {"OvrinEngine.AsyncOperation::get_isDone()", reinterpret_cast<const void*>(&OperationDoneCall)},
+            {"OvrinEngine.Object::Internal_CloneSingle(OvrinEngine.Object)", reinterpret_cast<const void*>(&CloneCall)},
+            {"OvrinEngine.Object::set_name(System.String)", reinterpret_cast<const void*>(&SetNameCall)},
             {"OvrinEngine.AssetBundle::Unload(System.Boolean)", reinterpret_cast<const void*>(&UnloadCall)},
             {"OvrinEngine.AssetBundle::LoadAll(System.Type)", reinterpret_cast<const void*>(&LoadAllCall)},
             {"OvrinEngine.Resources::LoadAll(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadAllCall)},

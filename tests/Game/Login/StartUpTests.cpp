@@ -21,6 +21,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/DownloadStandIn.h"
+#include "tests/Game/Login/FrameDriver.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Tavrec/ManagedText.h"
 
@@ -171,72 +172,12 @@ std::string ListFile(const std::vector<Bundle>& bundles)
     return text + "</VersionNum>";
 }
 
-// The frame loop's part the sequence needs, for the one behaviour under test.
-// The running coroutines, where the collector sees them.
-tavrec::gc::ScannedVector<Ref<corlib::IEnumerator>> s_Coroutines;
-std::vector<std::pair<std::string, float>> s_Invokes;  // due on the next frame
-std::vector<std::string> s_InvokeLog;                  // "name delay", every delayed call made
-std::vector<float> s_Waits;                            // every WaitForSeconds a coroutine yielded
-std::string s_Cache;
+using namespace framedriver;
 
-bool Step(Ref<corlib::IEnumerator> routine)
-{
-    return routine->MoveNext();
-}
-
-ovrinengine::Coroutine* StartCoroutineCall(ovrinengine::MonoBehaviour*, corlib::IEnumerator* routine)
-{
-    Ref<corlib::IEnumerator> held(routine);
-    if (Step(held))
-        s_Coroutines.push_back(held);
-    return nullptr;
-}
-void InvokeCall(ovrinengine::MonoBehaviour*, TavrecString* name, float delay)
-{
-    s_Invokes.emplace_back(String::ToUtf8(name), delay);
-    char text[32];
-    std::snprintf(text, sizeof(text), " %g", delay);
-    s_InvokeLog.push_back(String::ToUtf8(name) + text);
-}
-void CancelAllCall(ovrinengine::MonoBehaviour*)
-{
-    s_Invokes.clear();
-}
-float RealTimeCall()
-{
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
-}
-TavrecString* CacheCall()
-{
-    return String::New(s_Cache.c_str());
-}
-
-// One frame: the delayed calls due, the behaviour's update, each coroutine's step.
+// One frame of the sequence.
 void Frame(Ref<DownLoad> download)
 {
-    RunLoopRunOnce(false);
-    auto invokes = std::move(s_Invokes);
-    s_Invokes.clear();
-    for (const auto& [name, delay] : invokes)
-        ovrinengine::SetupCoroutine::InvokeMember(ObjectRef(download), M(name), nullptr);
-    download->Update();
-    for (size_t i = 0; i < s_Coroutines.size();)
-    {
-        Ref<corlib::IEnumerator> routine = s_Coroutines[i];
-        ObjectRef current = routine->get_Current();
-        if (Ref<ovrinengine::WWW> request = As<ovrinengine::WWW>(current); request.Get() != nullptr && !request->get_isDone())
-        {
-            ++i;
-            continue;
-        }
-        if (Ref<ovrinengine::WaitForSeconds> wait = As<ovrinengine::WaitForSeconds>(current); wait.Get() != nullptr)
-            s_Waits.push_back(wait->m_Seconds);
-        if (Step(routine))
-            ++i;
-        else
-            s_Coroutines.erase(s_Coroutines.begin() + std::ptrdiff_t(i));
-    }
+    framedriver::Frame(ObjectRef(download), [&] { download->Update(); });
 }
 
 class DownLoadUpdate : public ::testing::Test
@@ -246,12 +187,7 @@ public:
     {
         downloadstandin::Install();
         nettest::LogLines::Install();
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
-                           reinterpret_cast<const void*>(&StartCoroutineCall));
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)", reinterpret_cast<const void*>(&InvokeCall));
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::Internal_CancelInvokeAll()", reinterpret_cast<const void*>(&CancelAllCall));
-        InternalCalls::Add("OvrinEngine.Time::get_realtimeSinceStartup()", reinterpret_cast<const void*>(&RealTimeCall));
-        InternalCalls::Add("OvrinEngine.Application::get_temporaryCachePath()", reinterpret_cast<const void*>(&CacheCall));
+        framedriver::Install();
         m_Root = fs::temp_directory_path() / ("downloadupdate-" + std::to_string(::getpid()));
         fs::remove_all(m_Root);
         downloadstandin::s_Live = true;
@@ -264,10 +200,7 @@ public:
         std::string shipped = U(gamedata::L_wwwLoad::GetAssetPath(gamedata::LoadType::None).Get());
         m_Shipped = shipped.substr(std::string("file://").size());
         m_Local = downloadstandin::s_Persistent + "/IOS/";
-        s_Coroutines.clear();
-        s_Invokes.clear();
-        s_InvokeLog.clear();
-        s_Waits.clear();
+        framedriver::Clear();
         gameui::ClearRecordedCalls();
         nettest::LogLines::Clear();
         LoginManager::Statics()->instance = New<LoginManager>();
