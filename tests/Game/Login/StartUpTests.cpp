@@ -23,15 +23,13 @@
 #include "tests/Game/DownloadStandIn.h"
 #include "tests/Game/Login/FrameDriver.h"
 #include "tests/Net/NetFixture.h"
+#include "tests/Support/ResourceServerDouble.h"
 #include "tests/Tavrec/ManagedText.h"
 
 #include <gtest/gtest.h>
 
 #include <nettle/sha2.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,70 +52,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
-int PortAfter(const std::string& line, const std::string& key)
-{
-    const size_t at = line.find("\"" + key + "\": ");
-    return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + key.size() + 4);
-}
-
-// The double on a folder, with its control connection.
-class ResourceDouble
+// The double, started on the served folder.
+class ResourceDouble : public ovrintest::ResourceServerDouble
 {
 public:
-    explicit ResourceDouble(const std::string& folder)
+    explicit ResourceDouble(const std::string& folder) : ResourceServerDouble(OVRIN_HTTP_DOUBLE, folder)
     {
-        m_Process = popen(("/usr/bin/python3 " OVRIN_HTTP_DOUBLE " '" + folder + "'").c_str(), "r");
-        char line[256] = {};
-        if (m_Process == nullptr || std::fgets(line, sizeof(line), m_Process) == nullptr)
-        {
-            ADD_FAILURE() << "the resource server double did not start";
-            return;
-        }
-        m_Port = PortAfter(line, "http");
-        m_Control = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(PortAfter(line, "control")));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(m_Control, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_TRUE(Started()) << "the resource server double did not start";
     }
-    ~ResourceDouble()
-    {
-        Command(R"({"cmd": "quit"})", false);
-        if (m_Control >= 0)
-            close(m_Control);
-        if (m_Process != nullptr)
-            pclose(m_Process);
-    }
-    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
-    std::string Command(const std::string& json, bool answered = true)
-    {
-        const std::string line = json + "\n";
-        if (m_Control < 0 || ::send(m_Control, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()) || !answered)
-            return {};
-        std::string answer;
-        char c = 0;
-        while (recv(m_Control, &c, 1, 0) == 1 && c != '\n')
-            answer += c;
-        return answer;
-    }
-    // The paths of the GETs so far, in order.
-    std::vector<std::string> Paths()
-    {
-        std::vector<std::string> paths;
-        const std::string answer = Command(R"({"cmd": "requests"})");
-        for (size_t at = answer.find("\"path\": \""); at != std::string::npos; at = answer.find("\"path\": \"", at + 1))
-        {
-            const size_t start = at + 9;
-            paths.push_back(answer.substr(start, answer.find('"', start) - start));
-        }
-        return paths;
-    }
-
-private:
-    FILE* m_Process = nullptr;
-    int m_Control = -1;
-    int m_Port = 0;
 };
 
 std::string Sha256Hex(const std::string& bytes)
