@@ -630,7 +630,15 @@ bool DownLoad::BundleSteps::MoveNextBody()
     owner->DownDBRxmlVersion->Set(entry.ObjName, entry);
     fetch->RemoveAt(0);
     Debuger::Log(Managed("下载好==============" + UrlText(entry.ResName)));
-    L_wwwLoad::SaveVersionNumXML(owner->DownDBRxmlVersion);
+    try
+    {
+        L_wwwLoad::SaveVersionNumXML(owner->DownDBRxmlVersion);
+    }
+    catch (const TavrecExceptionWrapper&)
+    {
+        // The file is in; unrecorded, it is fetched again on the next start.
+        Debuger::LogError(u"ResourceXML.xml could not be written"_managed);
+    }
     return true;
 }
 

@@ -23,6 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,13 +124,21 @@ struct Setup
     Ref<gamelogin::DownLoad> download = New<gamelogin::DownLoad>();
     download->Server_URL = String::New(server.c_str());
     download->Start();
+    // A bound no healthy run comes near: a sequence that stalls is a failed run, not a hang.
+    const auto start = std::chrono::steady_clock::now();
     while (download->DownState != gamelogin::LoadState::Finish)
     {
         framedriver::Frame(ObjectRef(download), [&] { download->Update(); });
-        if (download->failures > 0)
+        if (download->failures > 0 || std::chrono::steady_clock::now() - start > std::chrono::minutes(2))
+        {
+            std::fprintf(stderr, "stalled in state %d with %d failures, %d to fetch\n", int(download->DownState), download->failures,
+                         download->XTDownDBRxmlVersion->Count());
             return false;
+        }
     }
     framedriver::Clear();
+    if (std::getenv("OVRIN_BENCH_TRACE") != nullptr)
+        std::fprintf(stderr, "update: %.3f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return true;
 }
 

@@ -66,6 +66,9 @@ int Requests(const std::string& url)
     return int(std::count(urls.begin(), urls.end(), url));
 }
 
+// The manager under test, where the collector sees it.
+Ref<DownLoadManager> s_Manager;
+
 class BundleCache : public ::testing::Test
 {
 protected:
@@ -79,9 +82,9 @@ protected:
         downloadstandin::s_Platform = 8;
         gameui::ClearRecordedCalls();
         nettest::LogLines::Clear();
-        m_Manager = Alive<DownLoadManager>();
-        m_Manager->Awake();
-        m_Manager->Start();
+        s_Manager = Alive<DownLoadManager>();
+        s_Manager->Awake();
+        s_Manager->Start();
         gamedata::LocalData::get_instance()->Tex_HeroHead->Clear();
         auto heroes = New<corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>>();
         for (const auto& [id, color, card] : {std::tuple{1u, 3u, "hero_card_01"}, std::tuple{2u, 7u, "hero_card_02"},
@@ -97,7 +100,8 @@ protected:
     }
     void TearDown() override
     {
-        m_Manager->OnDestroy();
+        s_Manager->OnDestroy();
+        s_Manager = nullptr;
         framedriver::Clear();
         ConfigsData::Statics()->cfg_hero = nullptr;
     }
@@ -105,25 +109,23 @@ protected:
     void Settle()
     {
         for (int frame = 0; frame < 100 && !framedriver::s_Coroutines.empty(); ++frame)
-            framedriver::Frame(ObjectRef(m_Manager));
+            framedriver::Frame(ObjectRef(s_Manager));
     }
-
-    Ref<DownLoadManager> m_Manager;
 };
 
 TEST_F(BundleCache, TwoWidgetsAskingForOneFrameShareItsRequest)
 {
     Ref<uikit::UITexture> first = Widget(), second = Widget();
-    m_Manager->SetHeroColor(first, 1);
-    m_Manager->SetHeroColor(second, 1);
+    s_Manager->SetHeroColor(first, 1);
+    s_Manager->SetHeroColor(second, 1);
     Settle();
     EXPECT_EQ(Requests(Url("ui_kp_ls", LoadType::TE_HeroColor)), 1);
     EXPECT_EQ(Shown(first), "ui_kp_ls");
     EXPECT_EQ(Shown(second), "ui_kp_ls");
     // Still cached: a third widget costs no request.
     Ref<uikit::UITexture> third = Widget();
-    m_Manager->SetHeroBg(third, 1);
-    m_Manager->SetHeroColor(third, 1);
+    s_Manager->SetHeroBg(third, 1);
+    s_Manager->SetHeroColor(third, 1);
     Settle();
     EXPECT_EQ(Requests(Url("ui_kp_ls", LoadType::TE_HeroColor)), 1);
     EXPECT_EQ(Requests(Url("herobg_lan_02", LoadType::TE_HeroBg)), 1);
@@ -146,12 +148,12 @@ TEST_F(BundleCache, AColourOutsideTwoToFiveClearsTheFrameAndTheBackground)
     // Hero 2's colour 7: the empty name, whose request fails, clears what the widgets showed.
     downloadstandin::s_Downloads.failing = {Url("", LoadType::TE_HeroColor), Url("", LoadType::TE_HeroBg)};
     Ref<uikit::UITexture> frame = Widget(), background = Widget();
-    m_Manager->SetHeroColor(frame, 1);
-    m_Manager->SetHeroBg(background, 1);
+    s_Manager->SetHeroColor(frame, 1);
+    s_Manager->SetHeroBg(background, 1);
     Settle();
     ASSERT_EQ(Shown(frame), "ui_kp_ls");
-    m_Manager->SetHeroColor(frame, 2);
-    m_Manager->SetHeroBg(background, 2);
+    s_Manager->SetHeroColor(frame, 2);
+    s_Manager->SetHeroBg(background, 2);
     Settle();
     EXPECT_EQ(Shown(frame), "");
     EXPECT_EQ(Shown(background), "");
@@ -165,7 +167,7 @@ TEST_F(BundleCache, AMissingCardShowsTheFallbackAndIsAskedForAgainNextTime)
     for (int time = 1; time <= 2; ++time)
     {
         Ref<uikit::UITexture> card = Widget();
-        framedriver::StartCoroutineCall(m_Manager.Get(), m_Manager->LoadTexture(card, M("hero_gone"), LoadType::TE_HeroCard).Get());
+        framedriver::StartCoroutineCall(s_Manager.Get(), s_Manager->LoadTexture(card, M("hero_gone"), LoadType::TE_HeroCard).Get());
         Settle();
         EXPECT_EQ(Shown(card), "hero_nvjing_09");
         EXPECT_EQ(Requests(missing), time);
@@ -201,7 +203,7 @@ TEST_F(BundleCache, TheCardLoaderTriesTheDownloadedCopyThenTheShippedOne)
         Ref<uikit::UITexture> card = Widget();
         card->mTexture = downloadstandin::StandIn<ovrinengine::Texture>({"", "before", ""});
         card->set_alpha(0.25f);
-        m_Manager->SetHeroCard(card, 1);
+        s_Manager->SetHeroCard(card, 1);
         Settle();
         EXPECT_EQ(Shown(card), c.shown);
         EXPECT_FLOAT_EQ(card->get_alpha(), 1.0f);
@@ -214,12 +216,12 @@ TEST_F(BundleCache, TheCardLoaderTriesTheDownloadedCopyThenTheShippedOne)
     downloadstandin::s_Downloads = downloadstandin::Downloads{};
     gamedata::LocalData::get_instance()->Tex_HeroHead->Set(M("hero_card_01"), downloadstandin::StandIn<ovrinengine::Texture>({"", "held", ""}));
     Ref<uikit::UITexture> again = Widget();
-    m_Manager->SetHeroCard(again, 1);
+    s_Manager->SetHeroCard(again, 1);
     Settle();
     EXPECT_EQ(Shown(again), "held");
     EXPECT_TRUE(downloadstandin::s_Downloads.urls.empty());
     // An unknown hero: a log line and nothing else.
-    m_Manager->SetHeroCard(again, 99);
+    s_Manager->SetHeroCard(again, 99);
     EXPECT_TRUE(nettest::LogLines::Contains("HeroId99No Texture!"));
     EXPECT_TRUE(framedriver::s_Coroutines.empty());
 }
@@ -230,7 +232,7 @@ TEST_F(BundleCache, TheSixthCardEmptiesTheLoadersCache)
     for (int card = 1; card <= 6; ++card)
     {
         framedriver::StartCoroutineCall(
-            m_Manager.Get(), gamedata::LocalData::get_instance()->LoadTexture(Widget(), M("hero_card_0" + std::to_string(card))).Get());
+            s_Manager.Get(), gamedata::LocalData::get_instance()->LoadTexture(Widget(), M("hero_card_0" + std::to_string(card))).Get());
         Settle();
         EXPECT_EQ(cards->Count(), card < 6 ? card : 0) << card;
     }
@@ -269,7 +271,7 @@ TEST_F(BundleCache, EntriesGoByNameByKindAndAllAtOnceAndTheKindsComeBack)
     EXPECT_EQ(card->www.Get(), nullptr);
     EXPECT_EQ(gamedata::LocalData::get_instance()->Tex_HeroHead->Count(), 0);
     EXPECT_EQ(downloadstandin::s_Downloads.unusedAssetUnloads, 2);
-    m_Manager->OnDestroy();
+    s_Manager->OnDestroy();
     EXPECT_EQ(DownLoadManager::Statics()->wwws->Count(), 0);
     EXPECT_EQ(DownLoadManager::Statics()->instance.Get(), nullptr);
     DownLoadManager::GetWWWAsset(M("city_01"), LoadType::TE_City, 0);

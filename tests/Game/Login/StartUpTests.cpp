@@ -437,7 +437,7 @@ TEST_F(DownLoadUpdate, DamagedDownloadsAreFetchedAgain)
         EXPECT_FALSE(fs::exists(m_Local + "Texture/Hero/hero_same.assetbundle"));
         EXPECT_EQ(Read(m_Local + "Version.xml"), VersionFile(3));
         for (const auto& entry : fs::recursive_directory_iterator(m_Local))
-            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "nothing left aside: " << entry.path();
+            EXPECT_NE(entry.path().extension(), ".partial") << "nothing left aside: " << entry.path();
     }
 }
 
