@@ -9,15 +9,16 @@
 #include "Game/Data/TableColumns.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Login/DownLoad.tav.h"
+#include "bench/Game/GameRuntimeStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/DownloadStandIn.h"
+#include "tests/Game/Login/DownloadFixtures.h"
 #include "tests/Game/Login/FrameDriver.h"
 #include "tests/Support/ResourceServerDouble.h"
 
 #include <benchmark/benchmark.h>
-#include <nettle/sha2.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,7 +26,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,15 +41,10 @@ namespace
 constexpr int kBundles = 500;
 constexpr size_t kBundleBytes = 2048;
 
-void StartRuntimeOnce()
+void StartOnce()
 {
     static bool started = [] {
-        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        Runtime::ExpectAssemblies({"Game"});
-        gamedata::SetDebugObserver([](TavrecString*) {});
-        gamelogin::Debuger::Statics()->EnableLog = false;
-        // A component made outside a scene: the engine half of its constructor is the player's.
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(+[](void*) {}));
+        gamebench::StartGameRuntimeOnce();
         InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
                            reinterpret_cast<const void*>(+[](int32_t, void*, void*) {}));
         downloadstandin::Install();
@@ -61,28 +56,8 @@ void StartRuntimeOnce()
     (void)started;
 }
 
-std::string Sha256Hex(const std::string& bytes)
-{
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context, sizeof(digest), digest);
-    std::string hex;
-    for (const uint8_t byte : digest)
-    {
-        static constexpr char kHex[] = "0123456789abcdef";
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
-}
-
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using downloadfixtures::Sha256Hex;
+using downloadfixtures::Write;
 
 // The served folder (the server's version 3 and its bundles), the shipped copy (version 2, no
 // bundles) and the bundles' URLs.
@@ -137,8 +112,6 @@ struct Setup
         }
     }
     framedriver::Clear();
-    if (std::getenv("OVRIN_BENCH_TRACE") != nullptr)
-        std::fprintf(stderr, "update: %.3f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return true;
 }
 
@@ -160,7 +133,7 @@ struct Setup
 
 void BundleDownload(benchmark::State& state)
 {
-    StartRuntimeOnce();
+    StartOnce();
     Setup setup;
     ovrintest::ResourceServerDouble server(OVRIN_HTTP_DOUBLE, (setup.root / "served").string());
     if (!server.Started())

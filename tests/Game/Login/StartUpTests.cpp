@@ -21,6 +21,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/DownloadStandIn.h"
+#include "tests/Game/Login/DownloadFixtures.h"
 #include "tests/Game/Login/FrameDriver.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/ResourceServerDouble.h"
@@ -28,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nettle/sha2.h>
 
 #include <unistd.h>
 
@@ -62,28 +62,8 @@ public:
     }
 };
 
-std::string Sha256Hex(const std::string& bytes)
-{
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context, sizeof(digest), digest);
-    std::string hex;
-    for (const uint8_t byte : digest)
-    {
-        static constexpr char kHex[] = "0123456789abcdef";
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
-}
-
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using downloadfixtures::Sha256Hex;
+using downloadfixtures::Write;
 
 std::string Read(const fs::path& path)
 {
