@@ -17,6 +17,7 @@
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UILogo.tav.h"
 #include "Platform/Application/RunLoop.h"
+#include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
@@ -261,6 +262,28 @@ TEST_F(DownLoadUpdate, ANewerServerFetchesExactlyTheChangedBundlesUnderTheProgre
     EXPECT_GE(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("LoginManager.ShowPrgress(", 0) == 0; }), 1);
     EXPECT_EQ(calls.back(), "LoginManager.CreatAutoLogin(true)");
     EXPECT_EQ(s_InvokeLog, (std::vector<std::string>{"RBDonwResourceXML 1"})) << "no local list yet: the shipped one, a second later";
+}
+
+TEST_F(DownLoadUpdate, ThePlayersResourcesSettingNamesTheServer)
+{
+    Serve(3, {kNew});
+    Ship(2, {});
+    ResourceDouble server(Served().string());
+    for (const std::string& given : {server.URL("/Ovrin"), server.URL("/Ovrin/")})
+    {
+        SCOPED_TRACE(given);
+        fs::remove_all(m_Local);
+        const char* const arguments[] = {"OvrinPlayer", "-resources", given.c_str()};
+        SetupCommandLine(3, arguments);
+        Ref<DownLoad> download = New<DownLoad>();
+        download->Start();
+        const char* const none[] = {"OvrinPlayer"};
+        SetupCommandLine(1, none);
+        EXPECT_EQ(U(download->Server_URL.Get()), server.URL("/Ovrin/"));
+        ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
+        EXPECT_EQ(Read(m_Local + "Texture/Hero/hero_new.assetbundle"), kNew.bytes);
+        framedriver::Clear();
+    }
 }
 
 TEST_F(DownLoadUpdate, AStartStoppedAfterTheFirstBundleFetchesOnlyTheSecondNextTime)
