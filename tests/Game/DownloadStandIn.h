@@ -57,6 +57,8 @@ struct Downloads
     int unloadsKeepingObjects = 0;
     int unusedAssetUnloads = 0;
     std::vector<std::string> urls;
+    // The URLs of the requests released, in order.
+    std::vector<std::string> released;
     std::map<std::string, std::optional<Texts>> bundles;
     // URLs whose requests finish with an error (no such file).
     std::vector<std::string> failing;
@@ -197,6 +199,7 @@ inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
     {
         if (request->connection != nullptr)
             OvrinWWWConnectionDestroy(request->connection);
+        s_Downloads.released.push_back(request->url);
         delete request;
         self->m_Ptr = nullptr;
         ++s_Downloads.destroyed;

@@ -210,7 +210,9 @@ TEST_F(BundleCache, TheCardLoaderTriesTheDownloadedCopyThenTheShippedOne)
         EXPECT_EQ(downloadstandin::s_Downloads.urls.front(), local);
         EXPECT_EQ(Requests(shipped), c.downloaded ? 0 : 1);
         EXPECT_EQ(gamedata::LocalData::get_instance()->Tex_HeroHead->Count(), std::string(c.shown) == "before" ? 0 : 1);
-        EXPECT_EQ(downloadstandin::s_Downloads.Live(), 0) << "every request released";
+        // Every request the loader made is released (others, of earlier cases, may go with the collector).
+        for (const std::string& url : downloadstandin::s_Downloads.urls)
+            EXPECT_EQ(std::count(downloadstandin::s_Downloads.released.begin(), downloadstandin::s_Downloads.released.end(), url), 1) << url;
     }
     // A card held is shown without a request.
     downloadstandin::s_Downloads = downloadstandin::Downloads{};
@@ -274,8 +276,9 @@ TEST_F(BundleCache, EntriesGoByNameByKindAndAllAtOnceAndTheKindsComeBack)
     s_Manager->OnDestroy();
     EXPECT_EQ(DownLoadManager::Statics()->wwws->Count(), 0);
     EXPECT_EQ(DownLoadManager::Statics()->instance.Get(), nullptr);
-    DownLoadManager::GetWWWAsset(M("city_01"), LoadType::TE_City, 0);
+    Ref<WWWData> again = DownLoadManager::GetWWWAsset(M("city_01"), LoadType::TE_City, 0);
     EXPECT_EQ(DownLoadManager::Statics()->wwws->Count(), 7) << "the seven kinds again";
-    EXPECT_EQ(downloadstandin::s_Downloads.Live(), 1);
+    EXPECT_NE(again->www.Get(), nullptr);
+    EXPECT_EQ(downloadstandin::s_Downloads.urls.back(), Url("city_01", LoadType::TE_City));
 }
 }
