@@ -3,6 +3,9 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/ResourcePaths.tav.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Assets/WWW.h"
+#include "Managed/UIKit/UITexture.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/TableColumns.h"
 #include "Game/Login/Debuger.tav.h"
@@ -142,7 +145,65 @@ void LocalData::CardLoad::CtorBody(Ref<LocalData> owner, Ref<uikit::UITexture> t
 
 bool LocalData::CardLoad::MoveNextBody()
 {
-    gameui::RecordCall(gameui::CallText("LocalData.LoadTexture", {gameui::ArgText(m_Name)}));
+    Ref<LocalData> owner = m_Owner;
+    auto cards = owner->Tex_HeroHead;
+    switch (m_Step)
+    {
+    case 0: {
+        Ref<ovrinengine::Texture> held;
+        if (cards->TryGetValue(m_Name, &held))
+        {
+            if (ovrinengine::Object::op_Implicit(m_Widget))
+                m_Widget->set_mainTexture(held);
+            m_Step = 3;
+            return false;
+        }
+        m_Request = New<ovrinengine::WWW>(L_wwwLoad::WGetReadPath(m_Name, LoadType::TE_HeroCard));
+        m_Step = 1;
+        return true;
+    }
+    case 1:
+        if (!m_Request->get_isDone())
+            return true;
+        if (m_Request->get_error().Get() != nullptr)
+        {
+            m_Request->Dispose();
+            m_Request = New<ovrinengine::WWW>(L_wwwLoad::GetPath(m_Name, LoadType::TE_HeroCard));
+            m_Step = 2;
+            return true;
+        }
+        break;
+    case 2:
+        if (!m_Request->get_isDone())
+            return true;
+        break;
+    default:
+        return false;
+    }
+    m_Step = 3;
+    Ref<ovrinengine::WWW> request = m_Request;
+    m_Request = nullptr;
+    Ref<ovrinengine::AssetBundle> bundle = request->get_error().Get() == nullptr ? request->get_assetBundle() : nullptr;
+    // A card found in neither copy leaves the widget as it was.
+    if (bundle.Get() != nullptr)
+        if (Ref<ovrinengine::Texture> card = As<ovrinengine::Texture>(bundle->Load(m_Name, ovrinengine::TypeObjectOf<ovrinengine::Texture>()));
+            card.Get() != nullptr)
+        {
+            if (ovrinengine::Object::op_Implicit(m_Widget))
+                m_Widget->set_mainTexture(card);
+            cards->Set(m_Name, card);
+        }
+    if (cards->Count() >= 6)
+    {
+        cards->Clear();
+        gameui::SoundBase::GameGCCollect();
+    }
+    if (ovrinengine::Object::op_Implicit(m_Widget))
+        m_Widget->set_alpha(1.0f);
+    if (bundle.Get() != nullptr)
+        bundle->Unload(false);
+    request->Dispose();
+    ovrinengine::Resources::UnloadUnusedAssets();
     return false;
 }
 

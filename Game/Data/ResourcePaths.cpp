@@ -1,4 +1,5 @@
 #include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Login/DownLoadManager.tav.h"
 
 #include "Game/Data/ResourceKinds.h"
 #include "Game/Login/Debuger.tav.h"

@@ -10,6 +10,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/Common/SoundBase.tav.h"
+#include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIServerInfo.tav.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -129,6 +130,7 @@ void LoginManager::OnDestroy()
 
 void LoginManager::CreatAutoLogin(bool Isshow)
 {
+    gameui::RecordCall(gameui::CallText("LoginManager.CreatAutoLogin", {gameui::ArgText(Isshow)}));
     autoLogin = ShowPanel(autoLogin, Isshow, "GameScene/UI/AutoLogin", this);
     // The panel's own scripts ran while it was made and may have destroyed this manager.
     if (Isshow && Exists(this) && Exists(autoLogin) && !Exists(autoBase))
@@ -142,16 +144,19 @@ void LoginManager::CreatloginMainUI(bool Isshow)
 
 void LoginManager::ShowUpdata(bool Isshow)
 {
+    gameui::RecordCall(gameui::CallText("LoginManager.ShowUpdata", {gameui::ArgText(Isshow)}));
     updata = ShowPanel(updata, Isshow, "GameScene/UI/Gameupdata", this);
 }
 
 void LoginManager::ShowPrgress(float data)
 {
+    gameui::RecordCall(gameui::CallText("LoginManager.ShowPrgress", {gameui::ArgText(data)}));
     SendToPanel(updata, "GetProgress", ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<float>(), &data)));
 }
 
 void LoginManager::ShowsdErr(bool show)
 {
+    gameui::RecordCall(gameui::CallText("LoginManager.ShowsdErr", {gameui::ArgText(show)}));
     ShowUpdata(true);
     if (Exists(this))
         SendToPanel(updata, "GetSdEFF", ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<bool>(), &show)));
@@ -207,6 +212,7 @@ void LoginManager::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
 
 void LoginManager::InitServer()
 {
+    gameui::RecordCall("LoginManager.InitServer");
     Ref<msg::ServerList> list = msg;
     auto servers = list.Get() != nullptr ? list->get_Servers() : ListOf<msg::Server>();
     if (servers.Get() == nullptr || servers->Count() == 0)
@@ -335,4 +341,5 @@ void LoginManager::OnSaveAccout()
     else
         Keychain::Delete(String::New(kPasswordItem));
 }
+
 }

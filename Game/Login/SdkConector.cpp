@@ -41,7 +41,8 @@ void SdkConector::Start()
 void DownLoad::InitSDK()
 {
     GameSDKConfig::platformSDk = CGameSdk::Zemmo;
-    gamedata::LocalData::get_instance()->IS_SDK = is_SDK;
+    if (Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance(); local.Get() != nullptr)
+        local->IS_SDK = is_SDK;
 }
 
 void SdkConector::SDK_initBody()

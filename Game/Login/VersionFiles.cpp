@@ -14,9 +14,12 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include <pugixml.hpp>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -185,26 +188,34 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
 
 void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl> data)
 {
-    Ref<XmlDocument> document = New<XmlDocument>();
-    Ref<XmlElement> root = document->CreateElement(u"VersionNum"_managed);
-    document->AppendChild(root);
+    // Saved after every downloaded file: written straight to text, as a list of hundreds of entries
+    // costs a managed document of them each time.
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = document.append_child("VersionNum");
     data->ForEach([&](StringRef, DownResourceXMl entry) {
-        Ref<XmlElement> file = document->CreateElement(u"File"_managed);
-        file->SetAttribute(u"TypeResource"_managed, ListString(std::to_string(entry.TypeResource)));
-        file->SetAttribute(u"ResName"_managed, entry.ResName);
-        file->SetAttribute(u"Downpath"_managed, entry.Downpath);
-        file->SetAttribute(u"VerNum"_managed, ListString(InvariantFloat(entry.VerNum)));
+        pugi::xml_node file = root.append_child("File");
+        file.append_attribute("TypeResource") = std::to_string(entry.TypeResource).c_str();
+        file.append_attribute("ResName") = ListText(entry.ResName).c_str();
+        file.append_attribute("Downpath") = ListText(entry.Downpath).c_str();
+        file.append_attribute("VerNum") = InvariantFloat(entry.VerNum).c_str();
         // What checks a later download of the same file.
         if (entry.Size > 0)
-            file->SetAttribute(u"Size"_managed, ListString(std::to_string(entry.Size)));
+            file.append_attribute("Size") = std::to_string(entry.Size).c_str();
         if (entry.SHA256.Get() != nullptr && String::GetLength(entry.SHA256.Get()) > 0)
-            file->SetAttribute(u"SHA256"_managed, entry.SHA256);
-        root->AppendChild(file);
+            file.append_attribute("SHA256") = ListText(entry.SHA256).c_str();
     });
+    std::ostringstream text;
+    document.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
     const std::string folder = ListText(GetSavarPath());
     std::error_code error;
     fs::create_directories(folder, error);
-    document->Save(ListString(folder + "ResourceXML.xml"));
+    const std::string path = folder + "ResourceXML.xml";
+    const std::string bytes = text.str();
+    if (!WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        ThrowIO("Could not write the file \"" + path + "\"");
 }
 
 int32_t L_wwwLoad::intParseBody(StringRef str)

@@ -8,6 +8,7 @@
 #include "Game/Data/TableColumns.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Login/DownLoad.tav.h"
+#include "bench/Game/GameRuntimeStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Runtime.h"
@@ -26,20 +27,6 @@ using namespace tavrec::vm;
 namespace
 {
 constexpr int kEntries = 5000;
-
-void StartRuntimeOnce()
-{
-    static bool started = [] {
-        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        Runtime::ExpectAssemblies({"Game"});
-        gamedata::SetDebugObserver([](TavrecString*) {});
-        gamelogin::Debuger::Statics()->EnableLog = false;
-        // A component made outside a scene: the engine half of its constructor is the player's.
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(+[](void*) {}));
-        return true;
-    }();
-    (void)started;
-}
 
 std::string ListText(bool remote)
 {
@@ -86,7 +73,7 @@ struct PlainEntry
 
 void VersionListComparison(benchmark::State& state)
 {
-    StartRuntimeOnce();
+    gamebench::StartGameRuntimeOnce();
     const std::string remoteText = ListText(true), deviceText = ListText(false);
     StringRef remote = String::FromUtf8Length(remoteText.data(), remoteText.size());
     StringRef device = String::FromUtf8Length(deviceText.data(), deviceText.size());

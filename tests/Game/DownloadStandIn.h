@@ -4,11 +4,15 @@
 // are resolved once per process, so every suite that loads bundles shares this one layer.
 
 #include "Managed/Engine/Assets/AssetBundle.h"
+#include "Platform/Network/WWWConnection.h"
 #include "Managed/Engine/Assets/WWW.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +31,10 @@ inline const char* const kStreaming = "/app/Game.app/Data/Raw";
 // The platform and the persistent folder the path operations see: test settings.
 inline int s_Platform = 8;
 inline std::string s_Persistent = kPersistent;
+inline std::string s_Data = kData;
+// Live requests: "http://" URLs go to the platform's HTTP layer (the caller turns the run loop)
+// and "file://" URLs read the file; every other setting of the stand-in then stays unused.
+inline bool s_Live = false;
 
 inline std::string Utf8(StringRef text)
 {
@@ -49,6 +57,8 @@ struct Downloads
     int unloadsKeepingObjects = 0;
     int unusedAssetUnloads = 0;
     std::vector<std::string> urls;
+    // The URLs of the requests released, in order.
+    std::vector<std::string> released;
     std::map<std::string, std::optional<Texts>> bundles;
     // URLs whose requests finish with an error (no such file).
     std::vector<std::string> failing;
@@ -64,6 +74,14 @@ inline Downloads s_Downloads;
 struct Request
 {
     std::string url;
+    // A live request's state.
+    OvrinWWWConnectionDelegate* connection = nullptr;
+    bool live = false;
+    bool done = false;
+    std::string error;
+    std::string body;
+    uint32_t expected = 0;
+    uint32_t received = 0;
 };
 
 // What a stand-in engine object stands for: a bundle's URL, or a text asset's name and text.
@@ -115,7 +133,7 @@ inline int PlatformCall()
 }
 inline TavrecString* DataPathCall()
 {
-    return String::New(kData);
+    return String::New(s_Data.c_str());
 }
 inline TavrecString* PersistentCall()
 {
@@ -126,10 +144,50 @@ inline TavrecString* StreamingCall()
     return String::New(kStreaming);
 }
 
+inline void StartLive(Request& request)
+{
+    request.live = true;
+    if (request.url.rfind("file://", 0) == 0)
+    {
+        std::ifstream file(request.url.substr(7), std::ios::binary);
+        request.done = true;
+        if (!file)
+            request.error = "Couldn't open file";
+        else
+            request.body.assign(std::istreambuf_iterator<char>(file), {});
+        return;
+    }
+    static const WWWConnectionCallbacks callbacks = {
+        [](void* o, int32_t status, const char* reason) {
+            auto* r = static_cast<Request*>(o);
+            r->error = std::to_string(status) + " " + reason;
+            r->done = true;
+        },
+        [](void* o, int32_t, uint32_t expected, const char*) { static_cast<Request*>(o)->expected = expected; },
+        [](void* o, uint32_t received, uint32_t) { static_cast<Request*>(o)->received = received; },
+        [](void* o, const char* error) {
+            auto* r = static_cast<Request*>(o);
+            r->error = error != nullptr ? error : "failed";
+            r->done = true;
+        },
+        [](void* o) {
+            auto* r = static_cast<Request*>(o);
+            const uint8_t* bytes = OvrinWWWConnectionBytes(r->connection);
+            r->body.assign(reinterpret_cast<const char*>(bytes), OvrinWWWConnectionLength(r->connection));
+            r->done = true;
+        },
+        [](void*, uint32_t, uint32_t) {},
+    };
+    request.connection = OvrinWWWConnectionGet(&request, &callbacks, {}, request.url.c_str());
+}
+
 inline void InitWWWCall(ovrinengine::WWW* self, TavrecString* url, ArrayOf<uint8_t>*, ArrayOf<StringRef>*)
 {
-    auto* request = new Request{String::ToUtf8(url)};
+    auto* request = new Request();
+    request->url = String::ToUtf8(url);
     self->m_Ptr = request;
+    if (s_Live)
+        StartLive(*request);
     ++s_Downloads.created;
     s_Downloads.urls.push_back(request->url);
     if (s_Downloads.Live() > s_Downloads.mostLive)
@@ -139,6 +197,9 @@ inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
 {
     if (Request* request = RequestOf(self))
     {
+        if (request->connection != nullptr)
+            OvrinWWWConnectionDestroy(request->connection);
+        s_Downloads.released.push_back(request->url);
         delete request;
         self->m_Ptr = nullptr;
         ++s_Downloads.destroyed;
@@ -146,10 +207,14 @@ inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
 }
 inline bool IsDoneCall(ovrinengine::WWW* self)
 {
+    if (Request* request = RequestOf(self); request != nullptr && request->live)
+        return request->done;
     return Listed(self) != nullptr || !UrlHas(self, "running");
 }
 inline TavrecString* ErrorCall(ovrinengine::WWW* self)
 {
+    if (Request* request = RequestOf(self); request != nullptr && request->live)
+        return request->done && !request->error.empty() ? String::New(request->error.c_str()) : nullptr;
     for (const std::string& url : s_Downloads.failing)
         if (RequestOf(self) != nullptr && RequestOf(self)->url == url)
             return String::New("Couldn't open file");
@@ -157,18 +222,74 @@ inline TavrecString* ErrorCall(ovrinengine::WWW* self)
         return String::New("Couldn't open file");
     return nullptr;
 }
+inline ArrayOf<uint8_t>* BytesCall(ovrinengine::WWW* self)
+{
+    Request* request = RequestOf(self);
+    const std::string body = request != nullptr && request->done ? request->body : std::string();
+    auto bytes = ArrayOf<uint8_t>::New(static_cast<int32_t>(body.size()));
+    std::copy(body.begin(), body.end(), bytes->Data());
+    return bytes.Get();
+}
+inline float ProgressCall(ovrinengine::WWW* self)
+{
+    Request* request = RequestOf(self);
+    if (request == nullptr || request->done)
+        return 1;
+    return request->expected > 0 ? std::min(1.0f, float(request->received) / float(request->expected)) : 0;
+}
+inline TavrecString* HeadersCall(ovrinengine::WWW*)
+{
+    return String::New("");
+}
 inline ovrinengine::AssetBundle* AssetBundleCall(ovrinengine::WWW* self)
 {
     if (const std::optional<Texts>* listed = Listed(self))
         return listed->has_value() ? StandIn<ovrinengine::AssetBundle>({RequestOf(self)->url, "", ""}).Get() : nullptr;
     if (UrlHas(self, "empty") || UrlHas(self, "running"))
         return nullptr;
-    return New<ovrinengine::AssetBundle>().Get();
+    return StandIn<ovrinengine::AssetBundle>({RequestOf(self)->url, "", ""}).Get();
 }
-inline ovrinengine::Object* MainAssetCall(ovrinengine::AssetBundle*)
+// The bundle's name in its URL: the file name without ".assetbundle".
+inline std::string BundleNameOf(const std::string& url)
 {
-    auto asset = New<ovrinengine::Object>();
-    return asset.Get();
+    std::string name = url.substr(url.find_last_of('/') + 1);
+    if (const size_t dot = name.rfind(".assetbundle"); dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+// A bundle's main asset: a texture named after the bundle (the URL's bundle when known).
+inline ovrinengine::Object* MainAssetCall(ovrinengine::AssetBundle* bundle)
+{
+    Native* native = NativeOf(bundle);
+    return StandIn<ovrinengine::Texture>({"", native != nullptr ? BundleNameOf(native->url) : "", ""}).Get();
+}
+// An object of the bundle by name: a texture of that name.
+inline ovrinengine::Object* BundleLoadCall(ovrinengine::AssetBundle*, TavrecString* name, corlib::SystemType*)
+{
+    return StandIn<ovrinengine::Texture>({"", Utf8(name), ""}).Get();
+}
+inline ovrinengine::AssetBundleRequest* LoadAsyncCall(ovrinengine::AssetBundle* bundle, TavrecString* name, corlib::SystemType* type)
+{
+    Ref<ovrinengine::AssetBundleRequest> request = New<ovrinengine::AssetBundleRequest>();
+    request->m_AssetBundle = bundle;
+    request->m_Path = name;
+    request->m_Type = type;
+    return request.Get();
+}
+inline bool OperationDoneCall(ovrinengine::AsyncOperation*)
+{
+    return true;
+}
+// A copy: a new object of the same name.
+inline ovrinengine::Object* CloneCall(ovrinengine::Object* original)
+{
+    Native* native = NativeOf(original);
+    return StandIn<ovrinengine::Object>({"", native != nullptr ? native->name : "", ""}).Get();
+}
+inline void SetNameCall(ovrinengine::Object* object, TavrecString* name)
+{
+    if (Native* native = NativeOf(object))
+        native->name = Utf8(name);
 }
 inline void UnloadCall(ovrinengine::AssetBundle*, bool unloadAllLoadedObjects)
 {
@@ -228,7 +349,15 @@ inline void Install()
             {"OvrinEngine.WWW::get_isDone()", reinterpret_cast<const void*>(&IsDoneCall)},
             {"OvrinEngine.WWW::get_error()", reinterpret_cast<const void*>(&ErrorCall)},
             {"OvrinEngine.WWW::get_assetBundle()", reinterpret_cast<const void*>(&AssetBundleCall)},
+            {"OvrinEngine.WWW::get_bytes()", reinterpret_cast<const void*>(&BytesCall)},
+            {"OvrinEngine.WWW::get_progress()", reinterpret_cast<const void*>(&ProgressCall)},
+            {"OvrinEngine.WWW::get_responseHeadersString()", reinterpret_cast<const void*>(&HeadersCall)},
             {"OvrinEngine.AssetBundle::get_mainAsset()", reinterpret_cast<const void*>(&MainAssetCall)},
+            {"OvrinEngine.AssetBundle::Load(System.String,System.Type)", reinterpret_cast<const void*>(&BundleLoadCall)},
+            {"OvrinEngine.AssetBundle::LoadAsync(System.String,System.Type)", reinterpret_cast<const void*>(&LoadAsyncCall)},
+            {"OvrinEngine.AsyncOperation::get_isDone()", reinterpret_cast<const void*>(&OperationDoneCall)},
+            {"OvrinEngine.Object::Internal_CloneSingle(OvrinEngine.Object)", reinterpret_cast<const void*>(&CloneCall)},
+            {"OvrinEngine.Object::set_name(System.String)", reinterpret_cast<const void*>(&SetNameCall)},
             {"OvrinEngine.AssetBundle::Unload(System.Boolean)", reinterpret_cast<const void*>(&UnloadCall)},
             {"OvrinEngine.AssetBundle::LoadAll(System.Type)", reinterpret_cast<const void*>(&LoadAllCall)},
             {"OvrinEngine.Resources::LoadAll(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadAllCall)},

@@ -3,6 +3,7 @@
 // layer whose requests the tests script by URL.
 
 #include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Login/DownLoadManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/AssetBundle.h"

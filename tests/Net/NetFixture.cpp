@@ -1,5 +1,7 @@
 #include "tests/Net/NetFixture.h"
 
+#include "tests/Game/Login/FrameDriver.h"
+
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
@@ -144,15 +146,6 @@ void InvokeRepeatingCall(void*, TavrecString* method, float time, float rate)
     RecordCall("InvokeRepeating " + KeyOf(method) + " " + Seconds(time) + " " + Seconds(rate));
 }
 
-// The coroutine is the player's to run; here its start is recorded and the routine kept.
-void* StartCoroutineCall(ovrinengine::MonoBehaviour* self, tavrec::vm::corlib::IEnumerator* routine)
-{
-    RecordCall("StartCoroutine");
-    EngineCalls::StartedCoroutines().push_back(routine);
-    EngineCalls::LastCoroutineOwner() = self;
-    return nullptr;
-}
-
 void CancelInvokeCall(void*, TavrecString* method)
 {
     RecordCall("CancelInvoke " + KeyOf(method));
@@ -235,8 +228,10 @@ void EngineCalls::Install()
     InternalCalls::Add("OvrinEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
                        reinterpret_cast<const void*>(&InvokeRepeatingCall));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::CancelInvoke(System.String)", reinterpret_cast<const void*>(&CancelInvokeCall));
+    // The one coroutine loop of the game's tests, holding what starts; a start is recorded too.
     InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
-                       reinterpret_cast<const void*>(&StartCoroutineCall));
+                       reinterpret_cast<const void*>(&framedriver::StartCoroutineCall));
+    framedriver::s_OnStart = [] { RecordCall("StartCoroutine"); };
     InternalCalls::Add("OvrinEngine.Application::Quit()", reinterpret_cast<const void*>(&QuitCall));
 }
 
@@ -253,14 +248,12 @@ void EngineCalls::Release()
 
 tavrec::gc::ScannedVector<tavrec::vm::corlib::IEnumerator*>& EngineCalls::StartedCoroutines()
 {
-    static auto* started = new tavrec::gc::ScannedVector<tavrec::vm::corlib::IEnumerator*>();
-    return *started;
+    return framedriver::s_Held;
 }
 
 ovrinengine::MonoBehaviour*& EngineCalls::LastCoroutineOwner()
 {
-    static ovrinengine::MonoBehaviour* owner = nullptr;
-    return owner;
+    return framedriver::s_HeldOwner;
 }
 
 std::vector<std::string> EngineCalls::Calls()
@@ -273,8 +266,7 @@ void EngineCalls::Clear()
 {
     std::lock_guard<std::mutex> guard(EngineCallLock());
     EngineCallStore().clear();
-    StartedCoroutines().clear();
-    LastCoroutineOwner() = nullptr;
+    framedriver::Hold();
 }
 
 void Preferences::Clear()

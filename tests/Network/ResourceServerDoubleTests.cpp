@@ -3,6 +3,7 @@
 
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Network/WWWConnection.h"
+#include "tests/Support/ResourceServerDouble.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,62 +23,15 @@ using namespace ovrintest;
 
 namespace
 {
-int PortAfter(const std::string& line, const std::string& key)
-{
-    const size_t at = line.find("\"" + key + "\": ");
-    return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + key.size() + 4);
-}
-
-// The double on a folder of its own, and its control connection.
-class ResourceDouble
+// The double on a folder of its own.
+class ResourceDouble : public ResourceServerDouble
 {
 public:
-    explicit ResourceDouble(const std::string& folder)
+    explicit ResourceDouble(const std::string& folder) : ResourceServerDouble(OVRIN_HTTP_DOUBLE, folder)
     {
-        m_Process = popen(("/usr/bin/python3 " OVRIN_HTTP_DOUBLE " '" + folder + "'").c_str(), "r");
-        char line[256] = {};
-        if (m_Process == nullptr || std::fgets(line, sizeof(line), m_Process) == nullptr)
-        {
+        if (!Started())
             ADD_FAILURE() << "the resource server double did not start";
-            return;
-        }
-        m_Port = PortAfter(line, "http");
-        m_Control = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(PortAfter(line, "control")));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(m_Control, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     }
-    ~ResourceDouble()
-    {
-        Command(R"({"cmd": "quit"})", false);
-        if (m_Control >= 0)
-            close(m_Control);
-        if (m_Process != nullptr)
-            pclose(m_Process);
-    }
-    std::string URL(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
-    }
-    std::string Command(const std::string& json, bool answered = true)
-    {
-        const std::string line = json + "\n";
-        if (m_Control < 0 ||
-            ::send(m_Control, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()) || !answered)
-            return {};
-        std::string answer;
-        char c = 0;
-        while (recv(m_Control, &c, 1, 0) == 1 && c != '\n')
-            answer += c;
-        return answer;
-    }
-
-private:
-    FILE* m_Process = nullptr;
-    int m_Control = -1;
-    int m_Port = 0;
 };
 
 // What a GET saw: its callbacks in order and the body.

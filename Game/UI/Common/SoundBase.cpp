@@ -4,6 +4,7 @@
 #include "Managed/Engine/Audio/AudioClip.tav.h"
 #include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/UIKit/KitLookups.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
 
 namespace gameui
 {
@@ -29,5 +30,11 @@ Ref<ovrinengine::AudioSource> SoundBase::SoleBGAudioClipBody(Ref<ovrinengine::Au
     source->set_loop(true);
     source->Play();
     return source;
+}
+
+void SoundBase::GameGCCollectBody()
+{
+    RecordCall("SoundBase.GameGCCollect");
+    ovrinengine::Resources::UnloadUnusedAssets();
 }
 }

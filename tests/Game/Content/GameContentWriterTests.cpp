@@ -213,7 +213,7 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
         const char* to;
         const char* message; // what the error says after "<sources>/Scenes/"
     };
-    const char* const kStandIn = R"("class": "UILogoStandIn")";
+    const char* const kStandIn = R"("class": "UILogo")";
     const Row rows[] = {
         {"unknown field", "Logo.json", R"("name": "UI Root",)", R"("name": "UI Root", "colour": 1,)",
          "Logo.json: /objects/0/colour: unknown field"},
@@ -227,8 +227,8 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
          "Logo.json: /objects/0/children/0/camera/clearFlags: 9 is outside 1..4"},
         {"duplicate child name", "Logo.json", R"("children": [)", R"("children": [{"name": "Camera"}, )",
          "Logo.json: /objects/0/children/1/name: \"UI Root/Camera\" is there already"},
-        {"unknown script class", "Logo.json", kStandIn, R"("class": "UILogoStandInn")",
-         "Logo.json: /objects/1/scripts/0/class: no script class \"UILogoStandInn\""},
+        {"unknown script class", "Logo.json", kStandIn, R"("class": "UILogoo")",
+         "Logo.json: /objects/1/scripts/0/class: no script class \"UILogoo\""},
         {"not a behaviour", "Logo.json", kStandIn, R"("class": "ToolCSV")",
          "Logo.json: /objects/1/scripts/0/class: \"ToolCSV\" is not a MonoBehaviour"},
         {"unknown serialized field", "Logo.json", R"("manualHeight")", R"("manualHieght")",
@@ -237,19 +237,21 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
          "Logo.json: /objects/0/scripts/0/fields/manualHeight: an integer of int32_t is expected, not \"tall\""},
         {"field out of range", "Logo.json", R"("manualHeight": 640)", R"("manualHeight": 4294967296)",
          "Logo.json: /objects/0/scripts/0/fields/manualHeight: an integer of int32_t is expected"},
-        {"string field given a number", "Logo.json", R"("nextLevel": "Login")", R"("nextLevel": 1)",
-         "Logo.json: /objects/1/scripts/0/fields/nextLevel: a string is expected"},
+        {"string field given a number", "Login.json", R"("class": "DownLoad")", R"("class": "DownLoad", "fields": {"Server_URL": 1})",
+         "Login.json: /objects/1/scripts/1/fields/Server_URL: a string is expected"},
+        {"float field given a string", "Logo.json", R"("time": 2)", R"("time": "soon")",
+         "Logo.json: /objects/1/scripts/0/fields/time: a number"},
         {"reference outside the level", "Logo.json", kStandIn,
-         R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Nowhere"}}, {"class": "UILogoStandIn")",
+         R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Nowhere"}}, {"class": "UILogo")",
          "Logo.json: /objects/1/scripts/0/fields/tweenTarget: no object \"UI Root/Nowhere\" in the level"},
         {"reference not a path", "Logo.json", kStandIn,
-         R"("class": "UIButton", "fields": {"tweenTarget": 3}}, {"class": "UILogoStandIn")",
+         R"("class": "UIButton", "fields": {"tweenTarget": 3}}, {"class": "UILogo")",
          "Logo.json: /objects/1/scripts/0/fields/tweenTarget: the path of an object of the level is expected"},
         {"list element not a path", "Logo.json", kStandIn,
-         R"("class": "UIResetPanel", "fields": {"panels": [null, 3]}}, {"class": "UILogoStandIn")",
+         R"("class": "UIResetPanel", "fields": {"panels": [null, 3]}}, {"class": "UILogo")",
          "Logo.json: /objects/1/scripts/0/fields/panels: [1]: the path of an object of the level is expected"},
         {"list element of another class", "Logo.json", kStandIn,
-         R"("class": "UIResetPanel", "fields": {"panels": ["UI Root/Camera"]}}, {"class": "UILogoStandIn")",
+         R"("class": "UIResetPanel", "fields": {"panels": ["UI Root/Camera"]}}, {"class": "UILogo")",
          "Logo.json: /objects/1/scripts/0/fields/panels: [0]: names no "},
         {"not JSON", "Login.json", "{", "{{", "Login.json: [json.exception.parse_error"},
         {"level listed twice", "Levels.json", R"("Login")", R"("logo")", "Levels.json: /levels/1: \"logo\" is listed twice"},

@@ -1,10 +1,11 @@
 // The game's levels as the content writer writes them, run as the player in a child process: the
 // first level "Logo" comes up with every field its source gives (read back through the behaviours'
-// own transfers) and the packaged resources a writer added found by Resources.Load, its stand-in loads "Login" by the build settings' name, scripts load a level by
+// own transfers) and the packaged resources a writer added found by Resources.Load, its logo loads "Login" by the build settings' name after 2 s, scripts load a level by
 // its index and by name on the loading thread, and a name the build lacks is an error that leaves
 // the level as it was.
 
 #include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -94,7 +96,9 @@ std::string FieldText(ScriptingObject* instance, const char* field)
 // Frames until the level is the named one; false when it never is (a load that failed).
 bool StepUntilLevel(const std::string& name)
 {
-    for (int frame = 0; frame < 20000 && LoadedLevel() != name; ++frame)
+    // The logo's delayed call comes due on the game clock: a bound of real time, not of frames.
+    const auto start = std::chrono::steady_clock::now();
+    while (LoadedLevel() != name && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         PlayerLoopStep();
     return LoadedLevel() == name;
 }
@@ -110,8 +114,8 @@ bool StepUntilLevel(const std::string& name)
         std::filesystem::copy_file(table.path(), sources.File("Tables/" + table.path().filename().string()),
                                    std::filesystem::copy_options::overwrite_existing);
     // A reference field of a kit behaviour, set by its path in the level.
-    gamecontenttest::EditSource(sources, "Scenes/Logo.json", R"("class": "UILogoStandIn")",
-                                R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Camera"}}, {"class": "UILogoStandIn")");
+    gamecontenttest::EditSource(sources, "Scenes/Logo.json", R"("class": "UILogo")",
+                                R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Camera"}}, {"class": "UILogo")");
     StartScriptingRuntime();
     const char* const arguments[] = {"OvrinPlayer"};
     ParseCommandLine(1, arguments);
@@ -158,7 +162,7 @@ bool StepUntilLevel(const std::string& name)
         Say("the global managers did not load");
     LoadApplication();
 
-    // The first level as written, before its first frame starts the stand-in.
+    // The first level as written, before its first frame starts the logo.
     Say("first: " + LoadedLevel());
     GameObject* root = FindObject("/UI Root");
     GameObject* eye = FindObject("/UI Root/Camera");
@@ -169,7 +173,7 @@ bool StepUntilLevel(const std::string& name)
     Say("camera " + std::string(camera == nullptr ? "none" : camera->GetOrthographic() ? "orthographic" : "perspective") +
         " tag " + std::to_string(eye != nullptr ? eye->GetTag() : -1));
     Say("camera mask " + FieldText<uint32_t>(ScriptOn(eye, "UICamera"), "eventReceiverMask"));
-    Say("stand-in next " + FieldText<TavrecString*>(ScriptOn(logo, "UILogoStandIn"), "nextLevel"));
+    Say("logo time " + FieldText<float>(ScriptOn(logo, "UILogo"), "time"));
     auto* target = static_cast<ScriptingObject**>(ScriptingFieldAddress(ScriptOn(logo, "UIButton"), "tweenTarget"));
     Say(std::string("button target ") +
         (target != nullptr && *target != nullptr && ScriptingWrapperTo<GameObject>(*target) == eye ? "the camera" : "another"));
@@ -192,8 +196,11 @@ bool StepUntilLevel(const std::string& name)
     Say(std::string("no such resource: ") +
         (engine::Resources::Load(tavrec::vm::String::New("UIPrefabs/None")).Get() == nullptr ? "null" : "an object"));
 
-    // The stand-in loads "Login" by name; then a level by its index, and by name on the loading thread.
-    Say(std::string("stand-in loaded Login: ") + (StepUntilLevel("Login") ? "yes" : "no"));
+    // The logo loads "Login" by name; then a level by its index, and by name on the loading thread.
+    Say(std::string("the logo loaded Login: ") + (StepUntilLevel("Login") ? "yes" : "no"));
+    // Its delayed call came due on the game clock's frame that reached 2 s.
+    const float shown = engine::Time::get_time();
+    Say(std::string("after 2 s: ") + (shown >= 2.0f && shown < 2.0f + 2 * engine::Time::get_deltaTime() + 1e-4f ? "yes" : "no, at " + std::to_string(shown)));
     Say(std::string("login has its root and manager: ") +
         (FindObject("/UI Root") != nullptr && ScriptOn(FindObject("/Manager"), "ConfigsData") != nullptr ? "yes" : "no"));
     Say(std::string("logo gone: ") + (FindObject("/Logo") == nullptr ? "yes" : "no"));
@@ -229,13 +236,14 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
         "root layer 5",
         "camera orthographic tag 5",
         "camera mask 32",
-        "stand-in next Login",
+        "logo time 2.000000",
         "button target the camera",
         "prefab Probe Prefab children 1",
         "shop target Label",
         "note packaged",
         "no such resource: null",
-        "stand-in loaded Login: yes",
+        "the logo loaded Login: yes",
+        "after 2 s: yes",
         "login has its root and manager: yes",
         "logo gone: yes",
         "by index 2: LoadScene",

@@ -3,6 +3,7 @@
 // every widget and field of its source, each atlas reaching its material, texture and shader, and
 // each prefab instantiated with no missing script, component, sprite or texture in the log.
 
+#include "Game/Login/L_Gameupdatabase.tav.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
@@ -77,6 +78,34 @@ std::string AtlasChain(GameObject* atlas)
     return "no UIAtlas";
 }
 
+// The update panel's script on its prefab: the progress, the error popup and its retry button.
+void SayTheUpdatePanel(tavrec::vm::Ref<engine::Object> clone)
+{
+    tavrec::vm::Ref<engine::GameObject> panel = tavrec::vm::As<engine::GameObject>(clone);
+    tavrec::vm::Ref<gamelogin::L_Gameupdatabase> script =
+        panel.Get() != nullptr ? panel->GetComponent<gamelogin::L_Gameupdatabase>() : nullptr;
+    if (!engine::Object::op_Implicit(script) || !engine::Object::op_Implicit(script->popSDErr) ||
+        !engine::Object::op_Implicit(script->lable) || !engine::Object::op_Implicit(script->progress) ||
+        !engine::Object::op_Implicit(script->bt_retry))
+    {
+        Say("update panel: its script or a field is missing");
+        return;
+    }
+    const auto popup = [&] { return std::string(script->popSDErr->get_activeSelf() ? "shown" : "hidden"); };
+    for (const float progress : {0.5f, 0.125f, 1.0f / 3.0f})
+    {
+        script->GetProgress(progress);
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", double(script->progress->get_value()));
+        Say("update panel " + std::string(value) + ": " + tavrec::vm::String::ToUtf8(script->lable->get_text().Get()));
+    }
+    Say("update panel error at start: " + popup());
+    script->GetSdEFF(true);
+    Say("update panel error: " + popup());
+    script->OnRetry();
+    Say("update panel after retry: " + popup());
+}
+
 [[noreturn]] void RunTheUiResources()
 {
     TemporaryFolder bundle;
@@ -138,6 +167,8 @@ std::string AtlasChain(GameObject* atlas)
         Say(screen.resourcePath + (clone.Get() != nullptr ? " instantiated" : " not instantiated"));
         for (int frame = 0; frame < 3; ++frame)
             PlayerLoopStep();
+        if (screen.resourcePath == "GameScene/UI/Gameupdata")
+            SayTheUpdatePanel(clone);
     }
     for (const CapturedLogEntry& entry : log.Entries())
         if (playerchildrun::IsMissingLine(entry.message))
@@ -161,6 +192,12 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "UIPrefabs/TestScreen: as its source",
         "GameScene/UI/AutoLogin instantiated",
         "GameScene/UI/Gameupdata instantiated",
+        "update panel 0.5: 50%",
+        "update panel 0.125: 12.5%",
+        "update panel 0.333333: 33.33334%", // the single-precision product
+        "update panel error at start: hidden",
+        "update panel error: shown",
+        "update panel after retry: hidden",
         "GameScene/UI/LoginMainUI instantiated",
         "UIPrefabs/TestScreen instantiated",
     };

@@ -4,6 +4,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Data/ResourcePaths.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "tests/Game/Data/TableTestSupport.h"
 #include "tests/Game/DownloadStandIn.h"
@@ -178,9 +179,11 @@ TEST_F(LocalDataStore, HandTheCardLoaderANewCoroutineForEachCard)
     Ref<corlib::IEnumerator> second = local->LoadTexture(nullptr, String::New("hero_card_02"));
     ASSERT_NE(first.Get(), nullptr);
     EXPECT_NE(first.Get(), second.Get());
-    // Nothing runs until the caller starts it.
-    EXPECT_TRUE(gameui::RecordedCalls().empty());
-    EXPECT_FALSE(second->MoveNext());
-    EXPECT_FALSE(first->MoveNext());
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"LocalData.LoadTexture(hero_card_02)", "LocalData.LoadTexture(hero_card_01)"}));
+    // Nothing runs until the caller starts it; each asks for its own downloaded card first.
+    EXPECT_TRUE(downloadstandin::s_Downloads.urls.empty());
+    EXPECT_TRUE(second->MoveNext());
+    EXPECT_TRUE(first->MoveNext());
+    EXPECT_EQ(downloadstandin::s_Downloads.urls,
+              (std::vector<std::string>{downloadstandin::Utf8(gamedata::L_wwwLoad::WGetReadPath(String::New("hero_card_02"), gamedata::LoadType::TE_HeroCard)),
+                                        downloadstandin::Utf8(gamedata::L_wwwLoad::WGetReadPath(String::New("hero_card_01"), gamedata::LoadType::TE_HeroCard))}));
 }

@@ -40,17 +40,6 @@ std::mutex s_Lock;
 std::vector<std::string> s_Posted;
 
 // Objects made by the tests have no native half: they are alive until set to null.
-bool CompareObjects(void* a, void* b)
-{
-    return a == b;
-}
-
-// No packaged resources here: none loads.
-void* LoadResource(TavrecString*, void*)
-{
-    return nullptr;
-}
-
 void RecordPost(const char* object, const char* method, const char* message)
 {
     std::lock_guard<std::mutex> guard(s_Lock);
@@ -76,9 +65,6 @@ protected:
     void SetUp() override
     {
         Answers::SetUp();
-        InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
-                           reinterpret_cast<const void*>(&CompareObjects));
-        InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&LoadResource));
         Preferences::Clear();
         Posted();
         storepackage::SetPoster(&RecordPost);

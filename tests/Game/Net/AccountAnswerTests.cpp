@@ -354,11 +354,6 @@ TEST_F(Answers, TheLoginResultsTipAndFollowUp)
 
 TEST_F(Answers, ASuccessfulLoginLeavesTheLoginPanelsUnlessItIsARelogin)
 {
-    // Objects made here have no native half: alive until set to null. No packaged panels load.
-    InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
-                       reinterpret_cast<const void*>(+[](void* a, void* b) { return a == b; }));
-    InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)",
-                       reinterpret_cast<const void*>(+[](void*, void*) -> void* { return nullptr; }));
     auto login = Make<gamelogin::LoginManager>();
     manager->Account = String::New("acct-1");
     for (bool relogin : {false, true})

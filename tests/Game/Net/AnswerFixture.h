@@ -9,6 +9,7 @@
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "libtavrec/gc/Root.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +71,32 @@ inline void LoadHeroTables()
     gamebattle::CHeroData::slotGiftProperty->Clear();
 }
 
+// Scene lookups in the answers' tests: nothing is found unless a test puts its own finder in
+// (one registered function for every test, as a call keeps the function it first resolved).
+using SceneFinder = ovrinengine::GameObject* (*)(TavrecString*);
+inline SceneFinder& TestSceneFinder()
+{
+    static SceneFinder finder = nullptr;
+    return finder;
+}
+inline ovrinengine::GameObject* FindInTestScene(TavrecString* path)
+{
+    return TestSceneFinder() != nullptr ? TestSceneFinder()(path) : nullptr;
+}
+
 class Answers : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Objects made here have no native half: alive until set to null. No packaged panels load.
+        tavrec::vm::InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                                       reinterpret_cast<const void*>(+[](void* a, void* b) { return a == b; }));
+        tavrec::vm::InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)",
+                                       reinterpret_cast<const void*>(+[](void*, void*) -> void* { return nullptr; }));
+        tavrec::vm::InternalCalls::Add("OvrinEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&FindInTestScene));
+        TestSceneFinder() = nullptr;
+        nettest::EngineCalls::Clear();
         LoadHeroTables();
         gameui::UIGlobal::Reset();
         gameui::ClearRecordedCalls();

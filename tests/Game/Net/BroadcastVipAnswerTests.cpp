@@ -71,11 +71,11 @@ protected:
             using tavrec::vm::InternalCalls;
             InternalCalls::Add("OvrinEngine.GameObject::Internal_CreateGameObject(OvrinEngine.GameObject,System.String)",
                                reinterpret_cast<const void*>(&NoNativeObject));
-            InternalCalls::Add("OvrinEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&FindCall));
             SceneObject() = New<ovrinengine::GameObject>(String::New(kLabel)).Get();
             return true;
         }();
         (void)installed;
+        TestSceneFinder() = &FindCall;
         PresentPaths().clear();
         Started().clear();
         StartedOn() = nullptr;

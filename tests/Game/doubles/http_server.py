@@ -67,6 +67,9 @@ class Double:
 def make_handler(double):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # The head and the body go out in two writes: without this the body waits for the
+        # client's delayed acknowledgement of the head, some 40 ms an answer.
+        disable_nagle_algorithm = True
 
         def log_message(self, format, *args):  # the request log is the double's own
             pass
