@@ -6,9 +6,9 @@
 #include "Managed/Engine/Animation/Animation.h"
 #include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Animation/LegacyClipSupport.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
@@ -223,17 +223,10 @@ namespace battletest
 {
 namespace
 {
-// A legacy clip of one second that lifts its object.
+// A legacy clip of one second that lifts its object, as scripts see it.
 Ref<engine::AnimationClip> LegacyClip(const char* name)
 {
-    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
-    clip->SetName(name);
-    Vector3CurveRecord position;
-    position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
-    position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(0, 1, 0)));
-    clip->m_PositionCurves.push_back(position);
-    clip->ClipWasModified();
-    return static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(clip)));
+    return static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(animationtest::MakeRisingClip(name))));
 }
 }
 
