@@ -24,6 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace gamecontent
@@ -68,6 +71,13 @@ std::string XmlAttribute(const std::string& text)
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The kind's folder as the list's Downpath names it, without the final "/".
+std::string ListFolder(int kind)
+{
+    const std::string folder = gamedata::ResourceKindFolder(kind);
+    return folder.substr(0, folder.size() - 1);
 }
 
 // A bundle the content ships: its list entry's fields and bytes.
@@ -169,8 +179,7 @@ bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::st
         return false;
     }
     bundle.kind = gamedata::kResourceKindConfig;
-    const std::string kindFolder = gamedata::ResourceKindFolder(bundle.kind);
-    bundle.folder = kindFolder.substr(0, kindFolder.size() - 1); // the list's Downpath has no final "/"
+    bundle.folder = ListFolder(bundle.kind);
     bundle.fileName = kConfigBundle + std::string(gamedata::kBundleExtension);
     return true;
 }
@@ -235,12 +244,11 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
                                folder, scratch.Path(), models, error) ||
         (addResources && !addResources(folder, error)))
         return false;
-    const std::string kindFolder = gamedata::ResourceKindFolder(gamedata::kResourceKindHeroModel);
     for (HeroModelBundle& model : models)
     {
         Bundle& bundle = modelBundles.emplace_back();
         bundle.kind = gamedata::kResourceKindHeroModel;
-        bundle.folder = kindFolder.substr(0, kindFolder.size() - 1);
+        bundle.folder = ListFolder(bundle.kind);
         bundle.fileName = model.name + gamedata::kBundleExtension;
         bundle.bytes = std::move(model.bytes);
     }
