@@ -46,8 +46,8 @@ namespace
 namespace engine = ovrinengine;
 using boneanim::BoneAnimation;
 const char kChildLinePrefix[] = "characters: ";
-// The game's characters and a clip each has.
-const char* const kCharacters[] = {"archer", "knight", "mage"};
+// The game's hero models, the last the fallback that stands in for a missing one.
+const char* const kCharacters[] = {"archer", "knight", "mage", "hero_nvjing_09"};
 
 void Say(const std::string& line)
 {
@@ -201,6 +201,10 @@ TEST(GameCharacterResources, EachHeroModelLoadsFromItsBundleAndItsPackagedResour
         "knight packaged: 4 clips, knight_stand played and playing, mesh written, drawn with its atlas, texture knight_atlas",
         "mage bundle: 7 clips, mage_stand played and playing, mesh written, drawn with its atlas, texture mage_atlas",
         "mage packaged: 7 clips, mage_stand played and playing, mesh written, drawn with its atlas, texture mage_atlas",
+        "hero_nvjing_09 bundle: 7 clips, hero_nvjing_09_stand played and playing, mesh written, drawn with its atlas, "
+        "texture hero_nvjing_09_atlas",
+        "hero_nvjing_09 packaged: 7 clips, hero_nvjing_09_stand played and playing, mesh written, drawn with its atlas, "
+        "texture hero_nvjing_09_atlas",
     };
     EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }
