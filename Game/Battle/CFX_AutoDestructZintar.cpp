@@ -9,7 +9,9 @@ using ovrinengine::Object;
 
 void CFX_AutoDestructZintar::OnEnable()
 {
-    StartCoroutine(u"CheckIfAlive"_managed);
+    // Started from its enumerator: a start by name finds the method but does not run a game
+    // class's enumerator, so the check never ran.
+    StartCoroutine(CheckIfAlive());
 }
 
 Ref<corlib::IEnumerator> CFX_AutoDestructZintar::CheckIfAlive()

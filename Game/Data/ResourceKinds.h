@@ -12,6 +12,7 @@ constexpr const char* kBundleExtension = ".assetbundle";
 
 // Mes.LoadType's values by name, for the writer (which has no managed enum).
 constexpr int kResourceKindConfig = 9;
+constexpr int kResourceKindHeroModel = 11;
 
 // The kind's folder ("Config/"); null for the kinds without one (0 None, 8 Max) and for values
 // outside the kinds.

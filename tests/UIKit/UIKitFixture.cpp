@@ -1,7 +1,6 @@
 #include "tests/UIKit/UIKitFixture.h"
 
 #include "Managed/Engine/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "tests/Animation/LegacyClipSupport.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Shaders/PassTestDevice.h"
@@ -186,13 +186,7 @@ Ref<engine::Animation> UIKitTest::AddRiseAnimation(engine::GameObject* go, const
     Ref<engine::Animation> anim = Add<engine::Animation>(go);
     if (!engine::Object::op_Implicit(anim))
         return nullptr;
-    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
-    clip->SetName(clipName);
-    Vector3CurveRecord position;
-    position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
-    position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(0, 1, 0)));
-    clip->m_PositionCurves.push_back(position);
-    clip->ClipWasModified();
+    AnimationClip* clip = animationtest::MakeRisingClip(clipName);
     auto managedClip = static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(clip)));
     m_Made.push_back(managedClip);
     anim->AddClip(managedClip, tavrec::vm::String::New(clipName));

@@ -11,6 +11,9 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Rendering/ParticleSystem.h"
 #include "Managed/Engine/Rendering/TrailRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "tests/Particles/ParticleTestSupport.h"
+#include "Runtime/ScriptBindings/BindingArguments.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
@@ -186,6 +189,57 @@ TEST_F(BattleTest, AutoDestructWaitsWhileParticlesLive)
     Frame(0.02f);
     EXPECT_TRUE(engine::Object::op_Implicit(plain));
     EXPECT_TRUE(plain->get_activeSelf());
+}
+
+// Once its particles have died the effect ends: destroyed, or only deactivated when asked.
+TEST_F(BattleTest, AutoDestructEndsOnceTheLastParticleDies)
+{
+    // A frame with the particles simulated ahead of the scripts, as the player loop orders them.
+    const auto FrameWithParticles = [](float seconds) {
+        ::ParticleSystem::BeginUpdateAll(seconds);
+        ::ParticleSystem::SyncJobs(seconds);
+        ::ParticleSystem::EndUpdateAll(seconds);
+        Frame(seconds);
+    };
+    for (bool onlyDeactivate : {true, false})
+    {
+        SCOPED_TRACE(onlyDeactivate);
+        Ref<engine::GameObject> go = MakeObject("burst");
+        Ref<engine::ParticleSystem> system = AddTo<engine::ParticleSystem>(go.Get());
+        auto* native = ScriptingWrapperTo<::ParticleSystem>(Wrapper(system.Get()));
+        ASSERT_NE(native, nullptr);
+        // Two particles of their own lifetimes, and nothing more emitted.
+        native->GetEmissionModule().enabled = false;
+        particletest::PlaceParticle(native->GetParticles(), Vector3f(0, 0, 0), Vector3f(0, 1, 0), 1.0f, 0.3f);
+        particletest::PlaceParticle(native->GetParticles(), Vector3f(1, 0, 0), Vector3f(0, 1, 0), 1.0f, 0.5f);
+        ovrintest::LogCapture log;
+        AddTo<gamebattle::CFX_AutoDestructZintar>(go.Get())->OnlyDeactivate = onlyDeactivate;
+        system->Play();
+        system->Stop();
+        // Stopped, the system keeps its live particles a while, and so does the effect its object.
+        FrameWithParticles(0.05f);
+        FrameWithParticles(0.05f);
+        ASSERT_GT(native->GetParticles().Size(), 0u);
+        EXPECT_TRUE(engine::Object::op_Implicit(go));
+        EXPECT_TRUE(go->get_activeSelf());
+        int frames = 0;
+        while (native->IsAlive() && frames++ < 400)
+            FrameWithParticles(0.05f);
+        ASSERT_FALSE(native->IsAlive()) << "the particles never died";
+        // The check after the last death ends it.
+        FrameWithParticles(0.05f);
+        FrameWithParticles(0.05f);
+        if (onlyDeactivate)
+        {
+            ASSERT_TRUE(engine::Object::op_Implicit(go));
+            EXPECT_FALSE(go->get_activeSelf());
+        }
+        else
+        {
+            EXPECT_FALSE(engine::Object::op_Implicit(go));
+        }
+        EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    }
 }
 
 TEST_F(BattleTest, ParticleScalerScalesEveryTrailBelow)

@@ -1,5 +1,6 @@
 // The battle tests start the areas they link, lowest first, with the core's probe classes.
 
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/IMGUI/RegisterIMGUITypes.h"
@@ -17,6 +18,6 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterParticlesTypes, &RegisterMonoTypes,
+                      &RegisterMeshRenderersTypes, &AddAnimationModule, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterParticlesTypes, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

@@ -3,9 +3,14 @@
 
 #include "Game/Battle/HerosAnimation.tav.h"
 #include "Game/Battle/HerosBase.tav.h"
+#include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Animation/LegacyClipSupport.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
 #include "libtavrec/gc/Root.h"
 
@@ -211,5 +216,50 @@ TEST_F(BattleTest, HerosBaseDefaults)
     hero->InitData();
     hero->OnPlayAnim(Managed("hero_stand")); // no legacy animation on the object: nothing
 }
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// A legacy clip of one second that lifts its object, as scripts see it.
+Ref<engine::AnimationClip> LegacyClip(const char* name)
+{
+    return static_cast<engine::AnimationClip*>(ToManagedObject(ObjectToScriptingWrapper(animationtest::MakeRisingClip(name))));
+}
+}
+
+// The base hero plays the legacy clip of exactly the name it is given, alone on its layer.
+TEST_F(BattleTest, HerosBasePlaysTheLegacyClipByItsName)
+{
+    Ref<engine::GameObject> go = MakeObject("hero");
+    Ref<engine::Animation> legacy =
+        engine::ComponentAs<engine::Animation>(go->AddComponent(engine::TypeObjectOf<engine::Animation>()).Get());
+    ASSERT_TRUE(engine::Object::op_Implicit(legacy));
+    for (const char* name : {"hero_stand", "hero_run"})
+    {
+        Ref<engine::AnimationClip> clip = LegacyClip(name);
+        m_Made.push_back(clip.Get());
+        legacy->AddClip(clip, Managed(name));
+    }
+    Ref<gamebattle::HerosBase> hero =
+        engine::ComponentAs<gamebattle::HerosBase>(go->AddComponent(engine::TypeObjectOf<gamebattle::HerosBase>()).Get());
+    hero->OnPlayAnim(Managed("hero_run"));
+    EXPECT_TRUE(legacy->IsPlaying(Managed("hero_run")));
+    EXPECT_FALSE(legacy->IsPlaying(Managed("hero_stand")));
+    hero->OnPlayAnim(Managed("hero_stand"));
+    EXPECT_TRUE(legacy->IsPlaying(Managed("hero_stand")));
+    EXPECT_FALSE(legacy->IsPlaying(Managed("hero_run"))) << "the other clip of the layer stops";
+    // Names are exact: another case or a missing clip starts nothing.
+    for (const char* name : {"Hero_run", "hero_missing"})
+    {
+        ovrintest::LogCapture log;
+        hero->OnPlayAnim(Managed(name));
+        EXPECT_FALSE(legacy->IsPlaying(Managed(name))) << name;
+        EXPECT_FALSE(legacy->IsPlaying(Managed("hero_run"))) << name;
+        EXPECT_NE(log.ConsoleText().find(std::string("The animation state ") + name + " could not be played"), std::string::npos)
+            << log.ConsoleText();
+    }
 }
 }

@@ -1,12 +1,16 @@
 // The battle characters as the player finds them: the whole of Game/Content written into a data
-// folder and run as the player in a child process, each character's hero-model prefab loaded from
-// the packaged resources where the game's model loader looks, instantiated, its clips played on the
-// engine clock and drawn through its atlas material.
+// folder and run as the player in a child process, each hero model loaded from its shipped bundle
+// through the game's own URL and loader and from the packaged resources the model loader falls back
+// on, instantiated, its clips played on the engine clock and drawn through its atlas material.
 
+#include "Game/Data/ResourcePaths.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
@@ -17,6 +21,7 @@
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Content/PlayerChildRun.h"
 #include "tests/Support/LogCapture.h"
@@ -41,8 +46,8 @@ namespace
 namespace engine = ovrinengine;
 using boneanim::BoneAnimation;
 const char kChildLinePrefix[] = "characters: ";
-// The game's characters and a clip each has.
-const char* const kCharacters[] = {"archer", "knight", "mage"};
+// The game's hero models, the last the fallback that stands in for a missing one.
+const char* const kCharacters[] = {"archer", "knight", "mage", "hero_nvjing_09"};
 
 void Say(const std::string& line)
 {
@@ -61,27 +66,26 @@ bool IsFaultLine(const std::string& message)
            message.find("xception") != std::string::npos;
 }
 
-// What the instantiated character shows: its clips, a clip played three frames on, its mesh and
-// what its renderer draws with.
-void ReportCharacter(const std::string& name)
+// What the instantiated model shows: its clips, a clip played three frames on, its mesh and what
+// its renderer draws with. name is the model's, from says where it came from.
+void ReportCharacter(const std::string& name, const std::string& from, tavrec::vm::Ref<engine::Object> prefab)
 {
-    tavrec::vm::Ref<engine::Object> prefab = engine::Resources::Load(Managed(gamecontent::CharacterResourcePath(name)));
     if (prefab.Get() == nullptr)
     {
-        Say(name + ": missing");
+        Say(name + " " + from + ": missing");
         return;
     }
     tavrec::vm::Ref<engine::GameObject> clone = tavrec::vm::As<engine::GameObject>(engine::Object::Instantiate(prefab).Get());
     if (clone.Get() == nullptr)
     {
-        Say(name + ": not instantiated");
+        Say(name + " " + from + ": not instantiated");
         return;
     }
     tavrec::vm::Ref<BoneAnimation> animation =
         engine::ComponentAs<BoneAnimation>(clone->GetComponent(engine::TypeObjectOf<BoneAnimation>()).Get());
     if (animation.Get() == nullptr)
     {
-        Say(name + ": no BoneAnimation");
+        Say(name + " " + from + ": no BoneAnimation");
         return;
     }
     const std::string stand = name + "_stand";
@@ -96,16 +100,47 @@ void ReportCharacter(const std::string& name)
                         ? static_cast<Texture*>(material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture)
                         : nullptr;
     const bool textured = texture != nullptr;
-    Say(name + ": " + std::to_string(animation->GetClipCount()) + " clips, " + stand + (played ? " played" : " not played") +
+    Say(name + " " + from + ": " + std::to_string(animation->GetClipCount()) + " clips, " + stand + (played ? " played" : " not played") +
         (animation->IsPlaying(Managed(stand)) ? " and playing" : " and stopped") +
         (animation->get_meshWrites() > 0 ? ", mesh written" : ", mesh never written") +
         (textured ? ", drawn with its atlas" : ", no atlas material") + ", texture " +
         (textured ? std::string(texture->GetName()) : std::string("none")));
 }
 
+// The main asset of the shipped bundle at the address the game builds for a hero model, its file
+// read and opened by the engine's bundle loader (the bundle is released, its objects stay, as the
+// game's loader leaves them).
+tavrec::vm::Ref<engine::Object> ShippedModel(const std::string& name)
+{
+    const std::string url =
+        tavrec::vm::String::ToUtf8(gamedata::L_wwwLoad::GetPath(Managed(name), gamedata::LoadType::HERO_MODE).Get());
+    const std::string scheme = "file://";
+    std::string bytes;
+    if (url.compare(0, scheme.size(), scheme) != 0 || !ReadFileToString(&bytes, url.substr(scheme.size())))
+    {
+        Say(name + " bundle: no file at " + url);
+        return nullptr;
+    }
+    auto* download = new WebStreamDownload("", 1, 0);
+    download->Retain();
+    download->FeedData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
+    download->FinishAndRegister();
+    tavrec::vm::Ref<engine::Object> model;
+    if (AssetBundle* bundle = OpenAssetBundleFromStreamFiles(download, url, true))
+    {
+        if (Object* main = bundle->GetMainAsset())
+            model = tavrec::vm::As<engine::Object>(ToManagedObject(ObjectToScriptingWrapper(main)));
+        AssetBundle::Unload(bundle, false);
+    }
+    download->Release();
+    return model;
+}
+
 [[noreturn]] void RunTheCharacters()
 {
     TemporaryFolder bundle;
+    // The application's data path is the bundle's "Data", where the game's addresses point.
+    setenv("OVRIN_BUNDLE_PATH", bundle.Path().c_str(), 1);
     StartScriptingRuntime();
     const char* const arguments[] = {"OvrinPlayer"};
     ParseCommandLine(1, arguments);
@@ -130,7 +165,14 @@ void ReportCharacter(const std::string& name)
     {
         try
         {
-            ReportCharacter(name);
+            ReportCharacter(name, "bundle", ShippedModel(name));
+
+            ReportCharacter(name, "packaged", engine::Resources::Load(Managed(gamecontent::CharacterResourcePath(name))));
+        }
+        catch (const TavrecExceptionWrapper& thrown)
+        {
+            TavrecString* message = tavrec::vm::Exception::MessageOf(thrown.GetException());
+            Say(std::string(name) + ": threw " + (message != nullptr ? tavrec::vm::String::ToUtf8(message) : std::string()));
         }
         catch (const std::exception& e)
         {
@@ -148,14 +190,21 @@ void ReportCharacter(const std::string& name)
 }
 }
 
-TEST(GameCharacterResources, EachCharacterLoadsFromItsHeroModelResourceAndPlaysAClip)
+TEST(GameCharacterResources, EachHeroModelLoadsFromItsBundleAndItsPackagedResourceAndPlaysAClip)
 {
     std::string output;
     OVRIN_RUN_PLAYER_CHILD(RunTheCharacters, output);
     const std::vector<std::string> expected = {
-        "archer: 6 clips, archer_stand played and playing, mesh written, drawn with its atlas, texture archer_atlas",
-        "knight: 4 clips, knight_stand played and playing, mesh written, drawn with its atlas, texture knight_atlas",
-        "mage: 7 clips, mage_stand played and playing, mesh written, drawn with its atlas, texture mage_atlas",
+        "archer bundle: 6 clips, archer_stand played and playing, mesh written, drawn with its atlas, texture archer_atlas",
+        "archer packaged: 6 clips, archer_stand played and playing, mesh written, drawn with its atlas, texture archer_atlas",
+        "knight bundle: 4 clips, knight_stand played and playing, mesh written, drawn with its atlas, texture knight_atlas",
+        "knight packaged: 4 clips, knight_stand played and playing, mesh written, drawn with its atlas, texture knight_atlas",
+        "mage bundle: 7 clips, mage_stand played and playing, mesh written, drawn with its atlas, texture mage_atlas",
+        "mage packaged: 7 clips, mage_stand played and playing, mesh written, drawn with its atlas, texture mage_atlas",
+        "hero_nvjing_09 bundle: 7 clips, hero_nvjing_09_stand played and playing, mesh written, drawn with its atlas, "
+        "texture hero_nvjing_09_atlas",
+        "hero_nvjing_09 packaged: 7 clips, hero_nvjing_09_stand played and playing, mesh written, drawn with its atlas, "
+        "texture hero_nvjing_09_atlas",
     };
     EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }

@@ -16,6 +16,7 @@
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -303,6 +304,81 @@ TEST(GameContentWriter, AFaultyCharacterSourceIsAnErrorWithItsFileAndPathAndWrit
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(sources.Path() + "/Characters/" + row.message), std::string::npos) << run.output;
         EXPECT_TRUE(FilesUnder(out.Path()).empty());
+    }
+}
+
+// The model list names hero models by plain names, each of a character the content has, once.
+TEST(GameContentWriter, AFaultyModelListIsAnErrorWithItsFileAndPathAndWritesNothing)
+{
+    struct Row
+    {
+        const char* models; // Models/Models.json
+        const char* message; // what the error says after "<sources>/Models/"
+    };
+    const Row rows[] = {
+        {R"({"models": [{"name": "archer"}]})", R"(Models.json: /models/0/name: no character "archer" (Characters/archer.json))"},
+        {R"({"models": [{"name": "hero", "character": "rogue"}]})", R"(Models.json: /models/0/character: no character "rogue")"},
+        {R"({"models": [{"name": "knight"}, {"name": "knight"}]})", R"(Models.json: /models/1/name: "knight" is listed twice)"},
+        {R"({"models": [{"name": "../knight", "character": "knight"}]})", R"(Models.json: /models/0/name: "../knight" is not a plain file name)"},
+        {R"({"models": [{"name": "..", "character": "knight"}]})", R"(Models.json: /models/0/name: ".." is not a plain file name)"},
+        {R"({"models": [{"name": "a\\b", "character": "knight"}]})", R"(Models.json: /models/0/name: "a\b" is not a plain file name)"},
+        {R"({"models": [{"name": "a\tb", "character": "knight"}]})", "Models.json: /models/0/name: \"a\tb\" is not a plain file name"},
+        {R"({"models": [{"name": "knight", "scale": 2}]})", "Models.json: /models/0/scale: "},
+        {R"({"heroes": []})", "Models.json: /models: "},
+    };
+    std::string knight;
+    ASSERT_TRUE(ReadFileToString(&knight, std::string(OVRIN_GAME_CONTENT) + "/Characters/knight.json"));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.models);
+        TemporaryFolder sources, out;
+        WriteSources(sources);
+        CreateDirectoryRecursive(sources.File("Characters"));
+        WriteStringToFile(knight, sources.File("Characters/knight.json"));
+        CreateDirectoryRecursive(sources.File("Models"));
+        WriteStringToFile(row.models, sources.File("Models/Models.json"));
+        const WriterRun run = WriteContent(sources.Path(), out.Path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(sources.Path() + "/Models/" + row.message), std::string::npos) << run.output;
+        EXPECT_TRUE(FilesUnder(out.Path()).empty());
+    }
+}
+
+// Each listed model is a hero-model bundle, shipped and on the server, in both resource lists;
+// one character may show under two model names.
+TEST(GameContentWriter, EachListedModelIsAShippedAndServedBundleInBothLists)
+{
+    StartTheWriter();
+    TemporaryFolder sources;
+    WriteSources(sources);
+    std::string knight;
+    ASSERT_TRUE(ReadFileToString(&knight, std::string(OVRIN_GAME_CONTENT) + "/Characters/knight.json"));
+    CreateDirectoryRecursive(sources.File("Characters"));
+    WriteStringToFile(knight, sources.File("Characters/knight.json"));
+    CreateDirectoryRecursive(sources.File("Models"));
+    WriteStringToFile(R"({"models": [{"name": "knight"}, {"name": "hero_stand_in", "character": "knight"}]})",
+                      sources.File("Models/Models.json"));
+    gamecontent::OutputFiles files;
+    std::vector<std::string> resources;
+    std::string error;
+    ASSERT_TRUE(gamecontent::BuildGameContent(sources.Path(), files, error, &resources)) << error;
+    for (const char* name : {"knight", "hero_stand_in"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("HeroMode/") + name + ".assetbundle";
+        ASSERT_EQ(files.count("Raw/IOS/" + path), 1u);
+        ASSERT_EQ(files.count("server/IOS/" + path), 1u);
+        EXPECT_EQ(files.at("Raw/IOS/" + path), files.at("server/IOS/" + path));
+        const std::vector<uint8_t>& bytes = files.at("Raw/IOS/" + path);
+        const std::string entry = std::string("TypeResource=\"11\" ResName=\"") + name +
+                                  ".assetbundle\" Downpath=\"HeroMode\" VerNum=\"1\" Size=\"" +
+                                  std::to_string(bytes.size()) + "\" SHA256=\"" + gamecontent::Sha256Hex(bytes) + "\"";
+        for (const char* list : {"Raw/IOS/ResourceXML.xml", "server/IOS/ResourceXML.xml"})
+        {
+            const std::string text(files.at(list).begin(), files.at(list).end());
+            EXPECT_NE(text.find(entry), std::string::npos) << list << "\n" << text;
+        }
+        EXPECT_NE(std::find(resources.begin(), resources.end(), std::string("Zemmo/") + name), resources.end());
     }
 }
 

@@ -1,7 +1,9 @@
 // The game's UI content as the player finds it: the whole of Game/Content written into a data folder
 // and run as the player in a child process, each screen prefab loaded by Resources.Load holding
 // every widget and field of its source, each atlas reaching its material, texture and shader, and
-// each prefab instantiated with no missing script, component, sprite or texture in the log.
+// each prefab instantiated with no missing script, component, sprite or texture in the log; after
+// those frames (a level load and its unused-asset clean-up) each prefab, loaded again, still holds
+// its source.
 
 #include "Game/Login/L_Gameupdatabase.tav.h"
 #include "Managed/Engine/EngineAssembly.h"
@@ -106,6 +108,33 @@ void SayTheUpdatePanel(tavrec::vm::Ref<engine::Object> clone)
     Say("update panel after retry: " + popup());
 }
 
+// Each screen prefab against its source, with the atlases, pictures and font it references, all
+// looked up afresh: an unused-asset clean-up may have unloaded what an earlier look-up found, and
+// a reference then reaches the object loaded again, never the one that went.
+void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const std::vector<std::string>& atlasNames,
+                    const std::vector<std::string>& picturePaths, const std::string& when)
+{
+    for (const gamecontent::ScreenSource& screen : screens)
+    {
+        GameObject* root = Loaded<GameObject>(screen.resourcePath);
+        if (root == nullptr)
+        {
+            Say(screen.resourcePath + when + ": missing");
+            continue;
+        }
+        std::map<std::string, GameObject*> atlases;
+        for (const std::string& name : atlasNames)
+            atlases[name] = Loaded<GameObject>("Atlases/" + name);
+        std::map<std::string, Object*> pictures;
+        for (const std::string& path : picturePaths)
+            pictures[path] = Loaded<Texture2D>(path);
+        std::vector<std::string> differences;
+        uicontenttest::NodeDifferences(screen.root, *root, {root, &atlases, Loaded<Font>("Fonts/UIFont"), &pictures}, "",
+                                       differences);
+        Say(screen.resourcePath + when + ": " + (differences.empty() ? "as its source" : differences.front()));
+    }
+}
+
 [[noreturn]] void RunTheUiResources()
 {
     TemporaryFolder bundle;
@@ -135,30 +164,13 @@ void SayTheUpdatePanel(tavrec::vm::Ref<engine::Object> clone)
         Say("the global managers did not load");
     LoadApplication();
 
-    std::map<std::string, GameObject*> atlases;
     for (const std::string& name : atlasNames)
-    {
-        atlases[name] = Loaded<GameObject>("Atlases/" + name);
-        Say("atlas " + name + ": " + AtlasChain(atlases[name]));
-    }
-    std::map<std::string, Object*> pictures;
+        Say("atlas " + name + ": " + AtlasChain(Loaded<GameObject>("Atlases/" + name)));
     for (const std::string& path : picturePaths)
-        if (!(pictures[path] = Loaded<Texture2D>(path)))
+        if (Loaded<Texture2D>(path) == nullptr)
             Say("picture missing: " + path);
-    Font* font = Loaded<Font>("Fonts/UIFont");
-    Say(std::string("font ") + (font != nullptr ? "loaded" : "missing"));
-    for (const gamecontent::ScreenSource& screen : screens)
-    {
-        GameObject* root = Loaded<GameObject>(screen.resourcePath);
-        if (root == nullptr)
-        {
-            Say(screen.resourcePath + ": missing");
-            continue;
-        }
-        std::vector<std::string> differences;
-        uicontenttest::NodeDifferences(screen.root, *root, {root, &atlases, font, &pictures}, "", differences);
-        Say(screen.resourcePath + ": " + (differences.empty() ? "as its source" : differences.front()));
-    }
+    Say(std::string("font ") + (Loaded<Font>("Fonts/UIFont") != nullptr ? "loaded" : "missing"));
+    CompareScreens(screens, atlasNames, picturePaths, "");
     // Each instantiated and run a few frames: the kit's and the game's components wake and draw.
     for (const gamecontent::ScreenSource& screen : screens)
     {
@@ -170,6 +182,9 @@ void SayTheUpdatePanel(tavrec::vm::Ref<engine::Object> clone)
         if (screen.resourcePath == "GameScene/UI/Gameupdata")
             SayTheUpdatePanel(clone);
     }
+    // The frames ran a level load, whose clean-up unloads every asset nothing holds: the prefabs
+    // and atlases load again, as new objects, and still hold what their sources say.
+    CompareScreens(screens, atlasNames, picturePaths, " after the frames");
     for (const CapturedLogEntry& entry : log.Entries())
         if (playerchildrun::IsMissingLine(entry.message))
             Say("log: " + entry.message);
@@ -200,6 +215,10 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "update panel after retry: hidden",
         "GameScene/UI/LoginMainUI instantiated",
         "UIPrefabs/TestScreen instantiated",
+        "GameScene/UI/AutoLogin after the frames: as its source",
+        "GameScene/UI/Gameupdata after the frames: as its source",
+        "GameScene/UI/LoginMainUI after the frames: as its source",
+        "UIPrefabs/TestScreen after the frames: as its source",
     };
     EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }

@@ -7,6 +7,8 @@
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -14,10 +16,13 @@
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tools/ContentWriter/AssetBundleWriter.h"
 #include "tools/ContentWriter/Game/CharacterSource.h"
+#include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Game/GameDataFolder.h"
 #include "tools/ContentWriter/Game/PlaceholderArt.h"
 #include "tools/ContentWriter/Kit/KitObjects.h"
@@ -26,7 +31,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace gamecontent
@@ -35,6 +44,10 @@ namespace
 {
 const char* const kCharacterFolder = "Characters";
 const char* const kAnimationScript = "BoneKit.BoneAnimation";
+const char* const kAnimationClass = "BoneAnimation";
+const char* const kAnimationNamespace = "BoneKit";
+const char* const kAnimationAssembly = "BoneKit.dll";
+const char* const kModelListFile = "Models/Models.json";
 // The placeholder atlas's side: every image's region is painted at this scale.
 constexpr int kAtlasSize = 128;
 
@@ -83,8 +96,17 @@ Texture2D* MakeAtlas(GameDataFolder& folder, const bonekit::BoneCharacter& chara
     return texture;
 }
 
-bool AddCharacter(const std::string& file, const std::string& name, Shader* atlasShader, GameDataFolder& folder,
-                  const PlaceholderPainter& painter, std::string& error)
+// A character read and checked, with the assets its models share: its compiled asset and atlas.
+struct CharacterAssets
+{
+    std::string file;
+    TextAsset* asset = nullptr;
+    Texture2D* texture = nullptr;
+    Material* material = nullptr; // none without the kit's shaders: the kit then makes one when the model wakes
+};
+
+bool ReadCharacter(const std::string& file, const std::string& name, Shader* atlasShader, GameDataFolder& folder,
+                   const PlaceholderPainter& painter, CharacterAssets& assets, std::string& error)
 {
     std::string text;
     if (!ReadFileToString(&text, file))
@@ -96,37 +118,40 @@ bool AddCharacter(const std::string& file, const std::string& name, Shader* atla
     if (!ReadCharacterSource(file, text, character, error))
         return false;
     const std::vector<uint8_t> bytes = bonekit::EncodeCharacter(character);
-    MonoScript* script = folder.Script(kAnimationScript, error);
-    if (script == nullptr)
-        return false;
-
-    auto* asset = Make<TextAsset>(folder);
-    asset->SetName(name.c_str());
-    asset->SetScriptText(std::string(bytes.begin(), bytes.end()));
-    Texture2D* texture = MakeAtlas(folder, character, painter);
-    Material* material = nullptr;
+    assets.file = file;
+    assets.asset = Make<TextAsset>(folder);
+    assets.asset->SetName(name.c_str());
+    assets.asset->SetScriptText(std::string(bytes.begin(), bytes.end()));
+    assets.texture = MakeAtlas(folder, character, painter);
     if (atlasShader != nullptr)
     {
-        material = Make<Material>(folder);
-        material->SetName(character.atlasTexture.c_str());
-        material->SetShader(atlasShader);
-        material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(texture);
+        assets.material = Make<Material>(folder);
+        assets.material->SetName(character.atlasTexture.c_str());
+        assets.material->SetShader(atlasShader);
+        assets.material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
+            PPtr<Texture>(assets.texture);
     }
+    return true;
+}
 
+// The model's prefab: its objects in file order, the root game object first. The assets come
+// ahead of the behaviour that references them: a first load reads the file in this order, and a
+// reference to an object not yet read comes back null.
+bool MakeModel(const std::string& name, const CharacterAssets& assets, MonoScript& script, Material* material,
+               GameDataFolder& folder, std::vector<Object*>& objects, std::string& error)
+{
     GameObject* object = folder.Made().Keep(
         CreateActiveGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr));
-    MonoBehaviour* behaviour = kitcontent::AddScriptBehaviour(*object, *script);
+    MonoBehaviour* behaviour = kitcontent::AddScriptBehaviour(*object, script);
     ScriptingObject* instance = behaviour->IsInstanceBound() ? behaviour->GetInstance() : nullptr;
     if (instance == nullptr)
     {
-        error = file + ": the kit's BoneAnimation could not be made (no script runtime)";
+        error = assets.file + ": the kit's BoneAnimation could not be made (no script runtime)";
         return false;
     }
-    kitcontent::SetScriptField(instance, "characterAsset", kitcontent::EngineWrapper(asset, "TextAsset"));
-    kitcontent::SetScriptField(instance, "atlasTexture", kitcontent::EngineWrapper(texture, "Texture2D"));
-    // The assets ahead of the behaviour that references them: a first load reads the file in this
-    // order, and a reference to an object not yet read comes back null.
-    std::vector<Object*> objects{object, asset, texture};
+    kitcontent::SetScriptField(instance, "characterAsset", kitcontent::EngineWrapper(assets.asset, "TextAsset"));
+    kitcontent::SetScriptField(instance, "atlasTexture", kitcontent::EngineWrapper(assets.texture, "Texture2D"));
+    objects = {object, assets.asset, assets.texture};
     if (material != nullptr)
     {
         kitcontent::SetScriptField(instance, "atlasMaterial", kitcontent::EngineWrapper(material, "Material"));
@@ -134,7 +159,80 @@ bool AddCharacter(const std::string& file, const std::string& name, Shader* atla
     }
     objects.insert(objects.end(), {object->QueryComponent<Transform>(), object->QueryComponent<MeshFilter>(),
                                    object->QueryComponent<MeshRenderer>(), behaviour});
-    folder.AddPackagedResource(CharacterResourcePath(name), objects);
+    return true;
+}
+
+// The hero-model bundle: the prefab as its main asset, with what it draws with and a script of its
+// own: a bundle carries its dependencies, as it loads before anything else of the content.
+bool WriteModelBundle(const std::string& name, const CharacterAssets& assets, GameDataFolder& folder,
+                      const std::string& scratchFolder, std::vector<uint8_t>& bytes, std::string& error)
+{
+    MonoScript* script = folder.Made().Keep(kitcontent::MakeScript(kAnimationClass, kAnimationAssembly, kAnimationNamespace));
+    if (auto* scripting = AccessMonoManager())
+        scripting->RegisterScript(*script);
+    std::vector<Object*> objects;
+    if (!MakeModel(name, assets, *script, assets.material, folder, objects, error))
+        return false;
+    objects.insert(objects.begin() + 3, script);
+    if (assets.material != nullptr && assets.material->GetShader() != nullptr)
+        objects.insert(objects.begin() + 3, assets.material->GetShader());
+    bundlewriter::BundleDirectory directory;
+    directory.name = name;
+    for (Object* object : objects)
+        directory.preloadTable.push_back({object->GetInstanceID(), 0});
+    const bundlewriter::FileReference root{objects[0]->GetInstanceID(), 0};
+    directory.container.push_back({ToLowerASCIICopy(name), 0, int32_t(objects.size()), root});
+    directory.mainAsset = {"", 0, int32_t(objects.size()), root};
+    bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, objects, scratchFolder);
+    if (bytes.empty())
+    {
+        error = assets.file + ": the hero-model bundle \"" + name + "\" could not be written";
+        return false;
+    }
+    return true;
+}
+
+// A model's name becomes a file name and a bundle URL's last part: a plain name only.
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           std::all_of(name.begin(), name.end(), [](unsigned char c) {
+               return c > 0x20 && c != 0x7f && c != '/' && c != '\\' && c != ':';
+           });
+}
+
+// The models of Models/Models.json, in list order: a hero model's name and the character it shows.
+bool ReadModelList(const std::string& contentFolder, const std::map<std::string, CharacterAssets>& characters,
+                   std::vector<std::pair<std::string, std::string>>& models, std::string& error)
+{
+    const std::string file = JoinPath(contentFolder, kModelListFile);
+    if (!IsRegularFile(file))
+        return true;
+    nlohmann::json document;
+    if (!ReadJsonFile(file, document, error))
+        return false;
+    JsonFields fields(file, "", document, error);
+    const nlohmann::json* list = fields.Array("models", true);
+    if (list == nullptr || !fields.Finish())
+        return false;
+    std::set<std::string> names;
+    for (size_t i = 0; i < list->size(); ++i)
+    {
+        JsonFields entry(file, "/models/" + std::to_string(i), (*list)[i], error);
+        std::string name, character;
+        if (!entry.Text("name", name, true) || !entry.Text("character", character, false) || !entry.Finish())
+            return false;
+        if (character.empty())
+            character = name;
+        if (!IsPlainName(name))
+            return entry.Fail("name", "\"" + name + "\" is not a plain file name");
+        if (!names.insert(name).second)
+            return entry.Fail("name", "\"" + name + "\" is listed twice");
+        if (characters.count(character) == 0)
+            return entry.Fail(character == name ? "name" : "character",
+                              "no character \"" + character + "\" (" + kCharacterFolder + "/" + character + ".json)");
+        models.emplace_back(name, character);
+    }
     return true;
 }
 }
@@ -145,26 +243,46 @@ std::string CharacterResourcePath(const std::string& name)
 }
 
 bool AddCharacterResources(const std::string& contentFolder, Shader* atlasShader, GameDataFolder& folder,
-                           std::string& error)
+                           const std::string& scratchFolder, std::vector<HeroModelBundle>& bundles, std::string& error)
 {
-    const std::string characters = JoinPath(contentFolder, kCharacterFolder);
+    bundles.clear();
+    const std::string charactersFolder = JoinPath(contentFolder, kCharacterFolder);
     std::set<std::string> entries;
-    if (!IsDirectory(characters))
-        return true;
-    if (!CollectDirectoryEntries(characters, entries))
+    if (IsDirectory(charactersFolder) && !CollectDirectoryEntries(charactersFolder, entries))
     {
-        error = characters + ": the characters' folder cannot be read";
+        error = charactersFolder + ": the characters' folder cannot be read";
         return false;
     }
+    // Every character is checked, listed as a model or not.
     PlaceholderPainter painter;
+    std::map<std::string, CharacterAssets> characters;
     for (const std::string& entry : entries)
     {
         const std::string fileName = entry.substr(entry.find_last_of('/') + 1);
         if (fileName.size() <= 5 || fileName.compare(fileName.size() - 5, 5, ".json") != 0)
             continue;
-        if (!AddCharacter(JoinPath(characters, fileName), fileName.substr(0, fileName.size() - 5), atlasShader, folder,
-                          painter, error))
+        const std::string name = fileName.substr(0, fileName.size() - 5);
+        if (!ReadCharacter(JoinPath(charactersFolder, fileName), name, atlasShader, folder, painter, characters[name], error))
             return false;
+    }
+    std::vector<std::pair<std::string, std::string>> models;
+    if (!ReadModelList(contentFolder, characters, models, error))
+        return false;
+    MonoScript* script = models.empty() ? nullptr : folder.Script(kAnimationScript, error);
+    if (!models.empty() && script == nullptr)
+        return false;
+    for (const auto& [name, character] : models)
+    {
+        const CharacterAssets& assets = characters.at(character);
+        std::vector<Object*> objects;
+        if (!MakeModel(name, assets, *script, assets.material, folder, objects, error))
+            return false;
+        folder.AddPackagedResource(CharacterResourcePath(name), objects);
+        HeroModelBundle bundle;
+        bundle.name = name;
+        if (!WriteModelBundle(name, assets, folder, scratchFolder, bundle.bytes, error))
+            return false;
+        bundles.push_back(std::move(bundle));
     }
     return true;
 }

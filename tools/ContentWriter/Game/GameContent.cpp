@@ -24,6 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace gamecontent
@@ -68,6 +71,13 @@ std::string XmlAttribute(const std::string& text)
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The kind's folder as the list's Downpath names it, without the final "/".
+std::string ListFolder(int kind)
+{
+    const std::string folder = gamedata::ResourceKindFolder(kind);
+    return folder.substr(0, folder.size() - 1);
 }
 
 // A bundle the content ships: its list entry's fields and bytes.
@@ -169,8 +179,7 @@ bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::st
         return false;
     }
     bundle.kind = gamedata::kResourceKindConfig;
-    const std::string kindFolder = gamedata::ResourceKindFolder(bundle.kind);
-    bundle.folder = kindFolder.substr(0, kindFolder.size() - 1); // the list's Downpath has no final "/"
+    bundle.folder = ListFolder(bundle.kind);
     bundle.fileName = kConfigBundle + std::string(gamedata::kBundleExtension);
     return true;
 }
@@ -217,15 +226,32 @@ bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, Ui
 }
 
 // The UI content lives until the folder is written: its objects are the folder's resources.
+// The hero models' bundles come with it: their objects are the folder's until it is written.
 bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::vector<std::string>* resourcePaths,
-                     const PackagedResourceWriter& addResources, UiContent& ui, std::string& error)
+                     const PackagedResourceWriter& addResources, UiContent& ui, std::vector<Bundle>& modelBundles,
+                     std::string& error)
 {
     GameDataFolder folder;
+    ScratchFolder scratch;
+    std::vector<HeroModelBundle> models;
+    if (scratch.Path().empty())
+    {
+        error = "the data folder could not be written (no scratch folder)";
+        return false;
+    }
     if (!folder.ReadLevels(contentFolder, error) || !AddUiResources(contentFolder, folder, ui, error) ||
-        !AddCharacterResources(contentFolder,
-                               ui.shaders.empty() ? nullptr : ui.shaders[kitcontent::kKitColouredShader], folder, error) ||
+        !AddCharacterResources(contentFolder, ui.shaders.empty() ? nullptr : ui.shaders[kitcontent::kKitColouredShader],
+                               folder, scratch.Path(), models, error) ||
         (addResources && !addResources(folder, error)))
         return false;
+    for (HeroModelBundle& model : models)
+    {
+        Bundle& bundle = modelBundles.emplace_back();
+        bundle.kind = gamedata::kResourceKindHeroModel;
+        bundle.folder = ListFolder(bundle.kind);
+        bundle.fileName = model.name + gamedata::kBundleExtension;
+        bundle.bytes = std::move(model.bytes);
+    }
     // Kept in memory with the other outputs: written once, by WriteOutputFiles.
     if (!folder.Build(files))
     {
@@ -339,7 +365,9 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
 {
     files.clear();
     std::vector<Bundle> bundles(1);
-    if (!BuildConfigBundle(contentFolder, bundles[0], error))
+    UiContent dropped;
+    if (!BuildConfigBundle(contentFolder, bundles[0], error) ||
+        !BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, bundles, error))
         return false;
     for (Bundle& bundle : bundles)
         bundle.sha256 = Sha256Hex(bundle.bytes);
@@ -355,8 +383,7 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
     files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
     files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
-    UiContent dropped;
-    return BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, error);
+    return true;
 }
 
 bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error)
