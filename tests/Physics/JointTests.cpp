@@ -792,9 +792,31 @@ float TurnedDegrees(const Quaternionf& rotation)
     return 2.0f * std::acos(std::min(1.0f, std::fabs(rotation.w))) * 360.0f / (2.0f * kPi);
 }
 
+class CharacterJointTest : public JointTest
+{
+protected:
+    // A box tied to the world by a character joint (twist axis X, swing axis Y, swing 1 at 30),
+    // its collider added before or after the joint is made, then spun.
+    Rigidbody& AddSpunBox(const char* name, const Vector3f& place, bool colliderFirst, const Vector3f& spin)
+    {
+        Rigidbody& body = Add<Rigidbody>(name, place);
+        if (colliderFirst)
+            AddTo<BoxCollider>(body.GetGameObject());
+        CharacterJoint& joint = AddTo<CharacterJoint>(body.GetGameObject());
+        joint.SetAxis(Vector3f(1, 0, 0));
+        joint.SetSwingAxis(Vector3f(0, 1, 0));
+        joint.m_Swing1Limit.limit = 30.0f;
+        joint.Create();
+        if (!colliderFirst)
+            AddTo<BoxCollider>(body.GetGameObject());
+        body.SetAngularVelocity(spin);
+        return body;
+    }
+};
+
 // Spun about the swing axis and about the twist axis, a body tied to the world by a character joint
 // turns until its limit and never past it.
-TEST_F(JointTest, ACharacterJointsSwingAndTwistNeverPassTheirLimits)
+TEST_F(CharacterJointTest, SwingAndTwistNeverPassTheirLimits)
 {
     manager->SetGravity(Vector3f(0, 0, 0));
     struct Spin
@@ -809,14 +831,7 @@ TEST_F(JointTest, ACharacterJointsSwingAndTwistNeverPassTheirLimits)
     {
         SCOPED_TRACE(spin.name);
         // Apart from the bodies before it: boxes made in one place would push each other away.
-        Rigidbody& body = Add<Rigidbody>(spin.name, Vector3f(x += 5.0f, 10, 0));
-        AddTo<BoxCollider>(body.GetGameObject());
-        CharacterJoint& joint = AddTo<CharacterJoint>(body.GetGameObject());
-        joint.SetAxis(Vector3f(1, 0, 0));
-        joint.SetSwingAxis(Vector3f(0, 1, 0));
-        joint.m_Swing1Limit.limit = 30.0f;
-        joint.Create();
-        body.SetAngularVelocity(spin.angularVelocity);
+        Rigidbody& body = AddSpunBox(spin.name, Vector3f(x += 5.0f, 10, 0), true, spin.angularVelocity);
         float farthest = 0.0f;
         for (int step = 0; step < 200; ++step)
         {
@@ -865,7 +880,7 @@ struct CharacterSpinCase
 // Spun about its twist axis or its swing axis, a body on a character joint turns step by step as
 // the same Bullet six-axis constraint set up directly turns its body (same frames, limits and
 // rotation order), whether its collider came before or after the joint.
-TEST_F(JointTest, ACharacterJointTurnsAsTheSameRawBulletSixAxisConstraintDoes)
+TEST_F(CharacterJointTest, TurnsAsTheSameRawBulletSixAxisConstraintDoes)
 {
     manager->SetGravity(Vector3f(0, 0, 0));
     const CharacterSpinCase cases[] = {
@@ -879,17 +894,7 @@ TEST_F(JointTest, ACharacterJointTurnsAsTheSameRawBulletSixAxisConstraintDoes)
     {
         SCOPED_TRACE(c.name);
         const Vector3f place(x += 5.0f, 50, 0);
-        Rigidbody& body = Add<Rigidbody>(c.name, place);
-        if (c.colliderFirst)
-            AddTo<BoxCollider>(body.GetGameObject());
-        CharacterJoint& joint = AddTo<CharacterJoint>(body.GetGameObject());
-        joint.SetAxis(Vector3f(1, 0, 0));
-        joint.SetSwingAxis(Vector3f(0, 1, 0));
-        joint.m_Swing1Limit.limit = 30.0f;
-        joint.Create();
-        if (!c.colliderFirst)
-            AddTo<BoxCollider>(body.GetGameObject());
-        body.SetAngularVelocity(c.angularVelocity);
+        Rigidbody& body = AddSpunBox(c.name, place, c.colliderFirst, c.angularVelocity);
 
         physicstest::RawBulletPyramid raw({{place.x, place.y, place.z}}, 0.0f, *GetPhysicsSDK());
         btRigidBody& rawBody = *raw.bodies[0];
