@@ -875,19 +875,23 @@ struct CharacterSpinCase
     const char* name;
     Vector3f angularVelocity;
     bool colliderFirst; // the collider comes before the joint is made, or after
+    bool angularFree;   // the three angular motions freed: a plain ball and socket
 };
 
-// Spun about its twist axis or its swing axis, a body on a character joint turns step by step as
-// the same Bullet six-axis constraint set up directly turns its body (same frames, limits and
-// rotation order), whether its collider came before or after the joint.
+// Spun about its twist axis or its swing axis, or tumbling with its angular motions freed, a body on
+// a character joint turns step by step as the same Bullet six-axis constraint set up directly turns
+// its body (same frames, limits and rotation order), whether its collider came before or after the
+// joint, and stays on its anchor.
 TEST_F(CharacterJointTest, TurnsAsTheSameRawBulletSixAxisConstraintDoes)
 {
     manager->SetGravity(Vector3f(0, 0, 0));
     const CharacterSpinCase cases[] = {
-        {"twist, collider first", Vector3f(3, 0, 0), true},
-        {"twist, collider after", Vector3f(3, 0, 0), false},
-        {"swing, collider first", Vector3f(0, 3, 0), true},
-        {"twist backwards, collider after", Vector3f(-2, 0, 0), false},
+        {"twist, collider first", Vector3f(3, 0, 0), true, false},
+        {"twist, collider after", Vector3f(3, 0, 0), false, false},
+        {"swing, collider first", Vector3f(0, 3, 0), true, false},
+        {"twist backwards, collider after", Vector3f(-2, 0, 0), false, false},
+        {"tumbling free, collider first", Vector3f(1, 2, 3), true, true},
+        {"tumbling free, collider after", Vector3f(1, 2, 3), false, true},
     };
     float x = 0.0f;
     for (const CharacterSpinCase& c : cases)
@@ -895,6 +899,14 @@ TEST_F(CharacterJointTest, TurnsAsTheSameRawBulletSixAxisConstraintDoes)
         SCOPED_TRACE(c.name);
         const Vector3f place(x += 5.0f, 50, 0);
         Rigidbody& body = AddSpunBox(c.name, place, c.colliderFirst, c.angularVelocity);
+        if (c.angularFree)
+        {
+            PhysicsKit::Joint& kitJoint = *body.QueryComponent<CharacterJoint>()->GetKitJoint();
+            PhysicsKit::D6JointDesc desc;
+            kitJoint.SaveToDesc(desc);
+            desc.twistMotion = desc.swing1Motion = desc.swing2Motion = PhysicsKit::kD6MotionFree;
+            ASSERT_TRUE(kitJoint.LoadFromDesc(desc));
+        }
 
         physicstest::RawBulletPyramid raw({{place.x, place.y, place.z}}, 0.0f, *GetPhysicsSDK());
         btRigidBody& rawBody = *raw.bodies[0];
@@ -903,8 +915,9 @@ TEST_F(CharacterJointTest, TurnsAsTheSameRawBulletSixAxisConstraintDoes)
                                                 RO_XYZ);
         rawJoint.setLinearLowerLimit(btVector3(0, 0, 0));
         rawJoint.setLinearUpperLimit(btVector3(0, 0, 0));
-        rawJoint.setAngularLowerLimit(btVector3(Radians(-20), -Radians(30), 0));
-        rawJoint.setAngularUpperLimit(btVector3(Radians(70), Radians(30), 0));
+        // Bullet's free range: lower above upper.
+        rawJoint.setAngularLowerLimit(c.angularFree ? btVector3(1, 1, 1) : btVector3(Radians(-20), -Radians(30), 0));
+        rawJoint.setAngularUpperLimit(c.angularFree ? btVector3(-1, -1, -1) : btVector3(Radians(70), Radians(30), 0));
         raw.world.addConstraint(&rawJoint, true);
         rawBody.setAngularVelocity(btVector3(c.angularVelocity.x, c.angularVelocity.y, c.angularVelocity.z));
         for (int step = 0; step < 60; ++step)
@@ -919,6 +932,7 @@ TEST_F(CharacterJointTest, TurnsAsTheSameRawBulletSixAxisConstraintDoes)
             ASSERT_NEAR(w.z, rawW.z(), 1e-3f);
             const btQuaternion r = rawBody.getWorldTransform().getRotation();
             ASSERT_NEAR(TurnedDegrees(body.GetRotation()), TurnedDegrees(Quaternionf(r.x(), r.y(), r.z(), r.w())), 0.05f);
+            ASSERT_LT(Magnitude(body.GetPosition() - place), 1e-3f);
         }
         raw.world.removeConstraint(&rawJoint);
     }
