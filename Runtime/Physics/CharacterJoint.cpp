@@ -49,10 +49,16 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(CharacterJoint)
 void CharacterJoint::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_LowTwistLimit.limit = Clamped(m_LowTwistLimit.limit, -180.0f, 180.0f);
-    m_HighTwistLimit.limit = Clamped(m_HighTwistLimit.limit, -180.0f, 180.0f);
-    m_Swing1Limit.limit = Clamped(m_Swing1Limit.limit, 0.0f, 180.0f);
-    m_Swing2Limit.limit = Clamped(m_Swing2Limit.limit, 0.0f, 180.0f);
+    ClampLimits(m_LowTwistLimit, m_HighTwistLimit, m_Swing1Limit, m_Swing2Limit);
+}
+
+void CharacterJoint::ClampLimits(SoftJointLimit& lowTwist, SoftJointLimit& highTwist, SoftJointLimit& swing1,
+                                 SoftJointLimit& swing2)
+{
+    lowTwist.limit = Clamped(lowTwist.limit, -180.0f, 180.0f);
+    highTwist.limit = Clamped(highTwist.limit, -180.0f, 180.0f);
+    swing1.limit = Clamped(swing1.limit, 0.0f, 180.0f);
+    swing2.limit = Clamped(swing2.limit, 0.0f, 180.0f);
 }
 
 void CharacterJoint::Reset()
@@ -87,13 +93,17 @@ PhysicsKit::D6JointDesc CharacterJoint::MakeDescription() const
 {
     PhysicsKit::D6JointDesc desc = SavedDescription();
     desc.xMotion = desc.yMotion = desc.zMotion = PhysicsKit::kD6MotionLocked;
-    PhysicsKit::JointLimitSoftDesc low = KitLimit(m_LowTwistLimit), high = KitLimit(m_HighTwistLimit);
+    // Limits set by code since the last check are clamped too: a negative swing limit would reach
+    // Bullet as a range with its lower end above its upper, which Bullet takes for a free motion.
+    SoftJointLimit lowTwist = m_LowTwistLimit, highTwist = m_HighTwistLimit, swing1 = m_Swing1Limit, swing2 = m_Swing2Limit;
+    ClampLimits(lowTwist, highTwist, swing1, swing2);
+    PhysicsKit::JointLimitSoftDesc low = KitLimit(lowTwist), high = KitLimit(highTwist);
     // Twist limits in the wrong order are exchanged, each keeping its own values.
     if (low.value > high.value)
         std::swap(low, high);
     desc.twistLimit = {low, high};
-    desc.swing1Limit = KitLimit(m_Swing1Limit);
-    desc.swing2Limit = KitLimit(m_Swing2Limit);
+    desc.swing1Limit = KitLimit(swing1);
+    desc.swing2Limit = KitLimit(swing2);
     for (PhysicsKit::JointDriveDesc* drive : {&desc.swingDrive, &desc.twistDrive, &desc.slerpDrive})
         *drive = {m_DriveMode, m_DriveSpring, m_DriveDamper, m_DriveMaximumForce};
     desc.driveAngularVelocity = ToKit(m_DriveTargetAngularVelocity);

@@ -50,6 +50,9 @@ public:
 private:
     // The six-axis description a Create makes, from the live joint's state when it simulates.
     PhysicsKit::D6JointDesc MakeDescription() const;
+    // Twist limits to [-180, 180], swing limits to [0, 180] (degrees).
+    static void ClampLimits(SoftJointLimit& lowTwist, SoftJointLimit& highTwist, SoftJointLimit& swing1,
+                            SoftJointLimit& swing2);
     // A live joint's description with the three angular motions limited again.
     PhysicsKit::D6JointDesc SavedDescription() const;
 

@@ -751,13 +751,15 @@ struct CharacterClampCase
     float clampedLow, clampedHigh, clampedSwing1, clampedSwing2;
 };
 
-// The consistency check clamps the twist limits to [-180, 180] and the swing limits to [0, 180]; a
-// swing axis along the joint's axis is replaced by one across it, and the joint is still made.
+// The consistency check, and every making of the joint, clamp the twist limits to [-180, 180] and the
+// swing limits to [0, 180]; a swing axis along the joint's axis is replaced by one across it, and the
+// joint is still made.
 TEST_F(JointTest, CharacterLimitsAreClampedAndASwingAxisAlongTheAxisIsReplaced)
 {
     const CharacterClampCase cases[] = {
         {-200.0f, 200.0f, -10.0f, 250.0f, -180.0f, 180.0f, 0.0f, 180.0f},
         {-20.0f, 70.0f, 40.0f, 0.0f, -20.0f, 70.0f, 40.0f, 0.0f},
+        {-20.0f, 70.0f, -30.0f, -5.0f, -20.0f, 70.0f, 0.0f, 0.0f}, // negative swings hold, never free
     };
     for (const CharacterClampCase& c : cases)
     {
@@ -767,6 +769,13 @@ TEST_F(JointTest, CharacterLimitsAreClampedAndASwingAxisAlongTheAxisIsReplaced)
         joint.m_HighTwistLimit.limit = c.highTwist;
         joint.m_Swing1Limit.limit = c.swing1;
         joint.m_Swing2Limit.limit = c.swing2;
+        // Made before any check, the kit description already has the clamped limits.
+        joint.Create();
+        const PhysicsKit::D6JointDesc made = D6Desc(joint);
+        EXPECT_FLOAT_EQ(made.twistLimit.low.value, Radians(c.clampedLow));
+        EXPECT_FLOAT_EQ(made.twistLimit.high.value, Radians(c.clampedHigh));
+        EXPECT_FLOAT_EQ(made.swing1Limit.value, Radians(c.clampedSwing1));
+        EXPECT_FLOAT_EQ(made.swing2Limit.value, Radians(c.clampedSwing2));
         joint.CheckConsistency();
         EXPECT_EQ(joint.m_LowTwistLimit.limit, c.clampedLow);
         EXPECT_EQ(joint.m_HighTwistLimit.limit, c.clampedHigh);
