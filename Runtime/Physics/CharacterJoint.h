@@ -8,6 +8,8 @@
 #include "Runtime/Physics/Joint.h"
 
 // A limit that may give: its angle (degrees), bounciness, and the spring and damper that soften it.
+// All four are stored and handed to the kit; its Bullet joint holds the angle as a hard stop only
+// (Bullet's limit rows slow a body before the stop, so a bounce would never be seen there).
 struct SoftJointLimit
 {
     static const char* GetTypeString() { return "SoftJointLimit"; }
