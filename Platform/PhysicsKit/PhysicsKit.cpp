@@ -3198,6 +3198,11 @@ bool IsFiniteLimit(const JointLimitDesc& side)
     return IsFinite(side.value) && IsFinite(side.restitution) && IsFinite(side.hardness);
 }
 
+bool IsFiniteLimit(const JointLimitSoftDesc& side)
+{
+    return IsFinite(side.value) && IsFinite(side.restitution) && IsFinite(side.spring) && IsFinite(side.damping);
+}
+
 bool IsValidDrive(const JointDriveDesc& drive)
 {
     return IsFinite(drive.spring) && IsFinite(drive.damping) && std::isfinite(drive.forceLimit) &&
@@ -3446,6 +3451,12 @@ bool Joint::LoadFromDesc(const JointDesc& desc)
     m_Desc = CopyJointDesc(desc);
     m_Scene.BindJoint(*this);
     return true;
+}
+
+void Joint::SetDriveOrientation(const Quat& orientation)
+{
+    if (m_Desc->type == kJointD6 && IsFinite(orientation))
+        static_cast<D6JointDesc&>(*m_Desc).driveOrientation = orientation;
 }
 
 float Joint::GetAngle() const

@@ -724,6 +724,21 @@ struct JointLimitPairDesc
     JointLimitDesc low, high;
 };
 
+// A six-axis joint's limit: its value (radians for the angular ones), restitution, and the spring
+// and damping that make it soft (kept as given).
+struct JointLimitSoftDesc
+{
+    float value = 0.0f;
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct JointLimitSoftPairDesc
+{
+    JointLimitSoftDesc low, high;
+};
+
 struct SpringDesc
 {
     float spring = 0.0f;
@@ -807,10 +822,10 @@ struct D6JointDesc : JointDesc
     bool IsValid() const override; // and motions in 0..2, finite limits and drives
     uint32_t xMotion = kD6MotionFree, yMotion = kD6MotionFree, zMotion = kD6MotionFree;
     uint32_t swing1Motion = kD6MotionFree, swing2Motion = kD6MotionFree, twistMotion = kD6MotionFree;
-    JointLimitDesc linearLimit{0.0f, 0.0f, 0.0f};
-    JointLimitDesc swing1Limit{0.0f, 0.0f, 0.0f};
-    JointLimitDesc swing2Limit{0.0f, 0.0f, 0.0f};
-    JointLimitPairDesc twistLimit{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    JointLimitSoftDesc linearLimit;
+    JointLimitSoftDesc swing1Limit;
+    JointLimitSoftDesc swing2Limit;
+    JointLimitSoftPairDesc twistLimit;
     JointDriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
     Vec3 drivePosition{0.0f, 0.0f, 0.0f};
     Quat driveOrientation{0.0f, 0.0f, 0.0f, 1.0f};
@@ -870,6 +885,8 @@ public:
     bool LoadFromDesc(const D6JointDesc& desc);
     bool LoadFromDesc(const DistanceJointDesc& desc);
     bool LoadFromDesc(const JointDesc& desc);
+    // A six-axis joint's drive orientation, kept as given; nothing for another kind.
+    void SetDriveOrientation(const Quat& orientation);
     // The hinge angle (radians) and its rate; 0 when not simulating.
     float GetAngle() const;
     float GetVelocity() const;

@@ -1,4 +1,4 @@
-// A hinge, fixed or spring joint (the first byte chooses) read from arbitrary bytes as loading reads them, on
+// A hinge, fixed, spring or character joint (the first byte chooses) read from arbitrary bytes as loading reads them, on
 // a body placed and scaled from the input and tied to a second body, its anchor, axis and collision
 // switch set from the input, then stepped twice (a break included). No input may crash, and no non-finite value may reach Bullet:
 // the kit aborts on one here.
@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -66,7 +67,7 @@ void RunJoint(World& world, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& world = StartOnce();
-    switch (fuzzinput::Take<uint8_t>(data, size) % 3)
+    switch (fuzzinput::Take<uint8_t>(data, size) % 4)
     {
     case 0:
         RunJoint<HingeJoint>(world, data, size);
@@ -74,8 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         RunJoint<FixedJoint>(world, data, size);
         break;
-    default:
+    case 2:
         RunJoint<SpringJoint>(world, data, size);
+        break;
+    default:
+        RunJoint<CharacterJoint>(world, data, size);
     }
     return 0;
 }

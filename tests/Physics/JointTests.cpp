@@ -685,3 +685,265 @@ TEST_F(JointTest, AStoredSpringJointReadsBackItsFieldsAndBadValuesNeverReachBull
     }
 }
 } // namespace
+
+#include "Runtime/Physics/CharacterJoint.h"
+
+namespace
+{
+float Radians(float degrees)
+{
+    return degrees / 360.0f * 2.0f * kPi;
+}
+
+// The six-axis description a character joint gives: linear motions locked, angular ones limited;
+// its reset limits and drives; twist limits given the wrong way round exchanged, each side keeping
+// its own values; the swing limits as they are.
+TEST_F(JointTest, CharacterSettingsBecomeTheSixAxisDescription)
+{
+    CharacterJoint& reset = Add<CharacterJoint>("reset");
+    Scene().Track(*reset.QueryComponent<Rigidbody>());
+    reset.Create();
+    const PhysicsKit::D6JointDesc desc = D6Desc(reset);
+    for (uint32_t motion : {desc.xMotion, desc.yMotion, desc.zMotion})
+        EXPECT_EQ(motion, uint32_t(PhysicsKit::kD6MotionLocked));
+    for (uint32_t motion : {desc.swing1Motion, desc.swing2Motion, desc.twistMotion})
+        EXPECT_EQ(motion, uint32_t(PhysicsKit::kD6MotionLimited));
+    EXPECT_FLOAT_EQ(desc.twistLimit.low.value, Radians(-20));
+    EXPECT_FLOAT_EQ(desc.twistLimit.high.value, Radians(70));
+    EXPECT_FLOAT_EQ(desc.swing1Limit.value, Radians(40));
+    EXPECT_EQ(desc.swing2Limit.value, 0.0f);
+    for (const PhysicsKit::JointLimitSoftDesc* limit : {&desc.twistLimit.low, &desc.twistLimit.high, &desc.swing1Limit, &desc.swing2Limit})
+        EXPECT_TRUE(limit->restitution == 0.0f && limit->spring == 0.0f && limit->damping == 0.0f);
+    for (const PhysicsKit::JointDriveDesc* drive : {&desc.swingDrive, &desc.twistDrive, &desc.slerpDrive})
+    {
+        EXPECT_EQ(drive->driveType, 0u);
+        EXPECT_EQ(drive->spring, 50.0f);
+        EXPECT_EQ(drive->damping, 5.0f);
+        EXPECT_EQ(drive->forceLimit, 20.0f);
+    }
+    EXPECT_EQ(desc.flags, 1u);
+    // Made at rest, unturned: the drive's orientation is none.
+    EXPECT_NEAR(std::fabs(desc.driveOrientation.w), 1.0f, 1e-6f);
+    EXPECT_EQ(reset.GetDriveReferenceRotation(), Quaternionf(0, 0, 0, 1));
+
+    CharacterJoint& exchanged = Add<CharacterJoint>("exchanged");
+    Scene().Track(*exchanged.QueryComponent<Rigidbody>());
+    exchanged.m_LowTwistLimit = {30.0f, 0.1f, 1.0f, 2.0f};
+    exchanged.m_HighTwistLimit = {-30.0f, 0.2f, 3.0f, 4.0f};
+    exchanged.m_Swing1Limit = {15.0f, 0.3f, 5.0f, 6.0f};
+    exchanged.Create();
+    const PhysicsKit::D6JointDesc turned = D6Desc(exchanged);
+    EXPECT_NEAR(turned.twistLimit.low.value, -0.5236f, 1e-4f);
+    EXPECT_EQ(turned.twistLimit.low.restitution, 0.2f);
+    EXPECT_EQ(turned.twistLimit.low.spring, 3.0f);
+    EXPECT_EQ(turned.twistLimit.low.damping, 4.0f);
+    EXPECT_NEAR(turned.twistLimit.high.value, 0.5236f, 1e-4f);
+    EXPECT_EQ(turned.twistLimit.high.restitution, 0.1f);
+    EXPECT_EQ(turned.twistLimit.high.damping, 2.0f);
+    EXPECT_FLOAT_EQ(turned.swing1Limit.value, Radians(15));
+    EXPECT_EQ(turned.swing1Limit.restitution, 0.3f);
+    EXPECT_EQ(turned.swing1Limit.damping, 6.0f);
+}
+
+struct CharacterClampCase
+{
+    float lowTwist, highTwist, swing1, swing2;
+    float clampedLow, clampedHigh, clampedSwing1, clampedSwing2;
+};
+
+// The consistency check, and every making of the joint, clamp the twist limits to [-180, 180] and the
+// swing limits to [0, 180]; a swing axis along the joint's axis is replaced by one across it, and the
+// joint is still made.
+TEST_F(JointTest, CharacterLimitsAreClampedAndASwingAxisAlongTheAxisIsReplaced)
+{
+    const CharacterClampCase cases[] = {
+        {-200.0f, 200.0f, -10.0f, 250.0f, -180.0f, 180.0f, 0.0f, 180.0f},
+        {-20.0f, 70.0f, 40.0f, 0.0f, -20.0f, 70.0f, 40.0f, 0.0f},
+        {-20.0f, 70.0f, -30.0f, -5.0f, -20.0f, 70.0f, 0.0f, 0.0f}, // negative swings hold, never free
+    };
+    for (const CharacterClampCase& c : cases)
+    {
+        CharacterJoint& joint = Add<CharacterJoint>("clamped");
+        Scene().Track(*joint.QueryComponent<Rigidbody>());
+        joint.m_LowTwistLimit.limit = c.lowTwist;
+        joint.m_HighTwistLimit.limit = c.highTwist;
+        joint.m_Swing1Limit.limit = c.swing1;
+        joint.m_Swing2Limit.limit = c.swing2;
+        // Made before any check, the kit description already has the clamped limits.
+        joint.Create();
+        const PhysicsKit::D6JointDesc made = D6Desc(joint);
+        EXPECT_FLOAT_EQ(made.twistLimit.low.value, Radians(c.clampedLow));
+        EXPECT_FLOAT_EQ(made.twistLimit.high.value, Radians(c.clampedHigh));
+        EXPECT_FLOAT_EQ(made.swing1Limit.value, Radians(c.clampedSwing1));
+        EXPECT_FLOAT_EQ(made.swing2Limit.value, Radians(c.clampedSwing2));
+        joint.CheckConsistency();
+        EXPECT_EQ(joint.m_LowTwistLimit.limit, c.clampedLow);
+        EXPECT_EQ(joint.m_HighTwistLimit.limit, c.clampedHigh);
+        EXPECT_EQ(joint.m_Swing1Limit.limit, c.clampedSwing1);
+        EXPECT_EQ(joint.m_Swing2Limit.limit, c.clampedSwing2);
+    }
+
+    CharacterJoint& along = Add<CharacterJoint>("along");
+    Scene().Track(*along.QueryComponent<Rigidbody>());
+    along.SetAxis(Vector3f(0, 1, 0));
+    along.SetSwingAxis(Vector3f(0, 2, 0));
+    along.Create();
+    const PhysicsKit::D6JointDesc desc = D6Desc(along);
+    ExpectVec(desc.localAxis[0], Vector3f(0, 1, 0));
+    const PhysicsKit::Vec3 n = desc.localNormal[0];
+    EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(n.y, 0.0f, 1e-5f);
+}
+
+// The angle of a rotation about one axis, in degrees.
+float TurnedDegrees(const Quaternionf& rotation)
+{
+    return 2.0f * std::acos(std::min(1.0f, std::fabs(rotation.w))) * 360.0f / (2.0f * kPi);
+}
+
+class CharacterJointTest : public JointTest
+{
+protected:
+    // A box tied to the world by a character joint (twist axis X, swing axis Y, swing 1 at 30),
+    // its collider added before or after the joint is made, then spun.
+    Rigidbody& AddSpunBox(const char* name, const Vector3f& place, bool colliderFirst, const Vector3f& spin)
+    {
+        Rigidbody& body = Add<Rigidbody>(name, place);
+        if (colliderFirst)
+            AddTo<BoxCollider>(body.GetGameObject());
+        CharacterJoint& joint = AddTo<CharacterJoint>(body.GetGameObject());
+        joint.SetAxis(Vector3f(1, 0, 0));
+        joint.SetSwingAxis(Vector3f(0, 1, 0));
+        joint.m_Swing1Limit.limit = 30.0f;
+        joint.Create();
+        if (!colliderFirst)
+            AddTo<BoxCollider>(body.GetGameObject());
+        body.SetAngularVelocity(spin);
+        return body;
+    }
+};
+
+// Spun about the swing axis and about the twist axis, a body tied to the world by a character joint
+// turns until its limit and never past it.
+TEST_F(CharacterJointTest, SwingAndTwistNeverPassTheirLimits)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    struct Spin
+    {
+        const char* name;
+        Vector3f angularVelocity;
+        float limit; // degrees
+    };
+    const Spin spins[] = {{"swing", Vector3f(0, 3, 0), 30.0f}, {"twist", Vector3f(3, 0, 0), 70.0f}};
+    float x = 0.0f;
+    for (const Spin& spin : spins)
+    {
+        SCOPED_TRACE(spin.name);
+        // Apart from the bodies before it: boxes made in one place would push each other away.
+        Rigidbody& body = AddSpunBox(spin.name, Vector3f(x += 5.0f, 10, 0), true, spin.angularVelocity);
+        float farthest = 0.0f;
+        for (int step = 0; step < 200; ++step)
+        {
+            manager->FixedUpdate();
+            farthest = std::max(farthest, TurnedDegrees(body.GetRotation()));
+        }
+        EXPECT_LT(farthest, spin.limit + 2.0f);
+        EXPECT_GT(farthest, spin.limit - 5.0f);
+    }
+}
+
+TEST_F(JointTest, AStoredCharacterJointReadsBackItsSwingAxisAndLimits)
+{
+    CharacterJoint& stored = Add<CharacterJoint>("stored character");
+    Scene().Track(*stored.QueryComponent<Rigidbody>());
+    stored.SetAxis(Vector3f(0, 0, 1));
+    stored.SetSwingAxis(Vector3f(1, 0, 0));
+    stored.m_LowTwistLimit = {-45.0f, 0.5f, 1.0f, 2.0f};
+    stored.m_HighTwistLimit = {45.0f, 0.25f, 3.0f, 4.0f};
+    stored.m_Swing1Limit = {20.0f, 0.0f, 5.0f, 6.0f};
+    stored.m_Swing2Limit = {10.0f, 0.75f, 7.0f, 8.0f};
+    CharacterJoint& read = Scene().MakeDetached<CharacterJoint>();
+    ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+    EXPECT_EQ(read.GetAxis(), Vector3f(0, 0, 1));
+    EXPECT_EQ(read.GetSwingAxis(), Vector3f(1, 0, 0));
+    for (const auto& [got, want] : {std::pair{&read.m_LowTwistLimit, &stored.m_LowTwistLimit},
+                                    std::pair{&read.m_HighTwistLimit, &stored.m_HighTwistLimit},
+                                    std::pair{&read.m_Swing1Limit, &stored.m_Swing1Limit},
+                                    std::pair{&read.m_Swing2Limit, &stored.m_Swing2Limit}})
+        EXPECT_TRUE(got->limit == want->limit && got->bounciness == want->bounciness && got->spring == want->spring &&
+                    got->damper == want->damper);
+}
+} // namespace
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+namespace
+{
+struct CharacterSpinCase
+{
+    const char* name;
+    Vector3f angularVelocity;
+    bool colliderFirst; // the collider comes before the joint is made, or after
+    bool angularFree;   // the three angular motions freed: a plain ball and socket
+};
+
+// Spun about its twist axis or its swing axis, or tumbling with its angular motions freed, a body on
+// a character joint turns step by step as the same Bullet six-axis constraint set up directly turns
+// its body (same frames, limits and rotation order), whether its collider came before or after the
+// joint, and stays on its anchor.
+TEST_F(CharacterJointTest, TurnsAsTheSameRawBulletSixAxisConstraintDoes)
+{
+    manager->SetGravity(Vector3f(0, 0, 0));
+    const CharacterSpinCase cases[] = {
+        {"twist, collider first", Vector3f(3, 0, 0), true, false},
+        {"twist, collider after", Vector3f(3, 0, 0), false, false},
+        {"swing, collider first", Vector3f(0, 3, 0), true, false},
+        {"twist backwards, collider after", Vector3f(-2, 0, 0), false, false},
+        {"tumbling free, collider first", Vector3f(1, 2, 3), true, true},
+        {"tumbling free, collider after", Vector3f(1, 2, 3), false, true},
+    };
+    float x = 0.0f;
+    for (const CharacterSpinCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Vector3f place(x += 5.0f, 50, 0);
+        Rigidbody& body = AddSpunBox(c.name, place, c.colliderFirst, c.angularVelocity);
+        if (c.angularFree)
+        {
+            PhysicsKit::Joint& kitJoint = *body.QueryComponent<CharacterJoint>()->GetKitJoint();
+            PhysicsKit::D6JointDesc desc;
+            kitJoint.SaveToDesc(desc);
+            desc.twistMotion = desc.swing1Motion = desc.swing2Motion = PhysicsKit::kD6MotionFree;
+            ASSERT_TRUE(kitJoint.LoadFromDesc(desc));
+        }
+
+        physicstest::RawBulletPyramid raw({{place.x, place.y, place.z}}, 0.0f, *GetPhysicsSDK());
+        btRigidBody& rawBody = *raw.bodies[0];
+        btGeneric6DofSpring2Constraint rawJoint(rawBody, btTypedConstraint::getFixedBody(), btTransform::getIdentity(),
+                                                btTransform(btQuaternion(0, 0, 0, 1), rawBody.getWorldTransform().getOrigin()),
+                                                RO_XYZ);
+        rawJoint.setLinearLowerLimit(btVector3(0, 0, 0));
+        rawJoint.setLinearUpperLimit(btVector3(0, 0, 0));
+        // Bullet's free range: lower above upper.
+        rawJoint.setAngularLowerLimit(c.angularFree ? btVector3(1, 1, 1) : btVector3(Radians(-20), -Radians(30), 0));
+        rawJoint.setAngularUpperLimit(c.angularFree ? btVector3(-1, -1, -1) : btVector3(Radians(70), Radians(30), 0));
+        raw.world.addConstraint(&rawJoint, true);
+        rawBody.setAngularVelocity(btVector3(c.angularVelocity.x, c.angularVelocity.y, c.angularVelocity.z));
+        for (int step = 0; step < 60; ++step)
+        {
+            manager->FixedUpdate();
+            raw.Step(0.02f);
+            SCOPED_TRACE(step);
+            const Vector3f w = body.GetAngularVelocity();
+            const btVector3 rawW = rawBody.getAngularVelocity();
+            ASSERT_NEAR(w.x, rawW.x(), 1e-3f);
+            ASSERT_NEAR(w.y, rawW.y(), 1e-3f);
+            ASSERT_NEAR(w.z, rawW.z(), 1e-3f);
+            const btQuaternion r = rawBody.getWorldTransform().getRotation();
+            ASSERT_NEAR(TurnedDegrees(body.GetRotation()), TurnedDegrees(Quaternionf(r.x(), r.y(), r.z(), r.w())), 0.05f);
+            ASSERT_LT(Magnitude(body.GetPosition() - place), 1e-3f);
+        }
+        raw.world.removeConstraint(&rawJoint);
+    }
+}
+} // namespace
