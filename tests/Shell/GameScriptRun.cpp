@@ -1,5 +1,6 @@
 #include "tests/Shell/GameScriptRun.h"
 
+#include "tests/Support/ResourceServerDouble.h"
 #include "tests/Support/SignInDouble.h"
 
 #include <cmath>
@@ -119,8 +120,18 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
     const std::string bundle = folder.File("game");
     if (!WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", run.output))
         return run;
+    // The login level checks the resources against their server: the content's server side, served
+    // by the resource server's double as ./build.sh run serves it.
+    ovrintest::ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
+    if (!resources.Started())
+    {
+        run.output += "the resource server's double did not start";
+        return run;
+    }
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
-    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " -input '" + file + "'"), &run.exitCode);
+    run.output += RunCommandOutput(
+        PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " -resources '" + resources.URL("/") + "' -input '" + file + "'"),
+        &run.exitCode);
     run.shot = folder.File("after.png");
     return run;
 }
