@@ -151,13 +151,17 @@ uint32_t ReadBlobCount(BinaryReadTransfer& transfer, const char* fieldName)
     return 0;
 }
 
-// The "Array" node of an array shape: its size and one element described over a default record.
+// The "Array" node of an array shape: its size and one element described over a default record
+// (with the element type's kElementMetaFlags when it has them).
 template <class T>
 void DescribeBlobElements(TypeTreeBuilder& transfer)
 {
     transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
     T scratch{};
-    transfer.Transfer(scratch, "data");
+    if constexpr (requires { T::kElementMetaFlags; })
+        transfer.Transfer(scratch, "data", T::kElementMetaFlags);
+    else
+        transfer.Transfer(scratch, "data");
     transfer.EndArray();
 }
 
