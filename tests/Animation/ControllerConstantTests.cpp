@@ -3,6 +3,7 @@
 
 #include "Runtime/Animation/StateMachine/ControllerConstant.h"
 #include "tests/Animation/AnimationTestSupport.h"
+#include "tools/ContentWriter/SampleControllers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,71 +36,6 @@ T* ReadBlob(const std::vector<uint8_t>& bytes, ChainedAllocator& allocator)
     return value;
 }
 
-template <class T>
-T* Make(BlobTransferScope& scope, OffsetPtr<T>& link)
-{
-    link.Set(scope.Create<T>());
-    return link.Get();
-}
-
-// One layer over one state machine of two states with one motion set; the first state plays a
-// one-dimensional blend of two clips and leaves for the second on a float parameter.
-ControllerConstant* BuildController(ChainedAllocator& allocator)
-{
-    BlobTransferScope scope(&allocator, 0, "built");
-    ControllerConstant* c = scope.Create<ControllerConstant>();
-    c->m_LayerArray.Allocate(1);
-    LayerConstant* layer = Make(scope, c->m_LayerArray[0]);
-    layer->m_DefaultWeight = 1;
-    c->m_StateMachineArray.Allocate(1);
-    StateMachineConstant* machine = Make(scope, c->m_StateMachineArray[0]);
-    machine->m_MotionSetCount = 1;
-    machine->m_StateConstantArray.Allocate(2);
-    for (uint32_t s = 0; s < 2; ++s)
-    {
-        StateConstant* state = Make(scope, machine->m_StateConstantArray[s]);
-        state->m_NameID = 100 + s;
-        state->m_MotionSetCount = 1;
-        state->m_BlendTreeConstantIndexArray.Set(scope.Create<int32_t>(1));
-        state->m_LeafInfoArray.Set(scope.Create<LeafInfoConstant>(1));
-        state->m_BlendTreeConstantIndexArray.Get()[0] = s == 0 ? 0 : -1;
-    }
-    StateConstant* first = machine->m_StateConstantArray[0].Get();
-    first->m_TransitionConstantArray.Allocate(1);
-    TransitionConstant* transition = Make(scope, first->m_TransitionConstantArray[0]);
-    transition->m_DestinationState = 1;
-    transition->m_ConditionConstantArray.Allocate(1);
-    ConditionConstant* condition = Make(scope, transition->m_ConditionConstantArray[0]);
-    condition->m_ConditionMode = kConditionGreater;
-    condition->m_EventID = 7;
-    condition->m_EventThreshold = 0.5f;
-    first->m_BlendTreeConstantArray.Allocate(1);
-    BlendTreeConstant* tree = Make(scope, first->m_BlendTreeConstantArray[0]);
-    tree->m_NodeArray.Allocate(3);
-    BlendTreeNodeConstant* root = Make(scope, tree->m_NodeArray[0]);
-    root->m_BlendEventID = 7;
-    root->m_ChildIndices.Allocate(2);
-    root->m_ChildIndices[0] = 1;
-    root->m_ChildIndices[1] = 2;
-    Blend1dDataConstant* data = Make(scope, root->m_Blend1dData);
-    data->m_ChildThresholdArray.Allocate(2);
-    data->m_ChildThresholdArray[1] = 1;
-    for (uint32_t n = 1; n < 3; ++n)
-    {
-        BlendTreeNodeConstant* leaf = Make(scope, tree->m_NodeArray[n]);
-        leaf->m_ClipID = 200 + n;
-        leaf->m_ClipIndex = n - 1;
-        leaf->m_Duration = 1;
-    }
-    ValueArrayConstant* values = Make(scope, c->m_Values);
-    values->m_ValueArray.Allocate(2);
-    values->m_ValueArray[0] = {7, 0, kFloatType, 0};
-    values->m_ValueArray[1] = {8, 0, kBoolType, 0};
-    ValueArray* defaults = Make(scope, c->m_DefaultValues);
-    defaults->m_FloatValues.Allocate(1);
-    defaults->m_BoolValues.Allocate(1);
-    return c;
-}
 } // namespace
 
 TEST(ControllerConstant, FreshRecordsHoldTheirDefaults)
@@ -164,7 +100,7 @@ TEST(ControllerConstant, BoolValuesArePaddedToAWord)
 TEST(ControllerConstant, ABuiltControllerRoundTripsByteForByte)
 {
     ChainedAllocator allocator;
-    ControllerConstant* built = BuildController(allocator);
+    ControllerConstant* built = BuildSampleController(allocator);
     EXPECT_EQ(FindControllerConstantFault(*built), nullptr);
     const std::vector<uint8_t> bytes = WriteBlob(*built, allocator);
     ExpectGolden("Controller.hex", HexDump(bytes));
@@ -267,13 +203,13 @@ TEST(ControllerConstant, DamagedConstantsAreRefused)
     for (const auto& c : cases)
     {
         ChainedAllocator allocator;
-        ControllerConstant* constant = BuildController(allocator);
+        ControllerConstant* constant = BuildSampleController(allocator);
         c.damage(*constant);
         EXPECT_NE(FindControllerConstantFault(*constant), nullptr) << c.name;
     }
     // Zero weights, empty state machines and types without blend weights are sound.
     ChainedAllocator allocator;
-    ControllerConstant* sound = BuildController(allocator);
+    ControllerConstant* sound = BuildSampleController(allocator);
     node(*sound, 0).m_BlendType = 7;
     sound->m_LayerArray[0]->m_DefaultWeight = 0;
     EXPECT_EQ(FindControllerConstantFault(*sound), nullptr);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/StateMachine/BlobShapes.h"
 #include "Runtime/Animation/corvalt/ValueArray.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 
 #include <cstdint>
 
