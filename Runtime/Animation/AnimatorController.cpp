@@ -3,16 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
-#include <algorithm>
-
 OVRIN_IMPLEMENT_OBJECT_CLASS(AnimatorController)
-
-namespace
-{
-// A stored size is a hint for one block, believed only as far as the stream could fill it.
-constexpr size_t kBlobBytesPerStreamByte = 4;
-constexpr size_t kEmptyConstantBytes = 256;
-} // namespace
 
 AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
@@ -53,38 +44,6 @@ void AnimatorController::CheckConstant()
 }
 
 template <class TransferFunction>
-void AnimatorController::TransferConstant(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
-    {
-        corvalt::BlobTransferScope scope(&m_BlobAllocator, GetInstanceID(), GetName());
-        if (m_Controller == nullptr)
-        {
-            size_t reserved = m_ControllerSize;
-            if constexpr (TransferFunction::IsReading())
-                reserved = std::min(reserved, kEmptyConstantBytes + kBlobBytesPerStreamByte *
-                                                                        transfer.GetCachedReader().GetBytesLeftInRange());
-            else
-                reserved = std::min(reserved, kEmptyConstantBytes);
-            m_BlobAllocator.Reserve(reserved);
-            m_Controller = scope.Create<corvalt::animation::ControllerConstant>();
-        }
-        if (m_Controller != nullptr)
-            transfer.Transfer(*m_Controller, "m_Controller");
-        else
-        {
-            corvalt::animation::ControllerConstant standIn;
-            transfer.Transfer(standIn, "m_Controller");
-        }
-    }
-    else if constexpr (TransferFunction::IsBuildingTypeTree())
-    {
-        corvalt::animation::ControllerConstant standIn;
-        transfer.Transfer(standIn, "m_Controller");
-    }
-}
-
-template <class TransferFunction>
 void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -96,7 +55,8 @@ void AnimatorController::Transfer(TransferFunction& transfer)
         m_BlobAllocator.Reset();
     }
     TRANSFER(m_ControllerSize);
-    TransferConstant(transfer);
+    corvalt::TransferBlobRoot(transfer, m_BlobAllocator, m_Controller, m_ControllerSize, GetInstanceID(), GetName(),
+                              "m_Controller");
     TRANSFER(m_TOS);
     TRANSFER(m_AnimationClips);
     transfer.Align();

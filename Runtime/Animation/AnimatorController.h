@@ -40,8 +40,6 @@ public:
     void SetAnimationClips(std::vector<PPtr<AnimationClip>> clips) { m_AnimationClips = std::move(clips); }
 
 private:
-    template <class TransferFunction>
-    void TransferConstant(TransferFunction& transfer);
     void CheckConstant();
 
     std::vector<PPtr<AnimationClip>> m_AnimationClips;

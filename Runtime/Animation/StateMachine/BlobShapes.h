@@ -276,3 +276,45 @@ struct staticvector
     }
 };
 } // namespace corvalt
+
+namespace corvalt
+{
+// The root record of an object's blob, in the object's own chained allocator. Without a root the
+// binary passes first reserve one block of the stored size, believed only as far as the stream
+// could fill it (each stored byte a few in memory, plus what an empty root takes), then create a
+// default root; so a write without one writes the default. The type tree describes a default.
+template <class T, class TransferFunction>
+void TransferBlobRoot(TransferFunction& transfer, memory::ChainedAllocator& allocator, T*& root, size_t storedSize,
+                      int32_t instanceID, const char* objectName, const char* fieldName)
+{
+    constexpr size_t kBytesPerStreamByte = 4;
+    constexpr size_t kEmptyRootBytes = 256 + sizeof(T);
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
+    {
+        BlobTransferScope scope(&allocator, instanceID, objectName);
+        if (root == nullptr)
+        {
+            size_t reserved = storedSize;
+            if constexpr (TransferFunction::IsReading())
+                reserved = std::min(reserved, kEmptyRootBytes + kBytesPerStreamByte *
+                                                                    transfer.GetCachedReader().GetBytesLeftInRange());
+            else
+                reserved = std::min(reserved, kEmptyRootBytes);
+            allocator.Reserve(reserved);
+            root = scope.Create<T>();
+        }
+        if (root != nullptr)
+            transfer.Transfer(*root, fieldName);
+        else
+        {
+            T standIn{};
+            transfer.Transfer(standIn, fieldName);
+        }
+    }
+    else if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        T standIn{};
+        transfer.Transfer(standIn, fieldName);
+    }
+}
+} // namespace corvalt

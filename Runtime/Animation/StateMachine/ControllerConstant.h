@@ -339,23 +339,19 @@ void StateConstant::Transfer(TransferFunction& transfer)
     TRANSFER(m_TransitionConstantArray);
     if constexpr (TransferFunction::IsRemapping())
         ;
-    else if constexpr (TransferFunction::IsBuildingTypeTree())
+    else if constexpr (TransferFunction::IsBuildingTypeTree() || TransferFunction::IsReading())
     {
         BlobArray<int32_t> indices;
         BlobArray<LeafInfoConstant> leaves;
         transfer.Transfer(indices, "m_BlendTreeConstantIndexArray");
         transfer.Transfer(leaves, "m_LeafInfoArray");
-    }
-    else if constexpr (TransferFunction::IsReading())
-    {
-        BlobArray<int32_t> indices;
-        BlobArray<LeafInfoConstant> leaves;
-        transfer.Transfer(indices, "m_BlendTreeConstantIndexArray");
-        transfer.Transfer(leaves, "m_LeafInfoArray");
-        const bool same = indices.m_Count == leaves.m_Count;
-        m_MotionSetCount = same ? indices.m_Count : 0;
-        m_BlendTreeConstantIndexArray.Set(same ? indices.Begin() : nullptr);
-        m_LeafInfoArray.Set(same ? leaves.Begin() : nullptr);
+        if constexpr (TransferFunction::IsReading())
+        {
+            const bool same = indices.m_Count == leaves.m_Count;
+            m_MotionSetCount = same ? indices.m_Count : 0;
+            m_BlendTreeConstantIndexArray.Set(same ? indices.Begin() : nullptr);
+            m_LeafInfoArray.Set(same ? leaves.Begin() : nullptr);
+        }
     }
     else
     {
