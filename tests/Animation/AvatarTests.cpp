@@ -2,6 +2,7 @@
 // rebuilt by the consistency check, and the refusal of a damaged or non-finite constant.
 
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "tests/Animation/AnimationTestSupport.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -160,4 +161,27 @@ TEST_F(AvatarTest, DamagedOrNonFiniteConstantsAreRefused)
     constant->m_DefaultPose->m_X[2].q = {0, 0, 0, 0};
     avatar.SetConstant(constant, 0);
     EXPECT_NE(avatar.GetConstant(), nullptr);
+}
+
+TEST_F(AvatarTest, EarlierFieldNamesAreKnownUnderTheCurrentOnes)
+{
+    const struct
+    {
+        const char* record;
+        const char* current;
+        const char* earlier;
+    } cases[] = {
+        {"AvatarConstant", "m_AvatarSkeleton", "m_Skeleton"},
+        {"AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"},
+        {"ControllerConstant", "m_LayerCount", "m_HumanLayerCount"},
+        {"ControllerConstant", "m_LayerArray", "m_HumanLayerArray"},
+        {"StateConstant", "m_PathID", "m_ID"},
+    };
+    ASSERT_NE(RenamedFieldRegistry::Get(), nullptr);
+    for (const auto& c : cases)
+    {
+        const RenamedFieldRegistry::OldNames* names = RenamedFieldRegistry::Get()->Find(c.record, c.current);
+        ASSERT_NE(names, nullptr) << c.current;
+        EXPECT_EQ(names->count(c.earlier), 1u) << c.earlier;
+    }
 }
