@@ -21,13 +21,6 @@ using corvalt::memory::ChainedAllocator;
 namespace
 {
 template <class T>
-std::vector<uint8_t> WriteBlob(T& value, ChainedAllocator& allocator)
-{
-    BlobTransferScope scope(&allocator, 0, "test");
-    return WriteField(value);
-}
-
-template <class T>
 T* ReadBlob(const std::vector<uint8_t>& bytes, ChainedAllocator& allocator)
 {
     BlobTransferScope scope(&allocator, 0, "test");

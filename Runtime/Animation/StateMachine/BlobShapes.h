@@ -39,13 +39,7 @@ public:
     {
         if (m_Allocator == nullptr || count == 0)
             return nullptr;
-        void* memory = m_Allocator->Allocate(sizeof(T) * count, alignof(T));
-        if (memory == nullptr)
-            return nullptr;
-        T* first = static_cast<T*>(memory);
-        for (size_t i = 0; i < count; ++i)
-            new (first + i) T();
-        return first;
+        return memory::NewRecords<T>(*m_Allocator, count);
     }
     // Logs, once per scope, that a stored count of fieldName cannot fit the stream.
     void ReportDamagedCount(const char* fieldName, uint32_t count);

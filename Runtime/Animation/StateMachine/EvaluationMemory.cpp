@@ -1,24 +1,11 @@
 #include "Runtime/Animation/StateMachine/EvaluationMemory.h"
 
 #include <algorithm>
-#include <new>
 
 namespace corvalt::animation
 {
 namespace
 {
-template <class T>
-T* CreateRecord(memory::Allocator& allocator, size_t count = 1)
-{
-    void* memory = allocator.Allocate(sizeof(T) * count, alignof(T) < 4 ? 4 : alignof(T));
-    if (memory == nullptr)
-        return nullptr;
-    T* first = static_cast<T*>(memory);
-    for (size_t i = 0; i < count; ++i)
-        new (first + i) T();
-    return first;
-}
-
 template <class T>
 void CopySection(const BlobArray<T>& source, BlobArray<T>& destination)
 {
@@ -46,7 +33,7 @@ bool IsHumanoid(const AvatarConstant* avatar)
 
 AvatarMemory* CreateAvatarMemory(memory::Allocator& allocator)
 {
-    return CreateRecord<AvatarMemory>(allocator);
+    return memory::NewRecords<AvatarMemory>(allocator);
 }
 
 void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator)
@@ -59,7 +46,7 @@ void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator)
 
 StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& stateMachine, memory::Allocator& allocator)
 {
-    StateMachineMemory* memory = CreateRecord<StateMachineMemory>(allocator);
+    StateMachineMemory* memory = memory::NewRecords<StateMachineMemory>(allocator);
     if (memory == nullptr)
         return nullptr;
     memory->m_MotionSetCount = stateMachine.m_MotionSetCount;
@@ -81,13 +68,13 @@ void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& al
 ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, const AvatarConstant* avatar,
                                          const ValueArrayConstant& curveValues, memory::Allocator& allocator)
 {
-    ControllerMemory* memory = CreateRecord<ControllerMemory>(allocator);
+    ControllerMemory* memory = memory::NewRecords<ControllerMemory>(allocator);
     if (memory == nullptr)
         return nullptr;
     memory->m_StateMachineCount = controller.m_StateMachineArray.Size();
     if (memory->m_StateMachineCount != 0)
         if (OffsetPtr<StateMachineMemory>* machines =
-                CreateRecord<OffsetPtr<StateMachineMemory>>(allocator, memory->m_StateMachineCount))
+                memory::NewRecords<OffsetPtr<StateMachineMemory>>(allocator, memory->m_StateMachineCount))
         {
             memory->m_StateMachineMemory.Set(machines);
             for (uint32_t i = 0; i < memory->m_StateMachineCount; ++i)
@@ -99,7 +86,7 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, c
     {
         const bool humanoid = IsHumanoid(avatar);
         const bool motion = humanoid || (avatar != nullptr && avatar->m_RootMotionBoneIndex != -1);
-        if (BlendingState* states = CreateRecord<BlendingState>(allocator, memory->m_LayerCount))
+        if (BlendingState* states = memory::NewRecords<BlendingState>(allocator, memory->m_LayerCount))
         {
             memory->m_InteruptedTransitionsBlendingStateArray.Set(states);
             for (uint32_t i = 0; i < memory->m_LayerCount; ++i)
@@ -107,9 +94,9 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, c
                 states[i].m_DynamicValuesBlending.Set(ValueArray::Create(curveValues, allocator));
                 states[i].m_DynamicValuesBlendingMask.Set(ValueArrayMask::Create(curveValues, allocator));
                 if (motion)
-                    states[i].m_MotionBlending.Set(CreateRecord<MotionOutput>(allocator));
+                    states[i].m_MotionBlending.Set(memory::NewRecords<MotionOutput>(allocator));
                 if (humanoid)
-                    states[i].m_HumanPoseBlending.Set(CreateRecord<HumanPose>(allocator));
+                    states[i].m_HumanPoseBlending.Set(memory::NewRecords<HumanPose>(allocator));
             }
         }
         if (float* weights = static_cast<float*>(allocator.Allocate(sizeof(float) * memory->m_LayerCount, 4)))

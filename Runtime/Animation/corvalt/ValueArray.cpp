@@ -40,13 +40,6 @@ SectionCounts CountSections(const ValueArrayConstant& constant)
     return counts;
 }
 
-template <class T>
-T* CreateRecord(memory::Allocator& allocator)
-{
-    void* memory = allocator.Allocate(sizeof(T), 4);
-    return memory != nullptr ? new (memory) T() : nullptr;
-}
-
 // count elements set to fill at alignment; a failed allocation keeps the count with a null reference.
 template <class T>
 void AllocateSection(BlobArray<T>& section, uint32_t count, size_t alignment, const T& fill,
@@ -93,16 +86,15 @@ bool SectionHolds(const BlobArray<float4>& section, uint32_t count)
 
 ValueArrayConstant* ValueArrayConstant::CreateEmpty(uint32_t type, uint32_t count, memory::Allocator& allocator)
 {
-    ValueArrayConstant* constant = CreateRecord<ValueArrayConstant>(allocator);
+    ValueArrayConstant* constant = memory::NewRecords<ValueArrayConstant>(allocator);
     if (constant == nullptr || count == 0)
         return constant;
-    ValueConstant* values = static_cast<ValueConstant*>(allocator.Allocate(sizeof(ValueConstant) * count, 4));
+    ValueConstant* values = memory::NewRecords<ValueConstant>(allocator, count);
     if (values == nullptr)
         return constant; // empty rather than a count without descriptors
     constant->m_ValueArray.m_Count = count;
     for (uint32_t i = 0; i < count; ++i)
     {
-        new (values + i) ValueConstant();
         values[i].m_Type = type;
         values[i].m_Index = i;
     }
@@ -130,7 +122,7 @@ void ValueArrayConstant::Destroy(ValueArrayConstant* constant, memory::Allocator
 
 ValueArray* ValueArray::Create(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    ValueArray* values = CreateRecord<ValueArray>(allocator);
+    ValueArray* values = memory::NewRecords<ValueArray>(allocator);
     if (values == nullptr)
         return nullptr;
     const SectionCounts counts = CountSections(constant);
@@ -205,7 +197,7 @@ void ValueArray::CopyFromSkeletonPose(const skeleton::Skeleton& skeleton, const 
 
 ValueArrayMask* ValueArrayMask::Create(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    ValueArrayMask* mask = CreateRecord<ValueArrayMask>(allocator);
+    ValueArrayMask* mask = memory::NewRecords<ValueArrayMask>(allocator);
     if (mask == nullptr)
         return nullptr;
     const SectionCounts counts = CountSections(constant);
