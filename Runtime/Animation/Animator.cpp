@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/StateMachine/NameHashing.h"
+#include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -76,6 +77,12 @@ AnimatorSkeletonModule s_SkeletonModule;
 void InitializeAnimatorClass()
 {
     SetIAnimation(&s_SkeletonModule);
+    // The compiled avatar's and controller's fields under their earlier names.
+    RegisterRenamedSerializedField("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterRenamedSerializedField("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+    RegisterRenamedSerializedField("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterRenamedSerializedField("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterRenamedSerializedField("StateConstant", "m_ID", "m_PathID");
 }
 
 void CleanupAnimatorClass()

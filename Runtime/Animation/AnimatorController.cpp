@@ -1,8 +1,70 @@
 #include "Runtime/Animation/AnimatorController.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(AnimatorController)
+
+AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+}
+
+AnimatorController::~AnimatorController()
+{
+    m_Controller = nullptr;
+    m_BlobAllocator.Reset();
+}
+
+std::string AnimatorController::StringFromID(uint32_t id) const
+{
+    const auto found = m_TOS.find(id);
+    return found != m_TOS.end() ? found->second : std::string();
+}
+
+void AnimatorController::SetControllerConstant(corvalt::animation::ControllerConstant* constant, uint32_t size)
+{
+    m_Controller = constant;
+    m_ControllerSize = size;
+    CheckConstant();
+}
+
+void AnimatorController::CheckConstant()
+{
+    m_Refused = false;
+    if (m_Controller == nullptr)
+        return;
+    if (const char* fault = corvalt::animation::FindControllerConstantFault(*m_Controller))
+    {
+        m_Refused = true;
+        ErrorStringObjectFormat(GetInstanceID(),
+                                "Animator Controller '%s' holds a damaged state machine constant (%s); "
+                                "its Animators stay unbound",
+                                GetName(), fault);
+    }
+}
+
+template <class TransferFunction>
+void AnimatorController::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::IsReading())
+    {
+        // A read replaces the constant: its old records stay in the allocator until it resets.
+        m_Controller = nullptr;
+        m_BlobAllocator.Reset();
+    }
+    TRANSFER(m_ControllerSize);
+    corvalt::TransferBlobRoot(transfer, m_BlobAllocator, m_Controller, m_ControllerSize, GetInstanceID(), GetName(),
+                              "m_Controller");
+    TRANSFER(m_TOS);
+    TRANSFER(m_AnimationClips);
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+        CheckConstant();
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AnimatorController)
 
 void RegisterClassCallbacks_AnimatorController()
 {

@@ -1,13 +1,53 @@
 #pragma once
-// AnimatorController: the class record so far; the behaviour comes with its subsystem.
+// AnimatorController: the controller stored in asset files. Its compiled constant lives in its own
+// blob allocator; a stored constant is checked once as it is read and refused, with one error
+// naming the controller, when the evaluation could not trust it.
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/StateMachine/AnimationAllocators.h"
+#include "Runtime/Animation/StateMachine/ControllerConstant.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class AnimatorController : public RuntimeAnimatorController
 {
     OVRIN_DECLARE_OBJECT_CLASS(AnimatorController, RuntimeAnimatorController, 91)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    static constexpr size_t kBlobBlockSize = 4096;
+
+    AnimatorController(MemoryLabel label, ObjectCreationMode mode);
+    ~AnimatorController() override;
+
+    const corvalt::animation::ControllerConstant* GetControllerConstant() const override
+    {
+        return m_Refused ? nullptr : m_Controller;
+    }
+    // The constant as read or built, refused or not (what the write pass writes).
+    corvalt::animation::ControllerConstant* GetStoredConstant() const { return m_Controller; }
+    // The name behind an identifier of the constant; empty when unknown.
+    std::string StringFromID(uint32_t id) const;
+    const std::vector<PPtr<AnimationClip>>& GetAnimationClips() const { return m_AnimationClips; }
+
+    corvalt::memory::ChainedAllocator& GetBlobAllocator() { return m_BlobAllocator; }
+    // Takes a constant built in the blob allocator, with its stored size; the check runs again.
+    void SetControllerConstant(corvalt::animation::ControllerConstant* constant, uint32_t size);
+    void SetStrings(std::map<uint32_t, std::string> strings) { m_TOS = std::move(strings); }
+    void SetAnimationClips(std::vector<PPtr<AnimationClip>> clips) { m_AnimationClips = std::move(clips); }
+
+private:
+    void CheckConstant();
+
+    std::vector<PPtr<AnimationClip>> m_AnimationClips;
+    corvalt::memory::ChainedAllocator m_BlobAllocator{kBlobBlockSize};
+    corvalt::animation::ControllerConstant* m_Controller = nullptr;
+    uint32_t m_ControllerSize = 0;
+    std::map<uint32_t, std::string> m_TOS;
+    bool m_Refused = false;
 };
 
 void RegisterClassCallbacks_AnimatorController();

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the animation tests: transfers over memory, byte words, hex dumps, golden files, type-tree dumps.
 
+#include "Runtime/Animation/StateMachine/BlobShapes.h"
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
@@ -22,6 +23,14 @@ namespace animationtest
 // Transfers of one value over memory (the serialization tests' own).
 using serializetest::ReadField;
 using serializetest::WriteField;
+
+// A blob record's stored form, any records the pass creates taken from the allocator.
+template <class T>
+std::vector<uint8_t> WriteBlob(T& value, corvalt::memory::ChainedAllocator& allocator)
+{
+    corvalt::BlobTransferScope scope(&allocator, 0, "test");
+    return WriteField(value);
+}
 
 inline std::vector<uint8_t> Bytes(std::initializer_list<int> values)
 {

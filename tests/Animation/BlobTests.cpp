@@ -17,13 +17,6 @@ using corvalt::memory::ChainedAllocator;
 namespace
 {
 template <class T>
-std::vector<uint8_t> WriteBlob(T& value, ChainedAllocator& allocator)
-{
-    BlobTransferScope scope(&allocator, 0, "test");
-    return WriteField(value);
-}
-
-template <class T>
 size_t ReadBlob(const std::vector<uint8_t>& bytes, T& value, ChainedAllocator& allocator, const char* name = "test")
 {
     BlobTransferScope scope(&allocator, 0, name);

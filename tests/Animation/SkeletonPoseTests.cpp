@@ -107,6 +107,8 @@ void ExpectSameXform(const xform& actual, const xform& expected, float tolerance
 // Two shapes of tree: a chain, and a branching body-like tree.
 const std::vector<int32_t> kChain = {-1, 0, 1, 2, 3, 4, 5, 6};
 const std::vector<int32_t> kTree = {-1, 0, 1, 2, 0, 4, 5, 1, 7, 8, 1, 10, 11, 10};
+// A later node that is a root of its own, with children (the check accepts it).
+const std::vector<int32_t> kTwoRoots = {-1, 0, 1, -1, 3, 4};
 } // namespace
 
 TEST(SkeletonPose, OneNodeSkeletonCopiesNodeZeroOnly)
@@ -136,7 +138,8 @@ TEST(SkeletonPose, ComputeGlobalMatchesGlmComposition)
     const Case cases[] = {{"chain", &kChain, false, false},
                           {"tree", &kTree, false, false},
                           {"tree with a negative scale", &kTree, true, false},
-                          {"chain in place", &kChain, true, true}};
+                          {"chain in place", &kChain, true, true},
+                          {"two roots", &kTwoRoots, false, false}};
     for (const Case& c : cases)
     {
         SkeletonHolder skeleton(*c.parents);
@@ -148,7 +151,8 @@ TEST(SkeletonPose, ComputeGlobalMatchesGlmComposition)
         std::vector<GlmXform> expected(count);
         expected[0] = ToGlm(local.x[0]);
         for (size_t i = 1; i < count; ++i)
-            expected[i] = GlmCompose(expected[size_t((*c.parents)[i])], ToGlm(local.x[i]));
+            expected[i] = (*c.parents)[i] == -1 ? ToGlm(local.x[i])
+                                                : GlmCompose(expected[size_t((*c.parents)[i])], ToGlm(local.x[i]));
 
         PoseHolder global(count);
         SkeletonPose* output = c.inPlace ? &local.pose : &global.pose;

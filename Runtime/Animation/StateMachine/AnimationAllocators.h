@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace corvalt::memory
 {
@@ -20,6 +21,19 @@ public:
     // Null is ignored.
     virtual void Deallocate(void* pointer) = 0;
 };
+
+// count default-constructed Ts at their own alignment; null when the allocator is full.
+template <class T>
+T* NewRecords(Allocator& allocator, size_t count = 1)
+{
+    void* memory = allocator.Allocate(sizeof(T) * count, alignof(T));
+    if (memory == nullptr)
+        return nullptr;
+    T* first = static_cast<T*>(memory);
+    for (size_t i = 0; i < count; ++i)
+        new (first + i) T();
+    return first;
+}
 
 // Engine memory under one label.
 class CorvaltAllocator final : public Allocator

@@ -39,13 +39,7 @@ public:
     {
         if (m_Allocator == nullptr || count == 0)
             return nullptr;
-        void* memory = m_Allocator->Allocate(sizeof(T) * count, alignof(T));
-        if (memory == nullptr)
-            return nullptr;
-        T* first = static_cast<T*>(memory);
-        for (size_t i = 0; i < count; ++i)
-            new (first + i) T();
-        return first;
+        return memory::NewRecords<T>(*m_Allocator, count);
     }
     // Logs, once per scope, that a stored count of fieldName cannot fit the stream.
     void ReportDamagedCount(const char* fieldName, uint32_t count);
@@ -151,13 +145,17 @@ uint32_t ReadBlobCount(BinaryReadTransfer& transfer, const char* fieldName)
     return 0;
 }
 
-// The "Array" node of an array shape: its size and one element described over a default record.
+// The "Array" node of an array shape: its size and one element described over a default record
+// (with the element type's kElementMetaFlags when it has them).
 template <class T>
 void DescribeBlobElements(TypeTreeBuilder& transfer)
 {
     transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
     T scratch{};
-    transfer.Transfer(scratch, "data");
+    if constexpr (requires { T::kElementMetaFlags; })
+        transfer.Transfer(scratch, "data", T::kElementMetaFlags);
+    else
+        transfer.Transfer(scratch, "data");
     transfer.EndArray();
 }
 
@@ -271,4 +269,46 @@ struct staticvector
         }
     }
 };
+} // namespace corvalt
+
+namespace corvalt
+{
+// The root record of an object's blob, in the object's own chained allocator. Without a root the
+// binary passes first reserve one block of the stored size, believed only as far as the stream
+// could fill it (each stored byte a few in memory, plus what an empty root takes), then create a
+// default root; so a write without one writes the default. The type tree describes a default.
+template <class T, class TransferFunction>
+void TransferBlobRoot(TransferFunction& transfer, memory::ChainedAllocator& allocator, T*& root, size_t storedSize,
+                      int32_t instanceID, const char* objectName, const char* fieldName)
+{
+    constexpr size_t kBytesPerStreamByte = 4;
+    constexpr size_t kEmptyRootBytes = 256 + sizeof(T);
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
+    {
+        BlobTransferScope scope(&allocator, instanceID, objectName);
+        if (root == nullptr)
+        {
+            size_t reserved = storedSize;
+            if constexpr (TransferFunction::IsReading())
+                reserved = std::min(reserved, kEmptyRootBytes + kBytesPerStreamByte *
+                                                                    transfer.GetCachedReader().GetBytesLeftInRange());
+            else
+                reserved = std::min(reserved, kEmptyRootBytes);
+            allocator.Reserve(reserved);
+            root = scope.Create<T>();
+        }
+        if (root != nullptr)
+            transfer.Transfer(*root, fieldName);
+        else
+        {
+            T standIn{};
+            transfer.Transfer(standIn, fieldName);
+        }
+    }
+    else if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        T standIn{};
+        transfer.Transfer(standIn, fieldName);
+    }
+}
 } // namespace corvalt

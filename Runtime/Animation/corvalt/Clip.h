@@ -3,6 +3,7 @@
 // values they produce. Their decoding belongs to the evaluation.
 
 #include "Runtime/Animation/StateMachine/BlobShapes.h"
+#include "Runtime/Animation/corvalt/ValueArray.h"
 
 namespace corvalt
 {
@@ -52,39 +53,6 @@ struct ConstantClip
     }
 };
 
-// Value types: 1 float, 3 int, 4 bool, 6 position, 7 quaternion, 8 scale, 9 trigger; 10 is unset.
-struct ValueConstant
-{
-    uint32_t m_ID = 0;
-    uint32_t m_TypeID = 0;
-    uint32_t m_Type = 10;
-    uint32_t m_Index = 0;
-
-    static constexpr bool kTransfersItsBytes = true;
-    static constexpr size_t kMinimumStreamSize = 16;
-    static const char* GetTypeString() { return "ValueConstant"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_ID);
-        TRANSFER(m_TypeID);
-        TRANSFER(m_Type);
-        TRANSFER(m_Index);
-    }
-};
-
-struct ValueArrayConstant
-{
-    BlobArray<ValueConstant> m_ValueArray;
-
-    static const char* GetTypeString() { return "ValueArrayConstant"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_ValueArray);
-    }
-};
-
 struct ValueDelta
 {
     float m_Start = 0;
@@ -120,6 +88,6 @@ struct Clip
 };
 
 static_assert(sizeof(StreamedClip) == 16 && sizeof(DenseClip) == 28 && sizeof(ConstantClip) == 12);
-static_assert(sizeof(ValueArrayConstant) == 12 && sizeof(ValueConstant) == 16 && sizeof(ValueDelta) == 8);
+static_assert(sizeof(ValueDelta) == 8);
 static_assert(sizeof(Clip) == 64 && alignof(Clip) == 4);
 } // namespace corvalt

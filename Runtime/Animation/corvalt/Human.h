@@ -59,6 +59,13 @@ struct Hand
     staticvector<int32_t, kHandBoneCount> m_HandBoneIndex; // finger-major, −1 when missing
 
     Hand();
+
+    static const char* GetTypeString() { return "Hand"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_HandBoneIndex);
+    }
 };
 
 struct alignas(16) Handle
@@ -66,6 +73,16 @@ struct alignas(16) Handle
     xform m_X;
     uint32_t m_ParentHumanIndex = 0xFFFFFFFF;
     uint32_t m_ID = 0xFFFFFFFF;
+
+    static constexpr size_t kMinimumStreamSize = 56;
+    static const char* GetTypeString() { return "Handle"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_X);
+        TRANSFER(m_ParentHumanIndex);
+        TRANSFER(m_ID);
+    }
 };
 
 struct alignas(16) Collider
@@ -79,6 +96,22 @@ struct alignas(16) Collider
     float m_MaxLimitX = 0;
     float m_MaxLimitY = 0;
     float m_MaxLimitZ = 0;
+
+    static constexpr size_t kMinimumStreamSize = 80;
+    static const char* GetTypeString() { return "Collider"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_X);
+        TRANSFER(m_Type);
+        TRANSFER(m_XMotionType);
+        TRANSFER(m_YMotionType);
+        TRANSFER(m_ZMotionType);
+        TRANSFER(m_MinLimitX);
+        TRANSFER(m_MaxLimitX);
+        TRANSFER(m_MaxLimitY);
+        TRANSFER(m_MaxLimitZ);
+    }
 };
 
 struct alignas(16) Human
@@ -105,6 +138,33 @@ struct alignas(16) Human
     bool m_HasRightHand = false;
 
     Human();
+
+    static const char* GetTypeString() { return "Human"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_RootX);
+        TRANSFER(m_Skeleton);
+        TRANSFER(m_SkeletonPose);
+        TRANSFER(m_LeftHand);
+        TRANSFER(m_RightHand);
+        TRANSFER(m_Handles);
+        TRANSFER(m_ColliderArray);
+        TRANSFER(m_HumanBoneIndex);
+        TRANSFER(m_HumanBoneMass);
+        TRANSFER(m_ColliderIndex);
+        TRANSFER(m_Scale);
+        TRANSFER(m_ArmTwist);
+        TRANSFER(m_ForeArmTwist);
+        TRANSFER(m_UpperLegTwist);
+        TRANSFER(m_LegTwist);
+        TRANSFER(m_ArmStretch);
+        TRANSFER(m_LegStretch);
+        TRANSFER(m_FeetSpacing);
+        TRANSFER(m_HasLeftHand);
+        TRANSFER(m_HasRightHand);
+        transfer.Align();
+    }
 };
 
 // Null when the description's skeleton, pose and every bone and phalanx index hold (see

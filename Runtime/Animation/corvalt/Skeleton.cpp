@@ -171,8 +171,12 @@ void SkeletonPoseComputeGlobal(const Skeleton* skeleton, const SkeletonPose* loc
     const xform* in = local->m_X.Begin();
     xform* out = global->m_X.Begin();
     out[0] = in[0];
+    // A later node may be a root of its own, as the check allows.
     for (uint32_t i = 1; i < count; ++i)
-        out[i] = Ops::Compose(out[nodes[i].m_ParentId], in[i]);
+    {
+        const int32_t parent = nodes[i].m_ParentId;
+        out[i] = parent == -1 ? in[i] : Ops::Compose(out[parent], in[i]);
+    }
 }
 
 void SkeletonPoseComputeGlobalChain(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global,

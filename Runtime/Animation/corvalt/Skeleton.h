@@ -14,6 +14,16 @@ struct Node
 {
     int32_t m_ParentId = -1;
     int32_t m_AxesId = -1;
+
+    static constexpr bool kTransfersItsBytes = true;
+    static constexpr size_t kMinimumStreamSize = 8;
+    static const char* GetTypeString() { return "Node"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_ParentId);
+        TRANSFER(m_AxesId);
+    }
 };
 
 struct alignas(16) Limit
@@ -21,6 +31,16 @@ struct alignas(16) Limit
     // The default minimum lies above the default maximum: no stored limit yet.
     float4 m_Min{1, 1, 1, 1};
     float4 m_Max{-1, -1, -1, -1};
+
+    static constexpr bool kTransfersItsBytes = true;
+    static constexpr size_t kMinimumStreamSize = 32;
+    static const char* GetTypeString() { return "Limit"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Min);
+        TRANSFER(m_Max);
+    }
 };
 
 // The muscle frame and angle limits of one node.
@@ -32,6 +52,20 @@ struct alignas(16) Axes
     Limit m_Limit;
     float m_Length = 1;
     uint32_t m_Type = 3;
+
+    // 88 stream bytes in 96 of memory: never read as one block.
+    static constexpr size_t kMinimumStreamSize = 88;
+    static const char* GetTypeString() { return "Axes"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_PreQ);
+        TRANSFER(m_PostQ);
+        TRANSFER(m_Sgn);
+        TRANSFER(m_Limit);
+        TRANSFER(m_Length);
+        TRANSFER(m_Type);
+    }
 };
 
 // Nodes are stored parents first: every parent index is below its node's own.
@@ -42,12 +76,53 @@ struct Skeleton
     OffsetPtr<uint32_t> m_ID;
     uint32_t m_AxesCount = 0;
     OffsetPtr<Axes> m_AxesArray;
+
+    static const char* GetTypeString() { return "Skeleton"; }
+    // Files hold the node count twice, before the nodes and before the IDs; counts that differ
+    // keep the smaller, so both arrays hold every node.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::IsRemapping())
+            return;
+        else if constexpr (TransferFunction::IsBuildingTypeTree() || TransferFunction::IsReading())
+        {
+            BlobArray<Node> nodes;
+            BlobArray<uint32_t> ids;
+            BlobArray<Axes> axes;
+            transfer.Transfer(nodes, "m_Node");
+            transfer.Transfer(ids, "m_ID");
+            transfer.Transfer(axes, "m_AxesArray");
+            if constexpr (TransferFunction::IsReading())
+            {
+                m_Count = nodes.m_Count < ids.m_Count ? nodes.m_Count : ids.m_Count;
+                m_Node.Set(m_Count != 0 ? nodes.Begin() : nullptr);
+                m_ID.Set(m_Count != 0 ? ids.Begin() : nullptr);
+                m_AxesCount = axes.m_Count;
+                m_AxesArray.Set(axes.Begin());
+            }
+        }
+        else
+        {
+            const uint32_t count = m_Node.IsNull() || m_ID.IsNull() ? 0 : m_Count;
+            WriteBlobElements(transfer, m_Node.Get(), count);
+            WriteBlobElements(transfer, m_ID.Get(), count);
+            WriteBlobElements(transfer, m_AxesArray.Get(), m_AxesArray.IsNull() ? 0 : m_AxesCount);
+        }
+    }
 };
 
 // A pose does not know its skeleton; it may hold more or fewer entries than the skeleton has nodes.
 struct SkeletonPose
 {
     BlobArray<xform> m_X;
+
+    static const char* GetTypeString() { return "SkeletonPose"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_X);
+    }
 };
 
 static_assert(sizeof(Node) == 8 && sizeof(Axes) == 96 && alignof(Axes) == 16);

@@ -40,6 +40,8 @@ enum TransferMetaFlags : uint32_t
     kMetaAlignAfter = 0x4000,
     // Some descendant of this node is aligned.
     kMetaAnyChildAligned = 0x8000,
+    // Text writers put the value on one line.
+    kMetaInlineStyle = 0x200000,
     kMetaBitField = 0x400000,
 };
 

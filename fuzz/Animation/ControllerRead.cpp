@@ -1,0 +1,113 @@
+// An animator controller read from arbitrary bytes: its constant, table of strings and clip list.
+// A constant the check accepts is walked along every index the state-machine evaluation follows
+// (layers to state machines and motion sets, states to transitions, conditions and blend trees,
+// nodes to children and blend data, parameters to their values), so an index the check let
+// through reads outside a blob under ASan. Accepted or refused, the controller writes again.
+
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "tests/Support/EngineTestSupport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+using namespace corvalt::animation;
+
+// Sums what the evaluation reads, so nothing is optimised away.
+struct Walker
+{
+    uint64_t sum = 0;
+
+    void Transition(const TransitionConstant& t, const StateMachineConstant& machine)
+    {
+        sum += machine.m_StateConstantArray[t.m_DestinationState]->m_NameID;
+        for (const auto* c = t.m_ConditionConstantArray.Begin(); c != t.m_ConditionConstantArray.End(); ++c)
+            sum += (*c)->m_EventID;
+    }
+    void Tree(const BlendTreeConstant& tree)
+    {
+        for (uint32_t n = 0; n < tree.m_NodeArray.m_Count; ++n)
+        {
+            const BlendTreeNodeConstant& node = *tree.m_NodeArray[n];
+            for (uint32_t c = 0; c < node.m_ChildIndices.m_Count; ++c)
+            {
+                sum += tree.m_NodeArray[node.m_ChildIndices[c]]->m_ClipID;
+                if (node.m_BlendType == 0)
+                    sum += node.m_Blend1dData->m_ChildThresholdArray[c] > 0;
+                else if (node.m_BlendType <= 3)
+                    sum += node.m_Blend2dData->m_ChildPositionArray[c].x > 0;
+            }
+        }
+    }
+    void Controller(const ControllerConstant& constant)
+    {
+        const ValueArrayConstant& values = *constant.m_Values;
+        const ValueArray& defaults = *constant.m_DefaultValues;
+        for (const ValueConstant* v = values.m_ValueArray.Begin(); v != values.m_ValueArray.End(); ++v)
+            switch (v->m_Type)
+            {
+            case kBoolType:
+            case kTriggerType: sum += defaults.m_BoolValues[v->m_Index]; break;
+            case kIntType: sum += uint32_t(defaults.m_IntValues[v->m_Index]); break;
+            case kFloatType: sum += defaults.m_FloatValues[v->m_Index] > 0; break;
+            case kPositionType: sum += defaults.m_PositionValues[v->m_Index].x > 0; break;
+            case kQuaternionType: sum += defaults.m_QuaternionValues[v->m_Index].w > 0; break;
+            case kScaleType: sum += defaults.m_ScaleValues[v->m_Index].y > 0; break;
+            default: break;
+            }
+        for (const auto* l = constant.m_LayerArray.Begin(); l != constant.m_LayerArray.End(); ++l)
+        {
+            const LayerConstant& layer = **l;
+            const StateMachineConstant& machine = *constant.m_StateMachineArray[layer.m_StateMachineIndex];
+            if (machine.m_StateConstantArray.m_Count != 0)
+                sum += machine.m_StateConstantArray[machine.m_DefaultState]->m_PathID;
+            for (const auto* t = machine.m_AnyStateTransitionConstantArray.Begin();
+                 t != machine.m_AnyStateTransitionConstantArray.End(); ++t)
+                Transition(**t, machine);
+            for (const auto* s = machine.m_StateConstantArray.Begin(); s != machine.m_StateConstantArray.End(); ++s)
+            {
+                const StateConstant& state = **s;
+                const uint32_t set = layer.m_StateMachineMotionSetIndex;
+                sum += state.m_LeafInfoArray.Get()[set].m_IndexOffset;
+                if (const int32_t tree = state.m_BlendTreeConstantIndexArray.Get()[set]; tree != -1)
+                    Tree(*state.m_BlendTreeConstantArray[uint32_t(tree)]);
+                for (const auto* t = state.m_TransitionConstantArray.Begin(); t != state.m_TransitionConstantArray.End(); ++t)
+                    Transition(**t, machine);
+            }
+        }
+    }
+};
+
+AnimatorController& StartOnce()
+{
+    static AnimatorController* controller = [] {
+        SetPrintfHook(DiscardConsoleOutput);
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterAssetFilesTypes, &AddAnimationModule});
+        return CreateObjectFromCode<AnimatorController>();
+    }();
+    return *controller;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    AnimatorController& controller = StartOnce();
+    ReadObjectFromBuffer(controller, data, size, kTransferObjectCopy);
+    if (const ControllerConstant* constant = controller.GetControllerConstant())
+    {
+        Walker walker;
+        walker.Controller(*constant);
+        fuzzinput::Require(walker.sum != (uint64_t(1) << 63));
+    }
+    std::vector<uint8_t> written;
+    WriteObjectToBuffer(controller, written, kTransferObjectCopy);
+    return 0;
+}

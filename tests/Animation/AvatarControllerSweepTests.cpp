@@ -1,0 +1,85 @@
+// Every damaged form of a stored humanoid avatar and of a stored controller reads without a crash,
+// a read outside its bytes or a blob beyond what the stream could fill; what the check accepts is
+// used (an avatar's default pose composed over its skeleton), and every form writes again.
+
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "tests/Animation/AnimationTestSupport.h"
+#include "tests/Support/ComponentRuleProbe.h"
+#include "tests/Support/DamagedForms.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/SceneTestSupport.h"
+#include "tools/ContentWriter/SampleAvatars.h"
+#include "tools/ContentWriter/SampleControllers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+constexpr size_t kSweepShards = 4;
+class AvatarControllerStoredFormSweep : public ::testing::TestWithParam<size_t>
+{
+protected:
+    void SetUp() override { ovrintest::StartEngineForTests(); }
+    template <class T>
+    T& New()
+    {
+        return *m_Sweeper.Keep(CreateObjectFromCode<T>());
+    }
+    ovrintest::ObjectSweeper m_Sweeper;
+};
+
+// The blob never outgrows what its stream could fill.
+void ExpectBoundedBlob(corvalt::memory::ChainedAllocator& allocator, size_t streamSize, const std::string& what)
+{
+    EXPECT_LE(allocator.GetTotalBlockBytes(), 8192 + 16 * streamSize) << what;
+}
+
+TEST_P(AvatarControllerStoredFormSweep, EveryDamagedAvatarReadsAndWritesCleanly)
+{
+    ovrintest::LogCapture log;
+    Avatar& good = New<Avatar>();
+    good.SetConstant(BuildSampleAvatar(good.GetBlobAllocator(), true), 2048);
+    const std::vector<uint8_t> stored = ovrintest::WriteObject(good);
+    ovrintest::ForEachDamagedForm(stored, [&](const std::vector<uint8_t>& bytes, const std::string& what, bool) {
+        Avatar& avatar = New<Avatar>();
+        ovrintest::ReadObject(avatar, bytes);
+        avatar.CheckConsistency();
+        ExpectBoundedBlob(avatar.GetBlobAllocator(), bytes.size(), what);
+        if (const corvalt::animation::AvatarConstant* constant = avatar.GetConstant())
+            if (const corvalt::skeleton::Skeleton* skeleton = constant->m_AvatarSkeleton.Get())
+            {
+                std::vector<corvalt::xform> storage(skeleton->m_Count);
+                corvalt::skeleton::SkeletonPose global;
+                global.m_X.m_Count = skeleton->m_Count;
+                global.m_X.m_Data.Set(storage.empty() ? nullptr : storage.data());
+                corvalt::skeleton::SkeletonPoseComputeGlobal(skeleton, constant->m_DefaultPose.Get(), &global);
+            }
+        ASSERT_FALSE(ovrintest::WriteObject(avatar).empty()) << what;
+        DestroyObjectImmediate(&avatar);
+    }, ovrintest::DamageShard{GetParam(), kSweepShards});
+}
+
+TEST_P(AvatarControllerStoredFormSweep, EveryDamagedControllerReadsAndWritesCleanly)
+{
+    ovrintest::LogCapture log;
+    AnimatorController& good = New<AnimatorController>();
+    good.SetControllerConstant(BuildSampleController(good.GetBlobAllocator()), 1024);
+    const std::vector<uint8_t> stored = ovrintest::WriteObject(good);
+    ovrintest::ForEachDamagedForm(stored, [&](const std::vector<uint8_t>& bytes, const std::string& what, bool) {
+        AnimatorController& controller = New<AnimatorController>();
+        ovrintest::ReadObject(controller, bytes);
+        ExpectBoundedBlob(controller.GetBlobAllocator(), bytes.size(), what);
+        if (controller.GetControllerConstant() != nullptr)
+            EXPECT_EQ(corvalt::animation::FindControllerConstantFault(*controller.GetControllerConstant()), nullptr);
+        ASSERT_FALSE(ovrintest::WriteObject(controller).empty()) << what;
+        DestroyObjectImmediate(&controller);
+    }, ovrintest::DamageShard{GetParam(), kSweepShards});
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, AvatarControllerStoredFormSweep, testing::Range<size_t>(0, kSweepShards));
+} // namespace
