@@ -192,8 +192,12 @@ void ZemmoHero::Onfangtan(int32_t change)
         return;
     Cur_lift += change;
     if (Cur_lift <= 0)
+    {
+        if (Ref<CGiftMessages> talents = TalentsOf(this); talents.Get() != nullptr)
+            talents->OnDeadGift(nullptr);
         if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
             buffs->OnDeatEnd();
+    }
     ShowOnBar(u"hp"_managed, change);
 }
 
