@@ -1,7 +1,6 @@
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 
 #include "Game/Battle/ZemmoHero.tav.h"
-#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -50,14 +49,6 @@ bool Living(Ref<ZemmoHero> hero)
     return hero.Get() != nullptr && Object::op_Implicit(hero) && hero->Cur_lift > 0;
 }
 
-// The side of the running battle: team 1 the left one, any other the right one.
-Ref<ZemmoTeam> TeamOf(int32_t team)
-{
-    Ref<ZemmoManager> manager = ZemmoManager::_instance;
-    if (manager.Get() == nullptr)
-        return {};
-    return team == 1 ? Ref<ZemmoTeam>(manager->ZemmoTeamLeft) : Ref<ZemmoTeam>(manager->ZemmoTeamRight);
-}
 
 // What every timed state's kind reads: the activation passes act on these kinds only.
 bool HealOrRageOrSeal(int32_t kind)
@@ -177,9 +168,9 @@ void CL_Gamebuff::CreatlistHero(Ref<ZemmoHero> holder, StringRef cells)
         auto [rest, fault] = std::from_chars(piece.data(), piece.data() + piece.size(), cell);
         if (piece.empty() || fault != std::errc() || rest != piece.data() + piece.size())
             continue;
-        if (int64_t(cell) == holder->ID)
+        if (cell == holder->m_pos_ID)
             continue;
-        Ref<ZemmoTeam> team = TeamOf(holder->TeamID);
+        Ref<ZemmoTeam> team = ZemmoTeam::OfSide(holder->TeamID);
         Ref<ZemmoHero> chained = team.Get() != nullptr ? team->Find(int32_t(cell)) : Ref<ZemmoHero>();
         if (chained.Get() == nullptr)
             continue;
@@ -810,7 +801,7 @@ void CBuffManager::OnActivateDead(Ref<CBuffBase> buff)
     if (buff->type != 15 || hero.Get() == nullptr)
         return;
     // A sacrifice hurts the side its holder fought against.
-    Ref<ZemmoTeam> opponents = TeamOf(hero->TeamID == 1 ? 2 : 1);
+    Ref<ZemmoTeam> opponents = ZemmoTeam::OfSide(hero->TeamID == 1 ? 2 : 1);
     if (opponents.Get() == nullptr)
         return;
     // The hurt may run handlers that change the team: a copy is walked.

@@ -2,7 +2,6 @@
 
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
-#include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
@@ -41,13 +40,6 @@ Ref<CGiftMessages> TalentsOf(Ref<ZemmoHero> hero)
     return hero->c_giftmessages;
 }
 
-Ref<ZemmoTeam> Side(int32_t team)
-{
-    Ref<ZemmoManager> manager = ZemmoManager::_instance;
-    if (manager.Get() == nullptr)
-        return {};
-    return team == 1 ? Ref<ZemmoTeam>(manager->ZemmoTeamLeft) : Ref<ZemmoTeam>(manager->ZemmoTeamRight);
-}
 
 // The heroes of a side in the order they were added, the gone ones left out.
 ListOf<ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
@@ -362,7 +354,7 @@ void CGiftMessages::Setqidong()
         if (halo.Get() == nullptr)
             continue;
         const bool left = Exists(Zemmo) && halo->get_FirstTarget() == Zemmo->TeamID;
-        ListOf<ZemmoHero> heroes = HeroesOf(Side(left ? 1 : 2));
+        ListOf<ZemmoHero> heroes = HeroesOf(ZemmoTeam::OfSide(left ? 1 : 2));
         for (int32_t h = 0; h < heroes->Count(); ++h)
             if (Ref<CGiftMessages> talents = TalentsOf(heroes->Get(h)); talents.Get() != nullptr)
                 talents->AddGiftGuanghuan(halo);
@@ -404,7 +396,7 @@ int32_t CGiftMessages::OnHurtZemmo(Ref<WarData> hurt)
 {
     if (hurt.Get() == nullptr)
         return 1;
-    Ref<ZemmoTeam> team = Side(hurt->Team);
+    Ref<ZemmoTeam> team = ZemmoTeam::OfSide(hurt->Team);
     Ref<ZemmoHero> target = team.Get() != nullptr ? team->Find(hurt->Pos_cell) : Ref<ZemmoHero>();
     const bool dodged = hurt->hurttype == 4;
     if (!dodged)
@@ -505,7 +497,7 @@ void CGiftMessages::OnDeadGift(Ref<ZemmoHero> killer)
     const bool ownSide = gift->get_FirstTarget() == Zemmo->TeamID;
     if (gift->One_All == 2 && gift->propertyADD == 3)
     {
-        ListOf<ZemmoHero> heroes = HeroesOf(Side(ownSide ? 1 : 2));
+        ListOf<ZemmoHero> heroes = HeroesOf(ZemmoTeam::OfSide(ownSide ? 1 : 2));
         for (int32_t i = 0; i < heroes->Count(); ++i)
             heroes->Get(i)->OnHurtHp(Trunc(v));
         return;

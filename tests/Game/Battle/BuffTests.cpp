@@ -57,7 +57,7 @@ protected:
         Ref<CBuffManager> buffs =
             engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
         hero->TeamID = team;
-        hero->ID = cell;
+        hero->m_pos_ID = uint32_t(cell);
         hero->Mam_lift = life;
         hero->Cur_lift = life;
         hero->m_fury = 50;
@@ -431,7 +431,7 @@ TEST_F(BuffTest, AChainHoldsTheHoldersTeamMatesOfItsCells)
         for (size_t i = 0; i < c.chained.size(); ++i)
         {
             Ref<ZemmoHero> chained = state->listhero->Get(int(i));
-            EXPECT_EQ(chained->ID, c.chained[i]);
+            EXPECT_EQ(int(chained->m_pos_ID), c.chained[i]);
             EXPECT_EQ(chained->TeamID, 1);
         }
         state->Gethrat(25, 1);
