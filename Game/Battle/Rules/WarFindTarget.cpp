@@ -31,10 +31,10 @@ bool Counts(Ref<ZemmoHero> hero)
 // The living hero of a cell; none for an empty cell.
 Ref<ZemmoHero> At(WarFindTarget* finder, uint32_t cell)
 {
-    Ref<ZemmoHero> hero;
-    if (!finder->heroteam->TryGetValue(int32_t(cell), &hero) || !Counts(hero))
+    if (cell > 9)
         return {};
-    return hero;
+    Ref<ZemmoHero> hero = finder->grid->Data()[cell];
+    return Counts(hero) ? hero : Ref<ZemmoHero>();
 }
 
 Ref<ZemmoTeam> SearchedSide(bool left)
@@ -48,6 +48,13 @@ void Search(WarFindTarget* finder, Ref<ZemmoTeam> team)
     finder->heroteam =
         team.Get() != nullptr ? Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>(team->heroteam)
                               : tavrec::vm::New<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>();
+    Ref<tavrec::vm::ArrayOf<Ref<ZemmoHero>>> grid = finder->grid;
+    for (int32_t cell = 0; cell <= 9; ++cell)
+        grid->Data()[cell] = nullptr;
+    finder->heroteam->ForEach([&grid](int32_t cell, Ref<ZemmoHero> hero) {
+        if (cell >= 0 && cell <= 9)
+            grid->Data()[cell] = hero;
+    });
 }
 
 // The acting hero's lane order; null for a cell outside 1 to 9.
