@@ -27,12 +27,7 @@ protected:
     // A hero with buffs and talents, 1000 life of 1000.
     Ref<ZemmoHero> Hero()
     {
-        Ref<engine::GameObject> go = MakeObject("hero");
-        Ref<ZemmoHero> hero = engine::ComponentAs<ZemmoHero>(go->AddComponent(engine::TypeObjectOf<ZemmoHero>()).Get());
-        hero->c_buffmanager = engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
-        hero->c_giftmessages = engine::ComponentAs<CGiftMessages>(go->AddComponent(engine::TypeObjectOf<CGiftMessages>()).Get());
-        Ref<CBuffManager>(hero->c_buffmanager)->hero = hero;
-        Ref<CGiftMessages>(hero->c_giftmessages)->Zemmo = hero;
+        Ref<ZemmoHero> hero = MakeFighter(1, 1);
         hero->Mam_lift = 1000;
         hero->Cur_lift = 1000;
         return hero;

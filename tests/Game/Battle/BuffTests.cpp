@@ -52,19 +52,10 @@ protected:
     // A living hero with its buff manager, placed on its side's cell.
     Ref<ZemmoHero> Hero(int team, int cell, int life = 1000)
     {
-        Ref<engine::GameObject> go = MakeObject("hero");
-        Ref<ZemmoHero> hero = engine::ComponentAs<ZemmoHero>(go->AddComponent(engine::TypeObjectOf<ZemmoHero>()).Get());
-        Ref<CBuffManager> buffs =
-            engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
-        hero->TeamID = team;
-        hero->m_pos_ID = uint32_t(cell);
+        Ref<ZemmoHero> hero = MakeFighter(team, cell);
         hero->Mam_lift = life;
         hero->Cur_lift = life;
         hero->m_fury = 50;
-        hero->c_buffmanager = buffs;
-        buffs->hero = hero;
-        Ref<ZemmoTeam> side = team == 1 ? Ref<ZemmoTeam>(m_Battle->ZemmoTeamLeft) : Ref<ZemmoTeam>(m_Battle->ZemmoTeamRight);
-        side->heroteam->Set(cell, hero);
         return hero;
     }
 

@@ -57,20 +57,12 @@ protected:
 
     Ref<ZemmoHero> Hero(int team, int cell)
     {
-        Ref<engine::GameObject> go = MakeObject("hero");
-        Ref<ZemmoHero> hero = engine::ComponentAs<ZemmoHero>(go->AddComponent(engine::TypeObjectOf<ZemmoHero>()).Get());
-        hero->c_buffmanager = engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
-        hero->c_giftmessages = engine::ComponentAs<CGiftMessages>(go->AddComponent(engine::TypeObjectOf<CGiftMessages>()).Get());
-        Ref<CBuffManager>(hero->c_buffmanager)->hero = hero;
-        Talents(hero)->Zemmo = hero;
-        hero->TeamID = team;
-        hero->ID = cell;
+        Ref<ZemmoHero> hero = MakeFighter(team, cell);
         hero->Mam_lift = 1000;
         hero->Cur_lift = 1000;
         hero->attack = 200.0f;
         hero->life = 1000.0f;
         hero->m_fury = 50;
-        (team == 1 ? Ref<ZemmoTeam>(m_Battle->ZemmoTeamLeft) : Ref<ZemmoTeam>(m_Battle->ZemmoTeamRight))->heroteam->Set(cell, hero);
         return hero;
     }
 

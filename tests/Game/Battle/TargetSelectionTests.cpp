@@ -56,17 +56,11 @@ protected:
 
     Ref<ZemmoHero> Hero(int team, const Cell& c)
     {
-        Ref<engine::GameObject> go = MakeObject("hero");
-        Ref<ZemmoHero> hero = engine::ComponentAs<ZemmoHero>(go->AddComponent(engine::TypeObjectOf<ZemmoHero>()).Get());
-        hero->c_buffmanager = engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
-        Ref<CBuffManager>(hero->c_buffmanager)->hero = hero;
-        hero->TeamID = team;
-        hero->m_pos_ID = uint32_t(c.cell);
+        Ref<ZemmoHero> hero = MakeFighter(team, c.cell);
         hero->Cur_lift = c.life;
         hero->life = float(c.most);
         hero->Mam_lift = c.most;
         hero->Leader = c.leader ? 1 : 0;
-        ZemmoTeam::OfSide(team)->heroteam->Set(c.cell, hero);
         return hero;
     }
 
