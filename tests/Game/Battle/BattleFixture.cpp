@@ -155,6 +155,12 @@ Ref<gamebattle::ZemmoManager> BattleTest::StartBattle()
     return battle;
 }
 
+void BattleTest::OpenSides(Ref<gamebattle::ZemmoManager> battle)
+{
+    battle->ZemmoTeamLeft = tavrec::vm::New<gamebattle::ZemmoTeam>();
+    battle->ZemmoTeamRight = tavrec::vm::New<gamebattle::ZemmoTeam>();
+}
+
 Ref<gamebattle::ZemmoHero> BattleTest::MakeFighter(int team, int cell)
 {
     Ref<engine::GameObject> go = MakeObject("fighter");

@@ -45,8 +45,7 @@ protected:
     {
         BattleTest::SetUp();
         m_Battle = StartBattle();
-        m_Battle->ZemmoTeamLeft = New<ZemmoTeam>();
-        m_Battle->ZemmoTeamRight = New<ZemmoTeam>();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
     }
 
     // A living hero with its buff manager, placed on its side's cell.
@@ -353,8 +352,7 @@ TEST_F(BuffTest, TheSacrificeHurtsTheHoldersOpponents)
     for (int side : {1, 2})
     {
         SCOPED_TRACE(side);
-        m_Battle->ZemmoTeamLeft = New<ZemmoTeam>();
-        m_Battle->ZemmoTeamRight = New<ZemmoTeam>();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
         Ref<ZemmoHero> holder = Hero(side, 1, 100);
         Ref<ZemmoHero> friendOf = Hero(side, 2, 100);
         Ref<ZemmoHero> foe1 = Hero(3 - side, 1, 100);
@@ -408,8 +406,7 @@ TEST_F(BuffTest, AChainHoldsTheHoldersTeamMatesOfItsCells)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.cells);
-        m_Battle->ZemmoTeamLeft = New<ZemmoTeam>();
-        m_Battle->ZemmoTeamRight = New<ZemmoTeam>();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
         Ref<ZemmoHero> holder = Hero(1, 1);
         Hero(1, 2);
         Hero(1, 3);

@@ -50,8 +50,7 @@ protected:
     {
         BattleTest::SetUp();
         m_Battle = StartBattle();
-        m_Battle->ZemmoTeamLeft = New<ZemmoTeam>();
-        m_Battle->ZemmoTeamRight = New<ZemmoTeam>();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
         GetScriptRandomState() = ScriptRandomStateFromSeed(11);
     }
 

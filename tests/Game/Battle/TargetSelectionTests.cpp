@@ -50,8 +50,7 @@ protected:
 
     void Reset()
     {
-        m_Battle->ZemmoTeamLeft = New<ZemmoTeam>();
-        m_Battle->ZemmoTeamRight = New<ZemmoTeam>();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
     }
 
     Ref<ZemmoHero> Hero(int team, const Cell& c)
