@@ -1,5 +1,14 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "libtavrec/vm/String.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 namespace gamebattle
 {
 void ZemmoHero::Playanmshouji()
@@ -10,5 +19,258 @@ void ZemmoHero::Playanmshouji()
 void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero>, int32_t)
 {
     shown->Add(hurt);
+}
+}
+
+namespace gamebattle
+{
+namespace
+{
+// The hero's buff manager: the one bound to it, else the one on its object.
+Ref<CBuffManager> BuffsOf(ZemmoHero* hero)
+{
+    if (hero->c_buffmanager.Get() == nullptr)
+        hero->c_buffmanager = ovrinengine::ComponentAs<CBuffManager>(
+            hero->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<CBuffManager>()).Get());
+    return hero->c_buffmanager;
+}
+
+std::string Signed(int32_t amount)
+{
+    return (amount >= 0 ? "+" : "") + std::to_string(amount);
+}
+}
+
+void ZemmoHero::ShowOnBar(StringRef what, int32_t amount)
+{
+    barShown->Add(tavrec::vm::String::New((tavrec::vm::String::ToUtf8(what) + " " + Signed(amount)).c_str()));
+}
+
+namespace
+{
+// A hero without talents or buffs reads zero bonuses from them.
+Ref<CGiftMessages> TalentsOf(ZemmoHero* hero)
+{
+    if (hero->c_giftmessages.Get() == nullptr)
+        hero->c_giftmessages = ovrinengine::ComponentAs<CGiftMessages>(
+            hero->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<CGiftMessages>()).Get());
+    return hero->c_giftmessages;
+}
+
+// Each float term on its own, towards zero.
+int32_t Trunc(float value)
+{
+    return int32_t(value);
+}
+
+// The talent's own and team-wide bonus of one attribute, each truncated.
+template <class Field> int32_t TalentTerms(ZemmoHero* hero, Field own, Field team)
+{
+    Ref<CGiftMessages> talents = TalentsOf(hero);
+    return talents.Get() == nullptr ? 0 : Trunc(talents.Get()->*own) + Trunc(talents.Get()->*team);
+}
+
+template <class Getter> int32_t BuffTerm(ZemmoHero* hero, Getter read)
+{
+    Ref<CBuffManager> buffs = BuffsOf(hero);
+    return buffs.Get() == nullptr ? 0 : read(buffs.Get());
+}
+}
+
+int32_t ZemmoHero::get_getMamlift()
+{
+    return Mam_lift + TalentTerms(this, &CGiftMessages::life, &CGiftMessages::ALLlife);
+}
+
+int32_t ZemmoHero::get_getAttacak()
+{
+    showAttack = BuffTerm(this, [](CBuffManager* b) { return b->get_attack(); }) + Trunc(attack) +
+                 TalentTerms(this, &CGiftMessages::attack, &CGiftMessages::ALLattack);
+    return showAttack;
+}
+
+int32_t ZemmoHero::get_getPhydef()
+{
+    showPhydef = BuffTerm(this, [](CBuffManager* b) { return b->get_Getphydef(); }) + Trunc(phydef) +
+                 TalentTerms(this, &CGiftMessages::phydef, &CGiftMessages::ALLphydef);
+    return showPhydef;
+}
+
+int32_t ZemmoHero::get_getMagdef()
+{
+    showMagdef = BuffTerm(this, [](CBuffManager* b) { return b->get_Getmagdef(); }) + Trunc(magdef) +
+                 TalentTerms(this, &CGiftMessages::magdef, &CGiftMessages::ALLmagdef);
+    return showMagdef;
+}
+
+int32_t ZemmoHero::get_getHit()
+{
+    showHit = BuffTerm(this, [](CBuffManager* b) { return b->get_hit(); }) + Trunc(hit) +
+              TalentTerms(this, &CGiftMessages::hit, &CGiftMessages::ALLhit);
+    return showHit;
+}
+
+int32_t ZemmoHero::get_getRat()
+{
+    showRat = Trunc(rat) + BuffTerm(this, [](CBuffManager* b) { return b->rat; }) +
+              TalentTerms(this, &CGiftMessages::rat, &CGiftMessages::ALLrat);
+    return showRat;
+}
+
+int32_t ZemmoHero::get_getCri()
+{
+    showCri = Trunc(cri) + BuffTerm(this, [](CBuffManager* b) { return b->cri; }) +
+              TalentTerms(this, &CGiftMessages::cri, &CGiftMessages::ALLcri);
+    return showCri;
+}
+
+int32_t ZemmoHero::get_getRes()
+{
+    showRes = Trunc(res) + BuffTerm(this, [](CBuffManager* b) { return b->res; }) +
+              TalentTerms(this, &CGiftMessages::res, &CGiftMessages::ALLres);
+    return showRes;
+}
+
+int32_t ZemmoHero::get_getBlo()
+{
+    showBlo = Trunc(blo) + BuffTerm(this, [](CBuffManager* b) { return b->blo; }) +
+              TalentTerms(this, &CGiftMessages::blo, &CGiftMessages::ALLblo);
+    return showBlo;
+}
+
+int32_t ZemmoHero::get_getPen()
+{
+    showPen = Trunc(pen) + BuffTerm(this, [](CBuffManager* b) { return b->pen; }) +
+              TalentTerms(this, &CGiftMessages::pen, &CGiftMessages::ALLpen);
+    return showPen;
+}
+
+int32_t ZemmoHero::get_getCriadd()
+{
+    const int32_t flat = BuffTerm(this, [](CBuffManager* b) { return b->criadd; });
+    const int32_t percent = BuffTerm(this, [](CBuffManager* b) { return b->cribeifenshu; });
+    showCriadd = flat + Trunc(criadd * (float(percent) * 0.01f + 1.0f));
+    return showCriadd;
+}
+
+int32_t ZemmoHero::OnDrains(int32_t damage)
+{
+    if (damage < 1)
+        return 0;
+    Ref<CGiftMessages> talents = TalentsOf(this);
+    const float percent = float(BuffTerm(this, [](CBuffManager* b) { return b->Lxixue->Getdata(); })) +
+                          (talents.Get() != nullptr ? talents->bloodsucking + talents->ALLbloodsucking : 0.0f);
+    const float stolen = float(damage) * percent;
+    return (talents.Get() != nullptr ? Trunc(talents->Onxixue()) : 0) + Trunc(stolen * 0.01f);
+}
+
+int32_t ZemmoHero::OnKP_UPARROW(int32_t damage)
+{
+    const int32_t reflect = BuffTerm(this, [](CBuffManager* b) { return b->LThorns->Getdata(); });
+    return Trunc(float(reflect * damage) * 0.01f);
+}
+
+int32_t ZemmoHero::OnALGDrainhurt(int32_t damage)
+{
+    Ref<CBuffManager> buffs = BuffsOf(this);
+    if (buffs.Get() == nullptr)
+        return damage;
+    Ref<CBuffManager::CL_Gamebuff> shield = buffs->Lxishoush;
+    const int32_t amount = shield->Getdata();
+    if (amount < damage)
+    {
+        shield->OnCleat();
+        return damage - amount;
+    }
+    shield->N_Data -= damage;
+    return 1;
+}
+
+void ZemmoHero::Onfangtan(int32_t change)
+{
+    if (Cur_lift <= 0)
+        return;
+    Cur_lift += change;
+    if (Cur_lift <= 0)
+    {
+        if (Ref<CGiftMessages> talents = TalentsOf(this); talents.Get() != nullptr)
+            talents->OnDeadGift(nullptr);
+        if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
+            buffs->OnDeatEnd();
+    }
+    ShowOnBar(u"hp"_managed, change);
+}
+
+bool ZemmoHero::get_Is_nofury()
+{
+    Ref<CBuffManager> buffs = BuffsOf(this);
+    return buffs.Get() != nullptr && buffs->Ljinnu->GetBout();
+}
+
+int32_t ZemmoHero::OnHpData()
+{
+    const int32_t most = get_getMamlift();
+    if (Cur_lift > most)
+        Cur_lift = most;
+    return most;
+}
+
+void ZemmoHero::OnAddFury(int32_t amount)
+{
+    if (get_Is_nofury())
+        return;
+    m_fury = std::clamp(m_fury + amount, 0, 100);
+}
+
+void ZemmoHero::OnBuffHP(int32_t a, int32_t)
+{
+    Cur_lift -= a;
+    ShowOnBar(u"hp"_managed, -a);
+}
+
+void ZemmoHero::Onreplyhp(int32_t a)
+{
+    if (Cur_lift < 1)
+        return;
+    Cur_lift += a;
+    OnHpData();
+    ShowOnBar(u"hp"_managed, a);
+}
+
+void ZemmoHero::OnShowFury(int32_t a)
+{
+    if (get_Is_nofury())
+        return;
+    OnAddFury(a);
+    ShowOnBar(u"fury"_managed, a);
+}
+
+void ZemmoHero::OnHurtPoision(int32_t a)
+{
+    if (Cur_lift < 1)
+        return;
+    Cur_lift += a;
+    OnHpData();
+    Onreplyhp(a);
+    ShowOnBar(u"poison"_managed, a);
+    if (Cur_lift <= 0)
+        if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
+            buffs->OnDeatEnd();
+}
+
+void ZemmoHero::OnHurtHp(int32_t a)
+{
+    if (Cur_lift < 1)
+        return;
+    Cur_lift += a;
+    OnHpData();
+    ShowOnBar(u"hp"_managed, a);
+    Ref<CBuffManager> buffs = BuffsOf(this);
+    if (buffs.Get() == nullptr)
+        return;
+    if (a <= 0)
+        buffs->OnSeTakeALast();
+    if (Cur_lift <= 0)
+        buffs->OnDeatEnd();
 }
 }

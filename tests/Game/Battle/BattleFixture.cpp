@@ -1,6 +1,10 @@
 #include "tests/Game/Battle/BattleFixture.h"
 
 #include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
@@ -149,5 +153,30 @@ Ref<gamebattle::ZemmoManager> BattleTest::StartBattle()
     battle->IsPlay = true;
     gamebattle::ZemmoManager::_instance = battle;
     return battle;
+}
+
+void BattleTest::OpenSides(Ref<gamebattle::ZemmoManager> battle)
+{
+    battle->ZemmoTeamLeft = tavrec::vm::New<gamebattle::ZemmoTeam>();
+    battle->ZemmoTeamRight = tavrec::vm::New<gamebattle::ZemmoTeam>();
+}
+
+Ref<gamebattle::ZemmoHero> BattleTest::MakeFighter(int team, int cell)
+{
+    Ref<engine::GameObject> go = MakeObject("fighter");
+    auto hero = engine::ComponentAs<gamebattle::ZemmoHero>(go->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoHero>()).Get());
+    Ref<gamebattle::CBuffManager> buffs =
+        engine::ComponentAs<gamebattle::CBuffManager>(go->AddComponent(engine::TypeObjectOf<gamebattle::CBuffManager>()).Get());
+    Ref<gamebattle::CGiftMessages> talents =
+        engine::ComponentAs<gamebattle::CGiftMessages>(go->AddComponent(engine::TypeObjectOf<gamebattle::CGiftMessages>()).Get());
+    hero->c_buffmanager = buffs;
+    hero->c_giftmessages = talents;
+    buffs->hero = hero;
+    talents->Zemmo = hero;
+    hero->TeamID = team;
+    hero->m_pos_ID = uint32_t(cell);
+    if (Ref<gamebattle::ZemmoTeam> side = gamebattle::ZemmoTeam::OfSide(team); side.Get() != nullptr)
+        side->heroteam->Set(cell, hero);
+    return hero;
 }
 }

@@ -42,6 +42,11 @@ protected:
     Ref<engine::GameObject> MakeMainCamera();
     // A battle manager in the fight state, playing.
     static Ref<gamebattle::ZemmoManager> StartBattle();
+    // Gives the battle two empty sides (again).
+    static void OpenSides(Ref<gamebattle::ZemmoManager> battle);
+    // A fighter of the team on the cell with its buff and talent managers bound, placed on its side
+    // of the running battle when that side exists.
+    Ref<gamebattle::ZemmoHero> MakeFighter(int team, int cell);
 
     tavrec::gc::ScannedVector<engine::Object*> m_Made;
 };
