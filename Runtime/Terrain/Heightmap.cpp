@@ -113,6 +113,9 @@ float Heightmap::SampleWorldHeight(int x, int z) const
 
 float Heightmap::GetHeight(int x, int z) const
 {
+    // An asset made from code has no grid until its heights are set.
+    if (m_Heights.empty())
+        return 0.0f;
     x = std::clamp(x, 0, m_Width - 1);
     z = std::clamp(z, 0, m_Height - 1);
     return SampleWorldHeight(x, z);
@@ -388,7 +391,7 @@ PhysicsKit::HeightField* Heightmap::GetNxHeightField()
 void Heightmap::UpdatePhysics()
 {
     IPhysics* physics = GetIPhysics();
-    if (physics == nullptr)
+    if (physics == nullptr || m_Heights.empty())
         return;
     // The samples live only for the kit call, which copies them.
     const std::vector<uint32_t> samples = MakePhysicsSamples(GetMaterialIndex());

@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 
 class Heightmap;
 class TerrainData;
@@ -55,6 +57,16 @@ public:
 
     TerrainData* GetOwner() const { return m_Owner; }
 
+    static const char* GetTypeString() { return "Heightmap"; }
+    // The stored form; the loaded grid is checked by CheckAfterLoad before any other use.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    const PPtr<PhysicMaterial>& GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+    void SetDefaultPhysicMaterial(const PPtr<PhysicMaterial>& material)
+    {
+        m_DefaultPhysicMaterial = material;
+    }
+
     // Replaces the grid with flat samples of the given side (16 * 2^levels + 1) and fresh patch data.
     void ResetFlat(int levels);
     // Replaces the samples (side * side, sample (x, z) at z + x * side) and recomputes the patch data.
@@ -79,6 +91,8 @@ public:
     // naming the asset and replaced by a flat 17 x 17 one (false); per-patch arrays of the wrong
     // length alone are recomputed.
     bool CheckAfterLoad(std::string_view assetName, int instanceID = 0);
+    // No grid yet: an asset made from code before its heights are set.
+    bool IsUnset() const { return m_Heights.empty() && m_Width == 0 && m_Height == 0 && m_Levels == 0; }
 
     // World height of sample (x, z), both clamped into the grid.
     float GetHeight(int x, int z) const;
@@ -125,9 +139,38 @@ private:
     std::vector<int16_t> m_Heights;
     std::vector<float> m_PrecomputedError;
     std::vector<std::pair<float, float>> m_MinMaxPatchHeights;
+    PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Levels = 0;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
     PhysicsKit::HeightField* m_HeightField = nullptr;
 };
+
+template <class TransferFunction> void Heightmap::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(m_PrecomputedError, "m_PrecomputedError");
+    // Stored as one float list, minimum then maximum of each patch; an odd count leaves the list
+    // short, so the check after loading recomputes it.
+    std::vector<float> minMax;
+    minMax.reserve(m_MinMaxPatchHeights.size() * 2);
+    for (const std::pair<float, float>& range : m_MinMaxPatchHeights)
+    {
+        minMax.push_back(range.first);
+        minMax.push_back(range.second);
+    }
+    transfer.Transfer(minMax, "m_MinMaxPatchHeights");
+    if (transfer.IsReading())
+    {
+        m_MinMaxPatchHeights.resize(minMax.size() / 2);
+        for (size_t i = 0; i < m_MinMaxPatchHeights.size(); ++i)
+            m_MinMaxPatchHeights[i] = {minMax[2 * i], minMax[2 * i + 1]};
+    }
+    transfer.Transfer(m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Levels, "m_Levels");
+    transfer.Transfer(m_Scale, "m_Scale");
+}
