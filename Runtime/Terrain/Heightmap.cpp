@@ -10,6 +10,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Physics/Collider.h"
 
 namespace
 {
@@ -40,6 +41,11 @@ float ClampSampleCoordinate(float f)
 
 Heightmap::~Heightmap()
 {
+    // The colliders' shapes stand on the field: they go first. Each unlinks itself as it cleans up.
+    const std::vector<Collider*> colliders = m_Colliders;
+    for (Collider* collider : colliders)
+        collider->Cleanup();
+    m_Colliders.clear();
     if (m_HeightField == nullptr)
         return;
     if (IPhysics* physics = GetIPhysics())
@@ -384,11 +390,39 @@ PhysicsKit::HeightFieldDesc Heightmap::MakeHeightFieldDesc(const std::vector<uin
 PhysicsKit::HeightField* Heightmap::GetNxHeightField()
 {
     if (m_HeightField == nullptr)
-        UpdatePhysics();
+        MakeOrReloadHeightField();
     return m_HeightField;
 }
 
+int Heightmap::GetMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial;
+    if (material == nullptr || material->GetKitMaterialIndex() == kNoKitMaterial)
+        return 0;
+    return material->GetKitMaterialIndex();
+}
+
 void Heightmap::UpdatePhysics()
+{
+    MakeOrReloadHeightField();
+    // Each rebuild unlinks the collider and links it again at the front: walk a copy.
+    const std::vector<Collider*> colliders = m_Colliders;
+    for (Collider* collider : colliders)
+        collider->Create(nullptr);
+}
+
+void Heightmap::LinkCollider(Collider* collider)
+{
+    UnlinkCollider(collider);
+    m_Colliders.insert(m_Colliders.begin(), collider);
+}
+
+void Heightmap::UnlinkCollider(Collider* collider)
+{
+    m_Colliders.erase(std::remove(m_Colliders.begin(), m_Colliders.end(), collider), m_Colliders.end());
+}
+
+void Heightmap::MakeOrReloadHeightField()
 {
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr || m_Heights.empty())

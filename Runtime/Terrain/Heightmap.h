@@ -17,6 +17,7 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 
+class Collider;
 class Heightmap;
 class TerrainData;
 namespace PhysicsKit
@@ -48,6 +49,8 @@ public:
     // The physics sample word: raw height in the low 16 bits, the material in both 7-bit triangle
     // fields, and the tessellation flag, set on every sample.
     static constexpr uint32_t kTessellationFlag = 0x800000u;
+    // The kit index of a physic material whose kit material is not made yet.
+    static constexpr uint16_t kNoKitMaterial = 0xFFFF;
 
     explicit Heightmap(TerrainData* owner = nullptr) : m_Owner(owner) {}
     virtual ~Heightmap();
@@ -118,10 +121,16 @@ public:
 
     // The physics height field, made on first use; null without a 3D physics module.
     PhysicsKit::HeightField* GetNxHeightField();
-    // Makes the height field or reloads it in place from the current samples.
+    // Makes the height field or reloads it in place from the current samples, then rebuilds every
+    // linked collider's shape.
     void UpdatePhysics();
-    // The kit material index of the field's triangles (no physic material reference is held yet: 0).
-    int GetMaterialIndex() const { return 0; }
+    // The colliders standing on the field, most recently linked first; a collider is in it once.
+    void LinkCollider(Collider* collider);
+    void UnlinkCollider(Collider* collider);
+    const std::vector<Collider*>& GetLinkedColliders() const { return m_Colliders; }
+    // The kit material index of the field's triangles: the default physic material's, 0 without one
+    // (or before its kit material is made).
+    int GetMaterialIndex() const;
     // The field's description over samples (which MakePhysicsSamples fills).
     PhysicsKit::HeightFieldDesc MakeHeightFieldDesc(const std::vector<uint32_t>& samples) const;
 
@@ -134,6 +143,7 @@ private:
     float ComputeMaximumHeightError(int x, int y, int level) const;
     std::pair<float, float> ComputeMinMax(int x, int y, int level) const;
     void RecomputeAllPatches();
+    void MakeOrReloadHeightField();
 
     TerrainData* m_Owner;
     std::vector<int16_t> m_Heights;
@@ -145,6 +155,7 @@ private:
     int32_t m_Levels = 0;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
     PhysicsKit::HeightField* m_HeightField = nullptr;
+    std::vector<Collider*> m_Colliders;
 };
 
 template <class TransferFunction> void Heightmap::Transfer(TransferFunction& transfer)

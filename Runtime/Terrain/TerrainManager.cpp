@@ -3,12 +3,54 @@
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/Terrain/TerrainData.h"
 
+namespace
+{
+// The asset's heightmap, or null when the object is no terrain asset.
+Heightmap* HeightmapOf(const Object* terrainData)
+{
+    if (terrainData == nullptr || !terrainData->IsDerivedFrom<TerrainData>())
+        return nullptr;
+    return &const_cast<TerrainData*>(static_cast<const TerrainData*>(terrainData))->GetHeightmap();
+}
+} // namespace
+
+PhysicsKit::HeightField* TerrainManager::GetHeightField(const Object* terrainData) const
+{
+    Heightmap* heightmap = HeightmapOf(terrainData);
+    return heightmap != nullptr ? heightmap->GetNxHeightField() : nullptr;
+}
+
+int TerrainManager::GetMaterialIndex(const Object* terrainData) const
+{
+    const Heightmap* heightmap = HeightmapOf(terrainData);
+    return heightmap != nullptr ? heightmap->GetMaterialIndex() : 0;
+}
+
+Vector3f TerrainManager::GetTerrainSize(const Object* terrainData) const
+{
+    const Heightmap* heightmap = HeightmapOf(terrainData);
+    return heightmap != nullptr ? heightmap->GetSize() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void TerrainManager::LinkCollider(const Object* terrainData, Collider* collider)
+{
+    if (Heightmap* heightmap = HeightmapOf(terrainData))
+        heightmap->LinkCollider(collider);
+}
+
+void TerrainManager::UnlinkCollider(const Object* terrainData, Collider* collider)
+{
+    if (Heightmap* heightmap = HeightmapOf(terrainData))
+        heightmap->UnlinkCollider(collider);
+}
+
 bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vector3f& origin,
                                            const Vector3f& point, float& height) const
 {
-    if (terrainData == nullptr || !terrainData->IsDerivedFrom<TerrainData>())
+    const Heightmap* found = HeightmapOf(terrainData);
+    if (found == nullptr)
         return false;
-    const Heightmap& heightmap = static_cast<const TerrainData*>(terrainData)->GetHeightmap();
+    const Heightmap& heightmap = *found;
     const Vector3f size = heightmap.GetSize();
     // Written as "inside" so that a NaN coordinate (or a zero-sized terrain) is outside.
     const float u = (point.x - origin.x) * (1.0f / size.x);
