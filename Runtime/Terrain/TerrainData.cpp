@@ -35,10 +35,9 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(TerrainData)
 void TerrainData::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    // Stored grids are not checked by the transfer and patch reads index without clamping; an
-    // asset just made from code has no grid yet and gets its heights set later.
-    const bool madeFromCode = mode == 0 && m_Heightmap.IsUnset();
-    if (!madeFromCode)
+    // Stored grids are not checked by the transfer and patch reads index without clamping. A grid
+    // not set at all (an asset just made from code) is left for its heights to be set later.
+    if (!m_Heightmap.IsUnset())
         m_Heightmap.CheckAfterLoad(GetName(), GetInstanceID());
     m_DetailDatabase.MarkPrototypesChanged();
     NotifyUsers(kTerrainFlushEverythingImmediately);
