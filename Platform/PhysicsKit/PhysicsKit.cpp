@@ -480,15 +480,9 @@ struct NearestTriangle : btTriangleRaycastCallback
     int bestTriangle = 0;
 };
 
-// The nearest triangle of a height-field shape along the ray (in the shape's frame), either side.
-bool RayHeightFieldLocal(const btVector3& o, const btVector3& d, float maxDistance, const Shape::Internal& internal,
-                         ShapeRayHit& hit)
+// The nearest triangle's distance along the ray and its normal, facing the ray whichever side was hit.
+bool TakeNearestTriangle(const NearestTriangle& nearest, float length, const btVector3& d, ShapeRayHit& hit)
 {
-    const float length = std::min(maxDistance, 1e9f);
-    const btVector3 from = o - internal.fieldOffset;
-    const btVector3 to = from + d * length;
-    NearestTriangle nearest(from, to);
-    internal.field->performRaycast(&nearest, from, to);
     if (nearest.best > 1.0f)
         return false;
     hit.t = nearest.best * length;
@@ -498,22 +492,28 @@ bool RayHeightFieldLocal(const btVector3& o, const btVector3& d, float maxDistan
     return true;
 }
 
+// The nearest triangle of a height-field shape along the ray (in the shape's frame), either side.
+bool RayHeightFieldLocal(const btVector3& o, const btVector3& d, float maxDistance, const Shape::Internal& internal,
+                         ShapeRayHit& hit)
+{
+    const float length = std::min(maxDistance, 1e9f);
+    const btVector3 from = o - internal.fieldOffset;
+    const btVector3 to = from + d * length;
+    NearestTriangle nearest(from, to);
+    internal.field->performRaycast(&nearest, from, to);
+    return TakeNearestTriangle(nearest, length, d, hit);
+}
+
 // The nearest triangle along the ray, both faces counting.
 bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh,
                        ShapeRayHit& hit)
 {
-    using Nearest = NearestTriangle;
     const float length = std::min(maxDistance, 1e9f);
     const btVector3 to = o + d * length;
-    Nearest nearest(o, to);
+    NearestTriangle nearest(o, to);
     mesh.GetInternal()->shape->performRaycast(&nearest, o, to);
-    if (nearest.best > 1.0f)
+    if (!TakeNearestTriangle(nearest, length, d, hit))
         return false;
-    hit.t = nearest.best * length;
-    // Facing the ray, whichever side was hit.
-    hit.normal = nearest.bestNormal.normalized();
-    if (hit.normal.dot(d) > 0.0f)
-        hit.normal = -hit.normal;
     hit.face = uint32_t(nearest.bestTriangle);
     const uint32_t* corners = mesh.GetTriangles() + 3 * size_t(hit.face);
     const auto corner = [&](int k) {

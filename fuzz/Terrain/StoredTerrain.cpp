@@ -31,11 +31,7 @@ World& StartOnce()
 {
     static World world = []
     {
-        SetPrintfHook(fuzzinput::Quiet);
-        PhysicsKit::SetAbortOnNonFinite(true);
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                     &AddPhysicsModule, &AddTerrainModule});
+        StartPhysicsForFuzzing(&AddTerrainModule);
         World made{CreateObjectFromCode<PhysicsManager>(), nullptr};
         SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
         made.collider = &fuzzscene::AddTo<TerrainCollider>(fuzzscene::MakeActive("terrain"));
