@@ -1,13 +1,21 @@
 #include "Runtime/Physics/TerrainCollider.h"
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include <algorithm>
+#include <cmath>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(TerrainCollider)
 
@@ -37,6 +45,7 @@ TerrainCollider::TerrainCollider(MemoryLabel label, ObjectCreationMode mode) : S
 
 TerrainCollider::~TerrainCollider()
 {
+    ReleaseTreeColliders();
     Unlink();
 }
 
@@ -81,11 +90,79 @@ void TerrainCollider::Create(Rigidbody* ignore)
         return;
     terrains->LinkCollider(data, this);
     m_LinkedTerrainData = data->GetInstanceID();
+    if (m_CreateTreeColliders && IsWorldPlaying())
+        CreateTreeColliders();
+}
+
+void TerrainCollider::CreateTreeColliders()
+{
+    const Object* data = m_TerrainData;
+    ITerrainManager* terrains = GetITerrainManager();
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = GetTransformPtr();
+    if (data == nullptr || terrains == nullptr || scene == nullptr || gameObject == nullptr ||
+        transform == nullptr)
+        return;
+    std::vector<TerrainTreeInstance> trees;
+    terrains->GetTreeInstances(data, trees);
+    const Vector3f origin = transform->GetPosition();
+    const Vector3f size = terrains->GetTerrainSize(data);
+    const uint16_t actorGroup = ActorGroupForMessages(gameObject->GetSupportedMessages());
+    PhysicsKit::CapsuleShapeDesc capsule;
+    capsule.shapeFlags = 0;
+    capsule.materialIndex = GetMaterialIndex();
+    capsule.userData = this;
+    PhysicsKit::ActorDesc actor;
+    actor.shapes.push_back(&capsule);
+    for (const TerrainTreeInstance& tree : trees)
+    {
+        // Any prefab's handlers may run on the lookup: nothing is held across it but ids.
+        const GameObject* prefab = dynamic_cast<GameObject*>(Object::FindOrLoadByInstanceID(tree.prefabID));
+        const CapsuleCollider* shape =
+            prefab != nullptr ? prefab->QueryComponent<CapsuleCollider>() : nullptr;
+        if (shape == nullptr)
+            continue;
+        const float width = std::fabs(tree.widthScale);
+        capsule.radius = std::max(kMinTreeCapsuleSize, shape->GetRadius() * width);
+        capsule.height =
+            std::max(kMinTreeCapsuleSize,
+                     std::max(kMinTreeCapsuleSize, std::fabs(shape->GetHeight() * tree.heightScale)) -
+                         2.0f * shape->GetRadius() * width);
+        // The kit capsule stands along y whatever the prefab's direction.
+        const Vector3f& centre = shape->GetCenter();
+        const Vector3f position(origin.x + tree.position.x * size.x + centre.x * tree.widthScale,
+                                origin.y + tree.position.y * size.y + centre.y * tree.heightScale,
+                                origin.z + tree.position.z * size.z + centre.z * tree.widthScale);
+        actor.globalPose = PhysicsKit::Pose{PhysicsKit::Quat{0.0f, 0.0f, 0.0f, 1.0f}, ToKit(position)};
+        capsule.group = static_cast<uint16_t>(prefab->GetLayer());
+        PhysicsKit::Actor* made = capsule.IsValid() ? scene->CreateActor(actor) : nullptr;
+        if (made == nullptr)
+        {
+            ErrorString("Could not create tree colliders. Maybe there are more trees than the physics engine "
+                        "can handle?");
+            ReleaseTreeColliders();
+            return;
+        }
+        made->SetGroup(actorGroup);
+        m_TreeShapes.push_back(made->GetShapes()[0]);
+    }
+}
+
+void TerrainCollider::ReleaseTreeColliders()
+{
+    for (PhysicsKit::Shape* shape : m_TreeShapes)
+    {
+        PhysicsKit::Actor& actor = shape->GetActor();
+        actor.GetScene().ReleaseActor(actor);
+    }
+    m_TreeShapes.clear();
 }
 
 void TerrainCollider::Cleanup()
 {
     Super::Cleanup();
+    ReleaseTreeColliders();
     Unlink();
 }
 

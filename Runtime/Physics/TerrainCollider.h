@@ -5,6 +5,7 @@
 // destroyed. It takes no material of its own and ignores the transform's scale and rotation.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Physics/Collider.h"
@@ -34,13 +35,23 @@ public:
     // The message flag that makes the collider let go of everything: the asset's end.
     static constexpr int32_t kTerrainWillBeDestroyed = 256;
 
+    // The first shape of each tree's capsule actor, in the asset's tree order.
+    const std::vector<PhysicsKit::Shape*>& GetTreeShapes() const { return m_TreeShapes; }
+
+    // The smallest capsule radius and cylinder height a tree gets.
+    static constexpr float kMinTreeCapsuleSize = 1e-5f;
+
 private:
     void Unlink();
+    // In play: one static capsule actor per tree whose prefab carries a CapsuleCollider.
+    void CreateTreeColliders();
+    void ReleaseTreeColliders();
 
     PPtr<Object> m_TerrainData;
     bool m_CreateTreeColliders = true;
     // The asset whose heightmap lists this collider, 0 when unlinked.
     int32_t m_LinkedTerrainData = 0;
+    std::vector<PhysicsKit::Shape*> m_TreeShapes;
 };
 
 void RegisterClassCallbacks_TerrainCollider();

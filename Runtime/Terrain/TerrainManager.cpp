@@ -44,6 +44,25 @@ void TerrainManager::UnlinkCollider(const Object* terrainData, Collider* collide
         heightmap->UnlinkCollider(collider);
 }
 
+void TerrainManager::GetTreeInstances(const Object* terrainData,
+                                      std::vector<TerrainTreeInstance>& trees) const
+{
+    trees.clear();
+    if (terrainData == nullptr || !terrainData->IsDerivedFrom<TerrainData>())
+        return;
+    TreeDatabase& database =
+        const_cast<TerrainData*>(static_cast<const TerrainData*>(terrainData))->GetTreeDatabase();
+    const std::vector<TreePrototype>& prototypes = database.GetPrototypes();
+    trees.reserve(database.GetInstances().size());
+    for (const TreeInstance& tree : database.GetInstances())
+    {
+        // A stored index may name no prototype: such a tree has no prefab.
+        const bool known = tree.index >= 0 && static_cast<size_t>(tree.index) < prototypes.size();
+        trees.push_back({tree.position, tree.widthScale, tree.heightScale,
+                         known ? prototypes[static_cast<size_t>(tree.index)].prefab.GetInstanceID() : 0});
+    }
+}
+
 bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vector3f& origin,
                                            const Vector3f& point, float& height) const
 {

@@ -18,6 +18,7 @@ public:
                                float& height) const override;
     void LinkCollider(const Object* terrainData, Collider* collider) override;
     void UnlinkCollider(const Object* terrainData, Collider* collider) override;
+    void GetTreeInstances(const Object* terrainData, std::vector<TerrainTreeInstance>& trees) const override;
 };
 
 // Create the manager and install it as the ITerrainManager; destroy it and install none.

@@ -13,6 +13,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/Math/Ray.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -233,4 +234,78 @@ TEST_F(TerrainColliderTest, TheMaterialIndexIsSplitBetweenSamplesAndShape)
     data->GetHeightmap().SetDefaultPhysicMaterial(PPtr<PhysicMaterial>());
     material->SetKitMaterial(const_cast<PhysicsKit::Material*>(kitMaterial), madeIndex);
     Object::DeleteObject(material);
+}
+
+TEST_F(TerrainColliderTest, TreesWithACapsuleOnTheirPrefabGetStaticCapsules)
+{
+    // Prefabs: a capsule of radius 0.5, height 4 and centre (0, 1, 0.5); a wide one; none at all.
+    GameObject& tall = Scene().MakeGameObject("tall");
+    CapsuleCollider& tallShape = AddTo<CapsuleCollider>(tall);
+    tallShape.SetRadius(0.5f);
+    tallShape.SetHeight(4.0f);
+    tallShape.SetCenter(Vector3f(0.0f, 1.0f, 0.5f));
+    tall.SetLayer(9);
+    GameObject& wide = Scene().MakeGameObject("wide");
+    CapsuleCollider& wideShape = AddTo<CapsuleCollider>(wide);
+    wideShape.SetRadius(3.0f);
+    wideShape.SetHeight(2.0f);
+    GameObject& bare = Scene().MakeGameObject("bare");
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetPrototypes().resize(3);
+    trees.GetPrototypes()[0].prefab = PPtr<GameObject>(&tall);
+    trees.GetPrototypes()[1].prefab = PPtr<GameObject>(&wide);
+    trees.GetPrototypes()[2].prefab = PPtr<GameObject>(&bare);
+    struct Case
+    {
+        int32_t prototype;
+        float width, height;
+        bool hasCapsule;
+        float radius, cylinder;
+    };
+    const Case cases[] = {
+        {0, 2.0f, 1.5f, true, 1.0f, 4.0f},  // max(1e-5, 6 - 2)
+        {1, 1.0f, 1.0f, true, 3.0f, 1e-5f}, // the cylinder part would be negative
+        {2, 1.0f, 1.0f, false, 0.0f, 0.0f}, // no capsule on the prefab
+        {7, 1.0f, 1.0f, false, 0.0f, 0.0f}, // no such prototype
+        {0, -2.0f, 1.5f, true, 1.0f, 4.0f}, // the sizes take the scales' magnitudes
+    };
+    for (const Case& c : cases)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(0.25f, 0.5f, 0.75f);
+        tree.widthScale = c.width;
+        tree.heightScale = c.height;
+        tree.index = c.prototype;
+        trees.GetInstances().push_back(tree);
+    }
+    const Vector3f origin(5.0f, -2.0f, 7.0f);
+    TerrainCollider& collider = AddTerrain(origin, data);
+    const std::vector<PhysicsKit::Shape*>& shapes = collider.GetTreeShapes();
+    ASSERT_EQ(shapes.size(), 3u);
+    const Vector3f size = data->GetHeightmap().GetSize();
+    size_t next = 0;
+    for (const Case& c : cases)
+    {
+        if (!c.hasCapsule)
+            continue;
+        const PhysicsKit::Shape& shape = *shapes[next++];
+        EXPECT_EQ(shape.GetType(), PhysicsKit::kShapeCapsule);
+        EXPECT_FLOAT_EQ(shape.GetRadius(), c.radius) << c.prototype;
+        EXPECT_FLOAT_EQ(shape.GetHeight(), c.cylinder) << c.prototype;
+        EXPECT_EQ(shape.userData, &collider);
+        const PhysicsKit::Pose pose = shape.GetGlobalPose();
+        const bool tallTree = c.prototype == 0;
+        EXPECT_FLOAT_EQ(pose.position.x, origin.x + 0.25f * size.x);
+        EXPECT_FLOAT_EQ(pose.position.y, origin.y + 0.5f * size.y + (tallTree ? 1.0f * c.height : 0.0f));
+        EXPECT_FLOAT_EQ(pose.position.z, origin.z + 0.75f * size.z + (tallTree ? 0.5f * c.width : 0.0f));
+        EXPECT_EQ(shape.GetGroup(), tallTree ? 9u : 0u);
+    }
+
+    // Without tree colliders asked for, or once cleaned up, there are none.
+    collider.Cleanup();
+    EXPECT_TRUE(collider.GetTreeShapes().empty());
+    collider.SetCreateTreeColliders(false);
+    collider.Create(nullptr);
+    EXPECT_NE(collider.GetShape(), nullptr);
+    EXPECT_TRUE(collider.GetTreeShapes().empty());
 }

@@ -4,6 +4,9 @@
 // The module owns the object and clears the slot before deleting it; callers fetch the pointer
 // each time and do nothing when it is null (the module is not part of the build or not started).
 
+#include <cstdint>
+#include <vector>
+
 #include "Runtime/ObjectModel/Math/Vector3.h"
 
 class Collider;
@@ -12,6 +15,16 @@ namespace PhysicsKit
 {
 class HeightField;
 }
+
+// A placed tree as the terrain collider sees it: its position in the terrain's unit box, its scales
+// and its prototype's prefab (a game object by instance ID, 0 for none).
+struct TerrainTreeInstance
+{
+    Vector3f position;
+    float widthScale;
+    float heightScale;
+    int32_t prefabID;
+};
 
 class ITerrainManager
 {
@@ -57,6 +70,12 @@ public:
     {
         (void)terrainData;
         (void)collider;
+    }
+    // The asset's trees in order; none for no terrain.
+    virtual void GetTreeInstances(const Object* terrainData, std::vector<TerrainTreeInstance>& trees) const
+    {
+        (void)terrainData;
+        trees.clear();
     }
 };
 
