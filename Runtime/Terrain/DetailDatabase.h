@@ -13,9 +13,31 @@
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Serialize/TransferTraits.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
 class TerrainData;
+
+// A byte list padded to 4 after its bytes; the type tree marks the padding on the list's "Array"
+// node, where the stored form has always had it.
+template <class TransferFunction>
+void TransferPaddedBytes(TransferFunction& transfer, std::vector<uint8_t>& bytes, const char* name)
+{
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        transfer.BeginField(name, "vector", &bytes, kMetaNone);
+        transfer.BeginArray("Array", "Array", nullptr, kMetaNone);
+        transfer.Leaf("data", ScalarTypeName<uint8_t>(), nullptr, kMetaNone, 1);
+        transfer.EndArray();
+        transfer.Align();
+        transfer.EndField();
+    }
+    else
+    {
+        transfer.Transfer(bytes, name);
+        transfer.Align();
+    }
+}
 
 struct DetailPatch
 {
@@ -23,10 +45,8 @@ struct DetailPatch
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(bounds, "bounds");
-        transfer.Transfer(layerIndices, "layerIndices");
-        transfer.Align();
-        transfer.Transfer(numberOfObjects, "numberOfObjects");
-        transfer.Align();
+        TransferPaddedBytes(transfer, layerIndices, "layerIndices");
+        TransferPaddedBytes(transfer, numberOfObjects, "numberOfObjects");
     }
 
     AABB bounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
+#include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -276,5 +279,55 @@ TEST_F(TerrainDataStoredForm, UsersHearOfChangesAndOfTheEnd)
         Object::DeleteObject(data);
         data = nullptr;
         EXPECT_EQ(ovrintest::SceneEvents(), inOrder("256"));
+    }
+}
+
+TEST_F(TerrainDataStoredForm, TheTypeTreeNamesEveryFieldAndMarksThePadding)
+{
+    TypeTreeNode tree;
+    GenerateObjectTypeTree(*data, tree, 0);
+    EXPECT_EQ(tree.m_Name, "Base");
+    EXPECT_EQ(tree.m_Type, "TerrainData");
+    ASSERT_EQ(tree.m_Children.size(), 4u);
+    struct Field
+    {
+        const char* path;
+        const char* type;
+        uint32_t setFlags;
+        uint32_t clearFlags;
+        int32_t version;
+    };
+    const Field fields[] = {
+        {"m_Name", "string", 0, 0, 1},
+        {"m_SplatDatabase", "SplatDatabase", kMetaHidden, 0, 1},
+        {"m_SplatDatabase.m_Splats.Array.data.tileSize", "Vector2f", 0, 0, 1},
+        {"m_SplatDatabase.m_AlphaTextures.Array.data", "PPtr<Texture2D>", 0, 0, 1},
+        {"m_SplatDatabase.m_BaseMapResolution", "int", kMetaHidden, 0, 1},
+        {"m_DetailDatabase", "DetailDatabase", kMetaHidden | kMetaAnyChildAligned, 0, 1},
+        {"m_DetailDatabase.m_Patches.Array.data.layerIndices", "vector", kMetaAnyChildAligned, kMetaAlignAfter, 1},
+        {"m_DetailDatabase.m_Patches.Array.data.layerIndices.Array", "Array", kMetaAlignAfter, 0, 1},
+        {"m_DetailDatabase.m_Patches.Array.data.numberOfObjects.Array.data", "UInt8", 0, 0, 1},
+        {"m_DetailDatabase.m_DetailPrototypes.Array.data", "DetailPrototype", 0, 0, 2},
+        {"m_DetailDatabase.m_DetailPrototypes.Array.data.healthyColor", "ColorRGBA", 0, 0, 1},
+        {"m_DetailDatabase.WavingGrassTint", "ColorRGBA", 0, 0, 1},
+        {"m_DetailDatabase.m_TreeInstances.Array.data.color", "ColorRGBA", 0, 0, 2},
+        {"m_DetailDatabase.m_TreePrototypes.Array.data.prefab", "PPtr<GameObject>", 0, 0, 1},
+        {"m_DetailDatabase.m_PreloadTextureAtlasData", "vector", 0, 0, 1},
+        {"m_Heightmap", "Heightmap", kMetaHidden | kMetaAnyChildAligned, 0, 1},
+        {"m_Heightmap.m_Heights", "vector", kMetaAlignAfter, 0, 1},
+        {"m_Heightmap.m_Heights.Array.data", "SInt16", 0, 0, 1},
+        {"m_Heightmap.m_MinMaxPatchHeights.Array.data", "float", 0, 0, 1},
+        {"m_Heightmap.m_DefaultPhysicMaterial", "PPtr<PhysicMaterial>", 0, 0, 1},
+        {"m_Heightmap.m_DefaultPhysicMaterial.m_FileID", "int", kMetaHidden, 0, 1},
+        {"m_Heightmap.m_Scale", "Vector3f", 0, 0, 1},
+    };
+    for (const Field& field : fields)
+    {
+        const TypeTreeNode* node = TypeTreeFindChildByPath(tree, field.path);
+        ASSERT_NE(node, nullptr) << field.path << "\n" << tree.Dump();
+        EXPECT_EQ(node->m_Type, field.type) << field.path;
+        EXPECT_EQ(node->m_MetaFlags & field.setFlags, field.setFlags) << field.path;
+        EXPECT_EQ(node->m_MetaFlags & field.clearFlags, 0u) << field.path;
+        EXPECT_EQ(node->m_Version, field.version) << field.path;
     }
 }
