@@ -134,6 +134,9 @@ void TerrainCollider::CreateTreeColliders()
         const Vector3f position(origin.x + tree.position.x * size.x + centre.x * tree.widthScale,
                                 origin.y + tree.position.y * size.y + centre.y * tree.heightScale,
                                 origin.z + tree.position.z * size.z + centre.z * tree.widthScale);
+        // A stored tree at no real place (or of no real size) stands nowhere: no capsule.
+        if (!IsFiniteVector(position) || !std::isfinite(capsule.radius) || !std::isfinite(capsule.height))
+            continue;
         actor.globalPose = PhysicsKit::Pose{PhysicsKit::Quat{0.0f, 0.0f, 0.0f, 1.0f}, ToKit(position)};
         capsule.group = static_cast<uint16_t>(prefab->GetLayer());
         PhysicsKit::Actor* made = capsule.IsValid() ? scene->CreateActor(actor) : nullptr;

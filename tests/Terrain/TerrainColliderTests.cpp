@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -261,6 +262,7 @@ TEST_F(TerrainColliderTest, TreesWithACapsuleOnTheirPrefabGetStaticCapsules)
         float width, height;
         bool hasCapsule;
         float radius, cylinder;
+        float x = 0.25f;
     };
     const Case cases[] = {
         {0, 2.0f, 1.5f, true, 1.0f, 4.0f},  // max(1e-5, 6 - 2)
@@ -268,11 +270,13 @@ TEST_F(TerrainColliderTest, TreesWithACapsuleOnTheirPrefabGetStaticCapsules)
         {2, 1.0f, 1.0f, false, 0.0f, 0.0f}, // no capsule on the prefab
         {7, 1.0f, 1.0f, false, 0.0f, 0.0f}, // no such prototype
         {0, -2.0f, 1.5f, true, 1.0f, 4.0f}, // the sizes take the scales' magnitudes
+        {0, 1.0f, std::numeric_limits<float>::infinity(), false, 0.0f, 0.0f},        // no real size
+        {0, 1.0f, 1.0f, false, 0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()}, // no real place
     };
     for (const Case& c : cases)
     {
         TreeInstance tree;
-        tree.position = Vector3f(0.25f, 0.5f, 0.75f);
+        tree.position = Vector3f(c.x, 0.5f, 0.75f);
         tree.widthScale = c.width;
         tree.heightScale = c.height;
         tree.index = c.prototype;
