@@ -20,6 +20,17 @@ static_assert(sizeof(btScalar) == 4, "the physics kit is single precision: pkg-c
 
 namespace PhysicsKit
 {
+// Bullet's field over the heights in its own order (rows fastest), placed with the grid's sample
+// (0, 0) at the origin: Bullet centres a field on its bounds.
+struct HeightField::Internal
+{
+    std::vector<short> heights;
+    btHeightfieldTerrainShape* shape = nullptr;
+    btTransform placement;
+    float lowest = 0.0f;
+    float highest = 0.0f;
+};
+
 struct Shape::Internal
 {
     btCollisionShape* shape = nullptr;
@@ -34,6 +45,14 @@ struct Shape::Internal
     ConvexMesh* convex = nullptr;
     TriangleMesh* mesh = nullptr;
     uint32_t meshFlags = 0;
+    // A height-field shape: its own scaled Bullet field inside the compound that places sample
+    // (0, 0) at the shape's origin, and that offset.
+    HeightField* heightField = nullptr;
+    Vec3 fieldScale{1, 1, 1};
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+    btHeightfieldTerrainShape* field = nullptr;
+    btVector3 fieldOffset{0, 0, 0};
 };
 
 struct TriangleMesh::Internal
@@ -442,38 +461,59 @@ struct ShapeRayHit
     float u = 0.0f, v = 0.0f;
 };
 
+// The nearest of the triangles a shape reports along a ray.
+struct NearestTriangle : btTriangleRaycastCallback
+{
+    NearestTriangle(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+    btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int triangleIndex) override
+    {
+        if (fraction < best)
+        {
+            best = fraction;
+            bestNormal = hitNormal;
+            bestTriangle = triangleIndex;
+        }
+        return fraction;
+    }
+    float best = 2.0f;
+    btVector3 bestNormal{0, 0, 0};
+    int bestTriangle = 0;
+};
+
+// The nearest triangle's distance along the ray and its normal, facing the ray whichever side was hit.
+bool TakeNearestTriangle(const NearestTriangle& nearest, float length, const btVector3& d, ShapeRayHit& hit)
+{
+    if (nearest.best > 1.0f)
+        return false;
+    hit.t = nearest.best * length;
+    hit.normal = nearest.bestNormal.normalized();
+    if (hit.normal.dot(d) > 0.0f)
+        hit.normal = -hit.normal;
+    return true;
+}
+
+// The nearest triangle of a height-field shape along the ray (in the shape's frame), either side.
+bool RayHeightFieldLocal(const btVector3& o, const btVector3& d, float maxDistance, const Shape::Internal& internal,
+                         ShapeRayHit& hit)
+{
+    const float length = std::min(maxDistance, 1e9f);
+    const btVector3 from = o - internal.fieldOffset;
+    const btVector3 to = from + d * length;
+    NearestTriangle nearest(from, to);
+    internal.field->performRaycast(&nearest, from, to);
+    return TakeNearestTriangle(nearest, length, d, hit);
+}
+
 // The nearest triangle along the ray, both faces counting.
 bool RayTrianglesLocal(const btVector3& o, const btVector3& d, float maxDistance, const TriangleMesh& mesh,
                        ShapeRayHit& hit)
 {
-    struct Nearest : btTriangleRaycastCallback
-    {
-        Nearest(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-        btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int triangleIndex) override
-        {
-            if (fraction < best)
-            {
-                best = fraction;
-                bestNormal = hitNormal;
-                bestTriangle = triangleIndex;
-            }
-            return fraction;
-        }
-        float best = 2.0f;
-        btVector3 bestNormal{0, 0, 0};
-        int bestTriangle = 0;
-    };
     const float length = std::min(maxDistance, 1e9f);
     const btVector3 to = o + d * length;
-    Nearest nearest(o, to);
+    NearestTriangle nearest(o, to);
     mesh.GetInternal()->shape->performRaycast(&nearest, o, to);
-    if (nearest.best > 1.0f)
+    if (!TakeNearestTriangle(nearest, length, d, hit))
         return false;
-    hit.t = nearest.best * length;
-    // Facing the ray, whichever side was hit.
-    hit.normal = nearest.bestNormal.normalized();
-    if (hit.normal.dot(d) > 0.0f)
-        hit.normal = -hit.normal;
     hit.face = uint32_t(nearest.bestTriangle);
     const uint32_t* corners = mesh.GetTriangles() + 3 * size_t(hit.face);
     const auto corner = [&](int k) {
@@ -527,6 +567,9 @@ bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& dire
         break;
     case kShapeMesh:
         found = RayTrianglesLocal(o, d, maxDistance, *internal.mesh, hit);
+        break;
+    case kShapeHeightField:
+        found = RayHeightFieldLocal(o, d, maxDistance, internal, hit);
         break;
     }
     if (found)
@@ -667,7 +710,7 @@ struct OverlapCallback : btBroadphaseAabbCallback
     uint32_t count = 0;
 };
 
-btCollisionShape* MakeBulletShape(ShapeType type, const Shape::Internal& internal)
+btCollisionShape* MakeBulletShape(ShapeType type, Shape::Internal& internal)
 {
     const Vec3& halfExtents = internal.halfExtents;
     const float radius = internal.radius, height = internal.height;
@@ -692,6 +735,24 @@ btCollisionShape* MakeBulletShape(ShapeType type, const Shape::Internal& interna
         return new btSphereShape(radius);
     case kShapeCapsule:
         return new btCapsuleShape(radius, height);
+    case kShapeHeightField: {
+        // A scaled field of its own over the height field's heights; Bullet centres a field on its
+        // bounds, so the compound moves it back to put sample (0, 0) at the origin.
+        const HeightField& source = *internal.heightField;
+        const HeightField::Internal& grid = *source.GetInternal();
+        const btVector3 scale = ToBullet(internal.fieldScale);
+        internal.field = new btHeightfieldTerrainShape(int(source.GetNbRows()), int(source.GetNbColumns()),
+                                                       grid.heights.data(), 1.0f, grid.lowest, grid.highest, 1,
+                                                       PHY_SHORT, source.SplitsOnRisingDiagonal());
+        internal.field->setLocalScaling(scale);
+        internal.fieldOffset = grid.placement.getOrigin() * scale;
+        auto* compound = new btCompoundShape(false, 1);
+        btTransform child;
+        child.setIdentity();
+        child.setOrigin(internal.fieldOffset);
+        compound->addChildShape(child, internal.field);
+        return compound;
+    }
     }
     return nullptr;
 }
@@ -711,6 +772,7 @@ float ShapeVolume(const Shape& shape)
     case kShapeConvex:
         return internal.convex->GetVolume();
     case kShapeMesh:
+    case kShapeHeightField:
         return 0.0f;
     }
     return 0.0f;
@@ -884,6 +946,13 @@ bool CapsuleShapeDesc::IsValid() const
     return ShapeDesc::IsValid() && IsFinite(radius) && radius > 0.0f && IsFinite(height) && height > 0.0f;
 }
 
+bool HeightFieldShapeDesc::IsValid() const
+{
+    return ShapeDesc::IsValid() && heightField != nullptr && heightField->GetInternal() != nullptr &&
+           IsFinite(heightScale) && IsFinite(rowScale) && IsFinite(columnScale) && rowScale != 0.0f &&
+           columnScale != 0.0f;
+}
+
 bool ConvexShapeDesc::IsValid() const
 {
     return ShapeDesc::IsValid() && mesh != nullptr;
@@ -922,6 +991,15 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
         m_Internal->mesh = static_cast<const TriangleMeshShapeDesc&>(desc).mesh;
         m_Internal->meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
         break;
+    case kShapeHeightField: {
+        const auto& field = static_cast<const HeightFieldShapeDesc&>(desc);
+        m_Internal->heightField = field.heightField;
+        m_Internal->fieldScale = Vec3{field.rowScale, field.heightScale, field.columnScale};
+        m_Internal->materialIndexHighBits = field.materialIndexHighBits;
+        m_Internal->holeMaterial = field.holeMaterial;
+        m_Internal->meshFlags = field.meshFlags;
+        break;
+    }
     }
     m_Internal->shape = MakeBulletShape(m_Type, *m_Internal);
     m_Internal->shape->setUserPointer(this);
@@ -934,10 +1012,16 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
     SetObjectInWorld(!actor.IsDynamic() || IsTrigger());
 }
 
+uint16_t Shape::GetMaterialIndexHighBits() const
+{
+    return m_Internal->materialIndexHighBits;
+}
+
 Shape::~Shape()
 {
     SetObjectInWorld(false);
     delete m_Internal->shape;
+    delete m_Internal->field;
     delete m_Internal;
 }
 
@@ -2598,16 +2682,6 @@ void Sdk::ReleaseTriangleMesh(TriangleMesh& mesh)
 
 // ---- Height fields ----
 
-// Bullet's field over the heights in its own order (rows fastest), placed with the grid's sample
-// (0, 0) at the origin: Bullet centres a field on its bounds.
-struct HeightField::Internal
-{
-    std::vector<short> heights;
-    btHeightfieldTerrainShape* shape = nullptr;
-    btTransform placement;
-    float lowest = 0.0f;
-    float highest = 0.0f;
-};
 
 HeightField::~HeightField()
 {

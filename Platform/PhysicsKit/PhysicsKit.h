@@ -143,6 +143,7 @@ enum ShapeType
     kShapeCapsule = 3,
     kShapeConvex = 5,
     kShapeMesh = 6,
+    kShapeHeightField = 7,
 };
 
 enum ShapeFlags : uint32_t
@@ -339,6 +340,22 @@ struct TriangleMeshShapeDesc : ShapeDesc
     uint32_t meshPagingMode = 0;
 };
 
+// A height field's grid on a static actor: sample (row, column) stands at (row * rowScale,
+// raw height * heightScale, column * columnScale) of the shape's frame. Static actors only.
+struct HeightFieldShapeDesc : ShapeDesc
+{
+    HeightFieldShapeDesc() : ShapeDesc(kShapeHeightField) {}
+    bool IsValid() const override; // a field; scales finite, row and column scales not zero
+    HeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    // The material index bits above the seven each sample carries.
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+    uint32_t meshFlags = 0;
+};
+
 struct ActorDesc
 {
     Pose globalPose;
@@ -399,6 +416,8 @@ class Shape
 {
 public:
     ShapeType GetType() const { return m_Type; }
+    // A height-field shape's material index bits above the seven its samples carry; 0 on others.
+    uint16_t GetMaterialIndexHighBits() const;
     Actor& GetActor() const { return m_Actor; }
     void* userData = nullptr;
 

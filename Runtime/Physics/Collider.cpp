@@ -57,6 +57,7 @@ void InitializeColliderClass()
                                   kMessageParameterInteger);
     }
 }
+} // namespace
 
 uint16_t ActorGroupForMessages(uint32_t mask)
 {
@@ -64,7 +65,6 @@ uint16_t ActorGroupForMessages(uint32_t mask)
         return kActorGroupStay;
     return (mask & kSupportsCollisionEnterExit) != 0 ? kActorGroupEnterExit : 0;
 }
-} // namespace
 
 PhysicsKit::Vec3 ToKit(const Vector3f& v)
 {

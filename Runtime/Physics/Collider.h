@@ -142,6 +142,8 @@ constexpr uint32_t kSupportsCollisionStay = 1;
 constexpr uint32_t kSupportsCollisionEnterExit = 2;
 constexpr uint32_t kSupportsDidVelocityChange = 32;
 
+// The group of a static collider actor, from its game object's collision-message mask.
+uint16_t ActorGroupForMessages(uint32_t mask);
 PhysicsKit::Vec3 ToKit(const Vector3f& v);
 PhysicsKit::Quat ToKit(const Quaternionf& q);
 // Finite and within what the kit takes (PhysicsKit::IsUsableValue) on every axis.

@@ -10,6 +10,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Physics/Collider.h"
 
 namespace
 {
@@ -40,6 +41,11 @@ float ClampSampleCoordinate(float f)
 
 Heightmap::~Heightmap()
 {
+    // The colliders' shapes stand on the field: they go first. Each unlinks itself as it cleans up.
+    const std::vector<Collider*> colliders = m_Colliders;
+    for (Collider* collider : colliders)
+        collider->Cleanup();
+    m_Colliders.clear();
     if (m_HeightField == nullptr)
         return;
     if (IPhysics* physics = GetIPhysics())
@@ -113,6 +119,9 @@ float Heightmap::SampleWorldHeight(int x, int z) const
 
 float Heightmap::GetHeight(int x, int z) const
 {
+    // An asset made from code has no grid until its heights are set.
+    if (m_Heights.empty())
+        return 0.0f;
     x = std::clamp(x, 0, m_Width - 1);
     z = std::clamp(z, 0, m_Height - 1);
     return SampleWorldHeight(x, z);
@@ -381,14 +390,42 @@ PhysicsKit::HeightFieldDesc Heightmap::MakeHeightFieldDesc(const std::vector<uin
 PhysicsKit::HeightField* Heightmap::GetNxHeightField()
 {
     if (m_HeightField == nullptr)
-        UpdatePhysics();
+        MakeOrReloadHeightField();
     return m_HeightField;
+}
+
+int Heightmap::GetMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial;
+    if (material == nullptr || material->GetKitMaterialIndex() == kNoKitMaterial)
+        return 0;
+    return material->GetKitMaterialIndex();
 }
 
 void Heightmap::UpdatePhysics()
 {
+    MakeOrReloadHeightField();
+    // Each rebuild unlinks the collider and links it again at the front: walk a copy.
+    const std::vector<Collider*> colliders = m_Colliders;
+    for (Collider* collider : colliders)
+        collider->Create(nullptr);
+}
+
+void Heightmap::LinkCollider(Collider* collider)
+{
+    UnlinkCollider(collider);
+    m_Colliders.insert(m_Colliders.begin(), collider);
+}
+
+void Heightmap::UnlinkCollider(Collider* collider)
+{
+    m_Colliders.erase(std::remove(m_Colliders.begin(), m_Colliders.end(), collider), m_Colliders.end());
+}
+
+void Heightmap::MakeOrReloadHeightField()
+{
     IPhysics* physics = GetIPhysics();
-    if (physics == nullptr)
+    if (physics == nullptr || m_Heights.empty())
         return;
     // The samples live only for the kit call, which copies them.
     const std::vector<uint32_t> samples = MakePhysicsSamples(GetMaterialIndex());

@@ -12,9 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 
+class Collider;
 class Heightmap;
 class TerrainData;
 namespace PhysicsKit
@@ -46,6 +49,8 @@ public:
     // The physics sample word: raw height in the low 16 bits, the material in both 7-bit triangle
     // fields, and the tessellation flag, set on every sample.
     static constexpr uint32_t kTessellationFlag = 0x800000u;
+    // The kit index of a physic material whose kit material is not made yet.
+    static constexpr uint16_t kNoKitMaterial = 0xFFFF;
 
     explicit Heightmap(TerrainData* owner = nullptr) : m_Owner(owner) {}
     virtual ~Heightmap();
@@ -54,6 +59,16 @@ public:
     virtual void AwakeFromLoadThreaded() {}
 
     TerrainData* GetOwner() const { return m_Owner; }
+
+    static const char* GetTypeString() { return "Heightmap"; }
+    // The stored form; the loaded grid is checked by CheckAfterLoad before any other use.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    const PPtr<PhysicMaterial>& GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+    void SetDefaultPhysicMaterial(const PPtr<PhysicMaterial>& material)
+    {
+        m_DefaultPhysicMaterial = material;
+    }
 
     // Replaces the grid with flat samples of the given side (16 * 2^levels + 1) and fresh patch data.
     void ResetFlat(int levels);
@@ -79,6 +94,8 @@ public:
     // naming the asset and replaced by a flat 17 x 17 one (false); per-patch arrays of the wrong
     // length alone are recomputed.
     bool CheckAfterLoad(std::string_view assetName, int instanceID = 0);
+    // No grid yet: an asset made from code before its heights are set.
+    bool IsUnset() const { return m_Heights.empty() && m_Width == 0 && m_Height == 0 && m_Levels == 0; }
 
     // World height of sample (x, z), both clamped into the grid.
     float GetHeight(int x, int z) const;
@@ -104,10 +121,16 @@ public:
 
     // The physics height field, made on first use; null without a 3D physics module.
     PhysicsKit::HeightField* GetNxHeightField();
-    // Makes the height field or reloads it in place from the current samples.
+    // Makes the height field or reloads it in place from the current samples, then rebuilds every
+    // linked collider's shape.
     void UpdatePhysics();
-    // The kit material index of the field's triangles (no physic material reference is held yet: 0).
-    int GetMaterialIndex() const { return 0; }
+    // The colliders standing on the field, most recently linked first; a collider is in it once.
+    void LinkCollider(Collider* collider);
+    void UnlinkCollider(Collider* collider);
+    const std::vector<Collider*>& GetLinkedColliders() const { return m_Colliders; }
+    // The kit material index of the field's triangles: the default physic material's, 0 without one
+    // (or before its kit material is made).
+    int GetMaterialIndex() const;
     // The field's description over samples (which MakePhysicsSamples fills).
     PhysicsKit::HeightFieldDesc MakeHeightFieldDesc(const std::vector<uint32_t>& samples) const;
 
@@ -120,14 +143,45 @@ private:
     float ComputeMaximumHeightError(int x, int y, int level) const;
     std::pair<float, float> ComputeMinMax(int x, int y, int level) const;
     void RecomputeAllPatches();
+    void MakeOrReloadHeightField();
 
     TerrainData* m_Owner;
     std::vector<int16_t> m_Heights;
     std::vector<float> m_PrecomputedError;
     std::vector<std::pair<float, float>> m_MinMaxPatchHeights;
+    PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Levels = 0;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
     PhysicsKit::HeightField* m_HeightField = nullptr;
+    std::vector<Collider*> m_Colliders;
 };
+
+template <class TransferFunction> void Heightmap::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(m_PrecomputedError, "m_PrecomputedError");
+    // Stored as one float list, minimum then maximum of each patch; an odd count leaves the list
+    // short, so the check after loading recomputes it.
+    std::vector<float> minMax;
+    minMax.reserve(m_MinMaxPatchHeights.size() * 2);
+    for (const std::pair<float, float>& range : m_MinMaxPatchHeights)
+    {
+        minMax.push_back(range.first);
+        minMax.push_back(range.second);
+    }
+    transfer.Transfer(minMax, "m_MinMaxPatchHeights");
+    if (transfer.IsReading())
+    {
+        m_MinMaxPatchHeights.resize(minMax.size() / 2);
+        for (size_t i = 0; i < m_MinMaxPatchHeights.size(); ++i)
+            m_MinMaxPatchHeights[i] = {minMax[2 * i], minMax[2 * i + 1]};
+    }
+    transfer.Transfer(m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Levels, "m_Levels");
+    transfer.Transfer(m_Scale, "m_Scale");
+}

@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/RawBulletRays.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -117,38 +118,16 @@ Scene& StartOnce()
     return scene;
 }
 
-// Out of line, so the loop cannot be folded into the caller.
-__attribute__((noinline)) bool RawClosest(btCollisionWorld& world, const btVector3& from, const btVector3& to)
-{
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    world.rayTest(from, to, callback);
-    return callback.hasHit();
-}
-
-btVector3 Bt(const Vector3f& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
 void BM_ManagerRaycastClosest_VsRawBulletRayTest(benchmark::State& state)
 {
     Scene& scene = StartOnce();
     const float distance = OpaqueValue(200.0f);
     int hits = 0, rawHits = 0;
-    SideBySide(
-        state, 1, 1.1,
-        [&] {
-            RaycastHit hit{};
-            for (const Ray& ray : scene.rays)
-                hits += scene.manager->RaycastClosest(ray, distance, hit, ~0u) ? 1 : 0;
-        },
-        [&] {
-            for (const Ray& ray : scene.rays)
-                rawHits += RawClosest(scene.raw->world, Bt(ray.origin), Bt(ray.origin + ray.direction * distance)) ? 1 : 0;
-        });
-    KeepValue(hits);
-    KeepValue(rawHits);
-    state.SetItemsProcessed(state.iterations() * kRays);
+    RaycastHit hit{};
+    RaysSideBySide(
+        state, 1.1, scene.rays, distance, scene.raw->world,
+        [&](const Ray& ray, float length) { return scene.manager->RaycastClosest(ray, length, hit, ~0u); }, hits,
+        rawHits);
 }
 BENCHMARK(BM_ManagerRaycastClosest_VsRawBulletRayTest)->Unit(benchmark::kMillisecond);
 

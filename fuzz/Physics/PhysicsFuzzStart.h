@@ -14,13 +14,14 @@
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
 
-inline void StartPhysicsForFuzzing()
+// above: an area over physics started after it (the terrain's); none by default.
+inline void StartPhysicsForFuzzing(ovrintest::ClassRegistration above = [] {})
 {
     SetPrintfHook(fuzzinput::Quiet);
     PhysicsKit::SetAbortOnNonFinite(true);
     ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                 &AddPhysicsModule});
+                                 &AddPhysicsModule, above});
 }
 
 // Three floats of the input, non-finite ones included.

@@ -50,6 +50,8 @@ void RegisterSceneProbeHandlers()
                               &RecordMessage<&kMsgOnBeforeTransformParentChanged>, 0);
     registry->RegisterHandler(probe, kMsgOnParticleCollision, &RecordMessage<&kMsgOnParticleCollision>,
                               GameObject::kClassID);
+    registry->RegisterHandler(probe, kMsgOnTerrainChanged, &RecordMessage<&kMsgOnTerrainChanged>,
+                              kMessageParameterInteger);
 }
 }
 

@@ -1,0 +1,78 @@
+// A terrain asset and a terrain collider read from arbitrary bytes as loading reads them (heights,
+// per-patch arrays, splats, alphamaps, tree and detail members of any counts), the collider placed
+// on the asset, one physics step beside a falling sphere, 100 height samples and ray casts, then the
+// asset destroyed under its collider. No input may crash or read outside an array, and no
+// non-finite value may reach Bullet: the kit aborts on one here.
+
+#include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/Ray.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "fuzz/Physics/PhysicsFuzzStart.h"
+#include "fuzz/Support/FuzzInput.h"
+#include "fuzz/Support/FuzzScene.h"
+
+namespace
+{
+struct World
+{
+    PhysicsManager* manager;
+    TerrainCollider* collider;
+};
+
+World& StartOnce()
+{
+    static World world = []
+    {
+        StartPhysicsForFuzzing(&AddTerrainModule);
+        World made{CreateObjectFromCode<PhysicsManager>(), nullptr};
+        SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
+        made.collider = &fuzzscene::AddTo<TerrainCollider>(fuzzscene::MakeActive("terrain"));
+        GameObject& ball = fuzzscene::MakeActive("ball");
+        ball.QueryComponent<Transform>()->SetPosition(Vector3f(4, 30, 4));
+        fuzzscene::AddTo<SphereCollider>(ball);
+        fuzzscene::AddTo<Rigidbody>(ball);
+        return made;
+    }();
+    return world;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& world = StartOnce();
+    TerrainData& asset = *CreateObjectFromCode<TerrainData>();
+    fuzzscene::ReadPiece(asset, data, size, 0);
+    TerrainCollider& collider = *world.collider;
+    fuzzscene::ReadPiece(collider, data, size);
+    collider.GetGameObject().QueryComponent<Transform>()->SetPosition(TakeFuzzVector(data, size));
+    collider.SetTerrainData(asset.GetInstanceID());
+    GetPhysicsLoopEntries().fixedUpdate();
+
+    const ITerrainManager* terrains = GetITerrainManager();
+    fuzzinput::Require(terrains != nullptr);
+    const Vector3f origin = collider.GetGameObject().QueryComponent<Transform>()->GetPosition();
+    for (int i = 0; i < 100; ++i)
+    {
+        const float u = fuzzinput::Take<float>(data, size), v = fuzzinput::Take<float>(data, size);
+        const Vector3f normal = asset.GetHeightmap().GetInterpolatedNormal(u, v);
+        float height = asset.GetHeightmap().GetInterpolatedHeight(u, v) + normal.y;
+        terrains->GetInterpolatedHeight(&asset, origin, TakeFuzzVector(data, size), height);
+    }
+    const Ray ray(TakeFuzzVector(data, size), TakeFuzzVector(data, size));
+    RaycastHit hit{};
+    if (world.manager->RaycastClosest(ray, fuzzinput::Take<float>(data, size), hit, ~0u))
+        fuzzinput::Require(hit.collider != nullptr);
+
+    DestroyObjectImmediate(&asset);
+    fuzzinput::Require(collider.GetShape() == nullptr);
+    collider.SetTerrainData(0);
+    return 0;
+}
