@@ -22,7 +22,7 @@ namespace
 {
 constexpr int32_t kLoginAnswer = 2;
 constexpr int32_t kServerAddressAnswer = 4;
-constexpr int32_t kCreatePlayerAnswer = 9;
+constexpr int32_t kNewPlayerAnswer = 9;
 
 void Say(const std::string& text)
 {
@@ -94,7 +94,7 @@ void NetWorkerMessage::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> bo
         Say(std::to_string(answer->get_Result()));
         Say(answer->get_Result() == 1 ? "system error!!!" : "user name error!!!");
     }
-    else if (id == kCreatePlayerAnswer)
+    else if (id == kNewPlayerAnswer)
     {
         Ref<msg::CreatePlayer> answer = msg::CreatePlayer::Deserialize(body);
         const auto flag = answer->get_Flag();
