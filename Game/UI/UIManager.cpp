@@ -3,7 +3,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/UI/UIBase.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
-#include "Managed/Engine/Application/Input.tav.h"
+#include "Managed/Engine/Application/Input.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 
 namespace gameui

@@ -1,4 +1,4 @@
-// The test screens' bodies.
+// The test screens' and the call counter's bodies.
 
 #include "tests/GameUI/GameUITestScreens.tav.h"
 
@@ -17,6 +17,11 @@ void TestScreen::OnExitBody()
 void TestScreen::CountBeforeActive()
 {
     ++beforeActive;
+}
+
+void CallCounter::Count()
+{
+    ++count;
 }
 
 void OtherTestScreen::OnEnterBody() {}
