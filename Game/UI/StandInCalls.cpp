@@ -55,7 +55,6 @@ constexpr const char* kStandInScreens[] = {
     "UIPlayerLvUpBox",
     "UIQuickEnter",
     "UIReconnect",
-    "UISetMainButton",
     "UIShop",
     "UITask",
     "UITeamFormat",

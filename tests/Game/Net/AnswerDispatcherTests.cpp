@@ -123,7 +123,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIHeroAdvanced", "UIHeroAwakeCompound", "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIIntesify", "UIItemBase", "UIJewelInlay",
         "UILevelUpRewards", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice", "UIOpenSerCornucopia",
         "UIOpenServiceActivity", "UIOpenServiceConsumeRank", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect",
-        "UISetMainButton", "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVS", "UIVipShop"};
+        "UIShop", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }
