@@ -3,13 +3,13 @@
 // it are still set.
 
 #include "Game/Data/ConfigsData.tav.h"
-#include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/UI/Event/UIOpenServiceActivity.tav.h"
 #include "Game/UI/Main/UISetMainButton.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UITimer.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -31,8 +31,6 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
-        m_LogWas = gamelogin::Debuger::EnableLog;
-        gamelogin::Debuger::EnableLog = true;
         m_OpenLvWas = ConfigsData::cfg_openLv.Get();
         m_ActivitiesWas = ConfigsData::cfg_OpenActivities.Get();
         m_PlayerWas = gameui::UIGlobal::playerdata.Get();
@@ -64,7 +62,6 @@ protected:
         ConfigsData::cfg_OpenActivities = m_ActivitiesWas.Get();
         gameui::UIGlobal::playerdata = m_PlayerWas.Get();
         gameui::UITimer::second = m_SecondWas;
-        gamelogin::Debuger::EnableLog = m_LogWas;
         ScriptFrameTest::TearDown();
     }
     static void SetActivity(uint32_t start, uint32_t end)
@@ -82,7 +79,7 @@ protected:
     tavrec::gc::Root<ActivityRows> m_ActivitiesWas;
     tavrec::gc::Root<msg::PlayerData> m_PlayerWas;
     uint32_t m_SecondWas = 0;
-    bool m_LogWas = true;
+    GameLogOn m_Log;
 };
 
 TEST_F(MainButtonTest, EachButtonFollowsItsOpeningLevelOrTheActivityPeriod)

@@ -3,13 +3,13 @@
 // the one below, and a left screen may destroy itself after a delay; the registry keys screens by
 // class name and refuses one that could not enter.
 
-#include "Game/Login/Debuger.tav.h"
 #include "Game/UI/UIBase.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UISetPanelDepth.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "tests/GameUI/GameUITestScreens.tav.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -34,8 +34,6 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
-        m_LogWas = gamelogin::Debuger::EnableLog;
-        gamelogin::Debuger::EnableLog = true;
         UIGlobal::Reset();
         UIManager::mUIScript->Clear();
         UIManager::openUIScript->Clear();
@@ -50,7 +48,6 @@ protected:
     }
     void TearDown() override
     {
-        gamelogin::Debuger::EnableLog = m_LogWas;
         ScriptFrameTest::TearDown();
         UIManager::mUIScript->Clear();
         UIManager::openUIScript->Clear();
@@ -104,7 +101,7 @@ protected:
 
     tavrec::gc::Root<UIManager> m_Manager;
     tavrec::gc::Root<TestScreen> m_Main;
-    bool m_LogWas = true;
+    GameLogOn m_Log;
 };
 
 constexpr int kMain = int(UI::MAIN), kHero = int(UI::HERO), kBag = int(UI::BACKPACK), kShop = int(UI::SHOP);

@@ -1,11 +1,11 @@
 // The sprite-name sequence at its own rate (forward never shows the last name; reverse stops
 // after the first, or loops from the last), and the waiting ring that turns its sprites' names.
 
-#include "Game/Login/Debuger.tav.h"
 #include "Game/UI/Common/UISpAnimation.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "tests/GameUI/GameUITestScreens.tav.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -24,19 +24,12 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
-        m_LogWas = gamelogin::Debuger::EnableLog;
-        gamelogin::Debuger::EnableLog = true;
         m_Atlas = MakeAtlas("Frames", {"f0", "f1", "f2"});
-    }
-    void TearDown() override
-    {
-        gamelogin::Debuger::EnableLog = m_LogWas;
-        ScriptFrameTest::TearDown();
     }
     static std::string NameOf(uikit::UISprite* sprite) { return tavrec::vm::String::ToUtf8(sprite->get_spriteName().Get()); }
 
     tavrec::gc::Root<uikit::UIAtlas> m_Atlas;
-    bool m_LogWas = true;
+    GameLogOn m_Log;
 };
 
 TEST_F(SpriteSequenceTest, APassEndsAtTheEndsOfTheListForwardOrInReverse)
