@@ -116,20 +116,21 @@ TEST_F(IconNameTest, TheFirstAtlasInOrderThatHoldsTheExactNameWins)
     struct Case
     {
         const char* name;
-        uikit::UIAtlas* inList;
-        uikit::UIAtlas* inArray;
+        int inList; // 0 heroes, 1 items, -1 none
+        int inArray;
     };
     const Case cases[] = {
-        {"shared", heroes.Get(), items.Get()},
-        {"icon_b", items.Get(), items.Get()},
-        {"Icon_b", nullptr, nullptr},
-        {"", nullptr, nullptr},
+        {"shared", 0, 1},
+        {"icon_b", 1, 1},
+        {"Icon_b", -1, -1},
+        {"", -1, -1},
     };
+    auto atlasOf = [&](int which) { return which == 0 ? heroes.Get() : which == 1 ? items.Get() : nullptr; };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(UIMethod::SearchAtlas(list, Text(c.name)).Get(), c.inList);
-        EXPECT_EQ(UIMethod::SearchAtlas(tavrec::vm::ArrayRef<uikit::UIAtlas>(array), Text(c.name)).Get(), c.inArray);
+        EXPECT_EQ(UIMethod::SearchAtlas(list, Text(c.name)).Get(), atlasOf(c.inList));
+        EXPECT_EQ(UIMethod::SearchAtlas(tavrec::vm::ArrayRef<uikit::UIAtlas>(array), Text(c.name)).Get(), atlasOf(c.inArray));
     }
     EXPECT_TRUE(UIMethod::SearchAtlas(heroes, Text("icon_a")));
     EXPECT_FALSE(UIMethod::SearchAtlas(heroes, Text("icon_b")));
