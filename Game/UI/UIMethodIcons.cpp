@@ -2,9 +2,11 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/TableText.h"
+#include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
 
 #include <initializer_list>
 #include <string_view>
@@ -130,6 +132,25 @@ StringRef UIMethod::SetHeroNameAndColorBody(uint32_t heroId)
         return String::New("");
     StringRef name = row->name.Get() != nullptr ? row->name : StringRef(String::New(""));
     return tavrec::vm::corlib::Concat({code.Get(), name.Get(), u"[-]"_managed});
+}
+
+void UIMethod::SetPlayerHeadIconBody(uint32_t headId, Ref<uikit::UISprite> sp_icon)
+{
+    constexpr uint32_t kDefaultHead = 36;
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtHeadIcon>>> rows = ConfigsData::cfg_headIcon;
+    Ref<ConfigsData::TxtHeadIcon> row;
+    const uint32_t head = headId == 0 ? kDefaultHead : headId;
+    if (rows.Get() != nullptr && rows->TryGetValue(head, &row) && row.Get() != nullptr)
+        SetHeroIcon(row->icon, sp_icon);
+}
+
+void UIMethod::SetHeroIconBody(StringRef iconName, Ref<uikit::UISprite> sp)
+{
+    if (!Object::op_Implicit(sp))
+        return;
+    if (Ref<UIAtlasManager> atlases = UIAtlasManager::instance; Object::op_Implicit(atlases))
+        sp->set_atlas(atlases->heroAtlas);
+    sp->set_spriteName(iconName);
 }
 
 bool UIMethod::SearchAtlasBody(Ref<uikit::UIAtlas> atlas, StringRef spName)

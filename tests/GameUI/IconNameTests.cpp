@@ -3,7 +3,9 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/UI/UIMethod.tav.h"
+#include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -136,6 +138,45 @@ TEST_F(IconNameTest, TheFirstAtlasInOrderThatHoldsTheExactNameWins)
     EXPECT_FALSE(UIMethod::SearchAtlas(heroes, Text("icon_b")));
     EXPECT_FALSE(UIMethod::SearchAtlas(Ref<uikit::UIAtlas>(), Text("icon_a")));
     EXPECT_EQ(UIMethod::SearchAtlas(tavrec::vm::ArrayRef<uikit::UIAtlas>(tavrec::vm::ArrayOf<Ref<uikit::UIAtlas>>::New(0)), Text("shared")).Get(), nullptr);
+}
+TEST_F(IconNameTest, APlayersHeadShowsItsIconFromTheHeroAtlas)
+{
+    using HeadRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtHeadIcon>>;
+    Ref<HeadRows> was = ConfigsData::cfg_headIcon;
+    Ref<HeadRows> rows = tavrec::vm::New<HeadRows>();
+    for (auto [id, icon] : {std::pair<uint32_t, const char*>{36, "head_36"}, {7, "head_7"}})
+    {
+        Ref<ConfigsData::TxtHeadIcon> row = tavrec::vm::New<ConfigsData::TxtHeadIcon>();
+        row->id = id;
+        row->icon = Text(icon);
+        rows->Add(id, row);
+    }
+    ConfigsData::cfg_headIcon = rows;
+    // The manager without its loading start: only its hero atlas is read.
+    Ref<engine::GameObject> holder = MakeObject("Atlases");
+    holder->SetActive(false);
+    Ref<gameui::UIAtlasManager> atlases = Add<gameui::UIAtlasManager>(holder);
+    Ref<gameui::UIAtlasManager> managerWas = gameui::UIAtlasManager::instance;
+    gameui::UIAtlasManager::instance = atlases;
+    atlases->heroAtlas = MakeAtlas("Heroes", {"head_36", "head_7"});
+    Ref<uikit::UIAtlas> other = MakeAtlas("Other", {"x"});
+    struct Case
+    {
+        uint32_t head;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "head_36"}, {7, "head_7"}, {8, "x"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.head);
+        Ref<uikit::UISprite> sprite = MakeSprite(MakeObject("Head"), other, "x", 1);
+        UIMethod::SetPlayerHeadIcon(c.head, sprite);
+        EXPECT_EQ(sprite->get_atlas().Get(), c.head == 8 ? other.Get() : atlases->heroAtlas.Get());
+        EXPECT_EQ(Utf8(sprite->get_spriteName()), c.shown) << "a head the table lacks leaves the sprite as it was";
+    }
+    UIMethod::SetPlayerHeadIcon(7, nullptr); // no sprite: nothing to set
+    gameui::UIAtlasManager::instance = managerWas;
+    ConfigsData::cfg_headIcon = was;
 }
 }
 }
