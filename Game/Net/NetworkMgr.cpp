@@ -8,6 +8,7 @@
 #include "Game/Net/SharedValue.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UITimer.tav.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/PlayerPrefs.h"

@@ -67,7 +67,6 @@ constexpr const char* kStandInScreens[] = {
     "UIPlayerLvUpBox",
     "UIQuickEnter",
     "UIReconnect",
-    "UISetMainButton",
     "UIShop",
     "UISoundEffectManager",
     "UITask",

@@ -18,8 +18,6 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 
-#include "Game/Net/NetworkMgr.tav.h"
-#include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/StandInCalls.h"
 
 #include <initializer_list>
@@ -121,18 +119,6 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
     Ref<corlib::List<StringRef>> shown = confirms;
     shown->Add(String::New((std::to_string(int32_t(kind)) + "|" + textOf(title) + "|" + textOf(text)).c_str()));
 }
-
-void UITimer::UpdateLocalTimeBody()
-{
-    localTimeUpdates = localTimeUpdates + 1;
-}
-
-void UITimer::CheckTimeBody()
-{
-    constexpr int32_t kServerTimeRequest = 6;
-    Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend;
-    send->Send(kServerTimeRequest);
-}
 }
 
 namespace gameui
@@ -162,8 +148,4 @@ void UIPopupManager::PlayerInfoBody(Ref<msg::LookUpInfo> info)
     RecordCall(CallText("UIPopupManager.PlayerInfo", {ArgText(info->get_Id())}));
 }
 
-void UITimer::GetServerTimeBody(uint32_t seconds)
-{
-    RecordCall(CallText("UITimer.GetServerTime", {ArgText(seconds)}));
-}
 }

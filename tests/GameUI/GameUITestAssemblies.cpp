@@ -5,5 +5,5 @@
 
 std::vector<std::string> uikittest::KitTestAssemblyFiles()
 {
-    return {"OvrinEngine.dll", "UIKit.dll", "UIKitTests.dll", "Assembly-CSharp.dll", "Game.dll", "NetTestSupport.dll"};
+    return {"OvrinEngine.dll", "UIKit.dll", "UIKitTests.dll", "Assembly-CSharp.dll", "Game.dll", "NetTestSupport.dll", "GameUITestScreens.dll"};
 }

@@ -4,6 +4,7 @@
 // body its Base64 text carries; the tests zero recMsgId before an action to see whether it sent
 // anything).
 
+#include "Game/Login/Debuger.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 
@@ -14,6 +15,19 @@
 
 namespace uikittest
 {
+// The game's log switch on while it lives, then back as it was: for tests that read the logs.
+class GameLogOn
+{
+public:
+    GameLogOn() : m_Was(gamelogin::Debuger::EnableLog) { gamelogin::Debuger::EnableLog = true; }
+    ~GameLogOn() { gamelogin::Debuger::EnableLog = m_Was; }
+    GameLogOn(const GameLogOn&) = delete;
+    GameLogOn& operator=(const GameLogOn&) = delete;
+
+private:
+    bool m_Was;
+};
+
 inline std::string Utf8(tavrec::vm::StringRef text)
 {
     return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");

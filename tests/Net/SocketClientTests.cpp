@@ -12,6 +12,7 @@
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UITimer.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Net/NetTestSupport.tav.h"
@@ -913,14 +914,17 @@ TEST_F(NetClient, ACampFightSyncTakesTheBoutRecordOfAServerSynchronisedBattle)
 TEST_F(NetClient, ComingBackFromThePauseResynchronisesTheServerClockAndKeepsTheConnection)
 {
     ConnectTo(ServerType::Server_Gate, kServerListId);
-    const int32_t before = gameui::UITimer::localTimeUpdates;
+    // A clock that missed 60 s of ticks: the return moves it on by them.
+    gameui::UITimer::GetServerTime(1000);
+    gameui::UITimer::recTime = gameui::UITimer::recTime + 60;
     LogLines::Clear();
     manager->OnApplicationPause(true);
     EXPECT_TRUE(LogLines::Contains("从前台到后台执行的操作"));
-    EXPECT_EQ(gameui::UITimer::localTimeUpdates, before);
+    EXPECT_EQ(gameui::UITimer::second, 1000u);
     manager->OnApplicationPause(false);
     EXPECT_TRUE(LogLines::Contains("从后台到前台执行的操作"));
-    EXPECT_EQ(gameui::UITimer::localTimeUpdates, before + 1);
+    EXPECT_GE(gameui::UITimer::second, 1060u);
+    EXPECT_LE(gameui::UITimer::second, 1061u);
     EXPECT_EQ(manager->GetConState(), SockState::e_connect);
 }
 

@@ -51,6 +51,7 @@
 #include "Game/UI/Shop/UIVipShop.tav.h"
 #include "Game/UI/Task/UITask.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
+#include "Game/UI/UITimer.tav.h"
 
 #include <string>
 

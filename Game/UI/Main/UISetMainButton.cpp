@@ -1,11 +1,80 @@
 #include "Game/UI/Main/UISetMainButton.tav.h"
 
-#include "Game/UI/StandInCalls.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/UI/Event/UIOpenServiceActivity.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/UIKit/UIGrid.tav.h"
+
+#include <set>
+#include <string>
 
 namespace gameui
 {
+using gamedata::ConfigsData;
+using ovrinengine::Object;
+
+namespace
+{
+constexpr uint32_t kCity = 8, kBoss = 6, kCampFight = 22, kDailyQuiz = 13;
+constexpr int32_t kCheckerboardActivity = 9;
+
+void Show(Ref<ovrinengine::GameObject> button, bool shown)
+{
+    if (Object::op_Implicit(button))
+        button->SetActive(shown);
+}
+
+// A missing row is logged once a feature id (main thread only).
+void LogMissingRow(uint32_t id)
+{
+    static std::set<uint32_t> logged;
+    if (!logged.insert(id).second)
+        return;
+    const std::string text = "UISetMainButton: no opening level row for feature " + std::to_string(id);
+    gamelogin::Debuger::LogError(tavrec::vm::String::New(text.c_str()));
+}
+}
+
+void UISetMainButton::Awake()
+{
+    instance = this;
+}
+
+void UISetMainButton::Start()
+{
+    UpdateButton();
+}
+
+void UISetMainButton::OnDestroy()
+{
+    if (instance.Get() == this)
+        instance = nullptr;
+}
+
+bool UISetMainButton::CheckLvBody(uint32_t id)
+{
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenLv>>> rows = ConfigsData::cfg_openLv;
+    Ref<ConfigsData::TxtOpenLv> row;
+    if (rows.Get() == nullptr || !rows->TryGetValue(id, &row) || row.Get() == nullptr)
+    {
+        LogMissingRow(id);
+        return false;
+    }
+    return player.Get() != nullptr && player->get_Lv() >= row->lv;
+}
+
 void UISetMainButton::UpdateButton()
 {
-    RecordCall("UISetMainButton.UpdateButton");
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    Show(bt_city, CheckLv(kCity));
+    Show(bt_boss, CheckLv(kBoss));
+    Show(bt_campFight, CheckLv(kCampFight));
+    Show(bt_checkerboard, UIOpenServiceActivity::CheckTime(kCheckerboardActivity));
+    Show(bt_dailyQuiz, CheckLv(kDailyQuiz) && player.Get() != nullptr && player->get_Answer() == 0);
+    if (Object::op_Implicit(grid))
+        grid->repositionNow = true;
 }
 }

@@ -125,9 +125,9 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
-        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect",
-        "UISetMainButton", "UIShop", "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager",
-        "UITeamPVP", "UITeamPvpInRoom", "UIVS", "UIVipShop", "UIWanted"};
+        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect", "UIShop",
+        "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
+        "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

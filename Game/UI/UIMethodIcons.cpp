@@ -1,0 +1,176 @@
+// UIMethod's sprite names, texts and atlas search by game value.
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/TableText.h"
+#include "Game/UI/Common/UIAtlasManager.tav.h"
+#include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/UIMethod.tav.h"
+#include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+
+#include <initializer_list>
+#include <string_view>
+
+namespace gameui
+{
+using gamedata::ConfigsData;
+using ovrinengine::Object;
+namespace String = tavrec::vm::String;
+
+namespace
+{
+// The name at position value - first of the table, or the fallback outside it.
+StringRef NameAt(uint32_t value, uint32_t first, std::initializer_list<const char*> names, const char* fallback = "")
+{
+    const uint64_t index = uint64_t(value) - first;
+    const char* name = value >= first && index < names.size() ? names.begin()[index] : fallback;
+    return String::New(name);
+}
+
+// The colour code of a hero colour (1 white to 5 orange), or null.
+StringRef ColourCode(uint32_t color)
+{
+    switch (color)
+    {
+    case 1: return UIConstValue::get_White();
+    case 2: return UIConstValue::get_Greed();
+    case 3: return UIConstValue::get_Blue();
+    case 4: return UIConstValue::get_Purple();
+    case 5: return UIConstValue::get_Orange();
+    default: return nullptr;
+    }
+}
+
+Ref<ConfigsData::Hero> HeroRow(uint32_t heroId)
+{
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>> rows = ConfigsData::cfg_hero;
+    Ref<ConfigsData::Hero> row;
+    if (rows.Get() == nullptr || !rows->TryGetValue(heroId, &row))
+        return nullptr;
+    return row;
+}
+
+bool Holds(uikit::UIAtlas* atlas, StringRef spName)
+{
+    if (!Object::op_Implicit(atlas) || spName.Get() == nullptr)
+        return false;
+    Ref<corlib::List<Ref<uikit::UISpriteData>>> sprites = atlas->get_spriteList();
+    for (int32_t i = 0; sprites.Get() != nullptr && i < sprites->Count(); ++i)
+        if (Ref<uikit::UISpriteData> sprite = sprites->Get(i); sprite.Get() != nullptr && sprite->name.Get() != nullptr && gamedata::ViewOf(sprite->name) == gamedata::ViewOf(spName))
+            return true;
+    return false;
+}
+}
+
+StringRef UIMethod::SetItemColorIconBody(uint32_t color)
+{
+    return NameAt(color, 0, {"ui_bb_tbk_hui", "ui_bb_tbk_bai", "ui_bb_tbk_lv", "ui_bb_tbk_lan", "ui_bb_tbk_zi", "ui_bb_tbk_cheng"});
+}
+
+StringRef UIMethod::SetHeroColorIconBody(uint32_t color)
+{
+    return NameAt(color, 1, {"ui_txk_k_bai", "ui_txk_k_lv", "ui_txk_k_lan", "ui_txk_k_zi", "ui_txk_k_cheng"});
+}
+
+StringRef UIMethod::SetHeroModelBgBody(uint32_t color)
+{
+    return NameAt(color, 1, {"ui_yxjj_xkp_lv", "ui_yxjj_xkp_lv", "ui_yxjj_xkp_lan", "ui_yxjj_xkp_zi", "ui_yxjj_xkp_cheng"});
+}
+
+StringRef UIMethod::SetQualityIconBody(uint32_t quality)
+{
+    return NameAt(quality, 1,
+                  {"ui_dw_xxjm_b", "ui_dw_xxjm_a", "ui_dw_xxjm_s", "ui_dw_xxjm_ss", "ui_dw_xxjm_sss", "ui_dw_xxjm_cheng_04",
+                   "ui_dw_xxjm_cheng_05", "ui_dw_xxjm_cheng_06", "ui_dw_xxjm_cheng_07", "ui_dw_xxjm_cheng_08",
+                   "ui_dw_xxjm_cheng_09", "ui_dw_xxjm_cheng_10"});
+}
+
+StringRef UIMethod::SetHeroStarBody(uint32_t quality)
+{
+    return NameAt(quality % 3, 0, {"3", "1", "2"});
+}
+
+StringRef UIMethod::SetHeroStypeBody(uint32_t type)
+{
+    return NameAt(type, 1, {"ui_dw_xxjm_li", "ui_dw_xxjm_min", "ui_dw_xxjm_zhi"});
+}
+
+StringRef UIMethod::SetHeroSkillIconBody(uint32_t color)
+{
+    return NameAt(color, 2, {"item_skill_01", "item_skill_02"}, "item_skill_03");
+}
+
+StringRef UIMethod::SetCampNameBody(uint32_t camp)
+{
+    return NameAt(camp, 1, {"秩序"}, "混沌");
+}
+
+StringRef UIMethod::SetCampSpNameBody(uint32_t camp)
+{
+    return NameAt(camp, 1, {"ui_kp_zy_lm"}, "ui_kp_zy_hd");
+}
+
+StringRef UIMethod::HonorLvIconBody(uint32_t lv)
+{
+    if (lv == 17)
+        return String::New("ui_dc_jjc_tb_ys");
+    return NameAt(lv, 1, {"ui_dc_jjc_tb_pm", "ui_dc_jjc_tb_xs", "ui_dc_jjc_tb_zs", "ui_dc_jjc_tb_ss", "ui_dc_jjc_tb_ds"});
+}
+
+StringRef UIMethod::SetHeroNameColorBody(uint32_t heroId)
+{
+    Ref<ConfigsData::Hero> row = HeroRow(heroId);
+    StringRef code = row.Get() != nullptr ? ColourCode(row->color) : nullptr;
+    return code.Get() != nullptr ? code : StringRef(String::New(""));
+}
+
+StringRef UIMethod::SetHeroNameAndColorBody(uint32_t heroId)
+{
+    Ref<ConfigsData::Hero> row = HeroRow(heroId);
+    StringRef code = row.Get() != nullptr ? ColourCode(row->color) : nullptr;
+    if (code.Get() == nullptr)
+        return String::New("");
+    StringRef name = row->name.Get() != nullptr ? row->name : StringRef(String::New(""));
+    return tavrec::vm::corlib::Concat({code.Get(), name.Get(), u"[-]"_managed});
+}
+
+void UIMethod::SetPlayerHeadIconBody(uint32_t headId, Ref<uikit::UISprite> sp_icon)
+{
+    constexpr uint32_t kDefaultHead = 36;
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtHeadIcon>>> rows = ConfigsData::cfg_headIcon;
+    Ref<ConfigsData::TxtHeadIcon> row;
+    const uint32_t head = headId == 0 ? kDefaultHead : headId;
+    if (rows.Get() != nullptr && rows->TryGetValue(head, &row) && row.Get() != nullptr)
+        SetHeroIcon(row->icon, sp_icon);
+}
+
+void UIMethod::SetHeroIconBody(StringRef iconName, Ref<uikit::UISprite> sp)
+{
+    if (!Object::op_Implicit(sp))
+        return;
+    if (Ref<UIAtlasManager> atlases = UIAtlasManager::instance; Object::op_Implicit(atlases))
+        sp->set_atlas(atlases->heroAtlas);
+    sp->set_spriteName(iconName);
+}
+
+bool UIMethod::SearchAtlasBody(Ref<uikit::UIAtlas> atlas, StringRef spName)
+{
+    return Holds(atlas.Get(), spName);
+}
+
+Ref<uikit::UIAtlas> UIMethod::SearchAtlasBody(Ref<corlib::List<Ref<uikit::UIAtlas>>> atlases, StringRef spName)
+{
+    for (int32_t i = 0; atlases.Get() != nullptr && i < atlases->Count(); ++i)
+        if (Ref<uikit::UIAtlas> atlas = atlases->Get(i); Holds(atlas.Get(), spName))
+            return atlas;
+    return nullptr;
+}
+
+Ref<uikit::UIAtlas> UIMethod::SearchAtlasBody(ArrayRef<uikit::UIAtlas> atlases, StringRef spName)
+{
+    for (int32_t i = 0; atlases.Get() != nullptr && i < atlases->Length(); ++i)
+        if (Ref<uikit::UIAtlas> atlas = atlases->Get(i); Holds(atlas.Get(), spName))
+            return atlas;
+    return nullptr;
+}
+}
