@@ -97,9 +97,11 @@ TEST(AnimatorRuntime, RecordsExistAsTheAvatarAndControllerAsk)
         const AvatarConstant* avatar = MakeAvatar(constants, c.avatar);
         CurveValues curves;
         TrackingAllocator allocator;
+        AnimationSet* set = controller != nullptr ? CreateAnimationSet(*controller, 2, allocator) : nullptr;
         AnimatorBinding binding;
         binding.avatar = avatar;
         binding.controller = controller;
+        binding.animationSet = set;
         binding.curveValues = &curves.constant;
         binding.hasTransformHierarchy = c.hierarchy;
         binding.avatarX.t = {1, 2, 3, 7};
@@ -141,6 +143,13 @@ TEST(AnimatorRuntime, RecordsExistAsTheAvatarAndControllerAsk)
         for (const skeleton::SkeletonPose* pose : scratch.m_RootMotionPose)
             EXPECT_EQ(PoseCount(pose), c.rootMotionScratchPoses);
         EXPECT_EQ(scratch.m_HumanPose != nullptr, c.human);
+        EXPECT_EQ(scratch.m_ControllerScratch != nullptr, c.controller);
+        if (scratch.m_ControllerScratch != nullptr)
+        {
+            EXPECT_EQ(scratch.m_ControllerScratch->m_ClipSlots->m_Count, 4u);
+            EXPECT_EQ(scratch.m_ControllerScratch->m_LayerMotion.IsNull(), !c.motion);
+            EXPECT_EQ(scratch.m_ControllerScratch->m_LayerHumanPose.IsNull(), !c.human);
+        }
         EXPECT_EQ(scratch.m_NewAvatarX, xform{});
         EXPECT_FALSE(scratch.m_IKOnFeet);
 
@@ -167,8 +176,26 @@ TEST(AnimatorRuntime, RecordsExistAsTheAvatarAndControllerAsk)
         EXPECT_EQ(runtime.m_Memory, nullptr);
         EXPECT_EQ(runtime.m_ControllerConstant, nullptr);
         EXPECT_FALSE(runtime.m_OwnsAvatarConstant);
+        DestroyAnimationSet(set, allocator);
         EXPECT_EQ(allocator.Live(), 0u);
     }
+}
+
+TEST(AnimatorRuntime, AControllerWithoutItsAnimationSetStaysUnbound)
+{
+    memory::ChainedAllocator constants;
+    AnimatorBinding binding;
+    binding.controller = BuildSampleController(constants);
+    TrackingAllocator allocator;
+    AnimatorRuntime runtime;
+    BindAnimatorRuntime(runtime, binding, allocator);
+    ASSERT_TRUE(runtime.IsBound());
+    EXPECT_EQ(runtime.m_ControllerConstant, nullptr);
+    EXPECT_TRUE(runtime.m_Memory->m_ControllerMemory.IsNull());
+    EXPECT_EQ(runtime.m_Scratch->m_ControllerScratch, nullptr);
+    EXPECT_EQ(runtime.m_Input->m_GotoStateRequests, nullptr);
+    UnbindAnimatorRuntime(runtime, allocator);
+    EXPECT_EQ(allocator.Live(), 0u);
 }
 
 TEST(AnimatorRuntime, RebindingRebuildsEveryRecordAndAnAllocatorRunningOutLeaksNothing)
@@ -178,7 +205,9 @@ TEST(AnimatorRuntime, RebindingRebuildsEveryRecordAndAnAllocatorRunningOutLeaksN
     const AvatarConstant* humanoid = MakeAvatar(constants, AvatarKind::Humanoid);
     const AvatarConstant* rootMotion = MakeAvatar(constants, AvatarKind::RootMotion);
     CurveValues curves;
-    for (int budget = 0; budget < 60; ++budget)
+    TrackingAllocator setAllocator;
+    AnimationSet* set = CreateAnimationSet(*controller, 2, setAllocator);
+    for (int budget = 0; budget < 400; budget += budget < 100 ? 1 : 7)
     {
         SCOPED_TRACE(budget);
         TrackingAllocator allocator;
@@ -189,12 +218,14 @@ TEST(AnimatorRuntime, RebindingRebuildsEveryRecordAndAnAllocatorRunningOutLeaksN
             AnimatorBinding binding;
             binding.avatar = avatar;
             binding.controller = controller;
+            binding.animationSet = set;
             binding.curveValues = &curves.constant;
             BindAnimatorRuntime(runtime, binding, allocator);
         }
         UnbindAnimatorRuntime(runtime, allocator);
         EXPECT_EQ(allocator.Live(), 0u);
     }
+    DestroyAnimationSet(set, setAllocator);
     TrackingAllocator allocator;
     AnimatorRuntime runtime;
     UnbindAnimatorRuntime(runtime, allocator); // unbound: nothing to do

@@ -27,16 +27,6 @@ const ValueArrayConstant& CurvesOf(const AnimatorBinding& binding)
 }
 } // namespace
 
-bool IsHumanoidAvatar(const AvatarConstant& avatar)
-{
-    return !avatar.m_Human.IsNull() && !avatar.m_Human->m_Skeleton.IsNull() && avatar.m_Human->m_Skeleton->m_Count != 0;
-}
-
-bool HasRootMotion(const AvatarConstant& avatar)
-{
-    return avatar.m_RootMotionBoneIndex != -1;
-}
-
 skeleton::SkeletonPose* CreateSkeletonPose(const skeleton::Skeleton& skeleton, memory::Allocator& allocator)
 {
     skeleton::SkeletonPose* pose = memory::NewRecords<skeleton::SkeletonPose>(allocator);
@@ -211,14 +201,18 @@ void BindAnimatorRuntime(AnimatorRuntime& runtime, const AnimatorBinding& bindin
         runtime.m_Memory->m_AvatarX.s.w = 1;
     }
 
-    if (binding.controller == nullptr)
+    if (binding.controller == nullptr || binding.animationSet == nullptr)
         return;
     const ControllerConstant& controller = *binding.controller;
     runtime.m_ControllerConstant = &controller;
+    runtime.m_AnimationSet = binding.animationSet;
     runtime.m_CurveValues = binding.curveValues;
     if (runtime.m_Memory != nullptr)
         runtime.m_Memory->m_ControllerMemory.Set(
             CreateControllerMemory(controller, &avatar, CurvesOf(binding), allocator));
+    if (runtime.m_Scratch != nullptr)
+        runtime.m_Scratch->m_ControllerScratch =
+            CreateControllerScratch(controller, &avatar, *binding.animationSet, CurvesOf(binding), allocator);
     if (runtime.m_Output != nullptr)
         runtime.m_Output->m_Values = ValueArray::Create(CurvesOf(binding), allocator);
     if (runtime.m_Input != nullptr && controller.m_LayerArray.Size() != 0)
@@ -230,6 +224,8 @@ void UnbindAnimatorRuntime(AnimatorRuntime& runtime, memory::Allocator& allocato
 {
     if (!runtime.IsBound())
         return;
+    if (runtime.m_Scratch != nullptr)
+        DestroyControllerScratch(runtime.m_Scratch->m_ControllerScratch, allocator);
     DestroyAnimatorOutput(runtime.m_Output, allocator);
     DestroyAnimatorInput(runtime.m_Input, allocator);
     // A memory copied into one block is freed with it; separate records are freed one by one.

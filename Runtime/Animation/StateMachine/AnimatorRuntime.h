@@ -6,6 +6,7 @@
 #include "Runtime/Animation/StateMachine/AnimationAllocators.h"
 #include "Runtime/Animation/StateMachine/AvatarConstant.h"
 #include "Runtime/Animation/StateMachine/ControllerConstant.h"
+#include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "Runtime/Animation/StateMachine/EvaluationMemory.h"
 #include "Runtime/Animation/corvalt/HumanPose.h"
 #include "Runtime/Animation/corvalt/Skeleton.h"
@@ -55,6 +56,7 @@ struct alignas(16) AnimatorScratch
     skeleton::SkeletonPose* m_HumanSkeletonPose[3] = {}; // humanoid, one xform per human skeleton node
     skeleton::SkeletonPose* m_RootMotionPose[2] = {};    // generic with a root-motion skeleton
     HumanPose* m_HumanPose = nullptr;                    // as the human skeleton poses
+    ControllerScratch* m_ControllerScratch = nullptr;    // with a controller
     xform m_NewAvatarX;
     float4 m_FeetSpeeds{0, 0, 0, 0}; // left translation, left rotation, right translation, right rotation
     bool m_IKOnFeet = false;
@@ -69,16 +71,13 @@ struct AnimatorRuntime
     AvatarMemory* m_Memory = nullptr;
     AnimatorScratch* m_Scratch = nullptr;
     const ControllerConstant* m_ControllerConstant = nullptr;
+    const AnimationSet* m_AnimationSet = nullptr; // the controller's, shared by its Animators
     const ValueArrayConstant* m_CurveValues = nullptr; // the bound curves' descriptors, with a controller
     uint32_t m_MemoryBlockSize = 0; // 0 while the memory is separate allocations
     bool m_OwnsAvatarConstant = false;
 
     bool IsBound() const { return m_AvatarConstant != nullptr; }
 };
-
-// The avatar is humanoid when it has a human whose skeleton has nodes.
-bool IsHumanoidAvatar(const AvatarConstant& avatar);
-bool HasRootMotion(const AvatarConstant& avatar);
 
 // One identity xform per node (a null array for none).
 skeleton::SkeletonPose* CreateSkeletonPose(const skeleton::Skeleton& skeleton, memory::Allocator& allocator);
@@ -105,6 +104,7 @@ struct AnimatorBinding
 {
     const AvatarConstant* avatar = nullptr;         // null: an empty avatar is made
     const ControllerConstant* controller = nullptr; // null: no controller records
+    const AnimationSet* animationSet = nullptr;     // the controller's; without it the controller is not bound
     const ValueArrayConstant* curveValues = nullptr; // the controller's bound curves; null reads as none
     xform avatarX;                                   // the Animator's world transform at bind time
     bool hasTransformHierarchy = true;
