@@ -4,8 +4,8 @@
 // also when the allocator runs out part way.
 
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "tests/Animation/RuntimeRecordSupport.h"
 #include "tests/Animation/TrackingAllocator.h"
-#include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
 #include <gtest/gtest.h>
@@ -14,40 +14,12 @@
 
 using namespace corvalt;
 using namespace corvalt::animation;
-using animationtest::TrackingAllocator;
+using namespace animationtest;
 
 namespace
 {
-enum class AvatarKind
-{
-    None,
-    Generic,
-    RootMotion,
-    Humanoid
-};
-
-AvatarConstant* MakeAvatar(memory::ChainedAllocator& allocator, AvatarKind kind)
-{
-    if (kind == AvatarKind::None)
-        return nullptr;
-    AvatarConstant* avatar = BuildSampleAvatar(allocator, kind == AvatarKind::Humanoid);
-    if (kind == AvatarKind::Generic)
-        avatar->m_RootMotionBoneIndex = -1;
-    return avatar;
-}
-
-struct CurveValues
-{
-    std::vector<ValueConstant> values{{1, 0, kFloatType, 0}, {2, 0, kFloatType, 1}};
-    ValueArrayConstant constant;
-    CurveValues()
-    {
-        constant.m_ValueArray.m_Count = uint32_t(values.size());
-        constant.m_ValueArray.m_Data.Set(values.data());
-    }
-    CurveValues(const CurveValues&) = delete;
-};
-
+// Two float curves the Animator binds.
+const std::vector<ValueConstant> kCurves{{1, 0, kFloatType, 0}, {2, 0, kFloatType, 1}};
 // A skeleton of the given node IDs in caller-owned storage.
 struct IdSkeleton
 {
@@ -95,7 +67,7 @@ TEST(AnimatorRuntime, RecordsExistAsTheAvatarAndControllerAsk)
         memory::ChainedAllocator constants;
         const ControllerConstant* controller = c.controller ? BuildSampleController(constants) : nullptr;
         const AvatarConstant* avatar = MakeAvatar(constants, c.avatar);
-        CurveValues curves;
+        CurveValues curves(kCurves);
         TrackingAllocator allocator;
         AnimationSet* set = controller != nullptr ? CreateAnimationSet(*controller, 2, allocator) : nullptr;
         AnimatorBinding binding;
@@ -204,7 +176,7 @@ TEST(AnimatorRuntime, RebindingRebuildsEveryRecordAndAnAllocatorRunningOutLeaksN
     const ControllerConstant* controller = BuildSampleController(constants);
     const AvatarConstant* humanoid = MakeAvatar(constants, AvatarKind::Humanoid);
     const AvatarConstant* rootMotion = MakeAvatar(constants, AvatarKind::RootMotion);
-    CurveValues curves;
+    CurveValues curves(kCurves);
     TrackingAllocator setAllocator;
     AnimationSet* set = CreateAnimationSet(*controller, 2, setAllocator);
     for (int budget = 0; budget < 400; budget += budget < 100 ? 1 : 7)

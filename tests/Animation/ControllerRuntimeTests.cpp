@@ -3,8 +3,8 @@
 // that each is freed whole, also when the allocator runs out part way.
 
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
+#include "tests/Animation/RuntimeRecordSupport.h"
 #include "tests/Animation/TrackingAllocator.h"
-#include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 using namespace corvalt;
 using namespace corvalt::animation;
-using animationtest::TrackingAllocator;
+using namespace animationtest;
 using samplecontrollers::MakeRecord;
 
 namespace
@@ -106,16 +106,16 @@ TEST(ControllerRuntime, ScratchRecordsExistAsTheAvatarAndControllerAsk)
     const struct
     {
         const char* name;
-        int avatar; // 0 none, 1 generic, 2 root motion, 3 humanoid
+        AvatarKind avatar;
         bool boolParameters, motionSets;
         bool motion, human;
     } cases[] = {
-        {"no avatar", 0, true, true, false, false},
-        {"generic without root motion", 1, true, true, false, false},
-        {"root motion", 2, true, true, true, false},
-        {"humanoid", 3, true, true, true, true},
-        {"no bool or trigger parameters", 2, false, true, true, false},
-        {"no motion sets", 3, true, false, true, true},
+        {"no avatar", AvatarKind::None, true, true, false, false},
+        {"generic without root motion", AvatarKind::Generic, true, true, false, false},
+        {"root motion", AvatarKind::RootMotion, true, true, true, false},
+        {"humanoid", AvatarKind::Humanoid, true, true, true, true},
+        {"no bool or trigger parameters", AvatarKind::RootMotion, false, true, true, false},
+        {"no motion sets", AvatarKind::Humanoid, true, false, true, true},
     };
     for (const auto& c : cases)
     {
@@ -126,13 +126,9 @@ TEST(ControllerRuntime, ScratchRecordsExistAsTheAvatarAndControllerAsk)
             controller->m_Values->m_ValueArray.m_Count = 1;
         if (!c.motionSets)
             controller->m_StateMachineArray[0]->m_MotionSetCount = 0;
-        AvatarConstant* avatar = c.avatar == 0 ? nullptr : BuildSampleAvatar(constants, c.avatar == 3);
-        if (c.avatar == 1)
-            avatar->m_RootMotionBoneIndex = -1;
-        std::vector<ValueConstant> curveValues{{1, 0, kFloatType, 0}, {2, 0, kPositionType, 0}};
-        ValueArrayConstant curves;
-        curves.m_ValueArray.m_Count = uint32_t(curveValues.size());
-        curves.m_ValueArray.m_Data.Set(curveValues.data());
+        AvatarConstant* avatar = MakeAvatar(constants, c.avatar);
+        CurveValues curveValues({{1, 0, kFloatType, 0}, {2, 0, kPositionType, 0}});
+        const ValueArrayConstant& curves = curveValues.constant;
         TrackingAllocator allocator;
         AnimationSet* set = CreateAnimationSet(*controller, 2, allocator);
         ASSERT_NE(set, nullptr);
@@ -186,7 +182,7 @@ TEST(ControllerRuntime, AnAllocatorRunningOutLeavesPointersNullAndLeaksNothing)
 {
     memory::ChainedAllocator constants;
     ControllerConstant* controller = BuildSampleController(constants);
-    AvatarConstant* avatar = BuildSampleAvatar(constants, true);
+    AvatarConstant* avatar = MakeAvatar(constants, AvatarKind::Humanoid);
     ValueArrayConstant curves;
     for (int budget = 0; budget < 120; ++budget)
     {
