@@ -142,6 +142,9 @@ TEST(AnimatorRuntime, RecordsExistAsTheAvatarAndControllerAsk)
         EXPECT_EQ(memory.m_AvatarX.s, (float4{2, 2, 2, 1})) << "scale w is 1";
         EXPECT_EQ(memory.m_ControllerMemory.IsNull(), !c.controller);
         EXPECT_EQ(runtime.m_ControllerConstant, controller);
+        EXPECT_EQ(runtime.m_ClipMemories != nullptr, c.controller);
+        if (runtime.m_ClipMemories != nullptr)
+            EXPECT_EQ(runtime.m_ClipMemories->m_ClipCount, 2u);
 
         UnbindAnimatorRuntime(runtime, allocator);
         EXPECT_FALSE(runtime.IsBound());

@@ -2,6 +2,7 @@
 // state machines, blend trees and clip slots for generic, root-motion and humanoid avatars, and
 // that each is freed whole, also when the allocator runs out part way.
 
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "tests/Animation/RuntimeRecordSupport.h"
 #include "tests/Animation/TrackingAllocator.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace corvalt;
@@ -192,6 +194,56 @@ TEST(ControllerRuntime, AnAllocatorRunningOutLeavesPointersNullAndLeaksNothing)
         AnimationSet* set = CreateAnimationSet(*controller, 2, allocator);
         if (set != nullptr)
             DestroyControllerScratch(CreateControllerScratch(*controller, avatar, *set, curves, allocator), allocator);
+        DestroyAnimationSet(set, allocator);
+        EXPECT_EQ(allocator.Live(), 0u);
+    }
+}
+
+TEST(ControllerRuntime, ClipMemoriesAreSizedByWhatEachClipSamples)
+{
+    memory::ChainedAllocator constants;
+    BlobTransferScope scope(&constants, 0, "built");
+    // Three streamed, two dense and four constant curves.
+    ClipMuscleConstant* muscle = scope.Create<ClipMuscleConstant>();
+    Clip* clip = scope.Create<Clip>();
+    muscle->m_Clip.Set(clip);
+    clip->m_StreamedClip.curveCount = 3;
+    clip->m_DenseClip.m_CurveCount = 2;
+    clip->m_ConstantClip.data.Allocate(4);
+    ControllerConstant* controller = BuildSampleController(constants);
+
+    const struct
+    {
+        const char* name;
+        bool constantClipSampling;
+        uint32_t boundCurves;
+        uint32_t constantCurves;
+    } cases[] = {
+        {"every curve", false, 0, 4},
+        {"bound curves only", true, 6, 1},
+        {"fewer bound than varying curves", true, 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TrackingAllocator allocator;
+        AnimationSet* set = CreateAnimationSet(*controller, 2, allocator);
+        ASSERT_NE(set, nullptr);
+        set->m_Clips[1].m_Clip = muscle;
+        set->m_Clips[1].m_BoundCurveCount = c.boundCurves;
+        ClipMemorySet* memories = CreateClipMemorySet(*set, c.constantClipSampling, allocator);
+        ASSERT_NE(memories, nullptr);
+        ASSERT_EQ(memories->m_ClipCount, 2u);
+        EXPECT_EQ(memories->m_Clips[0], nullptr) << "a clip record without its clip";
+        const ClipMemory& memory = *memories->m_Clips[1];
+        EXPECT_EQ(memory.m_StreamedCurveCount, 3u);
+        EXPECT_NE(memory.m_KeyCache, nullptr);
+        EXPECT_EQ(memory.m_CachedTime, -std::numeric_limits<float>::infinity());
+        EXPECT_EQ(memory.m_Cursor, 0u);
+        EXPECT_EQ(memory.m_ConstantCurveCount, c.constantCurves);
+        EXPECT_EQ(memories->m_Output->m_Values != nullptr, !c.constantClipSampling || c.boundCurves != 0);
+        DestroyClipMemorySet(memories, allocator);
+        DestroyClipMemorySet(nullptr, allocator);
         DestroyAnimationSet(set, allocator);
         EXPECT_EQ(allocator.Live(), 0u);
     }

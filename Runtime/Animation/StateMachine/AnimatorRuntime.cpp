@@ -210,6 +210,7 @@ void BindAnimatorRuntime(AnimatorRuntime& runtime, const AnimatorBinding& bindin
     if (runtime.m_Memory != nullptr)
         runtime.m_Memory->m_ControllerMemory.Set(
             CreateControllerMemory(controller, &avatar, CurvesOf(binding), allocator));
+    runtime.m_ClipMemories = CreateClipMemorySet(*binding.animationSet, binding.constantClipSampling, allocator);
     if (runtime.m_Scratch != nullptr)
         runtime.m_Scratch->m_ControllerScratch =
             CreateControllerScratch(controller, &avatar, *binding.animationSet, CurvesOf(binding), allocator);
@@ -224,6 +225,7 @@ void UnbindAnimatorRuntime(AnimatorRuntime& runtime, memory::Allocator& allocato
 {
     if (!runtime.IsBound())
         return;
+    DestroyClipMemorySet(runtime.m_ClipMemories, allocator);
     if (runtime.m_Scratch != nullptr)
         DestroyControllerScratch(runtime.m_Scratch->m_ControllerScratch, allocator);
     DestroyAnimatorOutput(runtime.m_Output, allocator);

@@ -72,6 +72,7 @@ struct AnimatorRuntime
     AnimatorScratch* m_Scratch = nullptr;
     const ControllerConstant* m_ControllerConstant = nullptr;
     const AnimationSet* m_AnimationSet = nullptr; // the controller's, shared by its Animators
+    ClipMemorySet* m_ClipMemories = nullptr;
     const ValueArrayConstant* m_CurveValues = nullptr; // the bound curves' descriptors, with a controller
     uint32_t m_MemoryBlockSize = 0; // 0 while the memory is separate allocations
     bool m_OwnsAvatarConstant = false;
@@ -107,6 +108,7 @@ struct AnimatorBinding
     const AnimationSet* animationSet = nullptr;     // the controller's; without it the controller is not bound
     const ValueArrayConstant* curveValues = nullptr; // the controller's bound curves; null reads as none
     xform avatarX;                                   // the Animator's world transform at bind time
+    bool constantClipSampling = false;               // clips sample only their bound curves
     bool hasTransformHierarchy = true;
 };
 

@@ -1,6 +1,9 @@
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
+
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace corvalt::animation
@@ -367,5 +370,58 @@ void DestroyControllerScratch(ControllerScratch* scratch, memory::Allocator& all
     ValueArrayMask::Destroy(scratch->m_PendingOutputMask, allocator);
     allocator.Deallocate(scratch->m_TriggerResetMask);
     allocator.Deallocate(scratch);
+}
+ClipMemorySet* CreateClipMemorySet(const AnimationSet& set, bool constantClipSampling, memory::Allocator& allocator)
+{
+    ClipMemorySet* memories = memory::NewRecords<ClipMemorySet>(allocator);
+    if (memories == nullptr)
+        return nullptr;
+    memories->m_Clips = NewArray<ClipMemory*>(allocator, set.m_ClipCount);
+    memories->m_ClipCount = memories->m_Clips != nullptr ? set.m_ClipCount : 0;
+    uint32_t most = 0;
+    for (uint32_t i = 0; i < memories->m_ClipCount; ++i)
+    {
+        const ClipMuscleConstant* muscle = set.m_Clips[i].m_Clip;
+        const Clip* clip = muscle != nullptr ? muscle->m_Clip.Get() : nullptr;
+        if (clip == nullptr)
+            continue;
+        const uint32_t streamed = clip->m_StreamedClip.curveCount;
+        const uint32_t dense = clip->m_DenseClip.m_CurveCount;
+        const uint32_t total = SaturatingAdd(SaturatingAdd(streamed, dense), clip->m_ConstantClip.data.Size());
+        const uint32_t sampled = constantClipSampling ? set.m_Clips[i].m_BoundCurveCount : total;
+        most = std::max(most, sampled);
+        ClipMemory* clipMemory = memory::NewRecords<ClipMemory>(allocator);
+        memories->m_Clips[i] = clipMemory;
+        if (clipMemory == nullptr)
+            continue;
+        clipMemory->m_CachedTime = -std::numeric_limits<float>::infinity();
+        clipMemory->m_StreamedCurveCount = streamed;
+        // Fewer bound curves than streamed and dense ones leave no constant curve to sample.
+        const uint32_t varying = SaturatingAdd(streamed, dense);
+        clipMemory->m_ConstantCurveCount = sampled > varying ? sampled - varying : 0;
+        if (streamed != 0)
+            clipMemory->m_KeyCache = static_cast<float(*)[5]>(allocator.Allocate(sizeof(float[5]) * size_t(streamed), 4));
+    }
+    memories->m_Output = memory::NewRecords<ClipOutputBuffer>(allocator);
+    if (memories->m_Output != nullptr)
+        memories->m_Output->m_Values = NewArray<float>(allocator, most);
+    return memories;
+}
+
+void DestroyClipMemorySet(ClipMemorySet* memories, memory::Allocator& allocator)
+{
+    if (memories == nullptr)
+        return;
+    for (uint32_t i = memories->m_ClipCount; i-- > 0;)
+        if (ClipMemory* clipMemory = memories->m_Clips[i])
+        {
+            allocator.Deallocate(clipMemory->m_KeyCache);
+            allocator.Deallocate(clipMemory);
+        }
+    allocator.Deallocate(memories->m_Clips);
+    if (memories->m_Output != nullptr)
+        allocator.Deallocate(memories->m_Output->m_Values);
+    allocator.Deallocate(memories->m_Output);
+    allocator.Deallocate(memories);
 }
 } // namespace corvalt::animation

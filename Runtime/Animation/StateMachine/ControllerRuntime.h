@@ -160,6 +160,30 @@ struct AnimationSet
     int32_t m_IntegerTableStride = -1;
 };
 
+// The sampling memory of one clip.
+struct ClipMemory
+{
+    float (*m_KeyCache)[5] = nullptr; // one entry per streamed curve; null without any
+    uint32_t m_StreamedCurveCount = 0;
+    float m_CachedTime = 0;           // negative infinity: nothing cached yet
+    uint32_t m_Cursor = 0;
+    uint32_t m_ConstantCurveCount = 0; // what is sampled beyond the streamed and dense curves
+};
+
+// Where one clip's sampled values land: as many floats as the clip sampling the most curves.
+struct ClipOutputBuffer
+{
+    float* m_Values = nullptr;
+};
+
+// Per Animator, one memory per clip of the animation set.
+struct ClipMemorySet
+{
+    uint32_t m_ClipCount = 0;
+    ClipMemory** m_Clips = nullptr; // null for a clip record without its clip
+    ClipOutputBuffer* m_Output = nullptr;
+};
+
 // Clips the tree blends at once: a one-dimensional node mixes two neighbouring children, a
 // two-dimensional one all of them, and a node's own clip adds one. Never more than the tree's
 // node count, so that a tree sharing children between parents cannot ask for more slots than
@@ -183,6 +207,9 @@ void DestroyStateMachineScratch(StateMachineScratch* scratch, memory::Allocator&
 StateMachineOutput* CreateStateMachineOutput(const StateMachineConstant& stateMachine, uint32_t clipSlotCount,
                                              memory::Allocator& allocator);
 void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& allocator);
+// With constantClipSampling a clip samples only its bound curves, otherwise all of them.
+ClipMemorySet* CreateClipMemorySet(const AnimationSet& set, bool constantClipSampling, memory::Allocator& allocator);
+void DestroyClipMemorySet(ClipMemorySet* set, memory::Allocator& allocator);
 // avatar may be null (no motion, no human).
 ControllerScratch* CreateControllerScratch(const ControllerConstant& controller, const AvatarConstant* avatar,
                                            const AnimationSet& set, const ValueArrayConstant& curves,
