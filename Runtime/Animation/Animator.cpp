@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Animator.h"
 
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachine/NameHashing.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -108,6 +110,78 @@ void CollectNodes(Transform& transform, uint32_t pathRegister, std::vector<uint3
         CollectNodes(*child, AppendPathHashCRC32(pathRegister, child->GetName()), hashes, transforms);
     }
 }
+}
+
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_RuntimeAllocator(label)
+{
+}
+
+Animator::~Animator()
+{
+    Unbind();
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    Unbind();
+    m_Avatar = avatar;
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar.Resolve();
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    Unbind();
+    m_Controller = controller;
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
+{
+    return m_Controller.Resolve();
+}
+
+void Animator::SetHasTransformHierarchy(bool has)
+{
+    Unbind();
+    m_HasTransformHierarchy = has;
+}
+
+void Animator::Bind()
+{
+    using namespace corvalt::animation;
+    Unbind();
+    AnimatorBinding binding;
+    if (const Avatar* avatar = m_Avatar.Resolve())
+        binding.avatar = avatar->GetConstant();
+    if (const RuntimeAnimatorController* controller = m_Controller.Resolve())
+        binding.controller = controller->GetControllerConstant();
+    if (binding.controller != nullptr)
+    {
+        m_AnimationSet = CreateAnimationSet(*binding.controller, 0, m_RuntimeAllocator);
+        binding.animationSet = m_AnimationSet;
+    }
+    binding.hasTransformHierarchy = m_HasTransformHierarchy;
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (const Transform* transform = gameObject->QueryComponent<Transform>())
+        {
+            const Vector3f position = transform->GetPosition();
+            const Quaternionf rotation = transform->GetRotation();
+            const Vector3f scale = transform->GetLossyScale();
+            binding.avatarX.t = {position.x, position.y, position.z, 0};
+            binding.avatarX.q = {rotation.x, rotation.y, rotation.z, rotation.w};
+            binding.avatarX.s = {scale.x, scale.y, scale.z, 1};
+        }
+    BindAnimatorRuntime(m_Runtime, binding, m_RuntimeAllocator);
+}
+
+void Animator::Unbind()
+{
+    corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
+    corvalt::animation::DestroyAnimationSet(m_AnimationSet, m_RuntimeAllocator);
+    m_AnimationSet = nullptr;
 }
 
 void Animator::ClearBindings()

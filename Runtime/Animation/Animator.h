@@ -5,6 +5,7 @@
 // "Hips/Spine" for a grandchild), and its pose is the nodes' world matrices. The module's skeleton
 // services (IAnimation) work on it.
 
+#include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class Avatar;
+class RuntimeAnimatorController;
 class Transform;
 
 // A pose as the skin-matrix jobs read it: one world matrix per skeleton node.
@@ -31,7 +34,8 @@ public:
     // Skeleton indices are 16-bit.
     static constexpr int kMaxSkeletonNodes = 65536;
 
-    using Super::Super;
+    Animator(MemoryLabel label, ObjectCreationMode mode);
+    ~Animator() override;
 
     // The one name hash of animation (and of the bone name hashes meshes store): CRC-32 of the
     // name's bytes, 0 for the empty name and for null. Paths join their names with "/".
@@ -48,8 +52,31 @@ public:
     // Takes every node's world matrix now; null without a skeleton.
     const AnimatorSkeletonPose* UpdatePose();
 
+    // Setting either unbinds; the next Bind builds the records for the new one.
+    void SetAvatar(Avatar* avatar);
+    Avatar* GetAvatar() const;
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetHasTransformHierarchy(bool has);
+
+    // Builds the runtime records from the avatar and the controller, unbinding first. An avatar
+    // that is missing or whose constant was refused binds as none (an empty avatar); a controller
+    // likewise binds no controller records.
+    void Bind();
+    void Unbind();
+    bool IsBound() const { return m_Runtime.IsBound(); }
+    const corvalt::animation::AnimatorRuntime& GetRuntime() const { return m_Runtime; }
+
 private:
     void BuildSkeletonIfNeeded();
+
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    bool m_HasTransformHierarchy = true;
+    corvalt::memory::CorvaltAllocator m_RuntimeAllocator;
+    corvalt::animation::AnimatorRuntime m_Runtime;
+    // The controller's clip slots and parameter map, sized from its constant at bind time.
+    corvalt::animation::AnimationSet* m_AnimationSet = nullptr;
 
     bool m_SkeletonBuilt = false;
     std::vector<uint32_t> m_NodeHashes;

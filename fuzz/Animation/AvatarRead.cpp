@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -59,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     avatar.CheckConsistency();
     if (const animation::AvatarConstant* constant = avatar.GetConstant())
     {
+        // The runtime records an Animator binds over it, then frees.
+        memory::CorvaltAllocator allocator(kMemAnimation);
+        animation::AnimatorRuntime runtime;
+        animation::AnimatorBinding binding;
+        binding.avatar = constant;
+        binding.hasTransformHierarchy = false;
+        animation::BindAnimatorRuntime(runtime, binding, allocator);
+        animation::UnbindAnimatorRuntime(runtime, allocator);
         ComposeGlobal(constant->m_AvatarSkeleton.Get(), constant->m_AvatarSkeletonPose.Get());
         ComposeGlobal(constant->m_AvatarSkeleton.Get(), constant->m_DefaultPose.Get());
         ComposeGlobal(constant->m_RootMotionSkeleton.Get(), constant->m_RootMotionSkeletonPose.Get());

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -106,6 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Walker walker;
         walker.Controller(*constant);
         fuzzinput::Require(walker.sum != (uint64_t(1) << 63));
+        // The runtime records an Animator binds over it, then frees.
+        corvalt::memory::CorvaltAllocator allocator(kMemAnimation);
+        AnimationSet* set = CreateAnimationSet(*constant, 0, allocator);
+        AnimatorRuntime runtime;
+        AnimatorBinding binding;
+        binding.controller = constant;
+        binding.animationSet = set;
+        BindAnimatorRuntime(runtime, binding, allocator);
+        UnbindAnimatorRuntime(runtime, allocator);
+        DestroyAnimationSet(set, allocator);
     }
     std::vector<uint8_t> written;
     WriteObjectToBuffer(controller, written, kTransferObjectCopy);

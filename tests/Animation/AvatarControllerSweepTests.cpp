@@ -4,8 +4,10 @@
 
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/Animation/AnimationTestSupport.h"
+#include "tests/Animation/TrackingAllocator.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/DamagedForms.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -39,12 +41,34 @@ void ExpectBoundedBlob(corvalt::memory::ChainedAllocator& allocator, size_t stre
     EXPECT_LE(allocator.GetTotalBlockBytes(), 8192 + 16 * streamSize) << what;
 }
 
+// The runtime records an Animator binds over accepted constants are made and freed whole.
+void BindAndFree(const corvalt::animation::AvatarConstant* avatar,
+                 const corvalt::animation::ControllerConstant* controller, const std::string& what)
+{
+    using namespace corvalt::animation;
+    animationtest::TrackingAllocator allocator;
+    AnimationSet* set = controller != nullptr ? CreateAnimationSet(*controller, 0, allocator) : nullptr;
+    AnimatorRuntime runtime;
+    AnimatorBinding binding;
+    binding.avatar = avatar;
+    binding.controller = controller;
+    binding.animationSet = set;
+    binding.hasTransformHierarchy = false;
+    BindAnimatorRuntime(runtime, binding, allocator);
+    EXPECT_TRUE(runtime.IsBound()) << what;
+    UnbindAnimatorRuntime(runtime, allocator);
+    DestroyAnimationSet(set, allocator);
+    EXPECT_EQ(allocator.Live(), 0u) << what;
+}
+
 TEST_P(AvatarControllerStoredFormSweep, EveryDamagedAvatarReadsAndWritesCleanly)
 {
     ovrintest::LogCapture log;
     Avatar& good = New<Avatar>();
     good.SetConstant(BuildSampleAvatar(good.GetBlobAllocator(), true), 2048);
     const std::vector<uint8_t> stored = ovrintest::WriteObject(good);
+    corvalt::memory::ChainedAllocator constants;
+    const corvalt::animation::ControllerConstant* controller = BuildSampleController(constants);
     ovrintest::ForEachDamagedForm(stored, [&](const std::vector<uint8_t>& bytes, const std::string& what, bool) {
         Avatar& avatar = New<Avatar>();
         ovrintest::ReadObject(avatar, bytes);
@@ -59,6 +83,8 @@ TEST_P(AvatarControllerStoredFormSweep, EveryDamagedAvatarReadsAndWritesCleanly)
                 global.m_X.m_Data.Set(storage.empty() ? nullptr : storage.data());
                 corvalt::skeleton::SkeletonPoseComputeGlobal(skeleton, constant->m_DefaultPose.Get(), &global);
             }
+        if (const corvalt::animation::AvatarConstant* constant = avatar.GetConstant())
+            BindAndFree(constant, controller, what);
         ASSERT_FALSE(ovrintest::WriteObject(avatar).empty()) << what;
         DestroyObjectImmediate(&avatar);
     }, ovrintest::DamageShard{GetParam(), kSweepShards});
@@ -70,12 +96,17 @@ TEST_P(AvatarControllerStoredFormSweep, EveryDamagedControllerReadsAndWritesClea
     AnimatorController& good = New<AnimatorController>();
     good.SetControllerConstant(BuildSampleController(good.GetBlobAllocator()), 1024);
     const std::vector<uint8_t> stored = ovrintest::WriteObject(good);
+    corvalt::memory::ChainedAllocator constants;
+    const corvalt::animation::AvatarConstant* avatar = BuildSampleAvatar(constants, true);
     ovrintest::ForEachDamagedForm(stored, [&](const std::vector<uint8_t>& bytes, const std::string& what, bool) {
         AnimatorController& controller = New<AnimatorController>();
         ovrintest::ReadObject(controller, bytes);
         ExpectBoundedBlob(controller.GetBlobAllocator(), bytes.size(), what);
         if (controller.GetControllerConstant() != nullptr)
+        {
             EXPECT_EQ(corvalt::animation::FindControllerConstantFault(*controller.GetControllerConstant()), nullptr);
+            BindAndFree(avatar, controller.GetControllerConstant(), what);
+        }
         ASSERT_FALSE(ovrintest::WriteObject(controller).empty()) << what;
         DestroyObjectImmediate(&controller);
     }, ovrintest::DamageShard{GetParam(), kSweepShards});

@@ -192,6 +192,8 @@ TEST(ControllerConstant, DamagedConstantsAreRefused)
         {"state speed", [&](ControllerConstant& c) { state(c).m_Speed = kInf; }},
         {"layer weight", [](ControllerConstant& c) { c.m_LayerArray[0]->m_DefaultWeight = std::nanf(""); }},
         {"missing layer", [](ControllerConstant& c) { c.m_LayerArray[0].Set(nullptr); }},
+        // Only sizes records: a count no layer can play would allocate past what the file holds.
+        {"more motion sets than layers", [&](ControllerConstant& c) { machine(c).m_MotionSetCount = 0x40000000; }},
     };
     for (const auto& c : cases)
     {

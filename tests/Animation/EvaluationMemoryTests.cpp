@@ -3,8 +3,8 @@
 // when the allocator runs out part way.
 
 #include "Runtime/Animation/StateMachine/EvaluationMemory.h"
+#include "tests/Animation/RuntimeRecordSupport.h"
 #include "tests/Animation/TrackingAllocator.h"
-#include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +13,12 @@
 
 using namespace corvalt;
 using namespace corvalt::animation;
-using animationtest::TrackingAllocator;
+using namespace animationtest;
 
 namespace
 {
-enum class AvatarKind
-{
-    None,
-    Generic,
-    RootMotion,
-    Humanoid
-};
-
-AvatarConstant* MakeAvatar(memory::ChainedAllocator& allocator, AvatarKind kind)
-{
-    if (kind == AvatarKind::None)
-        return nullptr;
-    AvatarConstant* avatar = BuildSampleAvatar(allocator, kind == AvatarKind::Humanoid);
-    if (kind == AvatarKind::Generic)
-        avatar->m_RootMotionBoneIndex = -1;
-    return avatar;
-}
-
 // Two float curves and a quaternion the Animator binds.
-struct CurveValues
-{
-    std::vector<ValueConstant> values{{1, 0, kFloatType, 0}, {2, 0, kFloatType, 1}, {3, 0, kQuaternionType, 0}};
-    ValueArrayConstant constant;
-    CurveValues()
-    {
-        constant.m_ValueArray.m_Count = uint32_t(values.size());
-        constant.m_ValueArray.m_Data.Set(values.data());
-    }
-    CurveValues(const CurveValues&) = delete;
-};
+const std::vector<ValueConstant> kCurves{{1, 0, kFloatType, 0}, {2, 0, kFloatType, 1}, {3, 0, kQuaternionType, 0}};
 } // namespace
 
 TEST(EvaluationMemory, RecordsStartAsTheConstantsSay)
@@ -74,7 +46,7 @@ TEST(EvaluationMemory, RecordsStartAsTheConstantsSay)
             controller->m_LayerArray.m_Count = 0;
         controller->m_DefaultValues->m_FloatValues[0] = 3.5f;
         AvatarConstant* avatar = MakeAvatar(constants, c.avatar);
-        CurveValues curves;
+        CurveValues curves(kCurves);
         TrackingAllocator allocator;
 
         AvatarMemory* root = CreateAvatarMemory(allocator);
@@ -123,7 +95,7 @@ TEST(EvaluationMemory, AnAllocatorRunningOutLeavesPointersNullAndLeaksNothing)
     memory::ChainedAllocator constants;
     ControllerConstant* controller = BuildSampleController(constants);
     AvatarConstant* avatar = MakeAvatar(constants, AvatarKind::Humanoid);
-    CurveValues curves;
+    CurveValues curves(kCurves);
     // Every allocation of the tree fails in turn; the tree made up to there is freed whole.
     for (int budget = 0; budget < 40; ++budget)
     {

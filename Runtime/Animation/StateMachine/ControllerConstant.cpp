@@ -1,5 +1,6 @@
 #include "Runtime/Animation/StateMachine/ControllerConstant.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvalt::animation
@@ -147,8 +148,13 @@ const char* FindControllerConstantFault(const ControllerConstant& constant)
         return fault;
     for (const OffsetPtr<StateMachineConstant>* m = constant.m_StateMachineArray.Begin();
          m != constant.m_StateMachineArray.End(); ++m)
+    {
         if (const char* fault = FindStateMachineFault(**m))
             return fault;
+        // Each motion set is played by a layer; a larger stored count would only size records.
+        if ((*m)->m_MotionSetCount > std::max(1u, constant.m_LayerArray.m_Count))
+            return "a state machine has more motion sets than there are layers";
+    }
     for (const OffsetPtr<LayerConstant>* l = constant.m_LayerArray.Begin(); l != constant.m_LayerArray.End(); ++l)
     {
         const LayerConstant& layer = **l;

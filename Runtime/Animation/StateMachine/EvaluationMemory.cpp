@@ -24,12 +24,17 @@ void CopyValues(const ValueArray& source, ValueArray& destination)
     CopySection(source.m_ScaleValues, destination.m_ScaleValues);
 }
 
-bool IsHumanoid(const AvatarConstant* avatar)
-{
-    return avatar != nullptr && !avatar->m_Human.IsNull() && !avatar->m_Human->m_Skeleton.IsNull() &&
-           avatar->m_Human->m_Skeleton->m_Count != 0;
-}
 } // namespace
+
+bool IsHumanoidAvatar(const AvatarConstant& avatar)
+{
+    return !avatar.m_Human.IsNull() && !avatar.m_Human->m_Skeleton.IsNull() && avatar.m_Human->m_Skeleton->m_Count != 0;
+}
+
+bool HasRootMotion(const AvatarConstant& avatar)
+{
+    return avatar.m_RootMotionBoneIndex != -1;
+}
 
 AvatarMemory* CreateAvatarMemory(memory::Allocator& allocator)
 {
@@ -84,8 +89,8 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, c
     memory->m_LayerCount = controller.m_LayerArray.Size();
     if (memory->m_LayerCount != 0)
     {
-        const bool humanoid = IsHumanoid(avatar);
-        const bool motion = humanoid || (avatar != nullptr && avatar->m_RootMotionBoneIndex != -1);
+        const bool humanoid = avatar != nullptr && IsHumanoidAvatar(*avatar);
+        const bool motion = humanoid || (avatar != nullptr && HasRootMotion(*avatar));
         if (BlendingState* states = memory::NewRecords<BlendingState>(allocator, memory->m_LayerCount))
         {
             memory->m_InteruptedTransitionsBlendingStateArray.Set(states);

@@ -85,6 +85,10 @@ static_assert(sizeof(AvatarMemory) == 192 && sizeof(ControllerMemory) == 40 && s
 static_assert(sizeof(BlendingState) == 36 && sizeof(MotionOutput) == 400 && alignof(MotionOutput) == 16);
 static_assert(offsetof(StateMachineMemory, m_ActiveGotoState) == 58);
 
+// Humanoid: a human whose skeleton has nodes. Every record of the human's poses depends on it.
+bool IsHumanoidAvatar(const AvatarConstant& avatar);
+bool HasRootMotion(const AvatarConstant& avatar);
+
 // Null when the allocator is full.
 AvatarMemory* CreateAvatarMemory(memory::Allocator& allocator);
 void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator);

@@ -203,4 +203,27 @@ void SkeletonPoseComputeLocalRotationChain(const Skeleton* skeleton, const Skele
     LocalChain<DecomposeRotation>(skeleton->m_Node.Get(), global->m_X.Begin(), local->m_X.Begin(), node,
                                   stop);
 }
+int32_t FindNodeByID(const Skeleton& skeleton, uint32_t id)
+{
+    const uint32_t* ids = skeleton.m_ID.Get();
+    for (uint32_t i = 0; ids != nullptr && i < skeleton.m_Count; ++i)
+        if (ids[i] == id)
+            return int32_t(i);
+    return -1;
+}
+
+void BuildIndexMap(int32_t* map, const Skeleton& source, const Skeleton& target)
+{
+    const uint32_t* ids = source.m_ID.Get();
+    for (uint32_t i = 0; ids != nullptr && i < source.m_Count; ++i)
+        map[i] = FindNodeByID(target, ids[i]);
+}
+
+void BuildReverseIndexMap(int32_t* reverse, const int32_t* forward, const Skeleton& source, const Skeleton& target)
+{
+    std::fill_n(reverse, target.m_Count, -1);
+    for (uint32_t i = 0; i < source.m_Count; ++i)
+        if (forward[i] != -1)
+            reverse[forward[i]] = int32_t(i);
+}
 } // namespace corvalt::skeleton

@@ -133,6 +133,14 @@ const char* FindSkeletonFault(const Skeleton& skeleton);
 // Every entry finite; a pose paired with a skeleton holds at least its node count.
 const char* FindSkeletonPoseFault(const SkeletonPose& pose, uint32_t nodeCount);
 
+// Index of the first node, in node order, named id; -1 when none.
+int32_t FindNodeByID(const Skeleton& skeleton, uint32_t id);
+// map[i] = the target node named as source node i, or -1; map holds the source's node count.
+void BuildIndexMap(int32_t* map, const Skeleton& source, const Skeleton& target);
+// reverse holds the target's node count: -1, then reverse[forward[i]] = i for each mapped source
+// node in order, so a target node reached twice keeps the later source node.
+void BuildReverseIndexMap(int32_t* reverse, const int32_t* forward, const Skeleton& source, const Skeleton& target);
+
 // Input and output may be the same pose for every operation.
 void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination);
 // destination[index[k]] = source[k] for k < count.
