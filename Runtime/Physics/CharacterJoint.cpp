@@ -1,6 +1,7 @@
 #include "Runtime/Physics/CharacterJoint.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/Physics/Collider.h"
