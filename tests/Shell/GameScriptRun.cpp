@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace ovrintest
 {
@@ -119,8 +120,17 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
     const std::string bundle = folder.File("game");
     if (!WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", run.output))
         return run;
+    return RunGameContentPlayer(folder, bundle, script, "", std::move(run.output));
+}
+
+GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
+                                   const std::string& options, std::string output)
+{
+    GameScriptRun run;
+    run.output = std::move(output);
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
-    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " -input '" + file + "'"), &run.exitCode);
+    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " " + options + " -input '" + file + "'"),
+                                   &run.exitCode);
     run.shot = folder.File("after.png");
     return run;
 }

@@ -38,6 +38,12 @@ bool WriteGameContent(const std::string& content, const std::string& data, std::
 // options its "# player: " comment gives, its user folder folder/user (which a test may fill first).
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script);
 
+// The headless player on a game data folder already written (bundle/Data), running
+// tests/Game/scripts/<script> with its "# player: " options and the options given (a server's
+// -resources, -gate); output is what came before, the player's is appended.
+GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
+                                   const std::string& options, std::string output = "");
+
 // The folder of the test executable, where the player and the writer are built.
 std::string TestBinFolder();
 
