@@ -14,6 +14,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -293,6 +294,55 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
         const std::string mismatch = MatchOrWriteGolden(file, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
+}
+
+// A first start killed once the first changed bundle and the list naming it are saved (the double
+// holds the second): the restart fetches only the second.
+TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
+{
+    TemporaryFolder folder;
+    const std::string bundle = folder.File("game");
+    std::string written;
+    ASSERT_TRUE(WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", written)) << written;
+    const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
+    std::filesystem::create_directories(local);
+    const std::string script = "login.txt";
+    {
+        ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
+        ASSERT_TRUE(resources.Started());
+        resources.Command(R"({"cmd": "fault", "kind": "hold", "path": "/IOS/Config/notice.assetbundle"})");
+        std::atomic<bool> done{false};
+        GameScriptRun run;
+        std::thread player([&] {
+            run = RunGameContentPlayer(folder, bundle, script, "-resources " + resources.URL("/"), written);
+            done = true;
+        });
+        // The local list is saved after each file it names.
+        const bool saved = WaitForFileWritten(local.string(), "ResourceXML.xml", done);
+        std::ifstream pidFile(folder.File("player.pid"));
+        pid_t pid = 0;
+        pidFile >> pid;
+        if (saved && pid > 0)
+            kill(pid, SIGKILL);
+        resources.Command(R"({"cmd": "release"})");
+        player.join();
+        ASSERT_TRUE(saved) << run.output;
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        const std::vector<std::string> paths = resources.Paths();
+        ASSERT_GE(paths.size(), 3u);
+        EXPECT_EQ(paths[2].substr(0, paths[2].find('?')), "/IOS/Config/config.assetbundle");
+    }
+    ASSERT_TRUE(std::filesystem::exists(local / "Config" / "config.assetbundle"));
+
+    ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
+    ASSERT_TRUE(resources.Started());
+    const GameScriptRun run = RunGameContentPlayer(folder, bundle, script, "-resources " + resources.URL("/"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> paths;
+    for (const std::string& path : resources.Paths())
+        paths.push_back(path.substr(0, path.find('?')));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/IOS/Version.xml", "/IOS/ResourceXML.xml", "/IOS/Config/notice.assetbundle"}));
+    EXPECT_TRUE(std::filesystem::exists(local / "Config" / "notice.assetbundle"));
 }
 }
 }

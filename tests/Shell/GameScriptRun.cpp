@@ -26,7 +26,8 @@ const char* const kQuiet = "ALSOFT_DRIVERS=null ";
 std::string PlayerCommand(const TemporaryFolder& folder, const std::string& bundle, const std::string& environment,
                           const std::string& options)
 {
-    return "cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + kQuiet + environment + " " +
+    // The shell's own id is the player's (it execs it), for a test that stops the player itself.
+    return "cd '" + folder.Path() + "' && echo $$ > player.pid && exec env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + kQuiet + environment + " " +
            "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" + TestBinFolder() +
            "/OvrinPlayer' -headless " + options;
 }

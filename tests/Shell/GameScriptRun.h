@@ -44,6 +44,8 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
                                    const std::string& options, std::string output = "");
 
+// Each run writes its player's process id into folder/player.pid.
+
 // The folder of the test executable, where the player and the writer are built.
 std::string TestBinFolder();
 
