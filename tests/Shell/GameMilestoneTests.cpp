@@ -24,6 +24,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -236,8 +237,24 @@ bool WaitForFileWritten(const std::string& folder, const std::string& name, cons
     return written;
 }
 
-// The login scene of a first start as a player sees it: the server lists version 3 against the
-// shipped 2 and a new, a newer and an unchanged bundle. The progress panel shows while the newer
+// login.txt on the written content in a thread of its own; once file is written in watched (or the
+// player ended without it) onWritten runs, with whether it was, and the run is waited for.
+GameScriptRun RunLoginUntilWritten(const TemporaryFolder& folder, const std::string& options, const std::string& watched,
+                                   const std::string& file, const std::function<void(bool)>& onWritten)
+{
+    std::atomic<bool> done{false};
+    GameScriptRun run;
+    std::thread player([&] {
+        run = RunGameContentPlayer(folder, folder.File("game"), "login.txt", options);
+        done = true;
+    });
+    onWritten(WaitForFileWritten(watched, file, done));
+    player.join();
+    return run;
+}
+
+// The login scene of a first start as a player sees it: the server (login.txt's settings) lists
+// version 3 against the shipped 2 and a new, a newer and an unchanged bundle. The progress panel shows while the newer
 // configuration is in flight (the double holds it until the panel's shot is written), then the
 // auto-login panel with the gate's servers; only the two changed bundles are fetched, each with
 // the stamp of the run's minute and day; both shots equal their goldens.
@@ -246,7 +263,7 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     TemporaryFolder folder;
     const std::string bundle = folder.File("game");
     std::string written;
-    ASSERT_TRUE(WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", written)) << written;
+    ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
     SignInDouble game(SourceDir() + "/tests/Game/doubles/game_server.py",
                       "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/sample.json' --log '" + folder.File("game-requests.log") + "'");
     ASSERT_NE(game.GatePort(), 0) << game.Finish();
@@ -255,16 +272,13 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     EXPECT_NE(resources.Command(R"({"cmd": "fault", "kind": "hold", "path": "/IOS/Config/config.assetbundle"})").find("true"), std::string::npos);
 
     const std::time_t started = std::time(nullptr);
-    std::atomic<bool> done{false};
-    GameScriptRun run;
-    std::thread player([&] {
-        run = RunGameContentPlayer(folder, bundle, "login.txt",
-                                   "-resources " + resources.URL("/") + " -gate 127.0.0.1:" + std::to_string(game.GatePort()), written);
-        done = true;
-    });
-    const bool shot = WaitForFileWritten(folder.Path(), "progress.png", done);
-    resources.Command(R"({"cmd": "release"})");
-    player.join();
+    bool shot = false;
+    const GameScriptRun run = RunLoginUntilWritten(
+        folder, "-resources " + resources.URL("/") + " -gate 127.0.0.1:" + std::to_string(game.GatePort()), folder.Path(),
+        "progress.png", [&](bool happened) {
+            shot = happened;
+            resources.Command(R"({"cmd": "release"})");
+        });
     const std::time_t ended = std::time(nullptr);
     game.Finish();
     ASSERT_TRUE(shot) << run.output;
@@ -303,29 +317,25 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
     TemporaryFolder folder;
     const std::string bundle = folder.File("game");
     std::string written;
-    ASSERT_TRUE(WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", written)) << written;
+    ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
     const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
     std::filesystem::create_directories(local);
-    const std::string script = "login.txt";
     {
         ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
         ASSERT_TRUE(resources.Started());
         resources.Command(R"({"cmd": "fault", "kind": "hold", "path": "/IOS/Config/notice.assetbundle"})");
-        std::atomic<bool> done{false};
-        GameScriptRun run;
-        std::thread player([&] {
-            run = RunGameContentPlayer(folder, bundle, script, "-resources " + resources.URL("/"), written);
-            done = true;
-        });
         // The local list is saved after each file it names.
-        const bool saved = WaitForFileWritten(local.string(), "ResourceXML.xml", done);
-        std::ifstream pidFile(folder.File("player.pid"));
-        pid_t pid = 0;
-        pidFile >> pid;
-        if (saved && pid > 0)
-            kill(pid, SIGKILL);
-        resources.Command(R"({"cmd": "release"})");
-        player.join();
+        bool saved = false;
+        const GameScriptRun run = RunLoginUntilWritten(folder, "-resources " + resources.URL("/"), local.string(), "ResourceXML.xml",
+                                                       [&](bool happened) {
+                                                           saved = happened;
+                                                           std::ifstream pidFile(folder.File("player.pid"));
+                                                           pid_t pid = 0;
+                                                           pidFile >> pid;
+                                                           if (saved && pid > 0)
+                                                               kill(pid, SIGKILL);
+                                                           resources.Command(R"({"cmd": "release"})");
+                                                       });
         ASSERT_TRUE(saved) << run.output;
         EXPECT_NE(run.exitCode, 0) << run.output;
         const std::vector<std::string> paths = resources.Paths();
@@ -336,7 +346,7 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
 
     ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
     ASSERT_TRUE(resources.Started());
-    const GameScriptRun run = RunGameContentPlayer(folder, bundle, script, "-resources " + resources.URL("/"));
+    const GameScriptRun run = RunGameContentPlayer(folder, bundle, "login.txt", "-resources " + resources.URL("/"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> paths;
     for (const std::string& path : resources.Paths())

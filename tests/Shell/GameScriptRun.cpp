@@ -98,13 +98,21 @@ namespace
 {
 // The player options a script asks for in its leading comments ("# player: -width 1280 ..."), as
 // build.sh reads them.
-std::string PlayerOptionsOf(const std::string& script)
+// The value of a leading comment "# <key>: <value>" of a script, as build.sh reads them ("player":
+// its player options, "server": its server settings' file beside it); empty when it has none.
+std::string HeaderOf(const std::string& script, const std::string& key)
 {
     std::ifstream file(script);
+    const std::string head = "# " + key + ": ";
     for (std::string line; std::getline(file, line) && line.starts_with("#");)
-        if (line.starts_with("# player: "))
-            return line.substr(std::string("# player: ").size());
+        if (line.starts_with(head))
+            return line.substr(head.size());
     return std::string();
+}
+
+std::string PlayerOptionsOf(const std::string& script)
+{
+    return HeaderOf(script, "player");
 }
 }
 
@@ -115,11 +123,32 @@ bool WriteGameContent(const std::string& content, const std::string& data, std::
     return written == 0;
 }
 
+bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script, std::string& output)
+{
+    const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
+    std::string sources = SourceDir() + "/Game/Content";
+    if (const std::string server = HeaderOf(file, "server"); !server.empty())
+    {
+        sources = folder.File("content");
+        std::error_code error;
+        std::filesystem::copy(SourceDir() + "/Game/Content", sources, std::filesystem::copy_options::recursive, error);
+        if (!error)
+            std::filesystem::copy_file(SourceDir() + "/tests/Game/scripts/" + server, sources + "/Server/Server.json",
+                                       std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+        {
+            output = "the content with " + server + " could not be copied: " + error.message();
+            return false;
+        }
+    }
+    return WriteGameContent(sources, folder.File("game") + "/Data", output);
+}
+
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script)
 {
     GameScriptRun run;
     const std::string bundle = folder.File("game");
-    if (!WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", run.output))
+    if (!WriteScriptContent(folder, script, run.output))
         return run;
     return RunGameContentPlayer(folder, bundle, script, "", std::move(run.output));
 }
