@@ -117,6 +117,9 @@ TEST(GameMilestone, TablesDebugScreenShowsTheShippedTables)
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tables.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The loading run's own lines.
+    EXPECT_NE(run.output.find("startInitCSV"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("initCsv"), std::string::npos) << run.output;
     const std::string mismatch = CompareWithGolden(run.shot, SourceDir() + "/tests/Game/golden/tables.png", folder);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -1,5 +1,6 @@
 #include "tests/Shell/GameScriptRun.h"
 
+#include "tests/Support/ResourceServerDouble.h"
 #include "tests/Support/SignInDouble.h"
 
 #include <cmath>
@@ -150,7 +151,15 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
     const std::string bundle = folder.File("game");
     if (!WriteScriptContent(folder, script, run.output))
         return run;
-    return RunGameContentPlayer(folder, bundle, script, "", std::move(run.output));
+    // The login level checks the resources against their server: the content's server side, served
+    // by the resource server's double as ./build.sh run serves it.
+    ovrintest::ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
+    if (!resources.Started())
+    {
+        run.output += "the resource server's double did not start";
+        return run;
+    }
+    return RunGameContentPlayer(folder, bundle, script, "-resources '" + resources.URL("/") + "'", std::move(run.output));
 }
 
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
