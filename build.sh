@@ -208,7 +208,9 @@ run_tokens()
 # network client's gate. An input script whose first line is "# writer: <options>" runs on the
 # sample level those writer options make (tests/UIKit/scripts/widgets.txt: "# writer: --uikit
 # widgets") whichever the content; a line "# player: <options>" among its leading comments gives the
-# player options of its own (tests/Game/scripts/tables.txt: "# player: -width 1280 -height 720").
+# player options of its own (tests/Game/scripts/tables.txt: "# player: -width 1280 -height 720"), and
+# a line "# server: <file>" the server settings the game's content is written with instead of its own
+# (tests/Game/scripts/login.txt: "# server: login-server.json", beside the script).
 run_game()
 {
     local content=$1
@@ -226,7 +228,7 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    local writer_options=() player_options=() previous="" argument
+    local writer_options=() player_options=() previous="" argument server=""
     for argument in "$@"; do
         if [[ "$previous" == "-input" && -f "$argument" ]]; then
             local first own
@@ -237,6 +239,8 @@ run_game()
             fi
             own=$(sed -n '/^#/!q; s/^# player: //p' "$argument" | head -n 1)
             [[ -n "$own" ]] && read -r -a player_options <<<"$own"
+            server=$(sed -n '/^#/!q; s/^# server: //p' "$argument" | head -n 1)
+            [[ -n "$server" ]] && server="$(dirname "$argument")/$server"
         fi
         previous=$argument
     done
@@ -244,7 +248,14 @@ run_game()
     if [[ "$content" == game ]]; then
         bundle="$root/build/release/GameBundle"
         served="$bundle/Data/server"
-        "$root/build/release/bin/WriteGameContent" "$root/Game/Content" "$bundle/Data"
+        # A script's "# server: <file>" (beside it) takes the place of the content's server settings.
+        local sources="$root/Game/Content"
+        if [[ -n "$server" ]]; then
+            sources="$run_dir/content"
+            cp -r "$root/Game/Content" "$sources"
+            cp "$server" "$sources/Server/Server.json"
+        fi
+        "$root/build/release/bin/WriteGameContent" "$sources" "$bundle/Data"
     else
         bundle="$root/build/release/SampleBundle"
         served="$bundle"

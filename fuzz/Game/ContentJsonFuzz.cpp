@@ -85,8 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!error.empty() || settings.shippedVersion < 1 || settings.serverVersion < settings.shippedVersion)
         std::abort();
+    // The bundles of tables: shipped ones beside the given, server-only ones apart from both, each
+    // of at least one named table; the newer copies are of shipped bundles only.
+    std::vector<std::string> ships = shipped;
+    for (const auto& [path, tables] : settings.tableBundles)
+    {
+        if (std::find(ships.begin(), ships.end(), path) != ships.end() || tables.empty())
+            std::abort();
+        ships.push_back(path);
+    }
+    for (const auto& [path, tables] : settings.newOnServer)
+        if (std::find(ships.begin(), ships.end(), path) != ships.end() || tables.empty() || path.find("..") != std::string::npos)
+            std::abort();
+    for (const auto* named : {&settings.tableBundles, &settings.newOnServer})
+        for (const auto& [path, tables] : *named)
+            for (const std::string& table : tables)
+                if (table.empty())
+                    std::abort();
     for (const auto& [path, version] : settings.newer)
-        if (std::find(shipped.begin(), shipped.end(), path) == shipped.end() || version < 2)
+        if (std::find(ships.begin(), ships.end(), path) == ships.end() || version < 2)
             std::abort();
     for (unsigned char c : settings.gameVersion)
         if (c < 0x20 || c == 0x7f)

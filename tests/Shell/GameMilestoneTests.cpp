@@ -6,19 +6,31 @@
 
 #include "Platform/Graphics/PNGFile.h"
 #include "tests/Shell/GameScriptRun.h"
+#include "tests/Support/ResourceServerDouble.h"
+#include "tests/Support/SignInDouble.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -191,6 +203,159 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
         const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
+}
+
+// The version check's stamp of a time: "?tmp=" and the local minute and day of the year.
+std::string StampOf(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    return "?tmp=" + std::to_string(local.tm_min) + std::to_string(local.tm_yday + 1);
+}
+
+// Waits until a file of that name is written in the folder (closed after writing or moved in), or
+// until done is set; true when it was.
+bool WaitForFileWritten(const std::string& folder, const std::string& name, const std::atomic<bool>& done)
+{
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+        return false;
+    bool written = std::filesystem::exists(folder + "/" + name);
+    alignas(inotify_event) char buffer[4096];
+    while (!written && !done)
+    {
+        pollfd ready{watch, POLLIN, 0};
+        // Woken by the file or, each second, to see whether the player ended without it.
+        if (poll(&ready, 1, 1000) <= 0)
+            continue;
+        const ssize_t got = read(watch, buffer, sizeof(buffer));
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            written = written || (event->len > 0 && name == event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return written;
+}
+
+// login.txt on the written content in a thread of its own; once file is written in watched (or the
+// player ended without it) onWritten runs, with whether it was, and the run is waited for.
+GameScriptRun RunLoginUntilWritten(const TemporaryFolder& folder, const std::string& options, const std::string& watched,
+                                   const std::string& file, const std::function<void(bool)>& onWritten)
+{
+    std::atomic<bool> done{false};
+    GameScriptRun run;
+    std::thread player([&] {
+        run = RunGameContentPlayer(folder, folder.File("game"), "login.txt", options);
+        done = true;
+    });
+    onWritten(WaitForFileWritten(watched, file, done));
+    player.join();
+    return run;
+}
+
+// The login scene of a first start as a player sees it: the server (login.txt's settings) lists
+// version 3 against the shipped 2 and a new, a newer and an unchanged bundle. The progress panel shows while the newer
+// configuration is in flight (the double holds it until the panel's shot is written), then the
+// auto-login panel with the gate's servers; only the two changed bundles are fetched, each with
+// the stamp of the run's minute and day; both shots equal their goldens.
+TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
+{
+    TemporaryFolder folder;
+    const std::string bundle = folder.File("game");
+    std::string written;
+    ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
+    SignInDouble game(SourceDir() + "/tests/Game/doubles/game_server.py",
+                      "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/sample.json' --log '" + folder.File("game-requests.log") + "'");
+    ASSERT_NE(game.GatePort(), 0) << game.Finish();
+    ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
+    ASSERT_TRUE(resources.Started());
+    EXPECT_NE(resources.Command(R"({"cmd": "fault", "kind": "hold", "path": "/IOS/Config/config.assetbundle"})").find("true"), std::string::npos);
+
+    const std::time_t started = std::time(nullptr);
+    bool shot = false;
+    const GameScriptRun run = RunLoginUntilWritten(
+        folder, "-resources " + resources.URL("/") + " -gate 127.0.0.1:" + std::to_string(game.GatePort()), folder.Path(),
+        "progress.png", [&](bool happened) {
+            shot = happened;
+            resources.Command(R"({"cmd": "release"})");
+        });
+    const std::time_t ended = std::time(nullptr);
+    game.Finish();
+    ASSERT_TRUE(shot) << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // The two version files, then exactly the new and the newer bundle, all with one stamp of the
+    // run's time.
+    std::set<std::string> stamps;
+    for (std::time_t when = started - 60; when <= ended; when += 30)
+        stamps.insert(StampOf(when));
+    stamps.insert(StampOf(ended));
+    const std::vector<std::string> paths = resources.Paths();
+    ASSERT_EQ(paths.size(), 4u) << ::testing::PrintToString(paths);
+    const std::string stamp = paths[0].substr(paths[0].find('?'));
+    EXPECT_TRUE(stamps.count(stamp)) << stamp;
+    EXPECT_EQ(paths, (std::vector<std::string>{"/IOS/Version.xml" + stamp, "/IOS/ResourceXML.xml" + stamp,
+                                               "/IOS/Config/config.assetbundle" + stamp, "/IOS/Config/notice.assetbundle" + stamp}));
+    // The unchanged bundle is the shipped copy; the changed ones were saved with the list.
+    const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
+    EXPECT_TRUE(std::filesystem::exists(local / "Config" / "config.assetbundle"));
+    EXPECT_TRUE(std::filesystem::exists(local / "Config" / "notice.assetbundle"));
+    EXPECT_FALSE(std::filesystem::exists(local / "Config" / "tips.assetbundle"));
+
+    const std::pair<const char*, std::string> shots[] = {{"login-progress", folder.File("progress.png")}, {"login", run.shot}};
+    for (const auto& [golden, file] : shots)
+    {
+        const std::string mismatch = MatchOrWriteGolden(file, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+}
+
+// A first start killed once the first changed bundle and the list naming it are saved (the double
+// holds the second): the restart fetches only the second.
+TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
+{
+    TemporaryFolder folder;
+    const std::string bundle = folder.File("game");
+    std::string written;
+    ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
+    const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
+    std::filesystem::create_directories(local);
+    {
+        ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
+        ASSERT_TRUE(resources.Started());
+        resources.Command(R"({"cmd": "fault", "kind": "hold", "path": "/IOS/Config/notice.assetbundle"})");
+        // The local list is saved after each file it names.
+        bool saved = false;
+        const GameScriptRun run = RunLoginUntilWritten(folder, "-resources " + resources.URL("/"), local.string(), "ResourceXML.xml",
+                                                       [&](bool happened) {
+                                                           saved = happened;
+                                                           std::ifstream pidFile(folder.File("player.pid"));
+                                                           pid_t pid = 0;
+                                                           pidFile >> pid;
+                                                           if (saved && pid > 0)
+                                                               kill(pid, SIGKILL);
+                                                           resources.Command(R"({"cmd": "release"})");
+                                                       });
+        ASSERT_TRUE(saved) << run.output;
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        const std::vector<std::string> paths = resources.Paths();
+        ASSERT_GE(paths.size(), 3u);
+        EXPECT_EQ(paths[2].substr(0, paths[2].find('?')), "/IOS/Config/config.assetbundle");
+    }
+    ASSERT_TRUE(std::filesystem::exists(local / "Config" / "config.assetbundle"));
+
+    ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
+    ASSERT_TRUE(resources.Started());
+    const GameScriptRun run = RunGameContentPlayer(folder, bundle, "login.txt", "-resources " + resources.URL("/"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> paths;
+    for (const std::string& path : resources.Paths())
+        paths.push_back(path.substr(0, path.find('?')));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/IOS/Version.xml", "/IOS/ResourceXML.xml", "/IOS/Config/notice.assetbundle"}));
+    EXPECT_TRUE(std::filesystem::exists(local / "Config" / "notice.assetbundle"));
 }
 }
 }

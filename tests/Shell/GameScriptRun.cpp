@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace ovrintest
 {
@@ -26,7 +27,8 @@ const char* const kQuiet = "ALSOFT_DRIVERS=null ";
 std::string PlayerCommand(const TemporaryFolder& folder, const std::string& bundle, const std::string& environment,
                           const std::string& options)
 {
-    return "cd '" + folder.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + kQuiet + environment + " " +
+    // The shell's own id is the player's (it execs it), for a test that stops the player itself.
+    return "cd '" + folder.Path() + "' && echo $$ > player.pid && exec env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + kQuiet + environment + " " +
            "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" + TestBinFolder() +
            "/OvrinPlayer' -headless " + options;
 }
@@ -97,13 +99,21 @@ namespace
 {
 // The player options a script asks for in its leading comments ("# player: -width 1280 ..."), as
 // build.sh reads them.
-std::string PlayerOptionsOf(const std::string& script)
+// The value of a leading comment "# <key>: <value>" of a script, as build.sh reads them ("player":
+// its player options, "server": its server settings' file beside it); empty when it has none.
+std::string HeaderOf(const std::string& script, const std::string& key)
 {
     std::ifstream file(script);
+    const std::string head = "# " + key + ": ";
     for (std::string line; std::getline(file, line) && line.starts_with("#");)
-        if (line.starts_with("# player: "))
-            return line.substr(std::string("# player: ").size());
+        if (line.starts_with(head))
+            return line.substr(head.size());
     return std::string();
+}
+
+std::string PlayerOptionsOf(const std::string& script)
+{
+    return HeaderOf(script, "player");
 }
 }
 
@@ -114,11 +124,32 @@ bool WriteGameContent(const std::string& content, const std::string& data, std::
     return written == 0;
 }
 
+bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script, std::string& output)
+{
+    const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
+    std::string sources = SourceDir() + "/Game/Content";
+    if (const std::string server = HeaderOf(file, "server"); !server.empty())
+    {
+        sources = folder.File("content");
+        std::error_code error;
+        std::filesystem::copy(SourceDir() + "/Game/Content", sources, std::filesystem::copy_options::recursive, error);
+        if (!error)
+            std::filesystem::copy_file(SourceDir() + "/tests/Game/scripts/" + server, sources + "/Server/Server.json",
+                                       std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+        {
+            output = "the content with " + server + " could not be copied: " + error.message();
+            return false;
+        }
+    }
+    return WriteGameContent(sources, folder.File("game") + "/Data", output);
+}
+
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script)
 {
     GameScriptRun run;
     const std::string bundle = folder.File("game");
-    if (!WriteGameContent(SourceDir() + "/Game/Content", bundle + "/Data", run.output))
+    if (!WriteScriptContent(folder, script, run.output))
         return run;
     // The login level checks the resources against their server: the content's server side, served
     // by the resource server's double as ./build.sh run serves it.
@@ -128,10 +159,17 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
         run.output += "the resource server's double did not start";
         return run;
     }
+    return RunGameContentPlayer(folder, bundle, script, "-resources '" + resources.URL("/") + "'", std::move(run.output));
+}
+
+GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
+                                   const std::string& options, std::string output)
+{
+    GameScriptRun run;
+    run.output = std::move(output);
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
-    run.output += RunCommandOutput(
-        PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " -resources '" + resources.URL("/") + "' -input '" + file + "'"),
-        &run.exitCode);
+    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " " + options + " -input '" + file + "'"),
+                                   &run.exitCode);
     run.shot = folder.File("after.png");
     return run;
 }

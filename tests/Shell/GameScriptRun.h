@@ -33,10 +33,23 @@ GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& lev
 // Game/Content); its output in output.
 bool WriteGameContent(const std::string& content, const std::string& data, std::string& output);
 
+// The game's data folder for tests/Game/scripts/<script>, in folder/game/Data: written from
+// Game/Content, or from a copy of it with the server settings the script's "# server: <file>"
+// names (beside the script), as build.sh does; the writer's output in output.
+bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script, std::string& output);
+
 // A run on the game's content, as `./build.sh run -input <script>` does: the data folder written
 // from Game/Content and the headless player running tests/Game/scripts/<script> with the player
 // options its "# player: " comment gives, its user folder folder/user (which a test may fill first).
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script);
+
+// The headless player on a game data folder already written (bundle/Data), running
+// tests/Game/scripts/<script> with its "# player: " options and the options given (a server's
+// -resources, -gate); output is what came before, the player's is appended.
+GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
+                                   const std::string& options, std::string output = "");
+
+// Each run writes its player's process id into folder/player.pid.
 
 // The folder of the test executable, where the player and the writer are built.
 std::string TestBinFolder();

@@ -147,6 +147,48 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     EXPECT_TRUE(FilesUnder(out.Path()) == files);
 }
 
+
+// A shipped bundle of tables beside the configuration goes to both sides at version 1 (or the
+// server's newer one); a bundle only the server has is in the server's list alone; each holds
+// exactly its tables.
+TEST(GameContentWriter, TableBundlesAreShippedOrOnTheServerAlone)
+{
+    TemporaryFolder sources, out;
+    WriteSources(sources, R"({"gameVersion": "1.0.0", "shippedVersion": 2, "serverVersion": 3,
+        "tableBundles": {"Config/tips.assetbundle": ["Hero"]}, "newOnServer": {"Config/notice.assetbundle": ["Monster", "Hero"]},
+        "newerOnServer": {"Config/tips.assetbundle": 4}})");
+    const WriterRun run = WriteContent(sources.Path(), out.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::map<std::string, std::string> files = FilesUnder(out.Path());
+    struct Side
+    {
+        const char* root;
+        std::vector<std::string> entries;
+    };
+    for (const Side& side : {Side{"Raw/IOS/", {"9|config.assetbundle|Config|1", "9|tips.assetbundle|Config|1"}},
+                             Side{"server/IOS/", {"9|config.assetbundle|Config|1", "9|tips.assetbundle|Config|4",
+                                                  "9|notice.assetbundle|Config|1"}}})
+    {
+        SCOPED_TRACE(side.root);
+        std::vector<std::string> entries;
+        for (const ListEntry& entry : ReadList(files.at(std::string(side.root) + "ResourceXML.xml")))
+        {
+            entries.push_back(entry.attributes);
+            const std::string& bundle = files.at(side.root + entry.path);
+            EXPECT_EQ(entry.size, bundle.size());
+            EXPECT_EQ(entry.sha256, gamecontent::Sha256Hex(Bytes(bundle)));
+        }
+        EXPECT_EQ(entries, side.entries);
+    }
+    EXPECT_EQ(files.count("Raw/IOS/Config/notice.assetbundle"), 0u);
+    EXPECT_EQ(files.at("Raw/IOS/Config/tips.assetbundle"), files.at("server/IOS/Config/tips.assetbundle"));
+    // Each bundle's text assets are its tables, by name.
+    const std::string& notice = files.at("server/IOS/Config/notice.assetbundle");
+    EXPECT_NE(notice.find("monster"), std::string::npos);
+    EXPECT_NE(notice.find("hero"), std::string::npos);
+    EXPECT_EQ(files.at("Raw/IOS/Config/tips.assetbundle").find("monster"), std::string::npos);
+}
+
 // A faulty source stops the writer with its file and path, and nothing is written.
 TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing)
 {
@@ -173,6 +215,24 @@ TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing
         {"not newer", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 2,
           "newerOnServer": {"Config/config.assetbundle": 1}})",
          nullptr, nullptr, "Server/Server.json: /newerOnServer/Config~1config.assetbundle: 1 is outside 2.."},
+        {"bundle outside a kind's folder", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1,
+          "tableBundles": {"../tips.assetbundle": ["Hero"]}})",
+         nullptr, nullptr, "Server/Server.json: /tableBundles/..~1tips.assetbundle: a bundle is \"<kind folder>/<name>.assetbundle\""},
+        {"bundle without its extension", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1,
+          "newOnServer": {"Config/tips": ["Hero"]}})",
+         nullptr, nullptr, "Server/Server.json: /newOnServer/Config~1tips: a bundle is \"<kind folder>/<name>.assetbundle\""},
+        {"bundle of the configuration's path", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1,
+          "newOnServer": {"Config/config.assetbundle": ["Hero"]}})",
+         nullptr, nullptr, "Server/Server.json: /newOnServer/Config~1config.assetbundle: another bundle has this path"},
+        {"bundle of no table", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1,
+          "tableBundles": {"Config/tips.assetbundle": []}})",
+         nullptr, nullptr, "Server/Server.json: /tableBundles/Config~1tips.assetbundle: a bundle holds at least one table"},
+        {"bundle of an unknown table", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1,
+          "tableBundles": {"Config/tips.assetbundle": ["Heroes"]}})",
+         nullptr, nullptr, "Server/Server.json: Config/tips.assetbundle: Heroes is not a table of the content"},
+        {"newer copy of a server-only bundle", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 2,
+          "newOnServer": {"Config/notice.assetbundle": ["Hero"]}, "newerOnServer": {"Config/notice.assetbundle": 2}})",
+         nullptr, nullptr, "Server/Server.json: /newerOnServer/Config~1notice.assetbundle: not a bundle the content ships"},
         {"control character", R"({"gameVersion": "1\u0007", "shippedVersion": 1, "serverVersion": 1})", nullptr, nullptr,
          "Server/Server.json: /gameVersion: control characters are not allowed"},
         {"not JSON", R"({"gameVersion": "1",)", nullptr, nullptr, "Server/Server.json: [json.exception.parse_error"},

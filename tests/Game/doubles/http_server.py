@@ -8,6 +8,8 @@ lines on the control port; each gets one JSON answer:
   {"cmd": "fault", "kind": "cut", "bytes": n}          sends n bytes of the body, then closes
   {"cmd": "fault", "kind": "404" | "500"}              answers with that status
   {"cmd": "fault", "kind": "size", "bytes": n}         announces n more bytes than it sends, then closes
+  {"cmd": "fault", "kind": "hold"}                     answers once released (a download in flight)
+  {"cmd": "release"}                                   answers every held request
   {"cmd": "fault", ..., "path": "/x", "once": true}    only for that path, only the next time
   {"cmd": "fault", "kind": "none"}                     serves properly again
   {"cmd": "requests"}                                  the requests so far
@@ -35,6 +37,7 @@ class Double:
         self.log_path = log_path
         self.lock = threading.Lock()
         self.faults = []  # each {"kind", "path" or None, "once", ...}
+        self.released = threading.Event()
         self.requests = []
 
     def take_fault(self, path):
@@ -85,6 +88,8 @@ def make_handler(double):
             kind = fault["kind"] if fault else ""
             if kind == "delay":
                 time.sleep(float(fault.get("seconds", 1)))
+            elif kind == "hold":
+                double.released.wait()
             file = double.file_of(self.path)
             status = int(kind) if kind in ("404", "500") else (200 if file else 404)
             body = b""
@@ -127,10 +132,13 @@ def handle(double, command):
             with double.lock:
                 double.faults.clear()
             return {"ok": True}
-        if kind not in ("delay", "cut", "404", "500", "size"):
-            return {"ok": False, "error": "fault kinds: delay, cut, 404, 500, size, none"}
+        if kind not in ("delay", "cut", "404", "500", "size", "hold"):
+            return {"ok": False, "error": "fault kinds: delay, cut, 404, 500, size, hold, none"}
         with double.lock:
             double.faults.insert(0, dict(command, kind=kind))
+        return {"ok": True}
+    if cmd == "release":
+        double.released.set()
         return {"ok": True}
     if cmd == "requests":
         with double.lock:

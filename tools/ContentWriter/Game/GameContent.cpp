@@ -113,8 +113,10 @@ private:
     std::string m_Path;
 };
 
-// The tables as text assets, in name order, in the bundle "config"; the loader reads them all.
-bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::string& error)
+using Tables = std::map<std::string, std::string>; // name -> text
+
+// Every table of the content's "Tables" folder, each of a known name, every required one there.
+bool ReadTables(const std::string& contentFolder, Tables& tables, std::string& error)
 {
     const std::string folder = JoinPath(contentFolder, "Tables");
     std::set<std::string> entries;
@@ -125,7 +127,6 @@ bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::st
     }
     const std::vector<std::string>& required = RequiredTableNames();
     const std::vector<std::string>& ignored = IgnoredTableNames();
-    std::map<std::string, std::string> tables; // name -> text
     for (const std::string& entry : entries)
     {
         const std::string name = entry.substr(entry.find_last_of('/') + 1);
@@ -153,34 +154,66 @@ bool BuildConfigBundle(const std::string& contentFolder, Bundle& bundle, std::st
             error = JoinPath(folder, name + ".csv") + ": missing (every table the game reads must be there)";
             return false;
         }
+    return true;
+}
 
+// The resource kind whose folder is the list's Downpath ("Config" is 9); -1 for none.
+int KindOfFolder(const std::string& downpath)
+{
+    for (int kind = 0; kind < 64; ++kind)
+        if (const char* folder = gamedata::ResourceKindFolder(kind); folder != nullptr && downpath + "/" == folder)
+            return kind;
+    return -1;
+}
+
+// The tables as text assets, in name order, in the bundle at path ("<kind folder>/<name>.assetbundle").
+bool BuildTextBundle(const std::string& path, const Tables& tables, Bundle& bundle, std::string& error)
+{
+    const size_t slash = path.find_last_of('/');
+    bundle.folder = path.substr(0, slash);
+    bundle.fileName = path.substr(slash + 1);
+    bundle.kind = KindOfFolder(bundle.folder);
+    const std::string name = bundle.fileName.substr(0, bundle.fileName.size() - std::string(gamedata::kBundleExtension).size());
     std::vector<Object*> assets;
     bundlewriter::BundleDirectory directory;
-    directory.name = kConfigBundle;
+    directory.name = name;
     int32_t index = 0;
-    for (const auto& [name, text] : tables)
+    for (const auto& [table, text] : tables)
     {
         auto* asset = CreateObjectFromCode<TextAsset>();
-        asset->SetName(name.c_str());
+        asset->SetName(table.c_str());
         asset->SetScriptText(text);
         assets.push_back(asset);
         const bundlewriter::FileReference reference{asset->GetInstanceID(), 0};
         directory.preloadTable.push_back(reference);
-        directory.container.push_back({Lower(name), index++, 1, reference});
+        directory.container.push_back({Lower(table), index++, 1, reference});
     }
     ScratchFolder scratch;
     if (!scratch.Path().empty())
-        bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + std::string(kConfigBundle), directory, assets, scratch.Path());
+        bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, assets, scratch.Path());
     for (Object* asset : assets)
         Object::DeleteObject(asset);
     if (bundle.bytes.empty())
     {
-        error = "the configuration bundle could not be written (no scratch folder)";
+        error = "the bundle " + path + " could not be written (no scratch folder)";
         return false;
     }
-    bundle.kind = gamedata::kResourceKindConfig;
-    bundle.folder = ListFolder(bundle.kind);
-    bundle.fileName = kConfigBundle + std::string(gamedata::kBundleExtension);
+    bundle.sha256 = Sha256Hex(bundle.bytes);
+    return true;
+}
+
+// The bundles of tables Server.json names, each its tables out of all of them.
+bool BuildTableBundles(const std::map<std::string, std::vector<std::string>>& named, const Tables& tables,
+                       std::vector<Bundle>& bundles, std::string& error)
+{
+    for (const auto& [path, names] : named)
+    {
+        Tables held;
+        for (const std::string& name : names)
+            held[name] = tables.at(name);
+        if (!BuildTextBundle(path, held, bundles.emplace_back(), error))
+            return false;
+    }
     return true;
 }
 
@@ -329,6 +362,46 @@ std::string Sha256Hex(const std::vector<uint8_t>& bytes)
     return hex;
 }
 
+namespace
+{
+// A map of bundle paths to table names ("tableBundles", "newOnServer"): each path a kind's folder
+// and one "<name>.assetbundle" (no other folder, no "..") taken by no other bundle, each name a
+// non-empty string, at least one.
+bool ReadTableBundles(JsonFields& fields, const std::string& field, std::vector<std::string>& taken,
+                      std::map<std::string, std::vector<std::string>>& bundles, const std::string& file, std::string& error)
+{
+    const nlohmann::json* named = fields.Object(field, false);
+    if (named == nullptr)
+        return false;
+    JsonFields entries(file, fields.PathOf(field), *named, error);
+    for (auto it = named->begin(); it != named->end(); ++it)
+    {
+        const std::string& path = it.key();
+        const size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+        if (slash == std::string::npos || KindOfFolder(path.substr(0, slash)) < 0 || !EndsWith(name, gamedata::kBundleExtension) ||
+            name.size() == std::string(gamedata::kBundleExtension).size() || name.find("..") != std::string::npos)
+            return entries.Fail(path, "a bundle is \"<kind folder>/<name>.assetbundle\"");
+        if (std::find(taken.begin(), taken.end(), path) != taken.end())
+            return entries.Fail(path, "another bundle has this path");
+        const nlohmann::json* tables = entries.Array(path, true);
+        if (tables == nullptr)
+            return false;
+        if (tables->empty())
+            return entries.Fail(path, "a bundle holds at least one table");
+        std::vector<std::string>& names = bundles[path];
+        for (const nlohmann::json& table : *tables)
+        {
+            if (!table.is_string() || table.get<std::string>().empty())
+                return entries.Fail(path, "each table is named by a non-empty string");
+            names.push_back(table.get<std::string>());
+        }
+        taken.push_back(path);
+    }
+    return entries.Finish();
+}
+}
+
 bool ReadServerSettings(const std::string& file, const std::string& text, const std::vector<std::string>& shippedPaths,
                         ServerSettings& settings, std::string& error)
 {
@@ -338,9 +411,14 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
         return false;
     JsonFields fields(file, "", document, error);
     const nlohmann::json* newer = nullptr;
+    std::vector<std::string> shipped = shippedPaths;
     if (!fields.Text("gameVersion", settings.gameVersion, true) ||
         !fields.Integer("shippedVersion", settings.shippedVersion, true, 1, INT32_MAX) ||
         !fields.Integer("serverVersion", settings.serverVersion, true, settings.shippedVersion, INT32_MAX) ||
+        !ReadTableBundles(fields, "tableBundles", shipped, settings.tableBundles, file, error))
+        return false;
+    std::vector<std::string> taken = shipped;
+    if (!ReadTableBundles(fields, "newOnServer", taken, settings.newOnServer, file, error) ||
         (newer = fields.Object("newerOnServer", false)) == nullptr || !fields.Finish())
         return false;
     // It goes into the version files' XML, where control characters have no place.
@@ -350,7 +428,7 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
     for (auto it = newer->begin(); it != newer->end(); ++it)
     {
         const std::string& path = it.key();
-        if (std::find(shippedPaths.begin(), shippedPaths.end(), path) == shippedPaths.end())
+        if (std::find(shipped.begin(), shipped.end(), path) == shipped.end())
             return entries.Fail(path, "not a bundle the content ships");
         int64_t version = 0;
         if (!entries.Integer(path, version, true, kShippedFileVersion + 1, INT32_MAX))
@@ -364,9 +442,14 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
                       std::vector<std::string>* resourcePaths, const PackagedResourceWriter& addResources, UiContent* ui)
 {
     files.clear();
-    std::vector<Bundle> bundles(1);
+    Tables tables;
+    if (!ReadTables(contentFolder, tables, error))
+        return false;
+    std::vector<Bundle> bundles;
+    const std::string configPath =
+        std::string(gamedata::ResourceKindFolder(gamedata::kResourceKindConfig)) + kConfigBundle + gamedata::kBundleExtension;
     UiContent dropped;
-    if (!BuildConfigBundle(contentFolder, bundles[0], error) ||
+    if (!BuildTextBundle(configPath, tables, bundles.emplace_back(), error) ||
         !BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, bundles, error))
         return false;
     for (Bundle& bundle : bundles)
@@ -374,15 +457,31 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     ServerSettings settings;
     if (!ReadServerSettingsFile(contentFolder, bundles, settings, error))
         return false;
+    for (const auto* named : {&settings.tableBundles, &settings.newOnServer})
+        for (const auto& [path, names] : *named)
+            for (const std::string& name : names)
+                if (tables.count(name) == 0)
+                {
+                    error = JoinPath(contentFolder, "Server/Server.json") + ": " + path + ": " + name + " is not a table of the content";
+                    return false;
+                }
+    std::vector<Bundle> added;
+    if (!BuildTableBundles(settings.tableBundles, tables, bundles, error) ||
+        !BuildTableBundles(settings.newOnServer, tables, added, error))
+        return false;
     for (const Bundle& bundle : bundles)
     {
         files[kShippedRoot + bundle.Path()] = bundle.bytes;
         files[kServerRoot + bundle.Path()] = bundle.bytes;
     }
+    for (const Bundle& bundle : added)
+        files[kServerRoot + bundle.Path()] = bundle.bytes;
+    std::vector<Bundle> served = bundles;
+    served.insert(served.end(), added.begin(), added.end());
     files[kShippedRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.shippedVersion));
     files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
     files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
-    files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, settings.newer));
+    files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(served, settings.newer));
     return true;
 }
 

@@ -32,14 +32,18 @@ const std::vector<std::string>& RequiredTableNames();
 const std::vector<std::string>& IgnoredTableNames();
 
 // The resource server's side (Server/Server.json): the application's version, the resource set's
-// version shipped and on the server, and the bundles the server has newer ("<folder>/<file>" to the
-// server copy's version, above the shipped copies' 1).
+// version shipped and on the server, the bundles the server has newer ("<folder>/<file>" to the
+// server copy's version, above the shipped copies' 1), and bundles of tables beside the
+// configuration: shipped ones ("tableBundles") and ones only the server has ("newOnServer"), each
+// "<kind folder>/<name>.assetbundle" to the tables it holds.
 struct ServerSettings
 {
     std::string gameVersion;
     int64_t shippedVersion = 1;
     int64_t serverVersion = 1;
     std::map<std::string, int64_t> newer;
+    std::map<std::string, std::vector<std::string>> tableBundles;
+    std::map<std::string, std::vector<std::string>> newOnServer;
 };
 // Reads the settings' text (file names it in errors); a newer bundle must be one of the shipped paths.
 bool ReadServerSettings(const std::string& file, const std::string& text, const std::vector<std::string>& shippedPaths,
