@@ -9,10 +9,9 @@ if(OVRIN_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${OVRIN_CCACHE})
 endif()
 
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # lld links the large sanitized executables in a fraction of GNU ld's time.
-    add_link_options(-fuse-ld=lld)
-endif()
+# lld links the large executables in a fraction of GNU ld's time (a quarter for gcc's test
+# executables, CPU time included), with either compiler.
+add_link_options(-fuse-ld=lld)
 
 # Results must not depend on the optimiser: battle rules have to agree between two clients.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
