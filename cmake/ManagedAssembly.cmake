@@ -130,6 +130,12 @@ function(ovrin_managed_assembly target)
     target_sources(${compiled} PRIVATE ${outputs} ${registration})
     # The registration includes every header of the assembly: it stays out of unity batches.
     set_source_files_properties(${registration} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(OVRIN_BUILD_TESTS AND NOT OVRIN_SANITIZE STREQUAL "fuzz" AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+        # The largest files of the tree, mostly tables run once at start-up: the test builds leave
+        # them unoptimised, a third off their compile (the longest of the gcc builds). The player,
+        # the benchmarks and the long fuzz runs keep the call thunks they instantiate optimised.
+        set_source_files_properties(${registration} PROPERTIES COMPILE_OPTIONS -O0)
+    endif()
     target_include_directories(${compiled} PUBLIC ${root})
     set_property(GLOBAL APPEND PROPERTY OVRIN_TAV_FILES_${target} ${sources})
 endfunction()

@@ -9,10 +9,15 @@ if(OVRIN_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${OVRIN_CCACHE})
 endif()
 
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # lld links the large sanitized executables in a fraction of GNU ld's time.
-    add_link_options(-fuse-ld=lld)
-endif()
+# Unity batches of 32 sources rather than CMake's 8: the project's headers are most of a source's
+# compile, and a batch parses them once for all its sources (the game library's batches of 32 take
+# 40% less CPU time than the same sources in batches of 8). A library whose sources still reuse
+# names at file scope keeps batches of 8 (ovrin_small_unity_batches).
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
+
+# lld links the large executables in a fraction of GNU ld's time (a quarter for gcc's test
+# executables, CPU time included), with either compiler.
+add_link_options(-fuse-ld=lld)
 
 # Results must not depend on the optimiser: battle rules have to agree between two clients.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
@@ -122,6 +127,17 @@ function(ovrin_add_library name)
     add_library(${archive} STATIC ${sources})
     target_include_directories(${archive} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${archive} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# ovrin_small_unity_batches(<library>)
+# The library's sources reuse names at file scope (the two OpenGL ES devices' helpers, say), which
+# batches of 32 would put side by side: it keeps CMake's batches of 8, which do not yet.
+function(ovrin_small_unity_batches name)
+    set(archive ${name})
+    if(TARGET ${name}Archive)
+        set(archive ${name}Archive)
+    endif()
+    set_target_properties(${archive} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [SWEEP] [COLLECTOR_STRESS [COLLECTOR_STRESS_EXCLUDE <pattern>]])

@@ -41,11 +41,12 @@ writes them at configure time; a unity batch lends its flags to the sources it i
 build lists them, headers there included; include folders inside the tree, system ones too, are
 checked like the tree, so headers generated into a build folder are linted through the sources
 that include them. The tree's sources that a build compiles in unity batches are parsed in those
-batches (a batch that does not parse falls back to its sources); the files given on the command
-line are parsed one by one. A source that does not parse fails the run, a missing header
-included; a file no build lists (a benchmark, when no build of them is configured) is parsed with
-every include folder of the builds and, if a file of the tree's, named as not linted when it still
-does not parse.
+batches, and those it compiles one by one (test and fuzz files) in batches of the lint's own, of up
+to FILES_PER_BATCH files of one folder with the same flags (a batch that does not parse falls back
+to its sources); the files given on the command line are parsed one by one. A source that does
+not parse fails the run, a missing header included; a file no build lists (a benchmark, when no
+build of them is configured) is parsed with every include folder of the builds and, if a file of
+the tree's, named as not linted when it still does not parse.
 
   managed_pointers.py                      lints every source of the tree that can see a managed class
   managed_pointers.py [-I FOLDER]... FILE...  lints the given files (headers too), with more include folders
@@ -284,19 +285,59 @@ def precompiled_gtest(paths, flags, folder, pool):
     return {path: ["-include-pch", variants[variant]] for path, variant in users.items() if variant in built}
 
 
-def lint(paths, flags, jobs, batches=None, unlisted=()):
+FILES_PER_BATCH = 4
+
+
+def file_batches(paths, batches, flags, folder, unlisted=()):
+    """Per source a build lists (not one of unlisted) but compiles on its own (a test or fuzz
+    file), a batch file in folder that includes it with up to FILES_PER_BATCH - 1 others of its
+    folder, of the same flags and alike in including GoogleTest: parsed once for them all, as a
+    unity batch is (about a third of the time of parsing them one by one). Such files often reuse
+    a helper's name: a sixth of their batches do not parse and fall back to their files."""
+    groups = {}
+    for path in sorted(paths):
+        if path in batches or path in unlisted or path not in flags or HEADER.search(path):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as text:
+            uses_gtest = bool(GTEST.search(text.read()))
+        groups.setdefault((os.path.dirname(path), tuple(flags[path]), uses_gtest), []).append(path)
+    made = {}
+    for files in groups.values():
+        for start in range(0, len(files), FILES_PER_BATCH):
+            chunk = files[start:start + FILES_PER_BATCH]
+            if len(chunk) < 2:
+                continue
+            batch = os.path.join(folder, f"files_{len(made)}.cpp")
+            with open(batch, "w", encoding="utf-8") as text:
+                text.writelines(f'#include "{path}"\n' for path in chunk)
+            made.update((path, batch) for path in chunk)
+    return made
+
+
+def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
     """Reports (file, line, rule) over all files, value types judged across all of them, the
     errors of files that did not parse, and the unlisted files (that no build lists) that did not
     parse. A file of a unity batch (batches: file to batch) is parsed with the rest of its batch,
     once for them all (the project's headers are most of each file's parse), and reported at its
-    own file and line; a batch that does not parse falls back to its files, one by one."""
-    batches = batches or {}
-    units = sorted({batches.get(path, path) for path in paths})
+    own file and line; a batch that does not parse falls back to its files, one by one.
+    batch_files: the files that no unity batch holds are parsed in batches of the lint's own
+    (file_batches)."""
+    batches = dict(batches or {})
+    flags = dict(flags)
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        own = file_batches(paths, batches, flags, folder, unlisted) if batch_files else {}
+        for path, batch in own.items():
+            flags.setdefault(batch, flags[path])
+        batches.update(own)
+        units = sorted({batches.get(path, path) for path in paths})
         query = os.path.join(folder, "managed_pointers.query")
         with open(query, "w", encoding="utf-8") as text:
             text.write(QUERY)
         gtest = precompiled_gtest(paths, flags, folder, pool)
+        # The files of one of the lint's batches load the same precompiled GoogleTest, or none.
+        for path, batch in own.items():
+            if path in gtest:
+                gtest.setdefault(batch, gtest[path])
 
         def parse(path):
             return run_query(path, query, flags.get(path, []) + gtest.get(path, []))
@@ -396,8 +437,8 @@ def print_reports(reports):
 def self_test(jobs):
     """Every marked line of the mistakes file is reported with its rule, nothing else is, and the
     file of safe forms gives no report: each file on its own, both in one unity batch, and in a
-    batch that does not parse (the mistakes twice over), which falls back to its files, and
-    included by a header; and a file whose header is missing fails."""
+    batch that does not parse (the mistakes twice over), which falls back to its files, both in a
+    batch of the lint's own, and included by a header; and a file whose header is missing fails."""
     mistakes = os.path.join(LINT_DIR, "ManagedPointerMistakes.cpp")
     clean = os.path.join(LINT_DIR, "ManagedPointerClean.cpp")
     expected = set()
@@ -410,7 +451,7 @@ def self_test(jobs):
     flags, _, _ = build_flags()
     failed = False
     with tempfile.TemporaryDirectory() as folder:
-        forms = {"alone": ([mistakes, clean], {})}
+        forms = {"alone": ([mistakes, clean], {}), "in a batch of the lint's own": ([mistakes, clean], None)}
         for form, sources in (("in a batch", [mistakes, clean]), ("in a broken batch", [mistakes, clean, mistakes])):
             batch = os.path.join(folder, f"unity_{len(forms)}_cxx.cxx")
             with open(batch, "w", encoding="utf-8") as text:
@@ -422,7 +463,15 @@ def self_test(jobs):
             text.write(f'#include "{mistakes}"\n')
         forms["through a header"] = ([header, clean], {})
         for form, (paths, batches) in forms.items():
-            reports, errors, _ = lint(paths, flags, jobs, batches)
+            if batches is None:
+                # Files a build lists and compiles one by one, as test files are: one batch.
+                listed = {**flags, **{path: flags.get(path, []) for path in paths}}
+                if len(set(file_batches(paths, {}, listed, folder).values())) != 1:
+                    print(f"self-test ({form}): the files were not put in one batch")
+                    failed = True
+                reports, errors, _ = lint(paths, listed, jobs, {}, batch_files=True)
+            else:
+                reports, errors, _ = lint(paths, flags, jobs, batches)
             for error in errors:
                 print(f"self-test ({form}): {error}")
                 failed = True
@@ -470,7 +519,8 @@ def main(arguments):
     # parse is named as not linted rather than failing the run, as no build says how it compiles.
     unlisted = {path for path in paths if path not in flags}
     flags.update({path: extra + folders for path in unlisted})
-    reports, errors, unparsed = lint(paths, flags, jobs, batches, set() if given else unlisted)
+    reports, errors, unparsed = lint(paths, flags, jobs, batches, set() if given else unlisted,
+                                     batch_files=not given)
     for error in errors:
         print(error)
     for path in unparsed:
