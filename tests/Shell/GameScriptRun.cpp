@@ -97,13 +97,25 @@ namespace
 {
 // The player options a script asks for in its leading comments ("# player: -width 1280 ..."), as
 // build.sh reads them.
-std::string PlayerOptionsOf(const std::string& script)
+std::string LeadingCommentOf(const std::string& script, const std::string& prefix)
 {
     std::ifstream file(script);
     for (std::string line; std::getline(file, line) && line.starts_with("#");)
-        if (line.starts_with("# player: "))
-            return line.substr(std::string("# player: ").size());
+        if (line.starts_with(prefix))
+            return line.substr(prefix.size());
     return std::string();
+}
+
+std::string PlayerOptionsOf(const std::string& script)
+{
+    return LeadingCommentOf(script, "# player: ");
+}
+
+// The double's world a script names ("# world: after-sign-in.json"), as build.sh reads it.
+std::string WorldOf(const std::string& script)
+{
+    const std::string named = LeadingCommentOf(script, "# world: ");
+    return named.empty() ? "sample.json" : named;
 }
 }
 
@@ -140,8 +152,9 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
 {
     GameScriptRun run;
     const std::string log = folder.File("game-requests.log");
+    const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
     SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
-                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/sample.json' --log '" + log + "'");
+                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/" + WorldOf(file) + "' --log '" + log + "'");
     if (server.GatePort() == 0)
     {
         run.output = "the game-server double did not start: " + server.Finish();
@@ -152,12 +165,12 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
     if (!WriteBundle(bundle, "--gate " + gate, run.output))
         return run;
     run.output += RunCommandOutput(
-        PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + SourceDir() + "/tests/Game/scripts/" + script + "'"),
-        &run.exitCode);
+        PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + file + "'"), &run.exitCode);
+    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
     server.Finish();
-    std::ifstream file(log);
+    std::ifstream logged(log);
     std::stringstream requests;
-    requests << file.rdbuf();
+    requests << logged.rdbuf();
     run.requests = requests.str();
     run.shot = folder.File("after.png");
     return run;
