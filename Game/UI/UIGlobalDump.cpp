@@ -1,14 +1,20 @@
 #include "Game/UI/UIGlobalDump.h"
 
 #include "Game/Msg/Classes/Chat.tav.h"
+#include "Game/Msg/Classes/Email.tav.h"
+#include "Game/Msg/Classes/EmailData.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Task.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/ClassLibrary/CollectionAliases.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -134,6 +140,40 @@ void WriteLiveness(std::string& out)
     fields.Number("Prize", liveness->get_Prize());
 }
 
+void WriteTeam(std::string& out)
+{
+    Ref<msg::HeroTeam> team = UIGlobal::heroTeam;
+    if (team.Get() == nullptr)
+    {
+        out += "null";
+        return;
+    }
+    Fields fields(out);
+    Array<msg::TeamData>(fields.Key("Team"), team->get_Team(),
+                         [](Fields& slot, Ref<msg::TeamData> data)
+                         {
+                             slot.Number("Slot", data->get_Slot());
+                             slot.Number("HeroId", data->get_HeroId());
+                             slot.Number("Lock", data->get_Lock());
+                             slot.Number("Leader", data->get_Leader());
+                         });
+    Ref<msg::Formation> formation = team->get_Formation();
+    std::string& held = fields.Key("Formation");
+    if (formation.Get() == nullptr)
+    {
+        held += "null";
+        return;
+    }
+    Fields formationFields(held);
+    formationFields.Number("Id", formation->get_Id());
+    Array<msg::FormatSlot>(formationFields.Key("Slot"), formation->get_Slot(),
+                           [](Fields& slot, Ref<msg::FormatSlot> data)
+                           {
+                               slot.Number("Slot", data->get_Slot());
+                               slot.Number("Id", data->get_Id());
+                           });
+}
+
 void WriteChat(Fields& fields, Ref<msg::Chat> line)
 {
     fields.Number("Type", line->get_Type());
@@ -179,15 +219,30 @@ std::string UIGlobalStateJson()
                              fields.Number("Num", task->get_Num());
                              fields.Number("State", task->get_State());
                          });
+        WriteTeam(state.Key("heroTeam"));
+        Ref<msg::EmailData> mailbox = UIGlobal::emailData;
+        Array<msg::Email>(state.Key("mail"),
+                          mailbox.Get() != nullptr ? mailbox->get_Emails() : ListOf<msg::Email>(),
+                          [](Fields& fields, Ref<msg::Email> mail)
+                          {
+                              fields.Number("EmailId", mail->get_EmailId());
+                              fields.Number("Fid", mail->get_Fid());
+                              fields.Text("Name", mail->get_Name());
+                              fields.Text("Title", mail->get_Title());
+                              fields.Text("Content", mail->get_Content());
+                              fields.Number("State", mail->get_State());
+                          });
         WriteLiveness(state.Key("liveness"));
         // The channels by their Type: 1 world, 2 duel, 3 private, 4 system, 5 room.
         std::string& chat = state.Key("chat");
         {
             Fields channels(chat);
-            const ListOf<msg::Chat> histories[] = {UIGlobal::worldData, UIGlobal::pvpData, UIGlobal::privateData,
-                                                   UIGlobal::systemData, UIGlobal::roomData};
+            const ListOf<msg::Chat> histories[] = {UIGlobal::worldData, UIGlobal::pvpData,
+                                                   UIGlobal::privateData, UIGlobal::systemData,
+                                                   UIGlobal::roomData};
             for (int channel = 1; channel <= 5; ++channel)
-                Array<msg::Chat>(channels.Key(std::to_string(channel).c_str()), histories[channel - 1], WriteChat);
+                Array<msg::Chat>(channels.Key(std::to_string(channel).c_str()), histories[channel - 1],
+                                 WriteChat);
         }
     }
     return out;

@@ -6,7 +6,8 @@
 
 namespace gameui
 {
-// The player record, the bag, the heroes, the tasks, the liveness and each chat channel's history;
+// The player record, the bag, the heroes, the team and its formation, the tasks, the mailbox, the
+// liveness and each chat channel's history;
 // a holder not brought yet is null, a list not brought yet empty.
 std::string UIGlobalStateJson();
 // The same, logged as "UIGlobal state: " and the JSON.

@@ -83,6 +83,9 @@ TEST(AfterSignInMilestone, TheClientsStateEqualsTheWorldAfterThePushes)
     EXPECT_EQ(player["heroes"].back()["Cid"], 102);
     EXPECT_EQ(player["tasks"][1]["Num"], 2);
     EXPECT_EQ(player["liveness"]["Score"], 65);
+    EXPECT_EQ(player["heroTeam"]["Formation"]["Slot"][0]["Id"], 102);
+    EXPECT_EQ(player["mail"].size(), 1u);
+    EXPECT_EQ(player["boss"]["Con"], 640000);
 
     ExpectSameFields(player, state["playerdata"], "playerdata",
                      {"Nickname", "Lv", "Silver", "Gold", "Power", "Exp", "FightCapability", "BagNum"});
@@ -91,6 +94,15 @@ TEST(AfterSignInMilestone, TheClientsStateEqualsTheWorldAfterThePushes)
     ExpectSameRecords(player["heroes"], state["heroes"], "heroes", {"Cid", "ActorId", "Lv", "Quality", "Exp"});
     ExpectSameRecords(player["tasks"], state["tasks"], "tasks", {"TaskId", "Type", "Num", "State"});
     ExpectSameFields(player["liveness"], state["liveness"], "liveness", {"Score", "Prize"});
+    ASSERT_TRUE(state["heroTeam"].is_object()) << state.dump();
+    ExpectSameRecords(player["heroTeam"]["Team"], state["heroTeam"]["Team"], "heroTeam.Team", {"Slot", "HeroId", "Lock", "Leader"});
+    ExpectSameFields(player["heroTeam"]["Formation"], state["heroTeam"]["Formation"], "heroTeam.Formation", {"Id"});
+    ExpectSameRecords(player["heroTeam"]["Formation"]["Slot"], state["heroTeam"]["Formation"]["Slot"], "heroTeam.Formation.Slot",
+                      {"Slot", "Id"});
+    ExpectSameRecords(player["mail"], state["mail"], "mail", {"EmailId", "Fid", "Name", "Title", "Content", "State"});
+    // The boss's life has no holder outside a battle: the change is dispatched and logged without one.
+    EXPECT_NE(run.output.find("Recv Msg from server: id=129"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("-==================640000"), std::string::npos) << run.output;
     // Each channel's history holds the world's lines of its Type, in order.
     for (int channel = 1; channel <= 5; ++channel)
     {

@@ -563,10 +563,11 @@ class GameWorld:
 
     def after_login(self):
         """The world's "pushes", sent unasked right after the first successful login, in order. Each is
-        {"id", "from": a dotted path in the world, "set": fields, "add": record, "wrap": name}: "set"
-        changes the record at the path and "add" appends a record to the list there, as the server's
-        own change would, before the push is made; the body is the record's message fields (a list's
-        records, or the added one), under "wrap" as a list when it names the message's list field."""
+        {"id", "from": a dotted path in the world, "set": fields, "add": record, "pick": key, "wrap":
+        name}: "set" changes the record at the path and "add" appends a record to the list there, as
+        the server's own change would, before the push is made; the body is the record's message
+        fields (a list's records, the added one, or what the record holds under "pick"), under "wrap"
+        as a list when it names the message's list field."""
         with self.lock:
             answers = []
             # Once: a relogin must not apply the changes again.
@@ -589,6 +590,8 @@ class GameWorld:
         if "add" in push:
             target.append(dict(push["add"]))
             target = target[-1]
+        if "pick" in push:
+            target = target[push["pick"]]
         records = [message_fields(entry) for entry in target] if isinstance(target, list) else [message_fields(target)]
         if "wrap" in push:
             fields = {push["wrap"]: records} if records else {}
