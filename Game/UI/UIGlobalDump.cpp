@@ -86,6 +86,18 @@ void Fields::Text(const char* name, StringRef value)
         Quoted(out, tavrec::vm::String::ToUtf8(value.Get()));
 }
 
+// A record as a JSON object written by write, or null before it is held.
+template <class Record, class Write> void Object(std::string& out, Ref<Record> record, Write write)
+{
+    if (record.Get() == nullptr)
+    {
+        out += "null";
+        return;
+    }
+    Fields fields(out);
+    write(fields, record);
+}
+
 // A list of records as a JSON array, each written by write; a missing list is empty.
 template <class Element, class Write> void Array(std::string& out, ListOf<Element> list, Write write)
 {
@@ -95,27 +107,13 @@ template <class Element, class Write> void Array(std::string& out, ListOf<Elemen
     {
         if (i > 0)
             out += ',';
-        Ref<Element> element = list->Get(i);
-        if (element.Get() == nullptr)
-        {
-            out += "null";
-            continue;
-        }
-        Fields fields(out);
-        write(fields, element);
+        Object(out, Ref<Element>(list->Get(i)), write);
     }
     out += ']';
 }
 
-void WritePlayer(std::string& out)
+void WritePlayer(Fields& fields, Ref<msg::PlayerData> player)
 {
-    Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    if (player.Get() == nullptr)
-    {
-        out += "null";
-        return;
-    }
-    Fields fields(out);
     fields.Number("Accid", player->get_Accid());
     fields.Text("Nickname", player->get_Nickname());
     fields.Number("Lv", player->get_Lv());
@@ -127,28 +125,25 @@ void WritePlayer(std::string& out)
     fields.Number("BagNum", player->get_BagNum());
 }
 
-void WriteLiveness(std::string& out)
+void WriteLiveness(Fields& fields, Ref<msg::Liveness> liveness)
 {
-    Ref<msg::Liveness> liveness = UIGlobal::LivenessData;
-    if (liveness.Get() == nullptr)
-    {
-        out += "null";
-        return;
-    }
-    Fields fields(out);
     fields.Number("Score", liveness->get_Score());
     fields.Number("Prize", liveness->get_Prize());
 }
 
-void WriteTeam(std::string& out)
+void WriteFormation(Fields& fields, Ref<msg::Formation> formation)
 {
-    Ref<msg::HeroTeam> team = UIGlobal::heroTeam;
-    if (team.Get() == nullptr)
-    {
-        out += "null";
-        return;
-    }
-    Fields fields(out);
+    fields.Number("Id", formation->get_Id());
+    Array<msg::FormatSlot>(fields.Key("Slot"), formation->get_Slot(),
+                           [](Fields& slot, Ref<msg::FormatSlot> data)
+                           {
+                               slot.Number("Slot", data->get_Slot());
+                               slot.Number("Id", data->get_Id());
+                           });
+}
+
+void WriteTeam(Fields& fields, Ref<msg::HeroTeam> team)
+{
     Array<msg::TeamData>(fields.Key("Team"), team->get_Team(),
                          [](Fields& slot, Ref<msg::TeamData> data)
                          {
@@ -157,21 +152,7 @@ void WriteTeam(std::string& out)
                              slot.Number("Lock", data->get_Lock());
                              slot.Number("Leader", data->get_Leader());
                          });
-    Ref<msg::Formation> formation = team->get_Formation();
-    std::string& held = fields.Key("Formation");
-    if (formation.Get() == nullptr)
-    {
-        held += "null";
-        return;
-    }
-    Fields formationFields(held);
-    formationFields.Number("Id", formation->get_Id());
-    Array<msg::FormatSlot>(formationFields.Key("Slot"), formation->get_Slot(),
-                           [](Fields& slot, Ref<msg::FormatSlot> data)
-                           {
-                               slot.Number("Slot", data->get_Slot());
-                               slot.Number("Id", data->get_Id());
-                           });
+    Object(fields.Key("Formation"), team->get_Formation(), WriteFormation);
 }
 
 void WriteChat(Fields& fields, Ref<msg::Chat> line)
@@ -189,7 +170,7 @@ std::string UIGlobalStateJson()
     // The object closes as its writer goes, before the text is returned.
     {
         Fields state(out);
-        WritePlayer(state.Key("playerdata"));
+        Object(state.Key("playerdata"), Ref<msg::PlayerData>(UIGlobal::playerdata.Get()), WritePlayer);
         Ref<msg::ItemData> bag = UIGlobal::itemData;
         Array<msg::Item>(state.Key("bag"), bag.Get() != nullptr ? bag->get_Items() : ListOf<msg::Item>(),
                          [](Fields& fields, Ref<msg::Item> item)
@@ -219,7 +200,7 @@ std::string UIGlobalStateJson()
                              fields.Number("Num", task->get_Num());
                              fields.Number("State", task->get_State());
                          });
-        WriteTeam(state.Key("heroTeam"));
+        Object(state.Key("heroTeam"), Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get()), WriteTeam);
         Ref<msg::EmailData> mailbox = UIGlobal::emailData;
         Array<msg::Email>(state.Key("mail"),
                           mailbox.Get() != nullptr ? mailbox->get_Emails() : ListOf<msg::Email>(),
@@ -232,7 +213,7 @@ std::string UIGlobalStateJson()
                               fields.Text("Content", mail->get_Content());
                               fields.Number("State", mail->get_State());
                           });
-        WriteLiveness(state.Key("liveness"));
+        Object(state.Key("liveness"), Ref<msg::Liveness>(UIGlobal::LivenessData.Get()), WriteLiveness);
         // The channels by their Type: 1 world, 2 duel, 3 private, 4 system, 5 room.
         std::string& chat = state.Key("chat");
         {
