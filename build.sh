@@ -222,8 +222,19 @@ run_game()
     run_dir="$root/build/release/run"
     rm -rf "$root/build/release/SampleBundle" "$root/build/release/GameBundle" "$run_dir"
     mkdir -p "$run_dir"
+    # A script's "# world: <file>" among its leading comments names the double's world
+    # (tests/Game/doubles/worlds), the sample world otherwise.
+    local world=sample.json before="" option
+    for option in "$@"; do
+        if [[ "$before" == "-input" && -f "$option" ]]; then
+            local named
+            named=$(sed -n '/^#/!q; s/^# world: //p' "$option" | head -n 1)
+            [[ -n "$named" ]] && world=$named
+        fi
+        before=$option
+    done
     exec {game_out}< <(exec /usr/bin/python3 -u "$root/tests/Game/doubles/game_server.py" --serve \
-        --world "$root/tests/Game/doubles/worlds/sample.json" --log "$run_dir/game-requests.log")
+        --world "$root/tests/Game/doubles/worlds/$world" --log "$run_dir/game-requests.log")
     game_pid=$!
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"

@@ -8,6 +8,7 @@
 #include "Game/Net/SharedValue.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UIGlobalDump.h"
 #include "Game/UI/UITimer.tav.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -422,6 +423,9 @@ void NetworkMgr::DebugKeys(int32_t group)
             for (int32_t i = 0; open.Get() != nullptr && i < open->Count(); ++i)
                 Log(ScreenName(open->Get(i)));
         }
+        // The client's state as JSON, for a script run to compare with the server's.
+        if (Input::GetKeyDown(KeyCode::F10))
+            gameui::LogUIGlobalState();
         if (Input::GetKeyDown(KeyCode::F7))
             sender->SEND_CG_REQ_REQ_ADD_GOLD(30u);
         if (Input::GetKeyDown(KeyCode::F8))

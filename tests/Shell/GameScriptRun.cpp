@@ -115,6 +115,13 @@ std::string PlayerOptionsOf(const std::string& script)
 {
     return HeaderOf(script, "player");
 }
+
+// The double's world a script names ("# world: after-sign-in.json"), as build.sh reads it.
+std::string WorldOf(const std::string& script)
+{
+    const std::string named = HeaderOf(script, "world");
+    return named.empty() ? "sample.json" : named;
+}
 }
 
 bool WriteGameContent(const std::string& content, const std::string& data, std::string& output)
@@ -178,8 +185,9 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
 {
     GameScriptRun run;
     const std::string log = folder.File("game-requests.log");
+    const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
     SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
-                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/sample.json' --log '" + log + "'");
+                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/" + WorldOf(file) + "' --log '" + log + "'");
     if (server.GatePort() == 0)
     {
         run.output = "the game-server double did not start: " + server.Finish();
@@ -190,12 +198,12 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
     if (!WriteBundle(bundle, "--gate " + gate, run.output))
         return run;
     run.output += RunCommandOutput(
-        PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + SourceDir() + "/tests/Game/scripts/" + script + "'"),
-        &run.exitCode);
+        PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + file + "'"), &run.exitCode);
+    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
     server.Finish();
-    std::ifstream file(log);
+    std::ifstream logged(log);
     std::stringstream requests;
-    requests << file.rdbuf();
+    requests << logged.rdbuf();
     run.requests = requests.str();
     run.shot = folder.File("after.png");
     return run;

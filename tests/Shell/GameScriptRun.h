@@ -15,10 +15,12 @@ struct GameScriptRun
     std::string output;   // the writer's and the player's
     std::string requests; // the double's log, one JSON line a request
     std::string shot;     // where the script's "shot after.png" lands
+    std::string world;    // the double's world at the end, as its "world" command answers (JSON)
 };
 
-// One run in its own folder, which is the player's current folder (its shots land there);
-// environment: variables for the player ("NAME=value ...").
+// One run in its own folder, which is the player's current folder (its shots land there), over the
+// world the script's "# world: <file>" comment names (tests/Game/doubles/worlds), the sample world
+// otherwise; environment: variables for the player ("NAME=value ...").
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment = "");
 
 // A sample level run without servers: the bundle written with the writer's options and the

@@ -34,17 +34,30 @@ public:
 
     int GatePort() const { return m_Gate; }
     int GamePort() const { return m_Game; }
+    // One control command (a JSON line) and the double's answer line; empty when the double is gone.
+    std::string Command(const std::string& command)
+    {
+        const int control = ConnectControl();
+        std::string answer;
+        const std::string line = command + "\n";
+        if (control >= 0 && ::send(control, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size()))
+        {
+            char buffer[4096];
+            for (ssize_t got; answer.find('\n') == std::string::npos && (got = ::recv(control, buffer, sizeof(buffer), 0)) > 0;)
+                answer.append(buffer, size_t(got));
+        }
+        if (control >= 0)
+            close(control);
+        return answer;
+    }
+
     // Ends the double; the frames it printed.
     std::string Finish()
     {
         if (m_Output == nullptr)
             return m_Printed;
-        const int control = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(m_Control));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(control, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        const int control = ConnectControl();
+        if (control >= 0)
         {
             const char quit[] = "{\"cmd\": \"quit\"}\n";
             (void)::send(control, quit, sizeof(quit) - 1, MSG_NOSIGNAL);
@@ -52,13 +65,32 @@ public:
         char buffer[4096];
         for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), m_Output)) > 0;)
             m_Printed.append(buffer, got);
-        close(control);
+        if (control >= 0)
+            close(control);
         pclose(m_Output);
         m_Output = nullptr;
         return m_Printed;
     }
 
 private:
+    // A connection to the control port, or -1.
+    int ConnectControl() const
+    {
+        if (m_Output == nullptr)
+            return -1;
+        const int control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(m_Control));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (control >= 0 && connect(control, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        {
+            close(control);
+            return -1;
+        }
+        return control;
+    }
+
     static int NumberAfter(const std::string& text, const std::string& key)
     {
         const size_t at = text.find("\"" + key + "\"");

@@ -41,6 +41,7 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
   {"cmd": "world", "op": "seed", "file": "worlds/x.json"}    the world afresh from a file
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
+A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
   {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
                                                              139 achievements), the first player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
@@ -510,6 +511,7 @@ class GameWorld:
         self.world = read_world(path)
         self.ports = ports
         self.clock = ServerClock()
+        self.pushes_sent = False
 
     def message(self, name, fields):
         kind = CLASSES["Msg." + name]
@@ -530,7 +532,8 @@ class GameWorld:
         if msg_id == SERVER_LIST:
             return self.fault(server, msg_id, "the server list is the gate's")
         if msg_id == LOGIN:
-            return [(LOGIN, self.login(server, request))]
+            answer = [(LOGIN, self.login(server, request))]
+            return answer + self.after_login() if "accid" in server.session else answer
         if "accid" not in server.session:
             return self.fault(server, msg_id, "request before the login")
         handler = EXCHANGES.get(msg_id)
@@ -557,6 +560,44 @@ class GameWorld:
             return self.message("Login", {"Result": 1})
         server.session["accid"] = account["Accid"]
         return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
+
+    def after_login(self):
+        """The world's "pushes", sent unasked right after the first successful login, in order. Each is
+        {"id", "from": a dotted path in the world, "set": fields, "add": record, "pick": key, "wrap":
+        name}: "set" changes the record at the path and "add" appends a record to the list there, as
+        the server's own change would, before the push is made; the body is the record's message
+        fields (a list's records, the added one, or what the record holds under "pick"), under "wrap"
+        as a list when it names the message's list field."""
+        with self.lock:
+            answers = []
+            # Once: a relogin must not apply the changes again.
+            if self.pushes_sent:
+                return answers
+            self.pushes_sent = True
+            for push in self.world.get("pushes", []):
+                try:
+                    answers.append(self.pushed(push))
+                except (KeyError, ValueError, IndexError, TypeError, AttributeError, json_format.ParseError) as error:
+                    print("game_server: push %r not sent: %s: %s" % (push, type(error).__name__, error), file=sys.stderr,
+                          flush=True)
+            return answers
+
+    def pushed(self, push):
+        """One push's answer frame, the world changed first; the lock is held."""
+        target = get_path(self.world, push["from"])
+        if "set" in push:
+            target.update(push["set"])
+        if "add" in push:
+            target.append(dict(push["add"]))
+            target = target[-1]
+        if "pick" in push:
+            target = target[push["pick"]]
+        records = [message_fields(entry) for entry in target] if isinstance(target, list) else [message_fields(target)]
+        if "wrap" in push:
+            fields = {push["wrap"]: records} if records else {}
+        else:
+            fields = records[0]
+        return push["id"], self.message(NAMES[push["id"]][3:], fields)
 
     def player(self, server):
         return self.world["players"].get(str(server.session["accid"]))
@@ -877,6 +918,12 @@ def world_path(name):
     return beside if os.path.exists(beside) else name
 
 
+def get_path(tree, dotted):
+    for key in dotted.split("."):
+        tree = tree[int(key)] if isinstance(tree, list) else tree[key]
+    return tree
+
+
 def set_path(tree, dotted, value):
     keys = dotted.split(".")
     for key in keys[:-1]:
@@ -927,6 +974,7 @@ def handle_world_command(servers, server, command):
                     return {"ok": True}
                 if op == "seed":
                     world.world = read_world(world_path(command["file"]))
+                    world.pushes_sent = False
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}
         if cmd == "clock":
