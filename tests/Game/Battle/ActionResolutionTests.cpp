@@ -1,10 +1,14 @@
 // One action of the battle rules: normal attack or skill by rage and seals, base damage and the
 // damage buffs, the dodge, block and critical chances, immunities, the forced states' order, heals
-// and the boss damage total, and the record every target leaves.
+// and the boss damage total, and the record every target leaves; then the bout system walking the
+// turn ring one action per call: turns and rounds, the round limit, the clearing of buffs, and a
+// turn lost to a missing reference.
 
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/Cringnode.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -12,6 +16,7 @@
 #include "Managed/Engine/Application/Time.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +26,9 @@ namespace battletest
 namespace
 {
 using gamebattle::CALGSKILL;
+using gamebattle::Cringnode;
+using gamebattle::MainWarManager;
+using gamebattle::ServerClinet;
 using gamebattle::InitbossData;
 using gamebattle::WarData;
 using gamebattle::ZemmoAtSkill;
@@ -447,6 +455,198 @@ TEST_F(ActionResolutionTest, HitsOnTheBossAddToItsDamageAndLifestealAndThornsRea
     EXPECT_EQ(m_Battle->BossZemmoHero->bossdamage, 31);
     EXPECT_EQ(m_Target->Cur_lift, 10000 - 31);
     EXPECT_EQ(m_Attacker->Cur_lift, 1000 + hit->Drains - 15);
+}
+
+class BoutSystemTest : public ActionResolutionTest
+{
+protected:
+    void SetUp() override
+    {
+        ActionResolutionTest::SetUp();
+        m_Battle->Heroring = New<Cringnode>();
+        m_Bouts = New<MainWarManager>();
+        m_Bouts->InitCringnode();
+    }
+
+    void TearDown() override
+    {
+        m_Bouts = nullptr;
+        ActionResolutionTest::TearDown();
+    }
+
+    void Ring(std::initializer_list<Ref<ZemmoHero>> heroes)
+    {
+        for (Ref<ZemmoHero> hero : heroes)
+            m_Battle->Heroring->Add(hero);
+    }
+
+    Ref<ZemmoHero> A() { return Ref<ZemmoHero>(m_Attacker); }
+    Ref<ZemmoHero> T() { return Ref<ZemmoHero>(m_Target); }
+
+    tavrec::gc::Root<MainWarManager> m_Bouts;
+};
+
+TEST_F(BoutSystemTest, ADecidedBattleMovesNothing)
+{
+    Ring({A(), T()});
+    EXPECT_EQ(m_Bouts->GetAtID(), 0) << "before the first turn";
+    m_Target->Cur_lift = 0;
+    m_Bouts->Boutsystem();
+    EXPECT_EQ(m_Bouts->At_Node.Get(), nullptr);
+    EXPECT_EQ(m_Bouts->H_luenhui, 0);
+    EXPECT_EQ(m_Bouts->m_bout, 0);
+    EXPECT_EQ(m_Bouts->GetAtID(), 0);
+    EXPECT_EQ(m_Bouts->actionsApplied, 0);
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::War);
+}
+
+struct TurnCase
+{
+    int turn;
+    int round;
+    bool attackerActs;
+};
+
+TEST_F(BoutSystemTest, TurnsCountWithinRoundsOverTheRing)
+{
+    Ring({A(), T()});
+    const TurnCase cases[] = {{1, 1, true}, {2, 1, false}, {1, 2, true}, {2, 2, false}};
+    int calls = 0;
+    for (const TurnCase& c : cases)
+    {
+        SCOPED_TRACE(++calls);
+        m_Bouts->Boutsystem();
+        Ref<ZemmoHero> acting = c.attackerActs ? A() : T();
+        EXPECT_EQ(m_Bouts->H_luenhui, c.turn);
+        EXPECT_EQ(m_Bouts->GetWarId(), c.turn);
+        EXPECT_EQ(m_Bouts->m_bout, c.round);
+        EXPECT_EQ(m_Bouts->m_at_Zemmo.Get(), acting.Get());
+        EXPECT_EQ(m_Bouts->GetAtID(), acting->Num_AtID);
+        EXPECT_EQ(m_Bouts->waralg->Rounds, c.round);
+        EXPECT_EQ(m_Bouts->waralg->Team, acting->TeamID);
+        EXPECT_EQ(m_Bouts->waralg->ID_war, calls);
+        EXPECT_EQ(m_Bouts->actionsApplied, calls);
+        EXPECT_EQ(m_Bouts->warEndData->Team, 0);
+        EXPECT_EQ(m_Bouts->warEndData->ID_war, c.turn);
+        ASSERT_EQ(m_Bouts->warEndData->Hero->Count(), 2);
+        EXPECT_EQ(m_Bouts->warEndData->Hero->Get(1)->Team, 2);
+        EXPECT_EQ(m_Bouts->warEndData->Hero->Get(1)->Hp, m_Target->Cur_lift);
+    }
+    EXPECT_EQ(m_Bouts->actionsSent, 0);
+}
+
+TEST_F(BoutSystemTest, ANetworkedBattleSendsWithItsOwnSnapshot)
+{
+    m_Battle->Servercline = New<ServerClinet>();
+    m_Battle->Servercline->internet = true;
+    Ring({A(), T()});
+    m_Bouts->Boutsystem();
+    EXPECT_EQ(m_Bouts->actionsSent, 1);
+    EXPECT_EQ(m_Bouts->actionsApplied, 0);
+    EXPECT_EQ(m_Bouts->warEndData->Team, 1);
+    EXPECT_EQ(m_Bouts->warEndData->ID_war, 1);
+}
+
+struct LimitCase
+{
+    int playerSide;
+    bool computed;
+    int state;
+};
+
+TEST_F(BoutSystemTest, OneLivingHeroEndsOnTheRoundLimitAfterTwentyActions)
+{
+    // The right side's fighter stays out of the ring: every call starts a new round.
+    const LimitCase cases[] = {
+        {1, false, ZemmoManager::Fail},
+        {2, false, ZemmoManager::Win},
+        {1, true, ZemmoManager::Fail},
+    };
+    for (const LimitCase& c : cases)
+    {
+        SCOPED_TRACE(c.playerSide * 10 + (c.computed ? 1 : 0));
+        StartBattle();
+        m_Battle = ZemmoManager::_instance;
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        m_Attacker = Fighter(1, 1);
+        m_Target = Fighter(2, 1);
+        m_Battle->Heroring = New<Cringnode>();
+        m_Bouts = New<MainWarManager>();
+        m_Bouts->InitCringnode();
+        m_Battle->M_Teamzhanghao = c.playerSide;
+        m_Battle->AIData = c.computed;
+        Ring({A()});
+        for (int call = 1; call <= 21; ++call)
+        {
+            // Buffs on both sides: a computed battle clears them after every call, the last included.
+            m_Attacker->c_buffmanager->wudi = 1;
+            m_Target->c_buffmanager->wudi = 1;
+            m_Bouts->Boutsystem();
+            EXPECT_EQ(m_Bouts->H_luenhui, 1);
+            EXPECT_EQ(m_Bouts->m_bout, call);
+            EXPECT_EQ(m_Attacker->c_buffmanager->wudi, c.computed ? 0 : 1);
+            EXPECT_EQ(m_Target->c_buffmanager->wudi, c.computed ? 0 : 1);
+            if (call <= 20)
+                EXPECT_EQ(m_Battle->warstate, ZemmoManager::War) << call;
+        }
+        EXPECT_EQ(m_Battle->warstate, c.state);
+        EXPECT_EQ(m_Bouts->actionsApplied, 20) << "no send on the limit";
+        EXPECT_EQ(m_Bouts->waralg->Rounds, 20) << "no record on the limit";
+        EXPECT_EQ(m_Bouts->AlgSkill->warAlg->ID_war, 20);
+    }
+}
+
+TEST_F(BoutSystemTest, ATurnLostToAMissingReferenceIsCountedAndLoggedOncePerBattle)
+{
+    ovrintest::LogCapture log;
+    m_Attacker->zemmoatpugong = nullptr;
+    m_Attacker->hero_name = Managed("Rhen");
+    m_Attacker->ID = 7;
+    Ring({A(), T()});
+    const TurnCase cases[] = {{1, 1, true}, {2, 1, false}, {1, 2, true}, {2, 2, false}};
+    for (const TurnCase& c : cases)
+    {
+        m_Bouts->Boutsystem();
+        EXPECT_EQ(m_Bouts->H_luenhui, c.turn);
+        EXPECT_EQ(m_Bouts->m_bout, c.round);
+        EXPECT_EQ(m_Bouts->GetAtID(), (c.attackerActs ? A() : T())->Num_AtID);
+    }
+    EXPECT_EQ(m_Bouts->actionsApplied, 2) << "the other hero's turns act";
+    EXPECT_EQ(log.CountMessagesContaining("was taken without an action"), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("hero 7 \"Rhen\" (team 1, cell 1)"));
+    EXPECT_TRUE(log.HasMessageContaining("the hero's normal attack is missing"));
+
+    // A new battle logs again; a reference the rules find missing only while acting is caught too.
+    m_Bouts = New<MainWarManager>();
+    m_Bouts->InitCringnode();
+    m_Attacker->zemmoatpugong = Skill(kPhysical, 2);
+    m_Target->c_buffmanager = nullptr;
+    m_Target->Cur_lift = 10000;
+    m_Bouts->Boutsystem();
+    EXPECT_EQ(m_Bouts->H_luenhui, 1);
+    EXPECT_EQ(m_Bouts->m_bout, 1);
+    EXPECT_EQ(m_Bouts->actionsApplied, 0);
+    EXPECT_EQ(log.CountMessagesContaining("was taken without an action"), 2u);
+    EXPECT_TRUE(log.HasMessageContaining("a reference ("));
+}
+
+TEST_F(BoutSystemTest, AMissingRingOrManagerIsLoggedWithoutAThrow)
+{
+    ovrintest::LogCapture log;
+    m_Bouts->Heroring = nullptr;
+    m_Bouts->Boutsystem();
+    EXPECT_EQ(m_Bouts->H_luenhui, 0);
+    EXPECT_TRUE(log.HasMessageContaining("the turn ring is missing"));
+
+    auto bouts = New<MainWarManager>();
+    bouts->Heroring = m_Battle->Heroring;
+    Ring({A()});
+    ZemmoManager::_instance = nullptr;
+    bouts->Boutsystem();
+    ZemmoManager::_instance = Ref<ZemmoManager>(m_Battle);
+    EXPECT_EQ(bouts->H_luenhui, 1) << "the turn is counted";
+    EXPECT_EQ(bouts->m_bout, 1);
+    EXPECT_TRUE(log.HasMessageContaining("the battle manager is missing"));
 }
 }
 }
