@@ -52,6 +52,15 @@ int32_t ActiveData(Ref<CBuffManager::CL_Gamebuff> state)
     return state.Get() != nullptr && state->Is_State ? state->N_Data : 0;
 }
 
+// The hurt kind an immunity records, 0 when the hit goes through: invincibility wins; a buff count
+// immunises only above 1; the hero's own immunity code (1 physical, 2 magic) always.
+int32_t Immunity(Ref<ZemmoHero> target, int32_t count, int32_t code, int32_t kind)
+{
+    if (target->c_buffmanager->wudi >= 1)
+        return 1;
+    return count > 1 || target->immunity == code ? kind : 0;
+}
+
 int32_t RageGained(Ref<ZemmoHero> hero)
 {
     return hero->get_Is_nofury() ? 0 : 25;
@@ -138,19 +147,13 @@ void CALGSKILL::Attack(int32_t index)
         Setreplyhp(actionrules::Trunc(float(Onreplylift()) * ratio) + int32_t(skill->harm_num), heroone, target, record);
         break;
     case 2:
-        if (guards->wudi >= 1)
-            record->hurttype = 1;
-        else if (guards->fashumianyi > 1 || target->immunity == 2)
-            record->hurttype = 3;
-        else
+        record->hurttype = actionrules::Immunity(target, guards->fashumianyi, 2, 3);
+        if (record->hurttype == 0)
             base = Oncommonmagattcak(index);
         break;
     case 1:
-        if (guards->wudi >= 1)
-            record->hurttype = 1;
-        else if (guards->wulimianyi > 1 || target->immunity == 1)
-            record->hurttype = 2;
-        else
+        record->hurttype = actionrules::Immunity(target, guards->wulimianyi, 1, 2);
+        if (record->hurttype == 0)
             base = Oncommonphyattack(index);
         break;
     default:
