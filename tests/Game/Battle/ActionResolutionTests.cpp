@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace battletest
 {
@@ -647,6 +648,78 @@ TEST_F(BoutSystemTest, AMissingRingOrManagerIsLoggedWithoutAThrow)
     EXPECT_EQ(bouts->H_luenhui, 1) << "the turn is counted";
     EXPECT_EQ(bouts->m_bout, 1);
     EXPECT_TRUE(log.HasMessageContaining("the battle manager is missing"));
+}
+
+struct BattleCase
+{
+    const char* name;
+    int left;
+    int right;
+    uint32_t harmratio;
+};
+
+TEST_F(BoutSystemTest, AComputedBattleEndsWithAResultAndRepeatsUnderItsSeed)
+{
+    const BattleCase cases[] = {
+        {"three against three", 3, 3, 100},
+        {"an empty team is decided at once", 0, 3, 100},
+        {"nine against nine", 9, 9, 100},
+        {"harmratio 0 still hurts", 2, 2, 0},
+    };
+    for (const BattleCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> first;
+        for (int run = 0; run < 2; ++run)
+        {
+            StartBattle();
+            m_Battle = ZemmoManager::_instance;
+            OpenSides(Ref<ZemmoManager>(m_Battle));
+            m_Battle->AIData = true;
+            m_Battle->Heroring = New<Cringnode>();
+            Seed(29);
+            tavrec::gc::ScannedVector<ZemmoHero*> heroes;
+            for (int cell = 1; cell <= 9; ++cell)
+                for (int team = 1; team <= 2; ++team)
+                    if (cell <= (team == 1 ? c.left : c.right))
+                    {
+                        Ref<ZemmoHero> hero = Fighter(team, cell);
+                        hero->Mam_lift = hero->Cur_lift = 400;
+                        hero->life = 400.0f;
+                        hero->attack = 150.0f;
+                        hero->hit = 60.0f;
+                        hero->rat = 10.0f;
+                        hero->blo = 20.0f;
+                        hero->pen = 0.0f;
+                        hero->cri = 30.0f;
+                        hero->res = 0.0f;
+                        hero->zemmoatpugong->harmratio = c.harmratio;
+                        hero->zemmoatskill->harmratio = c.harmratio;
+                        m_Battle->Heroring->Add(hero);
+                        heroes.push_back(hero.Get());
+                    }
+            m_Bouts = New<MainWarManager>();
+            m_Bouts->InitCringnode();
+            const int most = 21 * 18 + 1;
+            int calls = 0;
+            while (calls < most && m_Battle->warstate == ZemmoManager::War && !m_Battle->OnWinfail())
+            {
+                m_Bouts->Boutsystem();
+                ++calls;
+            }
+            EXPECT_LT(calls, most);
+            EXPECT_TRUE(m_Battle->OnWinfail() || m_Battle->warstate != ZemmoManager::War);
+            if (c.left == 0)
+                EXPECT_EQ(calls, 0);
+            std::vector<int32_t> lives;
+            for (ZemmoHero* hero : heroes)
+                lives.push_back(hero->Cur_lift);
+            if (run == 0)
+                first = lives;
+            else
+                EXPECT_EQ(lives, first) << "the same seed gives the same battle";
+        }
+    }
 }
 }
 }
