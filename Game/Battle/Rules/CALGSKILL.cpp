@@ -40,12 +40,6 @@ bool Computed()
     return battle.Get() != nullptr && battle->AIData;
 }
 
-// The skill the hero's action in hand uses.
-Ref<ZemmoAtSkill> SkillInUse(Ref<ZemmoHero> hero)
-{
-    return hero->IsSkillAt ? hero->zemmoatskill : hero->zemmoatpugong;
-}
-
 // A timed state's value while it is active, else 0; reading it spends nothing.
 int32_t ActiveData(Ref<CBuffManager::CL_Gamebuff> state)
 {
@@ -113,10 +107,10 @@ void CALGSKILL::ALGoperation(Ref<ZemmoHero> hero)
         warAlg->Fury = actionrules::RageGained(hero);
     }
 
-    Ref<ZemmoAtSkill> skill = actionrules::SkillInUse(hero);
+    hero->useSkill = hero->IsSkillAt ? hero->zemmoatskill : hero->zemmoatpugong;
+    Ref<ZemmoAtSkill> skill = hero->useSkill;
     listhurt->Clear();
-    // The side the skill aims at: its target 1 is the hero's own team.
-    hero->m_Usbobject = int32_t(skill->target);
+    hero->GetUsbDri();
     ListOf<ZemmoHero> found = WarFindTarget::get_instance()->Init(hero, skill->pos, skill->target_term,
                                                                     skill->target_num, !hero->IsSkillAt);
     for (int32_t i = 0; i < found->Count(); ++i)
@@ -125,6 +119,9 @@ void CALGSKILL::ALGoperation(Ref<ZemmoHero> hero)
     OutputType = skill->type2;
     for (int32_t i = 0; i < listhurt->Count(); ++i)
         Attack(i);
+    // Talents and handlers may have destroyed the hero.
+    if (ovrinengine::Object::op_Implicit(hero))
+        hero->SetAddAttack();
 }
 
 void CALGSKILL::Attack(int32_t index)
@@ -135,7 +132,7 @@ void CALGSKILL::Attack(int32_t index)
     Ref<WarData> record = tavrec::vm::New<WarData>();
     record->Team = target->TeamID;
     record->Pos_cell = int32_t(target->m_pos_ID);
-    Ref<ZemmoAtSkill> skill = actionrules::SkillInUse(heroone);
+    Ref<ZemmoAtSkill> skill = heroone->useSkill;
     Ref<CBuffManager> guards = target->c_buffmanager;
     const float ratio = float(skill->harmratio) * 0.01f;
 

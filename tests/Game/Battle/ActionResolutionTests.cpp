@@ -441,6 +441,34 @@ TEST_F(ActionResolutionTest, HealsRaiseLifeAndLowerTheBossDamageWhoeverIsHealed)
     EXPECT_EQ(m_Battle->BossZemmoHero->bossdamage, 477);
 }
 
+struct AimCase
+{
+    const char* name;
+    uint32_t target;
+    bool confused;
+    int team;
+};
+
+TEST_F(ActionResolutionTest, TheSkillInUseAndConfusionPickTheSide)
+{
+    const AimCase cases[] = {
+        {"target 2 aims at the other side", 2, false, 2},
+        {"confused, at the own side", 2, true, 1},
+        {"target 1 aims at the own side", 1, false, 1},
+        {"confused, at the other side", 1, true, 2},
+    };
+    for (const AimCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Attacker->zemmoatpugong->target = c.target;
+        m_Attacker->Is_chaos = c.confused;
+        Ref<WarData> hit = Act();
+        ASSERT_NE(hit.Get(), nullptr);
+        EXPECT_EQ(hit->Team, c.team);
+        EXPECT_EQ(m_Attacker->useSkill.Get(), m_Attacker->zemmoatpugong.Get());
+    }
+}
+
 TEST_F(ActionResolutionTest, HitsOnTheBossAddToItsDamageAndLifestealAndThornsReachTheAttacker)
 {
     m_Battle->AIData = true;
