@@ -492,9 +492,23 @@ protected:
     void SetUp() override
     {
         ActionResolutionTest::SetUp();
+        GiveRing();
+    }
+
+    // The running battle's ring, empty, and a bout system over it.
+    void GiveRing()
+    {
         m_Battle->Heroring = New<Cringnode>();
         m_Bouts = New<MainWarManager>();
         m_Bouts->InitCringnode();
+    }
+
+    // A new battle with two empty sides.
+    void NewBattle()
+    {
+        m_Battle = StartBattle();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        GiveRing();
     }
 
     void TearDown() override
@@ -594,14 +608,9 @@ TEST_F(BoutSystemTest, OneLivingHeroEndsOnTheRoundLimitAfterTwentyActions)
     for (const LimitCase& c : cases)
     {
         SCOPED_TRACE(c.playerSide * 10 + (c.computed ? 1 : 0));
-        StartBattle();
-        m_Battle = ZemmoManager::_instance;
-        OpenSides(Ref<ZemmoManager>(m_Battle));
+        NewBattle();
         m_Attacker = Fighter(1, 1);
         m_Target = Fighter(2, 1);
-        m_Battle->Heroring = New<Cringnode>();
-        m_Bouts = New<MainWarManager>();
-        m_Bouts->InitCringnode();
         m_Battle->M_Teamzhanghao = c.playerSide;
         m_Battle->AIData = c.computed;
         Ring({A()});
@@ -700,11 +709,8 @@ TEST_F(BoutSystemTest, AComputedBattleEndsWithAResultAndRepeatsUnderItsSeed)
         std::vector<int32_t> first;
         for (int run = 0; run < 2; ++run)
         {
-            StartBattle();
-            m_Battle = ZemmoManager::_instance;
-            OpenSides(Ref<ZemmoManager>(m_Battle));
+            NewBattle();
             m_Battle->AIData = true;
-            m_Battle->Heroring = New<Cringnode>();
             Seed(29);
             tavrec::gc::ScannedVector<ZemmoHero*> heroes;
             for (int cell = 1; cell <= 9; ++cell)
@@ -726,8 +732,6 @@ TEST_F(BoutSystemTest, AComputedBattleEndsWithAResultAndRepeatsUnderItsSeed)
                         m_Battle->Heroring->Add(hero);
                         heroes.push_back(hero.Get());
                     }
-            m_Bouts = New<MainWarManager>();
-            m_Bouts->InitCringnode();
             const int most = 21 * 18 + 1;
             int calls = 0;
             while (calls < most && m_Battle->warstate == ZemmoManager::War && !m_Battle->OnWinfail())
