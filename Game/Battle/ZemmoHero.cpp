@@ -2,6 +2,7 @@
 
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "libtavrec/vm/String.h"
 
@@ -11,6 +12,14 @@
 
 namespace gamebattle
 {
+void ZemmoHero::GetUsbDri()
+{
+    const bool own = useSkill.Get() != nullptr && useSkill->target == 1;
+    m_Usbobject = own != Is_chaos ? 1 : 2;
+}
+
+void ZemmoHero::SetAddAttackBody() {}
+
 void ZemmoHero::Playanmshouji()
 {
     ++hitReactions;

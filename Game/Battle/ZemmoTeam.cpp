@@ -1,5 +1,6 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 
+#include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 
@@ -19,5 +20,16 @@ Ref<ZemmoTeam> ZemmoTeam::OfSideBody(int32_t team)
     if (manager.Get() == nullptr)
         return {};
     return team == 1 ? Ref<ZemmoTeam>(manager->ZemmoTeamLeft) : Ref<ZemmoTeam>(manager->ZemmoTeamRight);
+}
+}
+
+namespace gamebattle
+{
+void ZemmoTeam::OncleatBuff()
+{
+    heroteam->ForEach([](int32_t, Ref<ZemmoHero> hero) {
+        if (hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->c_buffmanager.Get() != nullptr)
+            hero->c_buffmanager->OnCleat();
+    });
 }
 }
