@@ -22,11 +22,6 @@ bool IndicesWithin(const BlobArray<int32_t>& indices, uint32_t count)
     return true;
 }
 
-bool IsFinite(const float4& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
-}
-
 bool IsFinite(const xform& x)
 {
     return IsFinite(x.t) && IsFinite(x.q) && IsFinite(x.s);

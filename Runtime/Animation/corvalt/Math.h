@@ -3,6 +3,7 @@
 
 #include "Runtime/ObjectModel/Serialize/TransferTraits.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,12 @@ struct alignas(16) float4
     }
     friend bool operator==(const float4&, const float4&) = default;
 };
+
+// Whether every lane is finite (stored records are refused otherwise).
+inline bool IsFinite(const float4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
 
 // Translation (w unused), rotation quaternion, scale (w unused); the default is the identity.
 struct alignas(16) xform

@@ -101,10 +101,6 @@ void LocalChain(const Node* nodes, const xform* in, xform* out, int32_t node, in
     }
 }
 
-bool IsFinite(const float4& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
-}
 } // namespace
 
 const char* FindSkeletonFault(const Skeleton& skeleton)

@@ -69,18 +69,13 @@ void CopyElement(const BlobArray<T>& source, uint32_t from, BlobArray<T>& destin
     destination[to] = source[from];
 }
 
-bool IsFinite(const float4& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
-}
-
 bool SectionHolds(const BlobArray<float4>& section, uint32_t count)
 {
     if (count == 0)
         return true;
     if (section.m_Data.IsNull() || section.m_Count < count)
         return false;
-    return std::all_of(section.Begin(), section.Begin() + count, IsFinite);
+    return std::all_of(section.Begin(), section.Begin() + count, [](const float4& v) { return IsFinite(v); });
 }
 } // namespace
 
