@@ -217,4 +217,10 @@ void JointLimits::Transfer(TransferFunction& transfer)
     transfer.Transfer(maxBounce, "maxBounce", kMetaJointHead);
 }
 
+// Degrees to the kit's radians, as every joint converts them.
+inline float JointRadians(float degrees)
+{
+    return degrees / 360.0f * 2.0f * 3.1415927f;
+}
+
 void RegisterClassCallbacks_Joint();
