@@ -105,6 +105,13 @@ public:
     Rigidbody* GetConnectedBody() const;
     void SetConnectedBody(Rigidbody* body);
 
+    // Settings changed by code reach a simulating kit joint at once.
+    void ApplySettings()
+    {
+        if (HasLiveKitJoint())
+            Create();
+    }
+
     PhysicsKit::Joint* GetKitJoint() const { return m_KitJoint; }
     // The kit released its broken joint: the component must not release it again.
     void ForgetBrokenKitJoint() { m_KitJoint = nullptr; }
@@ -217,10 +224,14 @@ void JointLimits::Transfer(TransferFunction& transfer)
     transfer.Transfer(maxBounce, "maxBounce", kMetaJointHead);
 }
 
-// Degrees to the kit's radians, as every joint converts them.
+// Degrees to the kit's radians, as every joint converts them, and back.
 inline float JointRadians(float degrees)
 {
     return degrees / 360.0f * 2.0f * 3.1415927f;
+}
+inline float JointDegrees(float radians)
+{
+    return radians * 360.0f / (2.0f * 3.1415927f);
 }
 
 void RegisterClassCallbacks_Joint();
