@@ -63,13 +63,8 @@ void CharacterJoint::Reset()
 
 void CharacterJoint::CalculateGlobalFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
+    CalculateFrameWithSecondaryAxis(m_SwingAxis, false, anchor, axis, normal);
     const Transform& transform = *QueryComponent<Transform>();
-    axis = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
-    normal = m_SwingAxis;
-    OrthoNormalizeAxes(axis, normal);
-    anchor = transform.TransformPoint(m_Anchor);
-    axis = transform.TransformDirection(axis);
-    normal = transform.TransformDirection(normal);
     Matrix3x3f frame;
     frame.SetFromAxes(axis, normal, Cross(axis, normal));
     Quaternionf frameRotation;

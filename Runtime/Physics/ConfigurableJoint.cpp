@@ -1,7 +1,6 @@
 #include "Runtime/Physics/ConfigurableJoint.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
-#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/Collider.h"
 
 #include <utility>
@@ -79,15 +78,7 @@ void ConfigurableJoint::Reset()
 
 void ConfigurableJoint::CalculateGlobalFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    const Transform& transform = *QueryComponent<Transform>();
-    axis = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
-    normal = m_SecondaryAxis;
-    OrthoNormalizeAxes(axis, normal);
-    anchor = transform.TransformPoint(m_Anchor);
-    if (m_ConfiguredInWorldSpace)
-        return;
-    axis = transform.TransformDirection(axis);
-    normal = transform.TransformDirection(normal);
+    CalculateFrameWithSecondaryAxis(m_SecondaryAxis, m_ConfiguredInWorldSpace, anchor, axis, normal);
 }
 
 PhysicsKit::D6JointDesc ConfigurableJoint::MakeDescription() const

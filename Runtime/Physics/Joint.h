@@ -129,6 +129,10 @@ protected:
     void TransferHead(TransferFunction& transfer, JointHead head);
     template <class TransferFunction>
     void TransferTail(TransferFunction& transfer);
+    // The frame whose normal is the secondary axis (the joint's axis, or X for none, orthonormalised
+    // with it): turned by the transform, or as given when in world space. The anchor always turns.
+    void CalculateFrameWithSecondaryAxis(const Vector3f& secondary, bool inWorldSpace, Vector3f& anchor,
+                                         Vector3f& axis, Vector3f& normal) const;
     // Whether the game object is active and its kit joint simulates: what the live setters need.
     bool HasLiveKitJoint() const;
     // The description back into the kit joint, or a new kit joint from it.
