@@ -14,6 +14,8 @@
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -22,6 +24,7 @@
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/TerrainCollider.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "tests/ScriptBridge/BridgeScripts.h"
@@ -587,6 +590,51 @@ TEST_F(PhysicsScriptTest, JointCallsOnNullDestroyedAndWrongReceiversRaise)
     auto* base = Wrap<engine::Joint>(fixed);
     base->set_breakTorque(3.0f);
     EXPECT_EQ(fixed.GetBreakTorque(), 3.0f);
+}
+
+struct JointKindCase
+{
+    const char* name;
+    Joint& (*add)(PhysicsScriptTest& test);
+    engine::Joint* (*wrap)(Joint& joint);
+};
+
+class JointKindTest : public PhysicsScriptTest
+{
+public:
+    template <class Native, class Managed>
+    static JointKindCase Case(const char* name)
+    {
+        return {name, [](PhysicsScriptTest& test) -> Joint& {
+                    return static_cast<JointKindTest&>(test).AddActive<Native>(Native::GetClassStringStatic(),
+                                                                               Vector3f(0, 0, 0));
+                },
+                [](Joint& joint) -> engine::Joint* { return Wrap<Managed>(joint); }};
+    }
+};
+
+// Every joint kind is seen from scripts as its own class, a Joint whose members reach it.
+TEST_F(JointKindTest, EveryJointKindIsAManagedJoint)
+{
+    const JointKindCase cases[] = {
+        Case<HingeJoint, engine::HingeJoint>("hinge"),
+        Case<FixedJoint, engine::FixedJoint>("fixed"),
+        Case<SpringJoint, engine::SpringJoint>("spring"),
+        Case<CharacterJoint, engine::CharacterJoint>("character"),
+        Case<ConfigurableJoint, engine::ConfigurableJoint>("configurable"),
+    };
+    for (const JointKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Joint& joint = c.add(*this);
+        engine::Joint* managed = c.wrap(joint);
+        ASSERT_NE(managed, nullptr);
+        managed->set_breakTorque(4.0f);
+        managed->set_anchor(engine::Vector3{0, 0.5f, 0});
+        EXPECT_EQ(joint.GetBreakTorque(), 4.0f);
+        EXPECT_EQ(joint.GetAnchor(), Vector3f(0, 0.5f, 0));
+        EXPECT_EQ(managed->get_breakTorque(), 4.0f);
+    }
 }
 
 TEST_F(PhysicsScriptTest, EveryJointCallIsBoundUnderItsManagedSignature)
