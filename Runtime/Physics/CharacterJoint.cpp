@@ -13,18 +13,6 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(CharacterJoint)
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-
-float ToRadians(float degrees)
-{
-    return degrees / 360.0f * 2.0f * kPi;
-}
-
-PhysicsKit::JointLimitSoftDesc KitLimit(const SoftJointLimit& limit)
-{
-    return {ToRadians(limit.limit), limit.bounciness, limit.spring, limit.damper};
-}
-
 // A comparison clamp would keep NaN: the kit refuses it when the joint is made.
 float Clamped(float value, float low, float high)
 {
@@ -76,13 +64,8 @@ void CharacterJoint::Reset()
 
 void CharacterJoint::CalculateGlobalFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
+    CalculateFrameWithSecondaryAxis(m_SwingAxis, false, anchor, axis, normal);
     const Transform& transform = *QueryComponent<Transform>();
-    axis = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
-    normal = m_SwingAxis;
-    OrthoNormalizeAxes(axis, normal);
-    anchor = transform.TransformPoint(m_Anchor);
-    axis = transform.TransformDirection(axis);
-    normal = transform.TransformDirection(normal);
     Matrix3x3f frame;
     frame.SetFromAxes(axis, normal, Cross(axis, normal));
     Quaternionf frameRotation;
@@ -98,13 +81,14 @@ PhysicsKit::D6JointDesc CharacterJoint::MakeDescription() const
     // Bullet as a range with its lower end above its upper, which Bullet takes for a free motion.
     SoftJointLimit lowTwist = m_LowTwistLimit, highTwist = m_HighTwistLimit, swing1 = m_Swing1Limit, swing2 = m_Swing2Limit;
     ClampLimits(lowTwist, highTwist, swing1, swing2);
-    PhysicsKit::JointLimitSoftDesc low = KitLimit(lowTwist), high = KitLimit(highTwist);
+    PhysicsKit::JointLimitSoftDesc low = ToKit(lowTwist, JointRadians(lowTwist.limit));
+    PhysicsKit::JointLimitSoftDesc high = ToKit(highTwist, JointRadians(highTwist.limit));
     // Twist limits in the wrong order are exchanged, each keeping its own values.
     if (low.value > high.value)
         std::swap(low, high);
     desc.twistLimit = {low, high};
-    desc.swing1Limit = KitLimit(swing1);
-    desc.swing2Limit = KitLimit(swing2);
+    desc.swing1Limit = ToKit(swing1, JointRadians(swing1.limit));
+    desc.swing2Limit = ToKit(swing2, JointRadians(swing2.limit));
     for (PhysicsKit::JointDriveDesc* drive : {&desc.swingDrive, &desc.twistDrive, &desc.slerpDrive})
         *drive = {m_DriveMode, m_DriveSpring, m_DriveDamper, m_DriveMaximumForce};
     desc.driveAngularVelocity = ToKit(m_DriveTargetAngularVelocity);

@@ -78,4 +78,10 @@ void SoftJointLimit::Transfer(TransferFunction& transfer)
     transfer.Transfer(damper, "damper", kMetaJointHead);
 }
 
+// The kit's form of a limit, its value already in the kit's units.
+inline PhysicsKit::JointLimitSoftDesc ToKit(const SoftJointLimit& limit, float value)
+{
+    return {value, limit.bounciness, limit.spring, limit.damper};
+}
+
 void RegisterClassCallbacks_CharacterJoint();

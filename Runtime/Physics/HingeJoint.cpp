@@ -7,13 +7,6 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(HingeJoint)
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-
-float ToRadians(float degrees)
-{
-    return degrees / 360.0f * 2.0f * kPi;
-}
-
 // Outside [-360, 360] logs and clamps, each time the description is made.
 float ClampLimit(float degrees)
 {
@@ -56,8 +49,8 @@ PhysicsKit::RevoluteJointDesc HingeJoint::MakeDescription() const
     if (m_KitJoint != nullptr && m_KitJoint->GetState() == PhysicsKit::kJointSimulating)
         m_KitJoint->SaveToDesc(desc);
 
-    const float minRad = ToRadians(ClampLimit(m_Limits.min));
-    const float maxRad = ToRadians(ClampLimit(m_Limits.max));
+    const float minRad = JointRadians(ClampLimit(m_Limits.min));
+    const float maxRad = JointRadians(ClampLimit(m_Limits.max));
     const PhysicsKit::JointLimitDesc lower{minRad, m_Limits.minBounce, m_Limits.minHardness};
     const PhysicsKit::JointLimitDesc upper{maxRad, m_Limits.maxBounce, m_Limits.maxHardness};
     // Limits in the wrong order are exchanged, each keeping its bounce.
@@ -66,8 +59,8 @@ PhysicsKit::RevoluteJointDesc HingeJoint::MakeDescription() const
 
     desc.spring.spring = m_Spring.spring;
     desc.spring.damper = m_Spring.damper;
-    desc.spring.targetValue = ToRadians(m_Spring.targetPosition);
-    desc.motor.velTarget = ToRadians(m_Motor.targetVelocity);
+    desc.spring.targetValue = JointRadians(m_Spring.targetPosition);
+    desc.motor.velTarget = JointRadians(m_Motor.targetVelocity);
     desc.motor.maxForce = m_Motor.force;
     desc.motor.freeSpin = static_cast<uint32_t>(m_Motor.freeSpin);
     desc.flags = (m_UseLimits ? PhysicsKit::kRevoluteLimitEnabled : 0u) |

@@ -135,6 +135,20 @@ void Joint::CalculateGlobalFrame(Vector3f& anchor, Vector3f& axis, Vector3f& nor
     normal = transform.TransformDirection(normal);
 }
 
+void Joint::CalculateFrameWithSecondaryAxis(const Vector3f& secondary, bool inWorldSpace, Vector3f& anchor,
+                                            Vector3f& axis, Vector3f& normal) const
+{
+    const Transform& transform = *QueryComponent<Transform>();
+    axis = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
+    normal = secondary;
+    OrthoNormalizeAxes(axis, normal);
+    anchor = transform.TransformPoint(m_Anchor);
+    if (inWorldSpace)
+        return;
+    axis = transform.TransformDirection(axis);
+    normal = transform.TransformDirection(normal);
+}
+
 Vector3f Joint::CalculateWorldConnectedAnchor(bool autoConfigure)
 {
     const Transform* connected = ConnectedTransform();

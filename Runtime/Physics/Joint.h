@@ -105,6 +105,13 @@ public:
     Rigidbody* GetConnectedBody() const;
     void SetConnectedBody(Rigidbody* body);
 
+    // Settings changed by code reach a simulating kit joint at once.
+    void ApplySettings()
+    {
+        if (HasLiveKitJoint())
+            Create();
+    }
+
     PhysicsKit::Joint* GetKitJoint() const { return m_KitJoint; }
     // The kit released its broken joint: the component must not release it again.
     void ForgetBrokenKitJoint() { m_KitJoint = nullptr; }
@@ -122,6 +129,10 @@ protected:
     void TransferHead(TransferFunction& transfer, JointHead head);
     template <class TransferFunction>
     void TransferTail(TransferFunction& transfer);
+    // The frame whose normal is the secondary axis (the joint's axis, or X for none, orthonormalised
+    // with it): turned by the transform, or as given when in world space. The anchor always turns.
+    void CalculateFrameWithSecondaryAxis(const Vector3f& secondary, bool inWorldSpace, Vector3f& anchor,
+                                         Vector3f& axis, Vector3f& normal) const;
     // Whether the game object is active and its kit joint simulates: what the live setters need.
     bool HasLiveKitJoint() const;
     // The description back into the kit joint, or a new kit joint from it.
@@ -215,6 +226,16 @@ void JointLimits::Transfer(TransferFunction& transfer)
     transfer.Transfer(max, "max", kMetaJointHead);
     transfer.Transfer(minBounce, "minBounce", kMetaJointHead);
     transfer.Transfer(maxBounce, "maxBounce", kMetaJointHead);
+}
+
+// Degrees to the kit's radians, as every joint converts them, and back.
+inline float JointRadians(float degrees)
+{
+    return degrees / 360.0f * 2.0f * 3.1415927f;
+}
+inline float JointDegrees(float radians)
+{
+    return radians * 360.0f / (2.0f * 3.1415927f);
 }
 
 void RegisterClassCallbacks_Joint();

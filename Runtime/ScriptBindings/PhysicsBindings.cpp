@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
@@ -207,6 +208,131 @@ void TerrainCollider_set_terrainData(ovrinengine::TerrainCollider* self, ovrinen
     collider.SetTerrainData(data != nullptr ? data->GetInstanceID() : 0);
 }
 
+ovrinengine::Rigidbody* Joint_get_connectedBody(ovrinengine::Joint* self)
+{
+    return WrapperOf<ovrinengine::Rigidbody>(Self<Joint>(self).GetConnectedBody());
+}
+void Joint_set_connectedBody(ovrinengine::Joint* self, ovrinengine::Rigidbody* body)
+{
+    Joint& joint = Self<Joint>(self);
+    joint.SetConnectedBody(ScriptingWrapperTo<Rigidbody>(Wrapper(body)));
+    joint.ApplySettings();
+}
+void Joint_INTERNAL_get_axis(ovrinengine::Joint* self, ovrinengine::Vector3* value)
+{
+    Value(value) = Managed(Self<Joint>(self).GetAxis());
+}
+void Joint_INTERNAL_set_axis(ovrinengine::Joint* self, ovrinengine::Vector3* value)
+{
+    Self<Joint>(self).SetAxis(Native(Value(value)));
+}
+void Joint_INTERNAL_get_anchor(ovrinengine::Joint* self, ovrinengine::Vector3* value)
+{
+    Value(value) = Managed(Self<Joint>(self).GetAnchor());
+}
+void Joint_INTERNAL_set_anchor(ovrinengine::Joint* self, ovrinengine::Vector3* value)
+{
+    Self<Joint>(self).SetAnchor(Native(Value(value)));
+}
+float Joint_get_breakForce(ovrinengine::Joint* self)
+{
+    return Self<Joint>(self).GetBreakForce();
+}
+void Joint_set_breakForce(ovrinengine::Joint* self, float value)
+{
+    Joint& joint = Self<Joint>(self);
+    joint.SetBreakForce(value);
+    joint.ApplySettings();
+}
+float Joint_get_breakTorque(ovrinengine::Joint* self)
+{
+    return Self<Joint>(self).GetBreakTorque();
+}
+void Joint_set_breakTorque(ovrinengine::Joint* self, float value)
+{
+    Joint& joint = Self<Joint>(self);
+    joint.SetBreakTorque(value);
+    joint.ApplySettings();
+}
+
+// Each hinge setting is stored, then reaches a simulating kit joint.
+template <class Setting>
+void SetHingeSetting(ovrinengine::HingeJoint* self, Setting HingeJoint::*field, const Setting& value)
+{
+    HingeJoint& hinge = Self<HingeJoint>(self);
+    hinge.*field = value;
+    hinge.ApplySettings();
+}
+void HingeJoint_INTERNAL_get_motor(ovrinengine::HingeJoint* self, ovrinengine::JointMotor* value)
+{
+    const JointMotor& motor = Self<HingeJoint>(self).m_Motor;
+    Value(value) = {motor.targetVelocity, motor.force, motor.freeSpin != 0};
+}
+void HingeJoint_INTERNAL_set_motor(ovrinengine::HingeJoint* self, ovrinengine::JointMotor* value)
+{
+    const ovrinengine::JointMotor& motor = Value(value);
+    SetHingeSetting(self, &HingeJoint::m_Motor, JointMotor{motor.targetVelocity, motor.force, motor.freeSpin ? 1 : 0});
+}
+void HingeJoint_INTERNAL_get_limits(ovrinengine::HingeJoint* self, ovrinengine::JointLimits* value)
+{
+    const JointLimits& limits = Self<HingeJoint>(self).m_Limits;
+    Value(value) = {limits.min, limits.minBounce, limits.max, limits.maxBounce};
+}
+void HingeJoint_INTERNAL_set_limits(ovrinengine::HingeJoint* self, ovrinengine::JointLimits* value)
+{
+    const ovrinengine::JointLimits& limits = Value(value);
+    JointLimits native;
+    native.min = limits.min;
+    native.minBounce = limits.minBounce;
+    native.max = limits.max;
+    native.maxBounce = limits.maxBounce;
+    SetHingeSetting(self, &HingeJoint::m_Limits, native);
+}
+void HingeJoint_INTERNAL_get_spring(ovrinengine::HingeJoint* self, ovrinengine::JointSpring* value)
+{
+    const JointSpring& spring = Self<HingeJoint>(self).m_Spring;
+    Value(value) = {spring.spring, spring.damper, spring.targetPosition};
+}
+void HingeJoint_INTERNAL_set_spring(ovrinengine::HingeJoint* self, ovrinengine::JointSpring* value)
+{
+    const ovrinengine::JointSpring& spring = Value(value);
+    SetHingeSetting(self, &HingeJoint::m_Spring, JointSpring{spring.spring, spring.damper, spring.targetPosition});
+}
+bool HingeJoint_get_useMotor(ovrinengine::HingeJoint* self)
+{
+    return Self<HingeJoint>(self).m_UseMotor;
+}
+void HingeJoint_set_useMotor(ovrinengine::HingeJoint* self, ManagedBoolean value)
+{
+    SetHingeSetting(self, &HingeJoint::m_UseMotor, bool(value));
+}
+bool HingeJoint_get_useLimits(ovrinengine::HingeJoint* self)
+{
+    return Self<HingeJoint>(self).m_UseLimits;
+}
+void HingeJoint_set_useLimits(ovrinengine::HingeJoint* self, ManagedBoolean value)
+{
+    SetHingeSetting(self, &HingeJoint::m_UseLimits, bool(value));
+}
+bool HingeJoint_get_useSpring(ovrinengine::HingeJoint* self)
+{
+    return Self<HingeJoint>(self).m_UseSpring;
+}
+void HingeJoint_set_useSpring(ovrinengine::HingeJoint* self, ManagedBoolean value)
+{
+    SetHingeSetting(self, &HingeJoint::m_UseSpring, bool(value));
+}
+float HingeJoint_get_angle(ovrinengine::HingeJoint* self)
+{
+    const PhysicsKit::Joint* kitJoint = Self<HingeJoint>(self).GetKitJoint();
+    return kitJoint != nullptr ? JointDegrees(kitJoint->GetAngle()) : 0.0f;
+}
+float HingeJoint_get_velocity(ovrinengine::HingeJoint* self)
+{
+    const PhysicsKit::Joint* kitJoint = Self<HingeJoint>(self).GetKitJoint();
+    return kitJoint != nullptr ? JointDegrees(kitJoint->GetVelocity()) : 0.0f;
+}
+
 ovrinengine::Rigidbody2D* Collider2D_get_attachedRigidbody(ovrinengine::Collider2D* self)
 {
     return WrapperOf<ovrinengine::Rigidbody2D>(Self<Collider2D>(self).GetAttachedRigidbody());
@@ -368,6 +494,30 @@ const ScriptBindingList s_Bindings{
     Bind<ovrinengine::SphereCollider::Calls::INTERNAL_set_center>(&SphereCollider_INTERNAL_set_center),
     Bind<ovrinengine::SphereCollider::Calls::set_radius>(&SphereCollider_set_radius),
     Bind<ovrinengine::TerrainCollider::Calls::set_terrainData>(&TerrainCollider_set_terrainData),
+    Bind<ovrinengine::Joint::Calls::get_connectedBody>(&Joint_get_connectedBody),
+    Bind<ovrinengine::Joint::Calls::set_connectedBody>(&Joint_set_connectedBody),
+    Bind<ovrinengine::Joint::Calls::INTERNAL_get_axis>(&Joint_INTERNAL_get_axis),
+    Bind<ovrinengine::Joint::Calls::INTERNAL_set_axis>(&Joint_INTERNAL_set_axis),
+    Bind<ovrinengine::Joint::Calls::INTERNAL_get_anchor>(&Joint_INTERNAL_get_anchor),
+    Bind<ovrinengine::Joint::Calls::INTERNAL_set_anchor>(&Joint_INTERNAL_set_anchor),
+    Bind<ovrinengine::Joint::Calls::get_breakForce>(&Joint_get_breakForce),
+    Bind<ovrinengine::Joint::Calls::set_breakForce>(&Joint_set_breakForce),
+    Bind<ovrinengine::Joint::Calls::get_breakTorque>(&Joint_get_breakTorque),
+    Bind<ovrinengine::Joint::Calls::set_breakTorque>(&Joint_set_breakTorque),
+    Bind<ovrinengine::HingeJoint::Calls::INTERNAL_get_motor>(&HingeJoint_INTERNAL_get_motor),
+    Bind<ovrinengine::HingeJoint::Calls::INTERNAL_set_motor>(&HingeJoint_INTERNAL_set_motor),
+    Bind<ovrinengine::HingeJoint::Calls::INTERNAL_get_limits>(&HingeJoint_INTERNAL_get_limits),
+    Bind<ovrinengine::HingeJoint::Calls::INTERNAL_set_limits>(&HingeJoint_INTERNAL_set_limits),
+    Bind<ovrinengine::HingeJoint::Calls::INTERNAL_get_spring>(&HingeJoint_INTERNAL_get_spring),
+    Bind<ovrinengine::HingeJoint::Calls::INTERNAL_set_spring>(&HingeJoint_INTERNAL_set_spring),
+    Bind<ovrinengine::HingeJoint::Calls::get_useMotor>(&HingeJoint_get_useMotor),
+    Bind<ovrinengine::HingeJoint::Calls::set_useMotor>(&HingeJoint_set_useMotor),
+    Bind<ovrinengine::HingeJoint::Calls::get_useLimits>(&HingeJoint_get_useLimits),
+    Bind<ovrinengine::HingeJoint::Calls::set_useLimits>(&HingeJoint_set_useLimits),
+    Bind<ovrinengine::HingeJoint::Calls::get_useSpring>(&HingeJoint_get_useSpring),
+    Bind<ovrinengine::HingeJoint::Calls::set_useSpring>(&HingeJoint_set_useSpring),
+    Bind<ovrinengine::HingeJoint::Calls::get_angle>(&HingeJoint_get_angle),
+    Bind<ovrinengine::HingeJoint::Calls::get_velocity>(&HingeJoint_get_velocity),
     Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_Internal_Raycast>(&Physics2D_INTERNAL_CALL_Internal_Raycast),
     Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_RaycastAll>(&Physics2D_INTERNAL_CALL_RaycastAll),
     Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_GetRayIntersectionNonAlloc>(

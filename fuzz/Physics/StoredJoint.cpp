@@ -1,4 +1,4 @@
-// A hinge, fixed, spring or character joint (the first byte chooses) read from arbitrary bytes as loading reads them, on
+// A hinge, fixed, spring, character or configurable joint (the first byte chooses) read from arbitrary bytes as loading reads them, on
 // a body placed and scaled from the input and tied to a second body, its anchor, axis and collision
 // switch set from the input, then stepped twice (a break included). No input may crash, and no non-finite value may reach Bullet:
 // the kit aborts on one here.
@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -67,7 +68,7 @@ void RunJoint(World& world, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& world = StartOnce();
-    switch (fuzzinput::Take<uint8_t>(data, size) % 4)
+    switch (fuzzinput::Take<uint8_t>(data, size) % 5)
     {
     case 0:
         RunJoint<HingeJoint>(world, data, size);
@@ -78,8 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         RunJoint<SpringJoint>(world, data, size);
         break;
-    default:
+    case 3:
         RunJoint<CharacterJoint>(world, data, size);
+        break;
+    default:
+        RunJoint<ConfigurableJoint>(world, data, size);
     }
     return 0;
 }

@@ -14,17 +14,24 @@
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsRaycast.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/TerrainCollider.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
+#include "tests/ScriptBridge/BridgeScripts.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -407,6 +414,246 @@ TEST_F(PhysicsScriptTest, EveryPhysicsCallIsBoundUnderItsManagedSignature)
         EXPECT_NE(tavrec::vm::InternalCalls::FindByName(name), nullptr) << name;
     EXPECT_STREQ(engine::Collider::Calls::INTERNAL_CALL_ClosestPointOnBounds::signature,
                  "OvrinEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds(OvrinEngine.Collider,OvrinEngine.Vector3&)");
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+constexpr float kPi = 3.1415927f;
+
+PhysicsKit::RevoluteJointDesc KitDesc(const HingeJoint& hinge)
+{
+    PhysicsKit::RevoluteJointDesc desc;
+    EXPECT_NE(hinge.GetKitJoint(), nullptr);
+    if (hinge.GetKitJoint() != nullptr)
+        hinge.GetKitJoint()->SaveToDesc(desc);
+    return desc;
+}
+
+// Each member reaches the component, and a simulating kit joint at once: the connected body, the
+// break limits, and the hinge's motor, limits and spring with their switches.
+TEST_F(PhysicsScriptTest, JointMembersReachTheComponentAndItsSimulatingKitJoint)
+{
+    Rigidbody& frame = AddActive<Rigidbody>("frame", Vector3f(0, 5, 0));
+    HingeJoint& hinge = AddActive<HingeJoint>("door", Vector3f(0, 0, 0));
+    hinge.Create();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    auto* managed = Wrap<engine::HingeJoint>(hinge);
+
+    EXPECT_EQ(managed->get_connectedBody().Get(), nullptr);
+    managed->set_connectedBody(Wrap<engine::Rigidbody>(frame));
+    EXPECT_EQ(hinge.GetConnectedBody(), &frame);
+    EXPECT_EQ(ScriptingWrapperTo<Rigidbody>(ToScriptingObject(managed->get_connectedBody().Get())), &frame);
+    EXPECT_EQ(KitDesc(hinge).actor[1], frame.GetActor());
+    managed->set_connectedBody(nullptr);
+    EXPECT_EQ(hinge.GetConnectedBody(), nullptr);
+    EXPECT_EQ(KitDesc(hinge).actor[1], nullptr) << "tied to the world again";
+
+    managed->set_axis(engine::Vector3{0, 0, 1});
+    managed->set_anchor(engine::Vector3{0, 1, 0});
+    EXPECT_EQ(hinge.GetAxis(), Vector3f(0, 0, 1));
+    EXPECT_EQ(hinge.GetAnchor(), Vector3f(0, 1, 0));
+    EXPECT_EQ(managed->get_axis().z, 1.0f);
+    EXPECT_EQ(managed->get_anchor().y, 1.0f);
+    EXPECT_FLOAT_EQ(KitDesc(hinge).localAnchor[0].y, 1.0f);
+
+    managed->set_breakForce(kInf);
+    managed->set_breakTorque(7.0f);
+    EXPECT_EQ(managed->get_breakForce(), kInf);
+    EXPECT_EQ(managed->get_breakTorque(), 7.0f);
+    EXPECT_EQ(KitDesc(hinge).maxForce, std::numeric_limits<float>::max());
+    EXPECT_EQ(KitDesc(hinge).maxTorque, 7.0f);
+
+    engine::JointMotor motor{};
+    motor.targetVelocity = 180.0f;
+    motor.force = 5.0f;
+    motor.freeSpin = true;
+    managed->set_motor(motor);
+    managed->set_useMotor(true);
+    engine::JointLimits limits{};
+    limits.min = 30.0f; // the wrong way round: the kit gets them exchanged
+    limits.minBounce = 0.25f;
+    limits.max = -30.0f;
+    managed->set_limits(limits);
+    managed->set_useLimits(true);
+    engine::JointSpring spring{};
+    spring.spring = 2.0f;
+    spring.damper = 3.0f;
+    spring.targetPosition = 90.0f;
+    managed->set_spring(spring);
+    managed->set_useSpring(true);
+    EXPECT_EQ(hinge.m_Motor.freeSpin, 1);
+    EXPECT_TRUE(hinge.m_UseMotor && hinge.m_UseLimits && hinge.m_UseSpring);
+    EXPECT_TRUE(managed->get_useMotor() && managed->get_useLimits() && managed->get_useSpring());
+    const engine::JointMotor readMotor = managed->get_motor();
+    EXPECT_TRUE(readMotor.targetVelocity == 180.0f && readMotor.force == 5.0f && readMotor.freeSpin);
+    const engine::JointLimits readLimits = managed->get_limits();
+    EXPECT_TRUE(readLimits.min == 30.0f && readLimits.minBounce == 0.25f && readLimits.max == -30.0f);
+    EXPECT_EQ(managed->get_spring().targetPosition, 90.0f);
+
+    const PhysicsKit::RevoluteJointDesc desc = KitDesc(hinge);
+    EXPECT_EQ(desc.flags, uint32_t(PhysicsKit::kRevoluteLimitEnabled | PhysicsKit::kRevoluteMotorEnabled |
+                                   PhysicsKit::kRevoluteSpringEnabled));
+    EXPECT_NEAR(desc.motor.velTarget, kPi, 1e-5f);
+    EXPECT_EQ(desc.motor.maxForce, 5.0f);
+    EXPECT_EQ(desc.motor.freeSpin, 1u);
+    EXPECT_NEAR(desc.limit.low.value, -0.5236f, 1e-4f);
+    EXPECT_EQ(desc.limit.high.restitution, 0.25f);
+    EXPECT_NEAR(desc.spring.targetValue, kPi / 2, 1e-5f);
+
+    managed->set_useLimits(false);
+    EXPECT_EQ(KitDesc(hinge).flags & PhysicsKit::kRevoluteLimitEnabled, 0u);
+}
+
+// A motorised hinge read from a script turns at the motor's velocity, in degrees per second; a
+// hinge without a kit joint reads 0.
+TEST_F(PhysicsScriptTest, AHingesAngleAndVelocityAreReadInDegrees)
+{
+    HingeJoint& hinge = AddActive<HingeJoint>("wheel", Vector3f(0, 0, 0));
+    auto* managed = Wrap<engine::HingeJoint>(hinge);
+    hinge.GetGameObject().SetActive(false);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(managed->get_angle(), 0.0f);
+    EXPECT_EQ(managed->get_velocity(), 0.0f);
+    hinge.GetGameObject().SetActive(true);
+    GetPhysicsManager().SetGravity(Vector3f(0, 0, 0));
+    managed->set_axis(engine::Vector3{0, 0, 1});
+    engine::JointMotor motor{};
+    motor.targetVelocity = 90.0f;
+    motor.force = 100.0f;
+    managed->set_motor(motor);
+    managed->set_useMotor(true);
+    hinge.Create();
+    float angle = 0.0f;
+    for (int step = 0; step < 30; ++step)
+    {
+        GetPhysicsManager().FixedUpdate();
+        angle = managed->get_angle();
+    }
+    EXPECT_NEAR(managed->get_velocity(), 90.0f, 1.0f);
+    EXPECT_NEAR(std::fabs(angle), JointDegrees(std::fabs(hinge.GetKitJoint()->GetAngle())), 1e-3f);
+    EXPECT_GT(std::fabs(angle), 20.0f);
+}
+
+// Loaded past its break force, the joint's script hears "OnJointBreak" once with the force, and the
+// joint is gone.
+TEST_F(PhysicsScriptTest, AScriptHearsItsJointBreakWithTheForce)
+{
+    GetPhysicsManager().SetGravity(Vector3f(0, -10, 0));
+    HingeJoint& hinge = AddActive<HingeJoint>("lamp", Vector3f(0, 5, 0));
+    AddScript(hinge.GetGameObject(), Script("JointBreakReceiver"));
+    auto* managed = Wrap<engine::HingeJoint>(hinge);
+    managed->set_anchor(engine::Vector3{0, 1, 0});
+    managed->set_breakForce(1.0f); // the body weighs 10
+    hinge.Create();
+    const int32_t id = hinge.GetInstanceID();
+    bridgetest::BridgeEvents().clear();
+    GetPhysicsManager().FixedUpdate();
+    GetPhysicsManager().FixedUpdate();
+    ASSERT_EQ(bridgetest::BridgeEvents().size(), 1u);
+    const std::string prefix = "lamp.OnJointBreak ";
+    ASSERT_EQ(bridgetest::BridgeEvents()[0].rfind(prefix, 0), 0u) << bridgetest::BridgeEvents()[0];
+    EXPECT_GE(std::stof(bridgetest::BridgeEvents()[0].substr(prefix.size())), 0.02f * 0.999f);
+    EXPECT_EQ(StillAlive<HingeJoint>(id), nullptr);
+}
+
+TEST_F(PhysicsScriptTest, JointCallsOnNullDestroyedAndWrongReceiversRaise)
+{
+    HingeJoint& gone = AddActive<HingeJoint>("gone", Vector3f(0, 0, 0));
+    auto* destroyed = Wrap<engine::HingeJoint>(gone);
+    DestroyObjectImmediate(&gone);
+    FixedJoint& fixed = AddActive<FixedJoint>("weld", Vector3f(5, 0, 0));
+    // A fixed joint's wrapper passed where a hinge is expected.
+    auto* wrong = reinterpret_cast<engine::HingeJoint*>(Wrap<engine::FixedJoint>(fixed));
+    for (engine::HingeJoint* receiver : {destroyed, wrong})
+        for (const auto& call : std::vector<std::function<void()>>{
+                 [&] { receiver->get_motor(); },
+                 [&] { receiver->set_motor(engine::JointMotor{}); },
+                 [&] { receiver->set_limits(engine::JointLimits{}); },
+                 [&] { receiver->set_spring(engine::JointSpring{}); },
+                 [&] { receiver->set_useMotor(true); },
+                 [&] { receiver->get_angle(); },
+             })
+            EXPECT_EQ(ThrownBy(call), "NullReferenceException");
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { destroyed->get_connectedBody(); },
+             [&] { destroyed->set_axis(engine::Vector3{}); },
+             [&] { destroyed->set_breakForce(1.0f); },
+             [&] { engine::Joint::Calls::get_breakTorque::Call(nullptr); },
+             [&] { engine::HingeJoint::Calls::get_velocity::Call(nullptr); },
+         })
+        EXPECT_EQ(ThrownBy(call), "NullReferenceException");
+    // The fixed joint, a Joint, answers the base's calls.
+    auto* base = Wrap<engine::Joint>(fixed);
+    base->set_breakTorque(3.0f);
+    EXPECT_EQ(fixed.GetBreakTorque(), 3.0f);
+}
+
+struct JointKindCase
+{
+    const char* name;
+    Joint& (*add)(PhysicsScriptTest& test);
+    engine::Joint* (*wrap)(Joint& joint);
+};
+
+class JointKindTest : public PhysicsScriptTest
+{
+public:
+    template <class Native, class Managed>
+    static JointKindCase Case(const char* name)
+    {
+        return {name, [](PhysicsScriptTest& test) -> Joint& {
+                    return static_cast<JointKindTest&>(test).AddActive<Native>(Native::GetClassStringStatic(),
+                                                                               Vector3f(0, 0, 0));
+                },
+                [](Joint& joint) -> engine::Joint* { return Wrap<Managed>(joint); }};
+    }
+};
+
+// Every joint kind is seen from scripts as its own class, a Joint whose members reach it.
+TEST_F(JointKindTest, EveryJointKindIsAManagedJoint)
+{
+    const JointKindCase cases[] = {
+        Case<HingeJoint, engine::HingeJoint>("hinge"),
+        Case<FixedJoint, engine::FixedJoint>("fixed"),
+        Case<SpringJoint, engine::SpringJoint>("spring"),
+        Case<CharacterJoint, engine::CharacterJoint>("character"),
+        Case<ConfigurableJoint, engine::ConfigurableJoint>("configurable"),
+    };
+    for (const JointKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Joint& joint = c.add(*this);
+        engine::Joint* managed = c.wrap(joint);
+        ASSERT_NE(managed, nullptr);
+        managed->set_breakTorque(4.0f);
+        managed->set_anchor(engine::Vector3{0, 0.5f, 0});
+        EXPECT_EQ(joint.GetBreakTorque(), 4.0f);
+        EXPECT_EQ(joint.GetAnchor(), Vector3f(0, 0.5f, 0));
+        EXPECT_EQ(managed->get_breakTorque(), 4.0f);
+    }
+}
+
+TEST_F(PhysicsScriptTest, EveryJointCallIsBoundUnderItsManagedSignature)
+{
+    using J = engine::Joint::Calls;
+    using H = engine::HingeJoint::Calls;
+    const char* const names[] = {
+        J::get_connectedBody::signature,   J::set_connectedBody::signature,   J::INTERNAL_get_axis::signature,
+        J::INTERNAL_set_axis::signature,   J::INTERNAL_get_anchor::signature, J::INTERNAL_set_anchor::signature,
+        J::get_breakForce::signature,      J::set_breakForce::signature,      J::get_breakTorque::signature,
+        J::set_breakTorque::signature,     H::INTERNAL_get_motor::signature,  H::INTERNAL_set_motor::signature,
+        H::INTERNAL_get_limits::signature, H::INTERNAL_set_limits::signature, H::INTERNAL_get_spring::signature,
+        H::INTERNAL_set_spring::signature, H::get_useMotor::signature,        H::set_useMotor::signature,
+        H::get_useLimits::signature,       H::set_useLimits::signature,       H::get_useSpring::signature,
+        H::set_useSpring::signature,       H::get_angle::signature,           H::get_velocity::signature,
+    };
+    for (const char* name : names)
+        EXPECT_NE(tavrec::vm::InternalCalls::FindByName(name), nullptr) << name;
+    EXPECT_STREQ(J::set_connectedBody::signature, "OvrinEngine.Joint::set_connectedBody(OvrinEngine.Rigidbody)");
 }
 }
 }

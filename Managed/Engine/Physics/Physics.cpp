@@ -211,6 +211,154 @@ void TerrainCollider::set_terrainData(Ref<TerrainData> value)
     Calls::set_terrainData::Call(this, value.Get());
 }
 
+Ref<Rigidbody> Joint::get_connectedBody()
+{
+    return Calls::get_connectedBody::Call(this);
+}
+void Joint::set_connectedBody(Ref<Rigidbody> value)
+{
+    Calls::set_connectedBody::Call(this, value.Get());
+}
+Vector3 Joint::get_axis()
+{
+    Vector3 value{};
+    INTERNAL_get_axis(value);
+    return value;
+}
+void Joint::set_axis(Vector3 value)
+{
+    INTERNAL_set_axis(value);
+}
+void Joint::INTERNAL_get_axis(Vector3& value)
+{
+    Calls::INTERNAL_get_axis::Call(this, &value);
+}
+void Joint::INTERNAL_set_axis(Vector3& value)
+{
+    Calls::INTERNAL_set_axis::Call(this, &value);
+}
+Vector3 Joint::get_anchor()
+{
+    Vector3 value{};
+    INTERNAL_get_anchor(value);
+    return value;
+}
+void Joint::set_anchor(Vector3 value)
+{
+    INTERNAL_set_anchor(value);
+}
+void Joint::INTERNAL_get_anchor(Vector3& value)
+{
+    Calls::INTERNAL_get_anchor::Call(this, &value);
+}
+void Joint::INTERNAL_set_anchor(Vector3& value)
+{
+    Calls::INTERNAL_set_anchor::Call(this, &value);
+}
+float Joint::get_breakForce()
+{
+    return Calls::get_breakForce::Call(this);
+}
+void Joint::set_breakForce(float value)
+{
+    Calls::set_breakForce::Call(this, value);
+}
+float Joint::get_breakTorque()
+{
+    return Calls::get_breakTorque::Call(this);
+}
+void Joint::set_breakTorque(float value)
+{
+    Calls::set_breakTorque::Call(this, value);
+}
+
+JointMotor HingeJoint::get_motor()
+{
+    JointMotor value{};
+    INTERNAL_get_motor(value);
+    return value;
+}
+void HingeJoint::set_motor(JointMotor value)
+{
+    INTERNAL_set_motor(value);
+}
+void HingeJoint::INTERNAL_get_motor(JointMotor& value)
+{
+    Calls::INTERNAL_get_motor::Call(this, &value);
+}
+void HingeJoint::INTERNAL_set_motor(JointMotor& value)
+{
+    Calls::INTERNAL_set_motor::Call(this, &value);
+}
+JointLimits HingeJoint::get_limits()
+{
+    JointLimits value{};
+    INTERNAL_get_limits(value);
+    return value;
+}
+void HingeJoint::set_limits(JointLimits value)
+{
+    INTERNAL_set_limits(value);
+}
+void HingeJoint::INTERNAL_get_limits(JointLimits& value)
+{
+    Calls::INTERNAL_get_limits::Call(this, &value);
+}
+void HingeJoint::INTERNAL_set_limits(JointLimits& value)
+{
+    Calls::INTERNAL_set_limits::Call(this, &value);
+}
+JointSpring HingeJoint::get_spring()
+{
+    JointSpring value{};
+    INTERNAL_get_spring(value);
+    return value;
+}
+void HingeJoint::set_spring(JointSpring value)
+{
+    INTERNAL_set_spring(value);
+}
+void HingeJoint::INTERNAL_get_spring(JointSpring& value)
+{
+    Calls::INTERNAL_get_spring::Call(this, &value);
+}
+void HingeJoint::INTERNAL_set_spring(JointSpring& value)
+{
+    Calls::INTERNAL_set_spring::Call(this, &value);
+}
+bool HingeJoint::get_useMotor()
+{
+    return Calls::get_useMotor::Call(this);
+}
+void HingeJoint::set_useMotor(bool value)
+{
+    Calls::set_useMotor::Call(this, value);
+}
+bool HingeJoint::get_useLimits()
+{
+    return Calls::get_useLimits::Call(this);
+}
+void HingeJoint::set_useLimits(bool value)
+{
+    Calls::set_useLimits::Call(this, value);
+}
+bool HingeJoint::get_useSpring()
+{
+    return Calls::get_useSpring::Call(this);
+}
+void HingeJoint::set_useSpring(bool value)
+{
+    Calls::set_useSpring::Call(this, value);
+}
+float HingeJoint::get_angle()
+{
+    return Calls::get_angle::Call(this);
+}
+float HingeJoint::get_velocity()
+{
+    return Calls::get_velocity::Call(this);
+}
+
 bool Physics::RaycastBody(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask)
 {
     return Internal_Raycast(ray.get_origin(), ray.get_direction(), hitInfo, distance, layerMask);
