@@ -87,7 +87,7 @@ void Fields::Text(const char* name, StringRef value)
 }
 
 // A record as a JSON object written by write, or null before it is held.
-template <class Record, class Write> void Object(std::string& out, Ref<Record> record, Write write)
+template <class Record, class Write> void JsonRecord(std::string& out, Ref<Record> record, Write write)
 {
     if (record.Get() == nullptr)
     {
@@ -107,7 +107,7 @@ template <class Element, class Write> void Array(std::string& out, ListOf<Elemen
     {
         if (i > 0)
             out += ',';
-        Object(out, Ref<Element>(list->Get(i)), write);
+        JsonRecord(out, Ref<Element>(list->Get(i)), write);
     }
     out += ']';
 }
@@ -152,7 +152,7 @@ void WriteTeam(Fields& fields, Ref<msg::HeroTeam> team)
                              slot.Number("Lock", data->get_Lock());
                              slot.Number("Leader", data->get_Leader());
                          });
-    Object(fields.Key("Formation"), team->get_Formation(), WriteFormation);
+    JsonRecord(fields.Key("Formation"), team->get_Formation(), WriteFormation);
 }
 
 void WriteChat(Fields& fields, Ref<msg::Chat> line)
@@ -170,7 +170,7 @@ std::string UIGlobalStateJson()
     // The object closes as its writer goes, before the text is returned.
     {
         Fields state(out);
-        Object(state.Key("playerdata"), Ref<msg::PlayerData>(UIGlobal::playerdata.Get()), WritePlayer);
+        JsonRecord(state.Key("playerdata"), Ref<msg::PlayerData>(UIGlobal::playerdata.Get()), WritePlayer);
         Ref<msg::ItemData> bag = UIGlobal::itemData;
         Array<msg::Item>(state.Key("bag"), bag.Get() != nullptr ? bag->get_Items() : ListOf<msg::Item>(),
                          [](Fields& fields, Ref<msg::Item> item)
@@ -200,7 +200,7 @@ std::string UIGlobalStateJson()
                              fields.Number("Num", task->get_Num());
                              fields.Number("State", task->get_State());
                          });
-        Object(state.Key("heroTeam"), Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get()), WriteTeam);
+        JsonRecord(state.Key("heroTeam"), Ref<msg::HeroTeam>(UIGlobal::heroTeam.Get()), WriteTeam);
         Ref<msg::EmailData> mailbox = UIGlobal::emailData;
         Array<msg::Email>(state.Key("mail"),
                           mailbox.Get() != nullptr ? mailbox->get_Emails() : ListOf<msg::Email>(),
@@ -213,7 +213,7 @@ std::string UIGlobalStateJson()
                               fields.Text("Content", mail->get_Content());
                               fields.Number("State", mail->get_State());
                           });
-        Object(state.Key("liveness"), Ref<msg::Liveness>(UIGlobal::LivenessData.Get()), WriteLiveness);
+        JsonRecord(state.Key("liveness"), Ref<msg::Liveness>(UIGlobal::LivenessData.Get()), WriteLiveness);
         // The channels by their Type: 1 world, 2 duel, 3 private, 4 system, 5 room.
         std::string& chat = state.Key("chat");
         {
