@@ -16,6 +16,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include <optional>
+
 namespace uikittest
 {
 namespace
@@ -31,6 +33,7 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
+        m_Log.emplace();
         m_OpenLvWas = ConfigsData::cfg_openLv.Get();
         m_ActivitiesWas = ConfigsData::cfg_OpenActivities.Get();
         m_PlayerWas = gameui::UIGlobal::playerdata.Get();
@@ -79,7 +82,7 @@ protected:
     tavrec::gc::Root<ActivityRows> m_ActivitiesWas;
     tavrec::gc::Root<msg::PlayerData> m_PlayerWas;
     uint32_t m_SecondWas = 0;
-    GameLogOn m_Log;
+    std::optional<GameLogOn> m_Log; // on once the runtime is up
 };
 
 TEST_F(MainButtonTest, EachButtonFollowsItsOpeningLevelOrTheActivityPeriod)

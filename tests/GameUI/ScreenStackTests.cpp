@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <optional>
+
 namespace uikittest
 {
 namespace
@@ -34,6 +36,7 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
+        m_Log.emplace();
         UIGlobal::Reset();
         UIManager::mUIScript->Clear();
         UIManager::openUIScript->Clear();
@@ -101,7 +104,7 @@ protected:
 
     tavrec::gc::Root<UIManager> m_Manager;
     tavrec::gc::Root<TestScreen> m_Main;
-    GameLogOn m_Log;
+    std::optional<GameLogOn> m_Log; // on once the runtime is up
 };
 
 constexpr int kMain = int(UI::MAIN), kHero = int(UI::HERO), kBag = int(UI::BACKPACK), kShop = int(UI::SHOP);

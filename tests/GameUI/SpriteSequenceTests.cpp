@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 namespace uikittest
 {
 namespace
@@ -24,12 +26,13 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
+        m_Log.emplace();
         m_Atlas = MakeAtlas("Frames", {"f0", "f1", "f2"});
     }
     static std::string NameOf(uikit::UISprite* sprite) { return tavrec::vm::String::ToUtf8(sprite->get_spriteName().Get()); }
 
     tavrec::gc::Root<uikit::UIAtlas> m_Atlas;
-    GameLogOn m_Log;
+    std::optional<GameLogOn> m_Log; // on once the runtime is up
 };
 
 TEST_F(SpriteSequenceTest, APassEndsAtTheEndsOfTheListForwardOrInReverse)
