@@ -1,5 +1,7 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 
+#include "Game/Battle/HeroTerms.h"
+
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
@@ -57,21 +59,6 @@ void ZemmoHero::ShowOnBar(StringRef what, int32_t amount)
 
 namespace
 {
-// A hero without talents or buffs reads zero bonuses from them.
-Ref<CGiftMessages> TalentsOf(ZemmoHero* hero)
-{
-    if (hero->c_giftmessages.Get() == nullptr)
-        hero->c_giftmessages = ovrinengine::ComponentAs<CGiftMessages>(
-            hero->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<CGiftMessages>()).Get());
-    return hero->c_giftmessages;
-}
-
-// Each float term on its own, towards zero.
-int32_t Trunc(float value)
-{
-    return int32_t(value);
-}
-
 // The talent's own and team-wide bonus of one attribute, each truncated.
 template <class Field> int32_t TalentTerms(ZemmoHero* hero, Field own, Field team)
 {

@@ -1,5 +1,6 @@
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
 
+#include "Game/Battle/HeroTerms.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
@@ -18,11 +19,6 @@ namespace gamebattle
 // Named, not anonymous: the battle's files share unity batches.
 namespace actionrules
 {
-int32_t Trunc(float value)
-{
-    return int32_t(value);
-}
-
 // The chance of a roll from the difference of two battle values: tenths, none below -9, at most 100.
 int32_t Chance(int32_t difference)
 {
@@ -141,7 +137,7 @@ void CALGSKILL::Attack(int32_t index)
     {
     case 3:
         record->hurttype = 7;
-        Setreplyhp(actionrules::Trunc(float(Onreplylift()) * ratio) + int32_t(skill->harm_num), heroone, target, record);
+        Setreplyhp(Trunc(float(Onreplylift()) * ratio) + int32_t(skill->harm_num), heroone, target, record);
         break;
     case 2:
         record->hurttype = actionrules::Immunity(target, guards->fashumianyi, 2, 3);
@@ -158,7 +154,7 @@ void CALGSKILL::Attack(int32_t index)
     }
     if (base >= 0)
     {
-        int32_t raw = actionrules::Trunc(float(base) * ratio) + int32_t(skill->harm_num);
+        int32_t raw = Trunc(float(base) * ratio) + int32_t(skill->harm_num);
         Ref<CBuffManager> own = heroone->c_buffmanager;
         const uint32_t kind = skill->skill.Get() != nullptr ? skill->skill->type1 : skill->type1;
         if (kind == 2)
@@ -187,9 +183,9 @@ int32_t CALGSKILL::Oncommonmagattcak(int32_t index)
 Ref<WarData> CALGSKILL::SetAttack(int32_t raw, Ref<ZemmoHero> attacker, Ref<ZemmoHero> target, Ref<WarData> record)
 {
     const int32_t dealt = actionrules::ActiveData(attacker->c_buffmanager->Lshanghaigong);
-    const int32_t x = actionrules::Trunc(float((dealt + 100) * raw) * 0.01f);
+    const int32_t x = Trunc(float((dealt + 100) * raw) * 0.01f);
     const int32_t taken = actionrules::ActiveData(target->c_buffmanager->Lshanghaimian);
-    const int32_t y = actionrules::Trunc(float((100 - taken) * x) * 0.01f);
+    const int32_t y = Trunc(float((100 - taken) * x) * 0.01f);
     const int32_t damage = y >= 1 ? y + 30 : 31;
 
     if (OncommonRat(attacker, target))
@@ -312,11 +308,11 @@ int32_t CALGSKILL::Oncommoncri(int32_t damage, Ref<ZemmoHero> hero)
     const float own = talents.Get() != nullptr ? talents->Carxishu : 0.0f;
     const float halo = talents.Get() != nullptr ? talents->ALLCarxishu : 0.0f;
     const float k = (hero->Carxishu + own) + halo;
-    return actionrules::Trunc(float(hero->get_getCriadd()) + float(damage) * k * 0.01f);
+    return Trunc(float(hero->get_getCriadd()) + float(damage) * k * 0.01f);
 }
 
 int32_t CALGSKILL::Oncommonblo(int32_t damage)
 {
-    return actionrules::Trunc(float(damage) * 0.5f);
+    return Trunc(float(damage) * 0.5f);
 }
 }

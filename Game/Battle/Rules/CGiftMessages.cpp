@@ -1,5 +1,6 @@
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 
+#include "Game/Battle/HeroTerms.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -20,11 +21,6 @@ namespace
 using gamedata::ConfigsData;
 using ovrinengine::Object;
 
-int32_t Trunc(float value)
-{
-    return int32_t(value);
-}
-
 bool Exists(Ref<ZemmoHero> hero)
 {
     return hero.Get() != nullptr && Object::op_Implicit(hero);
@@ -32,12 +28,7 @@ bool Exists(Ref<ZemmoHero> hero)
 
 Ref<CGiftMessages> TalentsOf(Ref<ZemmoHero> hero)
 {
-    if (!Exists(hero))
-        return {};
-    if (hero->c_giftmessages.Get() == nullptr)
-        hero->c_giftmessages = ovrinengine::ComponentAs<CGiftMessages>(
-            hero->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<CGiftMessages>()).Get());
-    return hero->c_giftmessages;
+    return Exists(hero) ? gamebattle::TalentsOf(hero.Get()) : Ref<CGiftMessages>();
 }
 
 
