@@ -71,7 +71,12 @@ struct ParseCase
     const char* refusal;
 };
 
-TEST(PlaybackText, ParsesIntoHitsOrRefusesTheWholeText)
+// The runtime the parser's strings and exceptions need, as every battle test starts it.
+class PlaybackText : public BattleTest
+{
+};
+
+TEST_F(PlaybackText, ParsesIntoHitsOrRefusesTheWholeText)
 {
     const ParseCase cases[] = {
         {"two entries, the second with its reflected damage", "1:3:250:8&2:5:120:4:30", {{1, 3, 250, 8, 0}, {2, 5, 120, 4, 30}}, ""},
