@@ -11,6 +11,7 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Game/Battle/Tool/Fight.h"
+#include "tests/Game/Battle/Tool/ToolText.h"
 #include "tests/Support/LogCapture.h"
 
 #include <algorithm>
@@ -52,23 +53,7 @@ bool IsTranscriptLine(const std::string& line)
 // The transcript lines of the command's output; the game's log lines between them are left out.
 std::vector<std::string> TranscriptOf(const std::string& command)
 {
-    std::vector<std::string> lines;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    if (!pipe)
-        return lines;
-    std::string line;
-    for (int c; (c = std::fgetc(pipe.get())) != EOF;)
-    {
-        if (c != '\n')
-        {
-            line += char(c);
-            continue;
-        }
-        if (IsTranscriptLine(line))
-            lines.push_back(line);
-        line.clear();
-    }
-    return lines;
+    return battletool::CommandLines(command, IsTranscriptLine);
 }
 
 std::vector<std::string> FileLines(const std::string& path)

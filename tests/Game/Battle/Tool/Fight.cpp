@@ -14,6 +14,7 @@
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/Tool/PlayerJson.h"
+#include "tests/Game/Battle/Tool/ToolText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,17 +43,6 @@ using tavrec::vm::New;
 
 // The tables a battle reads; the hero buff table only when the folder has one.
 constexpr const char* kFightTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt", "Monster"};
-
-bool ReadFightFile(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return true;
-}
 
 const char* HurtKindName(int kind)
 {
@@ -206,7 +196,7 @@ void Fight::Add(Ref<ZemmoHero> hero)
 bool Fight::SetUp(const std::string& path, std::string& error)
 {
     std::string text;
-    if (!ReadFightFile(path, text))
+    if (!ReadTextFile(path, text))
     {
         error = "cannot read " + path;
         return false;
@@ -224,14 +214,14 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     for (const char* table : kFightTables)
     {
         std::string rows;
-        if (!ReadFightFile(tables + "/" + table + ".csv", rows))
+        if (!ReadTextFile(tables + "/" + table + ".csv", rows))
         {
             error = "no table " + tables + "/" + table + ".csv";
             return false;
         }
         ConfigsData::ReadConfigText(tavrec::vm::String::New(table), tavrec::vm::String::New(rows.c_str()));
     }
-    if (std::string rows; ReadFightFile(tables + "/HeroBuff.csv", rows))
+    if (std::string rows; ReadTextFile(tables + "/HeroBuff.csv", rows))
         ConfigsData::ReadConfigText(tavrec::vm::String::New("HeroBuff"), tavrec::vm::String::New(rows.c_str()));
 
     Ref<ZemmoManager> battle = New<ZemmoManager>();

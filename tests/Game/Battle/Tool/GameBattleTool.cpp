@@ -22,6 +22,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Game/Battle/Tool/PlayerJson.h"
+#include "tests/Game/Battle/Tool/ToolText.h"
 #include "tests/Support/ScriptedEngineStart.h"
 
 #include <cstdio>
@@ -37,17 +38,6 @@ using gamebattle::HeroProperty;
 
 // The tables the attribute records read, by their asset names.
 constexpr const char* kTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt"};
-
-bool ReadFile(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return true;
-}
 
 std::string Escaped(StringRef text)
 {
@@ -104,7 +94,7 @@ int Attributes(const std::string& tables, const std::string& playerPath)
     for (const char* table : kTables)
     {
         std::string text;
-        if (!ReadFile(tables + "/" + table + ".csv", text))
+        if (!battletool::ReadTextFile(tables + "/" + table + ".csv", text))
         {
             std::fprintf(stderr, "GameBattleTool: no table %s/%s.csv\n", tables.c_str(), table);
             return 1;
@@ -113,7 +103,7 @@ int Attributes(const std::string& tables, const std::string& playerPath)
     }
     // The player's file as given, else in the tables' folder ("attributes <tables> player.json").
     std::string json;
-    if (!ReadFile(playerPath, json) && !ReadFile(tables + "/" + playerPath, json))
+    if (!battletool::ReadTextFile(playerPath, json) && !battletool::ReadTextFile(tables + "/" + playerPath, json))
     {
         std::fprintf(stderr, "GameBattleTool: cannot read %s\n", playerPath.c_str());
         return 1;
