@@ -235,6 +235,8 @@ TEST_F(FightTest, AFileThatHoldsNoBattleIsRefusedWithItsReason)
 {
     const RefusedCase cases[] = {
         {"not JSON", "{\"seed\": 1,", "not a battle"},
+        {"heroes the tables do not hold", ChapterWith("heroes", "[{\"Cid\": 1, \"ActorId\": 777, \"Lv\": 1, \"Quality\": 1}]"),
+         "places no hero the tables hold"},
         {"no seed", ChapterWith("seed", "\"seven\""), "unsigned \"seed\""},
         {"a monster of no row", ChapterWith("monsters", "[{\"Cell\": 1, \"Id\": 4242, \"Lv\": 1}]"), "no monster row 4242"},
         {"a monster off the grid", ChapterWith("monsters", "[{\"Cell\": 10, \"Id\": 9101, \"Lv\": 1}]"), "\"Cell\" of 1 to 9"},

@@ -234,10 +234,21 @@ bool Fight::SetUp(const std::string& path, std::string& error)
 
     // The player's side: the placed heroes' combined records, in cell order.
     ListOf<msg::Hero> heroes;
-    Ref<msg::HeroTeam> team = ReadPlayer(root.contains("player") ? root["player"].dump() : "{}", heroes, error);
+    const nlohmann::json player = root.contains("player") ? root["player"] : nlohmann::json::object();
+    Ref<msg::HeroTeam> team = ReadPlayer(player.dump(), heroes, error);
     if (team.Get() == nullptr)
         return false;
     ListOf<gamebattle::HeroProperty> placed = gamebattle::CHeroData::GetFormatHeros(heroes, team);
+    // A formation that names heroes yet places none lacks their rows: no battle, not an empty side.
+    const nlohmann::json& cells = Items(player, "formation");
+    const bool names = std::any_of(cells.begin(), cells.end(), [](const nlohmann::json& c) {
+        return c.is_object() && battletool::Number(c, "Id") != 0;
+    });
+    if (names && (placed.Get() == nullptr || placed->Count() == 0))
+    {
+        error = path + ": the player's formation places no hero the tables hold (see the log)";
+        return false;
+    }
     auto left = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
     auto right = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
     for (int cell = 1; cell <= 9; ++cell)
