@@ -44,7 +44,10 @@ void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero> attacker, int32_t)
     case 7:
         Onreplyhp(hurt->hurt);
         break;
-    default: // immune (1 to 3), dodged (4), nothing (0)
+    case 4:
+        IsRat = true;
+        break;
+    default: // immune (1 to 3), nothing (0)
         break;
     }
     // Each step may end the attacker (a death pass, a handler): look it up again before each use.

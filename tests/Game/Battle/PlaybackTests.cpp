@@ -244,6 +244,8 @@ TEST_F(PlaybackTest, AnAttackStepPreparesTheHitsAndItsStrikesApplyThem)
         DeliverStrikes(Ref<ZemmoHero>(m_Attacker));
         EXPECT_EQ(m_Struck->Cur_lift, 880);
         EXPECT_EQ(m_Dodger->Cur_lift, 1000) << "dodged";
+        EXPECT_TRUE(m_Dodger->IsRat);
+        EXPECT_FALSE(m_Struck->IsRat);
         EXPECT_EQ(m_Attacker->Cur_lift, 970) << "the reflected damage";
         EXPECT_EQ(m_Struck->m_fury, 25);
         EXPECT_EQ(m_Dodger->m_fury, 25);
