@@ -6,6 +6,8 @@
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
@@ -76,9 +78,19 @@ public:
 
 AnimatorSkeletonModule s_SkeletonModule;
 
+// The bound avatar, controller or one of the controller's clips changed: the next bind reads them anew.
+void ClearBindingsOnAssetChange(Object* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+
 void InitializeAnimatorClass()
 {
     SetIAnimation(&s_SkeletonModule);
+    if (MessageRegistry* registry = MessageRegistry::Get())
+        for (const MessageIdentifier* message :
+             {&kMsgOnDidModifyAnimatorController, &kMsgOnDidModifyMotion, &kMsgOnDidModifyAvatar})
+            registry->RegisterHandler(Animator::kClassID, *message, &ClearBindingsOnAssetChange, 0);
     // The compiled avatar's and controller's fields under their earlier names.
     RegisterRenamedSerializedField("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
     RegisterRenamedSerializedField("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
@@ -154,10 +166,16 @@ void Animator::Bind()
     using namespace corvalt::animation;
     Unbind();
     AnimatorBinding binding;
-    if (const Avatar* avatar = m_Avatar.Resolve())
+    if (Avatar* avatar = m_Avatar.Resolve())
+    {
         binding.avatar = avatar->GetConstant();
-    if (const RuntimeAnimatorController* controller = m_Controller.Resolve())
+        m_AvatarNode.SetTarget(avatar->GetUserList());
+    }
+    if (RuntimeAnimatorController* controller = m_Controller.Resolve())
+    {
         binding.controller = controller->GetControllerConstant();
+        m_ControllerNode.SetTarget(controller->GetUserList());
+    }
     if (binding.controller != nullptr)
     {
         m_AnimationSet = CreateAnimationSet(*binding.controller, 0, m_RuntimeAllocator);
@@ -182,10 +200,13 @@ void Animator::Unbind()
     corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
     corvalt::animation::DestroyAnimationSet(m_AnimationSet, m_RuntimeAllocator);
     m_AnimationSet = nullptr;
+    m_ControllerNode.Clear();
+    m_AvatarNode.Clear();
 }
 
 void Animator::ClearBindings()
 {
+    Unbind();
     m_SkeletonBuilt = false;
     m_NodeHashes.clear();
     m_NodeTransforms.clear();

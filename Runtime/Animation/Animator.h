@@ -8,6 +8,7 @@
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/UserList.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 
 #include <cstdint>
@@ -42,7 +43,8 @@ public:
     static uint32_t StringToHash(std::string_view name);
     static uint32_t StringToHash(const char* name) { return name != nullptr ? StringToHash(std::string_view(name)) : 0; }
 
-    // Drops the skeleton (walked again when next needed) and tells the listeners.
+    // Unbinds, drops the skeleton (walked again when next needed) and tells the listeners. A change
+    // of the bound avatar, controller or one of its clips runs it.
     void ClearBindings();
     // The node named by a path hash; -1 when none.
     int FindSkeletonNode(uint32_t pathHash);
@@ -59,10 +61,11 @@ public:
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetHasTransformHierarchy(bool has);
 
-    // Builds the runtime records from the avatar and the controller, unbinding first. An avatar
-    // that is missing or whose constant was refused binds as none (an empty avatar); a controller
-    // likewise binds no controller records.
+    // Builds the runtime records from the avatar and the controller, unbinding first, and joins
+    // both assets' user lists. An avatar that is missing or whose constant was refused binds as none
+    // (an empty avatar); a controller likewise binds no controller records.
     void Bind();
+    // Frees the records and leaves the assets' user lists.
     void Unbind();
     bool IsBound() const { return m_Runtime.IsBound(); }
     const corvalt::animation::AnimatorRuntime& GetRuntime() const { return m_Runtime; }
@@ -77,6 +80,8 @@ private:
     corvalt::animation::AnimatorRuntime m_Runtime;
     // The controller's clip slots and parameter map, sized from its constant at bind time.
     corvalt::animation::AnimationSet* m_AnimationSet = nullptr;
+    UserListNode m_AvatarNode{this};
+    UserListNode m_ControllerNode{this};
 
     bool m_SkeletonBuilt = false;
     std::vector<uint32_t> m_NodeHashes;
