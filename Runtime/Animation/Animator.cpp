@@ -161,6 +161,37 @@ void Animator::SetHasTransformHierarchy(bool has)
     m_HasTransformHierarchy = has;
 }
 
+void Animator::SetAllowConstantClipSamplingOptimization(bool allow)
+{
+    Unbind();
+    m_AllowConstantClipSamplingOptimization = allow;
+}
+
+namespace
+{
+// The marker the stored form gives the Animator's two hierarchy toggles.
+constexpr uint32_t kMetaAnimatorToggle = 0x800000;
+} // namespace
+
+template <class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    // What the records were built from may change under them.
+    if constexpr (TransferFunction::IsReading())
+        Unbind();
+    TRANSFER(m_Avatar);
+    TRANSFER(m_Controller);
+    TRANSFER(m_CullingMode);
+    TRANSFER(m_UpdateMode);
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kMetaAnimatorToggle);
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaAnimatorToggle);
+    TRANSFER(m_AllowConstantClipSamplingOptimization);
+}
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Animator)
+
 void Animator::Bind()
 {
     using namespace corvalt::animation;

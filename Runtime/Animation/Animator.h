@@ -29,6 +29,7 @@ struct AnimatorSkeletonPose
 class Animator : public Behaviour
 {
     OVRIN_DECLARE_OBJECT_CLASS(Animator, Behaviour, 95)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     // Sent to the event listeners when the Animator clears its bindings.
     static constexpr int kClearedBindingsEvent = 3;
@@ -60,6 +61,18 @@ public:
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetHasTransformHierarchy(bool has);
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+
+    // 0 always visible, 1 visible with one of its renderers; others as 0.
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
+    // 0 scaled frame time, 1 fixed step, 2 unscaled frame time; others as 0.
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow);
 
     // Builds the runtime records from the avatar and the controller, unbinding first, and joins
     // both assets' user lists. An avatar that is missing or whose constant was refused binds as none
@@ -73,8 +86,12 @@ public:
 private:
     void BuildSkeletonIfNeeded();
 
+    int32_t m_CullingMode = 0;
+    int32_t m_UpdateMode = 0;
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
+    bool m_ApplyRootMotion = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
     corvalt::memory::CorvaltAllocator m_RuntimeAllocator;
     corvalt::animation::AnimatorRuntime m_Runtime;
