@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -115,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         binding.controller = constant;
         binding.animationSet = set;
         BindAnimatorRuntime(runtime, binding, allocator);
+        if (runtime.m_Memory != nullptr)
+            ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);
         UnbindAnimatorRuntime(runtime, allocator);
         DestroyAnimationSet(set, allocator);
     }

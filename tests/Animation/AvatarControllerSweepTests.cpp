@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/Animation/AnimationTestSupport.h"
 #include "tests/Animation/TrackingAllocator.h"
@@ -56,6 +57,7 @@ void BindAndFree(const corvalt::animation::AvatarConstant* avatar,
     binding.hasTransformHierarchy = false;
     BindAnimatorRuntime(runtime, binding, allocator);
     EXPECT_TRUE(runtime.IsBound()) << what;
+    EXPECT_TRUE(ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator)) << what;
     UnbindAnimatorRuntime(runtime, allocator);
     DestroyAnimationSet(set, allocator);
     EXPECT_EQ(allocator.Live(), 0u) << what;
