@@ -83,8 +83,48 @@ public:
     bool IsBound() const { return m_Runtime.IsBound(); }
     const corvalt::animation::AnimatorRuntime& GetRuntime() const { return m_Runtime; }
 
+    // What a write of a bool or trigger parameter did; only kParameterWritten changed anything.
+    enum ParameterStatus : int32_t
+    {
+        kParameterWritten = 0,
+        kParameterTypeMismatch = 1,
+        kParameterNotFound = 2,
+        kParameterNotBound = 3, // no controller records
+        kParameterControlledByCurve = 4,
+    };
+    // The parameter of that name hash, a bool or a trigger, set to value; the next controller pass sees it.
+    int32_t SetTriggerValue(int32_t nameHash, bool value);
+    int32_t SetTrigger(int32_t nameHash) { return SetTriggerValue(nameHash, true); }
+    int32_t ResetTrigger(int32_t nameHash) { return SetTriggerValue(nameHash, false); }
+    // Logs the message of a type mismatch, a missing parameter or one a curve drives; nothing else.
+    static void ReportParameterError(int32_t status, std::string_view name);
+
+    // A layer's current state as scripts read it: name, path and tag hashes, times, loop.
+    struct StateInfo
+    {
+        int32_t m_Name = 0;
+        int32_t m_Path = 0;
+        float m_NormalizedTime = 0;
+        float m_Length = 0;
+        int32_t m_Tag = 0;
+        int32_t m_Loop = 0;
+    };
+    // False without controller records; logs "Invalid Layer Index" for a layer outside the controller.
+    bool ValidateLayerIndex(int32_t layer) const;
+    // False, and out left alone, for an invalid layer, a layer without a state machine or a current
+    // state outside it.
+    bool GetAnimatorStateInfo(int32_t layer, StateInfo& out) const;
+    // The first layer, not synchronised and with a state machine, holding a state of that path or name hash.
+    bool FindStateInLayers(int32_t stateHash, int32_t& layer, uint32_t& state) const;
+    // Asks the layer (-1: the one holding the state) to jump to the state at normalizedTime; negative
+    // infinity keeps a state already current and otherwise starts at 0. The next controller pass jumps.
+    void GotoState(int32_t layer, int32_t stateHash, float normalizedTime, float transitionDuration,
+                   float transitionTime);
+
 private:
     void BuildSkeletonIfNeeded();
+    // The controller records exist: what parameters and states are read from and written to.
+    bool HasControllerRecords() const;
 
     int32_t m_CullingMode = 0;
     int32_t m_UpdateMode = 0;

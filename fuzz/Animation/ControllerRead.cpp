@@ -68,6 +68,8 @@ struct Walker
         for (const auto* l = constant.m_LayerArray.Begin(); l != constant.m_LayerArray.End(); ++l)
         {
             const LayerConstant& layer = **l;
+            if (layer.m_StateMachineIndex == LayerConstant::kNoStateMachine)
+                continue;
             const StateMachineConstant& machine = *constant.m_StateMachineArray[layer.m_StateMachineIndex];
             if (machine.m_StateConstantArray.m_Count != 0)
                 sum += machine.m_StateConstantArray[machine.m_DefaultState]->m_PathID;
