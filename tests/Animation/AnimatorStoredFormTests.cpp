@@ -6,8 +6,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "tests/Animation/AnimationTestSupport.h"
-#include "tests/Support/ComponentRuleProbe.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "tests/Animation/EngineObjectTest.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleControllers.h"
@@ -18,17 +17,7 @@ using namespace animationtest;
 
 namespace
 {
-class AnimatorStoredFormTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-    template <class T>
-    T& New()
-    {
-        return *m_Sweeper.Keep(CreateObjectFromCode<T>());
-    }
-    ovrintest::ObjectSweeper m_Sweeper;
-};
+using AnimatorStoredFormTest = EngineObjectTest<>;
 } // namespace
 
 TEST_F(AnimatorStoredFormTest, BytesAndTypeTree)

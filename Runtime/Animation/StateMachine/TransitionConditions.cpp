@@ -8,7 +8,7 @@ namespace
 {
 // The slot of a parameter in its section, or false when the store has no such slot.
 template <class T>
-bool ReadSlot(const BlobArray<T>& section, uint32_t slot, T& out)
+bool ReadParameterSlot(const BlobArray<T>& section, uint32_t slot, T& out)
 {
     if (section.m_Data.IsNull() || slot >= section.m_Count)
         return false;
@@ -20,9 +20,9 @@ bool ReadSlot(const BlobArray<T>& section, uint32_t slot, T& out)
 bool ReadOrderedNumber(const ValueConstant& parameter, const ValueArray& values, float& out)
 {
     if (parameter.m_Type == kFloatType)
-        return ReadSlot(values.m_FloatValues, parameter.m_Index, out);
+        return ReadParameterSlot(values.m_FloatValues, parameter.m_Index, out);
     int32_t integer = 0;
-    if (parameter.m_Type != kIntType || !ReadSlot(values.m_IntValues, parameter.m_Index, integer))
+    if (parameter.m_Type != kIntType || !ReadParameterSlot(values.m_IntValues, parameter.m_Index, integer))
         return false;
     out = float(integer);
     return true;
@@ -76,7 +76,7 @@ bool ConditionHolds(const ConditionConstant& condition, const ValueArrayConstant
     {
         bool set = false;
         if ((parameter.m_Type != kBoolType && parameter.m_Type != kTriggerType) ||
-            !ReadSlot(values.m_BoolValues, parameter.m_Index, set))
+            !ReadParameterSlot(values.m_BoolValues, parameter.m_Index, set))
             return false;
         return set == (condition.m_ConditionMode == kConditionIf);
     }
@@ -93,7 +93,7 @@ bool ConditionHolds(const ConditionConstant& condition, const ValueArrayConstant
     case kConditionNotEqual:
     {
         int32_t integer = 0;
-        if (parameter.m_Type != kIntType || !ReadSlot(values.m_IntValues, parameter.m_Index, integer))
+        if (parameter.m_Type != kIntType || !ReadParameterSlot(values.m_IntValues, parameter.m_Index, integer))
             return false;
         return (float(integer) == threshold) == (condition.m_ConditionMode == kConditionEquals);
     }
