@@ -168,6 +168,16 @@ TEST_F(AnimatorScriptTest, TheControllerAndClipsAreTheirEngineObjects)
     }
 }
 
+TEST_F(AnimatorScriptTest, AHumanBoneKeepsItsNames)
+{
+    engine::HumanBone bone{};
+    EXPECT_FALSE(bone.get_boneName());
+    bone.set_boneName(u"Root_Pelvis"_managed);
+    bone.set_humanName(u"Hips"_managed);
+    EXPECT_TRUE(bone.get_boneName() == u"Root_Pelvis"_managed);
+    EXPECT_TRUE(bone.get_humanName() == u"Hips"_managed);
+}
+
 TEST_F(AnimatorScriptTest, AnAnimatorThatIsGoneThrows)
 {
     DestroyObjectImmediate(native);

@@ -26,6 +26,11 @@ inline int32_t AnimatorTransitionInfo::get_nameHash() { return m_Name; }
 inline int32_t AnimatorTransitionInfo::get_userNameHash() { return m_UserName; }
 inline float AnimatorTransitionInfo::get_normalizedTime() { return m_NormalizedTime; }
 
+inline StringRef HumanBone::get_boneName() { return m_BoneName; }
+inline void HumanBone::set_boneName(StringRef value) { m_BoneName = value; }
+inline StringRef HumanBone::get_humanName() { return m_HumanName; }
+inline void HumanBone::set_humanName(StringRef value) { m_HumanName = value; }
+
 inline Ref<AnimationClip> AnimationInfo::get_clip()
 {
     return m_ClipInstanceID == 0 ? Ref<AnimationClip>() : ClipInstanceToScriptingObject(m_ClipInstanceID);
