@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Binding/TransformPaths.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachine/NameHashing.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
@@ -107,23 +108,6 @@ void CleanupAnimatorClass()
         SetIAnimation(nullptr);
 }
 
-// Depth first, parents before children, each node named by its path below the root, hashed on
-// the register of its parent's path.
-void CollectNodes(Transform& transform, uint32_t pathRegister, std::vector<uint32_t>& hashes,
-                  std::vector<PPtr<Transform>>& transforms)
-{
-    if (int(hashes.size()) >= Animator::kMaxSkeletonNodes)
-        return;
-    hashes.push_back(PathHashOfRegister(pathRegister));
-    transforms.emplace_back(&transform);
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-    {
-        Transform* child = transform.GetChild(i);
-        if (child == nullptr)
-            continue;
-        CollectNodes(*child, AppendPathHashCRC32(pathRegister, child->GetName()), hashes, transforms);
-    }
-}
 }
 
 Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_RuntimeAllocator(label)
@@ -226,10 +210,22 @@ void Animator::Bind()
             binding.avatarX.s = {scale.x, scale.y, scale.z, 1};
         }
     BindAnimatorRuntime(m_Runtime, binding, m_RuntimeAllocator);
+    // The avatar's nodes tied to the transforms below this one (without a hierarchy, the exposed
+    // children to their nodes).
+    if (m_Runtime.IsBound())
+        if (GameObject* gameObject = GetGameObjectPtr())
+            if (Transform* root = gameObject->QueryComponent<Transform>())
+                m_AvatarBindings =
+                    m_HasTransformHierarchy
+                        ? AvatarBindingSet::CreateTransformBindings(*root, *m_Runtime.m_AvatarConstant, m_RuntimeAllocator)
+                        : AvatarBindingSet::CreateSkinnedMeshBindings(*root, *m_Runtime.m_AvatarConstant,
+                                                                      m_RuntimeAllocator);
 }
 
 void Animator::Unbind()
 {
+    AvatarBindingSet::Destroy(m_AvatarBindings, m_RuntimeAllocator);
+    m_AvatarBindings = nullptr;
     corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
     corvalt::animation::DestroyAnimationSet(m_AnimationSet, m_RuntimeAllocator);
     m_AnimationSet = nullptr;
@@ -415,7 +411,13 @@ void Animator::BuildSkeletonIfNeeded()
     m_NodeTransforms.clear();
     if (GameObject* gameObject = GetGameObjectPtr())
         if (Transform* root = gameObject->QueryComponent<Transform>())
-            CollectNodes(*root, kEmptyPathHashRegister, m_NodeHashes, m_NodeTransforms);
+            VisitTransformPaths(*root, [this](Transform& transform, uint32_t pathHash) {
+                if (int(m_NodeHashes.size()) >= kMaxSkeletonNodes)
+                    return false;
+                m_NodeHashes.push_back(pathHash);
+                m_NodeTransforms.emplace_back(&transform);
+                return true;
+            });
     m_SkeletonBuilt = true;
 }
 

@@ -5,6 +5,7 @@
 // "Hips/Spine" for a grandchild), and its pose is the nodes' world matrices. The module's skeleton
 // services (IAnimation) work on it.
 
+#include "Runtime/Animation/Binding/AvatarBindingSet.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
@@ -82,6 +83,8 @@ public:
     void Unbind();
     bool IsBound() const { return m_Runtime.IsBound(); }
     const corvalt::animation::AnimatorRuntime& GetRuntime() const { return m_Runtime; }
+    // The transforms the avatar's skeleton pose moves; null while unbound.
+    const AvatarBindingSet* GetAvatarBindings() const { return m_AvatarBindings; }
 
     // What a write of a bool or trigger parameter did; only kParameterWritten changed anything.
     enum ParameterStatus : int32_t
@@ -137,6 +140,7 @@ private:
     corvalt::animation::AnimatorRuntime m_Runtime;
     // The controller's clip slots and parameter map, sized from its constant at bind time.
     corvalt::animation::AnimationSet* m_AnimationSet = nullptr;
+    AvatarBindingSet* m_AvatarBindings = nullptr;
     UserListNode m_AvatarNode{this};
     UserListNode m_ControllerNode{this};
 
