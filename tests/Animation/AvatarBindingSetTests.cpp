@@ -16,6 +16,14 @@
 
 namespace
 {
+// A pose over the caller's three nodes.
+corvalt::skeleton::SkeletonPose& PoseOver(corvalt::skeleton::SkeletonPose& pose, corvalt::xform (&nodes)[3])
+{
+    pose.m_X.m_Count = 3;
+    pose.m_X.m_Data.Set(nodes);
+    return pose;
+}
+
 class AvatarBindingSetTest : public ::testing::Test
 {
 protected:
@@ -104,9 +112,7 @@ TEST_F(AvatarBindingSetTest, ThePoseMovesEveryBoundNodeButTheRootAndNoScale)
         nodes[i].s = {9, 9, 9, 1};
     }
     corvalt::skeleton::SkeletonPose pose;
-    pose.m_X.m_Count = 3;
-    pose.m_X.m_Data.Set(nodes);
-    set.SetSkeletonPose(pose);
+    set.SetSkeletonPose(PoseOver(pose, nodes));
     EXPECT_EQ(animator->GetGameObject().QueryComponent<Transform>()->GetLocalPosition(), Vector3f(0, 0, 0));
     EXPECT_EQ(Of(hips).GetLocalPosition(), Vector3f(1, 5, 0));
     EXPECT_EQ(Of(spine).GetLocalPosition(), Vector3f(2, 5, 0));
@@ -126,9 +132,7 @@ TEST_F(AvatarBindingSetTest, WithoutAHierarchyTheNamedDirectChildrenFollowTheirN
     corvalt::xform nodes[3];
     nodes[1].t = {4, 3, 2, 0};
     corvalt::skeleton::SkeletonPose global;
-    global.m_X.m_Count = 3;
-    global.m_X.m_Data.Set(nodes);
-    set.WriteExposedTransforms(global);
+    set.WriteExposedTransforms(PoseOver(global, nodes));
     EXPECT_EQ(Of(hips).GetPosition(), Vector3f(4, 3, 2));
 }
 
@@ -142,9 +146,7 @@ TEST_F(AvatarBindingSetTest, ADestroyedTransformLeavesTheSet)
     EXPECT_EQ(set.m_NodeTransforms[1], &Of(hips));
     corvalt::xform nodes[3];
     corvalt::skeleton::SkeletonPose pose;
-    pose.m_X.m_Count = 3;
-    pose.m_X.m_Data.Set(nodes);
-    set.SetSkeletonPose(pose); // skips the gone node (ASan)
+    set.SetSkeletonPose(PoseOver(pose, nodes)); // skips the gone node (ASan)
     // Unbinding leaves the transforms still there: destroying one afterwards reaches no freed set (ASan).
     animator->Unbind();
     DestroyObjectImmediate(hips);
