@@ -267,8 +267,7 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     const std::string bundle = folder.File("game");
     std::string written;
     ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
-    SignInDouble game(SourceDir() + "/tests/Game/doubles/game_server.py",
-                      "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/sample.json' --log '" + folder.File("game-requests.log") + "'");
+    SignInDouble game = StartWorldDouble(folder, "login.txt");
     ASSERT_NE(game.GatePort(), 0) << game.Finish();
     ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
     ASSERT_TRUE(resources.Started());
@@ -305,6 +304,20 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     EXPECT_TRUE(std::filesystem::exists(local / "Config" / "notice.assetbundle"));
     EXPECT_FALSE(std::filesystem::exists(local / "Config" / "tips.assetbundle"));
 
+    // The gate gave its servers, then the chosen one (the double's GAME) had the login with the
+    // remembered account of the world, and nothing on either was refused.
+    const std::string requests = Masked(RequestsOf(folder));
+    const size_t serverList = requests.find("\"id\": 7, \"name\": \"ID_ServerList\", \"refused\": \"\", \"server\": \"GATE\"");
+    std::smatch login;
+    ASSERT_TRUE(std::regex_search(requests, login,
+                                  std::regex("\\{\"body\": \\{[^\n]*\"Pf\": 1, [^\n]*\"Uid\": \"loopback-rook\"\\}, \"fault\": \"\", \"id\": 2, "
+                                             "\"name\": \"ID_Login\", \"refused\": \"\", \"server\": \"GAME\"")))
+        << requests;
+    EXPECT_NE(serverList, std::string::npos) << requests;
+    EXPECT_LT(serverList, size_t(login.position(0))) << requests;
+    EXPECT_EQ(requests.find("\"fault\": \"id"), std::string::npos) << requests;
+    EXPECT_NE(run.output.find("id:127.0.0.1port:" + std::to_string(game.GamePort())), std::string::npos) << run.output;
+
     const std::pair<const char*, std::string> shots[] = {{"login-progress", folder.File("progress.png")}, {"login", run.shot}};
     for (const auto& [golden, file] : shots)
     {
@@ -323,13 +336,16 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
     ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
     const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
     std::filesystem::create_directories(local);
+    SignInDouble game = StartWorldDouble(folder, "login.txt");
+    ASSERT_NE(game.GatePort(), 0) << game.Finish();
+    const std::string gate = " -gate 127.0.0.1:" + std::to_string(game.GatePort());
     {
         ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
         ASSERT_TRUE(resources.Started());
         resources.Command(R"({"cmd": "fault", "kind": "hold", "path": "/IOS/Config/notice.assetbundle"})");
         // The local list is saved after each file it names.
         bool saved = false;
-        const GameScriptRun run = RunLoginUntilWritten(folder, "-resources " + resources.URL("/"), local.string(), "ResourceXML.xml",
+        const GameScriptRun run = RunLoginUntilWritten(folder, "-resources " + resources.URL("/") + gate, local.string(), "ResourceXML.xml",
                                                        [&](bool happened) {
                                                            saved = happened;
                                                            std::ifstream pidFile(folder.File("player.pid"));
@@ -349,7 +365,7 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
 
     ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
     ASSERT_TRUE(resources.Started());
-    const GameScriptRun run = RunGameContentPlayer(folder, bundle, "login.txt", "-resources " + resources.URL("/"));
+    const GameScriptRun run = RunGameContentPlayer(folder, bundle, "login.txt", "-resources " + resources.URL("/") + gate);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> paths;
     for (const std::string& path : resources.Paths())
