@@ -50,6 +50,18 @@ std::string Masked(const std::string& requests)
     return kept;
 }
 
+// Where the request log has a request of that id and name on that server, neither faulted nor
+// refused, whose decoded body's fields match bodyFields (a regular expression; any body by
+// default); npos when it has none.
+size_t FindRequest(const std::string& requests, int id, const std::string& name, const std::string& server,
+                   const std::string& bodyFields = "[^\n]*")
+{
+    std::smatch found;
+    const std::regex request("\\{\"body\": (null|\\{" + bodyFields + "\\}), \"fault\": \"\", \"id\": " + std::to_string(id) +
+                             ", \"name\": \"" + name + "\", \"refused\": \"\", \"server\": \"" + server + "\"");
+    return std::regex_search(requests, found, request) ? size_t(found.position(0)) : std::string::npos;
+}
+
 std::vector<uint8_t> PixelsOf(const std::string& png, int& width, int& height)
 {
     std::vector<uint8_t> pixels;
@@ -71,14 +83,11 @@ TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
             << run.output;
         // The login on GAME, then the tap's request with the seed world's Accid.
         const std::string requests = Masked(run.requests);
-        const size_t login = requests.find("\"name\": \"ID_Login\", \"refused\": \"\", \"server\": \"GAME\"");
-        std::smatch playerData;
-        ASSERT_TRUE(std::regex_search(requests, playerData,
-                                      std::regex("\\{\"body\": \\{\"Accid\": 10001, [^\n]*\"id\": 8, \"name\": \"ID_PlayerData\", "
-                                                 "\"refused\": \"\", \"server\": \"GAME\"")))
-            << requests;
+        const size_t login = FindRequest(requests, 2, "ID_Login", "GAME");
+        const size_t playerData = FindRequest(requests, 8, "ID_PlayerData", "GAME", "\"Accid\": 10001, [^\n]*");
+        ASSERT_NE(playerData, std::string::npos) << requests;
         EXPECT_NE(login, std::string::npos) << requests;
-        EXPECT_LT(login, size_t(playerData.position(0))) << requests;
+        EXPECT_LT(login, playerData) << requests;
     }
     EXPECT_EQ(Masked(runs[0].requests), Masked(runs[1].requests));
     int width[2] = {}, height[2] = {};
@@ -256,11 +265,13 @@ GameScriptRun RunLoginUntilWritten(const TemporaryFolder& folder, const std::str
     return run;
 }
 
-// The login scene of a first start as a player sees it: the server (login.txt's settings) lists
-// version 3 against the shipped 2 and a new, a newer and an unchanged bundle. The progress panel shows while the newer
-// configuration is in flight (the double holds it until the panel's shot is written), then the
-// auto-login panel with the gate's servers; only the two changed bundles are fetched, each with
-// the stamp of the run's minute and day; both shots equal their goldens.
+// The login scene as a returning player sees it on a first start of this version: the server
+// (login.txt's settings) lists version 3 against the shipped 2 and a new, a newer and an unchanged
+// bundle. The progress panel shows while the newer configuration is in flight (the double holds it
+// until the panel's shot is written), then the auto-login panel with the gate's five servers and
+// the two recent ones of the preferences; only the two changed bundles are fetched, each with the
+// stamp of the run's minute and day; the tapped server, the double's GAME, gets the login with the
+// remembered account after the gate's server list; both shots equal their goldens.
 TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
 {
     TemporaryFolder folder;
@@ -307,15 +318,12 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     // The gate gave its servers, then the chosen one (the double's GAME) had the login with the
     // remembered account of the world, and nothing on either was refused.
     const std::string requests = Masked(RequestsOf(folder));
-    const size_t serverList = requests.find("\"id\": 7, \"name\": \"ID_ServerList\", \"refused\": \"\", \"server\": \"GATE\"");
-    std::smatch login;
-    ASSERT_TRUE(std::regex_search(requests, login,
-                                  std::regex("\\{\"body\": \\{[^\n]*\"Pf\": 1, [^\n]*\"Uid\": \"loopback-rook\"\\}, \"fault\": \"\", \"id\": 2, "
-                                             "\"name\": \"ID_Login\", \"refused\": \"\", \"server\": \"GAME\"")))
-        << requests;
+    const size_t serverList = FindRequest(requests, 7, "ID_ServerList", "GATE");
+    const size_t login = FindRequest(requests, 2, "ID_Login", "GAME", "[^\n]*\"Pf\": 1, [^\n]*\"Uid\": \"loopback-rook\"");
+    ASSERT_NE(login, std::string::npos) << requests;
     EXPECT_NE(serverList, std::string::npos) << requests;
-    EXPECT_LT(serverList, size_t(login.position(0))) << requests;
-    EXPECT_EQ(requests.find("\"fault\": \"id"), std::string::npos) << requests;
+    EXPECT_LT(serverList, login) << requests;
+    EXPECT_FALSE(std::regex_search(requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << requests;
     EXPECT_NE(run.output.find("id:127.0.0.1port:" + std::to_string(game.GamePort())), std::string::npos) << run.output;
 
     const std::pair<const char*, std::string> shots[] = {{"login-progress", folder.File("progress.png")}, {"login", run.shot}};
