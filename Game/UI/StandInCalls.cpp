@@ -44,7 +44,6 @@ constexpr const char* kStandInScreens[] = {
     "UIHeroMoreInformation",
     "UIHerosArms",
     "UIIntesify",
-    "UIItemBase",
     "UIJewelInlay",
     "UILevelUpRewards",
     "UILiveness",

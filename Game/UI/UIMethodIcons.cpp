@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace gameui
 {
@@ -65,6 +66,26 @@ bool Holds(uikit::UIAtlas* atlas, StringRef spName)
 StringRef UIMethod::SetItemColorIconBody(uint32_t color)
 {
     return NameAt(color, 0, {"ui_bb_tbk_hui", "ui_bb_tbk_bai", "ui_bb_tbk_lv", "ui_bb_tbk_lan", "ui_bb_tbk_zi", "ui_bb_tbk_cheng"});
+}
+
+StringRef UIMethod::ItemStringColorBody(uint32_t color)
+{
+    StringRef code = ColourCode(color);
+    return code.Get() != nullptr ? code : StringRef(String::New(""));
+}
+
+StringRef UIMethod::SetHeroPropertyIconBody(StringRef property)
+{
+    static constexpr std::pair<std::u16string_view, const char*> kIcons[] = {
+        {u"生命", "ui_xxjm_tb_sm"}, {u"攻击", "ui_xxjm_tb_gj"},     {u"物防", "ui_xxjm_tb_wf"}, {u"法防", "ui_xxjm_tb_ff"},
+        {u"格挡", "ui_xxjm_tbgd"},  {u"暴击", "ui_xxjm_tb_bj"},     {u"暴击伤害", "ui_xxjm_tb_bs"},
+        {u"命中", "ui_xxjm_tb_mz"}, {u"穿透", "ui_xxjm_tb_ct"},     {u"闪避", "ui_xxjm_tb_sb"}, {u"韧性", "ui_xxjm_tb_rx"},
+    };
+    if (property.Get() != nullptr)
+        for (const auto& [label, sprite] : kIcons)
+            if (gamedata::ViewOf(property) == label)
+                return String::New(sprite);
+    return String::New("");
 }
 
 StringRef UIMethod::SetHeroColorIconBody(uint32_t color)

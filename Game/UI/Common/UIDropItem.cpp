@@ -16,7 +16,7 @@ void UIDropItem::InitBody()
         count->set_text(UIMethod::SetNum(itemNum));
 }
 
-void UIDropItem::OnClick()
+void UIDropItem::OnClickBody()
 {
     UIPopupManager::ShowItemInfo(itemId, itemNum);
 }
