@@ -143,6 +143,11 @@ void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)
     RecordCall(CallText("UIPopupManager.ShowHero", {ArgText(actorId), ArgText(text), ArgText(isNew)}));
 }
 
+void UIPopupManager::ShowHeroMoreInfoBody(uint32_t heroId)
+{
+    RecordCall(CallText("UIPopupManager.ShowHeroMoreInfo", {ArgText(heroId)}));
+}
+
 void UIPopupManager::PlayerInfoBody(Ref<msg::LookUpInfo> info)
 {
     RecordCall(CallText("UIPopupManager.PlayerInfo", {ArgText(info->get_Id())}));
