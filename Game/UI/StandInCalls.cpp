@@ -63,7 +63,6 @@ constexpr const char* kStandInScreens[] = {
     "UIOpenServiceConsumeRank",
     "UIOpenServiceLimitedLvUp",
     "UIPlayerInfoMessage",
-    "UIPlayerLvUpBox",
     "UIQuickEnter",
     "UIReconnect",
     "UIShop",

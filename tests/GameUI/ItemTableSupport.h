@@ -6,6 +6,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
+#include "libtavrec/gc/Root.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <functional>
@@ -21,21 +22,23 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
-        m_RowsWas = gamedata::ConfigsData::cfg_ItemData;
+        Ref<Rows> rowsWas = gamedata::ConfigsData::cfg_ItemData;
+        m_RowsWas = rowsWas.Get();
         gamedata::ConfigsData::cfg_ItemData = tavrec::vm::New<Rows>();
-        m_AtlasesWas = gameui::UIAtlasManager::instance;
+        Ref<gameui::UIAtlasManager> atlasesWas = gameui::UIAtlasManager::instance;
+        m_AtlasesWas = atlasesWas.Get();
         Ref<engine::GameObject> holder = MakeObject("Atlases");
         holder->SetActive(false);
-        atlases = Add<gameui::UIAtlasManager>(holder);
-        gameui::UIAtlasManager::instance = atlases;
-        itemAtlas = MakeAtlas("Items", {"icon_sword", "icon_stone", "icon_gem"});
-        atlases->itemAtlas->Add(itemAtlas);
-        atlases->allAtlas->Add(itemAtlas);
+        atlases = Add<gameui::UIAtlasManager>(holder).Get();
+        gameui::UIAtlasManager::instance = atlases.Get();
+        itemAtlas = MakeAtlas("Items", {"icon_sword", "icon_stone", "icon_gem"}).Get();
+        atlases->itemAtlas->Add(itemAtlas.Get());
+        atlases->allAtlas->Add(itemAtlas.Get());
     }
     void TearDown() override
     {
-        gameui::UIAtlasManager::instance = m_AtlasesWas;
-        gamedata::ConfigsData::cfg_ItemData = m_RowsWas;
+        gameui::UIAtlasManager::instance = m_AtlasesWas.Get();
+        gamedata::ConfigsData::cfg_ItemData = m_RowsWas.Get();
         ScriptFrameTest::TearDown();
     }
 
@@ -55,11 +58,11 @@ protected:
         return row;
     }
 
-    Ref<gameui::UIAtlasManager> atlases;
-    Ref<uikit::UIAtlas> itemAtlas;
+    tavrec::gc::Root<gameui::UIAtlasManager> atlases;
+    tavrec::gc::Root<uikit::UIAtlas> itemAtlas;
 
 private:
-    Ref<Rows> m_RowsWas;
-    Ref<gameui::UIAtlasManager> m_AtlasesWas;
+    tavrec::gc::Root<Rows> m_RowsWas;
+    tavrec::gc::Root<gameui::UIAtlasManager> m_AtlasesWas;
 };
 }

@@ -2,6 +2,7 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"

@@ -1,6 +1,7 @@
 #include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/TweenScale.tav.h"
