@@ -194,4 +194,15 @@ Ref<uikit::UIAtlas> UIMethod::SearchAtlasBody(ArrayRef<uikit::UIAtlas> atlases, 
             return atlas;
     return nullptr;
 }
+
+bool UIMethod::SetSpriteFromAtlasesBody(Ref<uikit::UISprite> sprite, Ref<corlib::List<Ref<uikit::UIAtlas>>> atlases, StringRef spName)
+{
+    if (!Object::op_Implicit(sprite))
+        return false;
+    Ref<uikit::UIAtlas> atlas = SearchAtlas(atlases, spName);
+    if (atlas.Get() != nullptr)
+        sprite->set_atlas(atlas);
+    sprite->set_spriteName(spName);
+    return atlas.Get() != nullptr;
+}
 }

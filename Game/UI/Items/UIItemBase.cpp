@@ -25,10 +25,7 @@ void UIItemBase::InitBody()
         if (row.Get() == nullptr)
             return;
         Ref<UIAtlasManager> atlases = UIAtlasManager::instance;
-        if (Object::op_Implicit(atlases))
-            if (Ref<uikit::UIAtlas> atlas = UIMethod::SearchAtlas(atlases->itemAtlas, row->Icon); atlas.Get() != nullptr)
-                icon->set_atlas(atlas);
-        icon->set_spriteName(row->Icon);
+        UIMethod::SetSpriteFromAtlases(icon, Object::op_Implicit(atlases) ? atlases->itemAtlas : nullptr, row->Icon);
         if (Ref<ovrinengine::GameObject> debris = go_debris; Object::op_Implicit(debris))
             debris->SetActive(row->hasDebrisIcon == 1);
     }

@@ -112,12 +112,8 @@ void UIItemInfoBase::InitBody()
     ItemInfoSet(lb_sellMoney.Get(), "出售获得 " + std::to_string(row->SalePrice));
     sp_itemColor->set_spriteName(UIMethod::SetItemColorIcon(row->Color));
     Ref<UIAtlasManager> atlases = UIAtlasManager::instance;
-    Ref<uikit::UIAtlas> atlas = Object::op_Implicit(atlases) ? UIMethod::SearchAtlas(atlases->allAtlas, row->Icon) : nullptr;
-    if (atlas.Get() != nullptr)
-        sp_itemIcon->set_atlas(atlas);
-    else
+    if (!UIMethod::SetSpriteFromAtlases(sp_itemIcon, Object::op_Implicit(atlases) ? atlases->allAtlas : nullptr, row->Icon))
         gamelogin::Debuger::Log(tavrec::vm::corlib::Concat({u"can't find "_managed, row->Icon.Get()}));
-    sp_itemIcon->set_spriteName(row->Icon);
     lb_function->set_text(u""_managed);
     lb_info->set_text(u""_managed);
     if (Object::op_Implicit(go_debris))

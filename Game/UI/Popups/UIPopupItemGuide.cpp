@@ -29,13 +29,8 @@ void UIPopupItemGuide::InitBody(uint32_t _itemId)
         lb_name->set_text(row->Name);
     if (Object::op_Implicit(lb_quality))
         lb_quality->set_text(Concat(u"品质："_managed, row->Quality));
-    if (Object::op_Implicit(sp_icon))
-    {
-        if (Ref<UIAtlasManager> atlases = UIAtlasManager::instance; Object::op_Implicit(atlases))
-            if (Ref<uikit::UIAtlas> atlas = UIMethod::SearchAtlas(atlases->itemAtlas, row->Icon); atlas.Get() != nullptr)
-                sp_icon->set_atlas(atlas);
-        sp_icon->set_spriteName(row->Icon);
-    }
+    Ref<UIAtlasManager> atlases = UIAtlasManager::instance;
+    UIMethod::SetSpriteFromAtlases(sp_icon, Object::op_Implicit(atlases) ? atlases->itemAtlas : nullptr, row->Icon);
     if (Object::op_Implicit(itemNum))
     {
         // The first stack of the item in the bag.
