@@ -262,6 +262,18 @@ TEST_F(ItemCardTest, ACardPrefabWithoutItsPartsIsLoggedByNameOnceAndStillTurns)
     EXPECT_EQ(lines.CountMessagesContaining("Item card"), 1u) << "checked once, in Start";
 }
 
+TEST_F(ItemCardTest, ACardOfAnItemTheTableLacksKeepsItsNameAndLogsTheMissOnce)
+{
+    GameLogOn log;
+    Ref<gameui::UIItemCard> card = MakeCard();
+    ovrintest::LogCapture lines;
+    card->PlayTurn(404, 2, 3);
+    EXPECT_EQ(lines.CountMessagesContaining("找不到cfg_ItemData ID=404"), 1u);
+    EXPECT_EQ(Utf8(card->item->lb_name->get_text()), "old");
+    EXPECT_EQ(Utf8(card->item->lb_num->get_text()), "×2");
+    EXPECT_EQ(Utf8(card->sp_itemColor->get_spriteName()), "ui_bb_tbk_lan");
+}
+
 TEST_F(ItemWidgetTest, AMailAttachmentIsAnItemOrACurrencyShownWhole)
 {
     AddItem(10, "Thing", "icon_sword", [](Row& row) { row.Color = 2; });

@@ -49,9 +49,11 @@ void UIItemCard::Init(uint32_t itemId, uint32_t itemNum, uint32_t color)
             return;
         if (Ref<uikit::UILabel> count = shown->lb_num; Object::op_Implicit(count))
             count->set_text(tavrec::vm::corlib::Concat({u"×"_managed, UIMethod::SetNum(itemNum).Get()}));
-        if (Ref<uikit::UILabel> name = shown->lb_name; Object::op_Implicit(name))
-            if (Ref<gamedata::ConfigsData::ItemDateTxt> row = gamedata::ConfigsData::GetItemData(itemId); row.Get() != nullptr)
-                name->set_text(tavrec::vm::corlib::Concat({UIMethod::ItemStringColor(color).Get(), row->Name.Get()}));
+        // A key test: the item's own fill has logged a miss already.
+        Ref<corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::ItemDateTxt>>> rows = gamedata::ConfigsData::cfg_ItemData;
+        Ref<gamedata::ConfigsData::ItemDateTxt> row;
+        if (Ref<uikit::UILabel> name = shown->lb_name; Object::op_Implicit(name) && rows.Get() != nullptr && rows->TryGetValue(itemId, &row))
+            name->set_text(tavrec::vm::corlib::Concat({UIMethod::ItemStringColor(color).Get(), row->Name.Get()}));
     }
     if (Object::op_Implicit(sp_itemColor))
         sp_itemColor->set_spriteName(UIMethod::SetItemColorIcon(color));

@@ -79,7 +79,9 @@ void UIPopupManager::Start()
 
 void UIPopupManager::Update()
 {
-    ShowBubblingTips();
+    // A manager that another has replaced starts no tips of its own.
+    if (Ref<UIPopupManager> current = instance; current.Get() == this)
+        ShowBubblingTips();
 }
 
 void UIPopupManager::BubblingTipsBody(StringRef tips)
