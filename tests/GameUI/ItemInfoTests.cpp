@@ -296,7 +296,9 @@ TEST_F(ItemBoxTest, TheBoxOpensWithItsTweenAndClosesWhenItHasPlayedBack)
         box->Show();
         EXPECT_TRUE(box->get_gameObject()->get_activeSelf());
         if (c.tween)
+        {
             EXPECT_TRUE(box->ts->get_enabled()) << "playing forward";
+        }
         for (int frame = 0; frame < 3; ++frame)
             Frame();
         box->bt_close->get_gameObject()->SendMessage(Text("OnClick"));

@@ -377,8 +377,24 @@ TEST_F(ItemGuideTest, TheGuideShowsTheFirstStackOwnedTheAttributesAndTheLinks)
         EXPECT_EQ(guide->go_links->get_activeSelf(), c.links);
         EXPECT_EQ(link->get_gameObject()->get_activeSelf(), c.links);
         if (c.links)
+        {
             EXPECT_EQ(link->section_id, 10212u);
+        }
     }
+    // An item the table lacks: every label as it was, the miss logged once.
+    GameLogOn logOn;
+    ovrintest::LogCapture log;
+    Ref<engine::GameObject> go = MakeObject("Guide");
+    Ref<gameui::UIPopupItemGuide> guide = Add<gameui::UIPopupItemGuide>(go);
+    for (Ref<uikit::UILabel>* label : {&guide->itemNum, &guide->lb_name, &guide->lb_quality, &guide->lb_info})
+    {
+        *label = Add<uikit::UILabel>(MakeObject("Label", go));
+        (*label)->set_text(Text("old"));
+    }
+    guide->Init(404u);
+    for (uikit::UILabel* label : {guide->itemNum.Get(), guide->lb_name.Get(), guide->lb_quality.Get(), guide->lb_info.Get()})
+        EXPECT_EQ(Utf8(label->get_text()), "old");
+    EXPECT_EQ(log.CountMessagesContaining("找不到cfg_ItemData ID=404"), 1u);
     UIGlobal::itemData = bagWas;
 }
 
