@@ -44,7 +44,7 @@ Ref<T> LoadWithFallback(const char* folder, StringRef name, const char* fallback
 // The colour file of the hero's colour (2 to 5) in the folder, or none.
 Ref<Texture> ColourPicture(uint32_t heroId, const char* folder, std::initializer_list<const char*> files)
 {
-    Ref<ConfigsData::Hero> row = PictureRowOf<ConfigsData::Hero>(ConfigsData::cfg_hero.Get(), heroId);
+    Ref<ConfigsData::Hero> row = ConfigsData::Getcfg_heros2(heroId);
     if (row.Get() == nullptr || row->color < 2 || row->color > 5)
         return nullptr;
     return LoadWithFallback<Texture>(folder, String::New(files.begin()[row->color - 2]), nullptr);
@@ -56,7 +56,7 @@ constexpr const char* kModelFallback = "Zemmo/hero_nvjing_09";
 
 Ref<Texture> UIMethod::SearchHeroTextureBody(uint32_t heroId)
 {
-    Ref<ConfigsData::Hero> row = PictureRowOf<ConfigsData::Hero>(ConfigsData::cfg_hero.Get(), heroId);
+    Ref<ConfigsData::Hero> row = ConfigsData::Getcfg_heros2(heroId);
     return LoadWithFallback<Texture>("Texture/Hero/", row.Get() != nullptr ? row->card : nullptr, kHeroFallback);
 }
 
@@ -67,7 +67,7 @@ Ref<Texture> UIMethod::SearchHeroTextureBody(StringRef picName)
 
 Ref<Texture> UIMethod::SearchHeroBGTextureBody(uint32_t heroId)
 {
-    Ref<ConfigsData::Hero> row = PictureRowOf<ConfigsData::Hero>(ConfigsData::cfg_hero.Get(), heroId);
+    Ref<ConfigsData::Hero> row = ConfigsData::Getcfg_heros2(heroId);
     return LoadWithFallback<Texture>("Texture/herobackground/", row.Get() != nullptr ? row->bg : nullptr,
                                      "Texture/herobackground/herobg_chengbao_08");
 }
@@ -96,7 +96,7 @@ Ref<Texture> UIMethod::SetHeroBgColorTextureBody(uint32_t heroId)
 
 Ref<GameObject> UIMethod::InsHeroModelBody(uint32_t heroId)
 {
-    Ref<ConfigsData::Hero> row = PictureRowOf<ConfigsData::Hero>(ConfigsData::cfg_hero.Get(), heroId);
+    Ref<ConfigsData::Hero> row = ConfigsData::Getcfg_heros2(heroId);
     return LoadWithFallback<GameObject>("Zemmo/", row.Get() != nullptr ? row->card : nullptr, kModelFallback);
 }
 

@@ -15,11 +15,18 @@ using uikit::EventDelegate;
 
 namespace
 {
-bool ItemBoxIsHeroSoul(uint32_t itemId)
+// The row by a key test: the information's own fill has logged a miss already.
+Ref<ConfigsData::ItemDateTxt> ItemBoxRow(uint32_t itemId)
 {
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> rows = ConfigsData::cfg_ItemData;
     Ref<ConfigsData::ItemDateTxt> row;
-    return rows.Get() != nullptr && rows->TryGetValue(itemId, &row) && row.Get() != nullptr && row->Type == 2 && row->Stype == 4;
+    return rows.Get() != nullptr && rows->TryGetValue(itemId, &row) ? row : nullptr;
+}
+
+bool ItemBoxIsHeroSoul(uint32_t itemId)
+{
+    Ref<ConfigsData::ItemDateTxt> row = ItemBoxRow(itemId);
+    return row.Get() != nullptr && row->Type == 2 && row->Stype == 4;
 }
 }
 
@@ -66,9 +73,7 @@ void UIBox_ItemMsg::hide()
 
 void UIBox_ItemMsg::OnShowHeroInfo()
 {
-    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> rows = ConfigsData::cfg_ItemData;
-    Ref<ConfigsData::ItemDateTxt> row;
-    if (rows.Get() != nullptr && rows->TryGetValue(itemId, &row) && row.Get() != nullptr)
+    if (Ref<ConfigsData::ItemDateTxt> row = ItemBoxRow(itemId); row.Get() != nullptr)
         UIPopupManager::ShowHeroMoreInfo(row->compose);
 }
 
