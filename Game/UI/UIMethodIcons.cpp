@@ -8,6 +8,7 @@
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -53,12 +54,23 @@ Ref<ConfigsData::Hero> HeroRow(uint32_t heroId)
 
 bool Holds(uikit::UIAtlas* atlas, StringRef spName)
 {
-    if (!Object::op_Implicit(atlas) || spName.Get() == nullptr)
+    if (spName.Get() == nullptr || !Object::op_Implicit(atlas))
         return false;
     Ref<corlib::List<Ref<uikit::UISpriteData>>> sprites = atlas->get_spriteList();
-    for (int32_t i = 0; sprites.Get() != nullptr && i < sprites->Count(); ++i)
-        if (Ref<uikit::UISpriteData> sprite = sprites->Get(i); sprite.Get() != nullptr && sprite->name.Get() != nullptr && gamedata::ViewOf(sprite->name) == gamedata::ViewOf(spName))
+    if (sprites.Get() == nullptr)
+        return false;
+    // Every icon pays a pass over the list. Icon names share their prefixes ("item_..."): compared
+    // from the end, most differ at their first character looked at.
+    const std::u16string_view wanted = gamedata::ViewOf(spName);
+    const int32_t count = sprites->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uikit::UISpriteData* sprite = sprites->EntryAt(i).Get();
+        const std::u16string_view name = sprite != nullptr ? gamedata::ViewOf(sprite->name) : std::u16string_view();
+        if (sprite != nullptr && sprite->name.Get() != nullptr && name.size() == wanted.size() &&
+            std::equal(wanted.rbegin(), wanted.rend(), name.rbegin()))
             return true;
+    }
     return false;
 }
 }
