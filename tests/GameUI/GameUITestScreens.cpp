@@ -2,6 +2,8 @@
 
 #include "tests/GameUI/GameUITestScreens.tav.h"
 
+#include "Game/UI/Items/UIItemCard.tav.h"
+
 namespace gameuitest
 {
 void TestScreen::OnEnterBody()
@@ -26,4 +28,12 @@ void CallCounter::Count()
 
 void OtherTestScreen::OnEnterBody() {}
 void OtherTestScreen::OnExitBody() {}
+}
+
+namespace gameuitest
+{
+void CardClickRecorder::Clicked(tavrec::vm::Ref<gameui::UIItemCard> card)
+{
+    clicked->Add(card);
+}
 }
