@@ -46,6 +46,14 @@ bool FindWheelFitBounds(const Component& wheel, AABB& bounds)
         }
     return false;
 }
+
+// Finite curves reach a live shape as they are, valid or not; others are refused here.
+bool IsUsableCurve(const WheelFrictionCurve& curve)
+{
+    return PhysicsKit::IsUsableValue(curve.extremumSlip) && PhysicsKit::IsUsableValue(curve.extremumValue) &&
+           PhysicsKit::IsUsableValue(curve.asymptoteSlip) && PhysicsKit::IsUsableValue(curve.asymptoteValue) &&
+           PhysicsKit::IsUsableValue(curve.stiffnessFactor);
+}
 } // namespace
 
 template <class TransferFunction>
@@ -180,7 +188,8 @@ void WheelCollider::SetRadius(float radius)
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
-    m_Shape->SetRadius(GetEffectiveRadius());
+    if (CheckLiveValue(PhysicsKit::IsUsableValue(GetEffectiveRadius())))
+        m_Shape->SetRadius(GetEffectiveRadius());
     WakeBody();
 }
 
@@ -189,7 +198,8 @@ void WheelCollider::SetSuspensionDistance(float distance)
     m_SuspensionDistance = distance;
     if (m_Shape == nullptr)
         return;
-    m_Shape->SetSuspensionTravel(GetEffectiveSuspensionTravel());
+    if (CheckLiveValue(PhysicsKit::IsUsableValue(GetEffectiveSuspensionTravel())))
+        m_Shape->SetSuspensionTravel(GetEffectiveSuspensionTravel());
     WakeBody();
 }
 
@@ -198,7 +208,9 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
     m_SuspensionSpring = spring;
     if (m_Shape == nullptr)
         return;
-    m_Shape->SetSuspension(PhysicsKit::SpringDesc{spring.spring, spring.damper, spring.targetPosition});
+    if (CheckLiveValue(PhysicsKit::IsUsableValue(spring.spring) && PhysicsKit::IsUsableValue(spring.damper) &&
+                       PhysicsKit::IsUsableValue(spring.targetPosition)))
+        m_Shape->SetSuspension(PhysicsKit::SpringDesc{spring.spring, spring.damper, spring.targetPosition});
     WakeBody();
 }
 
@@ -208,7 +220,8 @@ void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
         m_ForwardFriction = curve;
     if (m_Shape == nullptr)
         return;
-    m_Shape->SetLongitudalTireForceFunction(ToKit(curve));
+    if (CheckLiveValue(IsUsableCurve(curve)))
+        m_Shape->SetLongitudalTireForceFunction(ToKit(curve));
     WakeBody();
 }
 
@@ -218,7 +231,8 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
         m_SidewaysFriction = curve;
     if (m_Shape == nullptr)
         return;
-    m_Shape->SetLateralTireForceFunction(ToKit(curve));
+    if (CheckLiveValue(IsUsableCurve(curve)))
+        m_Shape->SetLateralTireForceFunction(ToKit(curve));
     WakeBody();
 }
 
@@ -263,8 +277,12 @@ void WheelCollider::ApplyScale()
 {
     if (m_Shape == nullptr)
         return;
-    m_Shape->SetRadius(GetEffectiveRadius());
-    m_Shape->SetSuspensionTravel(GetEffectiveSuspensionTravel());
+    const float radius = GetEffectiveRadius(), travel = GetEffectiveSuspensionTravel();
+    if (CheckLiveValue(PhysicsKit::IsUsableValue(radius) && PhysicsKit::IsUsableValue(travel)))
+    {
+        m_Shape->SetRadius(radius);
+        m_Shape->SetSuspensionTravel(travel);
+    }
     WakeBody();
 }
 
