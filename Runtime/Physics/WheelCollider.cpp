@@ -1,6 +1,7 @@
 #include "Runtime/Physics/WheelCollider.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h" // Component::QueryComponent
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/MeshTexture/Mesh.h"
