@@ -862,6 +862,10 @@ struct Scene::Internal
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     GroupFilter filter;
+    // The other side of a joint tied to the world: the scene's own, never in the world. Bullet's
+    // process-wide fixed body would keep constraint references that it frees at exit, through the
+    // kit's allocator, after the SDK has gone.
+    btRigidBody fixedBody{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr)};
     float maxTimestep = 1.0f / 60.0f;
     uint32_t maxIter = 8;
     uint32_t timeStepMethod = 0;
@@ -4056,7 +4060,7 @@ void Scene::BindJoint(Joint& joint)
     btRigidBody& bodyA = *desc.actor[0]->GetBodyInternal()->body;
     const Actor* other = desc.actor[1];
     btRigidBody* bodyB = other != nullptr && other->IsDynamic() ? other->GetBodyInternal()->body : nullptr;
-    btRigidBody& sideB = bodyB != nullptr ? *bodyB : btTypedConstraint::getFixedBody();
+    btRigidBody& sideB = bodyB != nullptr ? *bodyB : m_Internal->fixedBody;
     // A static actor's frame, and the world's, in world space.
     const btTransform placeB = other != nullptr && bodyB == nullptr ? ToBullet(other->GetGlobalPose()) : btTransform::getIdentity();
     if (desc.type == kJointRevolute)
