@@ -3468,6 +3468,18 @@ struct WheelWork
     bool tire, held;
 };
 
+// A disc of the wheel's mass about its axle.
+float WheelInertia(const Shape::Internal& state)
+{
+    return 0.5f * state.radius * state.radius / state.wheel->inverseWheelMass;
+}
+
+// The spin left once the brake's angular impulse of the step has worked against it.
+float BrakeSpin(float spin, float braking, float inertia)
+{
+    return std::fabs(spin) * inertia <= braking ? 0.0f : spin - std::copysign(braking / inertia, spin);
+}
+
 btVector3 ContactVelocity(const btRigidBody& body, const WheelWork& work)
 {
     btVector3 velocity = body.getVelocityInLocalPoint(work.point - body.getCenterOfMassPosition());
@@ -3512,7 +3524,7 @@ void Scene::StepWheels(float elapsedTime)
             state.grounded = false;
             state.contact = WheelContactData{};
             const WheelShapeDesc& wheel = *state.wheel;
-            const float inertia = 0.5f * state.radius * state.radius / wheel.inverseWheelMass;
+            const float inertia = WheelInertia(state);
             state.axleSpeed += wheel.motorTorque * elapsedTime / inertia;
             const btTransform pose = WorldTransformOf(shape);
             const btVector3 up = pose.getBasis().getColumn(1);
@@ -3521,46 +3533,43 @@ void Scene::StepWheels(float elapsedTime)
             for (uint16_t group = 0; group < kGroupCount; ++group)
                 groups |= GetGroupCollisionFlag(shape.GetGroup(), group) ? 1u << group : 0u;
             btVector3 from, to;
-            if (internal.world.getNumCollisionObjects() == 0 ||
-                !ClipRay(FromBullet(pose.getOrigin()), FromBullet(-up), reach, worldMin, worldMax, from, to))
+            const Shape* ground = nullptr;
+            ShapeRayHit groundHit;
+            if (internal.world.getNumCollisionObjects() != 0 &&
+                ClipRay(FromBullet(pose.getOrigin()), FromBullet(-up), reach, worldMin, worldMax, from, to))
+            {
+                WheelGroundWalk walk(from, to, pose.getOrigin(), -up, reach, groups, *actor);
+                internal.broadphase.rayTest(from, to, walk);
+                ground = walk.best;
+                groundHit = walk.bestHit;
+            }
+            if (ground == nullptr)
+            {
+                // In the air only the brake holds the spin.
+                state.axleSpeed = BrakeSpin(state.axleSpeed, wheel.brakeTorque * elapsedTime, inertia);
                 continue;
-            WheelGroundWalk walk(from, to, pose.getOrigin(), -up, reach, groups, *actor);
-            internal.broadphase.rayTest(from, to, walk);
-            if (walk.best == nullptr)
-                continue;
+            }
             WheelWork work{};
             work.shape = &shape;
-            work.ground = walk.best;
-            work.other = walk.best->GetActor().IsDynamic() ? &BodyOf(walk.best->GetActor()) : nullptr;
-            work.point = pose.getOrigin() - up * walk.bestHit.t;
+            work.ground = ground;
+            work.other = ground->GetActor().IsDynamic() ? &BodyOf(ground->GetActor()) : nullptr;
+            work.point = pose.getOrigin() - up * groundHit.t;
             work.up = up;
-            work.normal = walk.bestHit.normal;
+            work.normal = groundHit.normal;
             work.inertia = inertia;
-            work.extension = std::clamp(walk.bestHit.t - state.radius, 0.0f, wheel.suspensionTravel);
+            work.extension = std::clamp(groundHit.t - state.radius, 0.0f, wheel.suspensionTravel);
             btVector3 forward = pose.getBasis().getColumn(2).rotate(up, wheel.steerAngle);
             forward -= work.normal * forward.dot(work.normal);
             const btVector3 sideways = work.normal.cross(forward);
             work.tire = forward.length2() > SIMD_EPSILON && sideways.length2() > SIMD_EPSILON;
             work.forward = work.tire ? forward.normalized() : btVector3(0, 0, 0);
             work.sideways = work.tire ? sideways.normalized() : btVector3(0, 0, 0);
-            // A ray that starts inside the ground found it at 0: pressed past the top.
-            work.push = walk.bestHit.t < state.radius ? -1.0f : 0.0f;
+            // Ground nearer than the radius: the wheel is pressed past the top of its travel.
+            work.push = groundHit.t < state.radius ? -1.0f : 0.0f;
             works.push_back(work);
         }
         if (works.empty())
-        {
-            for (uint32_t i = 0; i < actor->GetNbShapes(); ++i)
-                if (WheelShapeDesc* wheel = actor->GetShapes()[i]->GetInternal()->wheel)
-                {
-                    Shape::Internal& state = *actor->GetShapes()[i]->GetInternal();
-                    const float inertia = 0.5f * state.radius * state.radius / wheel->inverseWheelMass;
-                    const float braking = wheel->brakeTorque * elapsedTime / inertia;
-                    state.axleSpeed = std::fabs(state.axleSpeed) <= braking
-                                          ? 0.0f
-                                          : state.axleSpeed - std::copysign(braking, state.axleSpeed);
-                }
             continue;
-        }
         const float mass = body.getInvMass() > 0.0f ? 1.0f / body.getInvMass() : 0.0f;
         // The suspensions, all from the velocities before any of them pushes: preloaded with the
         // weight's share, the spring and damper about the rest position.
@@ -3602,12 +3611,7 @@ void Scene::StepWheels(float elapsedTime)
             work.held = braking > 0.0f &&
                         braking >= work.inertia * std::fabs(state.axleSpeed) + work.grip[0] * state.radius;
             Shape::Internal& spinning = *work.shape->GetInternal();
-            if (work.held)
-                spinning.axleSpeed = 0.0f;
-            else
-                spinning.axleSpeed = std::fabs(spinning.axleSpeed) * work.inertia <= braking
-                                         ? 0.0f
-                                         : spinning.axleSpeed - std::copysign(braking / work.inertia, spinning.axleSpeed);
+            spinning.axleSpeed = work.held ? 0.0f : BrakeSpin(spinning.axleSpeed, braking, work.inertia);
         }
         for (const WheelWork& work : works)
             ApplyWheelImpulse(body, work, work.up * work.push);
