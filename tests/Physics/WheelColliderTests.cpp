@@ -539,3 +539,106 @@ TEST_F(PhysicsKitTest, ABrakedWheelHoldsItsBodyOnASlopeAndAFreeOneRolls)
     EXPECT_LT(travelled[1], 0.1f) << "the braked car holds";
 }
 } // namespace
+
+namespace
+{
+// A body of the kit scene with one wheel (radius 0.5, travel 0.5) at its origin, at height.
+PhysicsKit::Actor* AddWheeledBody(PhysicsKit::Scene& scene, float height, const PhysicsKit::WheelShapeDesc& wheel)
+{
+    PhysicsKit::BodyDesc body;
+    body.mass = 10;
+    PhysicsKit::BoxShapeDesc box;
+    box.dimensions = {0.2f, 0.2f, 0.2f};
+    PhysicsKit::ActorDesc actor;
+    actor.body = &body;
+    actor.globalPose.position = {0, height, 0};
+    actor.shapes.push_back(&box);
+    actor.shapes.push_back(&wheel);
+    return scene.CreateActor(actor);
+}
+
+PhysicsKit::WheelShapeDesc HalfMetreWheel()
+{
+    PhysicsKit::WheelShapeDesc wheel;
+    wheel.radius = 0.5f;
+    wheel.suspensionTravel = 0.5f;
+    wheel.suspension = {100, 10, 0.5f};
+    wheel.wheelFlags = 6;
+    return wheel;
+}
+} // namespace
+
+// The wheel's ray finds only solid shapes of other actors whose group meets the wheel's, within
+// its travel and radius.
+TEST_F(PhysicsKitTest, AWheelStandsOnlyOnSolidGroundItsGroupMeets)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t groundGroup;
+        bool groupsMeet, trigger;
+        float height;
+        bool grounded;
+    };
+    const Case cases[] = {
+        {"ground within reach", 0, true, false, 0.8f, true},
+        {"ground beyond travel and radius", 0, true, false, 1.2f, false},
+        {"a group the wheel's does not meet", 5, false, false, 0.8f, false},
+        {"a trigger", 0, true, true, 0.8f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKit::Scene& own = *sdk->CreateScene(PhysicsKit::SceneDesc{});
+        own.SetGroupCollisionFlag(0, 5, c.groupsMeet);
+        PhysicsKit::BoxShapeDesc ground;
+        ground.dimensions = {10, 0.5f, 10};
+        ground.group = c.groundGroup;
+        ground.shapeFlags |= c.trigger ? PhysicsKit::kShapeTriggerEnable : 0u;
+        PhysicsKit::ActorDesc groundActor;
+        groundActor.globalPose.position = {0, -0.5f, 0};
+        groundActor.shapes.push_back(&ground);
+        ASSERT_NE(own.CreateActor(groundActor), nullptr);
+        PhysicsKit::Actor* actor = AddWheeledBody(own, c.height, HalfMetreWheel());
+        ASSERT_NE(actor, nullptr);
+        own.Simulate(0.02f);
+        own.FetchResults(true);
+        PhysicsKit::WheelContactData contact;
+        EXPECT_EQ(actor->GetShapes()[1]->GetContact(contact), c.grounded);
+        if (c.grounded)
+        {
+            EXPECT_NEAR(contact.contactPoint.y, 0.0f, 0.03f);
+            EXPECT_NEAR(contact.contactPosition, (c.height - 0.5f) / 0.5f, 0.05f);
+        }
+        sdk->ReleaseScene(own);
+    }
+}
+
+// In the air the motor spins the wheel up by its torque over the disc's inertia, and the brake
+// takes the spin away again.
+TEST_F(PhysicsKitTest, InTheAirTheMotorSpinsTheWheelAndTheBrakeStopsIt)
+{
+    PhysicsKit::WheelShapeDesc spun = HalfMetreWheel();
+    spun.motorTorque = 1.0f;
+    spun.inverseWheelMass = 0.5f; // mass 2: inertia 0.5 r^2 m = 0.25
+    PhysicsKit::Actor* actor = AddWheeledBody(*scene, 100.0f, spun);
+    ASSERT_NE(actor, nullptr);
+    PhysicsKit::Shape& wheel = *actor->GetShapes()[1];
+    for (int step = 0; step < 10; ++step)
+    {
+        scene->Simulate(0.02f);
+        scene->FetchResults(true);
+    }
+    EXPECT_NEAR(wheel.GetAxleSpeed(), 10 * 0.02f * 1.0f / 0.25f, 1e-4f);
+    wheel.SetMotorTorque(0.0f);
+    wheel.SetBrakeTorque(1.0f);
+    scene->Simulate(0.02f);
+    scene->FetchResults(true);
+    EXPECT_NEAR(wheel.GetAxleSpeed(), 0.8f - 0.02f / 0.25f, 1e-4f);
+    for (int step = 0; step < 20; ++step)
+    {
+        scene->Simulate(0.02f);
+        scene->FetchResults(true);
+    }
+    EXPECT_EQ(wheel.GetAxleSpeed(), 0.0f);
+}
