@@ -49,7 +49,7 @@ bool FindWheelFitBounds(const Component& wheel, AABB& bounds)
 }
 
 // Finite curves reach a live shape as they are, valid or not; others are refused here.
-bool IsUsableCurve(const WheelFrictionCurve& curve)
+bool IsUsableWheelCurve(const WheelFrictionCurve& curve)
 {
     return PhysicsKit::IsUsableValue(curve.extremumSlip) && PhysicsKit::IsUsableValue(curve.extremumValue) &&
            PhysicsKit::IsUsableValue(curve.asymptoteSlip) && PhysicsKit::IsUsableValue(curve.asymptoteValue) &&
@@ -221,7 +221,7 @@ void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
         m_ForwardFriction = curve;
     if (m_Shape == nullptr)
         return;
-    if (CheckLiveValue(IsUsableCurve(curve)))
+    if (CheckLiveValue(IsUsableWheelCurve(curve)))
         m_Shape->SetLongitudalTireForceFunction(ToKit(curve));
     WakeBody();
 }
@@ -232,7 +232,7 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
         m_SidewaysFriction = curve;
     if (m_Shape == nullptr)
         return;
-    if (CheckLiveValue(IsUsableCurve(curve)))
+    if (CheckLiveValue(IsUsableWheelCurve(curve)))
         m_Shape->SetLateralTireForceFunction(ToKit(curve));
     WakeBody();
 }
