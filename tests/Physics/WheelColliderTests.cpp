@@ -635,7 +635,9 @@ TEST_F(PhysicsKitTest, InTheAirTheMotorSpinsTheWheelAndTheBrakeStopsIt)
     scene->Simulate(0.02f);
     scene->FetchResults(true);
     EXPECT_NEAR(wheel.GetAxleSpeed(), 0.8f - 0.02f / 0.25f, 1e-4f);
-    for (int step = 0; step < 20; ++step)
+    // Well before the body could fall asleep (and its wheels with it).
+    wheel.SetBrakeTorque(10.0f);
+    for (int step = 0; step < 2; ++step)
     {
         scene->Simulate(0.02f);
         scene->FetchResults(true);
