@@ -243,8 +243,9 @@ TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
          "cannot write " + folderAsPicture, ""},
         {headless + Player(bundle, "-frames 2 -width 64 -height 48 -screenshot '" + noFolder + "'"),
          "cannot write " + noFolder, ""},
-        {headless + Player(bundle, "-frames 2 -width 64 -height 48 -level NoSuchLevel"),
-         "-level: no level \"NoSuchLevel\" in the build settings", "Ran 2 frames"},
+        // The run ends at once, not after its frames.
+        {headless + Player(bundle, "-frames 30 -width 64 -height 48 -level NoSuchLevel"),
+         "-level: no level \"NoSuchLevel\" in the build settings", "Ran 30 frames"},
         {"env -u WAYLAND_DISPLAY DISPLAY=:4093 " + Player(bundle, "-window -frames 2"),
          "cannot reach the display DISPLAY=:4093", "OpenGL ES is not available"},
         {"env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-window -frames 2"),
