@@ -166,7 +166,28 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
         run.output += "the resource server's double did not start";
         return run;
     }
-    return RunGameContentPlayer(folder, bundle, script, "-resources '" + resources.URL("/") + "'", std::move(run.output));
+    const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
+    const std::string options = "-resources '" + resources.URL("/") + "'";
+    if (HeaderOf(file, "world").empty())
+        return RunGameContentPlayer(folder, bundle, script, options, std::move(run.output));
+    // A script naming a world signs in: the game-server double over it, its gate given to the player.
+    const std::string log = folder.File("game-requests.log");
+    SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
+                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/" + WorldOf(file) + "' --log '" + log + "'");
+    if (server.GatePort() == 0)
+    {
+        run.output += "the game-server double did not start: " + server.Finish();
+        return run;
+    }
+    run = RunGameContentPlayer(folder, bundle, script, options + " -gate 127.0.0.1:" + std::to_string(server.GatePort()),
+                               std::move(run.output));
+    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
+    server.Finish();
+    std::ifstream logged(log);
+    std::stringstream requests;
+    requests << logged.rdbuf();
+    run.requests = requests.str();
+    return run;
 }
 
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,

@@ -43,6 +43,8 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
 // A run on the game's content, as `./build.sh run -input <script>` does: the data folder written
 // from Game/Content and the headless player running tests/Game/scripts/<script> with the player
 // options its "# player: " comment gives, its user folder folder/user (which a test may fill first).
+// A script naming a world ("# world: <file>") signs in to the game-server double over it (requests
+// and world filled as RunGameScript fills them); the others run without the double.
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script);
 
 // The headless player on a game data folder already written (bundle/Data), running
