@@ -2,10 +2,12 @@
 // What the UI kit's benchmarks share: a device that draws nothing but reads as the ES 3.0 one (so
 // the kit's shader keeps its programs and its panels their draw calls), the engine with the canvas
 // and physics modules, the script runtime with the given assemblies after the engine's, the clock,
-// the delayed calls, the kit's shader by name, its material and a dynamic font over Liberation Sans.
-// Needs OVRIN_SHADER_FOLDER (tools/ContentWriter/Shaders).
+// the delayed calls, the kit's shader by name (from the folder of the writer's shaders,
+// tools/ContentWriter/Shaders), its material and a dynamic font over Liberation Sans.
 
 #include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -80,7 +82,7 @@ private:
 };
 
 // Once per process; the assemblies follow the engine's ("UIKit.dll", ...).
-inline void StartKitForBench(std::initializer_list<const char*> assemblies)
+inline void StartKitForBench(const char* shaderFolder, std::initializer_list<const char*> assemblies)
 {
     static bool s_Started = false;
     if (s_Started)
@@ -106,7 +108,7 @@ inline void StartKitForBench(std::initializer_list<const char*> assemblies)
     Fragmora::InitializeGlobals();
     auto* mapper = CreateObjectFromCode<ScriptMapper>();
     SetGameManagerSlot(kScriptMapperSlot, mapper);
-    std::ifstream in(std::string(OVRIN_SHADER_FOLDER) + "/Unlit-TransparentColored.shader");
+    std::ifstream in(std::string(shaderFolder) + "/Unlit-TransparentColored.shader");
     std::stringstream text;
     text << in.rdbuf();
     auto* shader = CreateObjectFromCode<Shader>();

@@ -75,7 +75,7 @@ constexpr int kLabels = 200;
 
 void StartKit()
 {
-    StartKitForBench({"UIKit.dll"});
+    StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll"});
 }
 
 tavrec::vm::StringRef Text(const char* text)

@@ -66,7 +66,7 @@ tavrec::vm::StringRef Text(const char* text)
 
 void StartBoxes()
 {
-    StartKitForBench({"UIKit.dll", "BoneKit.dll", "Game.dll"});
+    StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "Game.dll"});
     GetTimeManager().SetFixedFrameStep(kFrameSeconds);
     gamelogin::Debuger::EnableLog = false;
 }
@@ -167,21 +167,14 @@ struct BoxesScene
 struct CanvasText
 {
     tavrec::gc::Root<engine::TextGenerator> generator;
-    engine::TextGenerationSettings settings{};
+    tavrec::gc::Root<engine::Font> font;
+    float width;
     tavrec::gc::Root<tavrec::vm::corlib::List<engine::UIVertex>> quad;
 
-    explicit CanvasText(Ref<engine::Font> font, float width)
+    CanvasText(Ref<engine::Font> textFont, float textWidth) : width(textWidth)
     {
         generator = tavrec::vm::New<engine::TextGenerator>().Get();
-        settings.font = font;
-        settings.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
-        settings.fontSize = 20;
-        settings.lineSpacing = 1.0f;
-        settings.richText = true;
-        settings.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
-        settings.verticalOverflow = engine::VerticalWrapMode::Overflow;
-        settings.generationExtents = engine::Vector2{width, 40.0f};
-        settings.pivot = engine::Vector2{0.5f, 0.5f};
+        font = textFont.Get();
         quad = tavrec::vm::New<tavrec::vm::corlib::List<engine::UIVertex>>().Get();
         const float corners[4][2] = {{-8, -8}, {-8, 8}, {8, 8}, {8, -8}};
         for (int k = 0; k < 4; ++k)
@@ -194,9 +187,20 @@ struct CanvasText
     }
     void Write(Ref<engine::CanvasRenderer> renderer, tavrec::vm::StringRef text)
     {
+        engine::TextGenerationSettings settings{};
+        settings.font = font.Get();
+        settings.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+        settings.fontSize = 20;
+        settings.lineSpacing = 1.0f;
+        settings.richText = true;
+        settings.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+        settings.verticalOverflow = engine::VerticalWrapMode::Overflow;
+        settings.generationExtents = engine::Vector2{width, 40.0f};
+        settings.pivot = engine::Vector2{0.5f, 0.5f};
         generator->PopulateAlways(text, settings);
         renderer->SetVertices(generator->get_verts());
-        renderer->SetMaterial(settings.font->get_material(), settings.font->get_material()->get_mainTexture());
+        Ref<engine::Material> material = font->get_material();
+        renderer->SetMaterial(material, material->get_mainTexture());
     }
 };
 
