@@ -152,6 +152,33 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
     return WriteGameContent(sources, folder.File("game") + "/Data", output);
 }
 
+namespace
+{
+// The game-server double over the world the script names (the sample world otherwise), its
+// requests logged in folder/game-requests.log: launch runs the player with its gate
+// ("127.0.0.1:<port>") and fills run, then the double's world and request log are read into it.
+template <class Launch>
+GameScriptRun RunAgainstWorld(const TemporaryFolder& folder, const std::string& file, GameScriptRun run, Launch&& launch)
+{
+    const std::string log = folder.File("game-requests.log");
+    SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
+                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/" + WorldOf(file) + "' --log '" + log + "'");
+    if (server.GatePort() == 0)
+    {
+        run.output += "the game-server double did not start: " + server.Finish();
+        return run;
+    }
+    launch("127.0.0.1:" + std::to_string(server.GatePort()), run);
+    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
+    server.Finish();
+    std::ifstream logged(log);
+    std::stringstream requests;
+    requests << logged.rdbuf();
+    run.requests = requests.str();
+    return run;
+}
+}
+
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script)
 {
     GameScriptRun run;
@@ -171,23 +198,9 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
     if (HeaderOf(file, "world").empty())
         return RunGameContentPlayer(folder, bundle, script, options, std::move(run.output));
     // A script naming a world signs in: the game-server double over it, its gate given to the player.
-    const std::string log = folder.File("game-requests.log");
-    SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
-                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/" + WorldOf(file) + "' --log '" + log + "'");
-    if (server.GatePort() == 0)
-    {
-        run.output += "the game-server double did not start: " + server.Finish();
-        return run;
-    }
-    run = RunGameContentPlayer(folder, bundle, script, options + " -gate 127.0.0.1:" + std::to_string(server.GatePort()),
-                               std::move(run.output));
-    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
-    server.Finish();
-    std::ifstream logged(log);
-    std::stringstream requests;
-    requests << logged.rdbuf();
-    run.requests = requests.str();
-    return run;
+    return RunAgainstWorld(folder, file, std::move(run), [&](const std::string& gate, GameScriptRun& signedIn) {
+        signedIn = RunGameContentPlayer(folder, bundle, script, options + " -gate " + gate, std::move(signedIn.output));
+    });
 }
 
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
@@ -204,29 +217,14 @@ GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::str
 
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment)
 {
-    GameScriptRun run;
-    const std::string log = folder.File("game-requests.log");
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
-    SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
-                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/" + WorldOf(file) + "' --log '" + log + "'");
-    if (server.GatePort() == 0)
-    {
-        run.output = "the game-server double did not start: " + server.Finish();
-        return run;
-    }
-    const std::string gate = "127.0.0.1:" + std::to_string(server.GatePort());
-    const std::string bundle = folder.File("bundle");
-    if (!WriteBundle(bundle, "--gate " + gate, run.output))
-        return run;
-    run.output += RunCommandOutput(
-        PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + file + "'"), &run.exitCode);
-    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
-    server.Finish();
-    std::ifstream logged(log);
-    std::stringstream requests;
-    requests << logged.rdbuf();
-    run.requests = requests.str();
-    run.shot = folder.File("after.png");
-    return run;
+    return RunAgainstWorld(folder, file, GameScriptRun{}, [&](const std::string& gate, GameScriptRun& run) {
+        const std::string bundle = folder.File("bundle");
+        if (!WriteBundle(bundle, "--gate " + gate, run.output))
+            return;
+        run.output += RunCommandOutput(
+            PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + file + "'"), &run.exitCode);
+        run.shot = folder.File("after.png");
+    });
 }
 }
