@@ -3,11 +3,13 @@
 // the kit's shader keeps its programs and its panels their draw calls), the engine with the canvas
 // and physics modules, the script runtime with the given assemblies after the engine's, the clock,
 // the delayed calls, the kit's shader by name (from the folder of the writer's shaders,
-// tools/ContentWriter/Shaders), its material and a dynamic font over Liberation Sans.
+// tools/ContentWriter/Shaders), its material, an atlas of square sprites and a dynamic font over
+// Liberation Sans.
 
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
+#include "Managed/UIKit/UIAtlas.tav.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -35,7 +37,9 @@
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/UICanvas/UIModule.h"
 #include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/FrameScriptsStart.h"
 #include "bench/Support/NothingDrawnVBO.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <cstdio>
 #include <fstream>
@@ -94,15 +98,9 @@ inline void StartKitForBench(const char* shaderFolder, std::initializer_list<con
                                   RegisterUIModule();
                                   InitializeModules(nullptr);
                               }});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
     std::vector<std::string> names = {"OvrinEngine.dll"};
     names.insert(names.end(), assemblies.begin(), assemblies.end());
-    manager->SetAssemblyNames(names);
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    StartFrameScriptsForBench(names);
     static KitBenchDevice device;
     SetCurrentGfxDevice(&device);
     Fragmora::InitializeGlobals();
@@ -139,4 +137,30 @@ inline tavrec::vm::Ref<ovrinengine::Font> KitBenchFont()
     font->SetMaterial(native);
     font->AfterLoad(0);
     return ovrinengine::ComponentAs<ovrinengine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
+}
+
+// An atlas over a 64 x 64 texture in the kit's material, listing the sprites, each size x size; its
+// game object, material and texture go into made, for the caller to destroy.
+inline tavrec::vm::Ref<uikit::UIAtlas> KitBenchAtlas(tavrec::gc::ScannedVector<ovrinengine::Object*>& made,
+                                                    std::initializer_list<const char*> sprites, int size)
+{
+    auto atlasObject = tavrec::vm::New<ovrinengine::GameObject>(tavrec::vm::String::New("Atlas"));
+    made.push_back(atlasObject.Get());
+    tavrec::vm::Ref<uikit::UIAtlas> atlas =
+        ovrinengine::ComponentAs<uikit::UIAtlas>(atlasObject->AddComponent(ovrinengine::TypeObjectOf<uikit::UIAtlas>()).Get());
+    tavrec::vm::Ref<ovrinengine::Material> material = KitBenchMaterial();
+    made.push_back(material.Get());
+    auto texture = tavrec::vm::New<ovrinengine::Texture2D>(64, 64);
+    made.push_back(texture.Get());
+    material->set_mainTexture(texture);
+    atlas->set_spriteMaterial(material);
+    for (const char* name : sprites)
+    {
+        auto sprite = tavrec::vm::New<uikit::UISpriteData>();
+        sprite->name = tavrec::vm::String::New(name);
+        sprite->width = size;
+        sprite->height = size;
+        atlas->get_spriteList()->Add(sprite);
+    }
+    return atlas;
 }

@@ -95,20 +95,7 @@ struct SpritePanel
         auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Panel"));
         made.push_back(panelObject.Get());
         panel = engine::ComponentAs<uikit::UIPanel>(panelObject->AddComponent(engine::TypeObjectOf<uikit::UIPanel>()).Get());
-        auto atlasObject = tavrec::vm::New<engine::GameObject>(Text("Atlas"));
-        made.push_back(atlasObject.Get());
-        Ref<uikit::UIAtlas> atlas = engine::ComponentAs<uikit::UIAtlas>(atlasObject->AddComponent(engine::TypeObjectOf<uikit::UIAtlas>()).Get());
-        Ref<engine::Material> material = KitBenchMaterial();
-        made.push_back(material.Get());
-        auto texture = tavrec::vm::New<engine::Texture2D>(64, 64);
-        made.push_back(texture.Get());
-        material->set_mainTexture(texture);
-        atlas->set_spriteMaterial(material);
-        auto sprite = tavrec::vm::New<uikit::UISpriteData>();
-        sprite->name = Text("s");
-        sprite->width = 8;
-        sprite->height = 8;
-        atlas->get_spriteList()->Add(sprite);
+        Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"s"}, 8);
         for (int i = 0; i < count; ++i)
         {
             auto go = tavrec::vm::New<engine::GameObject>(Text("w"));

@@ -98,23 +98,7 @@ struct BoxesScene
     {
         StartBoxes();
         font = KitBenchFont().Get();
-        auto atlasObject = tavrec::vm::New<engine::GameObject>(Text("Atlas"));
-        made.push_back(atlasObject.Get());
-        atlas = AddTo<uikit::UIAtlas>(atlasObject).Get();
-        Ref<engine::Material> material = KitBenchMaterial();
-        made.push_back(material.Get());
-        auto texture = tavrec::vm::New<engine::Texture2D>(64, 64);
-        made.push_back(texture.Get());
-        material->set_mainTexture(texture);
-        atlas->set_spriteMaterial(material);
-        for (const char* name : kRowSprites)
-        {
-            auto sprite = tavrec::vm::New<uikit::UISpriteData>();
-            sprite->name = Text(name);
-            sprite->width = 16;
-            sprite->height = 16;
-            atlas->get_spriteList()->Add(sprite);
-        }
+        atlas = KitBenchAtlas(made, {kRowSprites[0], kRowSprites[1], kRowSprites[2]}, 16).Get();
         panel = tavrec::vm::New<engine::GameObject>(Text("BoxPanel")).Get();
         made.push_back(panel.Get());
         AddTo<uikit::UIPanel>(panel.Get());
