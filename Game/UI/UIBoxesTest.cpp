@@ -125,6 +125,9 @@ void UIBoxesTest::Start()
         manager->broadcastTips = LoadBoxPrefab(kBroadcastPrefab);
         manager->go_conmonBuy = LoadBoxPrefab(kPurchasePrefab);
     }
+    // The screen stands where the main screen is after a sign-in: the answer of the player's data
+    // then loads no other level (it does only while the login screen is in front).
+    UIGlobal::currentUI = UI::MAIN;
     Ref<gamedata::ConfigsData> tables = gamedata::ConfigsData::Statics()->instance;
     if (Object::op_Implicit(tables))
         tables->Init();
