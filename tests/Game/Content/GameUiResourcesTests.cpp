@@ -196,29 +196,32 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
 {
     std::string output;
     OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
-    const std::vector<std::string> expected = {
+    // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
+    // compared again after the frames; the update panel also shows its progress and error.
+    const char* const screens[] = {"UIPrefabs/AddPower",     "GameScene/UI/AutoLogin", "UIPrefabs/BossFinish",
+                                   "UIPrefabs/BoxInfo",      "UIPrefabs/BoxesTest",    "UIPrefabs/BroadcastTips",
+                                   "UIPrefabs/BubblingTips", "UIPrefabs/CommonShop",   "UIPrefabs/CommonTips",
+                                   "UIPrefabs/ConfirmTips",  "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",
+                                   "UIPrefabs/LockedButton", "GameScene/UI/LoginMainUI", "UIPrefabs/TestScreen"};
+    std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
+        "atlas ItemGuide: material, texture, shader",
         "atlas ItemIcon: material, texture, shader",
         "font loaded",
-        "GameScene/UI/AutoLogin: as its source",
-        "GameScene/UI/Gameupdata: as its source",
-        "GameScene/UI/LoginMainUI: as its source",
-        "UIPrefabs/TestScreen: as its source",
-        "GameScene/UI/AutoLogin instantiated",
-        "GameScene/UI/Gameupdata instantiated",
-        "update panel 0.5: 50%",
-        "update panel 0.125: 12.5%",
-        "update panel 0.333333: 33.33334%", // the single-precision product
-        "update panel error at start: hidden",
-        "update panel error: shown",
-        "update panel after retry: hidden",
-        "GameScene/UI/LoginMainUI instantiated",
-        "UIPrefabs/TestScreen instantiated",
-        "GameScene/UI/AutoLogin after the frames: as its source",
-        "GameScene/UI/Gameupdata after the frames: as its source",
-        "GameScene/UI/LoginMainUI after the frames: as its source",
-        "UIPrefabs/TestScreen after the frames: as its source",
     };
+    for (const char* screen : screens)
+        expected.push_back(std::string(screen) + ": as its source");
+    for (const char* screen : screens)
+    {
+        expected.push_back(std::string(screen) + " instantiated");
+        if (std::string(screen) == "GameScene/UI/Gameupdata")
+            expected.insert(expected.end(), {"update panel 0.5: 50%", "update panel 0.125: 12.5%",
+                                             "update panel 0.333333: 33.33334%", // the single-precision product
+                                             "update panel error at start: hidden", "update panel error: shown",
+                                             "update panel after retry: hidden"});
+    }
+    for (const char* screen : screens)
+        expected.push_back(std::string(screen) + " after the frames: as its source");
     EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }
