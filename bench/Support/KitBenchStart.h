@@ -164,3 +164,20 @@ inline tavrec::vm::Ref<uikit::UIAtlas> KitBenchAtlas(tavrec::gc::ScannedVector<o
     }
     return atlas;
 }
+
+// The text generator's settings for the kit's labels' text: white, 20 pixels, rich text, wrapped
+// within the extents' width, centred.
+inline ovrinengine::TextGenerationSettings KitBenchTextSettings(tavrec::vm::Ref<ovrinengine::Font> font, ovrinengine::Vector2 extents)
+{
+    ovrinengine::TextGenerationSettings settings{};
+    settings.font = font;
+    settings.color = ovrinengine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    settings.fontSize = 20;
+    settings.lineSpacing = 1.0f;
+    settings.richText = true;
+    settings.horizontalOverflow = ovrinengine::HorizontalWrapMode::Wrap;
+    settings.verticalOverflow = ovrinengine::VerticalWrapMode::Overflow;
+    settings.generationExtents = extents;
+    settings.pivot = ovrinengine::Vector2{0.5f, 0.5f};
+    return settings;
+}

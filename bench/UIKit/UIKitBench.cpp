@@ -228,16 +228,7 @@ void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
     }
     uikit::UIPanel::UpdateAll();
     auto generator = tavrec::vm::New<engine::TextGenerator>();
-    engine::TextGenerationSettings settings{};
-    settings.font = font;
-    settings.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
-    settings.fontSize = 20;
-    settings.lineSpacing = 1.0f;
-    settings.richText = true;
-    settings.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
-    settings.verticalOverflow = engine::VerticalWrapMode::Overflow;
-    settings.generationExtents = engine::Vector2{400.0f, 100.0f};
-    settings.pivot = engine::Vector2{0.5f, 0.5f};
+    const engine::TextGenerationSettings settings = KitBenchTextSettings(font, engine::Vector2{400.0f, 100.0f});
     PairedSideBySide(
         state, 10, kLabels, 1.3,
         [&] {

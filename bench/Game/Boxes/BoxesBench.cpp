@@ -171,17 +171,7 @@ struct CanvasText
     }
     void Write(Ref<engine::CanvasRenderer> renderer, tavrec::vm::StringRef text)
     {
-        engine::TextGenerationSettings settings{};
-        settings.font = font.Get();
-        settings.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
-        settings.fontSize = 20;
-        settings.lineSpacing = 1.0f;
-        settings.richText = true;
-        settings.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
-        settings.verticalOverflow = engine::VerticalWrapMode::Overflow;
-        settings.generationExtents = engine::Vector2{width, 40.0f};
-        settings.pivot = engine::Vector2{0.5f, 0.5f};
-        generator->PopulateAlways(text, settings);
+        generator->PopulateAlways(text, KitBenchTextSettings(font.Get(), engine::Vector2{width, 40.0f}));
         renderer->SetVertices(generator->get_verts());
         Ref<engine::Material> material = font->get_material();
         renderer->SetMaterial(material, material->get_mainTexture());
