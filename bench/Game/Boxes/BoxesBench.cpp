@@ -274,15 +274,17 @@ void FillSourceTables()
 }
 
 // The row as its prefab holds it: the row is the button (its first sprite the open or closed
-// one), a background and the section's label.
+// one), a background and the section's label, at the prefab's depths (the backgrounds, then the
+// labels, then the buttons: three draw calls for the list).
 Ref<engine::GameObject> RowTemplate(BoxesScene& scene)
 {
     auto row = tavrec::vm::New<engine::GameObject>(Text("GetItemGuide"));
-    Ref<uikit::UISprite> button = scene.Sprite(ChildOf(row, "sp_get"), kRowSprites[1], 96, 56);
-    scene.Sprite(ChildOf(row, "bg"), kRowSprites[0], 460, 80);
+    scene.Sprite(ChildOf(row, "sp_get"), kRowSprites[1], 96, 56)->set_depth(2);
+    scene.Sprite(ChildOf(row, "bg"), kRowSprites[0], 460, 80)->set_depth(0);
     Ref<gameui::UIGetItemGuide> guide = AddTo<gameui::UIGetItemGuide>(row);
     guide->bt_get = AddTo<uikit::UIButton>(row);
     guide->lb_section = scene.Label(ChildOf(row, "lb_section"), 240);
+    guide->lb_section->set_depth(1);
     row->SetActive(false);
     return row;
 }
@@ -297,6 +299,7 @@ void BM_ThirtySourceRowsBuilt_VsCanvasRows(benchmark::State& state)
     tavrec::gc::Root<engine::Material> material;
     material = KitBenchMaterial().Get();
     long written = 0;
+    int32_t calls = 0;
     PairedSideBySide(
         state, 10, kRows, 1.5,
         [&] {
@@ -312,6 +315,7 @@ void BM_ThirtySourceRowsBuilt_VsCanvasRows(benchmark::State& state)
             const long before = uikit::UIDrawCall::verticesWritten;
             uikit::UIPanel::UpdateAll();
             written = uikit::UIDrawCall::verticesWritten - before;
+            calls = scene.panel->GetComponent<uikit::UIPanel>()->drawCalls->Count();
             engine::Object::DestroyImmediate(list);
             uikit::UIPanel::UpdateAll();
         },
@@ -346,9 +350,10 @@ void BM_ThirtySourceRowsBuilt_VsCanvasRows(benchmark::State& state)
             engine::Object::DestroyImmediate(list->get_gameObject());
             scene.canvas().Prepare();
         });
-    // Each row draws its background, its button and its label's quads.
-    if (written <= 8 * kRows)
-        state.SkipWithError(("the rows wrote " + std::to_string(written) + " vertices").c_str());
+    // Each row draws its background, its button and its label's quads, in three calls for all.
+    state.counters["calls"] = double(calls);
+    if (written <= 8 * kRows || calls != 3)
+        state.SkipWithError(("the rows wrote " + std::to_string(written) + " vertices in " + std::to_string(calls) + " calls").c_str());
 }
 BENCHMARK(BM_ThirtySourceRowsBuilt_VsCanvasRows)->Unit(benchmark::kMicrosecond);
 }
