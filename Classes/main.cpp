@@ -39,6 +39,7 @@ PlayerOptions s_Options;
 bool s_LastFrameWritten = false;
 bool s_LastFrameFailed = false;
 uint32_t s_FramesRun = 0;
+bool s_LevelMissing = false;
 
 // The main display's last presented frame as PNG.
 bool WritePresentedFrame(const std::string& path, std::string& error)
@@ -133,13 +134,24 @@ bool ShouldEnd()
         std::printf("Presented the first frame\n");
         std::fflush(stdout);
     }
-    if (PollGLESWindowCloseRequest())
+    if (s_LevelMissing || PollGLESWindowCloseRequest())
         return true;
     if (s_InputScript != nullptr && s_InputScript->Status() != InputScriptStatus::Running)
         return true;
     return s_Options.frames > 0 && s_FramesRun >= static_cast<uint32_t>(s_Options.frames);
 }
 
+
+// -level: level 0, then the named one in its place; a name the build lacks ends the run.
+void LoadApplicationOnLevel()
+{
+    if (HasCommandLineArgument("report"))
+        ReportEngineClassesAndLabels();
+    if (PlayerLoadFirstScene(s_Options.level))
+        return;
+    std::fprintf(stderr, "OvrinPlayer: -level: no level \"%s\" in the build settings\n", s_Options.level.c_str());
+    s_LevelMissing = true;
+}
 }
 
 int main(int argc, char** argv)
@@ -229,6 +241,8 @@ int main(int argc, char** argv)
             ReportEngineClassesAndLabels();
             LoadApplication();
         };
+    if (!s_Options.level.empty())
+        GetShellEngine().LoadApplication = LoadApplicationOnLevel;
     SetApplicationCloseRequestPoller(ShouldEnd);
     const int status = ApplicationMain(controller);
     std::printf("Ran %u frames\n", s_FramesRun);
@@ -257,5 +271,5 @@ int main(int argc, char** argv)
     UninstallWindowInput();
     DisplayManager::Release();
     ShutdownGLESPlatform();
-    return status != 0 ? status : scriptStatus != 0 ? scriptStatus : s_LastFrameFailed ? 1 : 0;
+    return status != 0 ? status : scriptStatus != 0 ? scriptStatus : (s_LastFrameFailed || s_LevelMissing) ? 1 : 0;
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/FrameScriptsStart.h"
 
 inline void StartGameEngineForBench(float frameSeconds)
 {
@@ -28,12 +29,6 @@ inline void StartGameEngineForBench(float frameSeconds)
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
                               &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    StartFrameScriptsForBench({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
     GetTimeManager().SetFixedFrameStep(frameSeconds);
 }

@@ -67,6 +67,8 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     ASSERT_TRUE(audio.ok) << audio.error;
     EXPECT_EQ(audio.options.audioOutPath, "out.wav");
     EXPECT_TRUE(Parse({}).options.audioOutPath.empty());
+    EXPECT_EQ(Parse({"-level", "BoxesTest"}).options.level, "BoxesTest");
+    EXPECT_TRUE(Parse({}).options.level.empty());
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -93,6 +95,9 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-resources", "ftp://x"}, "-resources: \"ftp://x\" is not an http://, https:// or file:// address"},
         {{"-audio-out", "a\nb.wav"}, "-audio-out needs a file name on one line"},
         {{"-audio-out"}, "-audio-out needs a value"},
+        {{"-level", ""}, "-level needs a level name on one line"},
+        {{"-level", "a\nb"}, "-level needs a level name on one line"},
+        {{"-level"}, "-level needs a value"},
         {{"-audiokitdebuglevel", "x"}, "-audiokitdebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},
@@ -238,6 +243,9 @@ TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
          "cannot write " + folderAsPicture, ""},
         {headless + Player(bundle, "-frames 2 -width 64 -height 48 -screenshot '" + noFolder + "'"),
          "cannot write " + noFolder, ""},
+        // The run ends at once, not after its frames.
+        {headless + Player(bundle, "-frames 30 -width 64 -height 48 -level NoSuchLevel"),
+         "-level: no level \"NoSuchLevel\" in the build settings", "Ran 30 frames"},
         {"env -u WAYLAND_DISPLAY DISPLAY=:4093 " + Player(bundle, "-window -frames 2"),
          "cannot reach the display DISPLAY=:4093", "OpenGL ES is not available"},
         {"env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-window -frames 2"),

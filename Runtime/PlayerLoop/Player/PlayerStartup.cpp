@@ -219,6 +219,23 @@ void PlayerLoadFirstScene()
         time->ResetTime();
 }
 
+bool PlayerLoadFirstScene(const std::string& levelName)
+{
+    PlayerLoadFirstScene();
+    if (levelName.empty())
+        return true;
+    std::string levelPath, assetPath;
+    int index = -1;
+    if (!ResolveLevelToLoad(levelName, -1, levelPath, assetPath, index))
+        return false;
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(levelPath, assetPath, index, kLoadReplacingLevel, true);
+    PreloadManager::Get().WaitForAllOperations();
+    operation->Release();
+    if (TimeManager* time = PeekTimeManager())
+        time->ResetTime();
+    return true;
+}
+
 int GetPlayerPause()
 {
     return s_PauseState;

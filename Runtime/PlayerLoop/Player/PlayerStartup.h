@@ -24,6 +24,10 @@ bool InitializeEngineGraphics();
 
 // The level managers' slots first, then level 0 from the main data, synchronously; time restarts.
 void PlayerLoadFirstScene();
+// The same, then the build settings' level of that name in its place before any frame runs (level
+// 0 holds the main data, so it always loads first); an empty name is level 0 alone. False, with
+// the build settings' message logged, for a level the build lacks.
+bool PlayerLoadFirstScene(const std::string& levelName);
 void LoadFirstSceneSynchronously();
 
 // 0 running, 2 paused. Ignored before the build settings are loaded and when unchanged; otherwise
