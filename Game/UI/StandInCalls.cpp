@@ -65,7 +65,6 @@ constexpr const char* kStandInScreens[] = {
     "UIOpenServiceLimitedLvUp",
     "UIPlayerInfoMessage",
     "UIPlayerLvUpBox",
-    "UIQuickEnter",
     "UIReconnect",
     "UIShop",
     "UISoundEffectManager",
