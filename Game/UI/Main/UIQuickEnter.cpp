@@ -249,9 +249,10 @@ static bool QuickLoad(const QuickFeature& feature, bool coroutine)
     if (feature.step == QuickStep::Altar && coroutine)
         gamelogin::Debuger::Log(prefab->get_name());
     // A scene without the component still has its UI root.
-    if (!Object::op_Implicit(UIQuickEnter::UIRoot))
-        UIQuickEnter::UIRoot = GameObject::Find(u"UI Root"_managed);
-    Ref<GameObject> copy = uikit::NGUITools::AddChild(UIQuickEnter::UIRoot, prefab);
+    Ref<GameObject> root = UIQuickEnter::UIRoot;
+    if (!Object::op_Implicit(root))
+        UIQuickEnter::UIRoot = root = GameObject::Find(u"UI Root"_managed);
+    Ref<GameObject> copy = uikit::NGUITools::AddChild(root, prefab);
     // The copy's Awake may have destroyed it.
     if (!Object::op_Implicit(copy))
         return false;
