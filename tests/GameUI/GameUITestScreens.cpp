@@ -77,7 +77,11 @@ void NavScreen::OnEnterBody()
                                 "wanted " + ArgText(gameui::UIGlobal::wantedType)});
 }
 
-void NavScreen::OnExitBody() {}
+void NavScreen::OnExitBody()
+{
+    if (recordExit)
+        RecordNav(this, "OnExit", {});
+}
 
 void NavScreen::SetStartValue(Ref<msg::EqSlot> slot)
 {
