@@ -25,9 +25,9 @@ using RewardList = corlib::List<Ref<Reward>>;
 
 namespace
 {
-constexpr uint32_t kLastNormalSection = 19999, kFirstHardSection = 20001;
+constexpr uint32_t kServicesLastNormalSection = 19999, kServicesFirstHardSection = 20001;
 
-Ref<ConfigsData::TxtFB_Reward> RewardRow(uint32_t listId, UIMethod::RewardType type)
+Ref<ConfigsData::TxtFB_Reward> ServicesRewardRow(uint32_t listId, UIMethod::RewardType type)
 {
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtFB_Reward>>> table;
     switch (type)
@@ -35,12 +35,16 @@ Ref<ConfigsData::TxtFB_Reward> RewardRow(uint32_t listId, UIMethod::RewardType t
     case UIMethod::RewardType::CHALLENG: table = ConfigsData::cfg_challengReward; break;
     case UIMethod::RewardType::COMPOUND: table = ConfigsData::cfg_compoundReward; break;
     case UIMethod::RewardType::HEROSROAD: table = ConfigsData::cfg_herosroadReward; break;
-    default: return ConfigsData::Getcfg_Reward(listId);
+    default: table = ConfigsData::cfg_Reward; break;
     }
     Ref<ConfigsData::TxtFB_Reward> row;
-    if (table.Get() == nullptr || !table->TryGetValue(listId, &row))
-        return nullptr;
-    return row;
+    if (table.Get() != nullptr && table->TryGetValue(listId, &row))
+        return row;
+    // The general table's lookup logs the miss; the first row it falls back to is another list's
+    // rewards, never handed out for this one.
+    if (type == UIMethod::RewardType::OTHER && table.Get() != nullptr)
+        ConfigsData::Getcfg_Reward(listId);
+    return nullptr;
 }
 
 // The table row of a cleared section; null for one the table lacks.
@@ -52,20 +56,20 @@ Ref<ConfigsData::FB_Section> ServicesSectionRow(uint32_t sectionId)
     return row;
 }
 
-ListOf<msg::Section> ClearedSections()
+ListOf<msg::Section> ServicesClearedSections()
 {
     Ref<msg::DungeonData> dungeon = UIGlobal::dungeronData;
     return dungeon.Get() != nullptr ? dungeon->get_Sections() : ListOf<msg::Section>();
 }
 
 // The screen class of each identity CloseAllUI closes, and the sub-window it hides first.
-struct ClosingScreen
+struct ServicesClosingScreen
 {
     UI identity;
     const char* screen;
     const char* subWindow;
 };
-constexpr ClosingScreen kClosingScreens[] = {
+constexpr ServicesClosingScreen kServicesClosingScreens[] = {
     {UI::HERO, "UIHeroBag", "ui_moreHeroInfomation"}, {UI::JEWEL, "UIJewelInlay", nullptr},
     {UI::HEROLVUP, "UIHeroLvUp", nullptr}, {UI::HEROADVANCE, "UIHeroAdvanced", nullptr},
     {UI::TEAM, "UITeamManager", nullptr}, {UI::BACKPACK, "UIBackSackManager", nullptr},
@@ -86,7 +90,7 @@ constexpr ClosingScreen kClosingScreens[] = {
 
 // The live screen of the identity: registered under its class name, else (a screen the game does
 // not build yet) the open one of that identity.
-Ref<UIBase> ClosingScreenOf(const ClosingScreen& closing)
+Ref<UIBase> ServicesClosingScreenOf(const ServicesClosingScreen& closing)
 {
     Ref<UIBase> screen;
     if (UIManager::mUIScript->TryGetValue(String::New(closing.screen), &screen) && Object::op_Implicit(screen))
@@ -98,7 +102,7 @@ Ref<UIBase> ClosingScreenOf(const ClosingScreen& closing)
     return nullptr;
 }
 
-void HideSubWindow(Ref<UIBase> screen, const char* field)
+void ServicesHideSubWindow(Ref<UIBase> screen, const char* field)
 {
     if (Ref<ovrinengine::GameObject> window = tavrec::vm::As<ovrinengine::GameObject>(ScreenField(screen, field));
         Object::op_Implicit(window) && window->get_activeSelf())
@@ -111,7 +115,7 @@ ListOf<Reward> UIMethod::GetRewardBody(uint32_t listId, uint32_t lv, RewardType 
     Ref<RewardList> rewards = New<RewardList>();
     if (listId == 0)
         return rewards;
-    Ref<ConfigsData::TxtFB_Reward> row = RewardRow(listId, type);
+    Ref<ConfigsData::TxtFB_Reward> row = ServicesRewardRow(listId, type);
     ListOf<Reward> entries = row.Get() != nullptr ? row->rewards : ListOf<Reward>();
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
     const uint32_t playerLv = player.Get() != nullptr ? player->get_Lv() : 1;
@@ -178,7 +182,7 @@ ListOf<msg::Refine> UIMethod::AddRefineBody(ListOf<msg::Refine> re1, ListOf<msg:
 int32_t UIMethod::CurChapterAllScoreBody(uint32_t chapterId)
 {
     int32_t stars = 0;
-    ListOf<msg::Section> sections = ClearedSections();
+    ListOf<msg::Section> sections = ServicesClearedSections();
     for (int32_t i = 0; sections.Get() != nullptr && i < sections->Count(); ++i)
         if (Ref<msg::Section> section = sections->Get(i); section.Get() != nullptr)
             if (Ref<ConfigsData::FB_Section> row = ServicesSectionRow(section->get_SectionId());
@@ -201,12 +205,12 @@ int32_t UIMethod::ChapterAllScoresBody(uint32_t chapterId)
 uint32_t UIMethod::CurSectionBody(bool isHard)
 {
     uint32_t furthest = 0;
-    ListOf<msg::Section> sections = ClearedSections();
+    ListOf<msg::Section> sections = ServicesClearedSections();
     for (int32_t i = 0; sections.Get() != nullptr && i < sections->Count(); ++i)
         if (Ref<msg::Section> section = sections->Get(i); section.Get() != nullptr)
         {
             const uint32_t id = section->get_SectionId();
-            if ((isHard ? id >= kFirstHardSection : id <= kLastNormalSection) && id > furthest)
+            if ((isHard ? id >= kServicesFirstHardSection : id <= kServicesLastNormalSection) && id > furthest)
                 furthest = id;
         }
     return furthest;
@@ -225,14 +229,14 @@ void UIMethod::CloseAllUIBody()
     for (int32_t i = open->Count() - 1; i >= 1; --i)
     {
         const UI identity = open->Get(i);
-        const ClosingScreen* closing = nullptr;
-        for (const ClosingScreen& row : kClosingScreens)
+        const ServicesClosingScreen* closing = nullptr;
+        for (const ServicesClosingScreen& row : kServicesClosingScreens)
             if (row.identity == identity)
                 closing = &row;
-        Ref<UIBase> screen = closing != nullptr ? ClosingScreenOf(*closing) : Ref<UIBase>();
+        Ref<UIBase> screen = closing != nullptr ? ServicesClosingScreenOf(*closing) : Ref<UIBase>();
         const bool equipment = identity == UI::EQINTENSIFY || identity == UI::EQREFINE || identity == UI::EQEVOLUTION;
         if (Object::op_Implicit(screen) && closing->subWindow != nullptr)
-            HideSubWindow(screen, closing->subWindow);
+            ServicesHideSubWindow(screen, closing->subWindow);
         if (equipment && Object::op_Implicit(screen))
         {
             screen->ExitCurUI();
@@ -243,7 +247,7 @@ void UIMethod::CloseAllUIBody()
             view->ui_moreInfo = false;
         // Each close may run handlers that destroy screens: the screen is looked up again.
         if (!equipment && closing != nullptr)
-            if (Ref<UIBase> again = ClosingScreenOf(*closing); Object::op_Implicit(again))
+            if (Ref<UIBase> again = ServicesClosingScreenOf(*closing); Object::op_Implicit(again))
                 again->Exit();
     }
 }

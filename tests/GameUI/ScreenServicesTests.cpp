@@ -151,7 +151,11 @@ TEST_F(ScreenServicesTest, RewardAmountsGrowByTheirLevelOnCopiesOfTheTablesEntri
     EXPECT_EQ(UIMethod::GetReward(0, 1, UIMethod::RewardType::CHALLENG)->Count(), 0);
     EXPECT_EQ(UIMethod::GetReward(8, 1, UIMethod::RewardType::CHALLENG)->Count(), 0) << "a list the table lacks";
     ovrintest::LogCapture log;
-    ConfigsData::cfg_Reward = tavrec::vm::New<Rows<ConfigsData::TxtFB_Reward>>();
+    // The general table's miss is logged; the row its lookup falls back to is another list's.
+    auto general = tavrec::vm::New<Rows<ConfigsData::TxtFB_Reward>>();
+    general->Add(5u, row);
+    ConfigsData::cfg_Reward = general;
+    EXPECT_EQ(UIMethod::GetReward(5, 1, UIMethod::RewardType::OTHER)->Count(), 2);
     EXPECT_EQ(UIMethod::GetReward(9, 1, UIMethod::RewardType::OTHER)->Count(), 0);
     EXPECT_EQ(log.CountMessagesContaining("找不到TxtFB_Reward ID=9"), 1u);
 }

@@ -29,7 +29,7 @@ void LogScreenMemberMiss(Ref<UIBase> screen, const char* member, const char* wha
 }
 
 // The instance field of that name on the screen's class or a base class.
-const TavrecField* InstanceField(Ref<UIBase> screen, const char* name)
+const TavrecField* ScreenInstanceField(Ref<UIBase> screen, const char* name)
 {
     for (TavrecClass* klass = vm::Object::GetClass(HeaderOfScreen(screen)); klass != nullptr; klass = vm::Class::GetParent(klass))
         if (const TavrecField* field = vm::Class::GetFieldFromName(klass, name);
@@ -39,11 +39,11 @@ const TavrecField* InstanceField(Ref<UIBase> screen, const char* name)
 }
 
 // A value field of the value's size (an enum field takes the integer of its width).
-bool SetValueField(Ref<UIBase> screen, const char* name, const void* value, uint32_t size)
+bool SetScreenValueField(Ref<UIBase> screen, const char* name, const void* value, uint32_t size)
 {
     if (screen.Get() == nullptr)
         return false;
-    const TavrecField* field = InstanceField(screen, name);
+    const TavrecField* field = ScreenInstanceField(screen, name);
     TavrecClass* type = field != nullptr ? vm::ClassOfType(vm::Field::GetType(field)) : nullptr;
     if (type == nullptr || !vm::Class::IsValueType(type) || vm::Class::GetValueDataSize(type) != size)
     {
@@ -57,24 +57,24 @@ bool SetValueField(Ref<UIBase> screen, const char* name, const void* value, uint
 
 bool SetScreenField(Ref<UIBase> screen, const char* field, uint32_t value)
 {
-    return SetValueField(screen, field, &value, sizeof value);
+    return SetScreenValueField(screen, field, &value, sizeof value);
 }
 
 bool SetScreenField(Ref<UIBase> screen, const char* field, int32_t value)
 {
-    return SetValueField(screen, field, &value, sizeof value);
+    return SetScreenValueField(screen, field, &value, sizeof value);
 }
 
 bool SetScreenField(Ref<UIBase> screen, const char* field, bool value)
 {
-    return SetValueField(screen, field, &value, sizeof value);
+    return SetScreenValueField(screen, field, &value, sizeof value);
 }
 
 bool SetScreenField(Ref<UIBase> screen, const char* name, ObjectRef value)
 {
     if (screen.Get() == nullptr)
         return false;
-    const TavrecField* field = InstanceField(screen, name);
+    const TavrecField* field = ScreenInstanceField(screen, name);
     TavrecClass* type = field != nullptr ? vm::ClassOfType(vm::Field::GetType(field)) : nullptr;
     TavrecObjectHeader* object = value.Get();
     if (type == nullptr || vm::Class::IsValueType(type) ||
@@ -91,7 +91,7 @@ ObjectRef ScreenField(Ref<UIBase> screen, const char* name)
 {
     if (screen.Get() == nullptr)
         return nullptr;
-    const TavrecField* field = InstanceField(screen, name);
+    const TavrecField* field = ScreenInstanceField(screen, name);
     TavrecClass* type = field != nullptr ? vm::ClassOfType(vm::Field::GetType(field)) : nullptr;
     if (type == nullptr || vm::Class::IsValueType(type))
     {
