@@ -431,9 +431,15 @@ TEST_F(QuickEnterTest, AScreenThatCannotEnterStaysLoadedAndTheStackAsItWas)
     MakePrefab("UIPrefabs/Task", {{"Task", UI::TASK, 0, false}});
     UIQuickEnter::EnterTask();
     UIQuickEnter::EnterMail(); // no prefab at all
-    EXPECT_EQ(Loaded(), 1);
+    MakeObject("Shop"); // a prefab without a screen
+    s_QuickEnterPrefabs.emplace_back("uiprefabs/shop", static_cast<::Object*>(engine::GameObject::Find(tavrec::vm::String::New("Shop"))
+                                                                               ->m_OvrinRuntimeReferenceData.cachedPtr.Get())
+                                                          ->GetInstanceID());
+    UIQuickEnter::EnterShop(0);
+    EXPECT_EQ(Loaded(), 2) << "the refused screen and the empty copy stay where they were put";
     EXPECT_TRUE(NavCalls().empty());
     EXPECT_EQ(UIGlobal::currentUI, UI::MAIN);
+    EXPECT_EQ(log.CountMessagesContaining("UIQuickEnter: \"UIPrefabs/Shop\" carries no screen for UIShop"), 1u);
     EXPECT_EQ(UIManager::openUIScript->Count(), 0);
     EXPECT_EQ(log.CountMessagesContaining("Screen NavScreen has no myPanel"), 1u);
     EXPECT_EQ(log.CountMessagesContaining("UIQuickEnter: no registered screen NavScreen"), 1u);

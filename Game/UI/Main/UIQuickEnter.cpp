@@ -209,8 +209,11 @@ void UIQuickEnter::Update()
 
 void UIQuickEnter::OnDestroy()
 {
-    if (instance.Get() == this)
-        instance = nullptr;
+    if (instance.Get() != this)
+        return;
+    instance = nullptr;
+    // The scene goes, and the screens loaded under its root with it.
+    loadedScreens->Clear();
 }
 
 void UIQuickEnter::LoadMainGameBody()
@@ -271,6 +274,12 @@ static bool QuickLoad(const QuickFeature& feature, bool coroutine)
                 chosen = screen;
         if (chosen.Get() != nullptr)
             loaded->Set(QuickText(other.screen), chosen);
+    }
+    if (!LiveScreen(QuickLoadedScreen(feature)))
+    {
+        gamelogin::Debuger::LogError(
+            QuickText(std::string("UIQuickEnter: \"") + feature.prefab + "\" carries no screen for " + feature.screen));
+        return false;
     }
     return true;
 }
