@@ -19,7 +19,11 @@
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 
-inline void StartGameEngineForBench(float frameSeconds)
+#include <string>
+#include <vector>
+
+// extraAssemblies: a benchmark's own, after the game's.
+inline void StartGameEngineForBench(float frameSeconds, const std::vector<std::string>& extraAssemblies = {})
 {
     static bool s_Started = false;
     if (s_Started)
@@ -30,7 +34,9 @@ inline void StartGameEngineForBench(float frameSeconds)
                               &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
     StartScriptingRuntime();
     MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
+    std::vector<std::string> assemblies{"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"};
+    assemblies.insert(assemblies.end(), extraAssemblies.begin(), extraAssemblies.end());
+    manager->SetAssemblyNames(assemblies);
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
