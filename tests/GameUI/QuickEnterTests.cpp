@@ -12,6 +12,10 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
+#include "Game/Msg/Classes/ActivityMon.tav.h"
+#include "Game/Msg/Classes/ActivityMonData.tav.h"
+#include "Game/Msg/Classes/MonData.tav.h"
+#include "Game/UI/BattleMode/UIWanted.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -611,6 +615,76 @@ TEST_F(QuickEnterTest, TheBattleSceneEmptiesTheOpenScreens)
     EXPECT_EQ(UIGlobal::currentUI, UI::FIGHTING);
     EXPECT_EQ(UIGlobal::openUI->Count(), 0);
     EXPECT_EQ(UIGlobal::curDepth, 10);
+}
+// The wanted targets of the current difficulty, weakest first by their row's intensity at that
+// difficulty; a difficulty without a list keeps the list shown.
+TEST_F(QuickEnterTest, TheWantedTargetsOfTheDifficultyShownAreSortedByIntensity)
+{
+    using WantedRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtWanted>>;
+    tavrec::gc::Root<tavrec::vm::corlib::List<Ref<WantedRows>>> saved;
+    saved = ConfigsData::cfg_wanted.Get();
+    auto byDifficulty = tavrec::vm::New<tavrec::vm::corlib::List<Ref<WantedRows>>>();
+    for (uint32_t difficulty : {1u, 2u})
+    {
+        auto rows = tavrec::vm::New<WantedRows>();
+        for (auto [id, intensity] : {std::pair<uint32_t, uint32_t>{501, 3}, {502, 1}, {503, 2}})
+        {
+            auto row = tavrec::vm::New<ConfigsData::TxtWanted>();
+            row->id = id;
+            row->intensity = difficulty == 1 ? intensity : 4 - intensity;
+            rows->Add(id, row);
+        }
+        byDifficulty->Add(rows);
+    }
+    ConfigsData::cfg_wanted = byDifficulty;
+    auto data = tavrec::vm::New<msg::ActivityMonData>();
+    auto lists = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::ActivityMon>>>();
+    for (uint32_t type : {1u, 2u})
+    {
+        auto list = tavrec::vm::New<msg::ActivityMon>();
+        list->set_Type(type);
+        auto monsters = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::MonData>>>();
+        for (uint32_t id : {501u, 502u, 503u})
+        {
+            auto monster = tavrec::vm::New<msg::MonData>();
+            monster->set_Id(id);
+            monsters->Add(monster);
+        }
+        list->set_Mondata(monsters);
+        lists->Add(list);
+    }
+    data->set_Data(lists);
+    UIGlobal::wantedData = data;
+    auto ids = [](Ref<msg::ActivityMon> list) {
+        std::vector<uint32_t> order;
+        for (int i = 0; list.Get() != nullptr && i < list->get_Mondata()->Count(); ++i)
+            order.push_back(list->get_Mondata()->Get(i)->get_Id());
+        return order;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t type;
+        std::vector<uint32_t> shown;
+    };
+    const Case cases[] = {
+        {"intensities 3, 1, 2 listed as 1, 2, 3", 1, {502, 503, 501}},
+        {"the other difficulty's intensities", 2, {501, 503, 502}},
+        {"a difficulty without a list keeps the one shown", 3, {501, 503, 502}},
+    };
+    auto screen = tavrec::vm::New<gameui::UIWanted>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIGlobal::wantedType = c.type;
+        screen->OnEnterType();
+        EXPECT_EQ(ids(screen->curWanted), c.shown);
+    }
+    UIGlobal::wantedData = nullptr;
+    screen->curWanted = nullptr;
+    screen->OnEnterType();
+    EXPECT_EQ(screen->curWanted.Get(), nullptr) << "no wanted data: nothing shown";
+    ConfigsData::cfg_wanted = saved.Get();
 }
 }
 }
