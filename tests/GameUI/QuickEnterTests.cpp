@@ -15,6 +15,8 @@
 #include "Game/Msg/Classes/ActivityMon.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/MonData.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/BattleMode/UIWanted.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
@@ -401,18 +403,46 @@ TEST_F(QuickEnterTest, ReturningToASectionOpensItsChapterListUnlessAChapterAnswe
     EXPECT_EQ(NavCalls(), (std::vector<std::string>{Entered(0), "NavScreen.EventClick(102)"}));
 }
 
-TEST_F(QuickEnterTest, TheHallOfTeamBattlesIsEnteredOnceWithoutItsRequest)
+// The hall sends its request when it enters: none on the entry that asked for none, ID_EnterHall
+// on the next, ID_BackRoom once when it comes back from a room.
+TEST_F(QuickEnterTest, TheHallOfTeamBattlesIsEnteredOnceWithoutItsRequestAndWithItAfter)
 {
-    MakePrefab("UIPrefabs/TeamPVP", {{"TeamPVP", UI::TEAMPVP}});
-    UIQuickEnter::EnterTeamPvp(true);
-    Ref<NavScreen> hall = Registered("NavScreen");
-    EXPECT_TRUE(hall->isBack);
-    EXPECT_TRUE(hall->sendMsg);
-    hall->ExitCurUI();
-    UIQuickEnter::EnterTeamPvpNoSend();
-    EXPECT_FALSE(hall->isBack);
-    EXPECT_FALSE(hall->sendMsg) << "the hall sends nothing on this entry";
-    EXPECT_EQ(UIGlobal::currentUI, UI::TEAMPVP);
+    Ref<UIManager> manager = UIManager::instance;
+    UIManager::instance = nullptr; // the prefab's hall must not register
+    Ref<engine::GameObject> prefab = MakeObject("TeamPVP");
+    Ref<gameui::UITeamPVP> made = Add<gameui::UITeamPVP>(prefab);
+    made->myPanel = MakePanel("Panel", 0, prefab);
+    made->ui_cur = MakeObject("Root", prefab);
+    made->curUI = UI::TEAMPVP;
+    UIManager::instance = manager.Get();
+    s_QuickEnterPrefabs.emplace_back("uiprefabs/teampvp",
+                                     static_cast<::Object*>(prefab->m_OvrinRuntimeReferenceData.cachedPtr.Get())->GetInstanceID());
+    struct Case
+    {
+        const char* name;
+        std::function<void()> enter;
+        int sent; // the request's id, 0 for none
+    };
+    const Case cases[] = {
+        {"no request on this entry", [] { UIQuickEnter::EnterTeamPvpNoSend(); }, 0},
+        {"the next entry enters the hall", [] { UIQuickEnter::EnterTeamPvp(false); }, 163},
+        {"back from a room", [] { UIQuickEnter::EnterTeamPvp(true); }, 184},
+        {"back only once", [] { UIQuickEnter::EnterTeamPvp(false); }, 163},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gamenet::NetworkMgr::recMsgId = 0;
+        c.enter();
+        EXPECT_EQ(gamenet::NetworkMgr::recMsgId, c.sent);
+        Ref<gameui::UITeamPVP> hall = gameui::UITeamPVP::instance;
+        ASSERT_TRUE(engine::Object::op_Implicit(hall));
+        EXPECT_EQ(UIGlobal::currentUI, UI::TEAMPVP);
+        EXPECT_FALSE(hall->isBack);
+        EXPECT_TRUE(hall->sendMsg);
+        hall->ExitCurUI();
+    }
+    EXPECT_EQ(Loaded(), 1);
 }
 
 TEST_F(QuickEnterTest, WantedEntriesRunTheTargetListOrSetTheDifficultyAfterEntering)
