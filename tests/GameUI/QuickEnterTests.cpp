@@ -21,6 +21,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIResetTransform.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
@@ -715,6 +716,51 @@ TEST_F(QuickEnterTest, TheWantedTargetsOfTheDifficultyShownAreSortedByIntensity)
     screen->OnEnterType();
     EXPECT_EQ(screen->curWanted.Get(), nullptr) << "no wanted data: nothing shown";
     ConfigsData::cfg_wanted = saved.Get();
+}
+// The delay argument changes nothing: loaded in the first step, entered in the next frame.
+TEST_F(QuickEnterTest, TheCoroutinesDelayArgumentChangesNothing)
+{
+    for (float delay : {0.0f, 0.001f, 10.0f})
+    {
+        SCOPED_TRACE(delay);
+        ResetStack();
+        MakePrefab("UIPrefabs/City", {{"City", UI::CITY}});
+        Start(UIQuickEnter::EnterCity(delay));
+        EXPECT_EQ(Loaded(), 1);
+        EXPECT_TRUE(NavCalls().empty());
+        Frame();
+        EXPECT_EQ(NavCalls(), std::vector<std::string>{Entered(1)});
+    }
+}
+
+// A coroutine whose component goes before the frame after the load leaves the screen loaded and
+// not entered; an opening of a feature the navigation does not know does nothing but say so.
+TEST_F(QuickEnterTest, AnOpeningCutShortOrOfAnUnknownFeatureEntersNothing)
+{
+    ovrintest::LogCapture log;
+    MakePrefab("UIPrefabs/Task", {{"Task", UI::TASK}});
+    for (bool destroyed : {false, true})
+    {
+        SCOPED_TRACE(destroyed ? "the starter destroyed" : "the starter's object deactivated");
+        ResetStack();
+        Ref<engine::GameObject> starter = MakeObject("Starter");
+        Add<gameui::UIResetTransform>(starter)->StartCoroutine(UIQuickEnter::EnterTask(0.001f));
+        EXPECT_EQ(Loaded(), 1);
+        if (destroyed)
+            engine::Object::DestroyImmediate(starter);
+        else
+            starter->SetActive(false);
+        Frame();
+        Frame();
+        EXPECT_EQ(Loaded(), 1) << "the screen stays loaded";
+        EXPECT_TRUE(NavCalls().empty());
+        EXPECT_EQ(UIManager::openUIScript->Count(), 0);
+    }
+
+    Ref<UIQuickEnter::Opening> unknown = tavrec::vm::New<UIQuickEnter::Opening>(99, true);
+    EXPECT_FALSE(unknown->MoveNext());
+    EXPECT_FALSE(unknown->MoveNext());
+    EXPECT_EQ(log.CountMessagesContaining("UIQuickEnter: no feature 99"), 1u) << "said once, then finished";
 }
 }
 }

@@ -321,8 +321,14 @@ void UIQuickEnter::Opening::SetMoreNumbers(uint32_t number2, uint32_t number3, u
 
 bool UIQuickEnter::Opening::MoveNextBody()
 {
-    if (m_State < 0 || m_Feature < 0 || m_Feature >= kQuickFeatureCount)
+    if (m_State < 0)
         return false;
+    if (m_Feature < 0 || m_Feature >= kQuickFeatureCount)
+    {
+        m_State = -1;
+        gamelogin::Debuger::LogError(QuickText("UIQuickEnter: no feature " + std::to_string(m_Feature)));
+        return false;
+    }
     const QuickFeature& feature = kQuickFeatures[m_Feature];
     if (m_State == 0)
     {
