@@ -9,9 +9,11 @@
 #include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Msg/Classes/ActivityMon.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/MonData.tav.h"
@@ -19,6 +21,7 @@
 #include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/BattleMode/UIWanted.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIResetTransform.tav.h"
@@ -761,6 +764,66 @@ TEST_F(QuickEnterTest, AnOpeningCutShortOrOfAnUnknownFeatureEntersNothing)
     EXPECT_FALSE(unknown->MoveNext());
     EXPECT_FALSE(unknown->MoveNext());
     EXPECT_EQ(log.CountMessagesContaining("UIQuickEnter: no feature 99"), 1u) << "said once, then finished";
+}
+// Back to strengthening after a battle: the formation screen, then its equipment view on the first
+// slot of the team it shows, else of the player's first team.
+TEST_F(QuickEnterTest, TheWayBackToStrengtheningChoosesTheTeamsFirstSlot)
+{
+    auto slotOf = [](uint32_t id) {
+        auto slot = tavrec::vm::New<msg::EqSlot>();
+        slot->set_Slot(id);
+        return slot;
+    };
+    auto teamWith = [](std::initializer_list<Ref<msg::EqSlot>> slots) {
+        auto team = tavrec::vm::New<msg::TeamData>();
+        auto list = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::EqSlot>>>();
+        for (const Ref<msg::EqSlot>& slot : slots)
+            list->Add(slot);
+        team->set_Eq(list);
+        return team;
+    };
+    auto teams = tavrec::vm::New<msg::HeroTeam>();
+    auto first = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>();
+    first->Add(teamWith({slotOf(7)}));
+    teams->set_Team(first);
+    UIGlobal::heroTeam = teams;
+    tavrec::gc::Root<gameui::UIEquiptment> view;
+    view = tavrec::vm::New<gameui::UIEquiptment>().Get();
+    gameui::UIEquiptment::instance = view.Get();
+    struct Case
+    {
+        const char* name;
+        std::function<Ref<msg::TeamData>()> shown;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"the shown team's first slot", [&] { return teamWith({slotOf(3), slotOf(4)}); },
+         {"UIEquiptment.OnSlotClick(" + gameui::ArgText(slotOf(3)) + ",1)", "UIEquiptment.OnIntesify"}},
+        {"a shown team without slots: the player's first team's", [&] { return teamWith({}); },
+         {"UIEquiptment.OnSlotClick(" + gameui::ArgText(slotOf(7)) + ",1)", "UIEquiptment.OnIntesify"}},
+        {"no team shown: the formation screen alone", [] { return Ref<msg::TeamData>(); }, {}},
+    };
+    MakePrefab("UIPrefabs/Team", {{"Team", UI::TEAM}});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetStack();
+        view->tg_intesify = false;
+        UIQuickEnter::EnterTeam();
+        Registered("NavScreen")->currentTeamData = c.shown();
+        Registered("NavScreen")->ExitCurUI();
+        gameui::ClearRecordedCalls();
+        UIQuickEnter::EnterEqIntesify();
+        EXPECT_EQ(UIGlobal::currentUI, UI::TEAM);
+        std::vector<std::string> calls;
+        for (const std::string& call : gameui::RecordedCalls())
+            if (call.rfind("UIEquiptment.", 0) == 0)
+                calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(view->tg_intesify, !c.calls.empty());
+    }
+    gameui::UIEquiptment::instance = nullptr;
+    UIGlobal::heroTeam = nullptr;
 }
 }
 }

@@ -7,11 +7,14 @@
 #include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Main/OpenLevels.h"
 #include "Game/UI/Main/ScreenMembers.h"
 #include "Game/UI/StandInCalls.h"
@@ -485,6 +488,35 @@ void UIQuickEnter::EnterEqEvolutionBody(uint32_t teamSlot, Ref<msg::EqSlot> eqSl
     QuickOpenNow(kQuickEqEvolution, teamSlot, false, eqSlot);
 }
 void UIQuickEnter::EnterEqIntesifyBody(Ref<msg::EqSlot> eqSlot) { QuickOpenNow(kQuickEqIntesify, 0, false, eqSlot); }
+// The first equipment slot of the formation screen's team, else of the player's first team.
+static Ref<msg::EqSlot> QuickFirstEqSlot(Ref<msg::TeamData> shown)
+{
+    ListOf<msg::EqSlot> slots = shown.Get() != nullptr ? shown->get_Eq() : ListOf<msg::EqSlot>();
+    if (slots.Get() == nullptr || slots->Count() == 0)
+    {
+        Ref<msg::HeroTeam> teams = UIGlobal::heroTeam;
+        ListOf<msg::TeamData> team = teams.Get() != nullptr ? teams->get_Team() : ListOf<msg::TeamData>();
+        Ref<msg::TeamData> first = team.Get() != nullptr && team->Count() > 0 ? Ref<msg::TeamData>(team->Get(0)) : Ref<msg::TeamData>();
+        slots = first.Get() != nullptr ? first->get_Eq() : ListOf<msg::EqSlot>();
+    }
+    return slots.Get() != nullptr && slots->Count() > 0 ? Ref<msg::EqSlot>(slots->Get(0)) : Ref<msg::EqSlot>();
+}
+
+void UIQuickEnter::EnterEqIntesifyBody()
+{
+    EnterTeam();
+    Ref<UIBase> team = QuickLoadedScreen(kQuickFeatures[kQuickTeam]);
+    if (!LiveScreen(team))
+        return;
+    Ref<msg::TeamData> shown = tavrec::vm::As<msg::TeamData>(ScreenField(team, "currentTeamData"));
+    Ref<UIEquiptment> view = UIEquiptment::instance;
+    if (shown.Get() == nullptr || view.Get() == nullptr)
+        return;
+    view->OnSlotClick(QuickFirstEqSlot(shown), 1);
+    view->OnIntesify();
+    view->tg_intesify = true;
+}
+
 void UIQuickEnter::EnterEqRefineBody(uint32_t teamSlot, uint32_t eqSlot, uint32_t eqId, uint32_t eqLv, ListOf<msg::Refine> refines)
 {
     Ref<Opening> opening = QuickOpening(kQuickEqRefine, false, teamSlot, false, refines);
