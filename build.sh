@@ -239,7 +239,7 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    local writer_options=() player_options=() previous="" argument server=""
+    local writer_options=() player_options=() previous="" argument server="" prefs=""
     for argument in "$@"; do
         if [[ "$previous" == "-input" && -f "$argument" ]]; then
             local first own
@@ -252,6 +252,8 @@ run_game()
             [[ -n "$own" ]] && read -r -a player_options <<<"$own"
             server=$(sed -n '/^#/!q; s/^# server: //p' "$argument" | head -n 1)
             [[ -n "$server" ]] && server="$(dirname "$argument")/$server"
+            prefs=$(sed -n '/^#/!q; s/^# prefs: //p' "$argument" | head -n 1)
+            [[ -n "$prefs" ]] && prefs="$(dirname "$argument")/$prefs"
         fi
         previous=$argument
     done
@@ -277,7 +279,14 @@ run_game()
     http_pid=$!
     read -r http_ports <&"$http_out"
     resources=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$http_ports")
-    OVRIN_BUNDLE_PATH="$bundle" "$root/build/release/bin/OvrinPlayer" -gate "127.0.0.1:$gate" \
+    # A script's "# prefs: <file>" (beside it) runs on a user folder of its own under the run's,
+    # with those preferences as an earlier run would have left them (the player's own stay alone).
+    local environment=(OVRIN_BUNDLE_PATH="$bundle")
+    if [[ -n "$prefs" ]]; then
+        environment+=(OVRIN_USER_DATA_PATH="$run_dir/user")
+        python3 "$root/tests/Game/doubles/preferences.py" "$run_dir/user" "$prefs"
+    fi
+    env "${environment[@]}" "$root/build/release/bin/OvrinPlayer" -gate "127.0.0.1:$gate" \
         -resources "http://127.0.0.1:$resources/" "${player_options[@]}" "$@" &
     player_pid=$!
     # SIGTERM, SIGINT and SIGHUP sent to the run reach the player, which ends as it would alone.

@@ -138,14 +138,25 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
     {
         if (count == 0)
             return "wait needs a path";
-        if (count != 2 && count != 3)
-            return "wait takes PATH [visible|gone] TIMEOUT_FRAMES";
+        // PATH, then "or PATH" for each other object, then the state when given.
+        size_t paths = 1;
+        while (paths + 2 < count && words[paths + 1] == "or")
+            paths += 2;
+        if (count != paths + 1 && count != paths + 2)
+            return "wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES";
         step.path = words[1];
-        if (count == 3)
+        for (size_t i = 3; i <= paths; i += 2)
         {
-            if (words[2] != "visible" && words[2] != "gone")
-                return "wait's state is visible or gone, not \"" + words[2] + "\"";
-            step.gone = words[2] == "gone";
+            if (words[i].empty())
+                return "wait needs a path after \"or\"";
+            step.orPaths.push_back(words[i]);
+        }
+        if (count == paths + 2)
+        {
+            const std::string& state = words[paths + 1];
+            if (state != "visible" && state != "gone")
+                return "wait's state is visible or gone, not \"" + state + "\"";
+            step.gone = state == "gone";
         }
         if (!ParseWhole(words[count], 1, step.frames))
             return "wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"" + words[count] + "\"";

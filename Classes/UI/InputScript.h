@@ -7,6 +7,7 @@
 //   @FRAME key NAME                     the key down, and up the frame after ("space", "a", "f1")
 //   @FRAME text PATH "..."              a tap on the field, then the text typed into it
 //   wait PATH [visible|gone] FRAMES     until the object is there and active (or not), at most FRAMES
+//   wait PATH or PATH ... [visible|gone] FRAMES   until any of them is (or none is)
 //   expect PATH PROPERTY VALUE          active, text, sprite, value, children
 //   expect log "..."                    a line the game logged since the previous step
 //   expect draws N                      the frame before drew N draw calls
@@ -57,6 +58,7 @@ struct InputStep
     uint32_t frames = 0; // drag's steps, wait's time-out, the draw calls expected
     uint32_t width = 0, height = 0; // resolution's screen, in pixels
     bool gone = false;   // wait until the object is gone
+    std::vector<std::string> orPaths; // wait's other objects, any of which will do
 };
 
 struct InputScript

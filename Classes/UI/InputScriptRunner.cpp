@@ -311,8 +311,18 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         return Fail(step, "no input manager takes the key");
     case InputStepKind::Wait:
     {
-        GameObject* target = FindScriptPath(step.path);
-        const bool visible = target != nullptr && target->IsActiveInHierarchy();
+        // Any of the objects there and active counts as visible; gone is none of them.
+        const auto shows = [](const std::string& path) {
+            GameObject* target = FindScriptPath(path);
+            return target != nullptr && target->IsActiveInHierarchy();
+        };
+        std::string named = step.path;
+        bool visible = shows(step.path);
+        for (const std::string& other : step.orPaths)
+        {
+            visible = visible || shows(other);
+            named += " or " + other;
+        }
         if (visible != step.gone)
         {
             m_State->waitStart = 0;
@@ -321,7 +331,7 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         if (m_State->waitStart == 0)
             m_State->waitStart = m_Frame;
         if (m_Frame - m_State->waitStart >= step.frames)
-            return Fail(step, "waited " + std::to_string(step.frames) + " frames for " + step.path +
+            return Fail(step, "waited " + std::to_string(step.frames) + " frames for " + named +
                                   (step.gone ? " to go" : " to appear"));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Managed/Engine/Application/Time.h"
 
 namespace gamebattle
 {
@@ -43,6 +44,49 @@ void ZemmoBuff::CtorBody(Ref<gamedata::ConfigsData::HeroBuff> row)
 void ZemmoAtSkill::CtorBody()
 {
     open->Add(0.6f);
+}
+
+void ZemmoAtSkill::Setfenliu()
+{
+    newHurt->Clear();
+    const int32_t parts = Sum_Skill;
+    for (int32_t i = 0; i < listhurtH->Count(); ++i)
+    {
+        Ref<HurtHero> hit = listhurtH->Get(i);
+        auto strikes = tavrec::vm::New<tavrec::vm::corlib::List<Ref<HurtHero>>>();
+        if (hit.Get() != nullptr && parts <= 1)
+            strikes->Add(hit);
+        else if (hit.Get() != nullptr)
+        {
+            const int32_t per = hit->hurt / parts;
+            const int32_t high = int32_t(float(per) * 1.1f);
+            const int32_t low = int32_t(float(per) * 0.8f);
+            int32_t remaining = hit->hurt;
+            for (int32_t k = 0; k < parts; ++k)
+            {
+                Ref<HurtHero> strike = tavrec::vm::New<HurtHero>();
+                strike->Hero = hit->Hero;
+                strike->hurttype = hit->hurttype;
+                strike->Drains = hit->Drains / parts;
+                strike->hurtrebound = hit->hurtrebound / parts;
+                if (k < parts - 1)
+                {
+                    // The larger bound first, as the game draws it.
+                    strike->hurt = ovrinengine::Random::Range(high, low);
+                    remaining -= strike->hurt;
+                }
+                else
+                    strike->hurt = remaining;
+                if (k == 0)
+                {
+                    strike->Fury = hit->Fury;
+                    hit->Fury = 0;
+                }
+                strikes->Add(strike);
+            }
+        }
+        newHurt->Add(strikes);
+    }
 }
 
 void ZemmoAtSkill::OnAttack()

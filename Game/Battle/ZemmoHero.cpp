@@ -5,6 +5,7 @@
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "libtavrec/vm/String.h"
 
@@ -27,9 +28,46 @@ void ZemmoHero::Playanmshouji()
     ++hitReactions;
 }
 
-void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero>, int32_t)
+void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero> attacker, int32_t)
 {
+    if (hurt.Get() == nullptr)
+        return;
     shown->Add(hurt);
+    switch (hurt->hurttype)
+    {
+    case 5: // blocked
+    case 6: // critical
+    case 8: // plain
+    case 9: // on an absorb shield: the damage still applies
+        OnHurtHp(-hurt->hurt);
+        break;
+    case 7:
+        Onreplyhp(hurt->hurt);
+        break;
+    case 4:
+        IsRat = true;
+        break;
+    default: // immune (1 to 3), nothing (0)
+        break;
+    }
+    // Each step may end the attacker (a death pass, a handler): look it up again before each use.
+    if (hurt->hurt >= 1 && hurt->Drains >= 1 && ovrinengine::Object::op_Implicit(attacker))
+        attacker->OnHurtHp(hurt->Drains);
+    if (hurt->hurtrebound >= 1 && ovrinengine::Object::op_Implicit(attacker))
+        attacker->Onfangtan(-hurt->hurtrebound);
+    m_fury += hurt->Fury;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (Boss && hurt->hurt >= 1 && battle.Get() != nullptr && battle->wartype == WarType::BossMode)
+        if (Ref<InitbossData> boss = battle->BossZemmoHero; boss.Get() != nullptr)
+            boss->bossdamage += hurt->hurt;
+}
+
+void ZemmoHero::OnplayAttack()
+{
+    if (useSkill.Get() == nullptr)
+        return;
+    useSkill->Setfenliu();
+    useSkill->N_Cur = 0;
 }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Login/DownLoad.tav.h"
 #include "Game/Login/SdkConector.tav.h"
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
 #include "Game/Msg/MsgId.tav.h"
@@ -187,7 +188,10 @@ void LoginManager::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
         msg = msg::ServerList::Deserialize(body);
         auto servers = msg->get_Servers();
         Sever = servers.Get() != nullptr ? servers->Count() : 0;
-        InitServer();
+        // While the version check runs, the list waits for it (it shows the list once the changed
+        // bundles and the tables are in): a server entered before would run on the old ones.
+        if (Ref<DownLoad> check = DownLoad::current; !Exists(check) || check->DownState == LoadState::Finish)
+            InitServer();
     }
     else if (id == static_cast<int32_t>(msg::MsgId::ID_PlayerData))
     {
@@ -229,8 +233,15 @@ void LoginManager::InitServer()
             servers->Set(j, servers->Get(j - 1));
             servers->Set(j - 1, moved);
         }
-    base->serverList->Clear();
-    base->lastTimeServerList->Clear();
+    // Called again (each step of the version check, each list from the gate), the list replaces
+    // the buttons of the one before instead of piling new ones over them.
+    for (Ref<tavrec::vm::corlib::List<Ref<ovrinengine::GameObject>>> shown : {base->serverList, base->lastTimeServerList})
+    {
+        for (int32_t i = 0; i < shown->Count(); ++i)
+            if (Ref<ovrinengine::GameObject> entry = shown->Get(i); Exists(entry))
+                ovrinengine::Object::Destroy(entry);
+        shown->Clear();
+    }
     for (int32_t i = 0; i < servers->Count(); ++i)
     {
         Ref<msg::Server> server = servers->Get(i);

@@ -7,6 +7,7 @@
 #include "Game/Net/GateAddress.h"
 #include "Game/Net/SharedValue.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIGlobalDump.h"
 #include "Game/UI/UITimer.tav.h"

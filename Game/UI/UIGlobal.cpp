@@ -109,17 +109,6 @@ void UIGlobal::ResetBody()
     NoTops_Money_Msg = ListOfValues<int32_t>({214, 220});
 }
 
-void UIPopupManager::StaticCtorBody()
-{
-    confirms = New<corlib::List<StringRef>>();
-}
-
-void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRef text)
-{
-    auto textOf = [](StringRef value) { return value.Get() != nullptr ? String::ToUtf8(value.Get()) : std::string(); };
-    Ref<corlib::List<StringRef>> shown = confirms;
-    shown->Add(String::New((std::to_string(int32_t(kind)) + "|" + textOf(title) + "|" + textOf(text)).c_str()));
-}
 }
 
 namespace gameui
@@ -127,26 +116,6 @@ namespace gameui
 void UIGlobal::OnLoade2Body(StringRef level)
 {
     RecordCall(CallText("UIGlobal.OnLoade2", {ArgText(level)}));
-}
-
-void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> items)
-{
-    RecordCall(CallText("UIPopupManager.ShowGetItems", {ArgText(items)}));
-}
-
-void UIPopupManager::ShowItemInfoBody(uint32_t itemId, uint32_t num)
-{
-    RecordCall(CallText("UIPopupManager.ShowItemInfo", {ArgText(itemId), ArgText(num)}));
-}
-
-void UIPopupManager::ShowHeroBody(uint32_t actorId, StringRef text, bool isNew)
-{
-    RecordCall(CallText("UIPopupManager.ShowHero", {ArgText(actorId), ArgText(text), ArgText(isNew)}));
-}
-
-void UIPopupManager::PlayerInfoBody(Ref<msg::LookUpInfo> info)
-{
-    RecordCall(CallText("UIPopupManager.PlayerInfo", {ArgText(info->get_Id())}));
 }
 
 }

@@ -8,8 +8,10 @@
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace gameui
 {
@@ -52,12 +54,23 @@ Ref<ConfigsData::Hero> HeroRow(uint32_t heroId)
 
 bool Holds(uikit::UIAtlas* atlas, StringRef spName)
 {
-    if (!Object::op_Implicit(atlas) || spName.Get() == nullptr)
+    if (spName.Get() == nullptr || !Object::op_Implicit(atlas))
         return false;
     Ref<corlib::List<Ref<uikit::UISpriteData>>> sprites = atlas->get_spriteList();
-    for (int32_t i = 0; sprites.Get() != nullptr && i < sprites->Count(); ++i)
-        if (Ref<uikit::UISpriteData> sprite = sprites->Get(i); sprite.Get() != nullptr && sprite->name.Get() != nullptr && gamedata::ViewOf(sprite->name) == gamedata::ViewOf(spName))
+    if (sprites.Get() == nullptr)
+        return false;
+    // Every icon pays a pass over the list. Icon names share their prefixes ("item_..."): compared
+    // from the end, most differ at their first character looked at.
+    const std::u16string_view wanted = gamedata::ViewOf(spName);
+    const int32_t count = sprites->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uikit::UISpriteData* sprite = sprites->EntryAt(i).Get();
+        const std::u16string_view name = sprite != nullptr ? gamedata::ViewOf(sprite->name) : std::u16string_view();
+        if (sprite != nullptr && sprite->name.Get() != nullptr && name.size() == wanted.size() &&
+            std::equal(wanted.rbegin(), wanted.rend(), name.rbegin()))
             return true;
+    }
     return false;
 }
 }
@@ -65,6 +78,26 @@ bool Holds(uikit::UIAtlas* atlas, StringRef spName)
 StringRef UIMethod::SetItemColorIconBody(uint32_t color)
 {
     return NameAt(color, 0, {"ui_bb_tbk_hui", "ui_bb_tbk_bai", "ui_bb_tbk_lv", "ui_bb_tbk_lan", "ui_bb_tbk_zi", "ui_bb_tbk_cheng"});
+}
+
+StringRef UIMethod::ItemStringColorBody(uint32_t color)
+{
+    StringRef code = ColourCode(color);
+    return code.Get() != nullptr ? code : StringRef(String::New(""));
+}
+
+StringRef UIMethod::SetHeroPropertyIconBody(StringRef property)
+{
+    static constexpr std::pair<std::u16string_view, const char*> kIcons[] = {
+        {u"生命", "ui_xxjm_tb_sm"}, {u"攻击", "ui_xxjm_tb_gj"},     {u"物防", "ui_xxjm_tb_wf"}, {u"法防", "ui_xxjm_tb_ff"},
+        {u"格挡", "ui_xxjm_tbgd"},  {u"暴击", "ui_xxjm_tb_bj"},     {u"暴击伤害", "ui_xxjm_tb_bs"},
+        {u"命中", "ui_xxjm_tb_mz"}, {u"穿透", "ui_xxjm_tb_ct"},     {u"闪避", "ui_xxjm_tb_sb"}, {u"韧性", "ui_xxjm_tb_rx"},
+    };
+    if (property.Get() != nullptr)
+        for (const auto& [label, sprite] : kIcons)
+            if (gamedata::ViewOf(property) == label)
+                return String::New(sprite);
+    return String::New("");
 }
 
 StringRef UIMethod::SetHeroColorIconBody(uint32_t color)
@@ -172,5 +205,16 @@ Ref<uikit::UIAtlas> UIMethod::SearchAtlasBody(ArrayRef<uikit::UIAtlas> atlases, 
         if (Ref<uikit::UIAtlas> atlas = atlases->Get(i); Holds(atlas.Get(), spName))
             return atlas;
     return nullptr;
+}
+
+bool UIMethod::SetSpriteFromAtlasesBody(Ref<uikit::UISprite> sprite, Ref<corlib::List<Ref<uikit::UIAtlas>>> atlases, StringRef spName)
+{
+    if (!Object::op_Implicit(sprite))
+        return false;
+    Ref<uikit::UIAtlas> atlas = SearchAtlas(atlases, spName);
+    if (atlas.Get() != nullptr)
+        sprite->set_atlas(atlas);
+    sprite->set_spriteName(spName);
+    return atlas.Get() != nullptr;
 }
 }

@@ -1,15 +1,20 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Binding/TransformPaths.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachine/NameHashing.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Animator)
@@ -76,9 +81,19 @@ public:
 
 AnimatorSkeletonModule s_SkeletonModule;
 
+// The bound avatar, controller or one of the controller's clips changed: the next bind reads them anew.
+void ClearBindingsOnAssetChange(Object* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+
 void InitializeAnimatorClass()
 {
     SetIAnimation(&s_SkeletonModule);
+    if (MessageRegistry* registry = MessageRegistry::Get())
+        for (const MessageIdentifier* message :
+             {&kMsgOnDidModifyAnimatorController, &kMsgOnDidModifyMotion, &kMsgOnDidModifyAvatar})
+            registry->RegisterHandler(Animator::kClassID, *message, &ClearBindingsOnAssetChange, 0);
     // The compiled avatar's and controller's fields under their earlier names.
     RegisterRenamedSerializedField("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
     RegisterRenamedSerializedField("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
@@ -93,23 +108,6 @@ void CleanupAnimatorClass()
         SetIAnimation(nullptr);
 }
 
-// Depth first, parents before children, each node named by its path below the root, hashed on
-// the register of its parent's path.
-void CollectNodes(Transform& transform, uint32_t pathRegister, std::vector<uint32_t>& hashes,
-                  std::vector<PPtr<Transform>>& transforms)
-{
-    if (int(hashes.size()) >= Animator::kMaxSkeletonNodes)
-        return;
-    hashes.push_back(PathHashOfRegister(pathRegister));
-    transforms.emplace_back(&transform);
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-    {
-        Transform* child = transform.GetChild(i);
-        if (child == nullptr)
-            continue;
-        CollectNodes(*child, AppendPathHashCRC32(pathRegister, child->GetName()), hashes, transforms);
-    }
-}
 }
 
 Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_RuntimeAllocator(label)
@@ -149,15 +147,52 @@ void Animator::SetHasTransformHierarchy(bool has)
     m_HasTransformHierarchy = has;
 }
 
+void Animator::SetAllowConstantClipSamplingOptimization(bool allow)
+{
+    Unbind();
+    m_AllowConstantClipSamplingOptimization = allow;
+}
+
+namespace
+{
+// The marker the stored form gives the Animator's two hierarchy toggles.
+constexpr uint32_t kMetaAnimatorToggle = 0x800000;
+} // namespace
+
+template <class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    // What the records were built from may change under them.
+    if constexpr (TransferFunction::IsReading())
+        Unbind();
+    TRANSFER(m_Avatar);
+    TRANSFER(m_Controller);
+    TRANSFER(m_CullingMode);
+    TRANSFER(m_UpdateMode);
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kMetaAnimatorToggle);
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaAnimatorToggle);
+    TRANSFER(m_AllowConstantClipSamplingOptimization);
+}
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Animator)
+
 void Animator::Bind()
 {
     using namespace corvalt::animation;
     Unbind();
     AnimatorBinding binding;
-    if (const Avatar* avatar = m_Avatar.Resolve())
+    if (Avatar* avatar = m_Avatar.Resolve())
+    {
         binding.avatar = avatar->GetConstant();
-    if (const RuntimeAnimatorController* controller = m_Controller.Resolve())
+        m_AvatarNode.SetTarget(avatar->GetUserList());
+    }
+    if (RuntimeAnimatorController* controller = m_Controller.Resolve())
+    {
         binding.controller = controller->GetControllerConstant();
+        m_ControllerNode.SetTarget(controller->GetUserList());
+    }
     if (binding.controller != nullptr)
     {
         m_AnimationSet = CreateAnimationSet(*binding.controller, 0, m_RuntimeAllocator);
@@ -175,17 +210,191 @@ void Animator::Bind()
             binding.avatarX.s = {scale.x, scale.y, scale.z, 1};
         }
     BindAnimatorRuntime(m_Runtime, binding, m_RuntimeAllocator);
+    // The avatar's nodes tied to the transforms below this one (without a hierarchy, the exposed
+    // children to their nodes).
+    if (m_Runtime.IsBound())
+        if (GameObject* gameObject = GetGameObjectPtr())
+            if (Transform* root = gameObject->QueryComponent<Transform>())
+                m_AvatarBindings =
+                    m_HasTransformHierarchy
+                        ? AvatarBindingSet::CreateTransformBindings(*root, *m_Runtime.m_AvatarConstant, m_RuntimeAllocator)
+                        : AvatarBindingSet::CreateSkinnedMeshBindings(*root, *m_Runtime.m_AvatarConstant,
+                                                                      m_RuntimeAllocator);
 }
 
 void Animator::Unbind()
 {
+    AvatarBindingSet::Destroy(m_AvatarBindings, m_RuntimeAllocator);
+    m_AvatarBindings = nullptr;
     corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
     corvalt::animation::DestroyAnimationSet(m_AnimationSet, m_RuntimeAllocator);
     m_AnimationSet = nullptr;
+    m_ControllerNode.Clear();
+    m_AvatarNode.Clear();
+}
+
+bool Animator::HasControllerRecords() const
+{
+    return m_Runtime.m_Memory != nullptr && !m_Runtime.m_Memory->m_ControllerMemory.IsNull() &&
+           m_Runtime.m_ControllerConstant != nullptr;
+}
+
+int32_t Animator::SetTriggerValue(int32_t nameHash, bool value)
+{
+    if (!HasControllerRecords())
+        return kParameterNotBound;
+    const corvalt::animation::ControllerConstant& controller = *m_Runtime.m_ControllerConstant;
+    const corvalt::ValueArrayConstant* parameters = controller.m_Values.Get();
+    const int32_t found = parameters != nullptr ? parameters->FindValueIndex(uint32_t(nameHash)) : -1;
+    if (found < 0)
+        return kParameterNotFound;
+    const corvalt::animation::AnimationSet* set = m_Runtime.m_AnimationSet;
+    if (set != nullptr && set->m_ParameterMap != nullptr && uint32_t(found) < set->m_ParameterCount &&
+        set->m_ParameterMap[found] != -1)
+        return kParameterControlledByCurve;
+    const corvalt::ValueConstant& parameter = parameters->m_ValueArray[uint32_t(found)];
+    if (parameter.m_Type != corvalt::animation::kBoolType && parameter.m_Type != corvalt::animation::kTriggerType)
+        return kParameterTypeMismatch;
+    // A store that could not be made whole has no slot to write.
+    corvalt::animation::ValueArray* values = m_Runtime.m_Memory->m_ControllerMemory->m_Values.Get();
+    if (values != nullptr && !values->m_BoolValues.m_Data.IsNull() && parameter.m_Index < values->m_BoolValues.m_Count)
+        values->m_BoolValues[parameter.m_Index] = value;
+    return kParameterWritten;
+}
+
+void Animator::ReportParameterError(int32_t status, std::string_view name)
+{
+    const std::string text(name);
+    if (status == kParameterTypeMismatch)
+        ErrorStringFormat("Parameter type '%s' does not match.", text.c_str());
+    else if (status == kParameterNotFound)
+        ErrorStringFormat("Parameter '%s' does not exist.", text.c_str());
+    else if (status == kParameterControlledByCurve)
+        ErrorStringFormat("Parameter '%s' is controlled by a curve.", text.c_str());
+}
+
+bool Animator::ValidateLayerIndex(int32_t layer) const
+{
+    if (!HasControllerRecords())
+        return false;
+    if (layer < 0 || uint32_t(layer) >= m_Runtime.m_ControllerConstant->m_LayerArray.Size())
+    {
+        ErrorString("Invalid Layer Index");
+        return false;
+    }
+    return true;
+}
+
+bool Animator::GetAnimatorStateInfo(int32_t layer, StateInfo& out) const
+{
+    using namespace corvalt::animation;
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const ControllerConstant& controller = *m_Runtime.m_ControllerConstant;
+    const uint32_t machineIndex = controller.m_LayerArray[uint32_t(layer)]->m_StateMachineIndex;
+    const ControllerMemory& memory = *m_Runtime.m_Memory->m_ControllerMemory;
+    // The checked constant's machine indices are within its array; the memory may be partly made.
+    if (machineIndex >= controller.m_StateMachineArray.Size() || machineIndex >= memory.m_StateMachineCount ||
+        memory.m_StateMachineMemory.IsNull() || memory.m_StateMachineMemory.Get()[machineIndex].IsNull())
+        return false;
+    const StateMachineConstant& machine = *controller.m_StateMachineArray[machineIndex];
+    const StateMachineMemory& machineMemory = *memory.m_StateMachineMemory.Get()[machineIndex];
+    const uint32_t stateIndex = uint32_t(machineMemory.m_CurrentStateIndex);
+    if (stateIndex >= machine.m_StateConstantArray.Size())
+        return false;
+    const StateConstant& state = *machine.m_StateConstantArray[stateIndex];
+    out.m_Name = int32_t(state.m_NameID);
+    out.m_Path = int32_t(state.m_PathID);
+    out.m_NormalizedTime = machineMemory.m_CurrentStatePreviousTime;
+    out.m_Length = machineMemory.m_CurrentStateDuration;
+    out.m_Tag = int32_t(state.m_TagID);
+    out.m_Loop = state.m_Loop ? 1 : 0;
+    return true;
+}
+
+bool Animator::FindStateInLayers(int32_t stateHash, int32_t& layer, uint32_t& state) const
+{
+    using namespace corvalt::animation;
+    if (!HasControllerRecords())
+        return false;
+    const ControllerConstant& controller = *m_Runtime.m_ControllerConstant;
+    for (uint32_t i = 0; i < controller.m_LayerArray.Size(); ++i)
+    {
+        const LayerConstant& candidate = *controller.m_LayerArray[i];
+        if (candidate.m_StateMachineMotionSetIndex != 0 ||
+            candidate.m_StateMachineIndex >= controller.m_StateMachineArray.Size())
+            continue;
+        const StateMachineConstant& machine = *controller.m_StateMachineArray[candidate.m_StateMachineIndex];
+        for (uint32_t s = 0; s < machine.m_StateConstantArray.Size(); ++s)
+        {
+            const StateConstant& constant = *machine.m_StateConstantArray[s];
+            if (constant.m_PathID == uint32_t(stateHash) || constant.m_NameID == uint32_t(stateHash))
+            {
+                layer = int32_t(i);
+                state = s;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Animator::GotoState(int32_t layer, int32_t stateHash, float normalizedTime, float transitionDuration,
+                         float transitionTime)
+{
+    using namespace corvalt::animation;
+    if (!HasControllerRecords())
+        return;
+    if (layer == -1)
+    {
+        uint32_t state = 0;
+        if (stateHash == 0)
+            layer = 0;
+        else if (!FindStateInLayers(stateHash, layer, state))
+            ErrorString("Animator.GotoState: State could not be found"); // layer -1 is refused next
+    }
+    if (!ValidateLayerIndex(layer))
+        return;
+    const ControllerConstant& controller = *m_Runtime.m_ControllerConstant;
+    const LayerConstant& target = *controller.m_LayerArray[uint32_t(layer)];
+    if (target.m_StateMachineIndex == LayerConstant::kNoStateMachine)
+        return;
+    ControllerMemory& memory = *m_Runtime.m_Memory->m_ControllerMemory;
+    if (target.m_StateMachineIndex >= controller.m_StateMachineArray.Size() ||
+        target.m_StateMachineIndex >= memory.m_StateMachineCount)
+    {
+        ErrorString("Animator.GotoState: Cannot find statemachine");
+        return;
+    }
+    if (target.m_StateMachineMotionSetIndex != 0)
+    {
+        ErrorString("Calling Animator.GotoState on Synchronize layer");
+        return;
+    }
+    if (normalizedTime == -std::numeric_limits<float>::infinity())
+    {
+        StateInfo current;
+        if (GetAnimatorStateInfo(layer, current) && (current.m_Path == stateHash || current.m_Name == stateHash))
+            return; // the state keeps playing
+        normalizedTime = 0;
+    }
+    StateMachineMemory* machine = memory.m_StateMachineMemory.IsNull()
+                                      ? nullptr
+                                      : memory.m_StateMachineMemory.Get()[target.m_StateMachineIndex].Get();
+    GotoStateRequest* requests = m_Runtime.m_Input != nullptr ? m_Runtime.m_Input->m_GotoStateRequests : nullptr;
+    if (machine == nullptr || requests == nullptr)
+        return; // records that could not be made take no request
+    machine->m_ActiveGotoState = true;
+    GotoStateRequest& request = requests[uint32_t(layer)];
+    request.m_StateID = uint32_t(stateHash);
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = transitionTime;
 }
 
 void Animator::ClearBindings()
 {
+    Unbind();
     m_SkeletonBuilt = false;
     m_NodeHashes.clear();
     m_NodeTransforms.clear();
@@ -202,7 +411,13 @@ void Animator::BuildSkeletonIfNeeded()
     m_NodeTransforms.clear();
     if (GameObject* gameObject = GetGameObjectPtr())
         if (Transform* root = gameObject->QueryComponent<Transform>())
-            CollectNodes(*root, kEmptyPathHashRegister, m_NodeHashes, m_NodeTransforms);
+            VisitTransformPaths(*root, [this](Transform& transform, uint32_t pathHash) {
+                if (int(m_NodeHashes.size()) >= kMaxSkeletonNodes)
+                    return false;
+                m_NodeHashes.push_back(pathHash);
+                m_NodeTransforms.emplace_back(&transform);
+                return true;
+            });
     m_SkeletonBuilt = true;
 }
 

@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimatorController.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(AnimatorController)
@@ -11,6 +13,8 @@ AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mod
 
 AnimatorController::~AnimatorController()
 {
+    // The Animators drop their records while the constant still exists.
+    NotifyUsers(kMsgOnDidModifyAnimatorController);
     m_Controller = nullptr;
     m_BlobAllocator.Reset();
 }
@@ -21,8 +25,23 @@ std::string AnimatorController::StringFromID(uint32_t id) const
     return found != m_TOS.end() ? found->second : std::string();
 }
 
+void AnimatorController::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if (m_Controller != nullptr)
+        LinkClipUsers();
+}
+
+void AnimatorController::SetAnimationClips(std::vector<PPtr<AnimationClip>> clips)
+{
+    NotifyUsers(kMsgOnDidModifyAnimatorController);
+    m_AnimationClips = std::move(clips);
+    LinkClipUsers();
+}
+
 void AnimatorController::SetControllerConstant(corvalt::animation::ControllerConstant* constant, uint32_t size)
 {
+    NotifyUsers(kMsgOnDidModifyAnimatorController);
     m_Controller = constant;
     m_ControllerSize = size;
     CheckConstant();
@@ -50,7 +69,8 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     transfer.SetVersion(2);
     if constexpr (TransferFunction::IsReading())
     {
-        // A read replaces the constant: its old records stay in the allocator until it resets.
+        // A read replaces the constant and everything it reached: no user may still hold it.
+        NotifyUsers(kMsgOnDidModifyAnimatorController);
         m_Controller = nullptr;
         m_BlobAllocator.Reset();
     }
@@ -66,7 +86,23 @@ void AnimatorController::Transfer(TransferFunction& transfer)
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AnimatorController)
 
+namespace
+{
+// A clip of the controller changed: its Animators rebind.
+void ForwardClipChangeToAnimators(Object* receiver, int, MessageData&)
+{
+    static_cast<AnimatorController*>(receiver)->NotifyUsers(kMsgOnDidModifyAnimatorController);
+}
+
+void InitializeAnimatorControllerClass()
+{
+    if (MessageRegistry* registry = MessageRegistry::Get())
+        registry->RegisterHandler(AnimatorController::kClassID, kMsgOnDidModifyMotion, &ForwardClipChangeToAnimators, 0);
+}
+} // namespace
+
 void RegisterClassCallbacks_AnimatorController()
 {
-    RegisterClassCallbacks(AnimatorController::kClassID, &AnimatorController::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AnimatorController::kClassID, &AnimatorController::RegisterClass,
+                           &InitializeAnimatorControllerClass, nullptr, nullptr);
 }

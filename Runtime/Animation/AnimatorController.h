@@ -1,7 +1,9 @@
 #pragma once
 // AnimatorController: the controller stored in asset files. Its compiled constant lives in its own
 // blob allocator; a stored constant is checked once as it is read and refused, with one error
-// naming the controller, when the evaluation could not trust it.
+// naming the controller, when the evaluation could not trust it. Its Animators hear through
+// "OnDidModifyAnimatorController" of every change of the constant, before the old one goes, and
+// of every change of its clips.
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -22,6 +24,8 @@ public:
 
     AnimatorController(MemoryLabel label, ObjectCreationMode mode);
     ~AnimatorController() override;
+    // Links the clips once a constant is there.
+    void AfterLoad(int mode) override;
 
     const corvalt::animation::ControllerConstant* GetControllerConstant() const override
     {
@@ -32,12 +36,14 @@ public:
     // The name behind an identifier of the constant; empty when unknown.
     std::string StringFromID(uint32_t id) const;
     const std::vector<PPtr<AnimationClip>>& GetAnimationClips() const { return m_AnimationClips; }
+    std::vector<PPtr<AnimationClip>> GetWatchedClips() const override { return m_AnimationClips; }
 
     corvalt::memory::ChainedAllocator& GetBlobAllocator() { return m_BlobAllocator; }
     // Takes a constant built in the blob allocator, with its stored size; the check runs again.
     void SetControllerConstant(corvalt::animation::ControllerConstant* constant, uint32_t size);
     void SetStrings(std::map<uint32_t, std::string> strings) { m_TOS = std::move(strings); }
-    void SetAnimationClips(std::vector<PPtr<AnimationClip>> clips) { m_AnimationClips = std::move(clips); }
+    // Relinks the clips; the users hear of it.
+    void SetAnimationClips(std::vector<PPtr<AnimationClip>> clips);
 
 private:
     void CheckConstant();

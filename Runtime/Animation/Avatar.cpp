@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Avatar.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Avatar)
@@ -13,6 +14,9 @@ Avatar::Avatar(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 
 Avatar::~Avatar()
 {
+    // The users drop what they read of the constant while it still exists, then are unlinked.
+    NotifyUsers();
+    m_UserList.Clear();
     m_Avatar = nullptr;
     m_BlobAllocator.Reset();
 }
@@ -30,8 +34,20 @@ std::string Avatar::StringFromID(uint32_t id) const
     return found != m_TOS.end() ? found->second : std::string();
 }
 
+void Avatar::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    NotifyUsers();
+}
+
+void Avatar::NotifyUsers()
+{
+    m_UserList.NotifyAll(kMsgOnDidModifyAvatar);
+}
+
 void Avatar::SetConstant(AvatarConstant* constant, uint32_t size)
 {
+    NotifyUsers();
     m_Avatar = constant;
     m_AvatarSize = size;
     CheckConstant();
@@ -80,7 +96,8 @@ void Avatar::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     if constexpr (TransferFunction::IsReading())
     {
-        // A read replaces the constant and everything it reached.
+        // A read replaces the constant and everything it reached: no user may still hold it.
+        NotifyUsers();
         m_Avatar = nullptr;
         m_BlobAllocator.Reset();
     }

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/StateMachine/AnimationAllocators.h"
 #include "Runtime/Animation/StateMachine/AvatarConstant.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
+#include "Runtime/ObjectModel/GameObjects/UserList.h"
 
 #include <cstdint>
 #include <map>
@@ -23,6 +24,8 @@ public:
 
     // Rebuilds the human-to-avatar node map when its length is not the human skeleton's.
     void CheckConsistency() override;
+    // Tells the users the constant may have changed.
+    void AfterLoad(int mode) override;
 
     // Null without a constant or when the stored one was refused: Animators then stay unbound.
     const corvalt::animation::AvatarConstant* GetConstant() const { return m_Refused ? nullptr : m_Avatar; }
@@ -35,15 +38,19 @@ public:
     // Takes a constant built in the blob allocator, with its stored size; the check runs again.
     void SetConstant(corvalt::animation::AvatarConstant* constant, uint32_t size);
     void SetStrings(std::map<uint32_t, std::string> strings) { m_TOS = std::move(strings); }
+    // The objects that read the constant; a user links a node of its own here.
+    UserList& GetUserList() { return m_UserList; }
 
 private:
     void CheckConstant();
+    void NotifyUsers();
 
     corvalt::memory::ChainedAllocator m_BlobAllocator{kBlobBlockSize};
     corvalt::animation::AvatarConstant* m_Avatar = nullptr;
     std::map<uint32_t, std::string> m_TOS;
     uint32_t m_AvatarSize = 0;
     bool m_Refused = false;
+    UserList m_UserList{this};
 };
 
 void RegisterClassCallbacks_Avatar();

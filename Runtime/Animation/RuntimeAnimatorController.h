@@ -1,7 +1,14 @@
 #pragma once
-// RuntimeAnimatorController: what an Animator reaches a controller through.
+// RuntimeAnimatorController: what an Animator reaches a controller through. Its users (Animators,
+// and override controllers built on it) hear of its changes through "OnDidModifyAnimatorController";
+// it hears of its clips' changes through mutual links with their user lists.
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/GameObjects/UserList.h"
+
+#include <vector>
 
 namespace corvalt::animation
 {
@@ -12,11 +19,26 @@ class RuntimeAnimatorController : public NamedObject
 {
     OVRIN_DECLARE_OBJECT_CLASS(RuntimeAnimatorController, NamedObject, 93)
 public:
-    using Super::Super;
+    RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode);
+    // Tells the users once more (those still linked), then unlinks the clips and the users.
+    ~RuntimeAnimatorController() override;
 
     // The compiled state machines; null without them or when the stored ones were refused, and
     // an Animator then stays unbound as without a controller.
     virtual const corvalt::animation::ControllerConstant* GetControllerConstant() const { return nullptr; }
+    // The clips whose changes the controller must hear of, in list order.
+    virtual std::vector<PPtr<AnimationClip>> GetWatchedClips() const { return {}; }
+
+    // Links the controller anew with every watched clip that resolves, once per listing.
+    void LinkClipUsers();
+    void NotifyUsers(const MessageIdentifier& message);
+    // The objects that play the controller; a user links a node of its own here.
+    UserList& GetUserList() { return m_Users; }
+    const UserList& GetClipLinks() const { return m_ClipLinks; }
+
+private:
+    UserList m_Users{this};
+    UserList m_ClipLinks{this};
 };
 
 void RegisterClassCallbacks_RuntimeAnimatorController();

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -60,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     avatar.CheckConsistency();
     if (const animation::AvatarConstant* constant = avatar.GetConstant())
     {
-        // The runtime records an Animator binds over it, then frees.
+        // The runtime records an Animator binds over it, its memory copied into one block, then freed.
         memory::CorvaltAllocator allocator(kMemAnimation);
         animation::AnimatorRuntime runtime;
         animation::AnimatorBinding binding;
         binding.avatar = constant;
         binding.hasTransformHierarchy = false;
         animation::BindAnimatorRuntime(runtime, binding, allocator);
+        if (runtime.m_Memory != nullptr)
+            animation::ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);
         animation::UnbindAnimatorRuntime(runtime, allocator);
         ComposeGlobal(constant->m_AvatarSkeleton.Get(), constant->m_AvatarSkeletonPose.Get());
         ComposeGlobal(constant->m_AvatarSkeleton.Get(), constant->m_DefaultPose.Get());

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -67,6 +68,8 @@ struct Walker
         for (const auto* l = constant.m_LayerArray.Begin(); l != constant.m_LayerArray.End(); ++l)
         {
             const LayerConstant& layer = **l;
+            if (layer.m_StateMachineIndex == LayerConstant::kNoStateMachine)
+                continue;
             const StateMachineConstant& machine = *constant.m_StateMachineArray[layer.m_StateMachineIndex];
             if (machine.m_StateConstantArray.m_Count != 0)
                 sum += machine.m_StateConstantArray[machine.m_DefaultState]->m_PathID;
@@ -115,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         binding.controller = constant;
         binding.animationSet = set;
         BindAnimatorRuntime(runtime, binding, allocator);
+        if (runtime.m_Memory != nullptr)
+            ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);
         UnbindAnimatorRuntime(runtime, allocator);
         DestroyAnimationSet(set, allocator);
     }

@@ -1,6 +1,7 @@
 // Input scripts from arbitrary bytes: the parser accepts or refuses without a crash; a refusal
 // names the file and a line of the text, and an accepted script's steps keep the text's order,
-// with absolute frames that never go back and every path-taking step holding a path.
+// with absolute frames that never go back and every path-taking step (each of a wait's others too)
+// holding a path.
 
 #include "Classes/UI/InputScript.h"
 
@@ -38,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             lastFrame = step.frame;
         }
         if (InputStepTakesPath(step.kind) && step.path.empty())
+            std::abort();
+        if (std::any_of(step.orPaths.begin(), step.orPaths.end(), [](const std::string& path) { return path.empty(); }) ||
+            (step.kind != InputStepKind::Wait && !step.orPaths.empty()))
             std::abort();
         if ((step.kind == InputStepKind::Drag || step.kind == InputStepKind::Wait) && step.frames == 0)
             std::abort();

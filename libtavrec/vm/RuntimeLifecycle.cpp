@@ -122,6 +122,7 @@ void Runtime::Initialize(const char* domainName, const char* version)
 
 void Runtime::Shutdown()
 {
+    ThreadPool::StopStartingWorkers();
     Thread::EndOtherThreads();
     os::ShutdownHook();
     // The threads that just ended left their objects unreachable: a collection queues what they

@@ -59,6 +59,8 @@ ThreadPoolRecord& Pool(ThreadPool::PoolKind kind)
     return *pools[kind];
 }
 
+std::atomic<bool> s_StartingStopped{false};
+
 TavrecClass* s_SocketAsyncCallClass = nullptr;
 TavrecClass* s_WriteDelegateClass = nullptr;
 TavrecClass* s_ReadDelegateClass = nullptr;
@@ -316,11 +318,17 @@ bool IsPoolThread()
 
 int32_t ThreadPool::Initialize()
 {
+    s_StartingStopped.store(false);
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     const int32_t size = std::max<int32_t>(1, static_cast<int32_t>(processors) - 1);
     for (PoolKind kind : {kWorkerPool, kIoPool})
         SetPoolLimits(kind, size, size);
     return size;
+}
+
+void ThreadPool::StopStartingWorkers()
+{
+    s_StartingStopped.store(true);
 }
 
 ThreadPool::Limits ThreadPool::GetLimits()
@@ -384,7 +392,7 @@ void ThreadPool::QueueItem(PoolKind kind, AsyncResult* result)
         pool.queue.push_back(result);
         // A pool item that queues more work and waits for it always gets a fresh worker.
         const int32_t workers = static_cast<int32_t>(pool.workers.size()) + pool.starting;
-        startWorker = (pool.idle.load() == 0 && workers < pool.maximum.load()) || IsPoolThread();
+        startWorker = !s_StartingStopped.load() && ((pool.idle.load() == 0 && workers < pool.maximum.load()) || IsPoolThread());
         if (startWorker)
             pool.starting += 1;
     }

@@ -17,6 +17,10 @@ enum PoolKind : int32_t
 
 // Sizes both pools to the processor count less one, at least 1; returns that size.
 int32_t Initialize();
+// From the start of shut-down on no worker is started: an item queued then (a socket completion
+// from the polling thread) stays queued, as a worker started after the other threads were ended
+// would outlive the runtime.
+void StopStartingWorkers();
 struct Limits
 {
     int32_t workerMinimum, workerMaximum, ioMinimum, ioMaximum, workerIdle, ioIdle;

@@ -138,3 +138,48 @@ TEST_F(AnimationClipDamageTest, RemappingVisitsOnlyTheClipsReferences)
     // Float scripts, object keys then script, binding scripts, mapping, event objects.
     EXPECT_EQ(remapper.visited, (std::vector<int32_t>{1, 2, 5, 0, 3, 4, 5, 0, 5}));
 }
+
+// A curve count sizes the clip's key cache and output when the clip is bound: one above what the
+// clip's own samples hold is refused as it is read.
+TEST_F(AnimationClipDamageTest, ACurveCountAboveItsSamplesReadsAsZero)
+{
+    AnimationClip& good = NewClip("Walk");
+    SampleClipShape shape;
+    FillSampleAnimationClip(good, shape);
+    const std::vector<uint8_t> written = ovrintest::WriteObject(good);
+    // The streamed words 0x1000 ... 0x1003 and then its curve count; the dense clip's frame count 3
+    // and then its curve count.
+    const size_t streamedCount = FindWord(written, 0x1003) + 4;
+    ASSERT_EQ(Word(written, streamedCount), 1u);
+    const size_t denseCount = FindWord(written, 3, streamedCount) + 4;
+    ASSERT_EQ(Word(written, denseCount), 1u);
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint32_t stored;
+        uint32_t streamed, dense;
+    } cases[] = {
+        {"streamed, huge", streamedCount, 0xFFFFFFFFu, 0, 1},
+        {"streamed, one above its words", streamedCount, 5, 0, 1},
+        {"streamed, as many as its words", streamedCount, 4, 4, 1},
+        {"dense, huge", denseCount, 0x40000000u, 1, 0},
+        {"dense, as many as its samples", denseCount, 3, 1, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = written;
+        SetWord(bytes, c.at, c.stored);
+        AnimationClip& clip = NewClip("Broken");
+        ovrintest::LogCapture log;
+        ovrintest::ReadObject(clip, bytes);
+        ASSERT_NE(clip.GetMuscleClipConstant(), nullptr);
+        const corvalt::Clip& read = *clip.GetMuscleClipConstant()->m_Clip;
+        EXPECT_EQ(read.m_StreamedClip.curveCount, c.streamed);
+        EXPECT_EQ(read.m_DenseClip.m_CurveCount, c.dense);
+        const bool refused = c.streamed == 0 || c.dense == 0;
+        EXPECT_EQ(log.CountMessagesContaining("'Walk' holds a damaged"), refused ? 1u : 0u);
+        EXPECT_EQ(read.m_DenseClip.m_SampleArray.Size(), 3u) << "the fields after it read in step";
+    }
+}

@@ -130,3 +130,81 @@ TEST_F(AnimatorBindingTest, ChangingTheAvatarOrControllerUnbinds)
     EXPECT_FALSE(animator->IsBound());
     animator->Bind(); // destroying the bound Animator with its scene frees its records (ASan)
 }
+
+TEST_F(AnimatorBindingTest, ABoundAnimatorIsAUserOfItsAvatarAndControllerUntilItUnbinds)
+{
+    Avatar* avatar = MakeAvatar(Constant::Sound, true);
+    AnimatorController* controller = MakeController(Constant::Sound);
+    animator->SetAvatar(avatar);
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(avatar->GetUserList().Size(), 0u);
+    animator->Bind();
+    EXPECT_EQ(avatar->GetUserList().Size(), 1u);
+    EXPECT_EQ(controller->GetUserList().Size(), 1u);
+    animator->Bind(); // a rebind keeps one link each
+    EXPECT_EQ(avatar->GetUserList().Size(), 1u);
+    EXPECT_EQ(controller->GetUserList().Size(), 1u);
+    animator->Unbind();
+    EXPECT_EQ(avatar->GetUserList().Size(), 0u);
+    EXPECT_EQ(controller->GetUserList().Size(), 0u);
+}
+
+// Every change that replaces what a bound Animator reads unbinds it first, so it never holds a
+// constant that is gone; the next Bind reads the assets anew.
+TEST_F(AnimatorBindingTest, AChangeOfTheAvatarControllerOrAClipUnbindsTheAnimator)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(Avatar&, AnimatorController&, AnimationClip&);
+    } cases[] = {
+        {"a new avatar constant",
+         [](Avatar& avatar, AnimatorController&, AnimationClip&) {
+             avatar.SetConstant(BuildSampleAvatar(avatar.GetBlobAllocator(), false), 0);
+         }},
+        {"the avatar loaded again", [](Avatar& avatar, AnimatorController&, AnimationClip&) { avatar.AfterLoad(0); }},
+        {"the avatar destroyed", [](Avatar& avatar, AnimatorController&, AnimationClip&) { Object::DeleteObject(&avatar); }},
+        {"a new controller constant",
+         [](Avatar&, AnimatorController& controller, AnimationClip&) {
+             controller.SetControllerConstant(BuildSampleController(controller.GetBlobAllocator()), 0);
+         }},
+        {"the controller destroyed",
+         [](Avatar&, AnimatorController& controller, AnimationClip&) { Object::DeleteObject(&controller); }},
+        {"a clip of the controller changed",
+         [](Avatar&, AnimatorController&, AnimationClip& clip) { clip.ClearCurves(); }},
+        {"a clip of the controller destroyed",
+         [](Avatar&, AnimatorController&, AnimationClip& clip) { Object::DeleteObject(&clip); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Avatar* avatar = MakeAvatar(Constant::Sound, true);
+        AnimatorController* controller = MakeController(Constant::Sound);
+        AnimationClip* clip = m_Sweeper.Keep(CreateObjectFromCode<AnimationClip>());
+        controller->SetAnimationClips({PPtr<AnimationClip>(clip), PPtr<AnimationClip>()});
+        EXPECT_EQ(controller->GetClipLinks().Size(), 1u) << "a clip that resolves to nothing is skipped";
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(controller);
+        animator->Bind();
+        ASSERT_TRUE(animator->IsBound());
+        c.change(*avatar, *controller, *clip);
+        EXPECT_FALSE(animator->IsBound());
+        EXPECT_EQ(animator->GetRuntime().m_AvatarConstant, nullptr);
+        animator->Bind(); // what is left binds again (ASan: nothing read from a freed constant)
+        EXPECT_TRUE(animator->IsBound());
+        animator->Unbind();
+    }
+}
+
+TEST_F(AnimatorBindingTest, AControllerLinksEachListingOfAClip)
+{
+    AnimatorController* controller = MakeController(Constant::Sound);
+    AnimationClip* clip = m_Sweeper.Keep(CreateObjectFromCode<AnimationClip>());
+    controller->SetAnimationClips({PPtr<AnimationClip>(clip), PPtr<AnimationClip>(clip)});
+    EXPECT_EQ(controller->GetClipLinks().Size(), 2u);
+    EXPECT_EQ(clip->GetUserList().Size(), 2u);
+    controller->AfterLoad(0); // linking again replaces the links
+    EXPECT_EQ(clip->GetUserList().Size(), 2u);
+    controller->SetAnimationClips({});
+    EXPECT_EQ(clip->GetUserList().Size(), 0u);
+}

@@ -5,8 +5,10 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/Animation/AnimationTestSupport.h"
+#include "tests/Animation/EngineObjectTest.h"
 #include "tests/Animation/TrackingAllocator.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/DamagedForms.h"
@@ -23,17 +25,7 @@
 namespace
 {
 constexpr size_t kSweepShards = 4;
-class AvatarControllerStoredFormSweep : public ::testing::TestWithParam<size_t>
-{
-protected:
-    void SetUp() override { ovrintest::StartEngineForTests(); }
-    template <class T>
-    T& New()
-    {
-        return *m_Sweeper.Keep(CreateObjectFromCode<T>());
-    }
-    ovrintest::ObjectSweeper m_Sweeper;
-};
+using AvatarControllerStoredFormSweep = animationtest::EngineObjectTest<::testing::TestWithParam<size_t>>;
 
 // The blob never outgrows what its stream could fill.
 void ExpectBoundedBlob(corvalt::memory::ChainedAllocator& allocator, size_t streamSize, const std::string& what)
@@ -56,6 +48,7 @@ void BindAndFree(const corvalt::animation::AvatarConstant* avatar,
     binding.hasTransformHierarchy = false;
     BindAnimatorRuntime(runtime, binding, allocator);
     EXPECT_TRUE(runtime.IsBound()) << what;
+    EXPECT_TRUE(ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator)) << what;
     UnbindAnimatorRuntime(runtime, allocator);
     DestroyAnimationSet(set, allocator);
     EXPECT_EQ(allocator.Live(), 0u) << what;

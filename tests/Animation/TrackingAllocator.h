@@ -27,6 +27,7 @@ public:
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
         m_Live[p] = alignment;
         m_Alignments.push_back(alignment);
+        m_AllocationOrder.push_back(p);
         return p;
     }
     void Deallocate(void* pointer) override
@@ -34,10 +35,14 @@ public:
         if (pointer == nullptr)
             return;
         EXPECT_EQ(m_Live.erase(pointer), 1u) << "freed what was not allocated";
+        m_FreeOrder.push_back(pointer);
         std::free(pointer);
     }
     size_t Live() const { return m_Live.size(); }
     std::vector<size_t> m_Alignments;
+    // Every block given and freed, in order (an address may come again once freed).
+    std::vector<void*> m_AllocationOrder;
+    std::vector<void*> m_FreeOrder;
     int m_FailAfter = std::numeric_limits<int>::max();
 
 private:

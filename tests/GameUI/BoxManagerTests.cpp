@@ -7,7 +7,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
-#include "Game/UI/Common/UIPlayerLvUpBox.tav.h"
+#include "Game/UI/Popups/UIPlayerLvUpBox.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -211,10 +211,12 @@ TEST_F(BoxManagerTest, TheLevelUpBoxIsFilledAndShownAfterItsShortWait)
     EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIBoxManager.PlayerLvUp"});
 
     Ref<engine::GameObject> box = MakeObject("PlayerLvUp(Clone)", m_Root.Get());
-    Add<gameui::UIPlayerLvUpBox>(box);
+    Ref<gameui::UIPlayerLvUpBox> lvUp = Add<gameui::UIPlayerLvUpBox>(box);
+    lvUp->lb_heroLv_af = Add<uikit::UILabel>(MakeObject("Limit", box));
     gameui::ClearRecordedCalls();
     m_Manager->StartCoroutine(m_Manager->PlayerLvUp());
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIBoxManager.PlayerLvUp", "UIPlayerLvUpBox.Init"}));
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIBoxManager.PlayerLvUp"});
+    EXPECT_EQ(Utf8(lvUp->lb_heroLv_af->get_text()), "10") << "filled at once";
     box->SetActive(false); // hidden meanwhile: the steps show it again
     Frame();
     EXPECT_TRUE(box->get_activeSelf());

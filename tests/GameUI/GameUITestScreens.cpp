@@ -2,6 +2,8 @@
 
 #include "tests/GameUI/GameUITestScreens.tav.h"
 
+#include "Game/UI/Items/UIItemCard.tav.h"
+
 namespace gameuitest
 {
 void TestScreen::OnEnterBody()
@@ -127,5 +129,13 @@ void NavScreen::OnEnterType()
 void NavScreen::EventClick(Ref<msg::Chapter> chapter)
 {
     RecordNav(this, "EventClick", {chapter.Get() != nullptr ? ArgText(chapter->get_ChapterId()) : "null"});
+}
+}
+
+namespace gameuitest
+{
+void CardClickRecorder::Clicked(tavrec::vm::Ref<gameui::UIItemCard> card)
+{
+    clicked->Add(card);
 }
 }

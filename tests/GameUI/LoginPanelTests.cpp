@@ -5,6 +5,7 @@
 // remembered account to the game server's Msg.Login.
 
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Login/DownLoad.tav.h"
 #include "Game/Login/LoginManager.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
@@ -65,6 +66,7 @@ protected:
         Ref<gameui::UIServerInfo> info = Add<gameui::UIServerInfo>(entry.Get());
         info->sp_stateLabel = MakeSprite(entry.Get(), atlas.Get(), "ui_jrdl_hb", 1).Get();
         info->sp_stateIcon = MakeSprite(entry.Get(), atlas.Get(), "ui_jrdl_hbdk", 2).Get();
+        info->label = Add<uikit::UILabel>(MakeObject("Label", entry.Get()).Get()).Get();
         entry->SetActive(false);
         base->serverInfo = entry.Get();
         Ref<engine::GameObject> enter = MakeObject("bt_selectServer", panel.Get());
@@ -196,6 +198,43 @@ TEST_F(LoginPanelTest, TheServerListIsLaidOutChosenAndEntered)
     ServerList({});
     EXPECT_EQ(base->serverList->Count(), 5);
     EXPECT_FALSE(panel->get_activeSelf());
+}
+
+// Each list from the gate, and each call of the version check, replaces the buttons of the one
+// before; a list that comes while the version check runs waits for it to end.
+TEST_F(LoginPanelTest, ALaterListReplacesTheButtonsAndAListWaitsForTheVersionCheck)
+{
+    PlayerPrefsSetInt("Server1", 0);
+    ServerList({3, 12});
+    ServerList({5, 7, 9});
+    login->InitServer();
+    Frame(); // the replaced buttons go at the end of the frame
+    ASSERT_EQ(base->serverList->Count(), 3);
+    EXPECT_EQ(base->lastTimeServerList->Count(), 1);
+    EXPECT_EQ(base->serverInfoPos->get_transform()->get_childCount(), 4) << "three servers and one recent server";
+    const char* names[] = {"s9", "s7", "s5"};
+    for (int i = 0; i < 3; ++i)
+    {
+        Ref<gameui::UIServerInfo> info = InfoOf(base->serverList->Get(i).Get());
+        EXPECT_EQ(TextOf(info->label->get_text()), names[i]) << "the button shows its server's name";
+    }
+
+    // A version check under way: the list is kept, its buttons wait for the check's own call.
+    Ref<engine::GameObject> manager = MakeObject("Manager");
+    manager->SetActive(false); // its start-up fetches; here only its state counts
+    Ref<gamelogin::DownLoad> check = Add<gamelogin::DownLoad>(manager.Get());
+    gamelogin::DownLoad::current = check.Get();
+    check->DownState = gamelogin::LoadState::DownResing;
+    ServerList({1, 2});
+    EXPECT_EQ(login->Sever, 2);
+    EXPECT_EQ(base->serverList->Count(), 3) << "the buttons of the list before stay while the check runs";
+    check->DownState = gamelogin::LoadState::Finish;
+    login->InitServer();
+    EXPECT_EQ(base->serverList->Count(), 2);
+    // Once the check is done a list shows as it comes.
+    ServerList({4, 6, 8, 10});
+    EXPECT_EQ(base->serverList->Count(), 4);
+    gamelogin::DownLoad::current = nullptr;
 }
 
 TEST_F(LoginPanelTest, TheEmailPanelRefusesWithTipsEntersWithItsInputsAndGoesBack)

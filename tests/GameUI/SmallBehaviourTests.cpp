@@ -95,8 +95,8 @@ TEST_F(SmallBehaviourTest, ARewardIconShowsItsCountAndOpensItsInformation)
         if (c.label)
             EXPECT_EQ(Utf8(count->get_text()), c.shown);
         go->SendMessage(Text("OnClick"));
-        EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIItemBase.Init(1001/" + std::to_string(c.num) + ")",
-                                                                    "UIPopupManager.ShowItemInfo(1001," + std::to_string(c.num) + ")"}));
+        EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIPopupManager.ShowItemInfo(1001," + std::to_string(c.num) + ")"}))
+            << "the icon opens the box though canClick is off";
     }
 }
 }

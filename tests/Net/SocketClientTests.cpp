@@ -11,6 +11,7 @@
 #include "Game/Msg/Classes/FormatSlot.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UITimer.tav.h"
 #include "libtavrec/gc/Root.h"

@@ -50,6 +50,18 @@ std::string Masked(const std::string& requests)
     return kept;
 }
 
+// Where the request log has a request of that id and name on that server, neither faulted nor
+// refused, whose decoded body's fields match bodyFields (a regular expression; any body by
+// default); npos when it has none.
+size_t FindRequest(const std::string& requests, int id, const std::string& name, const std::string& server,
+                   const std::string& bodyFields = "[^\n]*")
+{
+    std::smatch found;
+    const std::regex request("\\{\"body\": (null|\\{" + bodyFields + "\\}), \"fault\": \"\", \"id\": " + std::to_string(id) +
+                             ", \"name\": \"" + name + "\", \"refused\": \"\", \"server\": \"" + server + "\"");
+    return std::regex_search(requests, found, request) ? size_t(found.position(0)) : std::string::npos;
+}
+
 std::vector<uint8_t> PixelsOf(const std::string& png, int& width, int& height)
 {
     std::vector<uint8_t> pixels;
@@ -71,14 +83,11 @@ TEST(GameMilestone, SampleTapAsksForThePlayerDataAndShowsTheNickname)
             << run.output;
         // The login on GAME, then the tap's request with the seed world's Accid.
         const std::string requests = Masked(run.requests);
-        const size_t login = requests.find("\"name\": \"ID_Login\", \"refused\": \"\", \"server\": \"GAME\"");
-        std::smatch playerData;
-        ASSERT_TRUE(std::regex_search(requests, playerData,
-                                      std::regex("\\{\"body\": \\{\"Accid\": 10001, [^\n]*\"id\": 8, \"name\": \"ID_PlayerData\", "
-                                                 "\"refused\": \"\", \"server\": \"GAME\"")))
-            << requests;
+        const size_t login = FindRequest(requests, 2, "ID_Login", "GAME");
+        const size_t playerData = FindRequest(requests, 8, "ID_PlayerData", "GAME", "\"Accid\": 10001, [^\n]*");
+        ASSERT_NE(playerData, std::string::npos) << requests;
         EXPECT_NE(login, std::string::npos) << requests;
-        EXPECT_LT(login, size_t(playerData.position(0))) << requests;
+        EXPECT_LT(login, playerData) << requests;
     }
     EXPECT_EQ(Masked(runs[0].requests), Masked(runs[1].requests));
     int width[2] = {}, height[2] = {};
@@ -256,19 +265,20 @@ GameScriptRun RunLoginUntilWritten(const TemporaryFolder& folder, const std::str
     return run;
 }
 
-// The login scene of a first start as a player sees it: the server (login.txt's settings) lists
-// version 3 against the shipped 2 and a new, a newer and an unchanged bundle. The progress panel shows while the newer
-// configuration is in flight (the double holds it until the panel's shot is written), then the
-// auto-login panel with the gate's servers; only the two changed bundles are fetched, each with
-// the stamp of the run's minute and day; both shots equal their goldens.
+// The login scene as a returning player sees it on a first start of this version: the server
+// (login.txt's settings) lists version 3 against the shipped 2 and a new, a newer and an unchanged
+// bundle. The progress panel shows while the newer configuration is in flight (the double holds it
+// until the panel's shot is written), then the auto-login panel with the gate's five servers and
+// the two recent ones of the preferences; only the two changed bundles are fetched, each with the
+// stamp of the run's minute and day; the tapped server, the double's GAME, gets the login with the
+// remembered account after the gate's server list; both shots equal their goldens.
 TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
 {
     TemporaryFolder folder;
     const std::string bundle = folder.File("game");
     std::string written;
     ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
-    SignInDouble game(SourceDir() + "/tests/Game/doubles/game_server.py",
-                      "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/sample.json' --log '" + folder.File("game-requests.log") + "'");
+    SignInDouble game = StartWorldDouble(folder, "login.txt");
     ASSERT_NE(game.GatePort(), 0) << game.Finish();
     ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
     ASSERT_TRUE(resources.Started());
@@ -305,6 +315,17 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     EXPECT_TRUE(std::filesystem::exists(local / "Config" / "notice.assetbundle"));
     EXPECT_FALSE(std::filesystem::exists(local / "Config" / "tips.assetbundle"));
 
+    // The gate gave its servers, then the chosen one (the double's GAME) had the login with the
+    // remembered account of the world, and nothing on either was refused.
+    const std::string requests = Masked(RequestsOf(folder));
+    const size_t serverList = FindRequest(requests, 7, "ID_ServerList", "GATE");
+    const size_t login = FindRequest(requests, 2, "ID_Login", "GAME", "[^\n]*\"Pf\": 1, [^\n]*\"Uid\": \"loopback-rook\"");
+    ASSERT_NE(login, std::string::npos) << requests;
+    EXPECT_NE(serverList, std::string::npos) << requests;
+    EXPECT_LT(serverList, login) << requests;
+    EXPECT_FALSE(std::regex_search(requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << requests;
+    EXPECT_NE(run.output.find("id:127.0.0.1port:" + std::to_string(game.GamePort())), std::string::npos) << run.output;
+
     const std::pair<const char*, std::string> shots[] = {{"login-progress", folder.File("progress.png")}, {"login", run.shot}};
     for (const auto& [golden, file] : shots)
     {
@@ -323,13 +344,16 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
     ASSERT_TRUE(WriteScriptContent(folder, "login.txt", written)) << written;
     const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
     std::filesystem::create_directories(local);
+    SignInDouble game = StartWorldDouble(folder, "login.txt");
+    ASSERT_NE(game.GatePort(), 0) << game.Finish();
+    const std::string gate = " -gate 127.0.0.1:" + std::to_string(game.GatePort());
     {
         ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
         ASSERT_TRUE(resources.Started());
         resources.Command(R"({"cmd": "fault", "kind": "hold", "path": "/IOS/Config/notice.assetbundle"})");
         // The local list is saved after each file it names.
         bool saved = false;
-        const GameScriptRun run = RunLoginUntilWritten(folder, "-resources " + resources.URL("/"), local.string(), "ResourceXML.xml",
+        const GameScriptRun run = RunLoginUntilWritten(folder, "-resources " + resources.URL("/") + gate, local.string(), "ResourceXML.xml",
                                                        [&](bool happened) {
                                                            saved = happened;
                                                            std::ifstream pidFile(folder.File("player.pid"));
@@ -349,7 +373,7 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
 
     ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
     ASSERT_TRUE(resources.Started());
-    const GameScriptRun run = RunGameContentPlayer(folder, bundle, "login.txt", "-resources " + resources.URL("/"));
+    const GameScriptRun run = RunGameContentPlayer(folder, bundle, "login.txt", "-resources " + resources.URL("/") + gate);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> paths;
     for (const std::string& path : resources.Paths())

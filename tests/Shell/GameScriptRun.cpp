@@ -152,21 +152,49 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
     return WriteGameContent(sources, folder.File("game") + "/Data", output);
 }
 
+SignInDouble StartWorldDouble(const TemporaryFolder& folder, const std::string& script)
+{
+    const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
+    return SignInDouble(SourceDir() + "/tests/Game/doubles/game_server.py", "--serve --world '" + SourceDir() +
+                                                                            "/tests/Game/doubles/worlds/" + WorldOf(file) +
+                                                                            "' --log '" + folder.File("game-requests.log") + "'");
+}
+
+std::string RequestsOf(const TemporaryFolder& folder)
+{
+    std::ifstream logged(folder.File("game-requests.log"));
+    std::stringstream requests;
+    requests << logged.rdbuf();
+    return requests.str();
+}
+
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script)
 {
     GameScriptRun run;
     const std::string bundle = folder.File("game");
     if (!WriteScriptContent(folder, script, run.output))
         return run;
-    // The login level checks the resources against their server: the content's server side, served
-    // by the resource server's double as ./build.sh run serves it.
+    // The login level checks the resources against their server and asks the gate for the server
+    // list: the content's server side and the script's world, served by the doubles as ./build.sh
+    // run serves them.
     ovrintest::ResourceServerDouble resources(SourceDir() + "/tests/Game/doubles/http_server.py", bundle + "/Data/server");
     if (!resources.Started())
     {
         run.output += "the resource server's double did not start";
         return run;
     }
-    return RunGameContentPlayer(folder, bundle, script, "-resources '" + resources.URL("/") + "'", std::move(run.output));
+    SignInDouble game = StartWorldDouble(folder, script);
+    if (game.GatePort() == 0)
+    {
+        run.output += "the game-server double did not start: " + game.Finish();
+        return run;
+    }
+    run = RunGameContentPlayer(folder, bundle, script,
+                               "-resources '" + resources.URL("/") + "' -gate 127.0.0.1:" + std::to_string(game.GatePort()),
+                               std::move(run.output));
+    game.Finish();
+    run.requests = RequestsOf(folder);
+    return run;
 }
 
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
@@ -175,6 +203,16 @@ GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::str
     GameScriptRun run;
     run.output = std::move(output);
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
+    // The preferences an earlier run left, as build.sh writes them; a run's own changes stand.
+    if (const std::string prefs = HeaderOf(file, "prefs"); !prefs.empty())
+    {
+        int written = -1;
+        run.output += RunCommandOutput("python3 '" + SourceDir() + "/tests/Game/doubles/preferences.py' '" + folder.File("user") +
+                                           "' '" + SourceDir() + "/tests/Game/scripts/" + prefs + "' 2>&1",
+                                       &written);
+        if (written != 0)
+            return run;
+    }
     run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", PlayerOptionsOf(file) + " " + options + " -input '" + file + "'"),
                                    &run.exitCode);
     run.shot = folder.File("after.png");
@@ -201,10 +239,7 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
         PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + file + "'"), &run.exitCode);
     run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
     server.Finish();
-    std::ifstream logged(log);
-    std::stringstream requests;
-    requests << logged.rdbuf();
-    run.requests = requests.str();
+    run.requests = RequestsOf(folder);
     run.shot = folder.File("after.png");
     return run;
 }

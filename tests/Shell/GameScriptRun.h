@@ -3,6 +3,7 @@
 // over the sample world, the sample bundle written with its gate by the writer built beside the
 // tests, and the headless player built there running an input script of tests/Game/scripts.
 
+#include "tests/Support/SignInDouble.h"
 #include "tests/Support/TestSupport.h"
 
 #include <string>
@@ -41,8 +42,9 @@ bool WriteGameContent(const std::string& content, const std::string& data, std::
 bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script, std::string& output);
 
 // A run on the game's content, as `./build.sh run -input <script>` does: the data folder written
-// from Game/Content and the headless player running tests/Game/scripts/<script> with the player
-// options its "# player: " comment gives, its user folder folder/user (which a test may fill first).
+// from Game/Content, the resource server's and the game-server doubles, and the headless player
+// running tests/Game/scripts/<script> with the player options its "# player: " comment gives, its
+// user folder folder/user (which a test may fill first).
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script);
 
 // The headless player on a game data folder already written (bundle/Data), running
@@ -50,6 +52,14 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
 // -resources, -gate); output is what came before, the player's is appended.
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
                                    const std::string& options, std::string output = "");
+
+// The game-server double over the world the script's "# world: <file>" names (the sample world
+// otherwise), logging its requests to folder/game-requests.log; RequestsOf reads that log.
+SignInDouble StartWorldDouble(const TemporaryFolder& folder, const std::string& script);
+std::string RequestsOf(const TemporaryFolder& folder);
+
+// A script's "# prefs: <file>" (beside it) is written as the user folder's preferences before its
+// first run, as an earlier run would have left them.
 
 // Each run writes its player's process id into folder/player.pid.
 

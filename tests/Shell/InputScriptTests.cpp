@@ -100,6 +100,22 @@ TEST(InputScriptParser, EachVerbBecomesItsStep)
     EXPECT_TRUE(s[14].path.empty());
 }
 
+TEST(InputScriptParser, AWaitTakesOtherObjectsAfterOr)
+{
+    const InputScript script = Parsed("wait A or \"UI Root/B C\" visible 9\n"
+                                      "wait A or B or C gone 4\n"
+                                      "wait A or B 2\n");
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[0].path, "A");
+    EXPECT_EQ(script.steps[0].orPaths, (std::vector<std::string>{"UI Root/B C"}));
+    EXPECT_FALSE(script.steps[0].gone);
+    EXPECT_EQ(script.steps[0].frames, 9u);
+    EXPECT_EQ(script.steps[1].orPaths, (std::vector<std::string>{"B", "C"}));
+    EXPECT_TRUE(script.steps[1].gone);
+    EXPECT_EQ(script.steps[2].orPaths, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(script.steps[2].frames, 2u);
+}
+
 TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
 {
     const struct
@@ -125,6 +141,9 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
         {"@1 drag Box 1 2 0\n", "s.txt:1: drag's FRAMES is a whole number of at least 1, not \"0\""},
         {"@1 key\n", "s.txt:1: key takes 1 word, not 0"},
         {"wait Box soon 3\n", "s.txt:1: wait's state is visible or gone, not \"soon\""},
+        {"wait Box or 3\n", "s.txt:1: wait's state is visible or gone, not \"or\""},
+        {"wait Box or \"\" 3\n", "s.txt:1: wait needs a path after \"or\""},
+        {"wait Box Popup visible 3\n", "s.txt:1: wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES"},
         {"wait Box visible\n",
          "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"visible\""},
         {"expect Box colour red\n",
@@ -321,6 +340,13 @@ TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathThatNeverAppearsFailWithT
     EXPECT_EQ(m_Failure, "s.txt:1: waited 3 frames for Popup to appear (frame 4)");
     Run("wait Button gone 2\n", 10, InputScriptStatus::Failed);
     EXPECT_EQ(m_Failure, "s.txt:1: waited 2 frames for Button to go (frame 3)");
+    // Of several objects one will do; gone waits for each of them.
+    Run("wait Popup or Nowhere visible 3\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 3 frames for Popup or Nowhere to appear (frame 4)");
+    Run("wait Popup or Button 3\n", 10);
+    Run("wait Popup or Button gone 2\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 2 frames for Popup or Button to go (frame 3)");
+    Run("wait Popup or Nowhere gone 2\n", 10);
     Run("@2 tap Popup\n", 10, InputScriptStatus::Failed);
     EXPECT_EQ(m_Failure, "s.txt:1: no active game object Popup (frame 2)");
     Run("@1 key nosuchkey\n", 10, InputScriptStatus::Invalid);

@@ -193,10 +193,17 @@ void ShutDownWithAThreadLeft()
     const bool workersGone = ThreadPool::GetWorkerCount(ThreadPool::kWorkerPool) == 0;
     const bool finalizersRan = zoo::g_Finalized.load() > finalizedBefore;
     const bool finalizerStopped = gc::GetFinalizerThreadId() == 0;
-    std::fprintf(stderr, "worker started %d, workers gone %d, finalizers ran %d, finalizer stopped %d, library loaded %d then closed %d\n",
-                 workerStarted, workersGone, finalizersRan, finalizerStopped, libraryLoaded, libraryClosed);
+    // Work queued once shut-down has begun (a socket completion from the polling thread) starts no
+    // worker: one would outlive the runtime. A late start can only make this pass, never fail.
+    call->BeginInvoke(nullptr, nullptr);
+    const bool noLateWorker = !ThreadPool::WaitForWorkerCount(ThreadPool::kWorkerPool, 1, 100);
+    std::fprintf(stderr,
+                 "worker started %d, workers gone %d, finalizers ran %d, finalizer stopped %d, library loaded %d then closed %d, "
+                 "no late worker %d\n",
+                 workerStarted, workersGone, finalizersRan, finalizerStopped, libraryLoaded, libraryClosed, noLateWorker);
     std::fflush(stderr);
-    std::_Exit(workerStarted && workersGone && finalizersRan && finalizerStopped && libraryLoaded && libraryClosed ? 0 : 3);
+    std::_Exit(workerStarted && workersGone && finalizersRan && finalizerStopped && libraryLoaded && libraryClosed && noLateWorker ? 0
+                                                                                                                               : 3);
 }
 }
 

@@ -218,7 +218,10 @@ Ref<WarData> CALGSKILL::SetAttack(int32_t raw, Ref<ZemmoHero> attacker, Ref<Zemm
 
     if (actionrules::Computed())
     {
-        target->Cur_lift -= record->hurt;
+        // A dodge records its hurt of 1 but takes no life, as the shown hit takes none: a computed
+        // battle and its replay end alike.
+        if (record->hurttype != 4)
+            target->Cur_lift -= record->hurt;
         target->m_fury += record->Fury;
         attacker->Cur_lift += record->Drains - record->hurtrebound;
         if (target->Boss)

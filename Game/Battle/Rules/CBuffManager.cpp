@@ -22,9 +22,10 @@ namespace String = tavrec::vm::String;
 using CL_Gamebuff = CBuffManager::CL_Gamebuff;
 using CGameState = CBuffManager::CGameState;
 
+// Most states hold no effect: the null test spares the engine's lookup on every clear.
 bool Alive(Ref<GameObject> object)
 {
-    return Object::op_Implicit(object);
+    return object.Get() != nullptr && Object::op_Implicit(object);
 }
 
 void DestroyEffect(Ref<GameObject> effect)

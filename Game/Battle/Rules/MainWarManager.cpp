@@ -154,6 +154,21 @@ void MainWarManager::Boutsystem()
     }
 }
 
+void MainWarManager::OnNewBout()
+{
+    Boutsystem();
+}
+
+void MainWarManager::SetRounds(int32_t bout)
+{
+    m_bout = bout;
+}
+
+void MainWarManager::SetWat(int32_t war)
+{
+    H_luenhui = war;
+}
+
 int32_t MainWarManager::GetWarId()
 {
     return H_luenhui;

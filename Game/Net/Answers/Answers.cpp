@@ -7,6 +7,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
 
 #include "libtavrec/gc/ScannedContainers.h"

@@ -10,6 +10,7 @@
 #include "Game/Msg/Classes/FriendPk.tav.h"
 #include "Game/Msg/Classes/PkFightData.tav.h"
 #include "Game/UI/BattleMode/UIVS.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Game/UI/UITimer.tav.h"
 #include "libtavrec/vm/String.h"

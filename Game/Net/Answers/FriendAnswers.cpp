@@ -28,6 +28,7 @@
 #include "Game/UI/Friend/UIFriend.tav.h"
 #include "Game/UI/Hero/UIHerosArms.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/Rank/UIHallofFame.tav.h"
 #include "Game/UI/Task/UITask.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"

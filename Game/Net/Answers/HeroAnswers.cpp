@@ -16,6 +16,7 @@
 #include "Game/UI/Hero/UIHeroLvUp.tav.h"
 #include "Game/UI/Hero/UIHeroMoreInformation.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/Team/UITeamInfo.tav.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBossFinish.tav.h"
 #include "Game/UI/Common/UICommonShop.tav.h"
-#include "Game/UI/Common/UIPlayerLvUpBox.tav.h"
+#include "Game/UI/Popups/UIPlayerLvUpBox.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Time.h"

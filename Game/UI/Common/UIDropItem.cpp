@@ -1,5 +1,6 @@
 #include "Game/UI/Common/UIDropItem.tav.h"
 
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -16,7 +17,7 @@ void UIDropItem::InitBody()
         count->set_text(UIMethod::SetNum(itemNum));
 }
 
-void UIDropItem::OnClick()
+void UIDropItem::OnClickBody()
 {
     UIPopupManager::ShowItemInfo(itemId, itemNum);
 }

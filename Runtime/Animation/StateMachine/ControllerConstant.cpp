@@ -158,10 +158,16 @@ const char* FindControllerConstantFault(const ControllerConstant& constant)
     for (const OffsetPtr<LayerConstant>* l = constant.m_LayerArray.Begin(); l != constant.m_LayerArray.End(); ++l)
     {
         const LayerConstant& layer = **l;
-        if (layer.m_StateMachineIndex >= constant.m_StateMachineArray.m_Count)
-            return "a layer's state machine is outside the state machines";
         if (!std::isfinite(layer.m_DefaultWeight))
             return "a layer's default weight is not finite";
+        if (const SkeletonMask* mask = layer.m_SkeletonMask.Get())
+            for (const SkeletonMaskElement* e = mask->m_Data.Begin(); e != mask->m_Data.End(); ++e)
+                if (!std::isfinite(e->m_Weight))
+                    return "a layer's skeleton mask weight is not finite";
+        if (layer.m_StateMachineIndex == LayerConstant::kNoStateMachine)
+            continue; // plays nothing
+        if (layer.m_StateMachineIndex >= constant.m_StateMachineArray.m_Count)
+            return "a layer's state machine is outside the state machines";
         const StateMachineConstant& machine = *constant.m_StateMachineArray[layer.m_StateMachineIndex];
         if (layer.m_StateMachineMotionSetIndex >= machine.m_MotionSetCount)
             return "a layer's motion set is outside its state machine's";
@@ -169,10 +175,6 @@ const char* FindControllerConstantFault(const ControllerConstant& constant)
              s != machine.m_StateConstantArray.End(); ++s)
             if (layer.m_StateMachineMotionSetIndex >= (*s)->m_MotionSetCount)
                 return "a layer's motion set is outside a state's motion sets";
-        if (const SkeletonMask* mask = layer.m_SkeletonMask.Get())
-            for (const SkeletonMaskElement* e = mask->m_Data.Begin(); e != mask->m_Data.End(); ++e)
-                if (!std::isfinite(e->m_Weight))
-                    return "a layer's skeleton mask weight is not finite";
     }
     return nullptr;
 }

@@ -57,6 +57,9 @@ struct SkeletonMask
 
 struct LayerConstant
 {
+    // A layer that plays no state machine.
+    static constexpr uint32_t kNoStateMachine = 0xFFFFFFFF;
+
     uint32_t m_StateMachineIndex = 0;
     uint32_t m_StateMachineMotionSetIndex = 0;
     HumanPoseMask m_BodyMask;

@@ -10,7 +10,6 @@ namespace corvalt::animation
 {
 namespace
 {
-constexpr uint32_t kNoStateMachine = ~0u;
 
 // count default-constructed Ts; null for none or when the allocator is full.
 template <class T> T* NewArray(memory::Allocator& allocator, uint32_t count)
@@ -28,7 +27,7 @@ template <class Visit> void ForEachPlayedStateMachine(const ControllerConstant& 
     for (uint32_t l = 0; l < controller.m_LayerArray.Size(); ++l)
     {
         const uint32_t index = controller.m_LayerArray[l]->m_StateMachineIndex;
-        if (index != kNoStateMachine)
+        if (index != LayerConstant::kNoStateMachine)
             visit(*controller.m_StateMachineArray[index]);
     }
 }

@@ -7,6 +7,19 @@
 
 namespace corvalt
 {
+// A stored curve count sizes the clip's per-curve records when it is bound (a five-float key cache
+// per streamed curve, an output float per curve), so a count above what its own stored words could
+// hold, one word per curve at the least, is reported as damaged and reads as 0: what binding makes
+// stays within a few times the stream's size.
+inline void CheckStoredCurveCount(uint32_t& count, uint64_t most, const char* fieldName)
+{
+    if (count <= most)
+        return;
+    if (BlobTransferScope* scope = BlobTransferScope::Current())
+        scope->ReportDamagedCount(fieldName, count);
+    count = 0;
+}
+
 struct StreamedClip
 {
     BlobArray<uint32_t> data;
@@ -18,6 +31,8 @@ struct StreamedClip
     {
         TRANSFER(data);
         TRANSFER(curveCount);
+        if constexpr (TransferFunction::IsReading())
+            CheckStoredCurveCount(curveCount, data.Size(), "curveCount");
     }
 };
 
@@ -38,6 +53,9 @@ struct DenseClip
         TRANSFER(m_SampleRate);
         TRANSFER(m_BeginTime);
         TRANSFER(m_SampleArray);
+        // Every dense curve has a sample in each frame.
+        if constexpr (TransferFunction::IsReading())
+            CheckStoredCurveCount(m_CurveCount, m_SampleArray.Size(), "m_CurveCount");
     }
 };
 

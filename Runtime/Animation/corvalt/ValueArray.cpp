@@ -115,6 +115,15 @@ void ValueArrayConstant::Destroy(ValueArrayConstant* constant, memory::Allocator
     allocator.Deallocate(constant);
 }
 
+int32_t ValueArrayConstant::FindValueIndex(uint32_t id) const
+{
+    const uint32_t count = m_ValueArray.m_Data.IsNull() ? 0 : m_ValueArray.m_Count;
+    for (uint32_t i = 0; i < count; ++i)
+        if (m_ValueArray[i].m_ID == id)
+            return int32_t(i);
+    return -1;
+}
+
 ValueArray* ValueArray::Create(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
     ValueArray* values = memory::NewRecords<ValueArray>(allocator);

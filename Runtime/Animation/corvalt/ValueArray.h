@@ -63,6 +63,9 @@ struct ValueArrayConstant
     static ValueArrayConstant* CreateFromBindings(const ValueArrayConstant& source, uint32_t count,
                                                   memory::Allocator& allocator);
     static void Destroy(ValueArrayConstant* constant, memory::Allocator& allocator);
+
+    // Position of the first descriptor with the ID; -1 when none.
+    int32_t FindValueIndex(uint32_t id) const;
 };
 
 // The sections in their fixed order; bool holds bool and trigger values alike.

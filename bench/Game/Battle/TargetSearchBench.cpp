@@ -8,7 +8,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "bench/Game/Battle/BattleBenchStart.h"
+#include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/gc/Root.h"
@@ -50,7 +50,7 @@ struct SearchWork
 {
     SearchWork()
     {
-        StartBattleBench(1.0f / 30.0f);
+        StartGameEngineForBench(1.0f / 30.0f);
         battle = New<ZemmoManager>().Get();
         ZemmoManager::_instance = Ref<ZemmoManager>(battle.Get());
         Ref<ZemmoManager>(battle.Get())->ZemmoTeamLeft = New<ZemmoTeam>();

@@ -419,6 +419,19 @@ TEST_F(ActionResolutionTest, ForcedStatesSpendAUseOnlyWhenAsked)
     }
 }
 
+TEST_F(ActionResolutionTest, AComputedDodgeRecordsItsHurtButTakesNoLife)
+{
+    m_Battle->AIData = true;
+    m_Target->c_buffmanager->Rat->chufa = 1;
+    m_Target->c_buffmanager->Rat->Is_State = true;
+    Ref<WarData> hit = Act();
+    ASSERT_NE(hit.Get(), nullptr);
+    EXPECT_EQ(hit->hurttype, 4);
+    EXPECT_EQ(hit->hurt, 1) << "the record keeps at least 1";
+    EXPECT_EQ(m_Target->Cur_lift, 10000);
+    EXPECT_EQ(m_Target->m_fury, 25);
+}
+
 TEST_F(ActionResolutionTest, HealsRaiseLifeAndLowerTheBossDamageWhoeverIsHealed)
 {
     m_Battle->AIData = true;
@@ -576,6 +589,51 @@ TEST_F(BoutSystemTest, TurnsCountWithinRoundsOverTheRing)
         EXPECT_EQ(m_Bouts->warEndData->Hero->Get(1)->Hp, m_Target->Cur_lift);
     }
     EXPECT_EQ(m_Bouts->actionsSent, 0);
+}
+
+struct DriverCase
+{
+    const char* name;
+    int rounds;
+    int turn;
+    // After one OnNewBout.
+    int expectedTurn;
+    int expectedRound;
+    int state;
+    int actions;
+};
+
+TEST_F(BoutSystemTest, TheStandAloneDriverCountsOnFromTheRoundAndTurnSet)
+{
+    const DriverCase cases[] = {
+        {"a new battle", 0, 0, 1, 1, ZemmoManager::War, 1},
+        {"a battle resumed in round 5", 5, 7, 1, 6, ZemmoManager::War, 1},
+        {"the last round set: the next passes the limit", 20, 2, 1, 21, ZemmoManager::Fail, 0},
+    };
+    for (const DriverCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NewBattle();
+        m_Attacker = Fighter(1, 1);
+        m_Target = Fighter(2, 1);
+        Ring({A(), T()});
+        m_Bouts->SetRounds(c.rounds);
+        m_Bouts->SetWat(c.turn);
+        EXPECT_EQ(m_Bouts->m_bout, c.rounds);
+        EXPECT_EQ(m_Bouts->GetWarId(), c.turn);
+        m_Bouts->OnNewBout();
+        EXPECT_EQ(m_Bouts->H_luenhui, c.expectedTurn);
+        EXPECT_EQ(m_Bouts->m_bout, c.expectedRound);
+        EXPECT_EQ(m_Battle->warstate, c.state);
+        EXPECT_EQ(m_Bouts->actionsApplied, c.actions);
+    }
+    // Within a round the turn counts on from the one set.
+    m_Battle->warstate = ZemmoManager::War;
+    m_Bouts->SetRounds(3);
+    m_Bouts->SetWat(4);
+    m_Bouts->OnNewBout();
+    EXPECT_EQ(m_Bouts->H_luenhui, 5);
+    EXPECT_EQ(m_Bouts->m_bout, 3);
 }
 
 TEST_F(BoutSystemTest, ANetworkedBattleSendsWithItsOwnSnapshot)

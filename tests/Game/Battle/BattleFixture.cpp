@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ScriptedEngineStart.h"
 
@@ -163,20 +164,8 @@ void BattleTest::OpenSides(Ref<gamebattle::ZemmoManager> battle)
 
 Ref<gamebattle::ZemmoHero> BattleTest::MakeFighter(int team, int cell)
 {
-    Ref<engine::GameObject> go = MakeObject("fighter");
-    auto hero = engine::ComponentAs<gamebattle::ZemmoHero>(go->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoHero>()).Get());
-    Ref<gamebattle::CBuffManager> buffs =
-        engine::ComponentAs<gamebattle::CBuffManager>(go->AddComponent(engine::TypeObjectOf<gamebattle::CBuffManager>()).Get());
-    Ref<gamebattle::CGiftMessages> talents =
-        engine::ComponentAs<gamebattle::CGiftMessages>(go->AddComponent(engine::TypeObjectOf<gamebattle::CGiftMessages>()).Get());
-    hero->c_buffmanager = buffs;
-    hero->c_giftmessages = talents;
-    buffs->hero = hero;
-    talents->Zemmo = hero;
-    hero->TeamID = team;
-    hero->m_pos_ID = uint32_t(cell);
-    if (Ref<gamebattle::ZemmoTeam> side = gamebattle::ZemmoTeam::OfSide(team); side.Get() != nullptr)
-        side->heroteam->Set(cell, hero);
+    Ref<gamebattle::ZemmoHero> hero = battletool::NewFighter(team, cell);
+    m_Made.push_back(hero->get_gameObject().Get());
     return hero;
 }
 }

@@ -9,6 +9,7 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Game/Battle/Tool/PlayerJson.h"
+#include "tests/Game/Battle/Tool/ToolText.h"
 #include "tests/Support/LogCapture.h"
 
 #include <cstdio>
@@ -419,27 +420,10 @@ TEST_F(HeroAttributeTest, OddTeamMessagesGiveSoundRecords)
     EXPECT_EQ(CHeroData::GetFormatHeros()->Count(), 0);
 }
 
-// Runs a command, its standard output's lines that begin with a digit (the tool's records; the
-// engine log's lines go there too).
+// The lines of the command's output that begin with a digit (the tool's records).
 std::vector<std::string> RecordLines(const std::string& command)
 {
-    std::vector<std::string> lines;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    if (!pipe)
-        return lines;
-    std::string line;
-    for (int c; (c = std::fgetc(pipe.get())) != EOF;)
-    {
-        if (c != '\n')
-        {
-            line += char(c);
-            continue;
-        }
-        if (!line.empty() && line[0] >= '0' && line[0] <= '9')
-            lines.push_back(line);
-        line.clear();
-    }
-    return lines;
+    return battletool::CommandLines(command, [](const std::string& line) { return !line.empty() && line[0] >= '0' && line[0] <= '9'; });
 }
 
 TEST(HeroAttributeTable, TheToolMatchesTheIndependentComputationLineByLine)

@@ -121,11 +121,11 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame", "UIHeroAdvanced", "UIHeroAwakeCompound",
-        "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIHerosArms", "UIIntesify", "UIItemBase", "UIJewelInlay",
+        "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIHerosArms", "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
-        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIReconnect", "UIShop",
+        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIReconnect", "UIShop",
         "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();

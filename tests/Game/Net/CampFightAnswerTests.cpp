@@ -7,6 +7,7 @@
 #include "Game/Msg/Classes/FriendPk.tav.h"
 #include "Game/Net/Answers/Answers.h"
 #include "Game/UI/BattleMode/UIVS.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Net/AnswerFixture.h"
 

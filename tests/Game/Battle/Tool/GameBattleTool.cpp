@@ -1,4 +1,6 @@
 // The battle's command-line tool over the game's assembly, headless (no player, no level):
+//   GameBattleTool fight <battle.json>
+// runs the battle of the file (Fight.h) and prints its fighters, one line per action and the result;
 //   GameBattleTool attributes <tables folder> <player.json>
 // reads the data tables from the folder's CSV files (each named after its table), the player's
 // heroes and team from the JSON file (as given, else in the tables' folder), and prints every owned hero's combined attribute record, one
@@ -18,7 +20,9 @@
 #include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Game/Battle/Tool/PlayerJson.h"
+#include "tests/Game/Battle/Tool/ToolText.h"
 #include "tests/Support/ScriptedEngineStart.h"
 
 #include <cstdio>
@@ -34,17 +38,6 @@ using gamebattle::HeroProperty;
 
 // The tables the attribute records read, by their asset names.
 constexpr const char* kTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt"};
-
-bool ReadFile(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return true;
-}
 
 std::string Escaped(StringRef text)
 {
@@ -101,7 +94,7 @@ int Attributes(const std::string& tables, const std::string& playerPath)
     for (const char* table : kTables)
     {
         std::string text;
-        if (!ReadFile(tables + "/" + table + ".csv", text))
+        if (!battletool::ReadTextFile(tables + "/" + table + ".csv", text))
         {
             std::fprintf(stderr, "GameBattleTool: no table %s/%s.csv\n", tables.c_str(), table);
             return 1;
@@ -110,7 +103,7 @@ int Attributes(const std::string& tables, const std::string& playerPath)
     }
     // The player's file as given, else in the tables' folder ("attributes <tables> player.json").
     std::string json;
-    if (!ReadFile(playerPath, json) && !ReadFile(tables + "/" + playerPath, json))
+    if (!battletool::ReadTextFile(playerPath, json) && !battletool::ReadTextFile(tables + "/" + playerPath, json))
     {
         std::fprintf(stderr, "GameBattleTool: cannot read %s\n", playerPath.c_str());
         return 1;
@@ -151,15 +144,33 @@ int Attributes(const std::string& tables, const std::string& playerPath)
     }
     return 0;
 }
+
+
+int FightBattle(const std::string& path)
+{
+    battletool::Fight fight;
+    std::string error;
+    if (!fight.SetUp(path, error))
+    {
+        std::fprintf(stderr, "GameBattleTool: %s\n", error.c_str());
+        return 1;
+    }
+    fight.Run();
+    for (const std::string& line : fight.Lines())
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || std::string(argv[1]) != "attributes")
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (!(argc == 4 && command == "attributes") && !(argc == 3 && command == "fight"))
     {
-        std::fprintf(stderr, "usage: GameBattleTool attributes <tables folder> <player.json>\n");
+        std::fprintf(stderr, "usage: GameBattleTool attributes <tables folder> <player.json>\n"
+                             "       GameBattleTool fight <battle.json>\n");
         return 2;
     }
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
-    return Attributes(argv[2], argv[3]);
+    return command == "fight" ? FightBattle(argv[2]) : Attributes(argv[2], argv[3]);
 }

@@ -1,0 +1,300 @@
+// A whole battle headless from its battle file: GameBattleTool's transcript against the golden one
+// (whose first five actions are worked out by hand in battles/chapter1.worked.md), the same battle
+// twice giving the same records, the records replayed as scripted attack steps ending with the same
+// life on every fighter, and battle files that hold no battle refused with their reason while odd but
+// valid ones (an empty side, nine monsters) still end with a result.
+
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/Tool/Fight.h"
+#include "tests/Game/Battle/Tool/ToolText.h"
+#include "tests/Support/LogCapture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace battletest
+{
+namespace
+{
+using battletool::Fight;
+using battletool::FightAction;
+using battletool::FighterEnd;
+using gamebattle::Cplayback;
+using gamebattle::ZemmoHero;
+using gamebattle::ZemmoManager;
+using gamebattle::ZemmoTeam;
+
+const std::string kBattles = std::string(OVRIN_BATTLE_FOLDER) + "/battles";
+const std::string kChapter1 = kBattles + "/chapter1.json";
+const std::string kChapter1Golden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/chapter1.txt";
+
+bool IsTranscriptLine(const std::string& line)
+{
+    for (const char* start : {"fighter ", "round ", "result ", "end "})
+        if (line.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// The transcript lines of the command's output; the game's log lines between them are left out.
+std::vector<std::string> TranscriptOf(const std::string& command)
+{
+    return battletool::CommandLines(command, IsTranscriptLine);
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(FightTranscript, TheToolPrintsTheGoldenTranscript)
+{
+    const std::vector<std::string> ours = TranscriptOf(std::string(OVRIN_BATTLE_TOOL) + " fight " + kChapter1 + " 2>/dev/null");
+    if (std::getenv("OVRIN_WRITE_GOLDEN") != nullptr)
+    {
+        std::ofstream golden(kChapter1Golden);
+        for (const std::string& line : ours)
+            golden << line << "\n";
+    }
+    const std::vector<std::string> golden = FileLines(kChapter1Golden);
+    ASSERT_FALSE(golden.empty());
+    ASSERT_EQ(ours.size(), golden.size());
+    for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(ours[i], golden[i]) << "line " << i + 1;
+}
+
+class FightTest : public BattleTest
+{
+protected:
+    // The battle of the file run to its result; fails the test when the file is refused.
+    static void RunBattle(Fight& fight, const std::string& path)
+    {
+        std::string error;
+        ASSERT_TRUE(fight.SetUp(path, error)) << error;
+        fight.Run();
+    }
+
+    // An action's hits in the hit-list text of a scripted attack step.
+    static std::string HitListText(const FightAction& action)
+    {
+        std::string text;
+        for (const battletool::FightHit& hit : action.hits)
+            text += std::to_string(hit.team) + ":" + std::to_string(hit.cell) + ":" + std::to_string(hit.hurt) + ":" +
+                    std::to_string(hit.kind) + ":" + std::to_string(hit.rebound) + "&";
+        return text;
+    }
+};
+
+TEST_F(FightTest, TheFirstFiveActionsAreTheOnesWorkedOutByHand)
+{
+    // battles/chapter1.worked.md: each roll, base damage and factor.
+    const char* const worked[] = {
+        "round 1 turn 1 1:1 attack rage 25 | 2:1 hit hurt 83 drains 0 rebound 0 rage 25 buffs -",
+        "round 1 turn 2 2:1 attack rage 25 | 1:1 critical hurt 252 drains 0 rebound 0 rage 25 buffs -",
+        "round 1 turn 3 1:2 attack rage 25 | 2:2 hit hurt 119 drains 0 rebound 0 rage 25 buffs -",
+        "round 1 turn 4 2:2 attack rage 25 | 1:2 hit hurt 67 drains 0 rebound 0 rage 25 buffs -",
+        "round 1 turn 5 1:5 attack rage 25 | 2:2 hit hurt 97 drains 0 rebound 0 rage 25 buffs -",
+    };
+    Fight fight;
+    RunBattle(fight, kChapter1);
+    ASSERT_GE(fight.Actions().size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Fight::ActionLine(fight.Actions()[i]), worked[i]) << "action " << i + 1;
+    EXPECT_EQ(fight.Lines().front(),
+              "fighter 1:1 Aric life 482 attack 90 phydef 39 magdef 28 hit 900 rat 50 blo 150 pen 50 cri 250 res 50 criadd 150 "
+              "carxishu 150 rage 0");
+}
+
+TEST_F(FightTest, TheSameBattleTwiceGivesIdenticalRecords)
+{
+    std::vector<std::string> first;
+    {
+        Fight fight;
+        RunBattle(fight, kChapter1);
+        first = fight.Lines();
+    }
+    Fight again;
+    RunBattle(again, kChapter1);
+    EXPECT_EQ(again.Lines(), first);
+    EXPECT_EQ(again.Lines().back().rfind("end ", 0), 0u);
+}
+
+TEST_F(FightTest, TheRecordsReplayedAsScriptedStepsEndWithTheSameLife)
+{
+    std::vector<FightAction> actions;
+    std::vector<FighterEnd> computed;
+    {
+        Fight fight;
+        RunBattle(fight, kChapter1);
+        actions = fight.Actions();
+        computed = fight.Ends();
+    }
+    Fight replay;
+    std::string error;
+    ASSERT_TRUE(replay.SetUp(kChapter1, error)) << error;
+    ZemmoManager::_instance->AIData = false;
+    int replayed = 0;
+    for (const FightAction& action : actions)
+    {
+        if (action.type == 0)
+            continue;
+        auto step = tavrec::vm::New<Cplayback>();
+        step->ID = ++replayed;
+        step->data->playtype = Cplayback::PlayType::Attack;
+        step->data->attack->Team = action.team;
+        step->data->attack->Cell_pos = action.cell;
+        step->data->attack->attacktype = action.type;
+        step->data->attack->listhurtH = Cplayback::GetlistH(Managed(HitListText(action)));
+        Cplayback::OnplayAttack(step);
+        // What the effects do headless: every strike of the attack delivered.
+        Ref<ZemmoHero> attacker = ZemmoTeam::OfSide(action.team)->Find(action.cell);
+        ASSERT_NE(attacker.Get(), nullptr) << "step " << replayed;
+        for (int32_t strike = 0; strike < attacker->useSkill->Sum_Skill; ++strike)
+            attacker->useSkill->OnAttack();
+    }
+    EXPECT_GT(replayed, 20);
+    const std::vector<FighterEnd> ends = replay.Ends();
+    ASSERT_EQ(ends.size(), computed.size());
+    for (size_t i = 0; i < ends.size(); ++i)
+    {
+        SCOPED_TRACE(std::to_string(ends[i].team) + ":" + std::to_string(ends[i].cell));
+        EXPECT_EQ(ends[i].life, computed[i].life);
+    }
+}
+
+// A battle file written for one case, in the test's own folder.
+class BattleFile
+{
+public:
+    explicit BattleFile(const std::string& text)
+        : m_Path(std::filesystem::temp_directory_path() / ("fight-" + std::to_string(::getpid()) + "-" + std::to_string(++s_Count) + ".json"))
+    {
+        std::ofstream(m_Path) << text;
+    }
+    ~BattleFile() { std::filesystem::remove(m_Path); }
+    std::string Path() const { return m_Path.string(); }
+
+private:
+    static inline int s_Count = 0;
+    std::filesystem::path m_Path;
+};
+
+std::string ChapterWith(const std::string& field, const std::string& value)
+{
+    std::ifstream file(kChapter1);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string json = text.str();
+    // The tables stay the chapter's wherever the file lies.
+    const std::string tables = "\"tables\": \"tables\"";
+    json.replace(json.find(tables), tables.size(), "\"tables\": \"" + kBattles + "/tables\"");
+    const std::string key = "\"" + field + "\": ";
+    const size_t at = json.find(key);
+    if (at == std::string::npos)
+        return json;
+    // The field's value runs to the end of its bracket, or of its line for a number.
+    size_t end = at + key.size();
+    if (json[end] == '[' || json[end] == '{')
+    {
+        int depth = 0;
+        do
+            depth += json[end] == '[' || json[end] == '{' ? 1 : json[end] == ']' || json[end] == '}' ? -1 : 0;
+        while (++end < json.size() && depth > 0);
+    }
+    else
+        end = json.find_first_of(",\n", end);
+    return json.replace(at + key.size(), end - at - key.size(), value);
+}
+
+struct RefusedCase
+{
+    const char* name;
+    std::string text;
+    const char* reason;
+};
+
+TEST_F(FightTest, AFileThatHoldsNoBattleIsRefusedWithItsReason)
+{
+    const RefusedCase cases[] = {
+        {"not JSON", "{\"seed\": 1,", "not a battle"},
+        {"heroes the tables do not hold", ChapterWith("heroes", "[{\"Cid\": 1, \"ActorId\": 777, \"Lv\": 1, \"Quality\": 1}]"),
+         "places no hero the tables hold"},
+        {"no seed", ChapterWith("seed", "\"seven\""), "unsigned \"seed\""},
+        {"a monster of no row", ChapterWith("monsters", "[{\"Cell\": 1, \"Id\": 4242, \"Lv\": 1}]"), "no monster row 4242"},
+        {"a monster off the grid", ChapterWith("monsters", "[{\"Cell\": 10, \"Id\": 9101, \"Lv\": 1}]"), "\"Cell\" of 1 to 9"},
+        {"two monsters on one cell",
+         ChapterWith("monsters", "[{\"Cell\": 4, \"Id\": 9101, \"Lv\": 1}, {\"Cell\": 4, \"Id\": 9102, \"Lv\": 1}]"), "of its own"},
+        {"tables that are not there", ChapterWith("tables", "\"/nonexistent\""), "no table /nonexistent/Hero.csv"},
+    };
+    ovrintest::LogCapture quiet;
+    for (const RefusedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BattleFile file(c.text);
+        Fight fight;
+        std::string error;
+        EXPECT_FALSE(fight.SetUp(file.Path(), error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    Fight missing;
+    std::string error;
+    EXPECT_FALSE(missing.SetUp(kBattles + "/none.json", error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+struct OddBattleCase
+{
+    const char* name;
+    std::string text;
+    const char* result;
+};
+
+std::string NineMonsters()
+{
+    std::string list = "[";
+    for (int cell = 1; cell <= 9; ++cell)
+        list += std::string(cell > 1 ? ", " : "") + "{\"Cell\": " + std::to_string(cell) + ", \"Id\": " + std::to_string(9100 + (cell % 3) + 1) +
+                ", \"Lv\": 3}";
+    return list + "]";
+}
+
+TEST_F(FightTest, OddButValidBattlesEndWithAResult)
+{
+    const OddBattleCase cases[] = {
+        {"no monsters", ChapterWith("monsters", "[]"), "result left wins after 0 actions"},
+        {"no heroes placed", ChapterWith("formation", "[]"), "result right wins after 0 actions"},
+        {"nine monsters", ChapterWith("monsters", NineMonsters()), "result "},
+    };
+    ovrintest::LogCapture quiet;
+    for (const OddBattleCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BattleFile file(c.text);
+        Fight fight;
+        RunBattle(fight, file.Path());
+        const std::vector<std::string>& lines = fight.Lines();
+        const auto result = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("result ", 0) == 0; });
+        ASSERT_NE(result, lines.end());
+        EXPECT_EQ(result->rfind(c.result, 0), 0u) << *result;
+    }
+}
+}
+}

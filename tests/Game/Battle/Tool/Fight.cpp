@@ -1,0 +1,383 @@
+#include "tests/Game/Battle/Tool/Fight.h"
+
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/Rules/CALGSKILL.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/Cringnode.tav.h"
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/Tool/PlayerJson.h"
+#include "tests/Game/Battle/Tool/ToolText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace battletool
+{
+namespace
+{
+namespace engine = ovrinengine;
+using gamebattle::CBuffManager;
+using gamebattle::CGiftMessages;
+using gamebattle::Cringnode;
+using gamebattle::MainWarManager;
+using gamebattle::WarALG;
+using gamebattle::WarData;
+using gamebattle::ZemmoAtSkill;
+using gamebattle::ZemmoHero;
+using gamebattle::ZemmoManager;
+using gamebattle::ZemmoTeam;
+using gamedata::ConfigsData;
+using tavrec::vm::ListOf;
+using tavrec::vm::New;
+
+// The tables a battle reads; the hero buff table only when the folder has one.
+constexpr const char* kFightTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt", "Monster"};
+
+const char* HurtKindName(int kind)
+{
+    static const char* const names[] = {"nothing", "invincible", "physical-immune", "magic-immune", "dodge",
+                                        "block",   "critical",   "heal",            "hit",          "absorbed"};
+    return kind >= 0 && kind <= 9 ? names[kind] : "unknown";
+}
+
+const char* ActionKindName(int type)
+{
+    return type == 1 ? "attack" : type == 2 ? "skill" : "none";
+}
+
+// The rule values of a skill or normal attack from its row; the sound and effect preloads are the
+// presentation's. False when the table has no such row.
+bool LoadSkill(Ref<ZemmoAtSkill> use, uint32_t id, Ref<ZemmoHero> hero)
+{
+    Ref<ConfigsData::HeroSkill> row;
+    if (auto rows = ConfigsData::cfg_HeroSkill.Get(); rows == nullptr || !rows->TryGetValue(id, &row) || row.Get() == nullptr)
+        return false;
+    use->skill = row;
+    use->id = row->id;
+    use->m_ID = int32_t(row->id);
+    use->name = row->name;
+    use->type1 = row->type1;
+    use->type2 = row->type2;
+    use->target = row->target;
+    use->pos = row->pos;
+    use->target_num = row->target_num;
+    use->target_term = row->target_term;
+    use->harmratio = row->harmratio;
+    use->harm_num = row->harm_num;
+    use->AttackType = row->AttackType;
+    use->doublehit = row->doublehit;
+    use->consume_num = row->consume_num;
+    use->consume_type = row->consume_type;
+    use->eff_id = row->eff_id;
+    use->m_listeffID = row->eff_id;
+    use->skill_Sound = row->skill_Sound;
+    use->skill_end = row->skill_end;
+    use->buff01 = row->buff01;
+    use->buff02 = row->buff02;
+    use->buff03 = row->buff03;
+    use->Creat_Efftime = row->initEff;
+    use->isshake = row->isshake;
+    use->heroone = hero;
+    return true;
+}
+
+// The fighter's two instances from its skill ids, its life from its record and its talents.
+bool ArmFighter(Ref<ZemmoHero> hero, std::string& error)
+{
+    hero->zemmoatpugong = New<ZemmoAtSkill>();
+    hero->zemmoatskill = New<ZemmoAtSkill>();
+    for (auto [use, id] : {std::pair{Ref<ZemmoAtSkill>(hero->zemmoatpugong), hero->ID_pugong},
+                           std::pair{Ref<ZemmoAtSkill>(hero->zemmoatskill), hero->ID_skill}})
+        if (!LoadSkill(use, id, hero))
+        {
+            error = "fighter " + std::to_string(hero->TeamID) + ":" + std::to_string(hero->m_pos_ID) + " has no skill row " +
+                    std::to_string(id);
+            return false;
+        }
+    hero->useSkill = hero->zemmoatpugong;
+    hero->Mam_lift = int32_t(hero->life);
+    hero->c_giftmessages->InitHero(hero->GiftID, hero->color, hero);
+    hero->Cur_lift = hero->get_getMamlift();
+    return true;
+}
+
+int Number(const nlohmann::json& object, const char* key, int otherwise)
+{
+    auto found = object.find(key);
+    return found != object.end() && found->is_number_integer() ? found->get<int>() : otherwise;
+}
+
+std::string FighterLine(Ref<ZemmoHero> hero)
+{
+    const std::string name = hero->In_name.Get() != nullptr ? tavrec::vm::String::ToUtf8(hero->In_name)
+                             : hero->hero_name.Get() != nullptr ? tavrec::vm::String::ToUtf8(hero->hero_name)
+                                                                : "?";
+    std::ostringstream line;
+    line << "fighter " << hero->TeamID << ":" << hero->m_pos_ID << " " << name << " life " << hero->Cur_lift << " attack "
+         << hero->get_getAttacak() << " phydef " << hero->get_getPhydef() << " magdef " << hero->get_getMagdef() << " hit "
+         << hero->get_getHit() << " rat " << hero->get_getRat() << " blo " << hero->get_getBlo() << " pen " << hero->get_getPen()
+         << " cri " << hero->get_getCri() << " res " << hero->get_getRes() << " criadd " << hero->get_getCriadd() << " carxishu "
+         << hero->Carxishu << " rage " << hero->m_fury;
+    return line.str();
+}
+
+FightAction Kept(Ref<WarALG> record, int turn)
+{
+    FightAction action{record->Rounds, turn, record->Team, record->Pos_cell, record->War_type, record->Fury, {}};
+    for (int32_t i = 0; i < record->warData->Count(); ++i)
+    {
+        Ref<WarData> hit = record->warData->Get(i);
+        FightHit kept{hit->Team, hit->Pos_cell, hit->hurttype, hit->hurt, hit->Drains, hit->hurtrebound, hit->Fury, {}};
+        for (int32_t b = 0; b < hit->buffData->Count(); ++b)
+        {
+            Ref<gamebattle::BuffData> buff = hit->buffData->Get(b);
+            kept.buffs.push_back(std::to_string(buff->ID) + "@" + std::to_string(buff->Team) + ":" + std::to_string(buff->pos_cell) +
+                                 "x" + std::to_string(buff->Buff_num));
+        }
+        action.hits.push_back(std::move(kept));
+    }
+    return action;
+}
+
+bool HasLiving(Ref<ZemmoTeam> side)
+{
+    bool living = false;
+    if (side.Get() != nullptr)
+        side->heroteam->ForEach([&living](int32_t, Ref<ZemmoHero> hero) {
+            living = living || (hero.Get() != nullptr && engine::Object::op_Implicit(hero) && hero->Cur_lift >= 1);
+        });
+    return living;
+}
+}
+
+Ref<ZemmoHero> NewFighter(int team, int cell)
+{
+    auto go = New<engine::GameObject>(tavrec::vm::String::New("fighter"));
+    auto hero = engine::ComponentAs<ZemmoHero>(go->AddComponent(engine::TypeObjectOf<ZemmoHero>()).Get());
+    Ref<CBuffManager> buffs = engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
+    Ref<CGiftMessages> talents = engine::ComponentAs<CGiftMessages>(go->AddComponent(engine::TypeObjectOf<CGiftMessages>()).Get());
+    hero->c_buffmanager = buffs;
+    hero->c_giftmessages = talents;
+    buffs->hero = hero;
+    talents->Zemmo = hero;
+    hero->TeamID = team;
+    hero->m_pos_ID = uint32_t(cell);
+    if (Ref<ZemmoTeam> side = ZemmoTeam::OfSide(team); side.Get() != nullptr)
+        side->heroteam->Set(cell, hero);
+    return hero;
+}
+
+Fight::~Fight()
+{
+    m_Bouts = nullptr;
+    for (ovrinengine::Object* made : m_Made)
+        if (engine::Object::op_Implicit(made))
+            engine::Object::DestroyImmediate(made);
+    m_Made.clear();
+    ZemmoManager::_instance = nullptr;
+}
+
+void Fight::Add(Ref<ZemmoHero> hero)
+{
+    m_Made.push_back(hero->get_gameObject().Get());
+}
+
+bool Fight::SetUp(const std::string& path, std::string& error)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+    {
+        error = "cannot read " + path;
+        return false;
+    }
+    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object() || !root.contains("seed") || !root["seed"].is_number_unsigned())
+    {
+        error = path + ": not a battle (a JSON object with an unsigned \"seed\")";
+        return false;
+    }
+    const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    // The tables' folder: relative to the battle file, unless absolute.
+    const std::string named = root.contains("tables") && root["tables"].is_string() ? root["tables"].get<std::string>() : "";
+    const std::string tables = !named.empty() && named[0] == '/' ? named : folder + named;
+    for (const char* table : kFightTables)
+    {
+        std::string rows;
+        if (!ReadTextFile(tables + "/" + table + ".csv", rows))
+        {
+            error = "no table " + tables + "/" + table + ".csv";
+            return false;
+        }
+        ConfigsData::ReadConfigText(tavrec::vm::String::New(table), tavrec::vm::String::New(rows.c_str()));
+    }
+    if (std::string rows; ReadTextFile(tables + "/HeroBuff.csv", rows))
+        ConfigsData::ReadConfigText(tavrec::vm::String::New("HeroBuff"), tavrec::vm::String::New(rows.c_str()));
+
+    Ref<ZemmoManager> battle = New<ZemmoManager>();
+    battle->warstate = ZemmoManager::War;
+    battle->wartype = gamebattle::WarType::Chapter;
+    battle->AIData = true;
+    battle->ZemmoTeamLeft = New<ZemmoTeam>();
+    battle->ZemmoTeamRight = New<ZemmoTeam>();
+    ZemmoManager::_instance = battle;
+
+    // The player's side: the placed heroes' combined records, in cell order.
+    ListOf<msg::Hero> heroes;
+    const nlohmann::json player = root.contains("player") ? root["player"] : nlohmann::json::object();
+    Ref<msg::HeroTeam> team = ReadPlayer(player.dump(), heroes, error);
+    if (team.Get() == nullptr)
+        return false;
+    ListOf<gamebattle::HeroProperty> placed = gamebattle::CHeroData::GetFormatHeros(heroes, team);
+    // A formation that names heroes yet places none lacks their rows: no battle, not an empty side.
+    const nlohmann::json& cells = Items(player, "formation");
+    const bool names = std::any_of(cells.begin(), cells.end(), [](const nlohmann::json& c) {
+        return c.is_object() && battletool::Number(c, "Id") != 0;
+    });
+    if (names && (placed.Get() == nullptr || placed->Count() == 0))
+    {
+        error = path + ": the player's formation places no hero the tables hold (see the log)";
+        return false;
+    }
+    auto left = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
+    auto right = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
+    for (int cell = 1; cell <= 9; ++cell)
+        for (int32_t i = 0; placed.Get() != nullptr && i < placed->Count(); ++i)
+            if (Ref<gamebattle::HeroProperty> record = placed->Get(i); record->formatSlot == uint32_t(cell))
+            {
+                Ref<ZemmoHero> hero = NewFighter(1, cell);
+                Add(hero);
+                hero->ID = int32_t(Ref<msg::Hero>(record->hero.Get())->get_Cid());
+                hero->In_name = record->name;
+                hero->Leader = int32_t(record->leader);
+                hero->SetData(record);
+                if (!ArmFighter(hero, error))
+                    return false;
+                left->Add(hero);
+            }
+
+    // The monsters, each on its own cell of the right side.
+    const nlohmann::json monsters = root.contains("monsters") && root["monsters"].is_array() ? root["monsters"] : nlohmann::json::array();
+    std::vector<std::pair<int, const nlohmann::json*>> byCell;
+    for (const nlohmann::json& monster : monsters)
+    {
+        const int cell = monster.is_object() ? Number(monster, "Cell", 0) : 0;
+        if (cell < 1 || cell > 9 ||
+            std::any_of(byCell.begin(), byCell.end(), [cell](const auto& taken) { return taken.first == cell; }))
+        {
+            error = path + ": a monster needs a \"Cell\" of 1 to 9 of its own";
+            return false;
+        }
+        byCell.emplace_back(cell, &monster);
+    }
+    std::sort(byCell.begin(), byCell.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [cell, monster] : byCell)
+    {
+        const int id = Number(*monster, "Id", 0);
+        auto rows = ConfigsData::cfg_Monster.Get();
+        if (id <= 0 || rows == nullptr || !rows->ContainsKey(uint32_t(id)))
+        {
+            error = path + ": no monster row " + std::to_string(id);
+            return false;
+        }
+        Ref<ZemmoHero> hero = NewFighter(2, cell);
+        Add(hero);
+        hero->Initmon(id, float(Number(*monster, "Lv", 1)), Number(*monster, "Kind", 0));
+        if (!ArmFighter(hero, error))
+            return false;
+        right->Add(hero);
+    }
+
+    battle->Heroring = New<Cringnode>();
+    battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->PlayerLR);
+    m_Bouts = New<MainWarManager>();
+    m_Bouts->InitCringnode();
+    for (ListOf<ZemmoHero> side : {left, right})
+        for (int32_t i = 0; i < side->Count(); ++i)
+            m_Lines.push_back(FighterLine(side->Get(i)));
+    GetScriptRandomState() = ScriptRandomStateFromSeed(root["seed"].get<uint32_t>());
+    return true;
+}
+
+void Fight::Run()
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle.Get() == nullptr || m_Bouts.Get() == nullptr)
+        return;
+    // Every call moves the ring; past the round limit no call acts.
+    const int most = (m_Bouts->m_Zhonbout + 1) * std::max(battle->Heroring->get_Count(), 1) + 1;
+    for (int call = 0; call < most; ++call)
+    {
+        battle = ZemmoManager::_instance;
+        if (battle.Get() == nullptr || battle->warstate != ZemmoManager::War || battle->OnWinfail())
+            break;
+        const int32_t before = m_Bouts->AlgSkill->warAlg->ID_war;
+        m_Bouts->Boutsystem();
+        if (m_Bouts->AlgSkill->warAlg->ID_war == before)
+            continue;
+        m_Actions.push_back(Kept(m_Bouts->waralg, m_Bouts->H_luenhui));
+        m_Lines.push_back(ActionLine(m_Actions.back()));
+    }
+    m_Lines.push_back(ResultLine());
+    for (const FighterEnd& end : Ends())
+        m_Lines.push_back("end " + std::to_string(end.team) + ":" + std::to_string(end.cell) + " life " + std::to_string(end.life) +
+                          " rage " + std::to_string(end.fury));
+}
+
+std::vector<FighterEnd> Fight::Ends() const
+{
+    std::vector<FighterEnd> ends;
+    for (int side = 1; side <= 2; ++side)
+        for (int cell = 1; cell <= 9; ++cell)
+            if (Ref<ZemmoTeam> team = ZemmoTeam::OfSide(side); team.Get() != nullptr)
+                if (Ref<ZemmoHero> hero = team->Find(cell); hero.Get() != nullptr)
+                    ends.push_back({side, cell, hero->Cur_lift, hero->m_fury});
+    return ends;
+}
+
+std::string Fight::ActionLine(const FightAction& action)
+{
+    std::ostringstream line;
+    line << "round " << action.round << " turn " << action.turn << " " << action.team << ":" << action.cell << " "
+         << ActionKindName(action.type) << " rage " << action.fury;
+    for (const FightHit& hit : action.hits)
+    {
+        line << " | " << hit.team << ":" << hit.cell << " " << HurtKindName(hit.kind) << " hurt " << hit.hurt << " drains " << hit.drains
+             << " rebound " << hit.rebound << " rage " << hit.fury << " buffs ";
+        if (hit.buffs.empty())
+            line << "-";
+        for (size_t b = 0; b < hit.buffs.size(); ++b)
+            line << (b > 0 ? "," : "") << hit.buffs[b];
+    }
+    return line.str();
+}
+
+std::string Fight::ResultLine() const
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    const std::string after = " after " + std::to_string(m_Actions.size()) + " actions in round " +
+                              std::to_string(m_Bouts.Get() != nullptr ? m_Bouts->m_bout : 0);
+    if (battle.Get() == nullptr)
+        return "result none: the battle ended outside its manager" + after;
+    if (battle->warstate == ZemmoManager::Fail)
+        return "result left loses on the round limit" + after;
+    if (battle->warstate == ZemmoManager::Win)
+        return "result left wins on the round limit" + after;
+    const bool left = HasLiving(battle->ZemmoTeamLeft), right = HasLiving(battle->ZemmoTeamRight);
+    if (left && !right)
+        return "result left wins" + after;
+    if (right && !left)
+        return "result right wins" + after;
+    return left ? "result undecided" + after : "result both sides fell" + after;
+}
+}

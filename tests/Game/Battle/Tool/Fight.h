@@ -1,0 +1,81 @@
+#pragma once
+// A battle run headless from a battle file, for GameBattleTool's "fight" and the battle tests:
+//   {"seed": <uint>, "tables": "<folder of the CSV tables, relative to the file unless absolute>",
+//    "player": {"heroes", "team", "formation"} (as PlayerJson.h reads them: the player's side, left),
+//    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (the right side, from the Monster table)}
+// The fighters are game objects with the unit components and no renderer; the bout system walks the
+// turn ring one action per call with the rules changing life and rage at once (AIData), under the
+// scripts' generator seeded from the file. Every action is kept as plain numbers and printed as one
+// line; the result and every fighter's end life follow.
+
+#include "Game/Battle/Rules/MainWarManager.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/ScannedContainers.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace battletool
+{
+using tavrec::vm::Ref;
+
+// A fighter of the team on the cell: the hero with its buff and talent managers bound, placed on its
+// side of the running battle when that side exists.
+Ref<gamebattle::ZemmoHero> NewFighter(int team, int cell);
+
+struct FightHit
+{
+    int team, cell, kind, hurt, drains, rebound, fury;
+    // Each buff the hit delivers: "<id>@<team>:<cell>x<num>".
+    std::vector<std::string> buffs;
+};
+
+// One action as its record left it: War_type 0 (no action), 1 (normal attack) or 2 (skill).
+struct FightAction
+{
+    int round, turn, team, cell, type, fury;
+    std::vector<FightHit> hits;
+};
+
+struct FighterEnd
+{
+    int team, cell, life, fury;
+    bool operator==(const FighterEnd&) const = default;
+};
+
+class Fight
+{
+public:
+    Fight() = default;
+    Fight(const Fight&) = delete;
+    Fight& operator=(const Fight&) = delete;
+    // Destroys the fighters and ends the running battle.
+    ~Fight();
+
+    // Reads the battle file and its tables and sets the battle up, seeded; false with the reason for
+    // a file, table or row that does not hold a battle.
+    bool SetUp(const std::string& path, std::string& error);
+    // Runs the battle to its result; the lines of the fighters, every action and the result.
+    void Run();
+
+    const std::vector<std::string>& Lines() const { return m_Lines; }
+    const std::vector<FightAction>& Actions() const { return m_Actions; }
+    // Every fighter's life and rage now, left side first, each in cell order.
+    std::vector<FighterEnd> Ends() const;
+
+    // The line of one action, as Run prints it.
+    static std::string ActionLine(const FightAction& action);
+
+private:
+    void Add(Ref<gamebattle::ZemmoHero> hero);
+    std::string ResultLine() const;
+
+    // The fighters' objects and the bout system, where the collector sees them.
+    tavrec::gc::ScannedVector<ovrinengine::Object*> m_Made;
+    tavrec::gc::Root<gamebattle::MainWarManager> m_Bouts;
+    std::vector<std::string> m_Lines;
+    std::vector<FightAction> m_Actions;
+};
+}
