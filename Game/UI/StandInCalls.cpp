@@ -63,7 +63,6 @@ constexpr const char* kStandInScreens[] = {
     "UIOpenServiceConsumeRank",
     "UIOpenServiceLimitedLvUp",
     "UIPlayerInfoMessage",
-    "UIQuickEnter",
     "UIReconnect",
     "UIShop",
     "UISoundEffectManager",

@@ -20,7 +20,11 @@
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/FrameScriptsStart.h"
 
-inline void StartGameEngineForBench(float frameSeconds)
+#include <string>
+#include <vector>
+
+// extraAssemblies: a benchmark's own, after the game's.
+inline void StartGameEngineForBench(float frameSeconds, const std::vector<std::string>& extraAssemblies = {})
 {
     static bool s_Started = false;
     if (s_Started)
@@ -29,6 +33,8 @@ inline void StartGameEngineForBench(float frameSeconds)
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
                               &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
-    StartFrameScriptsForBench({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
+    std::vector<std::string> assemblies{"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"};
+    assemblies.insert(assemblies.end(), extraAssemblies.begin(), extraAssemblies.end());
+    StartFrameScriptsForBench(std::move(assemblies));
     GetTimeManager().SetFixedFrameStep(frameSeconds);
 }

@@ -125,7 +125,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
-        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect", "UIShop",
+        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIReconnect", "UIShop",
         "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();
