@@ -23,22 +23,12 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Terrain/TerrainTestShaders.h"
 
 namespace
 {
-// A shader text of the name with texture properties and subshader tags, drawing nothing.
-std::string ShaderText(const std::string& name, const std::vector<std::string>& textures, const std::string& tags,
-                       const std::string& tail = "")
-{
-    std::string text = "Shader \"" + name + "\" { Properties {";
-    for (const std::string& texture : textures)
-        text += " " + texture + " (\"t\", 2D) = \"white\" {}";
-    text += " } SubShader { Tags { " + tags + " } Pass { } } " + tail + " }";
-    return text;
-}
-
-const std::vector<std::string> kSplatTextures = {"_Control", "_Splat0", "_Splat1", "_Splat2", "_Splat3",
-                                                 "_Normal0", "_Normal1", "_Normal2", "_Normal3", "_MainTex"};
+using terraintest::kSplatTextures;
+using terraintest::ShaderText;
 
 int32_t ID(const char* name)
 {
