@@ -18,6 +18,8 @@ namespace
 {
 constexpr int kSplatWrapClamp = 1;
 constexpr int kDefaultSplatResolution = 512;
+// 64 splats over 2048 x 2048 alphamaps.
+constexpr size_t kMaxBlendedWeightBytes = size_t{256} << 20;
 
 // A float of the blend's set-up truncated to int; NaN and out-of-range values (a tile size of 0,
 // a terrain of no extent) give defined results, which the wrap masks keep inside the texture.
@@ -222,9 +224,18 @@ void SplatDatabase::RebuildBaseMap(bool upload)
 
     const Vector3f size = m_Owner != nullptr ? m_Owner->GetHeightmap().GetSize() : Vector3f(1.0f, 1.0f, 1.0f);
     const float r = static_cast<float>(resolution);
-    std::vector<SplatSampler> samplers(m_Splats.size());
+    // The weights take a byte per splat and alphamap texel: a stored splat list too long for that
+    // is refused here and the base map left white.
+    const size_t alphamapTexels = static_cast<size_t>(m_AlphamapResolution) * static_cast<size_t>(m_AlphamapResolution);
+    const bool blendable = m_Splats.size() <= kMaxBlendedWeightBytes / alphamapTexels;
+    if (!blendable)
+        ErrorStringObjectFormat(owner,
+                                "Terrain data '%s' has %zu splats over alphamaps of %d texels a side, too many to "
+                                "blend into its base map; the base map stays white.",
+                                m_Owner != nullptr ? m_Owner->GetName() : "", m_Splats.size(), m_AlphamapResolution);
+    std::vector<SplatSampler> samplers(blendable ? m_Splats.size() : 0);
     bool anyColourSpace = false;
-    for (size_t i = 0; i < m_Splats.size(); ++i)
+    for (size_t i = 0; i < samplers.size(); ++i)
     {
         SplatSampler& sampler = samplers[i];
         const SplatPrototype& splat = m_Splats[i];
@@ -268,10 +279,11 @@ void SplatDatabase::RebuildBaseMap(bool upload)
     m_BaseMap->SetColorSpaceNoApply(anyColourSpace ? 1 : 0);
 
     std::vector<uint8_t> weights;
-    ReadAlphamapWeights(weights);
+    if (blendable)
+        ReadAlphamapWeights(weights);
     const int64_t side = m_AlphamapResolution;
     const int64_t alphamapStep = (side * 65536) / resolution;
-    const size_t splats = m_Splats.size();
+    const size_t splats = samplers.size();
     if (pixels != nullptr && splats > 0)
     {
         uint32_t* out = reinterpret_cast<uint32_t*>(pixels);

@@ -57,6 +57,18 @@ TerrainRenderer::~TerrainRenderer()
     DeleteFreeVertexBuffers();
 }
 
+bool TerrainRenderer::HasPatchesOf(const Heightmap& heightmap) const
+{
+    // The renderer indexes its own copy of the levels: a heightmap of another shape waits for
+    // ReloadAll, and one not set yet (no samples, no per-patch data) has nothing to draw.
+    const size_t patches = static_cast<size_t>(Heightmap::PatchCountForLevels(m_Levels));
+    return heightmap.GetLevels() == m_Levels && m_Levels >= 0 && m_Levels <= Heightmap::kMaxLevels &&
+           heightmap.GetPrecomputedErrors().size() == patches && heightmap.GetMinMaxPatchHeights().size() == patches &&
+           heightmap.GetHeights().size() ==
+               static_cast<size_t>(heightmap.GetWidth()) * static_cast<size_t>(heightmap.GetHeight()) &&
+           !heightmap.GetHeights().empty();
+}
+
 int TerrainRenderer::PatchIndex(int x, int y, int level) const
 {
     int index = x + y * (1 << (m_Levels - level));
@@ -72,8 +84,7 @@ void TerrainRenderer::BuildNodes()
     if (data == nullptr)
         return;
     const Heightmap& heightmap = data->GetHeightmap();
-    // The renderer indexes its own copy of the levels: a heightmap of another shape waits for ReloadAll.
-    if (heightmap.GetLevels() != m_Levels || heightmap.GetPatchCount() != Heightmap::PatchCountForLevels(m_Levels))
+    if (!HasPatchesOf(heightmap))
         return;
     m_Nodes.assign(static_cast<size_t>(PatchIndex(0, 0, m_Levels) + 1), QuadTreeNode{});
     for (int level = 0; level <= m_Levels; ++level)
@@ -327,7 +338,9 @@ void TerrainRenderer::Render(Camera* camera, int layer, bool castShadows, Materi
     m_CastShadows = castShadows;
     m_SplatPassMaterials = m_SplatMaterials->GetSplatMaterials(templateMaterial, m_SplatPassCount);
     m_BaseMapMaterial = m_SplatMaterials->GetBaseMapMaterial(templateMaterial);
-    if (!m_Nodes.empty())
+    // A heightmap reshaped since the nodes were built is drawn again after ReloadAll.
+    TerrainData* data = m_TerrainData.Resolve();
+    if (!m_Nodes.empty() && data != nullptr && HasPatchesOf(data->GetHeightmap()))
         RenderNode(m_Nodes.back());
 }
 
@@ -441,17 +454,19 @@ void TerrainRenderer::DeleteFreeVertexBuffers()
     m_FreeVertexBuffers.clear();
 }
 
-void TerrainRenderer::UpdateNodeBuffers(QuadTreeNode& node)
+bool TerrainRenderer::UpdateNodeBuffers(QuadTreeNode& node)
 {
+    TerrainData* data = m_TerrainData.Resolve();
+    if (data == nullptr || !HasPatchesOf(data->GetHeightmap()))
+        return false;
     if (node.vertexBuffer == nullptr)
     {
         node.vertexBuffer = AcquireVertexBuffer();
         if (node.vertexBuffer == nullptr)
-            return;
+            return false;
         node.flags |= kQuadTreeNodeVerticesStale | kQuadTreeNodeIndicesStale;
     }
-    TerrainData* data = m_TerrainData.Resolve();
-    if ((node.flags & kQuadTreeNodeVerticesStale) != 0 && data != nullptr)
+    if ((node.flags & kQuadTreeNodeVerticesStale) != 0)
     {
         const Heightmap& heightmap = data->GetHeightmap();
         std::vector<float> vertices(static_cast<size_t>(kPatchVertexCount) * kPatchVertexStride / sizeof(float));
@@ -491,12 +506,13 @@ void TerrainRenderer::UpdateNodeBuffers(QuadTreeNode& node)
         node.drawRange.topology = 1;
         node.flags &= static_cast<uint8_t>(~kQuadTreeNodeIndicesStale);
     }
+    return true;
 }
 
 void TerrainRenderer::RefreshPrecomputedErrors()
 {
     TerrainData* data = m_TerrainData.Resolve();
-    if (data == nullptr || data->GetHeightmap().GetLevels() != m_Levels)
+    if (data == nullptr || !HasPatchesOf(data->GetHeightmap()))
         return;
     for (QuadTreeNode& node : m_Nodes)
         node.maximumError = data->GetHeightmap().GetPrecomputedError(node.x, node.y, node.level);
@@ -505,7 +521,7 @@ void TerrainRenderer::RefreshPrecomputedErrors()
 void TerrainRenderer::RefreshBounds()
 {
     TerrainData* data = m_TerrainData.Resolve();
-    if (data == nullptr || data->GetHeightmap().GetLevels() != m_Levels)
+    if (data == nullptr || !HasPatchesOf(data->GetHeightmap()))
         return;
     for (QuadTreeNode& node : m_Nodes)
     {
@@ -564,8 +580,7 @@ void QuadTreeNodeRenderer::Render(int, const VertexChannelAssigns& channels)
 {
     if (m_TerrainRenderer == nullptr || m_Node == nullptr)
         return;
-    m_TerrainRenderer->UpdateNodeBuffers(*m_Node);
-    if (m_Node->vertexBuffer == nullptr)
+    if (!m_TerrainRenderer->UpdateNodeBuffers(*m_Node))
         return;
     if (m_CustomProperties != nullptr)
         if (GfxDevice* device = CurrentGfxDevice())

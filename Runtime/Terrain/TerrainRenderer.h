@@ -100,8 +100,9 @@ public:
     // Device loss: every buffer back to the device; each patch refills a new one when drawn next.
     void UnloadBuffers();
     VBO* AcquireVertexBuffer();
-    // Fills a node's buffer as its stale flags ask (vertices, then indices) and clears them.
-    void UpdateNodeBuffers(QuadTreeNode& node);
+    // Fills a node's buffer as its stale flags ask (vertices, then indices) and clears them; false
+    // when there is nothing to draw (no buffer, or the asset gone or reshaped).
+    bool UpdateNodeBuffers(QuadTreeNode& node);
 
     TerrainData* GetTerrainData() const { return m_TerrainData.Resolve(); }
     const Vector3f& GetPosition() const { return m_Position; }
@@ -118,6 +119,7 @@ public:
 
 private:
     void BuildNodes();
+    bool HasPatchesOf(const Heightmap& heightmap) const;
     int PatchIndex(int x, int y, int level) const;
     QuadTreeNode& NodeAt(int x, int y, int level) { return m_Nodes[static_cast<size_t>(PatchIndex(x, y, level))]; }
     float SquaredDistanceTo(const AABB& bounds) const;

@@ -456,3 +456,18 @@ TEST_F(SplatDatabaseTest, ResolutionsOutOfRangeAreRefusedWithTheAssetNamed)
         EXPECT_EQ(Splats().GetBaseMap()->GetDataWidth(), 512) << c.what;
     }
 }
+
+TEST_F(SplatDatabaseTest, TooManySplatsToBlendLeaveTheBaseMapWhite)
+{
+    // 257 splats over 1024 x 1024 alphamaps would take 257 MiB of weights.
+    Splats().GetSplatPrototypes().resize(257);
+    Splats().SetAlphamapResolution(1024);
+    Splats().SetBaseMapResolution(8);
+    ovrintest::LogCapture log;
+    Splats().RebuildBaseMap(false);
+    ASSERT_EQ(log.EntryCount(), 1u) << log.ConsoleText();
+    EXPECT_TRUE(log.HasMessageContaining("'Meadow' has 257 splats")) << log.ConsoleText();
+    EXPECT_EQ(log.Entries()[0].instanceID, data->GetInstanceID());
+    EXPECT_TRUE(AllTexels(*Splats().GetBaseMap(), kWhite));
+    EXPECT_FALSE(Splats().NeedsRebuild());
+}
