@@ -23,7 +23,7 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Terrain/TerrainTestShaders.h"
+#include "tests/Terrain/TerrainTestSupport.h"
 
 namespace
 {
@@ -35,16 +35,12 @@ int32_t ID(const char* name)
     return Fragmora::PropertyID(name);
 }
 
-class SplatMaterialsTest : public ::testing::Test
+class SplatMaterialsTest : public terraintest::FakeDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ovrintest::StartEngineForTests();
-        // Passes without programs count as supported.
-        device.makesCombiners = true;
-        SetCurrentGfxDevice(&device);
-        Fragmora::InitializeGlobals();
+        FakeDeviceTest::SetUp();
         mapper = CreateObjectFromCode<ScriptMapper>();
         SetGameManagerSlot(kScriptMapperSlot, mapper);
         data = CreateObjectFromCode<TerrainData>();
@@ -61,7 +57,7 @@ protected:
             Object::DeleteObject(object);
         SetGameManagerSlot(kScriptMapperSlot, nullptr);
         Object::DeleteObject(mapper);
-        SetCurrentGfxDevice(nullptr);
+        FakeDeviceTest::TearDown();
     }
 
     Shader* AddShader(const std::string& text, const char* mappedName = nullptr)
@@ -114,7 +110,6 @@ protected:
         return material;
     }
 
-    ovrintest::FakeGfxDevice device;
     ScriptMapper* mapper = nullptr;
     TerrainData* data = nullptr;
     Shader* diffuse = nullptr;

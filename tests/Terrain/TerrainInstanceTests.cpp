@@ -25,18 +25,16 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tests/Terrain/TerrainTestSupport.h"
 
 namespace
 {
-class TerrainInstanceTest : public ::testing::Test
+class TerrainInstanceTest : public terraintest::FakeDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ovrintest::StartEngineForTests();
-        device.makesCombiners = true;
-        SetCurrentGfxDevice(&device);
-        Fragmora::InitializeGlobals();
+        FakeDeviceTest::SetUp();
         RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
         scene = std::make_unique<ovrintest::TestScene>();
         manager = GetTerrainManager();
@@ -52,7 +50,7 @@ protected:
         for (TerrainData* data : assets)
             Object::DeleteObject(data);
         RenderManagerInstance().SetWindowRect(Rectf(0.0f, 0.0f, 128.0f, 128.0f));
-        SetCurrentGfxDevice(nullptr);
+        FakeDeviceTest::TearDown();
     }
 
     TerrainData* NewAsset()
@@ -86,7 +84,6 @@ protected:
         return camera;
     }
 
-    ovrintest::FakeGfxDevice device;
     std::unique_ptr<ovrintest::TestScene> scene;
     TerrainManager* manager = nullptr;
     std::vector<TerrainData*> assets;

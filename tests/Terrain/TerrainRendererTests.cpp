@@ -27,7 +27,7 @@
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
-#include "tests/Terrain/TerrainTestShaders.h"
+#include "tests/Terrain/TerrainTestSupport.h"
 
 namespace
 {
@@ -44,23 +44,16 @@ std::vector<int16_t> RendererHillHeights(int levels, double phase)
     return heights;
 }
 
-class TerrainRendererTest : public ::testing::Test
+class TerrainRendererTest : public terraintest::FakeDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        ovrintest::StartEngineForTests();
-        device.makesCombiners = true;
-        SetCurrentGfxDevice(&device);
-        Fragmora::InitializeGlobals();
-    }
     void TearDown() override
     {
         GetRendererScene().GetIntermediateRenderers().Clear();
         renderers.clear();
         for (TerrainData* data : terrains)
             Object::DeleteObject(data);
-        SetCurrentGfxDevice(nullptr);
+        FakeDeviceTest::TearDown();
     }
 
     TerrainData* NewTerrain(double phase = 0.0)
@@ -111,7 +104,6 @@ protected:
         EXPECT_EQ(cells, 1 << (2 * kLevels));
     }
 
-    ovrintest::FakeGfxDevice device;
     std::vector<TerrainData*> terrains;
     std::vector<std::unique_ptr<TerrainRenderer>> renderers;
 };
@@ -278,38 +270,41 @@ TEST_F(TerrainRendererTest, LinkedTerrainsKeepTheirBorderPatchesWithinOneLevel)
     EXPECT_EQ(left.FindNode(0, 0, -1), nullptr);
 }
 
-TEST_F(TerrainRendererTest, BuffersAreFilledAsTheirFlagsSayAndSharedByThePasses)
+TEST_F(TerrainRendererTest, BuffersAreFilledAsTheirFlagsSayAndRecycled)
 {
     TerrainRenderer& renderer = NewRenderer(NewTerrain());
     const float inf = std::numeric_limits<float>::infinity();
-    renderer.SelectLOD(Vector3f(64.0f, 500.0f, 64.0f), inf, 1, 0.0f);
-    renderer.EnforceNeighborLevels();
-    renderer.Render(nullptr, 0, false, nullptr);
-    IntermediateRenderers& list = GetRendererScene().GetIntermediateRenderers();
-    // Far patches: one base-map draw each.
-    EXPECT_EQ(list.Count(), 16u);
-    device.log.clear();
-    DrawSceneList();
-    EXPECT_EQ(CountLog("VBO::UpdateVertexData 289 "), 16);
-    EXPECT_EQ(CountLog("VBO::UpdateIndexData"), 16);
-    EXPECT_EQ(CountLog("VBO::DrawVBO"), 16);
-
-    // The same choice next frame: nothing refilled, only drawn.
-    renderer.SelectLOD(Vector3f(64.0f, 500.0f, 64.0f), inf, 1, 0.0f);
-    renderer.EnforceNeighborLevels();
-    renderer.Render(nullptr, 0, false, nullptr);
-    device.log.clear();
-    DrawSceneList();
-    EXPECT_EQ(CountLog("VBO::UpdateVertexData"), 0);
-    EXPECT_EQ(CountLog("VBO::UpdateIndexData"), 0);
-    EXPECT_EQ(CountLog("VBO::DrawVBO"), 16);
-
-    // Coarser: the 16 buffers go to the free list and the 4 new patches take 4 of them.
-    renderer.SelectLOD(Vector3f(64.0f, 500.0f, 64.0f), inf, 2, 0.0f);
-    renderer.Render(nullptr, 0, false, nullptr);
-    device.log.clear();
-    DrawSceneList();
-    EXPECT_EQ(CountLog("CreateVBO"), 0);
+    // One frame at the maximum LOD: patches chosen, submitted (one base-map draw each, all far) and drawn.
+    auto frame = [&](int maximumLOD) {
+        renderer.SelectLOD(Vector3f(64.0f, 500.0f, 64.0f), inf, maximumLOD, 0.0f);
+        renderer.EnforceNeighborLevels();
+        renderer.Render(nullptr, 0, false, nullptr);
+        const size_t submitted = GetRendererScene().GetIntermediateRenderers().Count();
+        device.log.clear();
+        DrawSceneList();
+        return submitted;
+    };
+    struct Frame
+    {
+        const char* what;
+        int maximumLOD;
+        size_t draws;
+        int vertexUploads, indexUploads, created;
+    };
+    const Frame frames[] = {
+        {"first frame: every patch filled", 1, 16, 16, 16, 16},
+        {"the same choice: only drawn", 1, 16, 0, 0, 0},
+        // The 16 buffers go to the free list and the 4 new patches take 4 of them.
+        {"coarser: buffers reused", 2, 4, 4, 4, 0},
+    };
+    for (const Frame& f : frames)
+    {
+        EXPECT_EQ(frame(f.maximumLOD), f.draws) << f.what;
+        EXPECT_EQ(CountLog("VBO::UpdateVertexData 289 "), f.vertexUploads) << f.what;
+        EXPECT_EQ(CountLog("VBO::UpdateIndexData"), f.indexUploads) << f.what;
+        EXPECT_EQ(CountLog("VBO::DrawVBO"), int(f.draws)) << f.what;
+        EXPECT_EQ(CountLog("CreateVBO"), f.created) << f.what;
+    }
     EXPECT_EQ(renderer.GetFreeVertexBufferCount(), 12u);
 
     // A neighbour that becomes covered changes only the indices of the patch beside it.

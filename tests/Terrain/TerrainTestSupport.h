@@ -1,12 +1,34 @@
 #pragma once
-// Shader texts for the terrain tests: texture properties and subshader tags, passes that draw
-// nothing (a device that makes texture combiners takes them).
+// What the terrain tests share: a fixture on the recording device (which takes passes without
+// programs), and shader texts of texture properties and subshader tags whose passes draw nothing.
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
+
 namespace terraintest
 {
+class FakeDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        device.makesCombiners = true;
+        SetCurrentGfxDevice(&device);
+        Fragmora::InitializeGlobals();
+    }
+    void TearDown() override { SetCurrentGfxDevice(nullptr); }
+
+    ovrintest::FakeGfxDevice device;
+};
+
 inline std::string ShaderText(const std::string& name, const std::vector<std::string>& textures,
                               const std::string& tags, const std::string& tail = "")
 {
