@@ -80,8 +80,17 @@ void FillTextureWithColor(Texture2D& texture, const ColorRGBAf& colour)
 
 SplatDatabase::~SplatDatabase()
 {
-    Object::DeleteObject(m_BaseMap);
+    Object::DeleteObject(GetBaseMap());
     m_BaseMap = nullptr;
+}
+
+Texture2D* SplatDatabase::GetBaseMap() const
+{
+    // Once registered, the base map is an object others can destroy (a level's clean-up, the
+    // engine's shutdown): never keep a pointer the registry no longer holds.
+    if (m_BaseMap != nullptr && m_BaseMapID != 0 && Object::FindByInstanceIDLocked(m_BaseMapID) != m_BaseMap)
+        m_BaseMap = nullptr;
+    return m_BaseMap;
 }
 
 int SplatDatabase::OwnerInstanceID() const
@@ -208,8 +217,9 @@ void SplatDatabase::RebuildBaseMap(bool upload)
     // Resolutions set from code are checked here too: the blend divides by them.
     CheckResolutions(m_Owner != nullptr ? m_Owner->GetName() : std::string(), owner);
     const int resolution = m_BaseMapResolution;
-    if (m_BaseMap == nullptr)
+    if (GetBaseMap() == nullptr)
     {
+        m_BaseMapID = 0;
         // Unregistered until its upload: the reading thread may build it.
         m_BaseMap = NewUnregisteredSplatBaseMap();
         if (m_BaseMap == nullptr)
@@ -341,11 +351,12 @@ bool SplatDatabase::RebuildBaseMapIfDirty()
 
 void SplatDatabase::UploadBaseMap()
 {
-    if (m_BaseMap == nullptr)
+    if (GetBaseMap() == nullptr)
         return;
     if (m_BaseMap->GetInstanceID() == 0)
     {
         Object::AssignFreshInstanceID(m_BaseMap);
+        m_BaseMapID = m_BaseMap->GetInstanceID();
         m_BaseMap->SetHideFlags(kHideAndDontSave);
         m_BaseMap->SetWrapMode(kSplatWrapClamp);
     }

@@ -90,7 +90,8 @@ public:
 
     // Null for an empty, dead or out-of-range entry.
     Texture2D* GetAlphamapTexture(int index) const;
-    Texture2D* GetBaseMap() const { return m_BaseMap; }
+    // Null before the first build, and once something else destroyed the registered base map.
+    Texture2D* GetBaseMap() const;
 
 private:
     int OwnerInstanceID() const;
@@ -101,6 +102,8 @@ private:
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     int32_t m_AlphamapResolution = 512;
     int32_t m_BaseMapResolution = 512;
-    Texture2D* m_BaseMap = nullptr;
+    // Owned; its instance ID (0 until the first upload) tells whether the registered object lives.
+    mutable Texture2D* m_BaseMap = nullptr;
+    int32_t m_BaseMapID = 0;
     bool m_NeedsRebuild = true;
 };

@@ -389,6 +389,12 @@ TEST_F(SplatDatabaseTest, TheBaseMapIsRegisteredOnItsFirstUploadOnly)
     EXPECT_EQ(splats.GetBaseMap(), baseMap);
     EXPECT_EQ(baseMap->GetInstanceID(), id);
     EXPECT_EQ(baseMap->GetDataWidth(), 64);
+    // Destroyed from outside (a level's clean-up): the database forgets it and builds a new one.
+    Object::DestroyByInstanceID(id);
+    EXPECT_EQ(splats.GetBaseMap(), nullptr);
+    splats.RebuildBaseMap(true);
+    ASSERT_NE(splats.GetBaseMap(), nullptr);
+    EXPECT_NE(splats.GetBaseMap()->GetInstanceID(), id);
 }
 
 TEST_F(SplatDatabaseTest, TheAssetBuildsItsBaseMapOnceWhereverItWasRead)
