@@ -51,6 +51,7 @@ TerrainRenderer::TerrainRenderer(PPtr<TerrainData> terrainData, const Vector3f& 
 
 TerrainRenderer::~TerrainRenderer()
 {
+    DetachSubmittedRenderers();
     m_SplatMaterials.reset();
     for (QuadTreeNode& node : m_Nodes)
         ReleaseVertexBuffer(node);
@@ -77,8 +78,16 @@ int TerrainRenderer::PatchIndex(int x, int y, int level) const
     return index;
 }
 
+void TerrainRenderer::DetachSubmittedRenderers()
+{
+    for (QuadTreeNodeRenderer* renderer : std::vector<QuadTreeNodeRenderer*>(m_Submitted))
+        renderer->SetNode(nullptr, nullptr);
+    m_Submitted.clear();
+}
+
 void TerrainRenderer::BuildNodes()
 {
+    DetachSubmittedRenderers();
     m_Nodes.clear();
     TerrainData* data = m_TerrainData.Resolve();
     if (data == nullptr)
@@ -570,10 +579,22 @@ QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(const Matrix4x4f& matrix, con
     return renderer;
 }
 
+QuadTreeNodeRenderer::~QuadTreeNodeRenderer()
+{
+    SetNode(nullptr, nullptr);
+}
+
 void QuadTreeNodeRenderer::SetNode(TerrainRenderer* renderer, QuadTreeNode* node)
 {
+    if (m_TerrainRenderer != nullptr)
+    {
+        std::vector<QuadTreeNodeRenderer*>& submitted = m_TerrainRenderer->m_Submitted;
+        submitted.erase(std::remove(submitted.begin(), submitted.end(), this), submitted.end());
+    }
     m_TerrainRenderer = renderer;
     m_Node = node;
+    if (renderer != nullptr)
+        renderer->m_Submitted.push_back(this);
 }
 
 void QuadTreeNodeRenderer::Render(int, const VertexChannelAssigns& channels)

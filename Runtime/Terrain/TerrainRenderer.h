@@ -19,6 +19,7 @@
 
 class Camera;
 class Material;
+class QuadTreeNodeRenderer;
 class TerrainData;
 class VBO;
 
@@ -134,6 +135,9 @@ private:
     void ReleaseChildSubtrees(QuadTreeNode& node);
     void ReleaseVertexBuffer(QuadTreeNode& node);
     void DeleteFreeVertexBuffers();
+    // The one-frame renderers not yet drawn lose their node: the nodes are going or being rebuilt.
+    void DetachSubmittedRenderers();
+    friend class QuadTreeNodeRenderer;
 
     TerrainRenderer* m_Top = nullptr;
     TerrainRenderer* m_Right = nullptr;
@@ -158,6 +162,8 @@ private:
     int32_t m_LightmapIndex = -1;
     std::vector<VBO*> m_FreeVertexBuffers;
     HeightmapNeighbourhood m_Neighbourhood;
+    // Submitted and not yet released: a script between culling and drawing may flush the terrain.
+    std::vector<QuadTreeNodeRenderer*> m_Submitted;
 };
 
 // The one-frame renderer of one patch and material pass: fills the patch's buffers as they are
@@ -167,6 +173,8 @@ class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 public:
     static QuadTreeNodeRenderer* Create(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material,
                                         int layer, bool castShadows, bool receiveShadows, Camera* camera);
+    ~QuadTreeNodeRenderer() override;
+    // Ties the renderer to the node it draws; it draws nothing once its terrain renderer is gone.
     void SetNode(TerrainRenderer* renderer, QuadTreeNode* node);
     void Render(int subsetIndex, const VertexChannelAssigns& channels) override;
     void Release() override;

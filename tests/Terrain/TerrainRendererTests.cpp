@@ -465,3 +465,24 @@ TEST_F(TerrainRendererTest, ARenderedFrameHasNoCracksBetweenPatches)
     }
     EXPECT_GT(checked, 0);
 }
+
+TEST_F(TerrainRendererTest, PatchRenderersOfAGoneTerrainDrawNothing)
+{
+    TerrainData* data = NewTerrain();
+    for (bool reload : {false, true})
+    {
+        SCOPED_TRACE(reload ? "nodes rebuilt" : "renderer destroyed");
+        auto renderer = std::make_unique<TerrainRenderer>(PPtr<TerrainData>(data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+        renderer->SelectLOD(Vector3f(64.0f, 500.0f, 64.0f), std::numeric_limits<float>::infinity(), 1, 0.0f);
+        renderer->Render(nullptr, 0, false, nullptr);
+        ASSERT_EQ(GetRendererScene().GetIntermediateRenderers().Count(), 16u);
+        // A script between culling and drawing flushes the terrain, or its heightmap changes shape.
+        if (reload)
+            renderer->ReloadAll();
+        else
+            renderer.reset();
+        device.log.clear();
+        DrawSceneList();
+        EXPECT_EQ(CountLog("VBO::DrawVBO"), 0);
+    }
+}
