@@ -223,6 +223,12 @@ TEST_F(TerrainScriptTest, HeightsTreesAndChangesReachTheInstance)
 
     terrain->OnTerrainChanged(engine::TerrainChangedFlags::Heightmap);
     EXPECT_EQ(InstanceOf(terrain)->GetPendingChangedFlags(), 1);
+    // The asset's notice reaches the script's message and the instance behind it; an enabled
+    // terrain is among the asset's users once it has the asset.
+    InstanceOf(terrain)->ApplyDelayedChanges();
+    InstanceOf(terrain)->OnEnable();
+    data->NotifyUsers(kTerrainTreeInstances);
+    EXPECT_EQ(InstanceOf(terrain)->GetPendingChangedFlags(), kTerrainTreeInstances);
     terrain->ApplyDelayedHeightmapModification();
     terrain->Flush();
     const engine::Vector3 position = terrain->GetPosition();
