@@ -73,12 +73,6 @@ bool UnitDirection(const ovrinengine::Vector3& direction, Vector3f& unit)
     unit = along / length;
     return true;
 }
-
-template <class T>
-T* WrapperOf(Object* object)
-{
-    return ManagedAs<T>(ObjectToScriptingWrapper(object));
-}
 } // namespace
 
 bool Physics_INTERNAL_CALL_Internal_Raycast(ovrinengine::Vector3* origin, ovrinengine::Vector3* direction,
