@@ -49,7 +49,6 @@ constexpr const char* kStandInScreens[] = {
     "UILevelUpRewards",
     "UILiveness",
     "UILuckyRoller",
-    "UIMail",
     "UIMainMessage",
     "UIMonCheckIn",
     "UINotice",
