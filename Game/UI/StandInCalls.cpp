@@ -51,7 +51,6 @@ constexpr const char* kStandInScreens[] = {
     "UILuckyRoller",
     "UIMainMessage",
     "UIMonCheckIn",
-    "UINotice",
     "UIOnlineRewards",
     "UIOpenSerAddPay",
     "UIOpenSerCornucopia",

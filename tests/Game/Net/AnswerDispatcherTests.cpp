@@ -122,7 +122,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame", "UIHeroAdvanced", "UIHeroAwakeCompound",
         "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIHerosArms", "UIIntesify", "UIItemBase", "UIJewelInlay",
-        "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn", "UINotice",
+        "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
         "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect", "UIShop",
