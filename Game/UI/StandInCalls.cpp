@@ -61,7 +61,6 @@ constexpr const char* kStandInScreens[] = {
     "UIOpenServiceActivity",
     "UIOpenServiceConsumeRank",
     "UIOpenServiceLimitedLvUp",
-    "UIPlayerInfoMessage",
     "UIPlayerLvUpBox",
     "UIQuickEnter",
     "UIReconnect",

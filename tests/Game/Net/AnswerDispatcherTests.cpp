@@ -125,7 +125,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
-        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect", "UIShop",
+        "UIOpenServiceLimitedLvUp", "UIPlayerLvUpBox", "UIQuickEnter", "UIReconnect", "UIShop",
         "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();
