@@ -2,6 +2,7 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/LabelText.h"
 #include "Game/UI/StandInCalls.h"
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/UIKit/NGUITools.tav.h"
@@ -20,12 +21,6 @@ using tavrec::vm::corlib::Concat;
 
 namespace
 {
-void SetNoticeLabel(Ref<uikit::UILabel> label, StringRef text)
-{
-    if (Object::op_Implicit(label))
-        label->set_text(text);
-}
-
 // The table writes a line break as the two characters "/n".
 StringRef NoticeLines(StringRef desc)
 {
@@ -68,10 +63,10 @@ void UINotice::InitMore(uint32_t, Ref<ConfigsData::TxtNotice> info)
     if (info.Get() == nullptr)
         return;
     StringRef black = UIConstValue::get_Black();
-    SetNoticeLabel(lb_title, Concat({black.Get(), info->title.Get()}));
-    SetNoticeLabel(lb_desc, Concat({u"      "_managed, black.Get(), NoticeLines(info->desc).Get()}));
-    SetNoticeLabel(lb_name, Concat({black.Get(), info->name.Get()}));
-    SetNoticeLabel(lb_time, Concat({black.Get(), info->time.Get()}));
+    SetLabelText(lb_title, Concat({black.Get(), info->title.Get()}));
+    SetLabelText(lb_desc, Concat({u"      "_managed, black.Get(), NoticeLines(info->desc).Get()}));
+    SetLabelText(lb_name, Concat({black.Get(), info->name.Get()}));
+    SetLabelText(lb_time, Concat({black.Get(), info->time.Get()}));
     if (Object::op_Implicit(ui_more))
         ui_more->SetActive(true);
 }
@@ -96,7 +91,7 @@ void UINoticeMsg::Init(uint32_t key, Ref<ConfigsData::TxtNotice> info, Ref<Click
     localKey = key;
     local = info;
     if (info.Get() != nullptr)
-        SetNoticeLabel(lb_title, Concat({info->time.Get(), u"    "_managed, info->title.Get()}));
+        SetLabelText(lb_title, Concat({info->time.Get(), u"    "_managed, info->title.Get()}));
     if (click.Get() != nullptr)
         add_clickEvent(click);
 }

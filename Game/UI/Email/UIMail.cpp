@@ -7,6 +7,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIItemBase.tav.h"
+#include "Game/UI/LabelText.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
@@ -44,12 +45,6 @@ ListOf<msg::Email> StoredMails()
     if (mailbox.Get() == nullptr)
         return nullptr;
     return mailbox->get_Emails();
-}
-
-void SetMailLabel(Ref<uikit::UILabel> label, StringRef text)
-{
-    if (Object::op_Implicit(label))
-        label->set_text(text);
 }
 
 void SendMailCommand(uint32_t cmd, uint32_t id)
@@ -98,8 +93,8 @@ void UIMail::OnExitBody()
     ClearItems();
     mailList->Clear();
     mailGOList->Clear();
-    SetMailLabel(lb_title, u""_managed);
-    SetMailLabel(lb_content, u""_managed);
+    SetLabelText(lb_title, u""_managed);
+    SetLabelText(lb_content, u""_managed);
 }
 
 void UIMail::ShowNewNum()
@@ -112,7 +107,7 @@ void UIMail::ShowNewNum()
                 ++unread;
     StringRef text = unread == 0 ? u""_managed : StringRef(tavrec::vm::String::New(std::to_string(unread).c_str()));
     for (int32_t i = 0; i < lb_newNum->Count(); ++i)
-        SetMailLabel(lb_newNum->Get(i), text);
+        SetLabelText(lb_newNum->Get(i), text);
 }
 
 void UIMail::ShowMailContent()
@@ -121,8 +116,8 @@ void UIMail::ShowMailContent()
     Ref<msg::Email> mail = curEmail;
     if (mail.Get() == nullptr)
         return;
-    SetMailLabel(lb_title, tavrec::vm::corlib::Concat({mail->get_Name().Get(), u"\n"_managed, mail->get_Title().Get()}));
-    SetMailLabel(lb_content, mail->get_Content());
+    SetLabelText(lb_title, tavrec::vm::corlib::Concat({mail->get_Name().Get(), u"\n"_managed, mail->get_Title().Get()}));
+    SetLabelText(lb_content, mail->get_Content());
     if (Object::op_Implicit(itemGrid))
     {
         const float textHeight = Object::op_Implicit(lb_content) ? float(lb_content->get_height()) : 0.0f;
@@ -163,8 +158,8 @@ void UIMail::DeleteMail(uint32_t id)
         else
         {
             gamelogin::Debuger::Log(u"邮箱空了"_managed);
-            SetMailLabel(lb_title, u""_managed);
-            SetMailLabel(lb_content, u""_managed);
+            SetLabelText(lb_title, u""_managed);
+            SetLabelText(lb_content, u""_managed);
             HideGetItem();
             ClearItems();
         }
@@ -247,8 +242,8 @@ void UIMail::CreateEmail()
     else
     {
         HideGetItem();
-        SetMailLabel(lb_title, u""_managed);
-        SetMailLabel(lb_content, u""_managed);
+        SetLabelText(lb_title, u""_managed);
+        SetLabelText(lb_content, u""_managed);
     }
 }
 
@@ -320,11 +315,11 @@ void UIMailMsg::Init()
     Ref<msg::Email> mail = email;
     if (mail.Get() == nullptr)
         return;
-    SetMailLabel(lb_title, tavrec::vm::corlib::Concat({u"主题："_managed, mail->get_Title().Get()}));
+    SetLabelText(lb_title, tavrec::vm::corlib::Concat({u"主题："_managed, mail->get_Title().Get()}));
     // The short date form, the date part of the invariant "MM/dd/yyyy HH:mm:ss".
     std::string stamp = tavrec::vm::String::ToUtf8(UITimer::TimeChange(mail->get_Createtime()).ToStringBody());
     stamp.resize(10);
-    SetMailLabel(lb_time, tavrec::vm::corlib::Concat({u"时间："_managed, tavrec::vm::String::New(stamp.c_str())}));
+    SetLabelText(lb_time, tavrec::vm::corlib::Concat({u"时间："_managed, tavrec::vm::String::New(stamp.c_str())}));
     SetState();
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/LabelText.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
@@ -43,12 +44,6 @@ namespace
 constexpr uint32_t kDefaultHeadIcon = 36;
 constexpr float kDuelCooldown = 20.0f;
 constexpr int32_t kProfileDepthStep = 10;
-
-void SetInfoLabel(Ref<uikit::UILabel> label, StringRef text)
-{
-    if (Object::op_Implicit(label))
-        label->set_text(text);
-}
 
 StringRef InfoNumber(uint32_t value)
 {
@@ -90,11 +85,11 @@ void UIPlayerInfoMessage::Init()
     Ref<msg::PlayerData> me = UIGlobal::playerdata;
     if (me.Get() == nullptr)
         return;
-    SetInfoLabel(lb_name, me->get_Nickname());
-    SetInfoLabel(lb_info_left, Concat({u"阵营: "_managed, UIMethod::SetCampName(me->get_Faction()).Get(), u"\nID: "_managed,
+    SetLabelText(lb_name, me->get_Nickname());
+    SetLabelText(lb_info_left, Concat({u"阵营: "_managed, UIMethod::SetCampName(me->get_Faction()).Get(), u"\nID: "_managed,
                                        InfoNumber(me->get_Accid()).Get()}));
     Ref<msg::VipInfo> vip = me->get_Vip();
-    SetInfoLabel(lb_vip, Concat({u"Vip "_managed, InfoNumber(vip.Get() != nullptr ? vip->get_Lv() : 0).Get()}));
+    SetLabelText(lb_vip, Concat({u"Vip "_managed, InfoNumber(vip.Get() != nullptr ? vip->get_Lv() : 0).Get()}));
     Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Exp>>> levels = ConfigsData::cfg_Exp;
     Ref<ConfigsData::Exp> level;
     // A level the table lacks (or one needing no experience) leaves the bar as it is.
@@ -163,11 +158,11 @@ void UIOtherPlayerInfo::Init(Ref<msg::LookUpInfo> playInfo)
     Ref<msg::Pinfo> info = playInfo->get_Info();
     if (info.Get() != nullptr)
     {
-        SetInfoLabel(lb_fight, Concat({u"总战力："_managed, InfoNumber(info->get_FightScore()).Get()}));
-        SetInfoLabel(lb_lv, Concat({u"等级："_managed, InfoNumber(info->get_Lv()).Get(), u"\n"_managed}));
-        SetInfoLabel(lb_vip, Concat({u"VIP："_managed, InfoNumber(info->get_Vip()).Get(), u"\n阵营："_managed,
+        SetLabelText(lb_fight, Concat({u"总战力："_managed, InfoNumber(info->get_FightScore()).Get()}));
+        SetLabelText(lb_lv, Concat({u"等级："_managed, InfoNumber(info->get_Lv()).Get(), u"\n"_managed}));
+        SetLabelText(lb_vip, Concat({u"VIP："_managed, InfoNumber(info->get_Vip()).Get(), u"\n阵营："_managed,
                                      UIMethod::SetCampName(info->get_Camp()).Get()}));
-        SetInfoLabel(lb_name, info->get_Name());
+        SetLabelText(lb_name, info->get_Name());
     }
     ListOf<msg::HeroInfo> heroes = playInfo->get_Heros();
     for (int32_t i = 0; heroes.Get() != nullptr && i < heroes->Count() && Object::op_Implicit(go_hero) && Object::op_Implicit(grid); ++i)
@@ -242,7 +237,7 @@ void UIPlayerHeroInfo::Init(Ref<msg::HeroInfo> hInfo)
         const bool held = icon.Get() != nullptr && UIMethod::SearchAtlas(heroes, icon);
         sp_icon->set_spriteName(held ? icon : u"item_hero_nvjing_09"_managed);
     }
-    SetInfoLabel(lb_lv, Concat({u"Lv."_managed, InfoNumber(hInfo->get_Lv()).Get()}));
+    SetLabelText(lb_lv, Concat({u"Lv."_managed, InfoNumber(hInfo->get_Lv()).Get()}));
 }
 
 void UIPlayerHeroInfo::OnDestroy() {}
