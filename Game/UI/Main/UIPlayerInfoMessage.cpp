@@ -41,8 +41,8 @@ using uikit::EventDelegate;
 
 namespace
 {
-constexpr uint32_t kDefaultHeadIcon = 36;
-constexpr float kDuelCooldown = 20.0f;
+constexpr uint32_t kInfoDefaultHead = 36;
+constexpr float kInfoDuelCooldown = 20.0f;
 constexpr int32_t kProfileDepthStep = 10;
 
 StringRef InfoNumber(uint32_t value)
@@ -50,7 +50,7 @@ StringRef InfoNumber(uint32_t value)
     return tavrec::vm::String::New(std::to_string(value).c_str());
 }
 
-Ref<ConfigsData::Hero> HeroRow(uint32_t id)
+Ref<ConfigsData::Hero> InfoHeroRow(uint32_t id)
 {
     Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>> rows = ConfigsData::cfg_hero;
     Ref<ConfigsData::Hero> row;
@@ -59,7 +59,7 @@ Ref<ConfigsData::Hero> HeroRow(uint32_t id)
     return nullptr;
 }
 
-void DestroyRows(ListOf<GameObject> rows)
+void DestroyInfoRows(ListOf<GameObject> rows)
 {
     for (int32_t i = 0; i < rows->Count(); ++i)
         if (Ref<GameObject> row = rows->Get(i); Object::op_Implicit(row))
@@ -99,13 +99,13 @@ void UIPlayerInfoMessage::Init()
     SetHeadIcon();
     if (!Object::op_Implicit(this))
         return;
-    DestroyRows(go_List);
+    DestroyInfoRows(go_List);
     Ref<msg::HeroData> owned = UIGlobal::heroData;
     ListOf<msg::Hero> heroes = owned.Get() != nullptr ? owned->get_Hero() : nullptr;
     for (int32_t i = 0; heroes.Get() != nullptr && i < heroes->Count() && Object::op_Implicit(go_head) && Object::op_Implicit(grid); ++i)
     {
         Ref<msg::Hero> hero = heroes->Get(i);
-        Ref<ConfigsData::Hero> row = hero.Get() != nullptr ? HeroRow(hero->get_ActorId()) : nullptr;
+        Ref<ConfigsData::Hero> row = hero.Get() != nullptr ? InfoHeroRow(hero->get_ActorId()) : nullptr;
         if (row.Get() == nullptr)
             continue; // a hero the table lacks offers no head
         Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_head);
@@ -152,7 +152,7 @@ void UIOtherPlayerInfo::Init(Ref<msg::LookUpInfo> playInfo)
     player = playInfo;
     if (Object::op_Implicit(panel))
         panel->set_depth(UIGlobal::curDepth + kProfileDepthStep);
-    DestroyRows(heroList);
+    DestroyInfoRows(heroList);
     if (playInfo.Get() == nullptr)
         return;
     Ref<msg::Pinfo> info = playInfo->get_Info();
@@ -180,7 +180,7 @@ void UIOtherPlayerInfo::OnExit()
 {
     if (Object::op_Implicit(panel))
         UIGlobal::curDepth = panel->get_depth() - kProfileDepthStep;
-    DestroyRows(heroList);
+    DestroyInfoRows(heroList);
 }
 
 void UIOtherPlayerInfo::OnPK()
@@ -191,7 +191,7 @@ void UIOtherPlayerInfo::OnPK()
 void UIOtherPlayerInfo::RequestPK(float now)
 {
     // No request yet means no cooldown, however soon after start-up.
-    if (hasWaitPK && now - f_WaitPK <= kDuelCooldown)
+    if (hasWaitPK && now - f_WaitPK <= kInfoDuelCooldown)
     {
         if (Ref<UIBoxManager> box = UIBoxManager::instance.Get(); Object::op_Implicit(box))
             box->CommonTips(u"请在20秒后再次发起切磋"_managed);
@@ -225,7 +225,7 @@ void UIPlayerHeroInfo::Init(Ref<msg::HeroInfo> hInfo)
     if (hInfo.Get() == nullptr)
         return;
     // A hero id the table lacks still gets its row: the fallback icon and its level.
-    Ref<ConfigsData::Hero> row = HeroRow(hInfo->get_HeroId());
+    Ref<ConfigsData::Hero> row = InfoHeroRow(hInfo->get_HeroId());
     if (Object::op_Implicit(sp_color))
         sp_color->set_spriteName(UIMethod::SetHeroColorIcon(row.Get() != nullptr ? row->color : 0));
     if (Object::op_Implicit(sp_icon))
@@ -250,7 +250,7 @@ void UIHeadMsg::Init(uint32_t id)
     headId = id;
     UIMethod::SetPlayerHeadIcon(headId, sp_icon);
     Ref<msg::PlayerData> me = UIGlobal::playerdata;
-    const uint32_t current = me.Get() != nullptr && me->get_HeadIcon() != 0 ? me->get_HeadIcon() : kDefaultHeadIcon;
+    const uint32_t current = me.Get() != nullptr && me->get_HeadIcon() != 0 ? me->get_HeadIcon() : kInfoDefaultHead;
     if (current == headId && Object::op_Implicit(tg))
         tg->set_value(true);
 }
