@@ -10,6 +10,7 @@
 #include "Game/UI/Email/UIMail.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UIManager.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -386,6 +387,36 @@ TEST_F(MailScreenTest, AMailboxChangedMeanwhileIsShownOnTheNextEntry)
     EXPECT_EQ(m_Screen->grid->get_transform()->get_childCount(), 3);
     Press(1);
     EXPECT_EQ(Sent(), "1:8") << "a row of the new entry still reaches the screen";
+}
+
+TEST_F(MailScreenTest, OnlyTheRegisteredScreenLeavesTheRegistryWhenDestroyed)
+{
+    using gameui::UIManager;
+    UIManager::mUIScript->Clear();
+    Ref<UIManager> manager = Add<UIManager>(MakeObject("UIManager"));
+    // Complete enough for the registry: a panel and a root.
+    auto complete = [&](const char* name) {
+        Ref<engine::GameObject> go = MakeObject(name);
+        go->SetActive(false); // Awake waits until the parts are set
+        Ref<UIMail> screen = Add<UIMail>(go);
+        screen->myPanel = MakePanel("Panel", 0, go);
+        screen->ui_cur = MakeObject("Root", go);
+        go->SetActive(true);
+        return screen;
+    };
+    Ref<UIMail> first = complete("Mail1");
+    Ref<UIMail> second = complete("Mail2");
+    Ref<gameui::UIBase> registered;
+    ASSERT_TRUE(UIManager::mUIScript->TryGetValue(Text("UIMail"), &registered));
+    EXPECT_EQ(registered.Get(), static_cast<gameui::UIBase*>(first.Get())) << "the second is refused";
+
+    engine::Object::DestroyImmediate(second->get_gameObject());
+    EXPECT_TRUE(engine::Object::op_Implicit(first)) << "the refused screen's end leaves the registered one";
+    EXPECT_TRUE(UIManager::mUIScript->ContainsKey(Text("UIMail")));
+    engine::Object::DestroyImmediate(first->get_gameObject());
+    EXPECT_FALSE(UIManager::mUIScript->ContainsKey(Text("UIMail")));
+    UIManager::mUIScript->Clear();
+    UIManager::instance = nullptr;
 }
 
 TEST_F(MailScreenTest, DestroyingTheScreenClearsItsInstance)
