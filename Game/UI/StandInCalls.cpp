@@ -11,7 +11,6 @@ std::mutex s_Lock;
 std::vector<std::string> s_Calls;
 
 constexpr const char* kStandInScreens[] = {
-    "SoundBase",
     "UIAchievement",
     "UIActivityFB",
     "UIActivityInfo",
@@ -66,9 +65,7 @@ constexpr const char* kStandInScreens[] = {
     "UIPlayerInfoMessage",
     "UIPlayerLvUpBox",
     "UIQuickEnter",
-    "UIReconnect",
     "UIShop",
-    "UISoundEffectManager",
     "UITask",
     "UITeamFormat",
     "UITeamInfo",

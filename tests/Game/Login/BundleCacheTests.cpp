@@ -81,6 +81,7 @@ protected:
         framedriver::Install();
         framedriver::Clear();
         downloadstandin::s_Downloads = downloadstandin::Downloads{};
+        downloadstandin::InstallBareSoundObject();
         downloadstandin::s_Platform = 8;
         gameui::ClearRecordedCalls();
         nettest::LogLines::Clear();
@@ -103,6 +104,7 @@ protected:
     }
     void TearDown() override
     {
+        gameui::SoundBase::mInst = nullptr;
         s_Manager->OnDestroy();
         s_Manager = nullptr;
         framedriver::Clear();
@@ -236,14 +238,18 @@ TEST_F(BundleCache, TheCardLoaderTriesTheDownloadedCopyThenTheShippedOne)
 TEST_F(BundleCache, TheSixthCardEmptiesTheLoadersCache)
 {
     auto cards = gamedata::LocalData::get_instance()->Tex_HeroHead;
+    // Unused assets unloaded by each card's load.
+    std::vector<int> unloads;
     for (int card = 1; card <= 6; ++card)
     {
+        const int unloadsBefore = downloadstandin::s_Downloads.unusedAssetUnloads;
         framedriver::StartCoroutineCall(
             s_Manager.Get(), gamedata::LocalData::get_instance()->LoadTexture(Widget(), M("hero_card_0" + std::to_string(card))).Get());
         Settle();
         EXPECT_EQ(cards->Count(), card < 6 ? card : 0) << card;
+        unloads.push_back(downloadstandin::s_Downloads.unusedAssetUnloads - unloadsBefore);
     }
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"SoundBase.GameGCCollect"}));
+    EXPECT_EQ(unloads.back(), unloads.front() + 1) << "the sound object's sweep, once, with the sixth";
 }
 
 TEST_F(BundleCache, APrefabsEntryMakesANewInstanceEachTime)

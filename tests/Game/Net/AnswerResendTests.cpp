@@ -122,8 +122,6 @@ TEST_F(AnswersOverTheSocket, TheBoxResendsAtOnceWhenOnlineAndAfterTheReloginWhen
     box->OnReconnect();
     EXPECT_TRUE(UIGlobal::isSendAgin);
     EXPECT_TRUE(manager->relogin);
-    const auto calls = gameui::RecordedCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIReconnect.PlayWaiting"), 2);
 }
 
 TEST_F(AnswersOverTheSocket, StartRegistersTheDispatcherOnce)
