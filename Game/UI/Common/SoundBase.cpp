@@ -20,18 +20,18 @@ namespace
 {
 constexpr float kSoundMaxDistance = 100.0f;
 
-float EffectsVolume()
+float SoundEffectsVolume()
 {
     return gamedata::LocalData::get_instance()->get_Music();
 }
 
-float MusicVolume()
+float SoundMusicVolume()
 {
     return gamedata::LocalData::get_instance()->get_BG_Music();
 }
 
 // Walks last to first, dropping destroyed sources and giving the others the volume.
-void ApplyVolumeAndPrune(ListOf<AudioSource> sources, float volume, bool applyVolume)
+void SoundApplyVolumeAndPrune(ListOf<AudioSource> sources, float volume, bool applyVolume)
 {
     for (int32_t i = sources->Count() - 1; i >= 0; --i)
     {
@@ -86,7 +86,7 @@ Ref<AudioSource> SoundBase::PlayAudioClip(Ref<AudioClip> clip, Vector3 position)
     // Without a clip there is nothing to play, nor a length to live for.
     if (!Object::op_Implicit(clip))
         return nullptr;
-    Ref<AudioSource> source = AddSource(u"One shot audio"_managed, position, clip, false, EffectsVolume());
+    Ref<AudioSource> source = AddSource(u"One shot audio"_managed, position, clip, false, SoundEffectsVolume());
     sourcevolume->Add(source);
     if (Object::op_Implicit(source))
         Object::Destroy(source->get_gameObject(), clip->get_length());
@@ -95,7 +95,7 @@ Ref<AudioSource> SoundBase::PlayAudioClip(Ref<AudioClip> clip, Vector3 position)
 
 Ref<AudioSource> SoundBase::BGAudioClip(Ref<AudioClip> clip)
 {
-    Ref<AudioSource> source = AddSource(u"BG_lood_audio"_managed, Vector3{0.0f, 0.0f, 0.0f}, clip, true, EffectsVolume());
+    Ref<AudioSource> source = AddSource(u"BG_lood_audio"_managed, Vector3{0.0f, 0.0f, 0.0f}, clip, true, SoundEffectsVolume());
     sourcevolume->Add(source);
     return source;
 }
@@ -110,11 +110,11 @@ Ref<AudioSource> SoundBase::PlayMusicBody(Ref<AudioClip> clip, bool loop, String
     {
         music->set_loop(loop);
         music->set_clip(clip);
-        music->set_volume(MusicVolume());
+        music->set_volume(SoundMusicVolume());
         music->Play();
         return music;
     }
-    Ref<AudioSource> music = sound->AddSource(objectName, Vector3{0.0f, 0.0f, 0.0f}, clip, loop, MusicVolume());
+    Ref<AudioSource> music = sound->AddSource(objectName, Vector3{0.0f, 0.0f, 0.0f}, clip, loop, SoundMusicVolume());
     if (!Object::op_Implicit(sound))
         return music;
     sound->Solesource = music;
@@ -141,7 +141,7 @@ void SoundBase::OpensourceBody(float volume)
 void SoundBase::OnOpensource(float volume)
 {
     gamedata::LocalData::get_instance()->set_Music(volume);
-    ApplyVolumeAndPrune(sourcevolume, EffectsVolume(), true);
+    SoundApplyVolumeAndPrune(sourcevolume, SoundEffectsVolume(), true);
 }
 
 void SoundBase::OpensourceBGBody(float volume)
@@ -153,12 +153,12 @@ void SoundBase::OnOpensourceBG(float volume)
 {
     // The setter calls OpensourceBG back once when the value changed; there it finds it unchanged.
     gamedata::LocalData::get_instance()->set_BG_Music(volume);
-    ApplyVolumeAndPrune(BG_sourcevolume, MusicVolume(), true);
+    SoundApplyVolumeAndPrune(BG_sourcevolume, SoundMusicVolume(), true);
 }
 
 void SoundBase::OnCleat()
 {
-    ApplyVolumeAndPrune(sourcevolume, 0.0f, false);
+    SoundApplyVolumeAndPrune(sourcevolume, 0.0f, false);
 }
 
 void SoundBase::AddHero_ClipBody(StringRef name)
@@ -210,7 +210,7 @@ void SoundBase::CleatClipBody()
 
 void SoundBase::Cleat()
 {
-    ApplyVolumeAndPrune(BG_sourcevolume, 0.0f, false);
+    SoundApplyVolumeAndPrune(BG_sourcevolume, 0.0f, false);
     Hero_clip->Clear();
 }
 

@@ -32,7 +32,7 @@ void SetReconnectPartActive(Ref<GameObject> part, bool active)
         part->SetActive(active);
 }
 
-StringRef DecimalText(uint32_t value)
+StringRef RankDecimalText(uint32_t value)
 {
     return String::New(std::to_string(value).c_str());
 }
@@ -138,13 +138,13 @@ void UIRankMsgBase::Init(Ref<msg::RankData> rd)
     if (Object::op_Implicit(sp_bg))
         sp_bg->set_spriteName(RowBackground(rd->get_Slot()));
     if (Object::op_Implicit(lb_no))
-        lb_no->set_text(DecimalText(rd->get_Slot()));
+        lb_no->set_text(RankDecimalText(rd->get_Slot()));
     if (Object::op_Implicit(lb_name))
         lb_name->set_text(rd->get_Name().Get() != nullptr ? rd->get_Name() : StringRef(String::New("")));
     if (Object::op_Implicit(lb_lv))
-        lb_lv->set_text(DecimalText(rd->get_Lv()));
+        lb_lv->set_text(RankDecimalText(rd->get_Lv()));
     if (Object::op_Implicit(lb_other))
-        lb_other->set_text(DecimalText(rd->get_Value()));
+        lb_other->set_text(RankDecimalText(rd->get_Value()));
 }
 
 void UIRankMsgBase::OnDestroy()
