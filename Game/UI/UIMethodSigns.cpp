@@ -8,19 +8,25 @@
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/LoopPrize.tav.h"
 #include "Game/Msg/Classes/LvTime.tav.h"
 #include "Game/Msg/Classes/OnLinePrize.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/SerialCon.tav.h"
 #include "Game/Msg/Classes/Task.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
+#include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/Event/UIOpenServiceActivity.tav.h"
 #include "Game/UI/Main/UISetMainButton.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -57,6 +63,30 @@ bool SignAnyOf(Ref<corlib::List<Ref<Record>>> list, Each each)
         if (Ref<Record> record = list->Get(i); record.Get() != nullptr && each(record))
             return true;
     return false;
+}
+
+// Every requirement (id 0 skipped) found in the bag list, each stack of it holding enough.
+template <class Requirement>
+bool SignMaterialsHeld(Ref<corlib::List<Ref<Requirement>>> needs, ListOf<msg::Item> bag)
+{
+    if (needs.Get() == nullptr)
+        return true;
+    for (int32_t i = 0; i < needs->Count(); ++i)
+    {
+        Ref<Requirement> need = needs->Get(i);
+        if (need.Get() == nullptr || need->itemId == 0)
+            continue;
+        bool found = false;
+        const bool enough = !SignAnyOf(bag, [&](Ref<msg::Item> stack) {
+            if (stack->get_ItemId() != need->itemId)
+                return false;
+            found = true;
+            return stack->get_Num() < need->itemNum;
+        });
+        if (!enough || !found)
+            return false;
+    }
+    return true;
 }
 
 // The progress count of the record's row reached, for a record not yet rewarded.
@@ -167,6 +197,44 @@ bool UIMethod::HasHeroBattleBody(Ref<msg::TeamData> slot)
     return SignAnyOf(heroes->get_Hero(), [&](Ref<msg::Hero> hero) {
         return !SignAnyOf(slots, [&](Ref<msg::TeamData> other) { return other->get_HeroId() == hero->get_Cid(); });
     });
+}
+
+bool UIMethod::Icon_HeroAdvancedBody(Ref<msg::Hero> hero)
+{
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    if (hero.Get() == nullptr || player.Get() == nullptr)
+        return false;
+    Ref<ConfigsData::Hero> row = ConfigsData::Getcfg_heros2(hero->get_ActorId());
+    if (row.Get() == nullptr || row->quality >= UIConstValue::get_MaxQuality() || player->get_Silver() < row->advanced_money ||
+        hero->get_Lv() < row->advanced_Lv)
+        return false;
+    Ref<msg::ItemData> bag = UIGlobal::itemData;
+    return SignMaterialsHeld<ConfigsData::TxtAdvanced_item>(row->advanced_items.Get(), bag.Get() != nullptr ? bag->get_Items() : nullptr);
+}
+
+bool UIMethod::HasRefineOpenBody(Ref<corlib::List<Ref<msg::Refine>>> line, uint32_t itemId)
+{
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    Ref<ConfigsData::ItemDateTxt> item = ConfigsData::GetItemData(itemId);
+    auto prices = ConfigsData::cfg_openRefineProperty.Get();
+    Ref<ConfigsData::TxtOpenRefineProperty> price;
+    if ((line.Get() != nullptr && line->Count() > 0) || player.Get() == nullptr || item.Get() == nullptr || prices.Get() == nullptr ||
+        !prices->TryGetValue(item->Color, &price) || price.Get() == nullptr || price->silver.Get() == nullptr ||
+        price->silver->Count() == 0)
+        return false;
+    return player->get_Silver() >= price->silver->Get(0);
+}
+
+bool UIMethod::HasRefineOpenBody(Ref<msg::EqSlot> slot)
+{
+    Ref<msg::Equiptment> eq = slot.Get() != nullptr ? slot->get_Eq() : nullptr;
+    Ref<ConfigsData::ItemDateTxt> item = eq.Get() != nullptr ? ConfigsData::GetItemData(eq->get_Id()) : nullptr;
+    if (item.Get() == nullptr)
+        return false;
+    const uint32_t color = item->Color;
+    return (color >= 2 && HasRefineOpen(eq->get_Refine1(), eq->get_Id())) ||
+           (color >= 3 && HasRefineOpen(eq->get_Refine2(), eq->get_Id())) ||
+           (color >= 4 && HasRefineOpen(eq->get_Refine3(), eq->get_Id()));
 }
 
 bool UIMethod::OpenSerActivity_checkInSignBody()

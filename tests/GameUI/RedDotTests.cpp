@@ -8,14 +8,19 @@
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/LoopPrize.tav.h"
 #include "Game/Msg/Classes/LvTime.tav.h"
 #include "Game/Msg/Classes/OnLinePrize.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/SerialCon.tav.h"
 #include "Game/Msg/Classes/Task.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
@@ -80,10 +85,17 @@ struct RedDotTables
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenService>>> limitedLvUp{
         ConfigsData::cfg_open_limitedLvUp.Get()};
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtCtsConsume>>> ctsConsume{ConfigsData::cfg_open_ctsConsume.Get()};
+    tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>> heroes{ConfigsData::cfg_hero.Get()};
+    tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> items{ConfigsData::cfg_ItemData.Get()};
+    tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenRefineProperty>>> refinePrices{
+        ConfigsData::cfg_openRefineProperty.Get()};
     uint32_t second = gameui::UITimer::second;
 
     ~RedDotTables()
     {
+        ConfigsData::cfg_hero = heroes.Get();
+        ConfigsData::cfg_ItemData = items.Get();
+        ConfigsData::cfg_openRefineProperty = refinePrices.Get();
         ConfigsData::cfg_openLv = openLv.Get();
         ConfigsData::cfg_task = task.Get();
         ConfigsData::cfg_achievement = achievement.Get();
@@ -187,6 +199,46 @@ void RedDotNoState()
     team->set_Team(RedDotList<msg::TeamData>({slot(1, 1), slot(0, 1), slot(0, 0)}));
     UIGlobal::heroTeam = team;
     gameui::UITimer::second = 150;
+    // Hero 1 (row 301, quality 5) at level 19 of the 20 its advance needs, with 500 silver and two
+    // stacks of the 3 stones it takes (4 and 5); an equipment of colour 1 (item 900, refine lines
+    // empty) and the colours' opening prices of 600 silver.
+    hero->set_ActorId(301);
+    hero->set_Lv(19);
+    player->set_Silver(500);
+    ConfigsData::cfg_hero = RedDotRows<ConfigsData::Hero>({301}, [](uint32_t, auto row) {
+        row->quality = 5;
+        row->advanced_Lv = 20;
+        row->advanced_money = 500;
+        auto none = New<ConfigsData::TxtAdvanced_item>();
+        auto stones = New<ConfigsData::TxtAdvanced_item>();
+        stones->itemId = 7001;
+        stones->itemNum = 3;
+        row->advanced_items = RedDotList<ConfigsData::TxtAdvanced_item>({none, stones});
+    });
+    auto stack = [](uint32_t itemId, uint32_t num) {
+        auto item = New<msg::Item>();
+        item->set_ItemId(itemId);
+        item->set_Num(num);
+        return item;
+    };
+    auto bag = New<msg::ItemData>();
+    bag->set_Items(RedDotList<msg::Item>({stack(7001, 4), stack(7002, 1), stack(7001, 5)}));
+    UIGlobal::itemData = bag;
+    ConfigsData::cfg_ItemData = RedDotRows<ConfigsData::ItemDateTxt>({900}, [](uint32_t, auto row) { row->Color = 1; });
+    ConfigsData::cfg_openRefineProperty = RedDotRows<ConfigsData::TxtOpenRefineProperty>({1, 2, 3, 4, 5}, [](uint32_t color, auto row) {
+        row->color = color;
+        row->silver = New<corlib::List<uint32_t>>();
+        row->silver->Add(600);
+        row->silver->Add(1);
+    });
+    auto equipment = New<msg::Equiptment>();
+    equipment->set_Id(900);
+    equipment->set_Refine1(New<corlib::List<Ref<msg::Refine>>>());
+    equipment->set_Refine2(New<corlib::List<Ref<msg::Refine>>>());
+    equipment->set_Refine3(New<corlib::List<Ref<msg::Refine>>>());
+    auto eqSlot = New<msg::EqSlot>();
+    eqSlot->set_Eq(equipment);
+    UIGlobal::heroTeam->get_Team()->Get(0)->set_Eq(RedDotList<msg::EqSlot>({eqSlot}));
 }
 
 // The engine and the game's assemblies of the kit tests; the predicates need no frames.
@@ -205,6 +257,25 @@ Ref<msg::TeamData> TeamSlot(int32_t index)
 bool OpenEmptySlotSign() { return UIMethod::HasHeroBattle(TeamSlot(1)); }
 bool LockedSlotSign() { return UIMethod::HasHeroBattle(TeamSlot(2)); }
 bool OccupiedSlotSign() { return UIMethod::HasHeroBattle(TeamSlot(0)); }
+bool AdvanceSign() { return UIMethod::Icon_HeroAdvanced(UIGlobal::heroData->get_Hero()->Get(0)); }
+Ref<msg::Equiptment> Equipment() { return UIGlobal::heroTeam->get_Team()->Get(0)->get_Eq()->Get(0)->get_Eq(); }
+bool RefineSign() { return UIMethod::HasRefineOpen(UIGlobal::heroTeam->get_Team()->Get(0)->get_Eq()->Get(0)); }
+// The equipment at the colour, the silver at its price, its first `opened` lines already opened.
+void RefineState(uint32_t color, int opened)
+{
+    Ref<ConfigsData::ItemDateTxt> row;
+    ConfigsData::cfg_ItemData->TryGetValue(900, &row);
+    row->Color = color;
+    UIGlobal::playerdata->set_Silver(600);
+    const Ref<corlib::List<Ref<msg::Refine>>> lines[] = {Equipment()->get_Refine1(), Equipment()->get_Refine2(),
+                                                          Equipment()->get_Refine3()};
+    for (int i = 0; i < opened; ++i)
+        lines[i]->Add(New<msg::Refine>());
+}
+void AdvanceReady()
+{
+    UIGlobal::heroData->get_Hero()->Get(0)->set_Lv(20);
+}
 void AddFreeHero()
 {
     auto hero = New<msg::Hero>();
@@ -375,6 +446,46 @@ TEST_F(RedDotTest, EachPredicateAnswersFromThePlayersState)
         {"opening activities: the roulette", &UIMethod::OpenServiceSign, [] { Info()->set_CycleNum(10); }, true, nullptr},
         {"opening activities: the spending", &UIMethod::OpenServiceSign, [] { Info()->get_SerialPrize()->Get(0)->set_Gold(61); }, true,
          nullptr},
+        {"advance: one level short", &AdvanceSign, nothing, false, nullptr},
+        {"advance: level, silver and stones", &AdvanceSign, &AdvanceReady, true, nullptr},
+        {"advance: a silver short", &AdvanceSign,
+         [] {
+             AdvanceReady();
+             Player()->set_Silver(499);
+         },
+         false, nullptr},
+        {"advance: one stack of the stones too small", &AdvanceSign,
+         [] {
+             AdvanceReady();
+             UIGlobal::itemData->get_Items()->Get(2)->set_Num(2);
+         },
+         false, nullptr},
+        {"advance: no stones at all", &AdvanceSign,
+         [] {
+             AdvanceReady();
+             UIGlobal::itemData->get_Items()->Get(0)->set_ItemId(7003);
+             UIGlobal::itemData->get_Items()->Get(2)->set_ItemId(7003);
+         },
+         false, nullptr},
+        {"advance: at the highest quality", &AdvanceSign,
+         [] {
+             AdvanceReady();
+             Ref<ConfigsData::Hero> row;
+             ConfigsData::cfg_hero->TryGetValue(301, &row);
+             row->quality = 12;
+         },
+         false, nullptr},
+        {"refine: colour 1 opens no line", &RefineSign, [] { RefineState(1, 0); }, false, nullptr},
+        {"refine: green opens line 1", &RefineSign, [] { RefineState(2, 0); }, true, nullptr},
+        {"refine: green with line 1 open tests no other", &RefineSign, [] { RefineState(2, 1); }, false, nullptr},
+        {"refine: purple with lines 1 and 2 open, line 3 left", &RefineSign, [] { RefineState(4, 2); }, true, nullptr},
+        {"refine: blue with lines 1 and 2 open", &RefineSign, [] { RefineState(3, 2); }, false, nullptr},
+        {"refine: a silver short of the price", &RefineSign,
+         [] {
+             RefineState(2, 0);
+             Player()->set_Silver(599);
+         },
+         false, nullptr},
         {"open empty slot, every hero placed", &OpenEmptySlotSign, nothing, false, nullptr},
         {"open empty slot, a hero free", &OpenEmptySlotSign, &AddFreeHero, true, nullptr},
         {"locked slot, a hero free", &LockedSlotSign, &AddFreeHero, false, nullptr},
@@ -414,6 +525,8 @@ TEST_F(RedDotTest, RecordsNotYetArrivedAnswerNo)
                                 &UIMethod::HasActivity, &UIMethod::OpenServiceSign, &HardChapterSign})
         EXPECT_FALSE(predicate());
     EXPECT_FALSE(UIMethod::HasHeroBattle(nullptr));
+    EXPECT_FALSE(UIMethod::Icon_HeroAdvanced(nullptr));
+    EXPECT_FALSE(UIMethod::HasRefineOpen(nullptr));
 }
 }
 }
