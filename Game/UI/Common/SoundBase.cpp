@@ -3,6 +3,8 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Assets/WWW.h"
 #include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Math/Vector3.tav.h"
@@ -219,4 +221,112 @@ void SoundBase::GameGCCollectBody()
     Instance();
     ovrinengine::Resources::UnloadUnusedAssets();
 }
+
+void SoundBase::CreatHeroBody(StringRef heroname, ListOf<gamedata::GameHero> heros)
+{
+    Instance()->CreatHeromode(heroname, heros);
+}
+
+void SoundBase::CreatHeromode(StringRef heroname, ListOf<gamedata::GameHero> heros)
+{
+    StartCoroutine(WHero_mode_Q(heroname, heros));
+}
+
+void SoundBase::CreatEFFBody(StringRef Effname, ListOf<gamedata::GameHero> EFF)
+{
+    Instance()->CreatEFFmode(Effname, EFF);
+}
+
+void SoundBase::CreatEFFmode(StringRef Effname, ListOf<gamedata::GameHero> EFF)
+{
+    StartCoroutine(WHero_Eff_Q(Effname, EFF));
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> SoundBase::WHero_mode_Q(StringRef heroname, ListOf<gamedata::GameHero> heros)
+{
+    return New<BundleLoad>(heroname, heros, false);
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> SoundBase::WHero_Eff_Q(StringRef Effname, ListOf<gamedata::GameHero> EFF)
+{
+    return New<BundleLoad>(Effname, EFF, true);
+}
+
+namespace
+{
+void AppendLoaded(ListOf<gamedata::GameHero> target, StringRef name, Ref<Object> obj)
+{
+    if (target.Get() == nullptr)
+        return;
+    auto entry = New<gamedata::GameHero>();
+    entry->name = name;
+    entry->obj = obj;
+    entry->num = 1;
+    target->Add(entry);
+}
+
+Ref<Object> PackagedAsset(const char* folder, StringRef name)
+{
+    return ovrinengine::Resources::Load(tavrec::vm::corlib::Concat({String::New(folder), name.Get()}));
+}
+}
+
+void SoundBase::BundleLoad::CtorBody(StringRef name, ListOf<gamedata::GameHero> target, bool effect)
+{
+    m_Name = name;
+    m_Target = target;
+    m_Effect = effect;
+}
+
+bool SoundBase::BundleLoad::MoveNextBody()
+{
+    switch (m_Step)
+    {
+    case 0:
+        m_Request = New<ovrinengine::WWW>(
+            gamedata::L_wwwLoad::WGetReadPath(m_Name, m_Effect ? gamedata::LoadType::HERO_EFF : gamedata::LoadType::HERO_MODE));
+        m_Step = 1;
+        return true;
+    case 1: {
+        if (!m_Request->get_isDone())
+            return true;
+        Ref<ovrinengine::WWW> request = m_Request;
+        m_Request = nullptr;
+        if (request->get_error().Get() == nullptr)
+        {
+            if (Ref<ovrinengine::AssetBundle> bundle = request->get_assetBundle(); bundle.Get() != nullptr)
+            {
+                Ref<Object> asset = m_Effect ? bundle->Load(m_Name, ovrinengine::TypeObjectOf<Object>()) : bundle->get_mainAsset();
+                if (asset.Get() != nullptr)
+                    AppendLoaded(m_Target, m_Name, asset);
+                bundle->Unload(false);
+            }
+        }
+        else if (!m_Effect)
+            AppendLoaded(m_Target, m_Name, PackagedAsset("Zemmo/", m_Name));
+        else
+        {
+            Ref<Object> effect = PackagedAsset("Effects/eff/", m_Name);
+            if (!Object::op_Implicit(effect))
+                effect = PackagedAsset("Effects/Eff_buff/", m_Name);
+            if (Object::op_Implicit(effect))
+                AppendLoaded(m_Target, m_Name, effect);
+        }
+        request->Dispose();
+        // One frame's pause before the loader ends.
+        m_Step = 2;
+        return true;
+    }
+    default:
+        m_Step = 3;
+        return false;
+    }
+}
+
+ObjectRef SoundBase::BundleLoad::get_CurrentBody()
+{
+    return nullptr;
+}
+
+void SoundBase::BundleLoad::ResetBody() {}
 }
