@@ -323,18 +323,16 @@ TEST_F(SettingsPanelTest, TheSlidersStartFromThePreferencesAndEachSetsItsOwnVolu
     EXPECT_FLOAT_EQ(panel->sl_sound->get_value(), 0.2f);
     EXPECT_FLOAT_EQ(panel->sl_music->get_value(), 0.6f);
 
-    gameui::ClearRecordedCalls();
     panel->sl_music->set_value(0.3f);
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Music", 0.0f), 0.3f);
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"SoundBase.OpensourceBG(0.3)"}));
+    EXPECT_FLOAT_EQ(gamedata::LocalData::get_instance()->get_BG_Music(), 0.3f) << "the sound manager's music volume";
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Sound", 0.0f), 0.2f) << "the effects volume is the other slider's";
 
-    gameui::ClearRecordedCalls();
     panel->sl_sound->set_value(0.4f);
     EXPECT_FLOAT_EQ(uikit::NGUITools::get_soundVolume(), 0.4f);
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Sound", 0.0f), 0.4f);
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Music", 0.0f), 0.3f);
-    EXPECT_TRUE(gameui::RecordedCalls().empty()) << "the music is left alone";
+    EXPECT_FLOAT_EQ(gamedata::LocalData::get_instance()->get_BG_Music(), 0.3f) << "the music is left alone";
 }
 }
 }
