@@ -176,30 +176,36 @@ void ZemmoAtSkill::initBuff()
     zemmobuff03 = record;
 }
 
+namespace
+{
+// Each listed fighter gets its own live copy of the record, the list's last first; the caster
+// keeps it among the buffs it cast.
+void ZemmoAtSkillHandOut(Ref<ZemmoBuff> record, ListOf<ZemmoHero> targets, Ref<ZemmoHero> caster)
+{
+    if (record.Get() == nullptr || targets.Get() == nullptr)
+        return;
+    // Adding a buff may run its effect at once and destroy a fighter: each step looks again.
+    for (int32_t i = targets->Count() - 1; i >= 0; --i)
+    {
+        if (i >= targets->Count())
+            continue;
+        Ref<ZemmoHero> target = targets->Get(i);
+        if (target.Get() == nullptr || !ovrinengine::Object::op_Implicit(target) || target->c_buffmanager.Get() == nullptr)
+            continue;
+        Ref<CBuffBase> live = record->ShenClone();
+        live->cbuffmanager = target->c_buffmanager;
+        target->c_buffmanager->AddBuff(live);
+        if (caster.Get() != nullptr && ovrinengine::Object::op_Implicit(caster) && caster->c_buffmanager.Get() != nullptr)
+            caster->c_buffmanager->AddOneSelfBuff(live);
+    }
+}
+}
+
 void ZemmoAtSkill::OnFreeBuff()
 {
-    const auto handOut = [this](Ref<ZemmoBuff> record, ListOf<ZemmoHero> targets) {
-        if (record.Get() == nullptr || targets.Get() == nullptr)
-            return;
-        // Adding a buff may run its effect at once and destroy a fighter: each step looks again.
-        for (int32_t i = targets->Count() - 1; i >= 0; --i)
-        {
-            if (i >= targets->Count())
-                continue;
-            Ref<ZemmoHero> target = targets->Get(i);
-            if (target.Get() == nullptr || !ovrinengine::Object::op_Implicit(target) || target->c_buffmanager.Get() == nullptr)
-                continue;
-            Ref<CBuffBase> live = record->ShenClone();
-            live->cbuffmanager = target->c_buffmanager;
-            target->c_buffmanager->AddBuff(live);
-            if (Ref<ZemmoHero> caster = heroone; caster.Get() != nullptr && ovrinengine::Object::op_Implicit(caster) &&
-                                                 caster->c_buffmanager.Get() != nullptr)
-                caster->c_buffmanager->AddOneSelfBuff(live);
-        }
-    };
-    handOut(zemmobuff01, Buffhurt1);
-    handOut(zemmobuff02, Buffhurt2);
-    handOut(zemmobuff03, Buffhurt3);
+    ZemmoAtSkillHandOut(zemmobuff01, Buffhurt1, heroone);
+    ZemmoAtSkillHandOut(zemmobuff02, Buffhurt2, heroone);
+    ZemmoAtSkillHandOut(zemmobuff03, Buffhurt3, heroone);
     Buffhurt1->Clear();
     Buffhurt2->Clear();
     Buffhurt3->Clear();

@@ -407,8 +407,8 @@ TEST_F(ActionResolutionTest, ForcedStatesSpendAUseOnlyWhenAsked)
         guards->Blo->Is_State = c.forcedBlock;
         m_Attacker->c_buffmanager->Cri->chufa = c.forcedCrit ? 1 : 0;
         m_Attacker->c_buffmanager->Cri->Is_State = c.forcedCrit;
-        m_Attacker->c_giftmessages->Is_NoRat = c.noDodgeTalent;
-        m_Attacker->c_giftmessages->IS_NOBlo = c.noBlockTalent;
+        m_Attacker->GiftMessages->Is_NoRat = c.noDodgeTalent;
+        m_Attacker->GiftMessages->IS_NOBlo = c.noBlockTalent;
         Ref<WarData> hit = Act();
         ASSERT_NE(hit.Get(), nullptr);
         EXPECT_EQ(hit->hurttype, c.kind);

@@ -74,7 +74,7 @@ bool ArmFighter(Ref<ZemmoHero> hero, std::string& error)
     }
     hero->useSkill = hero->zemmoatpugong;
     hero->Mam_lift = int32_t(hero->life);
-    hero->c_giftmessages->InitHero(hero->GiftID, hero->color, hero);
+    hero->GiftMessages->InitHero(hero->GiftID, hero->color, hero);
     hero->Cur_lift = hero->get_getMamlift();
     return true;
 }
@@ -135,7 +135,7 @@ Ref<ZemmoHero> NewFighter(int team, int cell)
     Ref<CBuffManager> buffs = engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
     Ref<CGiftMessages> talents = engine::ComponentAs<CGiftMessages>(go->AddComponent(engine::TypeObjectOf<CGiftMessages>()).Get());
     hero->c_buffmanager = buffs;
-    hero->c_giftmessages = talents;
+    hero->GiftMessages = talents;
     buffs->hero = hero;
     talents->Zemmo = hero;
     hero->TeamID = team;
