@@ -86,7 +86,8 @@ Ref<gamedata::ConfigsData::TxtEff> ZemmoAtSkillEffectRow(uint32_t id)
     return row;
 }
 
-// Caches the effect prefab of row `id`, then follows its `nextid` chain within the shared budget.
+// Caches the effect prefab of row `id`, then follows its `nextid` chain within the budget the
+// skill's chains share (`preloaded` counts the rows followed).
 void ZemmoAtSkillPreloadChain(uint32_t id, int32_t& preloaded)
 {
     Ref<gamedata::ConfigsData::TxtEff> row = ZemmoAtSkillEffectRow(id);
@@ -139,11 +140,12 @@ void ZemmoAtSkill::Init(uint32_t ID, Ref<ZemmoHero> hero)
     isshake = row->isshake;
     Creat_Efftime = row->initEff;
     heroone = hero;
-    int32_t preloaded = 0;
+    int32_t preloaded = num_dea;
     ZemmoAtSkillPreloadChain(eff_id, preloaded);
     for (int32_t i = 0; i < L_skillEFF->Count(); ++i)
         if (Ref<gamedata::ConfigsData::TxtEff> extra = L_skillEFF->Get(i); extra.Get() != nullptr)
             ZemmoAtSkillPreloadChain(extra->id, preloaded);
+    num_dea = preloaded;
     initBuff();
 }
 
