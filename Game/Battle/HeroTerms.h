@@ -18,9 +18,9 @@ inline int32_t Trunc(float value)
 // A hero without talents reads zero bonuses from them.
 inline tavrec::vm::Ref<CGiftMessages> TalentsOf(ZemmoHero* hero)
 {
-    if (hero->c_giftmessages.Get() == nullptr)
-        hero->c_giftmessages = ovrinengine::ComponentAs<CGiftMessages>(
+    if (hero->GiftMessages.Get() == nullptr)
+        hero->GiftMessages = ovrinengine::ComponentAs<CGiftMessages>(
             hero->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<CGiftMessages>()).Get());
-    return hero->c_giftmessages;
+    return hero->GiftMessages;
 }
 }

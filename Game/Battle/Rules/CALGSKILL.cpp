@@ -210,7 +210,7 @@ Ref<WarData> CALGSKILL::SetAttack(int32_t raw, Ref<ZemmoHero> attacker, Ref<Zemm
     }
     record->Fury = actionrules::RageGained(target);
 
-    if (Ref<CGiftMessages> talents = attacker->c_giftmessages; talents.Get() != nullptr)
+    if (Ref<CGiftMessages> talents = attacker->GiftMessages; talents.Get() != nullptr)
         talents->OnHurtZemmo(record);
     record->hurtrebound = target->OnKP_UPARROW(record->hurt);
     record->Drains += attacker->OnDrains(record->hurt);
@@ -240,7 +240,7 @@ int32_t CALGSKILL::Onreplylift()
 Ref<WarData> CALGSKILL::Setreplyhp(int32_t heal, Ref<ZemmoHero> healer, Ref<ZemmoHero> target, Ref<WarData> record)
 {
     record->hurt = heal;
-    if (Ref<CGiftMessages> talents = target->c_giftmessages; talents.Get() != nullptr)
+    if (Ref<CGiftMessages> talents = target->GiftMessages; talents.Get() != nullptr)
         record->hurt = talents->Onzhangshou(heal);
     if (actionrules::Computed())
     {
@@ -280,7 +280,7 @@ bool CALGSKILL::OncommonCri(Ref<ZemmoHero> attacker, Ref<ZemmoHero> target)
 
 bool CALGSKILL::OnNoMusttRat()
 {
-    Ref<CGiftMessages> talents = heroone->c_giftmessages;
+    Ref<CGiftMessages> talents = heroone->GiftMessages;
     return talents.Get() != nullptr && talents->Is_NoRat;
 }
 
@@ -301,13 +301,13 @@ bool CALGSKILL::OnMustBlo(Ref<ZemmoHero> target)
 
 bool CALGSKILL::OnNoMustBol(Ref<ZemmoHero> attacker)
 {
-    Ref<CGiftMessages> talents = attacker->c_giftmessages;
+    Ref<CGiftMessages> talents = attacker->GiftMessages;
     return talents.Get() != nullptr && talents->IS_NOBlo;
 }
 
 int32_t CALGSKILL::Oncommoncri(int32_t damage, Ref<ZemmoHero> hero)
 {
-    Ref<CGiftMessages> talents = hero->c_giftmessages;
+    Ref<CGiftMessages> talents = hero->GiftMessages;
     const float own = talents.Get() != nullptr ? talents->Carxishu : 0.0f;
     const float halo = talents.Get() != nullptr ? talents->ALLCarxishu : 0.0f;
     const float k = (hero->Carxishu + own) + halo;

@@ -13,6 +13,7 @@
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Application/Time.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #include "tests/Game/Battle/BattleFixture.h"
@@ -407,8 +408,8 @@ TEST_F(ActionResolutionTest, ForcedStatesSpendAUseOnlyWhenAsked)
         guards->Blo->Is_State = c.forcedBlock;
         m_Attacker->c_buffmanager->Cri->chufa = c.forcedCrit ? 1 : 0;
         m_Attacker->c_buffmanager->Cri->Is_State = c.forcedCrit;
-        m_Attacker->c_giftmessages->Is_NoRat = c.noDodgeTalent;
-        m_Attacker->c_giftmessages->IS_NOBlo = c.noBlockTalent;
+        m_Attacker->GiftMessages->Is_NoRat = c.noDodgeTalent;
+        m_Attacker->GiftMessages->IS_NOBlo = c.noBlockTalent;
         Ref<WarData> hit = Act();
         ASSERT_NE(hit.Get(), nullptr);
         EXPECT_EQ(hit->hurttype, c.kind);
@@ -689,6 +690,33 @@ TEST_F(BoutSystemTest, OneLivingHeroEndsOnTheRoundLimitAfterTwentyActions)
         EXPECT_EQ(m_Bouts->actionsApplied, 20) << "no send on the limit";
         EXPECT_EQ(m_Bouts->waralg->Rounds, 20) << "no record on the limit";
         EXPECT_EQ(m_Bouts->AlgSkill->warAlg->ID_war, 20);
+    }
+}
+
+TEST_F(BoutSystemTest, AComputedSkillLaysNoneOfItsOwnBuffs)
+{
+    // A skill's own buffs reach heroes only through its hand-out lists, which a computed action
+    // leaves empty; what a computed call leaves on a hero is cleared after it anyway.
+    m_Battle->AIData = true;
+    auto row = New<gamedata::ConfigsData::HeroBuff>();
+    row->id = 21;
+    row->type = 1;
+    row->bout = 3;
+    Ref<ZemmoAtSkill> skill = m_Attacker->zemmoatskill;
+    skill->buff01 = 21;
+    skill->buff1 = row;
+    skill->zemmobuff01 = New<gamebattle::ZemmoBuff>(row);
+    m_Attacker->m_fury = 100;
+    Ring({A(), T()});
+    m_Bouts->Boutsystem();
+    ASSERT_EQ(m_Bouts->waralg->War_type, 2);
+    ASSERT_EQ(m_Bouts->waralg->warData->Count(), 1);
+    EXPECT_EQ(Ref<WarData>(m_Bouts->waralg->warData->Get(0))->buffData->Count(), 0);
+    EXPECT_EQ(skill->Buffhurt1->Count(), 0);
+    for (Ref<ZemmoHero> hero : {A(), T()})
+    {
+        EXPECT_EQ(hero->c_buffmanager->Carrier->Count(), 0);
+        EXPECT_EQ(hero->c_buffmanager->Spellcaster->Count(), 0);
     }
 }
 

@@ -44,7 +44,7 @@ protected:
         Ref<CBuffManager>(hero->c_buffmanager)->AddBuff(buff);
     }
 
-    static Ref<CGiftMessages> Talents(Ref<ZemmoHero> hero) { return hero->c_giftmessages; }
+    static Ref<CGiftMessages> Talents(Ref<ZemmoHero> hero) { return hero->GiftMessages; }
 };
 
 TEST_F(BattleValueTest, EachTermIsTruncatedBeforeTheSum)

@@ -82,7 +82,7 @@ protected:
         return row;
     }
 
-    static Ref<CGiftMessages> Talents(Ref<ZemmoHero> hero) { return hero->c_giftmessages; }
+    static Ref<CGiftMessages> Talents(Ref<ZemmoHero> hero) { return hero->GiftMessages; }
 
     // A hit of the attacker on the right side's cell 1.
     static Ref<WarData> Hit(int hurt, int kind = 1)

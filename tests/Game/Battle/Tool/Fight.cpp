@@ -56,42 +56,6 @@ const char* ActionKindName(int type)
     return type == 1 ? "attack" : type == 2 ? "skill" : "none";
 }
 
-// The rule values of a skill or normal attack from its row; the sound and effect preloads are the
-// presentation's. False when the table has no such row.
-bool LoadSkill(Ref<ZemmoAtSkill> use, uint32_t id, Ref<ZemmoHero> hero)
-{
-    Ref<ConfigsData::HeroSkill> row;
-    if (auto rows = ConfigsData::cfg_HeroSkill.Get(); rows == nullptr || !rows->TryGetValue(id, &row) || row.Get() == nullptr)
-        return false;
-    use->skill = row;
-    use->id = row->id;
-    use->m_ID = int32_t(row->id);
-    use->name = row->name;
-    use->type1 = row->type1;
-    use->type2 = row->type2;
-    use->target = row->target;
-    use->pos = row->pos;
-    use->target_num = row->target_num;
-    use->target_term = row->target_term;
-    use->harmratio = row->harmratio;
-    use->harm_num = row->harm_num;
-    use->AttackType = row->AttackType;
-    use->doublehit = row->doublehit;
-    use->consume_num = row->consume_num;
-    use->consume_type = row->consume_type;
-    use->eff_id = row->eff_id;
-    use->m_listeffID = row->eff_id;
-    use->skill_Sound = row->skill_Sound;
-    use->skill_end = row->skill_end;
-    use->buff01 = row->buff01;
-    use->buff02 = row->buff02;
-    use->buff03 = row->buff03;
-    use->Creat_Efftime = row->initEff;
-    use->isshake = row->isshake;
-    use->heroone = hero;
-    return true;
-}
-
 // The fighter's two instances from its skill ids, its life from its record and its talents.
 bool ArmFighter(Ref<ZemmoHero> hero, std::string& error)
 {
@@ -99,15 +63,18 @@ bool ArmFighter(Ref<ZemmoHero> hero, std::string& error)
     hero->zemmoatskill = New<ZemmoAtSkill>();
     for (auto [use, id] : {std::pair{Ref<ZemmoAtSkill>(hero->zemmoatpugong), hero->ID_pugong},
                            std::pair{Ref<ZemmoAtSkill>(hero->zemmoatskill), hero->ID_skill}})
-        if (!LoadSkill(use, id, hero))
+    {
+        use->Init(id, hero);
+        if (use->skill.Get() == nullptr)
         {
             error = "fighter " + std::to_string(hero->TeamID) + ":" + std::to_string(hero->m_pos_ID) + " has no skill row " +
                     std::to_string(id);
             return false;
         }
+    }
     hero->useSkill = hero->zemmoatpugong;
     hero->Mam_lift = int32_t(hero->life);
-    hero->c_giftmessages->InitHero(hero->GiftID, hero->color, hero);
+    hero->GiftMessages->InitHero(hero->GiftID, hero->color, hero);
     hero->Cur_lift = hero->get_getMamlift();
     return true;
 }
@@ -168,7 +135,7 @@ Ref<ZemmoHero> NewFighter(int team, int cell)
     Ref<CBuffManager> buffs = engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
     Ref<CGiftMessages> talents = engine::ComponentAs<CGiftMessages>(go->AddComponent(engine::TypeObjectOf<CGiftMessages>()).Get());
     hero->c_buffmanager = buffs;
-    hero->c_giftmessages = talents;
+    hero->GiftMessages = talents;
     buffs->hero = hero;
     talents->Zemmo = hero;
     hero->TeamID = team;
