@@ -130,6 +130,14 @@ protected:
         return hero;
     }
 
+    // A fresh board of the target side's heroes.
+    void Board(const std::vector<Hero>& heroes)
+    {
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        for (const Hero& hero : heroes)
+            Place(2, hero);
+    }
+
     Outcome Evaluate(const Row& r)
     {
         auto row = New<ConfigsData::TxtRuneAI>();
@@ -193,9 +201,7 @@ TEST_F(RuneAIPlacementTest, EachRuleNominatesItsCells)
     for (const RuleCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        OpenSides(Ref<ZemmoManager>(m_Battle));
-        for (const Hero& hero : c.heroes)
-            Place(2, hero);
+        Board(c.heroes);
         const Outcome outcome = Evaluate(c.row);
         EXPECT_TRUE(outcome.completed);
         EXPECT_EQ(outcome.candidates, c.candidates);
@@ -280,9 +286,7 @@ TEST_F(RuneAIPlacementTest, ExclusionsStrikeOutCellsBeforeTheSecondaryRules)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        OpenSides(Ref<ZemmoManager>(m_Battle));
-        for (const Hero& hero : c.heroes)
-            Place(2, hero);
+        Board(c.heroes);
         const Outcome outcome = Evaluate(c.row);
         EXPECT_TRUE(outcome.completed);
         EXPECT_EQ(outcome.candidates, c.candidates);
@@ -309,10 +313,8 @@ TEST_F(RuneAIPlacementTest, AnEvaluationThatCannotGoOnChoosesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        OpenSides(Ref<ZemmoManager>(m_Battle));
+        Board(c.heroes);
         m_Battle->m_at_Zemmo = c.acting ? Place(1, {9}) : Ref<ZemmoHero>();
-        for (const Hero& hero : c.heroes)
-            Place(2, hero);
         const Outcome outcome = Evaluate(c.row);
         EXPECT_FALSE(outcome.completed);
         EXPECT_EQ(outcome.chosen, 0);
