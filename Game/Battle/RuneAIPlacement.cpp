@@ -37,14 +37,14 @@ DictionaryOf<int32_t, ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
     return team != nullptr && team->heroteam != nullptr ? team->heroteam : New<HeroTeam>();
 }
 
-// The living heroes in team order.
-ListOf<ZemmoHero> Living(DictionaryOf<int32_t, ZemmoHero> team)
+// Visits the living heroes in team order while the visit returns true; false when one stopped it.
+template <class Visit>
+bool EachLiving(DictionaryOf<int32_t, ZemmoHero> team, Visit&& visit)
 {
-    auto living = New<corlib::List<Ref<ZemmoHero>>>();
     for (auto entry : *team)
-        if (Lives(entry.Value))
-            living->Add(entry.Value);
-    return living;
+        if (Ref<ZemmoHero> hero = entry.Value; Lives(hero) && !visit(hero))
+            return false;
+    return true;
 }
 
 // The living hero of a grid cell; none for an empty cell.
@@ -111,18 +111,20 @@ void FullestLanes(Ref<RuneAIPlacement> ai, int32_t score, bool addlist)
 // The rules over heroteam; false when one ends the evaluation.
 bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t score, bool addlist)
 {
-    ListOf<ZemmoHero> living = Living(ai->heroteam);
+    auto nominateIf = [&](auto&& selected) {
+        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+            if (selected(hero))
+                Nominate(ai, hero, score, addlist);
+            return true;
+        });
+    };
     switch (rule)
     {
     case 1:
-        for (int32_t i = 0; i < living->Count(); ++i)
-            if (Object::op_Implicit(ai->OnHPless70(living->Get(i))))
-                Nominate(ai, living->Get(i), score, addlist);
+        nominateIf([&](Ref<ZemmoHero> hero) { return Object::op_Implicit(ai->OnHPless70(hero)); });
         return true;
     case 2:
-        for (int32_t i = 0; i < living->Count(); ++i)
-            if (Object::op_Implicit(ai->OnHPless99(living->Get(i))))
-                Nominate(ai, living->Get(i), score, addlist);
+        nominateIf([&](Ref<ZemmoHero> hero) { return Object::op_Implicit(ai->OnHPless99(hero)); });
         return true;
     case 3:
     case 4: {
@@ -145,30 +147,33 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         NominateColumn(ai, LivingInColumn(ai, 0) > 0 ? 0 : 1, score, addlist);
         return true;
     case 6:
-    case 7:
-    case 8: {
+        nominateIf([](Ref<ZemmoHero> hero) { return hero->m_fury >= 100; });
+        return true;
+    case 7: {
+        bool any = false;
         int32_t highest = 0;
-        for (int32_t i = 0; i < living->Count(); ++i)
-            highest = i == 0 || living->Get(i)->m_fury > highest ? living->Get(i)->m_fury : highest;
-        for (int32_t i = 0; i < living->Count(); ++i)
-        {
-            const int32_t fury = living->Get(i)->m_fury;
-            if ((rule == 6 && fury >= 100) || (rule == 7 && fury == highest) || (rule == 8 && fury >= 51 && fury <= 99))
-                Nominate(ai, living->Get(i), score, addlist);
-        }
+        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+            highest = !any || hero->m_fury > highest ? hero->m_fury : highest;
+            any = true;
+            return true;
+        });
+        nominateIf([&](Ref<ZemmoHero> hero) { return hero->m_fury == highest; });
         return true;
     }
+    case 8:
+        nominateIf([](Ref<ZemmoHero> hero) { return hero->m_fury >= 51 && hero->m_fury <= 99; });
+        return true;
     case 9:
     case 15: {
-        if (rule == 15 && living->Count() == 0)
-            return false;
+        // The first of the highest attack, or of the lowest life.
         Ref<ZemmoHero> best;
-        for (int32_t i = 0; i < living->Count(); ++i)
-        {
-            Ref<ZemmoHero> hero = living->Get(i);
+        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
             if (best == nullptr || (rule == 9 ? hero->showAttack > best->showAttack : hero->Cur_lift < best->Cur_lift))
                 best = hero;
-        }
+            return true;
+        });
+        if (rule == 15 && best == nullptr)
+            return false;
         Nominate(ai, best, score, addlist);
         return true;
     }
@@ -184,15 +189,13 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         Nominate(ai, ai->Leaderhero, score, addlist);
         return true;
     case 14:
-        for (int32_t i = 0; i < living->Count(); ++i)
-        {
-            Ref<ZemmoHero> hero = living->Get(i);
+        return EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (!hero->c_buffmanager->HasFindBuff(num))
                 Nominate(ai, hero, score, addlist);
-        }
-        return true;
+            return true;
+        });
     default:
         return true;
     }
@@ -246,15 +249,15 @@ bool RuneAIPlacement::OnImutex(int32_t p_bufftype, int32_t)
 {
     if (p_bufftype >= 1)
     {
-        ListOf<ZemmoHero> living = Living(heroteam);
-        for (int32_t i = 0; i < living->Count(); ++i)
-        {
-            Ref<ZemmoHero> hero = living->Get(i);
+        const bool completed = EachLiving(heroteam, [&](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (hero->c_buffmanager->HasFindBuff(p_bufftype))
                 deleteList(hero->m_fuwenCell, 0);
-        }
+            return true;
+        });
+        if (!completed)
+            return false;
     }
     else if (p_bufftype == -1)
     {
@@ -332,16 +335,14 @@ bool RuneAIPlacement::ThehandZemmo(Ref<ZemmoHero>& picked)
     if (battle == nullptr || !Object::op_Implicit(battle->m_at_Zemmo))
         return false;
     const int32_t cur = battle->m_at_Zemmo->Num_AtID;
-    ListOf<ZemmoHero> living = Living(heroteam);
-    for (int32_t i = 0; i < living->Count(); ++i)
-    {
-        Ref<ZemmoHero> hero = living->Get(i);
+    EachLiving(heroteam, [&](Ref<ZemmoHero> hero) {
         if (picked == nullptr)
             picked = hero;
         else if (picked->Num_AtID >= cur ? hero->Num_AtID < picked->Num_AtID
                                          : hero->Num_AtID > cur || hero->Num_AtID < picked->Num_AtID)
             picked = hero;
-    }
+        return true;
+    });
     return true;
 }
 }
