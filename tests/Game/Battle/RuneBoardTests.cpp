@@ -3,13 +3,17 @@
 // they form anew, unusable items splitting runs outside tutorial battles, and the merge run only
 // when the battle asks for it and no rune is dragged.
 
+#include "Game/Battle/CFuwenBase.tav.h"
+#include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenManager.tav.h"
+#include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
 
@@ -21,6 +25,8 @@ namespace battletest
 {
 namespace
 {
+using gamebattle::CFuwenBase;
+using gamebattle::FuwenCell;
 using gamebattle::FuwenManager;
 using gamebattle::WarFuwenBase;
 using gamebattle::WarFuwenMove;
@@ -123,6 +129,18 @@ protected:
     {
         m_Battle->UPdataFuwen = true;
         Frame(0.02f);
+    }
+
+    // A cell of the side with a living hero and a sprite.
+    Ref<FuwenCell> Cell(int team, int id)
+    {
+        Ref<engine::GameObject> go = MakeObject("rune cell");
+        Ref<FuwenCell> cell = engine::ComponentAs<FuwenCell>(go->AddComponent(engine::TypeObjectOf<FuwenCell>()).Get());
+        cell->ID = id;
+        cell->TeamID = team;
+        cell->sprite = engine::ComponentAs<uikit::UISprite>(MakeObject("cell sprite")->AddComponent(engine::TypeObjectOf<uikit::UISprite>()).Get());
+        cell->SendHero2(MakeFighter(team, id));
+        return cell;
     }
 
     tavrec::gc::Root<ZemmoManager> m_Battle;
@@ -269,6 +287,137 @@ TEST_F(RuneBoardTest, AnItemTakesItsRowAndShowsItsUseState)
     EXPECT_FALSE(item->can_use);
     item->SetCanUse(true);
     EXPECT_TRUE(item->can_use);
+}
+
+TEST_F(RuneBoardTest, ADropUnansweredForSixSecondsIsRolledBack)
+{
+    Fill(false, {{101, kKindOne, true}, {101, kKindOne, true}, {101, kKindOne, true}});
+    Merge();
+    Ref<FuwenCell> cell = Cell(1, 4);
+    tavrec::vm::ListOf<WarFuwenBase> group = Bar(false)->Get(0)->m_ObjectFuwen2;
+    cell->OnCreatfuwen(103, Managed("rune_icon"), group);
+    EXPECT_TRUE(cell->has_fuwen);
+    EXPECT_TRUE(cell->CHECK);
+    EXPECT_FALSE(cell->GetCell());
+    EXPECT_EQ(cell->fuwenstate, FuwenCell::FuwenState::fangxia);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(cell->sprite->get_spriteName()), "rune_icon");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Bar(false)->Get(i)->can_use);
+    float waited = 0.0f;
+    while (cell->CHECK && waited < 10.0f)
+    {
+        Frame(0.1f);
+        waited += gamebattle::GameTime::get_deltaTime();
+    }
+    // Six seconds of battle time, to within the frames the clock and the cell take to see a step.
+    EXPECT_GT(waited, 6.0f);
+    EXPECT_LE(waited, 6.25f);
+    EXPECT_EQ(cell->fuwenstate, FuwenCell::FuwenState::none) << "the shrink took a quarter second";
+    EXPECT_FALSE(cell->has_fuwen);
+    EXPECT_TRUE(cell->GetCell());
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(cell->sprite->get_spriteName()), "ui_lktb_hong");
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(Bar(false)->Get(i)->can_use);
+        EXPECT_TRUE(engine::Object::op_Implicit(Bar(false)->Get(i)));
+    }
+    // The group was given up; the bar merges it again.
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{103, 3}, {103, 3}, {103, 3}}));
+}
+
+TEST_F(RuneBoardTest, AnsweredDropsSpendTheirItemsAndOnlyTheWarStateTakesDrops)
+{
+    Fill(false, {{101, kKindOne, true}, {101, kKindOne, true}});
+    Merge();
+    Ref<FuwenCell> cell = Cell(1, 2);
+    cell->OnCreatfuwen(102, Managed("rune_icon"), Bar(false)->Get(0)->m_ObjectFuwen2);
+    cell->P_fuwenskillOne = New<CFuwenBase>();
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_FALSE(cell->CHECK);
+    EXPECT_FALSE(engine::Object::op_Implicit(Bar(false)->Get(0)));
+    EXPECT_FALSE(engine::Object::op_Implicit(Bar(false)->Get(1)));
+
+    struct Case
+    {
+        int state;
+        int side;
+    };
+    for (const Case c : {Case{gamebattle::ZemmoManager::Win, 1}, Case{gamebattle::ZemmoManager::War, 3}})
+    {
+        m_Battle->warstate = c.state;
+        m_Battle->M_Teamzhanghao = c.side;
+        Ref<FuwenCell> idle = Cell(1, 5);
+        idle->OnCreatfuwen(102, Managed("rune_icon"), tavrec::vm::ListOf<WarFuwenBase>());
+        EXPECT_FALSE(idle->has_fuwen);
+        EXPECT_TRUE(idle->GetCell());
+    }
+}
+
+TEST_F(RuneBoardTest, ADragLightsTheFreeCellsOfLivingHeroes)
+{
+    struct Case
+    {
+        const char* name;
+        bool living;
+        bool holding;
+        bool tutorial;
+        int tutorialCell;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"a free cell", true, false, false, 0, 0.8f},
+        {"a dead hero's cell", false, false, false, 0, 0.0f},
+        {"a cell holding a rune", true, true, false, 0, 0.5f},
+        {"the tutorial's cell", true, false, true, 3, 0.8f},
+        {"another cell in a tutorial", true, false, true, 4, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Battle->wartype = c.tutorial ? gamebattle::WarType::Guide : gamebattle::WarType::Chapter;
+        gamebattle::GameTime::set_cell_pos(c.tutorialCell);
+        m_Battle->m_GuidCell = nullptr;
+        Ref<FuwenCell> cell = Cell(1, 3);
+        cell->sprite->set_alpha(0.5f);
+        cell->hero->Cur_lift = c.living ? 100 : 0;
+        cell->has_fuwen = c.holding;
+        cell->OnSetInitFuwenColor();
+        EXPECT_FLOAT_EQ(cell->sprite->get_alpha(), c.alpha);
+        EXPECT_EQ(m_Battle->m_GuidCell.Get() == cell.Get(), c.tutorial && c.alpha == 0.8f);
+        cell->OnSetInitFuwenEnd();
+        EXPECT_FLOAT_EQ(cell->sprite->get_alpha(), c.holding ? 0.5f : 0.0f);
+    }
+}
+
+TEST_F(RuneBoardTest, ARuneSkillRecordTakesItsRow)
+{
+    auto row = New<ConfigsData::TxtRuneSkill>();
+    row->runeId = 401;
+    row->name = Managed("frost");
+    row->target = 2;
+    row->procedureEff = 77;
+    row->consumeValue = 9;
+    row->buff1 = 11;
+    row->buff3 = 13;
+    ConfigsData::cfg_runeSkill->Set(401, row);
+    auto skill = New<CFuwenBase>();
+    skill->Init(401u);
+    EXPECT_EQ(skill->RuneSkill.Get(), row.Get());
+    EXPECT_EQ(skill->runeId, 401u);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(skill->in_name), "frost");
+    EXPECT_EQ(skill->target, 2u);
+    EXPECT_EQ(skill->procedureEff, 77u);
+    EXPECT_EQ(skill->consumeValue, 9);
+    EXPECT_EQ(skill->buff01, 11u);
+    EXPECT_EQ(skill->buff03, 13u);
+    ovrintest::LogCapture log;
+    auto missing = New<CFuwenBase>();
+    missing->Init(402u);
+    EXPECT_EQ(missing->RuneSkill.Get(), nullptr);
+    EXPECT_TRUE(log.HasMessageContaining("Rune skill 402 has no rune-skill row"));
 }
 }
 }
