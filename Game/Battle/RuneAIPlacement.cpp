@@ -249,11 +249,12 @@ bool RuneAIPlacement::OnImutex(int32_t p_bufftype, int32_t)
 {
     if (p_bufftype >= 1)
     {
-        const bool completed = EachLiving(heroteam, [&](Ref<ZemmoHero> hero) {
+        Ref<RuneAIPlacement> self(this);
+        const bool completed = EachLiving(heroteam, [&self, p_bufftype](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (hero->c_buffmanager->HasFindBuff(p_bufftype))
-                deleteList(hero->m_fuwenCell, 0);
+                self->deleteList(hero->m_fuwenCell, 0);
             return true;
         });
         if (!completed)
