@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleRowLog.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/WarFindTarget.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -254,6 +255,15 @@ void ZemmoAtSkill::Setfenliu()
         }
         newHurt->Add(strikes);
     }
+}
+
+ListOf<ZemmoHero> ZemmoAtSkill::FindAtHerosTest()
+{
+    auto targets = New<corlib::List<Ref<ZemmoHero>>>();
+    ListOf<ZemmoHero> found = New<WarFindTarget>()->Init(heroone, pos, target_term, target_num, false);
+    for (int32_t i = 0; found != nullptr && i < found->Count(); ++i)
+        targets->Add(found->Get(i));
+    return targets;
 }
 
 void ZemmoAtSkill::OnAttack()

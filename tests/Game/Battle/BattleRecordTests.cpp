@@ -50,6 +50,7 @@ TEST_F(BattleTest, FreshRecordsHoldTheirDefaults)
     auto endHero = New<WarHeroData>();
     auto placement = New<FRunedata>();
     auto map = New<WarMap>();
+    auto chain = New<CFuwenliangsou>();
     auto step = New<Cplayback::StateType>();
     auto attack = New<Cplayback::DataAttack>();
     auto fewen = New<Cplayback::Datafewenjineng>();
@@ -84,6 +85,8 @@ TEST_F(BattleTest, FreshRecordsHoldTheirDefaults)
         {"FRunedata: Team Pos_cell Id PlayLR", std::to_string(placement->Team + placement->Pos_cell + placement->Id + placement->PlayLR), "0"},
         {"WarMap: MapID Score SectionId CityId CityMonID",
          std::to_string(map->MapID + map->Score + map->SectionId + map->CityId + map->CityMonID), "0"},
+        {"CFuwenliangsou: pos LV Bm_fuwenliansuo",
+         std::string(chain->pos.Get() ? "set" : "null") + " " + std::to_string(chain->LV) + " " + std::to_string(chain->Bm_fuwenliansuo), "null 0 0"},
         {"StateType: its parts, made with it", stepParts(), "all seven playtype 0"},
         {"DataAttack: Team Cell_pos attacktype listhurtH",
          std::to_string(attack->Team + attack->Cell_pos + attack->attacktype) + " " + Count(attack->listhurtH.Get()), "0 [0]"},

@@ -1,0 +1,208 @@
+#include "Game/Battle/FuwenManager.tav.h"
+
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/WarFuwenBase.tav.h"
+#include "Game/Battle/WarFuwenMove.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+
+#include <cstdint>
+
+namespace gamebattle
+{
+using ovrinengine::GameObject;
+using ovrinengine::Object;
+using WarFuwenList = corlib::List<Ref<WarFuwenBase>>;
+
+void FuwenManager::Awake()
+{
+    _inst = this;
+}
+
+void FuwenManager::Start()
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr || battle->mainui == nullptr)
+        return;
+    m_ObjectFuwen = battle->mainui->m_ObjectFuwen;
+    m_ObjectFuwenLeft = battle->mainui->m_ObjectFuwenLeft;
+    m_ObjectFuwenRight = battle->mainui->m_ObjectFuwenRight;
+}
+
+void FuwenManager::Update()
+{
+    initFuwen();
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (!b_no_init || battle == nullptr || Object::op_Implicit(WarFuwenMove::_inst.Get()) || !battle->UPdataFuwen)
+        return;
+    Fewen();
+    battle = ZemmoManager::_instance;
+    if (battle != nullptr)
+        battle->UPdataFuwen = false;
+}
+
+void FuwenManager::OnDestroys()
+{
+    if (_inst.Get() == this)
+        _inst = nullptr;
+}
+
+void FuwenManager::initFuwen()
+{
+    if (b_no_init)
+        return;
+    for (auto entry : *gamedata::ConfigsData::cfg_runeSkill)
+    {
+        Ref<gamedata::ConfigsData::TxtRuneSkill> row = entry.Value;
+        if (row == nullptr)
+            continue;
+        auto level = New<FuData>();
+        level->zhonglei = row->type;
+        level->dengji = row->lv;
+        level->ID = row->runeId;
+        level->mofazhi = row->consumeValue;
+        ListOf<FuData> levels;
+        if (!cfg_fudata->TryGetValue(row->type, &levels))
+        {
+            levels = New<corlib::List<Ref<FuData>>>();
+            cfg_fudata->Add(row->type, levels);
+        }
+        levels->Add(level);
+    }
+    for (auto entry : *cfg_fudata)
+    {
+        ListOf<FuData> levels = entry.Value;
+        for (int32_t i = 0; i + 1 < levels->Count(); ++i)
+            for (int32_t j = i + 1; j < levels->Count(); ++j)
+                if (levels->Get(i)->dengji > levels->Get(j)->dengji)
+                {
+                    Ref<FuData> lower = levels->Get(j);
+                    levels->Set(j, levels->Get(i));
+                    levels->Set(i, lower);
+                }
+    }
+    b_no_init = true;
+}
+
+void FuwenManager::Fewen()
+{
+    liansuoLR = false;
+    b_liangsuo_L = false;
+    b_liangsuo_R = false;
+    Onliansuo(m_ObjectFuwenLeft);
+    liansuoLR = true;
+    Onliansuo(m_ObjectFuwenRight);
+    Setlianuopandu();
+}
+
+void FuwenManager::Onliansuo(ListOf<WarFuwenBase> bar)
+{
+    if (bar == nullptr)
+        return;
+    m_fuwengeshu = bar->Count();
+    for (int32_t n = 0; n < bar->Count();)
+    {
+        F_list->Clear();
+        n = Setfewenright(n, bar) + 1;
+        Onjiuma();
+    }
+}
+
+int32_t FuwenManager::Setfewenright(int32_t n, ListOf<WarFuwenBase> bar)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    const bool tutorial = battle != nullptr && battle->wartype == WarType::Guide;
+    F_list->Add(bar->Get(n));
+    while (n + 1 < bar->Count())
+    {
+        Ref<WarFuwenBase> item = bar->Get(n);
+        Ref<WarFuwenBase> next = bar->Get(n + 1);
+        if (!Object::op_Implicit(item) || !Object::op_Implicit(next) || next->id != item->id)
+            break;
+        if (!tutorial && (!item->can_use || !next->can_use))
+            break;
+        F_list->Add(next);
+        ++n;
+    }
+    return n;
+}
+
+void FuwenManager::Onjiuma()
+{
+    if (F_list->Count() == 0 || !Object::op_Implicit(F_list->Get(0)) || F_list->Get(0)->type == 0)
+        return;
+    ListOf<FuData> levels;
+    if (!cfg_fudata->TryGetValue(F_list->Get(0)->type, &levels))
+        return;
+    for (int32_t k = levels->Count() - 1; k >= 0; --k)
+        Ondiguei(levels->Get(k)->dengji, levels->Get(k)->ID, levels->Get(k)->mofazhi);
+}
+
+void FuwenManager::Ondiguei(uint32_t n, uint32_t p_id, int32_t cost)
+{
+    for (;;)
+    {
+        Ref<ZemmoManager> battle = ZemmoManager::_instance;
+        if (n == 0 || uint32_t(F_list->Count()) < n || battle == nullptr || battle->m_mofazhi < cost)
+            return;
+        Getliansuo(liansuoLR, int32_t(n));
+        auto group = New<WarFuwenList>();
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            group->Add(F_list->Get(0));
+            F_list->RemoveAt(0);
+        }
+        for (int32_t k = 0; k < group->Count(); ++k)
+        {
+            Ref<WarFuwenBase> item = group->Get(k);
+            if (Object::op_Implicit(item) && item->can_use)
+                item->OnAddFuwen(group, p_id, cost);
+        }
+    }
+}
+
+void FuwenManager::Getliansuo(bool right, int32_t n)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    Ref<WarMainUI> screen = battle != nullptr ? battle->mainui : Ref<WarMainUI>();
+    bool markedBefore;
+    if (!right)
+    {
+        if (n < 3)
+            return;
+        b_liangsuo_L = true;
+        markedBefore = screen != nullptr && screen->c_fuwenliansuoL->Bm_fuwenliansuo;
+    }
+    else
+    {
+        if (n != 3)
+            return;
+        b_liangsuo_R = true;
+        markedBefore = screen != nullptr && screen->c_fuwenliansuoR->Bm_fuwenliansuo;
+    }
+    if (markedBefore || !Object::op_Implicit(FW02))
+        return;
+    for (int32_t k = 0; k < n && k < F_list->Count(); ++k)
+    {
+        Ref<WarFuwenBase> item = F_list->Get(k);
+        if (!Object::op_Implicit(item))
+            continue;
+        Ref<GameObject> marker = tavrec::vm::As<GameObject>(Object::Instantiate(FW02));
+        if (!Object::op_Implicit(marker))
+            continue;
+        marker->get_transform()->set_parent(item->get_transform());
+        marker->get_transform()->set_localScale(ovrinengine::Vector3{1.0f, 1.0f, 1.0f});
+        p_Fw = marker;
+    }
+}
+
+void FuwenManager::Setlianuopandu()
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr || battle->mainui == nullptr)
+        return;
+    battle->mainui->c_fuwenliansuoL->Bm_fuwenliansuo = b_liangsuo_L;
+    battle->mainui->c_fuwenliansuoR->Bm_fuwenliansuo = b_liangsuo_R;
+}
+}

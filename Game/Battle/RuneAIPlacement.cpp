@@ -1,0 +1,349 @@
+#include "Game/Battle/RuneAIPlacement.tav.h"
+
+#include "Game/Battle/FuwenCell.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Managed/Engine/Application/Time.h"
+
+#include <cstdint>
+
+namespace gamebattle
+{
+// Named, not anonymous: the battle's files share unity batches.
+namespace runeplacement
+{
+using ovrinengine::Object;
+using HeroTeam = corlib::Dictionary<int32_t, Ref<ZemmoHero>>;
+
+bool Lives(Ref<ZemmoHero> hero)
+{
+    return Object::op_Implicit(hero) && hero->Cur_lift >= 1;
+}
+
+Ref<ZemmoTeam> Team(bool left)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr)
+        return Ref<ZemmoTeam>();
+    return left ? battle->ZemmoTeamLeft : battle->ZemmoTeamRight;
+}
+
+DictionaryOf<int32_t, ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
+{
+    return team != nullptr && team->heroteam != nullptr ? team->heroteam : New<HeroTeam>();
+}
+
+// Visits the living heroes in team order while the visit returns true; false when one stopped it.
+template <class Visit>
+bool EachLiving(DictionaryOf<int32_t, ZemmoHero> team, Visit&& visit)
+{
+    for (auto entry : *team)
+        if (Ref<ZemmoHero> hero = entry.Value; Lives(hero) && !visit(hero))
+            return false;
+    return true;
+}
+
+// The living hero of a grid cell; none for an empty cell.
+Ref<ZemmoHero> OnCell(Ref<RuneAIPlacement> ai, int32_t column, int32_t row)
+{
+    Ref<ZemmoHero> hero;
+    const uint32_t cell = ai->CellArr->Data()[column * 3 + row];
+    if (!ai->heroteam->TryGetValue(int32_t(cell), &hero) || !Lives(hero))
+        return Ref<ZemmoHero>();
+    return hero;
+}
+
+int32_t LivingInColumn(Ref<RuneAIPlacement> ai, int32_t column)
+{
+    int32_t count = 0;
+    for (int32_t row = 0; row < 3; ++row)
+        count += OnCell(ai, column, row) != nullptr ? 1 : 0;
+    return count;
+}
+
+void Nominate(Ref<RuneAIPlacement> ai, Ref<ZemmoHero> hero, int32_t score, bool addlist)
+{
+    if (hero == nullptr)
+        return;
+    if (addlist)
+        ai->AddList(hero->m_fuwenCell, score);
+    else
+        ai->Addscore(hero->m_fuwenCell, score);
+}
+
+void NominateColumn(Ref<RuneAIPlacement> ai, int32_t column, int32_t score, bool addlist)
+{
+    for (int32_t row = 0; row < 3; ++row)
+        Nominate(ai, OnCell(ai, column, row), score, addlist);
+}
+
+// The buff kind the card's rune lays: its rune-skill row's first buff's type; 0 without the rows.
+int32_t CardBuffKind(uint32_t rune)
+{
+    Ref<gamedata::ConfigsData::TxtRuneSkill> row = gamedata::ConfigsData::Getcfg_runeSkill(rune);
+    if (row == nullptr)
+        return 0;
+    Ref<gamedata::ConfigsData::HeroBuff> buff = gamedata::ConfigsData::Getcfg_herobuff(int32_t(row->buff1));
+    return buff != nullptr ? buff->type : 0;
+}
+
+// Rule 11: the lanes (cells 1 4 7, 2 5 8, 3 6 9) with the most living heroes.
+void FullestLanes(Ref<RuneAIPlacement> ai, int32_t score, bool addlist)
+{
+    int32_t counts[3] = {};
+    int32_t most = 0;
+    for (int32_t lane = 0; lane < 3; ++lane)
+    {
+        for (int32_t column = 0; column < 3; ++column)
+            counts[lane] += OnCell(ai, column, lane) != nullptr ? 1 : 0;
+        most = counts[lane] > most ? counts[lane] : most;
+    }
+    for (int32_t lane = 0; lane < 3; ++lane)
+        if (counts[lane] == most)
+            for (int32_t column = 0; column < 3; ++column)
+                Nominate(ai, OnCell(ai, column, lane), score, addlist);
+}
+
+// The rules over heroteam; false when one ends the evaluation.
+bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t score, bool addlist)
+{
+    auto nominateIf = [&](auto&& selected) {
+        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+            if (selected(hero))
+                Nominate(ai, hero, score, addlist);
+            return true;
+        });
+    };
+    switch (rule)
+    {
+    case 1:
+        nominateIf([&](Ref<ZemmoHero> hero) { return Object::op_Implicit(ai->OnHPless70(hero)); });
+        return true;
+    case 2:
+        nominateIf([&](Ref<ZemmoHero> hero) { return Object::op_Implicit(ai->OnHPless99(hero)); });
+        return true;
+    case 3:
+    case 4: {
+        Ref<ZemmoHero> picked;
+        if (!ai->ThehandZemmo(picked))
+            return false;
+        if (rule == 3 || picked == nullptr)
+        {
+            Nominate(ai, picked, score, addlist);
+            return true;
+        }
+        if (picked->zemmoatskill == nullptr)
+            return false;
+        ListOf<ZemmoHero> targets = picked->zemmoatskill->FindAtHerosTest();
+        for (int32_t i = targets->Count() - 1; i >= 0; --i)
+            Nominate(ai, targets->Get(i), score, addlist);
+        return true;
+    }
+    case 5:
+        NominateColumn(ai, LivingInColumn(ai, 0) > 0 ? 0 : 1, score, addlist);
+        return true;
+    case 6:
+        nominateIf([](Ref<ZemmoHero> hero) { return hero->m_fury >= 100; });
+        return true;
+    case 7: {
+        bool any = false;
+        int32_t highest = 0;
+        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+            highest = !any || hero->m_fury > highest ? hero->m_fury : highest;
+            any = true;
+            return true;
+        });
+        nominateIf([&](Ref<ZemmoHero> hero) { return hero->m_fury == highest; });
+        return true;
+    }
+    case 8:
+        nominateIf([](Ref<ZemmoHero> hero) { return hero->m_fury >= 51 && hero->m_fury <= 99; });
+        return true;
+    case 9:
+    case 15: {
+        // The first of the highest attack, or of the lowest life.
+        Ref<ZemmoHero> best;
+        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+            if (best == nullptr || (rule == 9 ? hero->showAttack > best->showAttack : hero->Cur_lift < best->Cur_lift))
+                best = hero;
+            return true;
+        });
+        if (rule == 15 && best == nullptr)
+            return false;
+        Nominate(ai, best, score, addlist);
+        return true;
+    }
+    case 10:
+        return true;
+    case 11:
+        FullestLanes(ai, score, addlist);
+        return true;
+    case 12:
+        NominateColumn(ai, LivingInColumn(ai, 0) > LivingInColumn(ai, 1) ? 0 : 1, score, addlist);
+        return true;
+    case 13:
+        Nominate(ai, ai->Leaderhero, score, addlist);
+        return true;
+    case 14:
+        return EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+            if (hero->c_buffmanager == nullptr)
+                return false;
+            if (!hero->c_buffmanager->HasFindBuff(num))
+                Nominate(ai, hero, score, addlist);
+            return true;
+        });
+    default:
+        return true;
+    }
+}
+}
+
+using namespace runeplacement;
+
+void RuneAIPlacement::CtorBody()
+{
+    CellArr = ArrayOf<uint32_t>::New(9);
+    for (uint32_t cell = 1; cell <= 9; ++cell)
+        CellArr->Data()[cell - 1] = cell;
+}
+
+bool RuneAIPlacement::FindCellPos()
+{
+    if (RunAI != nullptr)
+    {
+        runeHoer->Clear();
+        const bool completed = onFindcell(RunAI->AIpriority, 4, true) && OnImutex(RunAI->AImutex, -8) &&
+                               onFindcell(RunAI->AIpri1, 1, false) && onFindcell(RunAI->AIpri2, 1, false) &&
+                               onFindcell(RunAI->AIpri3, 1, false);
+        if (!completed)
+        {
+            m_cell = nullptr;
+            return false;
+        }
+    }
+    FindWay();
+    return true;
+}
+
+bool RuneAIPlacement::onFindcell(uint32_t Lv, int32_t score, bool addlist)
+{
+    if (Lv < 1 || Lv > 15)
+        return true;
+    const bool targetLeft = LR == 1;
+    Ref<ZemmoTeam> scanned = Team(Lv == 4 ? !targetLeft : targetLeft);
+    int32_t num = 0;
+    if (Lv == 13)
+        Leaderhero = scanned != nullptr ? Ref<ZemmoHero>(scanned->Leader) : Ref<ZemmoHero>();
+    else
+        heroteam = HeroesOf(scanned);
+    if (Lv == 14)
+        num = CardBuffKind(fuwenID);
+    return ApplyRule(this, Lv, num, score, addlist);
+}
+
+bool RuneAIPlacement::OnImutex(int32_t p_bufftype, int32_t)
+{
+    if (p_bufftype >= 1)
+    {
+        Ref<RuneAIPlacement> self(this);
+        const bool completed = EachLiving(heroteam, [&self, p_bufftype](Ref<ZemmoHero> hero) {
+            if (hero->c_buffmanager == nullptr)
+                return false;
+            if (hero->c_buffmanager->HasFindBuff(p_bufftype))
+                self->deleteList(hero->m_fuwenCell, 0);
+            return true;
+        });
+        if (!completed)
+            return false;
+    }
+    else if (p_bufftype == -1)
+    {
+        // A side without a leader (a monster wave) has no leader's cell to strike out.
+        Ref<ZemmoTeam> target = Team(LR == 1);
+        Leaderhero = target != nullptr ? Ref<ZemmoHero>(target->Leader) : Ref<ZemmoHero>();
+        if (Leaderhero != nullptr)
+            deleteList(Leaderhero->m_fuwenCell, 0);
+    }
+    return true;
+}
+
+void RuneAIPlacement::FindWay()
+{
+    m_cell = nullptr;
+    for (auto entry : *runeHoer)
+    {
+        Ref<AICell> candidate = entry.Value;
+        if (m_cell == nullptr || candidate->priorityLv > m_cell->priorityLv)
+            m_cell = candidate;
+        else if (candidate->priorityLv == m_cell->priorityLv && ovrinengine::Random::Range(0, 2) == 1)
+            m_cell = candidate;
+    }
+    if (m_cell != nullptr && m_cell->priorityLv <= 0)
+        m_cell = nullptr;
+}
+
+void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
+{
+    if (!Object::op_Implicit(p_ell))
+        return;
+    Ref<AICell> entry;
+    if (runeHoer->TryGetValue(p_ell->ID, &entry))
+    {
+        entry->priorityLv += score;
+        return;
+    }
+    entry = New<AICell>();
+    entry->Cell = p_ell;
+    runeHoer->Add(p_ell->ID, entry);
+}
+
+void RuneAIPlacement::Addscore(Ref<FuwenCell> p_ell, int32_t score)
+{
+    Ref<AICell> entry;
+    if (Object::op_Implicit(p_ell) && runeHoer->TryGetValue(p_ell->ID, &entry))
+        entry->priorityLv += score;
+}
+
+void RuneAIPlacement::deleteList(Ref<FuwenCell> p_ell, int32_t)
+{
+    if (Object::op_Implicit(p_ell))
+        runeHoer->Remove(p_ell->ID);
+}
+
+Ref<FuwenCell> RuneAIPlacement::OnHPless70(Ref<ZemmoHero> p_hero)
+{
+    if (!Object::op_Implicit(p_hero) || p_hero->get_getMamlift() <= 0)
+        return Ref<FuwenCell>();
+    const double share = double(p_hero->Cur_lift) / double(p_hero->get_getMamlift());
+    return share < 0.7 ? Ref<FuwenCell>(p_hero->m_fuwenCell) : Ref<FuwenCell>();
+}
+
+Ref<FuwenCell> RuneAIPlacement::OnHPless99(Ref<ZemmoHero> p_hero)
+{
+    if (!Object::op_Implicit(p_hero))
+        return Ref<FuwenCell>();
+    return p_hero->Cur_lift < p_hero->get_getMamlift() - 50 ? Ref<FuwenCell>(p_hero->m_fuwenCell) : Ref<FuwenCell>();
+}
+
+bool RuneAIPlacement::ThehandZemmo(Ref<ZemmoHero>& picked)
+{
+    picked = nullptr;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr || !Object::op_Implicit(battle->m_at_Zemmo))
+        return false;
+    const int32_t cur = battle->m_at_Zemmo->Num_AtID;
+    EachLiving(heroteam, [&](Ref<ZemmoHero> hero) {
+        if (picked == nullptr)
+            picked = hero;
+        else if (picked->Num_AtID >= cur ? hero->Num_AtID < picked->Num_AtID
+                                         : hero->Num_AtID > cur || hero->Num_AtID < picked->Num_AtID)
+            picked = hero;
+        return true;
+    });
+    return true;
+}
+}
