@@ -60,6 +60,7 @@ ThreadPoolRecord& Pool(ThreadPool::PoolKind kind)
 }
 
 std::atomic<bool> s_StartingStopped{false};
+constexpr uint32_t kStartingWorkersWaitMs = 5000;
 
 TavrecClass* s_SocketAsyncCallClass = nullptr;
 TavrecClass* s_WriteDelegateClass = nullptr;
@@ -329,6 +330,14 @@ int32_t ThreadPool::Initialize()
 void ThreadPool::StopStartingWorkers()
 {
     s_StartingStopped.store(true);
+    // A worker started just before is not attached yet, so the shut-down's end of the other
+    // threads would miss it: wait (bounded) until each has joined its pool's list.
+    for (PoolKind kind : {kWorkerPool, kIoPool})
+    {
+        ThreadPoolRecord& pool = Pool(kind);
+        std::unique_lock<std::mutex> lock(pool.lock);
+        pool.workersChanged.wait_for(lock, std::chrono::milliseconds(kStartingWorkersWaitMs), [&] { return pool.starting == 0; });
+    }
 }
 
 ThreadPool::Limits ThreadPool::GetLimits()

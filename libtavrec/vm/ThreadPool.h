@@ -19,7 +19,7 @@ enum PoolKind : int32_t
 int32_t Initialize();
 // From the start of shut-down on no worker is started: an item queued then (a socket completion
 // from the polling thread) stays queued, as a worker started after the other threads were ended
-// would outlive the runtime.
+// would outlive the runtime. Returns once the workers already starting are attached (bounded).
 void StopStartingWorkers();
 struct Limits
 {

@@ -246,7 +246,8 @@ TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
                   R"({"body": {"Result": 0, "Type": 2}, "fault": "", "id": 80, "name": "ID_BuyTime", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Id": 7, "Num": 1, "Target": 0}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
-    EXPECT_NE(run.output.find("recorded: UIQuickEnter.EnterDungeonSection(10001)"), std::string::npos) << run.output;
+    // The row opens its section's screen, whose prefab the content does not hold yet.
+    EXPECT_NE(run.output.find("UIQuickEnter: no screen prefab \"UIPrefabs/Section\""), std::string::npos) << run.output;
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);)
         EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
