@@ -4238,14 +4238,10 @@ bool NotNegative(float value)
     return IsFinite(value) && value >= 0.0f;
 }
 
-bool AboveZero(float value)
-{
-    return IsFinite(value) && value > 0.0f;
-}
-
+// A tear factor of 1 tears at the rest length.
 bool TearFactorIsValid(float value)
 {
-    return IsFinite(value) && value > 1.0f;
+    return IsFinite(value) && value >= 1.0f;
 }
 
 // A pin that moves its particle with a body without pushing the body back.
@@ -4323,8 +4319,8 @@ void Sdk::ReleaseClothMesh(ClothMesh& mesh)
 
 bool ClothDesc::IsValid() const
 {
-    if (clothMesh == nullptr || !IsFinite(globalPose) || !AboveZero(thickness) || !NotNegative(selfCollisionThickness) ||
-        !AboveZero(density) || !InUnitRange(bendingStiffness) || !InUnitRange(stretchingStiffness) ||
+    if (clothMesh == nullptr || !IsFinite(globalPose) || !NotNegative(thickness) || !NotNegative(selfCollisionThickness) ||
+        !NotNegative(density) || !InUnitRange(bendingStiffness) || !InUnitRange(stretchingStiffness) ||
         !InUnitRange(dampingCoefficient) || !InUnitRange(friction) || !NotNegative(pressure) ||
         !TearFactorIsValid(tearFactor) || !NotNegative(collisionResponseCoefficient) ||
         !InUnitRange(attachmentResponseCoefficient) || !TearFactorIsValid(attachmentTearFactor) ||
@@ -4445,7 +4441,7 @@ void Cloth::ApplyMaterial()
         ApplyMaterial();                                                                                               \
     }
 
-KIT_CLOTH_SETTER(SetThickness, thickness, AboveZero, "cloth thickness must be above 0")
+KIT_CLOTH_SETTER(SetThickness, thickness, NotNegative, "cloth thickness must not be negative")
 KIT_CLOTH_SETTER(SetSelfCollisionThickness, selfCollisionThickness, NotNegative,
                  "cloth self-collision thickness must not be negative")
 KIT_CLOTH_SETTER(SetBendingStiffness, bendingStiffness, InUnitRange, "cloth bending stiffness must be in 0..1")
@@ -4453,13 +4449,13 @@ KIT_CLOTH_SETTER(SetStretchingStiffness, stretchingStiffness, InUnitRange, "clot
 KIT_CLOTH_SETTER(SetDampingCoefficient, dampingCoefficient, InUnitRange, "cloth damping must be in 0..1")
 KIT_CLOTH_SETTER(SetFriction, friction, InUnitRange, "cloth friction must be in 0..1")
 KIT_CLOTH_SETTER(SetPressure, pressure, NotNegative, "cloth pressure must not be negative")
-KIT_CLOTH_SETTER(SetTearFactor, tearFactor, TearFactorIsValid, "cloth tear factor must be above 1")
+KIT_CLOTH_SETTER(SetTearFactor, tearFactor, TearFactorIsValid, "cloth tear factor must be at least 1")
 KIT_CLOTH_SETTER(SetCollisionResponseCoefficient, collisionResponseCoefficient, NotNegative,
                  "cloth collision response must not be negative")
 KIT_CLOTH_SETTER(SetAttachmentResponseCoefficient, attachmentResponseCoefficient, InUnitRange,
                  "cloth attachment response must be in 0..1")
 KIT_CLOTH_SETTER(SetAttachmentTearFactor, attachmentTearFactor, TearFactorIsValid,
-                 "cloth attachment tear factor must be above 1")
+                 "cloth attachment tear factor must be at least 1")
 #undef KIT_CLOTH_SETTER
 
 void Cloth::SetFlags(uint32_t flags)

@@ -1138,9 +1138,9 @@ struct ClothDesc
     MeshData meshData;
     void* userData = nullptr;
 
-    // A cloth mesh, finite values in range (thickness and density above 0, stiffnesses, damping,
-    // friction and attachment response in 0..1, the rest not negative, tear factors above 1) and
-    // buffers that hold the mesh.
+    // A cloth mesh, finite values in range (stiffnesses, damping, friction and attachment response
+    // in 0..1, tear factors at least 1, the rest not negative; a density of 0 gives the lightest
+    // cloth) and buffers that hold the mesh.
     bool IsValid() const;
 };
 

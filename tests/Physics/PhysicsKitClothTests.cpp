@@ -207,12 +207,12 @@ TEST_F(PhysicsKitClothTest, DescriptionsOutOfRangeAreRefused)
     };
     const Row rows[] = {
         {"no cloth mesh", [](ClothDesc& d) { d.clothMesh = nullptr; }},
-        {"thickness 0", [](ClothDesc& d) { d.thickness = 0; }},
-        {"density 0", [](ClothDesc& d) { d.density = 0; }},
+        {"negative thickness", [](ClothDesc& d) { d.thickness = -0.1f; }},
+        {"negative density", [](ClothDesc& d) { d.density = -1; }},
         {"bending above 1", [](ClothDesc& d) { d.bendingStiffness = 1.5f; }},
         {"stretching NaN", [](ClothDesc& d) { d.stretchingStiffness = std::nanf(""); }},
         {"negative pressure", [](ClothDesc& d) { d.pressure = -1; }},
-        {"tear factor 1", [](ClothDesc& d) { d.tearFactor = 1; }},
+        {"tear factor below 1", [](ClothDesc& d) { d.tearFactor = 0.5f; }},
         {"group 32", [](ClothDesc& d) { d.collisionGroup = 32; }},
         {"too few vertices in the buffer", [](ClothDesc& d) { d.meshData.maxVertices = 3; }},
         {"too few indices in the buffer", [](ClothDesc& d) { d.meshData.maxIndices = 3; }},
@@ -339,7 +339,7 @@ TEST_F(PhysicsKitClothTest, LiveSettersRefuseValuesOutOfRange)
     cloth = scene->CreateCloth(Describe(grid, 0));
     ASSERT_NE(cloth, nullptr);
     ovrintest::LogCapture log;
-    cloth->SetThickness(0);
+    cloth->SetThickness(-1);
     cloth->SetBendingStiffness(2);
     cloth->SetDampingCoefficient(-1);
     cloth->SetTearFactor(0.5f);
