@@ -4227,6 +4227,15 @@ void Scene::CollectBrokenJoints()
 namespace
 {
 constexpr uint32_t kClothMagic = 0x314F4C43; // "CLO1"
+// Bullet's soft-body collision hashes particle positions into integer voxels, which overflow far
+// out: a cloth is made and simulated only within this distance of the origin.
+constexpr float kClothExtent = 1e6f;
+
+bool WithinClothExtent(const btVector3& point)
+{
+    return std::abs(point.x()) <= kClothExtent && std::abs(point.y()) <= kClothExtent &&
+           std::abs(point.z()) <= kClothExtent;
+}
 
 bool InUnitRange(float value)
 {
@@ -4328,6 +4337,13 @@ bool ClothDesc::IsValid() const
         return false;
     const uint32_t vertices = clothMesh->GetNbVertices();
     const uint32_t indices = clothMesh->GetNbTriangles() * 3;
+    const btTransform pose = ToBullet(globalPose);
+    for (uint32_t i = 0; i < vertices; ++i)
+    {
+        const float* p = clothMesh->GetVertices() + 3 * size_t(i);
+        if (!WithinClothExtent(pose * btVector3(p[0], p[1], p[2])))
+            return false;
+    }
     const bool sixteen = (meshData.flags & kMeshData16BitIndices) != 0;
     return meshData.verticesPosBegin != nullptr && meshData.verticesPosByteStride >= sizeof(Vec3) &&
            meshData.maxVertices >= vertices && (meshData.verticesNormalBegin == nullptr ||
@@ -4649,8 +4665,18 @@ void Scene::PrepareCloths(float elapsedTime)
 
 void Scene::FinishCloths()
 {
-    for (const Cloth* cloth : m_Cloths)
+    for (Cloth* cloth : m_Cloths)
+    {
+        const btAlignedObjectArray<btSoftBody::Node>& nodes = cloth->m_Internal->body->m_nodes;
+        for (int i = 0; i < nodes.size() && !cloth->IsSleeping(); ++i)
+            if (!WithinClothExtent(nodes[i].m_x))
+            {
+                KIT_ERROR(kErrorInvalidOperation, "a cloth left the simulated space and was put to sleep");
+                cloth->PutToSleep();
+                break;
+            }
         cloth->WriteMeshData();
+    }
 }
 
 void Scene::DetachCloths(const Actor& actor)

@@ -1140,7 +1140,8 @@ struct ClothDesc
 
     // A cloth mesh, finite values in range (stiffnesses, damping, friction and attachment response
     // in 0..1, tear factors at least 1, the rest not negative; a density of 0 gives the lightest
-    // cloth) and buffers that hold the mesh.
+    // cloth), a posed mesh within 1e6 of the origin (a cloth that leaves that space is put to
+    // sleep) and buffers that hold the mesh.
     bool IsValid() const;
 };
 

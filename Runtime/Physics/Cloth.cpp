@@ -308,8 +308,12 @@ void Cloth::FixedUpdate()
         const float w = random.GetFraction();
         const Vector3f& e = m_ExternalAcceleration;
         const Vector3f& r = m_RandomAcceleration;
-        m_KitCloth->SetExternalAcceleration({e.x + r.x * (1.0f - u) - r.x * u, e.y + r.y * (1.0f - v) - r.y * v,
-                                             e.z + r.z * (1.0f - w) - r.z * w});
+        const Vector3f drawn(e.x + r.x * (1.0f - u) - r.x * u, e.y + r.y * (1.0f - v) - r.y * v,
+                             e.z + r.z * (1.0f - w) - r.z * w);
+        // A stored acceleration the kit cannot take (non-finite or huge) leaves the kit's last one.
+        if (PhysicsKit::IsUsableValue(drawn.x) && PhysicsKit::IsUsableValue(drawn.y) &&
+            PhysicsKit::IsUsableValue(drawn.z))
+            m_KitCloth->SetExternalAcceleration({drawn.x, drawn.y, drawn.z});
         if (m_NeedsWakeUp && !m_PausedByComponent)
             m_KitCloth->WakeUp(kWakeCounter);
     }

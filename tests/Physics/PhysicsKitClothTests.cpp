@@ -218,6 +218,7 @@ TEST_F(PhysicsKitClothTest, DescriptionsOutOfRangeAreRefused)
         {"too few indices in the buffer", [](ClothDesc& d) { d.meshData.maxIndices = 3; }},
         {"no position buffer", [](ClothDesc& d) { d.meshData.verticesPosBegin = nullptr; }},
         {"infinite pose", [](ClothDesc& d) { d.globalPose.position.x = INFINITY; }},
+        {"posed beyond the simulated space", [](ClothDesc& d) { d.globalPose.position.y = 2e6f; }},
     };
     for (const Row& row : rows)
     {
@@ -331,6 +332,21 @@ TEST_F(PhysicsKitClothTest, ASleepingClothKeepsItsParticlesUntilWoken)
     cloth->SetFlags(cloth->GetFlags() | kClothStatic);
     Step(10);
     EXPECT_FLOAT_EQ(positions[0].y, before) << "a static cloth stays where it is";
+}
+
+TEST_F(PhysicsKitClothTest, AClothLeavingTheSimulatedSpaceIsPutToSleep)
+{
+    const ClothGrid grid(2);
+    cloth = scene->CreateCloth(Describe(grid, 9.9e5f));
+    ASSERT_NE(cloth, nullptr);
+    cloth->SetExternalAcceleration({0, 1e9f, 0});
+    ovrintest::LogCapture log;
+    Step(2);
+    EXPECT_TRUE(cloth->IsSleeping());
+    EXPECT_EQ(log.Entries().size(), 1u);
+    const float stopped = positions[0].y;
+    Step(2);
+    EXPECT_EQ(positions[0].y, stopped);
 }
 
 TEST_F(PhysicsKitClothTest, LiveSettersRefuseValuesOutOfRange)
