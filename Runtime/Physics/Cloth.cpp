@@ -162,23 +162,27 @@ void Cloth::SetKitFlag(uint32_t flag, bool raise)
     m_KitCloth->SetFlags(raise ? flags | flag : flags & ~flag);
 }
 
-// Stores the value and notes a change for the next fixed step's wake-up.
-#define CLOTH_STORE(field, value)                                                                                      \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (field != (value))                                                                                          \
-            m_NeedsWakeUp = true;                                                                                      \
-        field = (value);                                                                                               \
-    } while (false)
+
+float Cloth::CheckValue(float value, ValueRange range) const
+{
+    const bool strict = range == ValueRange::kAboveZero || range == ValueRange::kAboveZeroToOne;
+    if (strict ? !(value > 0.0f) : value < 0.0f)
+    {
+        ErrorStringObject(strict ? kClothAboveZero : kClothNotNegative, GetInstanceID());
+        return 0.0f;
+    }
+    if ((range == ValueRange::kUnit || range == ValueRange::kAboveZeroToOne) && value > 1.0f)
+    {
+        ErrorStringObject(kClothAtMostOne, GetInstanceID());
+        return 1.0f;
+    }
+    return value;
+}
 
 void Cloth::SetThickness(float value)
 {
-    if (!(value > 0.0f))
-    {
-        ErrorStringObject(kClothAboveZero, GetInstanceID());
-        value = 0.0f;
-    }
-    CLOTH_STORE(m_Thickness, value);
+    value = CheckValue(value, ValueRange::kAboveZero);
+    StoreValue(m_Thickness, value);
     if (m_KitCloth != nullptr)
     {
         m_KitCloth->SetThickness(value);
@@ -188,17 +192,8 @@ void Cloth::SetThickness(float value)
 
 void Cloth::SetBendingStiffness(float value)
 {
-    if (value < 0.0f)
-    {
-        ErrorStringObject(kClothNotNegative, GetInstanceID());
-        value = 0.0f;
-    }
-    else if (value > 1.0f)
-    {
-        ErrorStringObject(kClothAtMostOne, GetInstanceID());
-        value = 1.0f;
-    }
-    CLOTH_STORE(m_BendingStiffness, value);
+    value = CheckValue(value, ValueRange::kUnit);
+    StoreValue(m_BendingStiffness, value);
     if (m_KitCloth == nullptr)
         return;
     if (value > 0.0f)
@@ -208,34 +203,16 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    if (!(value > 0.0f))
-    {
-        ErrorStringObject(kClothAboveZero, GetInstanceID());
-        value = 0.0f;
-    }
-    else if (value > 1.0f)
-    {
-        ErrorStringObject(kClothAtMostOne, GetInstanceID());
-        value = 1.0f;
-    }
-    CLOTH_STORE(m_StretchingStiffness, value);
+    value = CheckValue(value, ValueRange::kAboveZeroToOne);
+    StoreValue(m_StretchingStiffness, value);
     if (m_KitCloth != nullptr)
         m_KitCloth->SetStretchingStiffness(value);
 }
 
 void Cloth::SetDamping(float value)
 {
-    if (value < 0.0f)
-    {
-        ErrorStringObject(kClothNotNegative, GetInstanceID());
-        value = 0.0f;
-    }
-    else if (value > 1.0f)
-    {
-        ErrorStringObject(kClothAtMostOne, GetInstanceID());
-        value = 1.0f;
-    }
-    CLOTH_STORE(m_Damping, value);
+    value = CheckValue(value, ValueRange::kUnit);
+    StoreValue(m_Damping, value);
     if (m_KitCloth == nullptr)
         return;
     if (value > 0.0f)
@@ -245,16 +222,15 @@ void Cloth::SetDamping(float value)
 
 void Cloth::SetUseGravity(bool value)
 {
-    CLOTH_STORE(m_UseGravity, value);
+    StoreValue(m_UseGravity, value);
     SetKitFlag(PhysicsKit::kClothGravity, value);
 }
 
 void Cloth::SetSelfCollision(bool value)
 {
-    CLOTH_STORE(m_SelfCollision, value);
+    StoreValue(m_SelfCollision, value);
     SetKitFlag(PhysicsKit::kClothSelfCollision, value);
 }
-#undef CLOTH_STORE
 
 void Cloth::SetSuspended(bool suspend)
 {

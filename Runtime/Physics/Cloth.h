@@ -94,6 +94,22 @@ public:
     bool IsPausedByComponent() const { return m_PausedByComponent; }
 
 protected:
+    enum class ValueRange
+    {
+        kAboveZero,      // not above 0: 0
+        kNotNegative,    // below 0: 0
+        kUnit,           // below 0: 0, above 1: 1
+        kAboveZeroToOne, // not above 0: 0, above 1: 1
+    };
+    // The value, or its replacement with the range's error logged against this component.
+    float CheckValue(float value, ValueRange range) const;
+    // Stores the value; a change is woken at the next fixed step.
+    template <class T>
+    void StoreValue(T& field, T value)
+    {
+        m_NeedsWakeUp = m_NeedsWakeUp || field != value;
+        field = value;
+    }
     // Reads the kit cloth's flags, raises or clears the flag, and writes them back.
     void SetKitFlag(uint32_t flag, bool raise);
     bool ShouldBePaused() const { return !GetEnabled() || m_SuspendCount != 0; }

@@ -2,7 +2,6 @@
 
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
-#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
@@ -12,26 +11,7 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(InteractiveCloth)
 
 namespace
 {
-constexpr const char* kInteractiveAboveZero = "value must be greater than 0";
-constexpr const char* kInteractiveNotNegative = "value must be greater than or equal to 0";
-constexpr const char* kInteractiveAtMostOne = "value must be smaller than or equal to 1";
 constexpr uint32_t kMetaAttachmentCollider = 1;
-
-// Negative values log and become 0; with an upper bound of 1 larger ones log and become 1.
-float ClampInteractiveValue(float value, bool atMostOne, int instanceID)
-{
-    if (value < 0.0f)
-    {
-        ErrorStringObject(kInteractiveNotNegative, instanceID);
-        return 0.0f;
-    }
-    if (atMostOne && value > 1.0f)
-    {
-        ErrorStringObject(kInteractiveAtMostOne, instanceID);
-        return 1.0f;
-    }
-    return value;
-}
 } // namespace
 
 template <class TransferFunction>
@@ -79,31 +59,24 @@ void InteractiveCloth::Reset()
 
 void InteractiveCloth::SetFriction(float value)
 {
-    value = ClampInteractiveValue(value, true, GetInstanceID());
-    m_NeedsWakeUp = m_NeedsWakeUp || value != m_Friction;
-    m_Friction = value;
+    value = CheckValue(value, ValueRange::kUnit);
+    StoreValue(m_Friction, value);
     if (m_KitCloth != nullptr)
         m_KitCloth->SetFriction(value);
 }
 
 void InteractiveCloth::SetDensity(float value)
 {
-    if (!(value > 0.0f))
-    {
-        ErrorStringObject(kInteractiveAboveZero, GetInstanceID());
-        value = 0.0f;
-    }
-    m_NeedsWakeUp = m_NeedsWakeUp || value != m_Density;
-    m_Density = value;
+    value = CheckValue(value, ValueRange::kAboveZero);
+    StoreValue(m_Density, value);
     if (m_KitCloth != nullptr && m_KitCloth->GetDensity() != value)
         Create();
 }
 
 void InteractiveCloth::SetPressure(float value)
 {
-    value = ClampInteractiveValue(value, false, GetInstanceID());
-    m_NeedsWakeUp = m_NeedsWakeUp || value != m_Pressure;
-    m_Pressure = value;
+    value = CheckValue(value, ValueRange::kNotNegative);
+    StoreValue(m_Pressure, value);
     if (m_KitCloth == nullptr)
         return;
     const bool inflated = value > 0.0f && !m_Torn;
@@ -114,9 +87,8 @@ void InteractiveCloth::SetPressure(float value)
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
-    value = ClampInteractiveValue(value, false, GetInstanceID());
-    m_NeedsWakeUp = m_NeedsWakeUp || value != m_CollisionResponse;
-    m_CollisionResponse = value;
+    value = CheckValue(value, ValueRange::kNotNegative);
+    StoreValue(m_CollisionResponse, value);
     if (m_KitCloth == nullptr)
         return;
     if (value > 0.0f)
@@ -126,9 +98,8 @@ void InteractiveCloth::SetCollisionResponse(float value)
 
 void InteractiveCloth::SetTearFactor(float value)
 {
-    value = ClampInteractiveValue(value, false, GetInstanceID());
-    m_NeedsWakeUp = m_NeedsWakeUp || value != m_TearFactor;
-    m_TearFactor = value;
+    value = CheckValue(value, ValueRange::kNotNegative);
+    StoreValue(m_TearFactor, value);
     if (m_KitCloth == nullptr)
         return;
     const bool kitTearable = (m_KitCloth->GetFlags() & PhysicsKit::kClothTearable) != 0;
@@ -140,18 +111,16 @@ void InteractiveCloth::SetTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
-    value = ClampInteractiveValue(value, false, GetInstanceID());
-    m_NeedsWakeUp = m_NeedsWakeUp || value != m_AttachmentTearFactor;
-    m_AttachmentTearFactor = value;
+    value = CheckValue(value, ValueRange::kNotNegative);
+    StoreValue(m_AttachmentTearFactor, value);
     if (m_KitCloth != nullptr && value > 0.0f)
         m_KitCloth->SetAttachmentTearFactor(value + 1.0f);
 }
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
-    value = ClampInteractiveValue(value, true, GetInstanceID());
-    m_NeedsWakeUp = m_NeedsWakeUp || value != m_AttachmentResponse;
-    m_AttachmentResponse = value;
+    value = CheckValue(value, ValueRange::kUnit);
+    StoreValue(m_AttachmentResponse, value);
     if (m_KitCloth != nullptr)
         m_KitCloth->SetAttachmentResponseCoefficient(value);
 }
