@@ -4363,7 +4363,110 @@ struct Cloth::Internal
     btSoftBody::Material* bending = nullptr;
     std::vector<float> masses; // as made, for particles a pin no longer holds
     std::vector<ClothPin> pins;
+    // Each particle's place in the rest pose and the particle it was split from (its own index for
+    // the mesh's particles): links rebuilt after a tear keep their rest lengths.
+    std::vector<btVector3> rest;
+    std::vector<uint16_t> parents;
+
+    void RebuildLinks();
+    bool Tear(float tearFactor, uint32_t maxParticles, uint32_t maxIndices);
 };
+
+// Stretching links along every face edge and bending links across every shared edge, at their
+// rest lengths.
+void Cloth::Internal::RebuildLinks()
+{
+    btSoftBody& cloth = *body;
+    cloth.m_links.resize(0);
+    const btSoftBody::Node* first = &cloth.m_nodes[0];
+    auto add = [&](int a, int b, btSoftBody::Material* material) {
+        cloth.appendLink(a, b, material);
+        cloth.m_links[cloth.m_links.size() - 1].m_rl = (rest[size_t(a)] - rest[size_t(b)]).length();
+    };
+    std::unordered_map<uint64_t, int> opposite; // edge (low, high) -> the vertex across it
+    for (int f = 0; f < cloth.m_faces.size(); ++f)
+    {
+        int corner[3];
+        for (int k = 0; k < 3; ++k)
+            corner[k] = int(cloth.m_faces[f].m_n[k] - first);
+        for (int k = 0; k < 3; ++k)
+        {
+            const int a = std::min(corner[k], corner[(k + 1) % 3]), b = std::max(corner[k], corner[(k + 1) % 3]);
+            const int across = corner[(k + 2) % 3];
+            const uint64_t key = (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+            auto [found, fresh] = opposite.emplace(key, across);
+            if (fresh)
+                add(a, b, stretching);
+            else if (found->second != across)
+                add(found->second, across, bending);
+        }
+    }
+}
+
+// Splits the particle at one end of the most stretched link beyond the tear factor: the faces on
+// the far side of the plane through it across the link take a copy, so the cloth parts there. One
+// tear a step, and none once the caller's buffers are full.
+bool Cloth::Internal::Tear(float tearFactor, uint32_t maxParticles, uint32_t maxIndices)
+{
+    btSoftBody& cloth = *body;
+    if (uint32_t(cloth.m_nodes.size()) >= maxParticles || uint32_t(cloth.m_faces.size()) * 3 > maxIndices ||
+        cloth.m_nodes.size() >= 65536)
+        return false;
+    const btSoftBody::Link* worst = nullptr;
+    btScalar worstRatio = tearFactor;
+    for (int i = 0; i < cloth.m_links.size(); ++i)
+    {
+        const btSoftBody::Link& link = cloth.m_links[i];
+        if (link.m_material != stretching || link.m_rl <= 0)
+            continue;
+        const btScalar ratio = (link.m_n[0]->m_x - link.m_n[1]->m_x).length() / link.m_rl;
+        if (ratio > worstRatio)
+        {
+            worstRatio = ratio;
+            worst = &link;
+        }
+    }
+    if (worst == nullptr)
+        return false;
+    const btSoftBody::Node* first = &cloth.m_nodes[0];
+    const int ends[2] = {int(worst->m_n[0] - first), int(worst->m_n[1] - first)};
+    for (int e = 0; e < 2; ++e)
+    {
+        const int split = ends[e];
+        const btVector3 toward = (cloth.m_nodes[ends[1 - e]].m_x - cloth.m_nodes[split].m_x);
+        std::vector<int> far, near;
+        for (int f = 0; f < cloth.m_faces.size(); ++f)
+        {
+            const btSoftBody::Face& face = cloth.m_faces[f];
+            if (face.m_n[0] - first != split && face.m_n[1] - first != split && face.m_n[2] - first != split)
+                continue;
+            const btVector3 centre = (face.m_n[0]->m_x + face.m_n[1]->m_x + face.m_n[2]->m_x) / 3;
+            (toward.dot(centre - cloth.m_nodes[split].m_x) > 0 ? far : near).push_back(f);
+        }
+        if (far.empty() || near.empty())
+            continue;
+        const btSoftBody::Node original = cloth.m_nodes[split];
+        const btScalar mass = masses[size_t(split)] * 0.5f;
+        cloth.appendNode(original.m_x, mass);
+        const int copy = cloth.m_nodes.size() - 1;
+        cloth.m_nodes[copy].m_v = original.m_v;
+        cloth.m_nodes[copy].m_q = original.m_q;
+        if (original.m_im > 0)
+            cloth.setMass(split, mass);
+        masses[size_t(split)] = mass;
+        masses.push_back(mass);
+        rest.push_back(rest[size_t(split)]);
+        parents.push_back(uint16_t(split));
+        first = &cloth.m_nodes[0];
+        for (int f : far)
+            for (btSoftBody::Node*& corner : cloth.m_faces[f].m_n)
+                if (corner - first == split)
+                    corner = &cloth.m_nodes[copy];
+        RebuildLinks();
+        return true;
+    }
+    return false;
+}
 
 Cloth::Cloth(Scene& scene, const ClothDesc& desc) : m_Scene(scene), m_Mesh(desc.clothMesh), m_Desc(desc)
 {
@@ -4386,18 +4489,19 @@ Cloth::Cloth(Scene& scene, const ClothDesc& desc) : m_Scene(scene), m_Mesh(desc.
     btSoftBody* body = new btSoftBody(&m_Internal->info, int(count), &points[0], nullptr);
     m_Internal->body = body;
     m_Internal->stretching = body->m_materials[0];
+    m_Internal->bending = body->appendMaterial();
     const uint32_t* triangles = m_Mesh->GetTriangles();
     for (uint32_t t = 0; t < m_Mesh->GetNbTriangles(); ++t)
     {
         const int a = int(triangles[3 * t]), b = int(triangles[3 * t + 1]), c = int(triangles[3 * t + 2]);
-        for (auto [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
-            if (from != to && !body->checkLink(from, to))
-                body->appendLink(from, to, m_Internal->stretching);
         if (a != b && b != c && c != a)
             body->appendFace(a, b, c, m_Internal->stretching);
     }
-    m_Internal->bending = body->appendMaterial();
-    body->generateBendingConstraints(2, m_Internal->bending);
+    m_Internal->rest.assign(points.size() > 0 ? &points[0] : nullptr, points.size() > 0 ? &points[0] + count : nullptr);
+    m_Internal->parents.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_Internal->parents[i] = uint16_t(i);
+    m_Internal->RebuildLinks();
     // Mass from the faces' area: the density is per square unit.
     btScalar area = 0;
     for (int f = 0; f < body->m_faces.size(); ++f)
@@ -4435,7 +4539,7 @@ void Cloth::ApplyMaterial()
     m_Internal->bending->m_kLST = (flags & kClothBending) != 0 ? m_Desc.bendingStiffness : 0.0f;
     body.m_cfg.kDP = (flags & kClothDamping) != 0 ? m_Desc.dampingCoefficient : 0.0f;
     body.m_cfg.kDF = m_Desc.friction;
-    body.m_cfg.kPR = (flags & kClothPressure) != 0 ? m_Desc.pressure : 0.0f;
+    body.m_cfg.kPR = PressureNow();
     body.m_cfg.kAHR = std::max(m_Desc.attachmentResponseCoefficient, 0.01f);
     body.m_cfg.collisions = btSoftBody::fCollision::SDF_RS;
     if ((flags & kClothSelfCollision) != 0)
@@ -4443,6 +4547,16 @@ void Cloth::ApplyMaterial()
     body.getCollisionShape()->setMargin(m_Desc.thickness);
     const bool still = m_Sleeping || (flags & kClothStatic) != 0;
     body.forceActivationState(still ? DISABLE_SIMULATION : DISABLE_DEACTIVATION);
+}
+
+// Bullet divides the pressure by the enclosed volume: an open or flat cloth encloses none and is
+// not inflated while it does not.
+float Cloth::PressureNow() const
+{
+    if ((m_Desc.flags & kClothPressure) == 0 || m_Desc.pressure == 0.0f)
+        return 0.0f;
+    const btScalar volume = m_Internal->body->getVolume();
+    return std::isfinite(volume) && std::abs(volume) > 1e-4f ? m_Desc.pressure : 0.0f;
 }
 
 #define KIT_CLOTH_SETTER(Name, field, check, message)                                                                   \
@@ -4592,7 +4706,7 @@ void Cloth::WriteMeshData() const
         }
         if (data.parentIndicesBegin != nullptr && i < data.maxParentIndices)
         {
-            const uint16_t parent = uint16_t(i);
+            const uint16_t parent = m_Internal->parents[i];
             std::memcpy(static_cast<uint8_t*>(data.parentIndicesBegin) + size_t(i) * data.parentIndicesByteStride,
                         &parent, sizeof(parent));
         }
@@ -4653,6 +4767,7 @@ void Scene::PrepareCloths(float elapsedTime)
         Cloth::Internal& internal = *cloth->m_Internal;
         const bool falls = (cloth->GetFlags() & kClothGravity) != 0;
         internal.info.m_gravity = (falls ? gravity : btVector3(0, 0, 0)) + ToBullet(cloth->GetExternalAcceleration());
+        internal.body->m_cfg.kPR = cloth->PressureNow();
         // A pinned particle moves with its body through the step.
         for (const ClothPin& pin : internal.pins)
         {
@@ -4675,6 +4790,9 @@ void Scene::FinishCloths()
                 cloth->PutToSleep();
                 break;
             }
+        const MeshData& data = cloth->m_Desc.meshData;
+        if ((cloth->GetFlags() & kClothTearable) != 0 && !cloth->IsSleeping())
+            cloth->m_Internal->Tear(cloth->GetTearFactor(), data.maxVertices, data.maxIndices);
         cloth->WriteMeshData();
     }
 }

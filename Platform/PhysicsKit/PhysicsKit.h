@@ -1024,7 +1024,9 @@ private:
 // ---- Cloth ----
 // A cloth is a Bullet soft body made of a cooked cloth mesh's triangles, living in its scene and
 // colliding with the scene's shapes. After every step it writes its particles, normals and
-// triangles into the caller's mesh data (no allocation there) and the counts it wrote.
+// triangles into the caller's mesh data (no allocation there) and the counts it wrote. A tearable
+// cloth whose link stretches beyond the tear factor times its rest length splits a particle there
+// (one a step, while the caller's buffers have room): the copy is appended and its parent written.
 
 enum ClothFlags : uint32_t
 {
@@ -1209,6 +1211,7 @@ private:
     Cloth(Scene& scene, const ClothDesc& desc);
     ~Cloth();
     void ApplyMaterial();
+    float PressureNow() const;
     void WriteMeshData() const;
     Scene& m_Scene;
     ClothMesh* m_Mesh;

@@ -429,3 +429,43 @@ TEST_F(ClothTest, AnAttachedClothHangsFromItsColliderAndGoesWithItsGameObject)
     EXPECT_EQ(cloth.GetVertexCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// Torn by a hard pull from its post: the component notes it, drops the pressure flag for good, and
+// its current buffers stay whole (every index names a vertex shown where its simulation vertex is).
+TEST_F(ClothTest, TearingMarksTheClothTornAndKeepsItsBuffersWhole)
+{
+    for (const bool seam : {false, true})
+    {
+        BoxCollider& post = AddBox("rail", Vector3f(0, 5, -1), Vector3f(2.4f, 0.4f, 0.4f));
+        GameObject& gameObject = Scene().MakeActive("cloth");
+        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
+        InteractiveCloth& cloth = AddTo<InteractiveCloth>(gameObject);
+        cloth.GetAttachedColliders().push_back(ClothAttachment{PPtr<Collider>(&post), false, false});
+        cloth.SetMesh(&MakeSheet(true, seam, seam));
+        cloth.SetTearFactor(0.001f);
+        cloth.SetPressure(1);
+        cloth.SetExternalAcceleration(Vector3f(0, -2000, 0));
+        cloth.AfterLoad(0);
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        EXPECT_NE(cloth.GetKitCloth()->GetFlags() & PhysicsKit::kClothPressure, 0u);
+        for (int i = 0; i < 20 && !cloth.IsTorn(); ++i)
+        {
+            manager->FixedUpdate();
+            cloth.FixedUpdate();
+        }
+        cloth.ProcessMeshData();
+        ASSERT_TRUE(cloth.IsTorn()) << seam;
+        EXPECT_GT(cloth.GetVertexCount(), 9u);
+        EXPECT_EQ(cloth.GetKitCloth()->GetFlags() & PhysicsKit::kClothPressure, 0u);
+        cloth.SetPressure(2);
+        EXPECT_EQ(cloth.GetKitCloth()->GetFlags() & PhysicsKit::kClothPressure, 0u) << "stays down once torn";
+        const uint16_t* indices = cloth.GetCurrentIndices();
+        for (uint32_t i = 0; i < cloth.GetRenderIndexCount(); ++i)
+            EXPECT_LT(indices[i], cloth.GetRenderVertexCount()) << seam << " " << i;
+        EXPECT_EQ(cloth.UsesRenderRemap(), seam);
+        ClearScene();
+    }
+}
+} // namespace

@@ -271,6 +271,7 @@ TEST_F(PhysicsKitClothTest, GravityFlagAndAccelerationMoveTheCloth)
         {"no gravity", 0, {0, 0, 0}, 0.0f},
         {"acceleration without gravity", 0, {0, -4, 0}, 2.0f},
         {"gravity and upward acceleration cancel", kClothGravity, {0, 10, 0}, 0.0f},
+        {"pressure on an open sheet, which encloses nothing", kClothGravity | kClothPressure, {0, 0, 0}, 5.0f},
     };
     for (const Row& row : rows)
     {
@@ -417,6 +418,59 @@ TEST_F(PhysicsKitClothTest, AttachedParticlesStayWithTheirShape)
     for (uint32_t i = 0; i < vertexCount; ++i)
         EXPECT_TRUE(std::isfinite(positions[i].y)) << i;
     EXPECT_NEAR(positions[2].y, 5.0f, 0.01f) << "the post's pins stay";
+}
+
+// Pulled hard from a pinned edge, a tearable cloth splits particles and names their parents; an
+// untearable one, or one whose buffers are full, keeps its particles.
+TEST_F(PhysicsKitClothTest, ATearableClothSplitsParticlesWhileItsBuffersHaveRoom)
+{
+    struct Row
+    {
+        const char* what;
+        bool tearable;
+        uint32_t room; // particles the buffers hold beyond the mesh's
+        bool tears;
+    };
+    const Row rows[] = {
+        {"tearable", true, 25, true},
+        {"not tearable", false, 25, false},
+        {"tearable with full buffers", true, 0, false},
+    };
+    for (const Row& row : rows)
+    {
+        const ClothGrid grid(4, 2.0f);
+        ClothDesc desc = Describe(grid, 5);
+        desc.meshData.maxVertices = uint32_t(grid.points.size()) + row.room;
+        desc.meshData.maxParentIndices = desc.meshData.maxVertices;
+        desc.tearFactor = 1.02f;
+        if (row.tearable)
+            desc.flags |= kClothTearable;
+        cloth = scene->CreateCloth(desc);
+        ASSERT_NE(cloth, nullptr) << row.what;
+        Actor* rail = AddBox({0, 5, -1}, {1.2f, 0.2f, 0.2f});
+        ASSERT_TRUE(cloth->AttachToShape(*rail->GetShapes()[0], 0)) << row.what;
+        cloth->SetExternalAcceleration({0, -2000, 0});
+        Step(30);
+        const uint32_t made = uint32_t(grid.points.size());
+        EXPECT_EQ(vertexCount > made, row.tears) << row.what;
+        EXPECT_LE(vertexCount, desc.meshData.maxVertices) << row.what;
+        EXPECT_EQ(parentCount, vertexCount) << row.what;
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            EXPECT_TRUE(std::isfinite(positions[i].y)) << row.what << " " << i;
+            if (i >= made)
+                EXPECT_LT(parents[i], i) << row.what << ": a torn particle names the one it came from";
+        }
+        for (uint32_t i = 0; i < indexCount; ++i)
+            EXPECT_LT(indices[i], vertexCount) << row.what;
+        EXPECT_EQ(indexCount, grid.indices.size()) << row.what << ": tearing adds no triangle";
+        EXPECT_EQ(positions[24].y < 0.0f, row.tears) << row.what << ": torn off, the far edge falls";
+        scene->ReleaseCloth(*cloth);
+        cloth = nullptr;
+        sdk->ReleaseClothMesh(*mesh);
+        mesh = nullptr;
+        scene->ReleaseActor(*rail);
+    }
 }
 
 // The kit's cloth falls as a Bullet soft body built by hand from the same triangles does.
