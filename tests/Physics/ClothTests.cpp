@@ -469,3 +469,19 @@ TEST_F(ClothTest, TearingMarksTheClothTornAndKeepsItsBuffersWhole)
     }
 }
 } // namespace
+
+namespace
+{
+// A level unload makes an empty main scene anew: one that holds a cloth is not empty.
+TEST_F(ClothTest, TheMainSceneIsNotMadeAnewUnderALiveCloth)
+{
+    InteractiveCloth& cloth = AddCloth(&MakeSheet());
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    PhysicsKit::Scene* scene = GetPhysicsScene();
+    RecreatePhysicsSceneIfEmpty();
+    EXPECT_EQ(GetPhysicsScene(), scene);
+    EXPECT_EQ(&cloth.GetKitCloth()->GetScene(), scene);
+    manager->FixedUpdate();
+    cloth.FixedUpdate();
+}
+} // namespace
