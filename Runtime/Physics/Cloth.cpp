@@ -26,6 +26,7 @@ constexpr const char* kClothAboveZero = "value must be greater than 0";
 constexpr const char* kClothNotNegative = "value must be greater than or equal to 0";
 constexpr const char* kClothAtMostOne = "value must be smaller than or equal to 1";
 constexpr uint32_t kClothCookedMeshFlags = PhysicsKit::kClothMesh16BitIndices;
+constexpr uint32_t kMetaClothVector = 0x200000; // the node flag of a stored Vector3f
 
 ClothRandom g_ClothRandom{1, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
 
@@ -53,7 +54,7 @@ bool ClothChannelDiffers(const Mesh& mesh, int channel, uint32_t a, uint32_t b)
 }
 
 template <class T>
-void AppendParentAttributes(std::vector<T>& buffer, uint32_t base, uint32_t count, const std::vector<uint16_t>& parents,
+void AppendClothParentAttributes(std::vector<T>& buffer, uint32_t base, uint32_t count, const std::vector<uint16_t>& parents,
                             uint32_t firstNew)
 {
     if (buffer.empty())
@@ -125,8 +126,8 @@ void Cloth::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UseGravity, "m_UseGravity", 0);
     transfer.Transfer(m_SelfCollision, "m_SelfCollision", 0);
     transfer.Align();
-    transfer.Transfer(m_ExternalAcceleration, "m_ExternalAcceleration", 0);
-    transfer.Transfer(m_RandomAcceleration, "m_RandomAcceleration", 0);
+    transfer.Transfer(m_ExternalAcceleration, "m_ExternalAcceleration", kMetaClothVector);
+    transfer.Transfer(m_RandomAcceleration, "m_RandomAcceleration", kMetaClothVector);
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Cloth)
@@ -530,10 +531,10 @@ void Cloth::ProcessMeshData()
             for (uint32_t j = 0; j < added; ++j)
                 m_RenderRemap.push_back(uint16_t(m_VertexCount + j));
         }
-        AppendParentAttributes(m_UV, base, added, m_ParentIndices, m_VertexCount);
-        AppendParentAttributes(m_UV2, base, added, m_ParentIndices, m_VertexCount);
-        AppendParentAttributes(m_Colors, base, added, m_ParentIndices, m_VertexCount);
-        AppendParentAttributes(m_Tangents, base, added, m_ParentIndices, m_VertexCount);
+        AppendClothParentAttributes(m_UV, base, added, m_ParentIndices, m_VertexCount);
+        AppendClothParentAttributes(m_UV2, base, added, m_ParentIndices, m_VertexCount);
+        AppendClothParentAttributes(m_Colors, base, added, m_ParentIndices, m_VertexCount);
+        AppendClothParentAttributes(m_Tangents, base, added, m_ParentIndices, m_VertexCount);
         m_VertexCount = m_ReceivedVertexCount;
         m_RenderVertexCount += added;
     }

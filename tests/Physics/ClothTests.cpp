@@ -20,9 +20,9 @@ namespace
 {
 using physicstest::PhysicsTest;
 
-constexpr const char* kAboveZero = "value must be greater than 0";
-constexpr const char* kNotNegative = "value must be greater than or equal to 0";
-constexpr const char* kAtMostOne = "value must be smaller than or equal to 1";
+constexpr const char* kClothTestAboveZero = "value must be greater than 0";
+constexpr const char* kClothTestNotNegative = "value must be greater than or equal to 0";
+constexpr const char* kClothTestAtMostOne = "value must be smaller than or equal to 1";
 
 class ClothTest : public PhysicsTest
 {
@@ -111,33 +111,33 @@ TEST_F(ClothTest, SettersClampAndNameTheRangeTheyBreak)
     };
     const Row rows[] = {
         {"thickness 0", [](InteractiveCloth& c, float v) { c.SetThickness(v); },
-         [](const InteractiveCloth& c) { return c.GetThickness(); }, 0.0f, 0.0f, kAboveZero},
+         [](const InteractiveCloth& c) { return c.GetThickness(); }, 0.0f, 0.0f, kClothTestAboveZero},
         {"thickness 0.5", [](InteractiveCloth& c, float v) { c.SetThickness(v); },
          [](const InteractiveCloth& c) { return c.GetThickness(); }, 0.5f, 0.5f, nullptr},
         {"stretching 0", [](InteractiveCloth& c, float v) { c.SetStretchingStiffness(v); },
-         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 0.0f, 0.0f, kAboveZero},
+         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 0.0f, 0.0f, kClothTestAboveZero},
         {"stretching 2", [](InteractiveCloth& c, float v) { c.SetStretchingStiffness(v); },
-         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 2.0f, 1.0f, kAtMostOne},
+         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 2.0f, 1.0f, kClothTestAtMostOne},
         {"bending -1", [](InteractiveCloth& c, float v) { c.SetBendingStiffness(v); },
-         [](const InteractiveCloth& c) { return c.GetBendingStiffness(); }, -1.0f, 0.0f, kNotNegative},
+         [](const InteractiveCloth& c) { return c.GetBendingStiffness(); }, -1.0f, 0.0f, kClothTestNotNegative},
         {"damping 1.5", [](InteractiveCloth& c, float v) { c.SetDamping(v); },
-         [](const InteractiveCloth& c) { return c.GetDamping(); }, 1.5f, 1.0f, kAtMostOne},
+         [](const InteractiveCloth& c) { return c.GetDamping(); }, 1.5f, 1.0f, kClothTestAtMostOne},
         {"friction 2", [](InteractiveCloth& c, float v) { c.SetFriction(v); },
-         [](const InteractiveCloth& c) { return c.GetFriction(); }, 2.0f, 1.0f, kAtMostOne},
+         [](const InteractiveCloth& c) { return c.GetFriction(); }, 2.0f, 1.0f, kClothTestAtMostOne},
         {"density 0", [](InteractiveCloth& c, float v) { c.SetDensity(v); },
-         [](const InteractiveCloth& c) { return c.GetDensity(); }, 0.0f, 0.0f, kAboveZero},
+         [](const InteractiveCloth& c) { return c.GetDensity(); }, 0.0f, 0.0f, kClothTestAboveZero},
         {"pressure -2", [](InteractiveCloth& c, float v) { c.SetPressure(v); },
-         [](const InteractiveCloth& c) { return c.GetPressure(); }, -2.0f, 0.0f, kNotNegative},
+         [](const InteractiveCloth& c) { return c.GetPressure(); }, -2.0f, 0.0f, kClothTestNotNegative},
         {"pressure 5 (no upper bound)", [](InteractiveCloth& c, float v) { c.SetPressure(v); },
          [](const InteractiveCloth& c) { return c.GetPressure(); }, 5.0f, 5.0f, nullptr},
         {"collision response -1", [](InteractiveCloth& c, float v) { c.SetCollisionResponse(v); },
-         [](const InteractiveCloth& c) { return c.GetCollisionResponse(); }, -1.0f, 0.0f, kNotNegative},
+         [](const InteractiveCloth& c) { return c.GetCollisionResponse(); }, -1.0f, 0.0f, kClothTestNotNegative},
         {"tear factor -1", [](InteractiveCloth& c, float v) { c.SetTearFactor(v); },
-         [](const InteractiveCloth& c) { return c.GetTearFactor(); }, -1.0f, 0.0f, kNotNegative},
+         [](const InteractiveCloth& c) { return c.GetTearFactor(); }, -1.0f, 0.0f, kClothTestNotNegative},
         {"attachment tear factor -1", [](InteractiveCloth& c, float v) { c.SetAttachmentTearFactor(v); },
-         [](const InteractiveCloth& c) { return c.GetAttachmentTearFactor(); }, -1.0f, 0.0f, kNotNegative},
+         [](const InteractiveCloth& c) { return c.GetAttachmentTearFactor(); }, -1.0f, 0.0f, kClothTestNotNegative},
         {"attachment response 3", [](InteractiveCloth& c, float v) { c.SetAttachmentResponse(v); },
-         [](const InteractiveCloth& c) { return c.GetAttachmentResponse(); }, 3.0f, 1.0f, kAtMostOne},
+         [](const InteractiveCloth& c) { return c.GetAttachmentResponse(); }, 3.0f, 1.0f, kClothTestAtMostOne},
     };
     for (const Row& row : rows)
     {
@@ -166,11 +166,27 @@ TEST_F(ClothTest, TheStoredFormKeepsItsOrderAndReadsBack)
                          "m_CollisionResponse", "m_AttachmentTearFactor", "m_AttachmentResponse", "m_TearFactor",
                          "m_AttachedColliders"}));
     for (const TypeTreeNode& child : tree.m_Children)
-        if (child.m_Name == "m_ExternalAcceleration")
+    {
+        SCOPED_TRACE(child.m_Name);
+        if (child.m_Type == "Vector3f")
+            EXPECT_EQ(child.m_MetaFlags, 0x200000u);
+        else if (child.m_Name == "m_Enabled")
+            EXPECT_EQ(child.m_MetaFlags & 0x101u, 0x101u);
+        else if (child.m_Name != "m_GameObject")
+            EXPECT_EQ(child.m_MetaFlags & ~0x4000u, 0u) << "0 besides the alignment mark after the two bools";
+        if (child.m_Name == "m_AttachedColliders")
         {
-            EXPECT_EQ(child.m_Type, "Vector3f");
-            EXPECT_EQ(child.m_MetaFlags, 0u);
+            ASSERT_EQ(child.m_Children.size(), 1u);
+            const TypeTreeNode& array = child.m_Children[0];
+            EXPECT_EQ(array.m_Type, "Array");
+            ASSERT_EQ(array.m_Children.size(), 2u);
+            EXPECT_EQ(array.m_Children[1].m_Type, "ClothAttachment");
+            ASSERT_EQ(array.m_Children[1].m_Children.size(), 3u);
+            EXPECT_EQ(array.m_Children[1].m_Children[0].m_Type, "PPtr<Collider>");
+            for (const TypeTreeNode& id : array.m_Children[1].m_Children[0].m_Children)
+                EXPECT_EQ(id.m_MetaFlags, 1u) << id.m_Name;
         }
+    }
 
     const size_t empty = ovrintest::WriteObject(stored).size();
     stored.SetBendingStiffness(0.25f);
@@ -330,7 +346,7 @@ TEST_F(ClothTest, LiveChangesReachTheKitOrMakeTheClothAnew)
 
     ovrintest::LogCapture log;
     cloth.SetDensity(0);
-    EXPECT_EQ(Messages(log), (std::vector<std::string>{kAboveZero}));
+    EXPECT_EQ(Messages(log), (std::vector<std::string>{kClothTestAboveZero}));
     ASSERT_NE(cloth.GetKitCloth(), nullptr) << "made anew with density 0";
     EXPECT_EQ(cloth.GetKitCloth()->GetDensity(), 0.0f);
     EXPECT_EQ(GetPhysicsScene()->GetNbCloths(), 1u);
