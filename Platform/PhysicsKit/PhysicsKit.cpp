@@ -4254,11 +4254,16 @@ bool TearFactorIsValid(float value)
 }
 
 // A pin that moves its particle with a body without pushing the body back.
+// A particle pinned to a body: one-way pins move it with the body without pushing back, two-way
+// ones are Bullet anchors. A tearable pin lets go once a link of its particle stretches beyond
+// the attachment tear factor.
 struct ClothPin
 {
     int node;
     const btRigidBody* body;
     btVector3 local;
+    bool twoWay;
+    bool tearable;
 };
 } // namespace
 
@@ -4369,6 +4374,44 @@ struct Cloth::Internal
     std::vector<uint16_t> parents;
 
     void RebuildLinks();
+    // Lets go of the pins the test picks: an anchor is dropped, a one-way pin's particle gets its
+    // mass back (through setMass, so that Bullet recomputes its link constants).
+    template <class Test>
+    void ReleasePins(Test&& test)
+    {
+        std::erase_if(pins, [&](const ClothPin& pin) {
+            if (!test(pin))
+                return false;
+            btSoftBody::Node* node = &body->m_nodes[pin.node];
+            if (!pin.twoWay)
+            {
+                body->setMass(pin.node, masses[size_t(pin.node)]);
+                return true;
+            }
+            btAlignedObjectArray<btSoftBody::Anchor>& anchors = body->m_anchors;
+            for (int i = anchors.size() - 1; i >= 0; --i)
+                if (anchors[i].m_node == node && anchors[i].m_body == pin.body)
+                {
+                    node->m_battach = 0;
+                    anchors.swap(i, anchors.size() - 1);
+                    anchors.pop_back();
+                }
+            return true;
+        });
+    }
+    // The largest length over rest length of the particle's stretching links.
+    btScalar Stretch(int node) const
+    {
+        btScalar largest = 0;
+        const btSoftBody::Node* particle = &body->m_nodes[node];
+        for (int i = 0; i < body->m_links.size(); ++i)
+        {
+            const btSoftBody::Link& link = body->m_links[i];
+            if (link.m_material == stretching && link.m_rl > 0 && (link.m_n[0] == particle || link.m_n[1] == particle))
+                largest = std::max(largest, (link.m_n[0]->m_x - link.m_n[1]->m_x).length() / link.m_rl);
+        }
+        return largest;
+    }
     bool Tear(float tearFactor, uint32_t maxParticles, uint32_t maxIndices);
 };
 
@@ -4672,11 +4715,9 @@ bool Cloth::AttachToShape(const Shape& shape, uint32_t attachmentFlags)
         if (twoWay)
             cloth.appendAnchor(i, body, true, 1.0f);
         else
-        {
             cloth.setMass(i, 0.0f);
-            m_Internal->pins.push_back(
-                ClothPin{i, body, body->getWorldTransform().inverse() * cloth.m_nodes[i].m_x});
-        }
+        m_Internal->pins.push_back(ClothPin{i, body, body->getWorldTransform().inverse() * cloth.m_nodes[i].m_x, twoWay,
+                                            (attachmentFlags & kClothAttachmentTearable) != 0});
     }
     if (!attached)
     {
@@ -4771,6 +4812,8 @@ void Scene::PrepareCloths(float elapsedTime)
         // A pinned particle moves with its body through the step.
         for (const ClothPin& pin : internal.pins)
         {
+            if (pin.twoWay)
+                continue;
             btSoftBody::Node& node = internal.body->m_nodes[pin.node];
             const btVector3 target = pin.body->getWorldTransform() * pin.local;
             node.m_v = (target - node.m_x) / elapsedTime;
@@ -4790,6 +4833,9 @@ void Scene::FinishCloths()
                 cloth->PutToSleep();
                 break;
             }
+        Cloth::Internal& internal = *cloth->m_Internal;
+        const float holds = cloth->GetAttachmentTearFactor();
+        internal.ReleasePins([&](const ClothPin& pin) { return pin.tearable && internal.Stretch(pin.node) > holds; });
         const MeshData& data = cloth->m_Desc.meshData;
         if ((cloth->GetFlags() & kClothTearable) != 0 && !cloth->IsSleeping())
             cloth->m_Internal->Tear(cloth->GetTearFactor(), data.maxVertices, data.maxIndices);
@@ -4803,23 +4849,6 @@ void Scene::DetachCloths(const Actor& actor)
         return;
     const btRigidBody* body = &BodyOf(actor);
     for (Cloth* cloth : m_Cloths)
-    {
-        Cloth::Internal& internal = *cloth->m_Internal;
-        btAlignedObjectArray<btSoftBody::Anchor>& anchors = internal.body->m_anchors;
-        for (int i = anchors.size() - 1; i >= 0; --i)
-            if (anchors[i].m_body == body)
-            {
-                anchors[i].m_node->m_battach = 0;
-                anchors.swap(i, anchors.size() - 1);
-                anchors.pop_back();
-            }
-        std::erase_if(internal.pins, [&](const ClothPin& pin) {
-            if (pin.body != body)
-                return false;
-            // Through setMass, so that Bullet recomputes its link constants.
-            internal.body->setMass(pin.node, internal.masses[size_t(pin.node)]);
-            return true;
-        });
-    }
+        cloth->m_Internal->ReleasePins([&](const ClothPin& pin) { return pin.body == body; });
 }
 } // namespace PhysicsKit

@@ -1194,7 +1194,9 @@ public:
     bool IsSleeping() const { return m_Sleeping; }
 
     // Pins the particles inside the shape (a body's or a static one) to it. Two-way lets the cloth
-    // pull the body; false, with an error, for a shape of another scene or one with no particle in it.
+    // pull the body; a tearable pin lets go once a link of its particle stretches beyond the
+    // attachment tear factor. False, with an error, for a shape of another scene or one with no
+    // particle in it.
     bool AttachToShape(const Shape& shape, uint32_t attachmentFlags);
     uint32_t GetNbAttachments() const { return m_AttachmentCount; }
 

@@ -473,6 +473,45 @@ TEST_F(PhysicsKitClothTest, ATearableClothSplitsParticlesWhileItsBuffersHaveRoom
     }
 }
 
+// Pulled hard, a tearable attachment lets go and the cloth falls; another holds, one-way or two-way.
+TEST_F(PhysicsKitClothTest, OnlyATearableAttachmentLetsGoUnderAHardPull)
+{
+    struct Row
+    {
+        const char* what;
+        uint32_t flags;
+        bool letsGo;
+    };
+    const Row rows[] = {
+        {"one-way, tearable", kClothAttachmentTearable, true},
+        {"one-way", 0, false},
+        {"two-way to a kinematic body, tearable", kClothAttachmentTwoWay | kClothAttachmentTearable, true},
+    };
+    for (const Row& row : rows)
+    {
+        const ClothGrid grid(4, 2.0f);
+        ClothDesc desc = Describe(grid, 5);
+        desc.attachmentTearFactor = 1.01f;
+        cloth = scene->CreateCloth(desc);
+        ASSERT_NE(cloth, nullptr) << row.what;
+        BodyDesc body;
+        body.mass = 1;
+        body.flags = kBodyKinematic;
+        Actor* rail = AddBox({0, 5, -1}, {1.2f, 0.2f, 0.2f}, 0, {0, 0, 0, 1}, &body);
+        ASSERT_TRUE(cloth->AttachToShape(*rail->GetShapes()[0], row.flags)) << row.what;
+        cloth->SetExternalAcceleration({0, -2000, 0});
+        Step(30);
+        EXPECT_EQ(positions[0].y < 0.0f, row.letsGo) << row.what;
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            EXPECT_TRUE(std::isfinite(positions[i].y)) << row.what << " " << i;
+        scene->ReleaseCloth(*cloth);
+        cloth = nullptr;
+        sdk->ReleaseClothMesh(*mesh);
+        mesh = nullptr;
+        scene->ReleaseActor(*rail);
+    }
+}
+
 // The kit's cloth falls as a Bullet soft body built by hand from the same triangles does.
 TEST_F(PhysicsKitClothTest, FallsAsAPlainBulletSoftBody)
 {
