@@ -195,11 +195,7 @@ void Cloth::SetBendingStiffness(float value)
 {
     value = CheckValue(value, ValueRange::kUnit);
     StoreValue(m_BendingStiffness, value);
-    if (m_KitCloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_KitCloth->SetBendingStiffness(value);
-    SetKitFlag(PhysicsKit::kClothBending, value > 0.0f);
+    ForwardFlaggedValue(value, PhysicsKit::kClothBending, &PhysicsKit::Cloth::SetBendingStiffness);
 }
 
 void Cloth::SetStretchingStiffness(float value)
@@ -214,11 +210,7 @@ void Cloth::SetDamping(float value)
 {
     value = CheckValue(value, ValueRange::kUnit);
     StoreValue(m_Damping, value);
-    if (m_KitCloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_KitCloth->SetDampingCoefficient(value);
-    SetKitFlag(PhysicsKit::kClothDamping, value > 0.0f);
+    ForwardFlaggedValue(value, PhysicsKit::kClothDamping, &PhysicsKit::Cloth::SetDampingCoefficient);
 }
 
 void Cloth::SetUseGravity(bool value)

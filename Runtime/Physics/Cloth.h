@@ -110,6 +110,15 @@ protected:
         m_NeedsWakeUp = m_NeedsWakeUp || field != value;
         field = value;
     }
+    // With a kit cloth: a value above 0 goes to it through set and raises the flag, 0 only clears it.
+    void ForwardFlaggedValue(float value, uint32_t flag, void (PhysicsKit::Cloth::*set)(float))
+    {
+        if (m_KitCloth == nullptr)
+            return;
+        if (value > 0.0f)
+            (m_KitCloth->*set)(value);
+        SetKitFlag(flag, value > 0.0f);
+    }
     // Reads the kit cloth's flags, raises or clears the flag, and writes them back.
     void SetKitFlag(uint32_t flag, bool raise);
     bool ShouldBePaused() const { return !GetEnabled() || m_SuspendCount != 0; }

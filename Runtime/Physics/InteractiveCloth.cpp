@@ -77,23 +77,15 @@ void InteractiveCloth::SetPressure(float value)
 {
     value = CheckValue(value, ValueRange::kNotNegative);
     StoreValue(m_Pressure, value);
-    if (m_KitCloth == nullptr)
-        return;
-    const bool inflated = value > 0.0f && !m_Torn;
-    if (inflated)
-        m_KitCloth->SetPressure(value);
-    SetKitFlag(PhysicsKit::kClothPressure, inflated);
+    // A torn cloth encloses nothing: its pressure flag stays down until it is made anew.
+    ForwardFlaggedValue(m_Torn ? 0.0f : value, PhysicsKit::kClothPressure, &PhysicsKit::Cloth::SetPressure);
 }
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
     value = CheckValue(value, ValueRange::kNotNegative);
     StoreValue(m_CollisionResponse, value);
-    if (m_KitCloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_KitCloth->SetCollisionResponseCoefficient(value);
-    SetKitFlag(PhysicsKit::kClothCollisionTwoWay, value > 0.0f);
+    ForwardFlaggedValue(value, PhysicsKit::kClothCollisionTwoWay, &PhysicsKit::Cloth::SetCollisionResponseCoefficient);
 }
 
 void InteractiveCloth::SetTearFactor(float value)
