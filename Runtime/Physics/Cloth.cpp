@@ -8,8 +8,8 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include <algorithm>
@@ -46,16 +46,15 @@ void CopyClothChannel(const Mesh& mesh, int channel, uint32_t count, size_t capa
         out[i] = source[i];
 }
 
-template <class T>
-bool ClothChannelDiffers(const Mesh& mesh, int channel, uint32_t a, uint32_t b)
+template <class T> bool ClothChannelDiffers(const Mesh& mesh, int channel, uint32_t a, uint32_t b)
 {
     StrideIterator<T> source = mesh.GetVertexData().MakeStrideIterator<T>(channel);
     return source.GetPointer() != nullptr && std::memcmp(&source[a], &source[b], sizeof(T)) != 0;
 }
 
 template <class T>
-void AppendClothParentAttributes(std::vector<T>& buffer, uint32_t base, uint32_t count, const std::vector<uint16_t>& parents,
-                            uint32_t firstNew)
+void AppendClothParentAttributes(std::vector<T>& buffer, uint32_t base, uint32_t count,
+                                 const std::vector<uint16_t>& parents, uint32_t firstNew)
 {
     if (buffer.empty())
         return;
@@ -103,9 +102,9 @@ void ResetClothRandom()
 }
 
 Cloth::Cloth(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_BendingStiffness(0.0f), m_StretchingStiffness(1.0f), m_Damping(0.0f), m_Thickness(0.2f),
-      m_UseGravity(true), m_SelfCollision(false), m_ExternalAcceleration(0, 0, 0), m_RandomAcceleration(0, 0, 0),
-      m_FixedUpdateNode(this)
+    : Super(label, mode), m_BendingStiffness(0.0f), m_StretchingStiffness(1.0f), m_Damping(0.0f),
+      m_Thickness(0.2f), m_UseGravity(true), m_SelfCollision(false), m_ExternalAcceleration(0, 0, 0),
+      m_RandomAcceleration(0, 0, 0), m_FixedUpdateNode(this)
 {
 }
 
@@ -115,8 +114,7 @@ Cloth::~Cloth()
     m_FixedUpdateNode.RemoveFromList();
 }
 
-template <class TransferFunction>
-void Cloth::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Cloth::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_BendingStiffness, "m_BendingStiffness", 0);
@@ -162,7 +160,6 @@ void Cloth::SetKitFlag(uint32_t flag, bool raise)
     const uint32_t flags = m_KitCloth->GetFlags();
     m_KitCloth->SetFlags(raise ? flags | flag : flags & ~flag);
 }
-
 
 float Cloth::CheckValue(float value, ValueRange range) const
 {
@@ -410,7 +407,8 @@ bool Cloth::SetupMeshData(bool transformToWorld, bool externalVertexSource, int 
         m_RenderIndexCount = m_IndexCount;
     }
 
-    StrideIterator<Vector3f> normals = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kVertexChannelNormal);
+    StrideIterator<Vector3f> normals =
+        mesh->GetVertexData().MakeStrideIterator<Vector3f>(kVertexChannelNormal);
     const bool hasNormals = normals.GetPointer() != nullptr;
     if (!hasNormals)
         WarningStringObject("Cloth simulation requires normals!", GetInstanceID());
@@ -504,7 +502,8 @@ void Cloth::SetupClothDescription(PhysicsKit::ClothDesc& desc, bool tearable)
     desc.dampingCoefficient = m_Damping;
     desc.thickness = desc.selfCollisionThickness = m_Thickness;
     desc.userData = this;
-    auto set = [&desc](uint32_t flag, bool raise) { desc.flags = raise ? desc.flags | flag : desc.flags & ~flag; };
+    auto set = [&desc](uint32_t flag, bool raise)
+    { desc.flags = raise ? desc.flags | flag : desc.flags & ~flag; };
     set(PhysicsKit::kClothBending, m_BendingStiffness > 0.0f);
     set(PhysicsKit::kClothDamping, m_Damping > 0.0f);
     set(PhysicsKit::kClothGravity, m_UseGravity);
@@ -532,7 +531,8 @@ void Cloth::ProcessMeshData()
     }
     if (!m_RenderRemap.empty())
     {
-        const size_t shown = std::min({m_RenderRemap.size(), m_RenderPositions.size(), size_t(m_RenderVertexCount)});
+        const size_t shown =
+            std::min({m_RenderRemap.size(), m_RenderPositions.size(), size_t(m_RenderVertexCount)});
         for (size_t i = 0; i < shown; ++i)
         {
             m_RenderPositions[i] = m_Positions[m_RenderRemap[i]];
@@ -541,9 +541,11 @@ void Cloth::ProcessMeshData()
         if (m_ReceivedIndexCount > m_IndexCount)
         {
             const uint32_t added = m_ReceivedIndexCount - m_IndexCount;
-            const uint32_t room = uint32_t(m_RenderIndices.size()) - std::min<uint32_t>(m_RenderIndexCount, uint32_t(m_RenderIndices.size()));
+            const uint32_t room = uint32_t(m_RenderIndices.size()) -
+                                  std::min<uint32_t>(m_RenderIndexCount, uint32_t(m_RenderIndices.size()));
             const uint32_t copied = std::min(added, room);
-            std::copy_n(m_Indices.begin() + m_IndexCount, copied, m_RenderIndices.begin() + m_RenderIndexCount);
+            std::copy_n(m_Indices.begin() + m_IndexCount, copied,
+                        m_RenderIndices.begin() + m_RenderIndexCount);
             m_RenderIndexCount += copied;
             m_IndexCount = m_ReceivedIndexCount;
         }

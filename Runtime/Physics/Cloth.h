@@ -104,8 +104,7 @@ protected:
     // The value, or its replacement with the range's error logged against this component.
     float CheckValue(float value, ValueRange range) const;
     // Stores the value; a change is woken at the next fixed step.
-    template <class T>
-    void StoreValue(T& field, T value)
+    template <class T> void StoreValue(T& field, T value)
     {
         m_NeedsWakeUp = m_NeedsWakeUp || field != value;
         field = value;

@@ -14,8 +14,7 @@ namespace
 constexpr uint32_t kMetaAttachmentCollider = 1;
 } // namespace
 
-template <class TransferFunction>
-void ClothAttachment::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ClothAttachment::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Collider, "m_Collider", kMetaAttachmentCollider);
     transfer.Transfer(m_TwoWayInteraction, "m_TwoWayInteraction", 0);
@@ -28,8 +27,7 @@ InteractiveCloth::InteractiveCloth(MemoryLabel label, ObjectCreationMode mode)
 {
 }
 
-template <class TransferFunction>
-void InteractiveCloth::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void InteractiveCloth::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Mesh, "m_Mesh", 0);
@@ -85,7 +83,8 @@ void InteractiveCloth::SetCollisionResponse(float value)
 {
     value = CheckValue(value, ValueRange::kNotNegative);
     StoreValue(m_CollisionResponse, value);
-    ForwardFlaggedValue(value, PhysicsKit::kClothCollisionTwoWay, &PhysicsKit::Cloth::SetCollisionResponseCoefficient);
+    ForwardFlaggedValue(value, PhysicsKit::kClothCollisionTwoWay,
+                        &PhysicsKit::Cloth::SetCollisionResponseCoefficient);
 }
 
 void InteractiveCloth::SetTearFactor(float value)
@@ -124,8 +123,8 @@ bool InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool 
     PhysicsKit::Shape* shape = collider->EnsureCreated();
     if (shape == nullptr)
         return false;
-    const uint32_t flags =
-        (twoWay ? PhysicsKit::kClothAttachmentTwoWay : 0u) | (tearable ? PhysicsKit::kClothAttachmentTearable : 0u);
+    const uint32_t flags = (twoWay ? PhysicsKit::kClothAttachmentTwoWay : 0u) |
+                           (tearable ? PhysicsKit::kClothAttachmentTearable : 0u);
     if (!m_KitCloth->AttachToShape(*shape, flags))
         return false;
     m_NeedsWakeUp = true;
@@ -228,5 +227,6 @@ void InteractiveCloth::AfterLoad(int mode)
 
 void RegisterClassCallbacks_InteractiveCloth()
 {
-    RegisterClassCallbacks(InteractiveCloth::kClassID, &InteractiveCloth::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(InteractiveCloth::kClassID, &InteractiveCloth::RegisterClass, nullptr, nullptr,
+                           nullptr);
 }

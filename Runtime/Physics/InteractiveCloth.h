@@ -16,8 +16,7 @@ namespace Ovrin
 struct ClothAttachment
 {
     static const char* GetTypeString() { return "ClothAttachment"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     PPtr<Collider> m_Collider;
     bool m_TwoWayInteraction = false;

@@ -48,7 +48,8 @@ ClothYard& StartClothYardOnce()
             }
         positions.push_back(positions[8]);
         uvs.emplace_back(9.0f, 9.0f);
-        const std::vector<uint32_t> indices{0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5, 3, 6, 4, 4, 6, 7, 4, 7, 5, 5, 7, 9};
+        const std::vector<uint32_t> indices{0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5,
+                                            3, 6, 4, 4, 6, 7, 4, 7, 5, 5, 7, 9};
         const std::vector<Vector3f> up(positions.size(), Vector3f(0, 1, 0));
         made.sheet->SetVertices(positions.data(), uint32_t(positions.size()));
         made.sheet->SetNormals(up.data(), uint32_t(up.size()));

@@ -115,11 +115,14 @@ TEST_F(ClothTest, SettersClampAndNameTheRangeTheyBreak)
         {"thickness 0.5", [](InteractiveCloth& c, float v) { c.SetThickness(v); },
          [](const InteractiveCloth& c) { return c.GetThickness(); }, 0.5f, 0.5f, nullptr},
         {"stretching 0", [](InteractiveCloth& c, float v) { c.SetStretchingStiffness(v); },
-         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 0.0f, 0.0f, kClothTestAboveZero},
+         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 0.0f, 0.0f,
+         kClothTestAboveZero},
         {"stretching 2", [](InteractiveCloth& c, float v) { c.SetStretchingStiffness(v); },
-         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 2.0f, 1.0f, kClothTestAtMostOne},
+         [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 2.0f, 1.0f,
+         kClothTestAtMostOne},
         {"bending -1", [](InteractiveCloth& c, float v) { c.SetBendingStiffness(v); },
-         [](const InteractiveCloth& c) { return c.GetBendingStiffness(); }, -1.0f, 0.0f, kClothTestNotNegative},
+         [](const InteractiveCloth& c) { return c.GetBendingStiffness(); }, -1.0f, 0.0f,
+         kClothTestNotNegative},
         {"damping 1.5", [](InteractiveCloth& c, float v) { c.SetDamping(v); },
          [](const InteractiveCloth& c) { return c.GetDamping(); }, 1.5f, 1.0f, kClothTestAtMostOne},
         {"friction 2", [](InteractiveCloth& c, float v) { c.SetFriction(v); },
@@ -131,13 +134,16 @@ TEST_F(ClothTest, SettersClampAndNameTheRangeTheyBreak)
         {"pressure 5 (no upper bound)", [](InteractiveCloth& c, float v) { c.SetPressure(v); },
          [](const InteractiveCloth& c) { return c.GetPressure(); }, 5.0f, 5.0f, nullptr},
         {"collision response -1", [](InteractiveCloth& c, float v) { c.SetCollisionResponse(v); },
-         [](const InteractiveCloth& c) { return c.GetCollisionResponse(); }, -1.0f, 0.0f, kClothTestNotNegative},
+         [](const InteractiveCloth& c) { return c.GetCollisionResponse(); }, -1.0f, 0.0f,
+         kClothTestNotNegative},
         {"tear factor -1", [](InteractiveCloth& c, float v) { c.SetTearFactor(v); },
          [](const InteractiveCloth& c) { return c.GetTearFactor(); }, -1.0f, 0.0f, kClothTestNotNegative},
         {"attachment tear factor -1", [](InteractiveCloth& c, float v) { c.SetAttachmentTearFactor(v); },
-         [](const InteractiveCloth& c) { return c.GetAttachmentTearFactor(); }, -1.0f, 0.0f, kClothTestNotNegative},
+         [](const InteractiveCloth& c) { return c.GetAttachmentTearFactor(); }, -1.0f, 0.0f,
+         kClothTestNotNegative},
         {"attachment response 3", [](InteractiveCloth& c, float v) { c.SetAttachmentResponse(v); },
-         [](const InteractiveCloth& c) { return c.GetAttachmentResponse(); }, 3.0f, 1.0f, kClothTestAtMostOne},
+         [](const InteractiveCloth& c) { return c.GetAttachmentResponse(); }, 3.0f, 1.0f,
+         kClothTestAtMostOne},
     };
     for (const Row& row : rows)
     {
@@ -160,11 +166,11 @@ TEST_F(ClothTest, TheStoredFormKeepsItsOrderAndReadsBack)
     for (const TypeTreeNode& child : tree.m_Children)
         names.push_back(child.m_Name);
     EXPECT_EQ(names, (std::vector<std::string>{
-                         "m_GameObject", "m_Enabled", "m_BendingStiffness", "m_StretchingStiffness", "m_Damping",
-                         "m_Thickness", "m_UseGravity", "m_SelfCollision", "m_ExternalAcceleration",
-                         "m_RandomAcceleration", "m_Mesh", "m_Friction", "m_Density", "m_Pressure",
-                         "m_CollisionResponse", "m_AttachmentTearFactor", "m_AttachmentResponse", "m_TearFactor",
-                         "m_AttachedColliders"}));
+                         "m_GameObject", "m_Enabled", "m_BendingStiffness", "m_StretchingStiffness",
+                         "m_Damping", "m_Thickness", "m_UseGravity", "m_SelfCollision",
+                         "m_ExternalAcceleration", "m_RandomAcceleration", "m_Mesh", "m_Friction",
+                         "m_Density", "m_Pressure", "m_CollisionResponse", "m_AttachmentTearFactor",
+                         "m_AttachmentResponse", "m_TearFactor", "m_AttachedColliders"}));
     for (const TypeTreeNode& child : tree.m_Children)
     {
         SCOPED_TRACE(child.m_Name);
@@ -312,7 +318,8 @@ TEST_F(ClothTest, LiveChangesReachTheKitOrMakeTheClothAnew)
     PhysicsKit::Cloth* kit = cloth.GetKitCloth();
     ASSERT_NE(kit, nullptr);
     EXPECT_EQ(kit->GetFlags() & PhysicsKit::kClothTearable, 0u);
-    EXPECT_EQ(kit->GetClothMesh()->GetFlags() & PhysicsKit::kClothMeshTearable, PhysicsKit::kClothMeshTearable)
+    EXPECT_EQ(kit->GetClothMesh()->GetFlags() & PhysicsKit::kClothMeshTearable,
+              PhysicsKit::kClothMeshTearable)
         << "cooked tearable even when the cloth is not";
     EXPECT_EQ(kit->GetFlags() & PhysicsKit::kClothGravity, PhysicsKit::kClothGravity);
     EXPECT_EQ(kit->GetAttachmentTearFactor(), 1.5f);

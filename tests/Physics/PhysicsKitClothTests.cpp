@@ -271,7 +271,10 @@ TEST_F(PhysicsKitClothTest, GravityFlagAndAccelerationMoveTheCloth)
         {"no gravity", 0, {0, 0, 0}, 0.0f},
         {"acceleration without gravity", 0, {0, -4, 0}, 2.0f},
         {"gravity and upward acceleration cancel", kClothGravity, {0, 10, 0}, 0.0f},
-        {"pressure on an open sheet, which encloses nothing", kClothGravity | kClothPressure, {0, 0, 0}, 5.0f},
+        {"pressure on an open sheet, which encloses nothing",
+         kClothGravity | kClothPressure,
+         {0, 0, 0},
+         5.0f},
     };
     for (const Row& row : rows)
     {
@@ -535,7 +538,7 @@ TEST_F(PhysicsKitClothTest, FallsAsAPlainBulletSoftBody)
         vertices.insert(vertices.end(), {p.x, p.y + 3.0f, p.z});
     std::vector<int> triangles(grid.indices.begin(), grid.indices.end());
     btSoftBody* plain = btSoftBodyHelpers::CreateFromTriMesh(info, vertices.data(), triangles.data(),
-                                                              int(triangles.size() / 3), false);
+                                                             int(triangles.size() / 3), false);
     plain->setTotalMass(1.0f, true);
     world.addSoftBody(plain);
     for (int i = 0; i < 45; ++i)
