@@ -4333,7 +4333,8 @@ void Sdk::ReleaseClothMesh(ClothMesh& mesh)
 
 bool ClothDesc::IsValid() const
 {
-    if (clothMesh == nullptr || !IsFinite(globalPose) || !NotNegative(thickness) || !NotNegative(selfCollisionThickness) ||
+    if (clothMesh == nullptr || !IsFinite(globalPose) || !NotNegative(thickness) ||
+        !NotNegative(selfCollisionThickness) ||
         !NotNegative(density) || !InUnitRange(bendingStiffness) || !InUnitRange(stretchingStiffness) ||
         !InUnitRange(dampingCoefficient) || !InUnitRange(friction) || !NotNegative(pressure) ||
         !TearFactorIsValid(tearFactor) || !NotNegative(collisionResponseCoefficient) ||
@@ -4602,7 +4603,7 @@ float Cloth::PressureNow() const
     return std::isfinite(volume) && std::abs(volume) > 1e-4f ? m_Desc.pressure : 0.0f;
 }
 
-#define KIT_CLOTH_SETTER(Name, field, check, message)                                                                   \
+#define KIT_CLOTH_SETTER(Name, field, check, message)                                                                  \
     void Cloth::Name(float value)                                                                                      \
     {                                                                                                                  \
         if (!check(value))                                                                                             \
