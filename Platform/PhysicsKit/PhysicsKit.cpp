@@ -5,6 +5,9 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <LinearMath/btConvexHullComputer.h>
 #include <LinearMath/btTransformUtil.h>
 
@@ -94,6 +97,7 @@ bool g_AbortOnNonFinite = false;
 // What a Bullet object's user index says its user pointer is.
 constexpr int kShapeObject = 0;
 constexpr int kBodyObject = 1;
+constexpr int kClothObject = 2;
 // Bodies fall asleep after this long below the sleep velocities (Bullet's global, owned here).
 constexpr float kSleepDelay = 0.4f;
 constexpr float kBulletSleepDelay = 2.0f;
@@ -814,6 +818,8 @@ struct GroupFilter : btOverlapFilterCallback
     {
         const auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
         const auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        if (object0->getUserIndex() == kClothObject || object1->getUserIndex() == kClothObject)
+            return ClothPairCollides(object0, object1);
         const Actor* actor0 = OwnerActorOf(object0);
         const Actor* actor1 = OwnerActorOf(object1);
         if (actor0 == nullptr || actor1 == nullptr || actor0 == actor1 || (!actor0->IsDynamic() && !actor1->IsDynamic()))
@@ -827,6 +833,23 @@ struct GroupFilter : btOverlapFilterCallback
             ForEachShapeOf(object1, [&](const Shape* b) {
                 pass = pass || scene.GetGroupCollisionFlag(a->GetGroup(), b->GetGroup());
             });
+        });
+        return pass;
+    }
+    // A cloth meets every other cloth and the solid shapes whose group collides with its own, unless
+    // its collision is off.
+    bool ClothPairCollides(const btCollisionObject* object0, const btCollisionObject* object1) const
+    {
+        const btCollisionObject* clothObject = object0->getUserIndex() == kClothObject ? object0 : object1;
+        const btCollisionObject* other = clothObject == object0 ? object1 : object0;
+        const auto* cloth = static_cast<const Cloth*>(clothObject->getUserPointer());
+        if ((cloth->GetFlags() & kClothDisableCollision) != 0)
+            return false;
+        if (other->getUserIndex() == kClothObject)
+            return (static_cast<const Cloth*>(other->getUserPointer())->GetFlags() & kClothDisableCollision) == 0;
+        bool pass = false;
+        ForEachShapeOf(other, [&](const Shape* shape) {
+            pass = pass || (shape->IsSolid() && scene.GetGroupCollisionFlag(cloth->GetGroup(), shape->GetGroup()));
         });
         return pass;
     }
@@ -855,12 +878,15 @@ struct Scene::Internal
           world(&dispatcher, &broadphase, &solver, &configuration), filter(scene)
     {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.getWorldInfo().m_sparsesdf.Initialize();
     }
-    btDefaultCollisionConfiguration configuration;
+    // The soft-body configuration and world: rigid bodies behave as in the plain ones, and cloths
+    // (soft bodies) collide with them.
+    btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    btSoftRigidDynamicsWorld world;
     GroupFilter filter;
     // The other side of a joint tied to the world: the scene's own, never in the world. Bullet's
     // process-wide fixed body would keep constraint references that it frees at exit, through the
@@ -1880,6 +1906,8 @@ Scene::Scene(const SceneDesc& desc) : m_Internal(nullptr)
 
 Scene::~Scene()
 {
+    for (Cloth* cloth : m_Cloths)
+        delete cloth;
     for (Joint* joint : m_Joints)
         delete joint;
     for (Controller* controller : m_Controllers)
@@ -2022,6 +2050,7 @@ void Scene::ReleaseActor(Actor& actor)
     }
     m_Actors.erase(found);
     UnbindJoints(actor);
+    DetachCloths(actor);
     m_Internal->ForgetActor(actor);
     delete &actor;
 }
@@ -2075,8 +2104,10 @@ void Scene::Simulate(float elapsedTime)
     {
         StepWheels(elapsedTime);
         PrepareJoints(elapsedTime);
+        PrepareCloths(elapsedTime);
         internal.world.stepSimulation(elapsedTime, 0, elapsedTime);
         CollectBrokenJoints();
+        FinishCloths();
     }
     else
         internal.world.performDiscreteCollisionDetection();
@@ -2567,6 +2598,37 @@ bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream)
     return true;
 }
 
+// A description's triangles as 32-bit corners; false, with an error, for one naming a vertex
+// beyond the count.
+bool ReadTriangles(const void* source, uint32_t count, uint32_t stride, bool sixteen, uint32_t vertexCount,
+                   std::vector<uint32_t>& out)
+{
+    out.resize(size_t(count) * 3);
+    for (uint32_t t = 0; t < count; ++t)
+    {
+        const uint8_t* at = static_cast<const uint8_t*>(source) + size_t(t) * stride;
+        for (int k = 0; k < 3; ++k)
+        {
+            uint32_t corner;
+            if (sixteen)
+            {
+                uint16_t index;
+                std::memcpy(&index, at + 2 * k, 2);
+                corner = index;
+            }
+            else
+                std::memcpy(&corner, at + 4 * k, 4);
+            if (corner >= vertexCount)
+            {
+                KIT_ERROR(kErrorInvalidParameter, "a triangle names a vertex beyond the vertex count");
+                return false;
+            }
+            out[size_t(t) * 3 + k] = corner;
+        }
+    }
+    return true;
+}
+
 bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
 {
     std::vector<float> points;
@@ -2579,33 +2641,13 @@ bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
         KIT_ERROR(kErrorInvalidParameter, "triangle mesh description is invalid");
         return false;
     }
-    std::vector<uint32_t> triangles(size_t(desc.numTriangles) * 3);
-    for (uint32_t t = 0; t < desc.numTriangles; ++t)
-    {
-        const uint8_t* at = static_cast<const uint8_t*>(desc.triangles) + size_t(t) * desc.triangleStrideBytes;
-        uint32_t corner[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            if (sixteen)
-            {
-                uint16_t index;
-                std::memcpy(&index, at + 2 * k, 2);
-                corner[k] = index;
-            }
-            else
-            {
-                std::memcpy(&corner[k], at + 4 * k, 4);
-            }
-            if (corner[k] >= desc.numVertices)
-            {
-                KIT_ERROR(kErrorInvalidParameter, "a triangle names a vertex beyond the vertex count");
-                return false;
-            }
-        }
-        if ((desc.flags & kMeshFlipNormals) != 0)
-            std::swap(corner[1], corner[2]);
-        std::copy(corner, corner + 3, &triangles[size_t(t) * 3]);
-    }
+    std::vector<uint32_t> triangles;
+    if (!ReadTriangles(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteen, desc.numVertices,
+                       triangles))
+        return false;
+    if ((desc.flags & kMeshFlipNormals) != 0)
+        for (size_t t = 0; t < triangles.size(); t += 3)
+            std::swap(triangles[t + 1], triangles[t + 2]);
     stream.StoreDword(kTrianglesMagic).StoreDword(desc.numVertices).StoreDword(desc.numTriangles);
     StoreFloats(stream, points.data(), points.size());
     stream.StoreBuffer(triangles.data(), uint32_t(triangles.size() * sizeof(uint32_t)));
@@ -4179,5 +4221,635 @@ void Scene::CollectBrokenJoints()
         joint->m_Internal->Remove();
         joint->m_State = kJointBroken;
     }
+}
+// ---- Cloth ----
+
+namespace
+{
+constexpr uint32_t kClothMagic = 0x314F4C43; // "CLO1"
+// Bullet's soft-body collision hashes particle positions into integer voxels, which overflow far
+// out: a cloth is made and simulated only within this distance of the origin.
+constexpr float kClothExtent = 1e6f;
+
+bool WithinClothExtent(const btVector3& point)
+{
+    return std::abs(point.x()) <= kClothExtent && std::abs(point.y()) <= kClothExtent &&
+           std::abs(point.z()) <= kClothExtent;
+}
+
+bool InUnitRange(float value)
+{
+    return IsFinite(value) && value >= 0.0f && value <= 1.0f;
+}
+
+bool NotNegative(float value)
+{
+    return IsFinite(value) && value >= 0.0f;
+}
+
+// A tear factor of 1 tears at the rest length.
+bool TearFactorIsValid(float value)
+{
+    return IsFinite(value) && value >= 1.0f;
+}
+
+// A pin that moves its particle with a body without pushing the body back.
+// A particle pinned to a body: one-way pins move it with the body without pushing back, two-way
+// ones are Bullet anchors. A tearable pin lets go once a link of its particle stretches beyond
+// the attachment tear factor.
+struct ClothPin
+{
+    int node;
+    const btRigidBody* body;
+    btVector3 local;
+    bool twoWay;
+    bool tearable;
+};
+} // namespace
+
+bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream)
+{
+    std::vector<float> points;
+    const bool sixteen = (desc.flags & kClothMesh16BitIndices) != 0;
+    if (desc.numVertices == 0 || desc.numTriangles == 0 || desc.numVertices > kMaxCookedElements ||
+        desc.numTriangles > kMaxCookedElements || desc.triangles == nullptr ||
+        desc.triangleStrideBytes < (sixteen ? 6u : 12u) ||
+        !ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "cloth mesh description is invalid");
+        return false;
+    }
+    std::vector<uint32_t> triangles;
+    if (!ReadTriangles(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteen, desc.numVertices,
+                       triangles))
+        return false;
+    stream.StoreDword(kClothMagic).StoreDword(desc.numVertices).StoreDword(desc.numTriangles).StoreDword(desc.flags);
+    StoreFloats(stream, points.data(), points.size());
+    stream.StoreBuffer(triangles.data(), uint32_t(triangles.size() * sizeof(uint32_t)));
+    return true;
+}
+
+ClothMesh* Sdk::CreateClothMesh(Stream& stream)
+{
+    const uint32_t magic = stream.ReadDword();
+    const uint32_t vertices = stream.ReadDword();
+    const uint32_t triangles = stream.ReadDword();
+    const uint32_t flags = stream.ReadDword();
+    if (magic != kClothMagic || vertices == 0 || vertices > kMaxCookedElements || triangles == 0 ||
+        triangles > kMaxCookedElements)
+    {
+        KIT_ERROR(kErrorInvalidParameter, "the stream holds no cooked cloth mesh");
+        return nullptr;
+    }
+    auto* mesh = new ClothMesh;
+    mesh->m_Flags = flags;
+    mesh->m_Points.resize(size_t(vertices) * 3, NAN);
+    mesh->m_Triangles.resize(size_t(triangles) * 3, vertices);
+    stream.ReadBuffer(mesh->m_Points.data(), uint32_t(mesh->m_Points.size() * sizeof(float)));
+    stream.ReadBuffer(mesh->m_Triangles.data(), uint32_t(mesh->m_Triangles.size() * sizeof(uint32_t)));
+    const bool sound =
+        std::all_of(mesh->m_Points.begin(), mesh->m_Points.end(), [](float v) { return IsFinite(v); }) &&
+        std::all_of(mesh->m_Triangles.begin(), mesh->m_Triangles.end(), [&](uint32_t i) { return i < vertices; });
+    if (!sound)
+    {
+        delete mesh;
+        KIT_ERROR(kErrorInvalidParameter, "the stream's cooked cloth mesh is cut short or damaged");
+        return nullptr;
+    }
+    ++m_ClothMeshCount;
+    return mesh;
+}
+
+void Sdk::ReleaseClothMesh(ClothMesh& mesh)
+{
+    if (mesh.m_References != 0)
+    {
+        KIT_ERROR(kErrorInvalidOperation, "the cloth mesh is still used by a cloth");
+        return;
+    }
+    --m_ClothMeshCount;
+    delete &mesh;
+}
+
+bool ClothDesc::IsValid() const
+{
+    if (clothMesh == nullptr || !IsFinite(globalPose) || !NotNegative(thickness) ||
+        !NotNegative(selfCollisionThickness) ||
+        !NotNegative(density) || !InUnitRange(bendingStiffness) || !InUnitRange(stretchingStiffness) ||
+        !InUnitRange(dampingCoefficient) || !InUnitRange(friction) || !NotNegative(pressure) ||
+        !TearFactorIsValid(tearFactor) || !NotNegative(collisionResponseCoefficient) ||
+        !InUnitRange(attachmentResponseCoefficient) || !TearFactorIsValid(attachmentTearFactor) ||
+        solverIterations == 0 || !IsFinite(externalAcceleration) || collisionGroup >= kGroupCount)
+        return false;
+    const uint32_t vertices = clothMesh->GetNbVertices();
+    const uint32_t indices = clothMesh->GetNbTriangles() * 3;
+    const btTransform pose = ToBullet(globalPose);
+    for (uint32_t i = 0; i < vertices; ++i)
+    {
+        const float* p = clothMesh->GetVertices() + 3 * size_t(i);
+        if (!WithinClothExtent(pose * btVector3(p[0], p[1], p[2])))
+            return false;
+    }
+    const bool sixteen = (meshData.flags & kMeshData16BitIndices) != 0;
+    return meshData.verticesPosBegin != nullptr && meshData.verticesPosByteStride >= sizeof(Vec3) &&
+           meshData.maxVertices >= vertices && (meshData.verticesNormalBegin == nullptr ||
+                                                meshData.verticesNormalByteStride >= sizeof(Vec3)) &&
+           meshData.indicesBegin != nullptr && meshData.maxIndices >= indices &&
+           meshData.indicesByteStride >= (sixteen ? 2u : 4u) &&
+           (meshData.parentIndicesBegin == nullptr || meshData.parentIndicesByteStride >= 2u);
+}
+
+struct Cloth::Internal
+{
+    // The cloth's own copy of the world's soft-body settings: its gravity is the scene's (when the
+    // flag is up) plus its acceleration.
+    btSoftBodyWorldInfo info;
+    btSoftBody* body = nullptr;
+    btSoftBody::Material* stretching = nullptr;
+    btSoftBody::Material* bending = nullptr;
+    std::vector<float> masses; // as made, for particles a pin no longer holds
+    std::vector<ClothPin> pins;
+    // Each particle's place in the rest pose and the particle it was split from (its own index for
+    // the mesh's particles): links rebuilt after a tear keep their rest lengths.
+    std::vector<btVector3> rest;
+    std::vector<uint16_t> parents;
+
+    void RebuildLinks();
+    // Lets go of the pins the test picks: an anchor is dropped, a one-way pin's particle gets its
+    // mass back (through setMass, so that Bullet recomputes its link constants).
+    template <class Test>
+    void ReleasePins(Test&& test)
+    {
+        std::erase_if(pins, [&](const ClothPin& pin) {
+            if (!test(pin))
+                return false;
+            btSoftBody::Node* node = &body->m_nodes[pin.node];
+            if (!pin.twoWay)
+            {
+                body->setMass(pin.node, masses[size_t(pin.node)]);
+                return true;
+            }
+            btAlignedObjectArray<btSoftBody::Anchor>& anchors = body->m_anchors;
+            for (int i = anchors.size() - 1; i >= 0; --i)
+                if (anchors[i].m_node == node && anchors[i].m_body == pin.body)
+                {
+                    node->m_battach = 0;
+                    anchors.swap(i, anchors.size() - 1);
+                    anchors.pop_back();
+                }
+            return true;
+        });
+    }
+    // The largest length over rest length of the particle's stretching links.
+    btScalar Stretch(int node) const
+    {
+        btScalar largest = 0;
+        const btSoftBody::Node* particle = &body->m_nodes[node];
+        for (int i = 0; i < body->m_links.size(); ++i)
+        {
+            const btSoftBody::Link& link = body->m_links[i];
+            if (link.m_material == stretching && link.m_rl > 0 && (link.m_n[0] == particle || link.m_n[1] == particle))
+                largest = std::max(largest, (link.m_n[0]->m_x - link.m_n[1]->m_x).length() / link.m_rl);
+        }
+        return largest;
+    }
+    bool Tear(float tearFactor, uint32_t maxParticles, uint32_t maxIndices);
+};
+
+// Stretching links along every face edge and bending links across every shared edge, at their
+// rest lengths.
+void Cloth::Internal::RebuildLinks()
+{
+    btSoftBody& cloth = *body;
+    cloth.m_links.resize(0);
+    const btSoftBody::Node* first = &cloth.m_nodes[0];
+    auto add = [&](int a, int b, btSoftBody::Material* material) {
+        cloth.appendLink(a, b, material);
+        cloth.m_links[cloth.m_links.size() - 1].m_rl = (rest[size_t(a)] - rest[size_t(b)]).length();
+    };
+    std::unordered_map<uint64_t, int> opposite; // edge (low, high) -> the vertex across it
+    for (int f = 0; f < cloth.m_faces.size(); ++f)
+    {
+        int corner[3];
+        for (int k = 0; k < 3; ++k)
+            corner[k] = int(cloth.m_faces[f].m_n[k] - first);
+        for (int k = 0; k < 3; ++k)
+        {
+            const int a = std::min(corner[k], corner[(k + 1) % 3]), b = std::max(corner[k], corner[(k + 1) % 3]);
+            const int across = corner[(k + 2) % 3];
+            const uint64_t key = (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+            auto [found, fresh] = opposite.emplace(key, across);
+            if (fresh)
+                add(a, b, stretching);
+            else if (found->second != across)
+                add(found->second, across, bending);
+        }
+    }
+}
+
+// Splits the particle at one end of the most stretched link beyond the tear factor: the faces on
+// the far side of the plane through it across the link take a copy, so the cloth parts there. One
+// tear a step, and none once the caller's buffers are full.
+bool Cloth::Internal::Tear(float tearFactor, uint32_t maxParticles, uint32_t maxIndices)
+{
+    btSoftBody& cloth = *body;
+    if (uint32_t(cloth.m_nodes.size()) >= maxParticles || uint32_t(cloth.m_faces.size()) * 3 > maxIndices ||
+        cloth.m_nodes.size() >= 65536)
+        return false;
+    const btSoftBody::Link* worst = nullptr;
+    btScalar worstRatio = tearFactor;
+    for (int i = 0; i < cloth.m_links.size(); ++i)
+    {
+        const btSoftBody::Link& link = cloth.m_links[i];
+        if (link.m_material != stretching || link.m_rl <= 0)
+            continue;
+        const btScalar ratio = (link.m_n[0]->m_x - link.m_n[1]->m_x).length() / link.m_rl;
+        if (ratio > worstRatio)
+        {
+            worstRatio = ratio;
+            worst = &link;
+        }
+    }
+    if (worst == nullptr)
+        return false;
+    const btSoftBody::Node* first = &cloth.m_nodes[0];
+    const int ends[2] = {int(worst->m_n[0] - first), int(worst->m_n[1] - first)};
+    for (int e = 0; e < 2; ++e)
+    {
+        const int split = ends[e];
+        const btVector3 toward = (cloth.m_nodes[ends[1 - e]].m_x - cloth.m_nodes[split].m_x);
+        std::vector<int> far, near;
+        for (int f = 0; f < cloth.m_faces.size(); ++f)
+        {
+            const btSoftBody::Face& face = cloth.m_faces[f];
+            if (face.m_n[0] - first != split && face.m_n[1] - first != split && face.m_n[2] - first != split)
+                continue;
+            const btVector3 centre = (face.m_n[0]->m_x + face.m_n[1]->m_x + face.m_n[2]->m_x) / 3;
+            (toward.dot(centre - cloth.m_nodes[split].m_x) > 0 ? far : near).push_back(f);
+        }
+        if (far.empty() || near.empty())
+            continue;
+        const btSoftBody::Node original = cloth.m_nodes[split];
+        const btScalar mass = masses[size_t(split)] * 0.5f;
+        cloth.appendNode(original.m_x, mass);
+        const int copy = cloth.m_nodes.size() - 1;
+        cloth.m_nodes[copy].m_v = original.m_v;
+        cloth.m_nodes[copy].m_q = original.m_q;
+        if (original.m_im > 0)
+            cloth.setMass(split, mass);
+        masses[size_t(split)] = mass;
+        masses.push_back(mass);
+        rest.push_back(rest[size_t(split)]);
+        parents.push_back(uint16_t(split));
+        first = &cloth.m_nodes[0];
+        for (int f : far)
+            for (btSoftBody::Node*& corner : cloth.m_faces[f].m_n)
+                if (corner - first == split)
+                    corner = &cloth.m_nodes[copy];
+        RebuildLinks();
+        return true;
+    }
+    return false;
+}
+
+Cloth::Cloth(Scene& scene, const ClothDesc& desc) : m_Scene(scene), m_Mesh(desc.clothMesh), m_Desc(desc)
+{
+    userData = desc.userData;
+    m_Internal = new Internal;
+    btSoftRigidDynamicsWorld& world = scene.GetInternal()->world;
+    // Its own distance-field cache too: a copy would share the world's cells.
+    m_Internal->info.m_broadphase = world.getWorldInfo().m_broadphase;
+    m_Internal->info.m_dispatcher = world.getWorldInfo().m_dispatcher;
+    m_Internal->info.m_sparsesdf.Initialize();
+    const btTransform pose = ToBullet(desc.globalPose);
+    const uint32_t count = m_Mesh->GetNbVertices();
+    btAlignedObjectArray<btVector3> points;
+    points.resize(int(count));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float* p = m_Mesh->GetVertices() + 3 * size_t(i);
+        points[int(i)] = pose * btVector3(p[0], p[1], p[2]);
+    }
+    btSoftBody* body = new btSoftBody(&m_Internal->info, int(count), &points[0], nullptr);
+    m_Internal->body = body;
+    m_Internal->stretching = body->m_materials[0];
+    m_Internal->bending = body->appendMaterial();
+    const uint32_t* triangles = m_Mesh->GetTriangles();
+    for (uint32_t t = 0; t < m_Mesh->GetNbTriangles(); ++t)
+    {
+        const int a = int(triangles[3 * t]), b = int(triangles[3 * t + 1]), c = int(triangles[3 * t + 2]);
+        if (a != b && b != c && c != a)
+            body->appendFace(a, b, c, m_Internal->stretching);
+    }
+    m_Internal->rest.assign(points.size() > 0 ? &points[0] : nullptr, points.size() > 0 ? &points[0] + count : nullptr);
+    m_Internal->parents.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_Internal->parents[i] = uint16_t(i);
+    m_Internal->RebuildLinks();
+    // Mass from the faces' area: the density is per square unit.
+    btScalar area = 0;
+    for (int f = 0; f < body->m_faces.size(); ++f)
+    {
+        const btSoftBody::Face& face = body->m_faces[f];
+        area += 0.5f * (face.m_n[1]->m_x - face.m_n[0]->m_x).cross(face.m_n[2]->m_x - face.m_n[0]->m_x).length();
+    }
+    body->setTotalMass(std::max<btScalar>(area * desc.density, SIMD_EPSILON), area > 0);
+    m_Internal->masses.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_Internal->masses[i] = body->getMass(int(i));
+    body->m_cfg.piterations = int(desc.solverIterations);
+    body->setUserPointer(this);
+    body->setUserIndex(kClothObject);
+    ApplyMaterial();
+    ++m_Mesh->m_References;
+    world.addSoftBody(body);
+    WriteMeshData();
+}
+
+Cloth::~Cloth()
+{
+    m_Scene.GetInternal()->world.removeSoftBody(m_Internal->body);
+    delete m_Internal->body;
+    delete m_Internal;
+    --m_Mesh->m_References;
+}
+
+// The description's values as Bullet's soft-body settings.
+void Cloth::ApplyMaterial()
+{
+    btSoftBody& body = *m_Internal->body;
+    const uint32_t flags = m_Desc.flags;
+    m_Internal->stretching->m_kLST = m_Desc.stretchingStiffness;
+    m_Internal->bending->m_kLST = (flags & kClothBending) != 0 ? m_Desc.bendingStiffness : 0.0f;
+    body.m_cfg.kDP = (flags & kClothDamping) != 0 ? m_Desc.dampingCoefficient : 0.0f;
+    body.m_cfg.kDF = m_Desc.friction;
+    body.m_cfg.kPR = PressureNow();
+    body.m_cfg.kAHR = std::max(m_Desc.attachmentResponseCoefficient, 0.01f);
+    body.m_cfg.collisions = btSoftBody::fCollision::SDF_RS;
+    if ((flags & kClothSelfCollision) != 0)
+        body.m_cfg.collisions |= btSoftBody::fCollision::VF_SS;
+    body.getCollisionShape()->setMargin(m_Desc.thickness);
+    const bool still = m_Sleeping || (flags & kClothStatic) != 0;
+    body.forceActivationState(still ? DISABLE_SIMULATION : DISABLE_DEACTIVATION);
+}
+
+// Bullet divides the pressure by the enclosed volume: an open or flat cloth encloses none and is
+// not inflated while it does not.
+float Cloth::PressureNow() const
+{
+    if ((m_Desc.flags & kClothPressure) == 0 || m_Desc.pressure == 0.0f)
+        return 0.0f;
+    const btScalar volume = m_Internal->body->getVolume();
+    return std::isfinite(volume) && std::abs(volume) > 1e-4f ? m_Desc.pressure : 0.0f;
+}
+
+#define KIT_CLOTH_SETTER(Name, field, check, message)                                                                  \
+    void Cloth::Name(float value)                                                                                      \
+    {                                                                                                                  \
+        if (!check(value))                                                                                             \
+        {                                                                                                              \
+            KIT_ERROR(kErrorInvalidParameter, message);                                                                \
+            return;                                                                                                    \
+        }                                                                                                              \
+        m_Desc.field = value;                                                                                          \
+        ApplyMaterial();                                                                                               \
+    }
+
+KIT_CLOTH_SETTER(SetThickness, thickness, NotNegative, "cloth thickness must not be negative")
+KIT_CLOTH_SETTER(SetSelfCollisionThickness, selfCollisionThickness, NotNegative,
+                 "cloth self-collision thickness must not be negative")
+KIT_CLOTH_SETTER(SetBendingStiffness, bendingStiffness, InUnitRange, "cloth bending stiffness must be in 0..1")
+KIT_CLOTH_SETTER(SetStretchingStiffness, stretchingStiffness, InUnitRange, "cloth stretching stiffness must be in 0..1")
+KIT_CLOTH_SETTER(SetDampingCoefficient, dampingCoefficient, InUnitRange, "cloth damping must be in 0..1")
+KIT_CLOTH_SETTER(SetFriction, friction, InUnitRange, "cloth friction must be in 0..1")
+KIT_CLOTH_SETTER(SetPressure, pressure, NotNegative, "cloth pressure must not be negative")
+KIT_CLOTH_SETTER(SetTearFactor, tearFactor, TearFactorIsValid, "cloth tear factor must be at least 1")
+KIT_CLOTH_SETTER(SetCollisionResponseCoefficient, collisionResponseCoefficient, NotNegative,
+                 "cloth collision response must not be negative")
+KIT_CLOTH_SETTER(SetAttachmentResponseCoefficient, attachmentResponseCoefficient, InUnitRange,
+                 "cloth attachment response must be in 0..1")
+KIT_CLOTH_SETTER(SetAttachmentTearFactor, attachmentTearFactor, TearFactorIsValid,
+                 "cloth attachment tear factor must be at least 1")
+#undef KIT_CLOTH_SETTER
+
+void Cloth::SetFlags(uint32_t flags)
+{
+    m_Desc.flags = flags;
+    ApplyMaterial();
+}
+
+void Cloth::SetExternalAcceleration(const Vec3& acceleration)
+{
+    if (KIT_CHECK_FINITE(acceleration, "cloth acceleration is not finite"))
+        m_Desc.externalAcceleration = acceleration;
+}
+
+void Cloth::WakeUp(float wakeCounter)
+{
+    (void)wakeCounter; // a kit cloth never falls asleep by itself
+    m_Sleeping = false;
+    ApplyMaterial();
+}
+
+void Cloth::PutToSleep()
+{
+    m_Sleeping = true;
+    ApplyMaterial();
+}
+
+uint32_t Cloth::GetNbParticles() const
+{
+    return uint32_t(m_Internal->body->m_nodes.size());
+}
+
+uint32_t Cloth::GetNbTriangles() const
+{
+    return uint32_t(m_Internal->body->m_faces.size());
+}
+
+Vec3 Cloth::GetPosition(uint32_t particle) const
+{
+    if (particle >= GetNbParticles())
+        return Vec3{0, 0, 0};
+    return FromBullet(m_Internal->body->m_nodes[int(particle)].m_x);
+}
+
+namespace
+{
+// Whether the point lies within margin of the shape: exactly for convex shapes, by the world box
+// for the others.
+bool ClothShapeHolds(const Shape& shape, const btVector3& point, float margin)
+{
+    const btCollisionShape* bulletShape = shape.GetInternal()->shape;
+    if (bulletShape != nullptr && bulletShape->isConvex())
+    {
+        btGjkEpaSolver2::sResults results;
+        return btGjkEpaSolver2::SignedDistance(point, margin, static_cast<const btConvexShape*>(bulletShape),
+                                               WorldTransformOf(shape), results) <= 0.0f;
+    }
+    Bounds bounds;
+    shape.GetWorldBounds(bounds);
+    const btVector3 low = ToBullet(bounds.min) - btVector3(margin, margin, margin);
+    const btVector3 high = ToBullet(bounds.max) + btVector3(margin, margin, margin);
+    return point.x() >= low.x() && point.y() >= low.y() && point.z() >= low.z() && point.x() <= high.x() &&
+           point.y() <= high.y() && point.z() <= high.z();
+}
+} // namespace
+
+bool Cloth::AttachToShape(const Shape& shape, uint32_t attachmentFlags)
+{
+    Actor& actor = shape.GetActor();
+    if (&actor.GetScene() != &m_Scene || !shape.IsSolid())
+    {
+        KIT_ERROR(kErrorInvalidOperation, "a cloth attaches only to a solid shape of its own scene");
+        return false;
+    }
+    btRigidBody* body = actor.IsDynamic() ? &BodyOf(actor) : &m_Scene.GetInternal()->fixedBody;
+    const bool twoWay = (attachmentFlags & kClothAttachmentTwoWay) != 0 && actor.IsDynamic();
+    btSoftBody& cloth = *m_Internal->body;
+    bool attached = false;
+    for (int i = 0; i < cloth.m_nodes.size(); ++i)
+    {
+        if (!ClothShapeHolds(shape, cloth.m_nodes[i].m_x, m_Desc.thickness))
+            continue;
+        attached = true;
+        if (twoWay)
+            cloth.appendAnchor(i, body, true, 1.0f);
+        else
+            cloth.setMass(i, 0.0f);
+        m_Internal->pins.push_back(ClothPin{i, body, body->getWorldTransform().inverse() * cloth.m_nodes[i].m_x, twoWay,
+                                            (attachmentFlags & kClothAttachmentTearable) != 0});
+    }
+    if (!attached)
+    {
+        KIT_ERROR(kErrorInvalidOperation, "no cloth particle lies in the shape to attach to");
+        return false;
+    }
+    ++m_AttachmentCount;
+    return true;
+}
+
+void Cloth::WriteMeshData() const
+{
+    const MeshData& data = m_Desc.meshData;
+    const btSoftBody& body = *m_Internal->body;
+    const uint32_t vertices = std::min<uint32_t>(uint32_t(body.m_nodes.size()), data.maxVertices);
+    for (uint32_t i = 0; i < vertices; ++i)
+    {
+        const btSoftBody::Node& node = body.m_nodes[int(i)];
+        const Vec3 position = FromBullet(node.m_x);
+        std::memcpy(static_cast<uint8_t*>(data.verticesPosBegin) + size_t(i) * data.verticesPosByteStride, &position,
+                    sizeof(position));
+        if (data.verticesNormalBegin != nullptr)
+        {
+            const Vec3 normal = FromBullet(node.m_n);
+            std::memcpy(static_cast<uint8_t*>(data.verticesNormalBegin) + size_t(i) * data.verticesNormalByteStride,
+                        &normal, sizeof(normal));
+        }
+        if (data.parentIndicesBegin != nullptr && i < data.maxParentIndices)
+        {
+            const uint16_t parent = m_Internal->parents[i];
+            std::memcpy(static_cast<uint8_t*>(data.parentIndicesBegin) + size_t(i) * data.parentIndicesByteStride,
+                        &parent, sizeof(parent));
+        }
+    }
+    const bool sixteen = (data.flags & kMeshData16BitIndices) != 0;
+    const uint32_t triangles = std::min<uint32_t>(uint32_t(body.m_faces.size()), data.maxIndices / 3);
+    const btSoftBody::Node* first = &body.m_nodes[0];
+    for (uint32_t t = 0; t < triangles; ++t)
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t index = uint32_t(body.m_faces[int(t)].m_n[k] - first);
+            uint8_t* at = static_cast<uint8_t*>(data.indicesBegin) + size_t(3 * t + k) * data.indicesByteStride;
+            if (sixteen)
+            {
+                const uint16_t narrow = uint16_t(index);
+                std::memcpy(at, &narrow, sizeof(narrow));
+            }
+            else
+                std::memcpy(at, &index, sizeof(index));
+        }
+    if (data.numVerticesPtr != nullptr)
+        *data.numVerticesPtr = vertices;
+    if (data.numIndicesPtr != nullptr)
+        *data.numIndicesPtr = triangles * 3;
+    if (data.numParentIndicesPtr != nullptr)
+        *data.numParentIndicesPtr = data.parentIndicesBegin != nullptr ? std::min(vertices, data.maxParentIndices) : 0;
+}
+
+Cloth* Scene::CreateCloth(const ClothDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        KIT_ERROR(kErrorInvalidParameter, "cloth description is invalid");
+        return nullptr;
+    }
+    auto* cloth = new Cloth(*this, desc);
+    m_Cloths.push_back(cloth);
+    return cloth;
+}
+
+void Scene::ReleaseCloth(Cloth& cloth)
+{
+    auto found = std::find(m_Cloths.begin(), m_Cloths.end(), &cloth);
+    if (found == m_Cloths.end())
+    {
+        KIT_ERROR(kErrorInvalidOperation, "the cloth is not in this scene");
+        return;
+    }
+    m_Cloths.erase(found);
+    delete &cloth;
+}
+
+void Scene::PrepareCloths(float elapsedTime)
+{
+    const btVector3 gravity = m_Internal->world.getGravity();
+    for (Cloth* cloth : m_Cloths)
+    {
+        Cloth::Internal& internal = *cloth->m_Internal;
+        const bool falls = (cloth->GetFlags() & kClothGravity) != 0;
+        internal.info.m_gravity = (falls ? gravity : btVector3(0, 0, 0)) + ToBullet(cloth->GetExternalAcceleration());
+        internal.body->m_cfg.kPR = cloth->PressureNow();
+        // A pinned particle moves with its body through the step.
+        for (const ClothPin& pin : internal.pins)
+        {
+            if (pin.twoWay)
+                continue;
+            btSoftBody::Node& node = internal.body->m_nodes[pin.node];
+            const btVector3 target = pin.body->getWorldTransform() * pin.local;
+            node.m_v = (target - node.m_x) / elapsedTime;
+        }
+    }
+}
+
+void Scene::FinishCloths()
+{
+    for (Cloth* cloth : m_Cloths)
+    {
+        const btAlignedObjectArray<btSoftBody::Node>& nodes = cloth->m_Internal->body->m_nodes;
+        for (int i = 0; i < nodes.size() && !cloth->IsSleeping(); ++i)
+            if (!WithinClothExtent(nodes[i].m_x))
+            {
+                KIT_ERROR(kErrorInvalidOperation, "a cloth left the simulated space and was put to sleep");
+                cloth->PutToSleep();
+                break;
+            }
+        Cloth::Internal& internal = *cloth->m_Internal;
+        const float holds = cloth->GetAttachmentTearFactor();
+        internal.ReleasePins([&](const ClothPin& pin) { return pin.tearable && internal.Stretch(pin.node) > holds; });
+        const MeshData& data = cloth->m_Desc.meshData;
+        if ((cloth->GetFlags() & kClothTearable) != 0 && !cloth->IsSleeping())
+            cloth->m_Internal->Tear(cloth->GetTearFactor(), data.maxVertices, data.maxIndices);
+        cloth->WriteMeshData();
+    }
+}
+
+void Scene::DetachCloths(const Actor& actor)
+{
+    if (!actor.IsDynamic())
+        return;
+    const btRigidBody* body = &BodyOf(actor);
+    for (Cloth* cloth : m_Cloths)
+        cloth->m_Internal->ReleasePins([&](const ClothPin& pin) { return pin.body == body; });
 }
 } // namespace PhysicsKit

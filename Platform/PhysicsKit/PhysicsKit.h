@@ -1021,6 +1021,208 @@ private:
     JointState m_State = kJointUnbound;
 };
 
+// ---- Cloth ----
+// A cloth is a Bullet soft body made of a cooked cloth mesh's triangles, living in its scene and
+// colliding with the scene's shapes. After every step it writes its particles, normals and
+// triangles into the caller's mesh data (no allocation there) and the counts it wrote. A tearable
+// cloth whose link stretches beyond the tear factor times its rest length splits a particle there
+// (one a step, while the caller's buffers have room): the copy is appended and its parent written.
+
+enum ClothFlags : uint32_t
+{
+    kClothPressure = 0x1,
+    kClothStatic = 0x2,
+    kClothDisableCollision = 0x4,
+    kClothSelfCollision = 0x8,
+    kClothGravity = 0x20,
+    kClothBending = 0x40,
+    kClothDamping = 0x100,
+    kClothCollisionTwoWay = 0x200,
+    kClothTearable = 0x1000,
+};
+
+enum ClothMeshFlags : uint32_t
+{
+    kClothMesh16BitIndices = 0x2,
+    kClothMeshTearable = 0x100,
+};
+
+enum ClothAttachmentFlags : uint32_t
+{
+    kClothAttachmentTwoWay = 0x1,
+    kClothAttachmentTearable = 0x2,
+};
+
+enum MeshDataFlags : uint32_t
+{
+    kMeshData16BitIndices = 0x1,
+};
+
+struct ClothMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+};
+
+// Cooked as "CLO1", vertex count, triangle count, flags, the vertices (x, y, z floats), the
+// triangles (three 32-bit indices each). Fails with an error, writing nothing, for no triangles,
+// a non-finite point or an index beyond the vertex count.
+bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream);
+
+class ClothMesh
+{
+public:
+    uint32_t GetNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    uint32_t GetNbTriangles() const { return uint32_t(m_Triangles.size() / 3); }
+    const float* GetVertices() const { return m_Points.data(); }
+    const uint32_t* GetTriangles() const { return m_Triangles.data(); }
+    uint32_t GetFlags() const { return m_Flags; }
+    // Cloths made of it and not yet released.
+    uint32_t GetReferenceCount() const { return m_References; }
+
+private:
+    friend class Sdk;
+    friend class Cloth;
+    ClothMesh() = default;
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    uint32_t m_Flags = 0;
+    uint32_t m_References = 0;
+};
+
+// Where a cloth writes its results: positions and normals (Vec3 at the given strides), indices
+// (16-bit with kMeshData16BitIndices, else 32-bit) and, when given, each vertex's parent (the
+// vertex a torn vertex was split from, 16-bit). Every count pointer may be null.
+struct MeshData
+{
+    void* verticesPosBegin = nullptr;
+    void* verticesNormalBegin = nullptr;
+    uint32_t verticesPosByteStride = 0;
+    uint32_t verticesNormalByteStride = 0;
+    uint32_t maxVertices = 0;
+    uint32_t* numVerticesPtr = nullptr;
+    void* indicesBegin = nullptr;
+    uint32_t indicesByteStride = 0;
+    uint32_t maxIndices = 0;
+    uint32_t* numIndicesPtr = nullptr;
+    void* parentIndicesBegin = nullptr;
+    uint32_t parentIndicesByteStride = 0;
+    uint32_t maxParentIndices = 0;
+    uint32_t* numParentIndicesPtr = nullptr;
+    uint32_t flags = 0;
+};
+
+struct ClothDesc
+{
+    ClothMesh* clothMesh = nullptr;
+    Pose globalPose;
+    float thickness = 0.01f;
+    float selfCollisionThickness = 0.0f;
+    float density = 1.0f;
+    float bendingStiffness = 1.0f;
+    float stretchingStiffness = 1.0f;
+    float dampingCoefficient = 0.5f;
+    float friction = 0.5f;
+    float pressure = 1.0f;
+    float tearFactor = 1.5f;
+    float collisionResponseCoefficient = 0.2f;
+    float attachmentResponseCoefficient = 0.2f;
+    float attachmentTearFactor = 1.5f;
+    uint32_t solverIterations = 5;
+    Vec3 externalAcceleration{0.0f, 0.0f, 0.0f};
+    uint32_t flags = kClothGravity;
+    uint16_t collisionGroup = 0;
+    MeshData meshData;
+    void* userData = nullptr;
+
+    // A cloth mesh, finite values in range (stiffnesses, damping, friction and attachment response
+    // in 0..1, tear factors at least 1, the rest not negative; a density of 0 gives the lightest
+    // cloth), a posed mesh within 1e6 of the origin (a cloth that leaves that space is put to
+    // sleep) and buffers that hold the mesh.
+    bool IsValid() const;
+};
+
+class Cloth
+{
+public:
+    static constexpr float kDefaultWakeCounter = 0.4f;
+
+    ClothMesh* GetClothMesh() const { return m_Mesh; }
+    Scene& GetScene() const { return m_Scene; }
+    void* userData = nullptr;
+
+    // Live setters refuse non-finite and out-of-range values with an error (keeping the old one).
+    void SetThickness(float value);
+    float GetThickness() const { return m_Desc.thickness; }
+    void SetSelfCollisionThickness(float value);
+    float GetSelfCollisionThickness() const { return m_Desc.selfCollisionThickness; }
+    void SetBendingStiffness(float value);
+    float GetBendingStiffness() const { return m_Desc.bendingStiffness; }
+    void SetStretchingStiffness(float value);
+    float GetStretchingStiffness() const { return m_Desc.stretchingStiffness; }
+    void SetDampingCoefficient(float value);
+    float GetDampingCoefficient() const { return m_Desc.dampingCoefficient; }
+    void SetFriction(float value);
+    float GetFriction() const { return m_Desc.friction; }
+    void SetPressure(float value);
+    float GetPressure() const { return m_Desc.pressure; }
+    void SetTearFactor(float value);
+    float GetTearFactor() const { return m_Desc.tearFactor; }
+    void SetCollisionResponseCoefficient(float value);
+    float GetCollisionResponseCoefficient() const { return m_Desc.collisionResponseCoefficient; }
+    void SetAttachmentResponseCoefficient(float value);
+    float GetAttachmentResponseCoefficient() const { return m_Desc.attachmentResponseCoefficient; }
+    void SetAttachmentTearFactor(float value);
+    float GetAttachmentTearFactor() const { return m_Desc.attachmentTearFactor; }
+    float GetDensity() const { return m_Desc.density; }
+    void SetFlags(uint32_t flags);
+    uint32_t GetFlags() const { return m_Desc.flags; }
+    uint16_t GetGroup() const { return m_Desc.collisionGroup; }
+    // Added to gravity (when the gravity flag is up) on every step until set again.
+    void SetExternalAcceleration(const Vec3& acceleration);
+    Vec3 GetExternalAcceleration() const { return m_Desc.externalAcceleration; }
+
+    // A sleeping cloth is not simulated and keeps its particles. A kit cloth never falls asleep by
+    // itself, so the wake counter is taken and not kept.
+    void WakeUp(float wakeCounter = kDefaultWakeCounter);
+    void PutToSleep();
+    bool IsSleeping() const { return m_Sleeping; }
+
+    // Pins the particles inside the shape (a body's or a static one) to it. Two-way lets the cloth
+    // pull the body; a tearable pin lets go once a link of its particle stretches beyond the
+    // attachment tear factor. False, with an error, for a shape of another scene or one with no
+    // particle in it.
+    bool AttachToShape(const Shape& shape, uint32_t attachmentFlags);
+    uint32_t GetNbAttachments() const { return m_AttachmentCount; }
+
+    // Particles and triangles now, tearing included.
+    uint32_t GetNbParticles() const;
+    uint32_t GetNbTriangles() const;
+    Vec3 GetPosition(uint32_t particle) const;
+
+    struct Internal;
+    Internal* GetInternal() const { return m_Internal; }
+
+private:
+    friend class Scene;
+    Cloth(Scene& scene, const ClothDesc& desc);
+    ~Cloth();
+    void ApplyMaterial();
+    float PressureNow() const;
+    void WriteMeshData() const;
+    Scene& m_Scene;
+    ClothMesh* m_Mesh;
+    ClothDesc m_Desc;
+    bool m_Sleeping = false;
+    uint32_t m_AttachmentCount = 0;
+    Internal* m_Internal = nullptr;
+};
+
 class Scene
 {
 public:
@@ -1086,6 +1288,11 @@ public:
     // The controller whose actor this is, else null.
     Controller* ControllerOfActor(const Actor& actor) const;
 
+    // Null, with an error, when the description is refused.
+    Cloth* CreateCloth(const ClothDesc& desc);
+    void ReleaseCloth(Cloth& cloth);
+    uint32_t GetNbCloths() const { return static_cast<uint32_t>(m_Cloths.size()); }
+
     struct Internal;
     Internal* GetInternal() const { return m_Internal; }
 
@@ -1099,6 +1306,7 @@ private:
     std::vector<Actor*> m_Actors;
     std::vector<Controller*> m_Controllers;
     std::vector<Joint*> m_Joints;
+    std::vector<Cloth*> m_Cloths;
     std::vector<Joint*> m_BrokenJoints; // since the last fetch
     std::vector<float> m_BreakImpulses;
     std::vector<Material*> m_Materials; // by index; null for a free index
@@ -1116,6 +1324,11 @@ private:
     // The wheels' suspension and tire impulses on their awake bodies, before the step.
     void StepWheels(float elapsedTime);
     void CollectBrokenJoints();
+    // Each cloth's gravity and acceleration before the step, its results after it.
+    void PrepareCloths(float elapsedTime);
+    void FinishCloths();
+    // Drops every cloth's pins to the actor's body before it goes.
+    void DetachCloths(const Actor& actor);
 };
 
 class Sdk
@@ -1146,6 +1359,12 @@ public:
     void ReleaseHeightField(HeightField& field);
     uint32_t GetNbHeightFields() const { return m_HeightFieldCount; }
 
+    // Null, with an error, for a stream that does not hold a cooked cloth mesh. A mesh still used
+    // by a cloth is not released (an error says so).
+    ClothMesh* CreateClothMesh(Stream& stream);
+    void ReleaseClothMesh(ClothMesh& mesh);
+    uint32_t GetNbClothMeshes() const { return m_ClothMeshCount; }
+
     CcdSkeleton* CreateCCDSkeleton(const SimpleTriangleMesh& mesh);
     void ReleaseCCDSkeleton(CcdSkeleton& skeleton);
     uint32_t GetNbCCDSkeletons() const { return m_SkeletonCount; }
@@ -1159,6 +1378,7 @@ private:
     uint32_t m_ConvexMeshCount = 0;
     uint32_t m_TriangleMeshCount = 0;
     uint32_t m_HeightFieldCount = 0;
+    uint32_t m_ClothMeshCount = 0;
 };
 
 // The SDK that exists, or null.

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -645,6 +646,11 @@ void ShutdownPhysicsSDK()
     Object::FindObjectsOfClassID(Collider::kClassID, &colliders, false);
     for (Object* collider : colliders)
         static_cast<Collider*>(collider)->Cleanup();
+    // Cloths likewise, before the scene that holds their kit cloths goes.
+    std::vector<Object*> cloths;
+    Object::FindObjectsOfClassID(Cloth::kClassID, &cloths, false);
+    for (Object* cloth : cloths)
+        static_cast<Cloth*>(cloth)->Cleanup();
     SavePhysicMaterialsAndRelease(nullptr);
     // Bodies that outlive the kit likewise.
     std::vector<Object*> bodies;
@@ -668,7 +674,7 @@ void RecreatePhysicsSceneIfEmpty()
 {
     PhysicsKit::Scene* scene = s_World.mainScene;
     if (s_World.sdk == nullptr || scene == nullptr || scene->GetNbActors() != 0 || scene->GetNbStaticShapes() != 0 ||
-        scene->GetNbJoints() != 0)
+        scene->GetNbJoints() != 0 || scene->GetNbCloths() != 0)
         return;
     std::vector<SavedPhysicMaterial> saved;
     SavePhysicMaterialsAndRelease(&saved);

@@ -1,5 +1,6 @@
 #pragma once
-// SkinnedCloth: the class record so far; the behaviour comes with its subsystem.
+// SkinnedCloth: the class record and the cloth base so far; its kit cloth (vertices swinging around
+// their skinned positions) comes with its own step.
 
 #include "Runtime/Physics/Cloth.h"
 
@@ -8,6 +9,8 @@ class SkinnedCloth : public Cloth
     OVRIN_DECLARE_OBJECT_CLASS(SkinnedCloth, Cloth, 163)
 public:
     using Super::Super;
+    // Makes no kit cloth yet.
+    void Create() override { Cleanup(); }
 };
 
 void RegisterClassCallbacks_SkinnedCloth();
