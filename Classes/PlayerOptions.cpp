@@ -36,6 +36,7 @@ const char* PlayerUsage()
            "  -gate <host:port>  the game's gate server (default: the level's)\n"
            "  -resources <url>   the game's resource server (http://, https:// or file://)\n"
            "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
+           "  -level <name>      start on the build settings' level of that name instead of the first\n"
            "  -test-camera       a test-pattern camera, \"Test Pattern\", one frame per engine frame\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
@@ -82,7 +83,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 return false;
         }
         else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "input" ||
-                 name == "gate" || name == "resources" || name == "audio-out")
+                 name == "gate" || name == "resources" || name == "audio-out" || name == "level")
         {
             if (i + 1 >= argc)
             {
@@ -120,6 +121,15 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                     return false;
                 }
                 options.audioOutPath = value;
+            }
+            else if (name == "level")
+            {
+                if (*value == '\0' || std::strpbrk(value, "\r\n") != nullptr)
+                {
+                    error = "-level needs a level name on one line";
+                    return false;
+                }
+                options.level = value;
             }
             else if (name == "screenshot" || name == "input")
             {

@@ -23,6 +23,7 @@ struct PlayerOptions
     std::string gate;
     std::string resources;
     std::string audioOutPath;  // empty: the sound device
+    std::string level; // empty: the build settings' first level
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

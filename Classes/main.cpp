@@ -118,9 +118,24 @@ void UpdateShellInputHeadless()
     s_UpdateShellInput();
 }
 
-// Once a turn: the window's close button, or the frame count reached.
+// -level's level in place of the first; one the build settings lack ends the run before its first frame.
+bool s_LevelMissing = false;
+void LoadStartLevel()
+{
+    std::string error;
+    if (s_Options.level.empty())
+        return LoadApplication();
+    if (PlayerLoadSceneNamed(s_Options.level, error))
+        return;
+    s_LevelMissing = true;
+    std::fprintf(stderr, "OvrinPlayer: -level: %s\n", error.c_str());
+}
+
+// Once a turn: the window's close button, the frame count reached, or a level that is not there.
 bool ShouldEnd()
 {
+    if (s_LevelMissing)
+        return true;
     // Termination runs one more frame (the pause after resigning): the count is taken here.
     s_FramesRun = GetGfxDeviceFrameCount();
     static bool s_FirstFrameAnnounced = false;
@@ -224,10 +239,12 @@ int main(int argc, char** argv)
 
     OvrinAppController controller;
     controller.bundlePath = bundle;
+    if (!s_Options.level.empty())
+        GetShellEngine().LoadApplication = LoadStartLevel;
     if (HasCommandLineArgument("report"))
         GetShellEngine().LoadApplication = [] {
             ReportEngineClassesAndLabels();
-            LoadApplication();
+            LoadStartLevel();
         };
     SetApplicationCloseRequestPoller(ShouldEnd);
     const int status = ApplicationMain(controller);
@@ -257,5 +274,7 @@ int main(int argc, char** argv)
     UninstallWindowInput();
     DisplayManager::Release();
     ShutdownGLESPlatform();
+    if (s_LevelMissing)
+        return 2;
     return status != 0 ? status : scriptStatus != 0 ? scriptStatus : s_LastFrameFailed ? 1 : 0;
 }

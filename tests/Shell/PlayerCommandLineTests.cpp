@@ -67,6 +67,8 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     ASSERT_TRUE(audio.ok) << audio.error;
     EXPECT_EQ(audio.options.audioOutPath, "out.wav");
     EXPECT_TRUE(Parse({}).options.audioOutPath.empty());
+    EXPECT_EQ(Parse({"-level", "BattleFx"}).options.level, "BattleFx");
+    EXPECT_TRUE(Parse({}).options.level.empty());
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -93,6 +95,9 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-resources", "ftp://x"}, "-resources: \"ftp://x\" is not an http://, https:// or file:// address"},
         {{"-audio-out", "a\nb.wav"}, "-audio-out needs a file name on one line"},
         {{"-audio-out"}, "-audio-out needs a value"},
+        {{"-level"}, "-level needs a value"},
+        {{"-level", ""}, "-level needs a level name on one line"},
+        {{"-level", "Battle\nFx"}, "-level needs a level name on one line"},
         {{"-audiokitdebuglevel", "x"}, "-audiokitdebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},

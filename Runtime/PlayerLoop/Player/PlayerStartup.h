@@ -25,6 +25,10 @@ bool InitializeEngineGraphics();
 // The level managers' slots first, then level 0 from the main data, synchronously; time restarts.
 void PlayerLoadFirstScene();
 void LoadFirstSceneSynchronously();
+// The build settings' level of that name (ignoring ASCII case) in place of level 0, synchronously;
+// time restarts. False, with the reason (naming the levels there are) and nothing loaded, for a
+// level the build settings lack.
+bool PlayerLoadSceneNamed(const std::string& name, std::string& error);
 
 // 0 running, 2 paused. Ignored before the build settings are loaded and when unchanged; otherwise
 // every active game object hears "OnApplicationPause".
