@@ -2,6 +2,7 @@
 
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Input.h"
@@ -36,6 +37,9 @@ std::string BattleFxAnchor(boneanim::BoneAnimation& animation, const char* bone)
 
 void BattleFxStage::Start()
 {
+    m_Battle = New<ZemmoManager>();
+    m_Battle->warstate = ZemmoManager::War;
+    ZemmoManager::_instance = m_Battle;
     const int32_t count = models.Get() != nullptr ? models->Length() : 0;
     m_Models = ArrayOf<Ref<ovrinengine::GameObject>>::New(count);
     m_Clips = ArrayOf<int32_t>::New(count);
@@ -88,6 +92,12 @@ void BattleFxStage::Start()
         }
         break;
     }
+}
+
+void BattleFxStage::OnDestroy()
+{
+    if (ReferenceEquals(ZemmoManager::_instance.Get(), m_Battle.Get()))
+        ZemmoManager::_instance = nullptr;
 }
 
 Ref<boneanim::BoneAnimation> BattleFxStage::AnimationOf(int32_t model)
