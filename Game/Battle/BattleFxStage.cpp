@@ -1,5 +1,6 @@
 #include "Game/Battle/BattleFxStage.tav.h"
 
+#include "Game/Battle/CSprite2DAnim.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
@@ -7,9 +8,16 @@
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Math/Color32.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Rendering/Mesh.h"
+#include "Managed/Engine/Rendering/Renderer.h"
+#include "Managed/Engine/Rendering/Texture.h"
 #include "libtavrec/vm/String.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +28,33 @@ namespace
 std::string BattleFxText(const StringRef& text)
 {
     return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string();
+}
+
+constexpr int32_t kBattleFxSheetColumns = 4;
+constexpr int32_t kBattleFxSheetRows = 2;
+constexpr int32_t kBattleFxSheetCell = 32; // pixels
+
+// A ring a frame, growing and fading from the top-left cell on, rows from the top as the sheet reads them.
+Ref<ovrinengine::Texture2D> BattleFxExplosionSheet()
+{
+    const int32_t width = kBattleFxSheetColumns * kBattleFxSheetCell, height = kBattleFxSheetRows * kBattleFxSheetCell;
+    auto pixels = ArrayOf<ovrinengine::Color32>::New(width * height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const int32_t frame = (kBattleFxSheetRows - 1 - y / kBattleFxSheetCell) * kBattleFxSheetColumns + x / kBattleFxSheetCell;
+            const float dx = float(x % kBattleFxSheetCell) + 0.5f - kBattleFxSheetCell * 0.5f;
+            const float dy = float(y % kBattleFxSheetCell) + 0.5f - kBattleFxSheetCell * 0.5f;
+            const float radius = 3.0f + 1.7f * float(frame);
+            const float ring = std::max(0.0f, 1.0f - std::fabs(std::sqrt(dx * dx + dy * dy) - radius) / 2.5f);
+            const float fade = 1.0f - float(frame) / float(kBattleFxSheetColumns * kBattleFxSheetRows);
+            pixels->Data()[y * width + x] = ovrinengine::Color32{255, uint8_t(220 - 20 * frame), uint8_t(60), uint8_t(255.0f * ring * fade)};
+        }
+    auto sheet = New<ovrinengine::Texture2D>(width, height);
+    sheet->set_name(u"BattleFx explosion"_managed);
+    sheet->SetPixels32(pixels);
+    sheet->Apply();
+    return sheet;
 }
 
 // "name (x, y)" of an anchor's world position, "name -" for a bone the model lacks.
@@ -92,6 +127,44 @@ void BattleFxStage::Start()
         }
         break;
     }
+    for (int32_t i = 0; i < count; ++i)
+        if (Ref<boneanim::BoneAnimation> animation = AnimationOf(i); Object::op_Implicit(animation))
+        {
+            StartExplosion(ovrinengine::ComponentAs<ovrinengine::Renderer>(
+                animation->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshRenderer>()).Get()));
+            break;
+        }
+}
+
+void BattleFxStage::StartExplosion(Ref<ovrinengine::Renderer> model)
+{
+    if (!Object::op_Implicit(model) || !Object::op_Implicit(model->get_sharedMaterial()))
+        return;
+    Ref<ovrinengine::GameObject> explosion = New<ovrinengine::GameObject>(u"Explosion"_managed);
+    explosion->get_transform()->set_position(ovrinengine::Vector3{0.0f, ground + 3.6f, 0.0f});
+    // The quad the sheet plays on, drawn with a copy of the model's material over the sheet.
+    Ref<ovrinengine::GameObject> quad = New<ovrinengine::GameObject>(u"Explosion sheet"_managed);
+    quad->AddComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshFilter>());
+    quad->AddComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshRenderer>());
+    Ref<CSprite2DAnim> sheet =
+        ovrinengine::ComponentAs<CSprite2DAnim>(explosion->AddComponent(ovrinengine::TypeObjectOf<CSprite2DAnim>()).Get());
+    if (!Object::op_Implicit(sheet))
+        return;
+    sheet->Maintexture = BattleFxExplosionSheet();
+    sheet->spriteSheetMaterial = New<ovrinengine::Material>(model->get_sharedMaterial());
+    sheet->uvAnimationTileX = kBattleFxSheetColumns;
+    sheet->uvAnimationTileY = kBattleFxSheetRows;
+    sheet->spriteCount = kBattleFxSheetColumns * kBattleFxSheetRows;
+    sheet->locaScale = 0.03f;
+    sheet->mFPS = 10;
+    sheet->mLoop = true;
+    sheet->newEffect = quad;
+    sheet->CreateParticle();
+    // The model's shader multiplies the vertex colours: white shows the sheet as painted.
+    auto white = ArrayOf<ovrinengine::Color32>::New(4);
+    std::fill(white->Data(), white->Data() + 4, ovrinengine::Color32{255, 255, 255, 255});
+    if (Object::op_Implicit(sheet->mesh))
+        sheet->mesh->set_colors32(white);
 }
 
 void BattleFxStage::OnDestroy()
