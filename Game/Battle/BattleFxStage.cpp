@@ -1,5 +1,6 @@
 #include "Game/Battle/BattleFxStage.tav.h"
 
+#include "Game/Battle/CAnim.tav.h"
 #include "Game/Battle/CSprite2DAnim.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
@@ -14,6 +15,9 @@
 #include "Managed/Engine/Rendering/Mesh.h"
 #include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/Engine/Rendering/Texture.h"
+#include "Managed/UIKit/KitLookups.h"
+#include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
@@ -134,6 +138,27 @@ void BattleFxStage::Start()
                 animation->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshRenderer>()).Get()));
             break;
         }
+    StartFrameAnimation();
+}
+
+void BattleFxStage::StartFrameAnimation()
+{
+    if (!Object::op_Implicit(frames))
+        return;
+    const std::string path = BattleFxText(framesAtlas);
+    Ref<ovrinengine::GameObject> atlasObject =
+        tavrec::vm::As<ovrinengine::GameObject>(ovrinengine::Resources::Load(String::New(path.c_str())));
+    Ref<uikit::UIAtlas> atlas =
+        Object::op_Implicit(atlasObject) ? uikit::ComponentOf<uikit::UIAtlas>(atlasObject->get_transform()) : nullptr;
+    if (!Object::op_Implicit(atlas))
+    {
+        ovrinengine::Debug::LogError(String::New(("BattleFx: no atlas \"" + path + "\" in the resources").c_str()));
+        return;
+    }
+    frames->set_atlas(atlas);
+    // The sequence woke before its sprite had an atlas: its list is made again.
+    if (Ref<CAnim> sequence = uikit::ComponentOf<CAnim>(frames->get_transform()); Object::op_Implicit(sequence))
+        sequence->RebuildSpriteList();
 }
 
 void BattleFxStage::StartExplosion(Ref<ovrinengine::Renderer> model)
@@ -212,6 +237,8 @@ StringRef BattleFxStage::FrameLine()
             line += " " + BattleFxAnchor(*animation, bone);
         line += ";";
     }
+    if (Object::op_Implicit(frames))
+        line += " frames " + BattleFxText(frames->get_spriteName());
     return String::New(line.c_str());
 }
 

@@ -215,7 +215,7 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
 }
 
 // The frames the BattleFx stage printed: frame number, whether the battle clock was paused, and the
-// rest of the line (each model's clip, normalized time and anchors).
+// rest of the line (each model's clip, normalized time and anchors, the atlas frames' sprite).
 struct BattleFxLine
 {
     int frame;
@@ -265,9 +265,11 @@ TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
     EXPECT_NE(std::next(resumed)->models, first->models) << "the clock resumed";
     EXPECT_NE((first - 1)->models, (first - 2)->models) << "the clock ran before the pause";
 
-    // Each model went on past its first clip.
+    // Each model went on past its first clip, and the atlas frames past their first sprite.
     for (const char* clip : {"knight_attack", "archer_attack", "mage_attack"})
         EXPECT_NE(lines.back().models.find(clip), std::string::npos) << lines.back().models;
+    EXPECT_NE(lines.front().models.find(" frames ui_bb_tbk_bai"), std::string::npos) << lines.front().models;
+    EXPECT_EQ(lines.back().models.find(" frames ui_bb_tbk_bai"), std::string::npos) << lines.back().models;
 
     const std::string mismatch = MatchOrWriteGolden(run.shot, SourceDir() + "/tests/Game/golden/battlefx.png", folder);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
