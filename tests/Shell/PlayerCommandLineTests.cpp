@@ -18,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -182,6 +184,27 @@ TEST(PlayerExecutable, HelpAndBadValuesExitAtOnce)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(Contains(missing.output, "Data folder: " + bundle.Path() + "/Data\n")) << missing.output;
     EXPECT_TRUE(Contains(missing.output, "   engine intialization failed\n")) << missing.output;
+}
+
+// -level with a level the build settings lack ends the run before its first frame, with exit code 2
+// and the levels there are; the sample's first level by its name (any case) runs as without it.
+TEST(PlayerExecutable, LevelByNameOrTheLevelsThereAre)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    CommandRun unknown = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-headless -frames 3 -level Nowhere"));
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
+    const std::regex named(R"(OvrinPlayer: -level: no level "Nowhere" in the build settings \(levels: ([^)]+)\)\n)");
+    std::smatch levels;
+    ASSERT_TRUE(std::regex_search(unknown.output, levels, named)) << unknown.output;
+    EXPECT_TRUE(Contains(unknown.output, "Ran 0 frames")) << unknown.output;
+    std::string first = levels[1].str().substr(0, levels[1].str().find(' '));
+    for (char& c : first)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    CommandRun known = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-headless -frames 3 -level " + first));
+    EXPECT_EQ(known.exitCode, 0) << known.output;
+    EXPECT_TRUE(Contains(known.output, "Ran 3 frames")) << known.output;
 }
 
 TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
