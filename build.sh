@@ -14,6 +14,10 @@
 # ./build.sh physics [player options] the physics milestone: the headless player on the sample level
 #                  where ten boxes fall onto the floor's mesh collider and a character controller
 #                  walks over a step and along a wall, printing the scripts' lines (90 frames)
+# ./build.sh joints [player options] the joints and wheels milestone: the headless player on the
+#                  sample level where a constant force pushes a hinged door until its joint breaks
+#                  (the script logs OnJointBreak with the force) and a car on four wheel colliders
+#                  settles and rolls down a ramp, printing the scripts' lines (90 frames)
 # ./build.sh physics-2d [player options] the 2D physics milestone: the headless player on the sample
 #                  2D level where a box stack and a cart on two hinged wheels fall onto an edge floor,
 #                  printing the scripts' lines (90 frames) and writing the last frame to physics-2d.png
@@ -365,6 +369,13 @@ physics)
     # The boxes' collisions, the walker's hits (each collider once) and where its driver took it.
     OVRIN_BUNDLE_PATH="$root/build/release/PhysicsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 "$@" |
         grep --line-buffered -E '^(CollisionLog|ControllerHitLog|WalkerDriver): '
+    ;;
+joints)
+    shift
+    sample_bundle JointsSampleBundle --joints
+    # The door's break and where the car is every ten frames.
+    OVRIN_BUNDLE_PATH="$root/build/release/JointsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 "$@" |
+        grep --line-buffered -E '^(JointBreakLog|CarLog): '
     ;;
 physics-2d)
     shift

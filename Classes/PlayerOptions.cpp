@@ -36,7 +36,7 @@ const char* PlayerUsage()
            "  -gate <host:port>  the game's gate server (default: the level's)\n"
            "  -resources <url>   the game's resource server (http://, https:// or file://)\n"
            "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
-           "  -level <name>      start on the build settings' level of that name instead of the first\n"
+           "  -level <name>      start on the build settings' level of that name (level 0 loads first)\n"
            "  -test-camera       a test-pattern camera, \"Test Pattern\", one frame per engine frame\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"

@@ -23,7 +23,8 @@ struct PlayerOptions
     std::string gate;
     std::string resources;
     std::string audioOutPath;  // empty: the sound device
-    std::string level; // empty: the build settings' first level
+    // The build settings' level the player starts on, after level 0; empty: level 0.
+    std::string level;
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

@@ -39,6 +39,7 @@ PlayerOptions s_Options;
 bool s_LastFrameWritten = false;
 bool s_LastFrameFailed = false;
 uint32_t s_FramesRun = 0;
+bool s_LevelMissing = false;
 
 // The main display's last presented frame as PNG.
 bool WritePresentedFrame(const std::string& path, std::string& error)
@@ -118,24 +119,9 @@ void UpdateShellInputHeadless()
     s_UpdateShellInput();
 }
 
-// -level's level in place of the first; one the build settings lack ends the run before its first frame.
-bool s_LevelMissing = false;
-void LoadStartLevel()
-{
-    std::string error;
-    if (s_Options.level.empty())
-        return LoadApplication();
-    if (PlayerLoadSceneNamed(s_Options.level, error))
-        return;
-    s_LevelMissing = true;
-    std::fprintf(stderr, "OvrinPlayer: -level: %s\n", error.c_str());
-}
-
-// Once a turn: the window's close button, the frame count reached, or a level that is not there.
+// Once a turn: the window's close button, or the frame count reached.
 bool ShouldEnd()
 {
-    if (s_LevelMissing)
-        return true;
     // Termination runs one more frame (the pause after resigning): the count is taken here.
     s_FramesRun = GetGfxDeviceFrameCount();
     static bool s_FirstFrameAnnounced = false;
@@ -148,13 +134,24 @@ bool ShouldEnd()
         std::printf("Presented the first frame\n");
         std::fflush(stdout);
     }
-    if (PollGLESWindowCloseRequest())
+    if (s_LevelMissing || PollGLESWindowCloseRequest())
         return true;
     if (s_InputScript != nullptr && s_InputScript->Status() != InputScriptStatus::Running)
         return true;
     return s_Options.frames > 0 && s_FramesRun >= static_cast<uint32_t>(s_Options.frames);
 }
 
+
+// -level: level 0, then the named one in its place; a name the build lacks ends the run.
+void LoadApplicationOnLevel()
+{
+    if (HasCommandLineArgument("report"))
+        ReportEngineClassesAndLabels();
+    if (PlayerLoadFirstScene(s_Options.level))
+        return;
+    std::fprintf(stderr, "OvrinPlayer: -level: no level \"%s\" in the build settings\n", s_Options.level.c_str());
+    s_LevelMissing = true;
+}
 }
 
 int main(int argc, char** argv)
@@ -239,13 +236,13 @@ int main(int argc, char** argv)
 
     OvrinAppController controller;
     controller.bundlePath = bundle;
-    if (!s_Options.level.empty())
-        GetShellEngine().LoadApplication = LoadStartLevel;
     if (HasCommandLineArgument("report"))
         GetShellEngine().LoadApplication = [] {
             ReportEngineClassesAndLabels();
-            LoadStartLevel();
+            LoadApplication();
         };
+    if (!s_Options.level.empty())
+        GetShellEngine().LoadApplication = LoadApplicationOnLevel;
     SetApplicationCloseRequestPoller(ShouldEnd);
     const int status = ApplicationMain(controller);
     std::printf("Ran %u frames\n", s_FramesRun);
@@ -274,7 +271,5 @@ int main(int argc, char** argv)
     UninstallWindowInput();
     DisplayManager::Release();
     ShutdownGLESPlatform();
-    if (s_LevelMissing)
-        return 2;
-    return status != 0 ? status : scriptStatus != 0 ? scriptStatus : s_LastFrameFailed ? 1 : 0;
+    return status != 0 ? status : scriptStatus != 0 ? scriptStatus : (s_LastFrameFailed || s_LevelMissing) ? 1 : 0;
 }

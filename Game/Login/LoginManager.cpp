@@ -29,9 +29,6 @@ namespace gamelogin
 {
 namespace
 {
-constexpr const char* kAccountKey = "Account";
-constexpr const char* kAccountTypeKey = "AccType";
-constexpr const char* kPasswordItem = "PassWord";
 constexpr const char* kRecentKeys[] = {"Server1", "Server2", "Server3", "Server4"};
 constexpr float kServersTop = 110.0f;
 constexpr float kRecentTop = 340.0f;
@@ -344,13 +341,7 @@ void LoginManager::OnSaveAccout()
     Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
     if (manager.Get() == nullptr)
         return;
-    ovrinengine::PlayerPrefs::SetString(String::New(kAccountKey), manager->Account);
-    ovrinengine::PlayerPrefs::SetInt(String::New(kAccountTypeKey), manager->AccType);
-    // The password lives in the keychain only.
-    if (manager->PassWord.Get() != nullptr)
-        Keychain::Save(String::New(kPasswordItem), manager->PassWord);
-    else
-        Keychain::Delete(String::New(kPasswordItem));
+    manager->SaveAccount();
 }
 
 }

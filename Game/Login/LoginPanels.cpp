@@ -158,14 +158,14 @@ void L_LoginMainUIbase::Start()
     AddClick(bt_Exc, Callback::New<&L_LoginMainUIbase::OnEnter>(this));
 }
 
-bool L_LoginMainUIbase::isRightMail(StringRef mailAddress)
+Ref<tavrec::vm::corlib::Regex> L_LoginMainUIbase::MailPatternBody()
 {
-    if (mailAddress.Get() == nullptr)
-        return false;
-    if (r.Get() == nullptr)
-        r = New<tavrec::vm::corlib::Regex>(String::New(kMailPattern));
-    Ref<tavrec::vm::corlib::Regex> pattern = r;
-    if (!pattern->IsMatch(mailAddress))
+    return New<tavrec::vm::corlib::Regex>(String::New(kMailPattern));
+}
+
+bool L_LoginMainUIbase::IsMailAddressBody(Ref<tavrec::vm::corlib::Regex> pattern, StringRef mailAddress)
+{
+    if (mailAddress.Get() == nullptr || pattern.Get() == nullptr || !pattern->IsMatch(mailAddress))
         return false;
     // The name runs to the first "@" (in UTF-16 units, as the input counts them).
     int32_t name = 0;
@@ -174,10 +174,8 @@ bool L_LoginMainUIbase::isRightMail(StringRef mailAddress)
     return name >= kShortestMailName && name <= kLongestMailName;
 }
 
-uint32_t L_LoginMainUIbase::LoginTip(StringRef account, StringRef password)
+uint32_t L_LoginMainUIbase::PasswordTipBody(StringRef password)
 {
-    if (!isRightMail(account))
-        return kTipMail;
     const int32_t length = LengthOf(password);
     for (int32_t i = 0; i < length; ++i)
         if (password->chars[i] == u',')
@@ -185,6 +183,18 @@ uint32_t L_LoginMainUIbase::LoginTip(StringRef account, StringRef password)
     if (length < kShortestPassword || length > kLongestPassword)
         return kTipLength;
     return 0;
+}
+
+bool L_LoginMainUIbase::isRightMail(StringRef mailAddress)
+{
+    if (r.Get() == nullptr)
+        r = MailPattern();
+    return IsMailAddress(r, mailAddress);
+}
+
+uint32_t L_LoginMainUIbase::LoginTip(StringRef account, StringRef password)
+{
+    return isRightMail(account) ? PasswordTip(password) : kTipMail;
 }
 
 void L_LoginMainUIbase::OnLogin()

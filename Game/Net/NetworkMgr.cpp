@@ -276,6 +276,25 @@ void NetworkMgr::SetConType(ServerType conn)
     _curConnType = conn;
 }
 
+void NetworkMgr::SaveAccount()
+{
+    ovrinengine::PlayerPrefs::SetString(String::New(kAccountKey), Account);
+    ovrinengine::PlayerPrefs::SetInt(String::New(kAccountTypeKey), AccType);
+    // The password lives in the keychain only.
+    if (PassWord.Get() != nullptr)
+        gamelogin::Keychain::Save(String::New(kPasswordKey), PassWord);
+    else
+        gamelogin::Keychain::Delete(String::New(kPasswordKey));
+}
+
+void NetworkMgr::MakeFreshAccount()
+{
+    Account = String::New(RandomHex128().c_str());
+    PassWord = String::New(RandomHex128().c_str());
+    AccType = 1;
+    SaveAccount();
+}
+
 void NetworkMgr::Awake()
 {
     _instance = this;

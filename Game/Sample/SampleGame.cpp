@@ -22,6 +22,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
@@ -526,6 +527,35 @@ void WalkerDriver::Update()
                           self->QueryComponent<::CharacterController>()->IsGrounded()
                       ? ", grounded"
                       : "");
+    Say(text);
+}
+
+void JointBreakLog::OnJointBreak(float breakForce)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "JointBreakLog: %s broke its joint with force %.3f", NameOf(get_gameObject()).c_str(),
+                  static_cast<double>(breakForce));
+    SayAtFrame(text);
+}
+
+void CarLog::Update()
+{
+    // The wheels are the engine's own: found on the children of this behaviour's game object.
+    auto* self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+    if (self == nullptr || ++frames % 10 != 0)
+        return;
+    const ::Transform& transform = *self->QueryComponent<::Transform>();
+    int grounded = 0;
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (const auto* wheel = transform.GetChild(i)->QueryComponent<::WheelCollider>())
+        {
+            PhysicsKit::WheelContactData contact;
+            grounded += wheel->GetGroundHit(contact) ? 1 : 0;
+        }
+    const Vector3f at = transform.GetPosition();
+    char text[160];
+    std::snprintf(text, sizeof(text), "CarLog: frame %d at (%.3f, %.3f, %.3f), %d wheels grounded", frames,
+                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z), grounded);
     Say(text);
 }
 

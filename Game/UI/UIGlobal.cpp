@@ -66,6 +66,7 @@ void UIGlobal::ResetBody()
     Wantedintensity = 0;
     warType = 0;
     openHardFB = false;
+    isNormalChapter = true;
     backGuide = false;
     bossId = 0;
     isEnterFromLogin = false;

@@ -53,6 +53,11 @@ struct Shape::Internal
     uint16_t holeMaterial = 0;
     btHeightfieldTerrainShape* field = nullptr;
     btVector3 fieldOffset{0, 0, 0};
+    // A wheel: its description's values, its spin and the last step's contact.
+    WheelShapeDesc* wheel = nullptr;
+    float axleSpeed = 0.0f;
+    bool grounded = false;
+    WheelContactData contact;
 };
 
 struct TriangleMesh::Internal
@@ -205,7 +210,7 @@ void ForEachShapeOf(const btCollisionObject* object, Function&& function)
     }
     if (const Actor* actor = BodyActorOf(object))
         for (uint32_t i = 0; i < actor->GetNbShapes(); ++i)
-            if (!actor->GetShapes()[i]->GetInternal()->inWorld)
+            if (!actor->GetShapes()[i]->GetInternal()->inWorld && actor->GetShapes()[i]->IsSolid())
                 function(actor->GetShapes()[i]);
 }
 
@@ -571,6 +576,8 @@ bool RayShape(const Shape& shape, const btVector3& origin, const btVector3& dire
     case kShapeHeightField:
         found = RayHeightFieldLocal(o, d, maxDistance, internal, hit);
         break;
+    case kShapeWheel: // a ray's own wheel, not a surface
+        break;
     }
     if (found)
         hit.normal = (basis * hit.normal).normalized();
@@ -732,6 +739,7 @@ btCollisionShape* MakeBulletShape(ShapeType type, Shape::Internal& internal)
         return box;
     }
     case kShapeSphere:
+    case kShapeWheel: // a wheel's box is its sphere's
         return new btSphereShape(radius);
     case kShapeCapsule:
         return new btCapsuleShape(radius, height);
@@ -773,6 +781,7 @@ float ShapeVolume(const Shape& shape)
         return internal.convex->GetVolume();
     case kShapeMesh:
     case kShapeHeightField:
+    case kShapeWheel:
         return 0.0f;
     }
     return 0.0f;
@@ -853,6 +862,10 @@ struct Scene::Internal
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     GroupFilter filter;
+    // The other side of a joint tied to the world: the scene's own, never in the world. Bullet's
+    // process-wide fixed body would keep constraint references that it frees at exit, through the
+    // kit's allocator, after the SDK has gone.
+    btRigidBody fixedBody{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr)};
     float maxTimestep = 1.0f / 60.0f;
     uint32_t maxIter = 8;
     uint32_t timeStepMethod = 0;
@@ -991,6 +1004,12 @@ Shape::Shape(Actor& actor, const ShapeDesc& desc)
         m_Internal->mesh = static_cast<const TriangleMeshShapeDesc&>(desc).mesh;
         m_Internal->meshFlags = static_cast<const TriangleMeshShapeDesc&>(desc).meshFlags;
         break;
+    case kShapeWheel: {
+        const auto& wheel = static_cast<const WheelShapeDesc&>(desc);
+        m_Internal->wheel = new WheelShapeDesc(wheel);
+        m_Internal->radius = wheel.radius;
+        break;
+    }
     case kShapeHeightField: {
         const auto& field = static_cast<const HeightFieldShapeDesc&>(desc);
         m_Internal->heightField = field.heightField;
@@ -1022,6 +1041,7 @@ Shape::~Shape()
     SetObjectInWorld(false);
     delete m_Internal->shape;
     delete m_Internal->field;
+    delete m_Internal->wheel;
     delete m_Internal;
 }
 
@@ -1069,7 +1089,7 @@ void Shape::SetFlag(uint32_t flag, bool value)
 {
     const bool wasTrigger = IsTrigger();
     m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
-    if (wasTrigger == IsTrigger())
+    if (wasTrigger == IsTrigger()) // always so for a wheel
         return;
     if (!m_Actor.IsDynamic())
     {
@@ -1089,7 +1109,7 @@ void Shape::SetLocalPose(const Pose& pose)
     m_LocalPose = pose;
     if (m_Internal->inWorld)
         m_Actor.PlaceShapes();
-    else
+    else if (IsSolid())
         m_Actor.RebuildBodyShape();
 }
 
@@ -1130,7 +1150,7 @@ void ReplaceBulletShape(Shape& shape, Shape::Internal& internal)
             world.getPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
         world.updateSingleAabb(&internal.object);
     }
-    else
+    else if (shape.IsSolid())
     {
         shape.GetActor().RebuildBodyShape();
     }
@@ -1166,6 +1186,8 @@ void Shape::SetRadius(float radius)
         return;
     }
     m_Internal->radius = radius;
+    if (m_Internal->wheel != nullptr)
+        m_Internal->wheel->radius = radius;
     ReplaceBulletShape(*this, *m_Internal);
 }
 
@@ -1339,7 +1361,7 @@ Shape* Actor::CreateShape(const ShapeDesc& desc)
     if (m_Body != nullptr)
     {
         m_Body->triggerCount += shape->IsTrigger() ? 1 : 0;
-        if (!shape->IsTrigger())
+        if (shape->IsSolid())
             RebuildBodyShape();
     }
     return shape;
@@ -1355,9 +1377,9 @@ void Actor::ReleaseShape(Shape& shape)
     }
     m_Shapes.erase(found);
     m_Scene.GetInternal()->ForgetShape(shape);
-    const bool solid = !shape.IsTrigger();
+    const bool solid = shape.IsSolid();
     if (m_Body != nullptr)
-        m_Body->triggerCount -= solid ? 0 : 1;
+        m_Body->triggerCount -= shape.IsTrigger() ? 1 : 0;
     delete &shape;
     if (m_Body != nullptr && solid)
         RebuildBodyShape();
@@ -1377,7 +1399,7 @@ void Actor::RebuildBodyShape()
     {
         if (shape->IsTrigger())
             ++triggers;
-        else
+        else if (shape->IsSolid())
             solid.push_back(shape);
     }
     m_Body->triggerCount = triggers;
@@ -1410,7 +1432,7 @@ void Actor::UpdateContinuousCollision()
         for (const Shape* shape : m_Shapes)
         {
             const CcdSkeleton* skeleton = shape->GetCCDSkeleton();
-            if (shape->IsTrigger() || skeleton == nullptr || !(skeleton->GetSweptSphereRadius() > 0.0f))
+            if (!shape->IsSolid() || skeleton == nullptr || !(skeleton->GetSweptSphereRadius() > 0.0f))
                 continue;
             radius = radius > 0.0f ? std::min(radius, skeleton->GetSweptSphereRadius()) : skeleton->GetSweptSphereRadius();
         }
@@ -1714,7 +1736,7 @@ bool Actor::UpdateMassFromShapes(float density, float totalMass)
     float volume = 0.0f;
     for (const Shape* shape : m_Shapes)
     {
-        if (shape->IsTrigger() || (shape->GetCapsuleFlags() & kCapsuleSweptShape) != 0)
+        if (!shape->IsSolid() || (shape->GetCapsuleFlags() & kCapsuleSweptShape) != 0)
             continue;
         solid.push_back(shape);
         volume += ShapeVolume(*shape);
@@ -2051,6 +2073,7 @@ void Scene::Simulate(float elapsedTime)
     }
     if (elapsedTime > 0.0f)
     {
+        StepWheels(elapsedTime);
         PrepareJoints(elapsedTime);
         internal.world.stepSimulation(elapsedTime, 0, elapsedTime);
         CollectBrokenJoints();
@@ -3226,6 +3249,424 @@ void SetAbortOnNonFinite(bool abort)
     g_AbortOnNonFinite = abort;
 }
 
+// ---- Wheels ----
+
+bool TireFunctionDesc::IsValid() const
+{
+    return IsFinite(extremumSlip) && IsFinite(extremumValue) && IsFinite(asymptoteSlip) && IsFinite(asymptoteValue) &&
+           IsFinite(stiffnessFactor) && extremumSlip > 0.0f && extremumValue > 0.0f && asymptoteValue > 0.0f &&
+           asymptoteSlip > extremumSlip && stiffnessFactor >= 0.0f;
+}
+
+float TireFunctionDesc::ForceAt(float slip) const
+{
+    const float magnitude = std::fabs(slip);
+    float value = asymptoteValue;
+    if (magnitude < extremumSlip)
+    {
+        // A cubic with its peak at the extremum.
+        const float t = magnitude / extremumSlip;
+        value = extremumValue * (1.5f * t - 0.5f * t * t * t);
+    }
+    else if (magnitude < asymptoteSlip)
+    {
+        const float t = (magnitude - extremumSlip) / (asymptoteSlip - extremumSlip);
+        value = extremumValue + (asymptoteValue - extremumValue) * t * t * (3.0f - 2.0f * t);
+    }
+    const float force = value * stiffnessFactor;
+    // An overflowing curve pushes as hard as a float can; the step's speed limit bounds it anyway.
+    if (std::isnan(force))
+        return 0.0f;
+    return std::copysign(std::min(std::fabs(force), std::numeric_limits<float>::max()), slip);
+}
+
+bool WheelShapeDesc::IsValid() const
+{
+    return ShapeDesc::IsValid() && IsFinite(radius) && radius > 0.0f && IsFinite(suspensionTravel) &&
+           suspensionTravel >= 0.0f && IsFinite(suspension.spring) && suspension.spring >= 0.0f &&
+           IsFinite(suspension.damper) && suspension.damper >= 0.0f && IsFinite(suspension.targetValue) &&
+           IsFinite(inverseWheelMass) && inverseWheelMass > 0.0f && IsFinite(motorTorque) && IsFinite(brakeTorque) &&
+           IsFinite(steerAngle) && longitudalTireForceFunction.IsValid() && lateralTireForceFunction.IsValid();
+}
+
+namespace
+{
+WheelShapeDesc* WheelOf(const Shape& shape)
+{
+    return shape.GetInternal()->wheel;
+}
+
+template <class Apply>
+void SetWheelValue(Shape& shape, float value, const char* what, Apply&& apply)
+{
+    if (WheelShapeDesc* wheel = WheelOf(shape))
+        if (CheckFinite(value, what, __FILE__, __LINE__))
+            apply(*wheel, value);
+}
+
+bool CheckFiniteTireFunction(const TireFunctionDesc& f)
+{
+    const char* const what = "tire force function is not finite";
+    return KIT_CHECK_FINITE(f.extremumSlip, what) && KIT_CHECK_FINITE(f.extremumValue, what) &&
+           KIT_CHECK_FINITE(f.asymptoteSlip, what) && KIT_CHECK_FINITE(f.asymptoteValue, what) &&
+           KIT_CHECK_FINITE(f.stiffnessFactor, what);
+}
+
+// The mass a push along direction at offset from the centre of mass meets.
+float EffectiveMass(const btRigidBody& body, const btVector3& offset, const btVector3& direction)
+{
+    const btVector3 arm = offset.cross(direction);
+    const float inverse = body.getInvMass() + arm.dot(body.getInvInertiaTensorWorld() * arm);
+    return inverse > SIMD_EPSILON ? 1.0f / inverse : 0.0f;
+}
+
+// The ground under a wheel: the nearest solid shape of another actor that the wheel's group meets.
+struct WheelGroundWalk : RayWalk
+{
+    WheelGroundWalk(const btVector3& rayFrom, const btVector3& rayTo, const btVector3& rayOrigin,
+                    const btVector3& rayDirection, float distance, uint32_t mask, const Actor& self)
+        : RayWalk(rayFrom, rayTo, rayOrigin, rayDirection, distance, kAllShapes, mask), own(self)
+    {
+    }
+    void OnShapeHit(const Shape* shape, const ShapeRayHit& found) override
+    {
+        if (&shape->GetActor() == &own || shape->IsTrigger() || (best != nullptr && !(found.t < bestHit.t)))
+            return;
+        best = shape;
+        bestHit = found;
+    }
+    const Actor& own;
+    const Shape* best = nullptr;
+    ShapeRayHit bestHit;
+};
+} // namespace
+
+void Shape::SetSuspensionTravel(float travel)
+{
+    SetWheelValue(*this, travel, "suspension travel is not finite",
+                  [](WheelShapeDesc& wheel, float value) { wheel.suspensionTravel = std::max(0.0f, value); });
+}
+
+float Shape::GetSuspensionTravel() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->suspensionTravel : 0.0f;
+}
+
+void Shape::SetSuspension(const SpringDesc& suspension)
+{
+    WheelShapeDesc* wheel = WheelOf(*this);
+    const char* const what = "suspension is not finite";
+    if (wheel != nullptr && KIT_CHECK_FINITE(suspension.spring, what) && KIT_CHECK_FINITE(suspension.damper, what) &&
+        KIT_CHECK_FINITE(suspension.targetValue, what))
+        wheel->suspension = suspension;
+}
+
+SpringDesc Shape::GetSuspension() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->suspension : SpringDesc{};
+}
+
+void Shape::SetInverseWheelMass(float inverseMass)
+{
+    SetWheelValue(*this, inverseMass, "inverse wheel mass is not finite", [](WheelShapeDesc& wheel, float value) {
+        if (value > 0.0f)
+            wheel.inverseWheelMass = value;
+        else
+            KIT_ERROR(kErrorInvalidParameter, "inverse wheel mass must be greater than 0");
+    });
+}
+
+float Shape::GetInverseWheelMass() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->inverseWheelMass : 0.0f;
+}
+
+void Shape::SetLongitudalTireForceFunction(const TireFunctionDesc& function)
+{
+    if (WheelOf(*this) != nullptr && CheckFiniteTireFunction(function))
+        WheelOf(*this)->longitudalTireForceFunction = function;
+}
+
+TireFunctionDesc Shape::GetLongitudalTireForceFunction() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->longitudalTireForceFunction : TireFunctionDesc{};
+}
+
+void Shape::SetLateralTireForceFunction(const TireFunctionDesc& function)
+{
+    if (WheelOf(*this) != nullptr && CheckFiniteTireFunction(function))
+        WheelOf(*this)->lateralTireForceFunction = function;
+}
+
+TireFunctionDesc Shape::GetLateralTireForceFunction() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->lateralTireForceFunction : TireFunctionDesc{};
+}
+
+void Shape::SetMotorTorque(float torque)
+{
+    SetWheelValue(*this, torque, "motor torque is not finite",
+                  [](WheelShapeDesc& wheel, float value) { wheel.motorTorque = value; });
+}
+
+float Shape::GetMotorTorque() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->motorTorque : 0.0f;
+}
+
+void Shape::SetBrakeTorque(float torque)
+{
+    SetWheelValue(*this, torque, "brake torque is not finite",
+                  [](WheelShapeDesc& wheel, float value) { wheel.brakeTorque = std::max(0.0f, value); });
+}
+
+float Shape::GetBrakeTorque() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->brakeTorque : 0.0f;
+}
+
+void Shape::SetSteerAngle(float angle)
+{
+    SetWheelValue(*this, angle, "steer angle is not finite",
+                  [](WheelShapeDesc& wheel, float value) { wheel.steerAngle = value; });
+}
+
+float Shape::GetSteerAngle() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->steerAngle : 0.0f;
+}
+
+uint32_t Shape::GetWheelFlags() const
+{
+    return WheelOf(*this) != nullptr ? WheelOf(*this)->wheelFlags : 0u;
+}
+
+float Shape::GetAxleSpeed() const
+{
+    return m_Internal->axleSpeed;
+}
+
+bool Shape::GetContact(WheelContactData& contact) const
+{
+    contact = m_Internal->contact;
+    return m_Internal->grounded;
+}
+
+namespace
+{
+// Passes over a body's grounded tires: each one's impulses depend on what the others did.
+constexpr int kTireIterations = 4;
+
+// One grounded wheel of a step: where it touches, its directions, and what its tire may give.
+struct WheelWork
+{
+    Shape* shape;
+    const Shape* ground;
+    btRigidBody* other;
+    btVector3 point, up, forward, sideways, normal;
+    float inertia, grip[2], impulse[2], slip[2], push, extension;
+    bool tire, held;
+};
+
+// A disc of the wheel's mass about its axle.
+float WheelInertia(const Shape::Internal& state)
+{
+    return 0.5f * state.radius * state.radius / state.wheel->inverseWheelMass;
+}
+
+// The spin left once the brake's angular impulse of the step has worked against it.
+float BrakeSpin(float spin, float braking, float inertia)
+{
+    return std::fabs(spin) * inertia <= braking ? 0.0f : spin - std::copysign(braking / inertia, spin);
+}
+
+btVector3 ContactVelocity(const btRigidBody& body, const WheelWork& work)
+{
+    btVector3 velocity = body.getVelocityInLocalPoint(work.point - body.getCenterOfMassPosition());
+    if (work.other != nullptr)
+        velocity -= work.other->getVelocityInLocalPoint(work.point - work.other->getCenterOfMassPosition());
+    return velocity;
+}
+
+void ApplyWheelImpulse(btRigidBody& body, const WheelWork& work, const btVector3& impulse)
+{
+    body.applyImpulse(impulse, work.point - body.getCenterOfMassPosition());
+    if (work.other != nullptr)
+    {
+        work.other->applyImpulse(-impulse, work.point - work.other->getCenterOfMassPosition());
+        work.other->activate(true);
+    }
+}
+} // namespace
+
+void Scene::StepWheels(float elapsedTime)
+{
+    Internal& internal = *m_Internal;
+    btVector3 worldMin, worldMax;
+    internal.broadphase.getBroadphaseAabb(worldMin, worldMax);
+    const btVector3 gravity = internal.world.getGravity();
+    std::vector<WheelWork> works;
+    for (Actor* actor : m_Actors)
+    {
+        Actor::Internal* bodyInternal = actor->GetBodyInternal();
+        if (bodyInternal == nullptr || (bodyInternal->state.flags & kBodyKinematic) != 0 ||
+            !bodyInternal->body->isActive())
+            continue;
+        btRigidBody& body = *bodyInternal->body;
+        // The rays first: the weight is shared over the wheels that touch.
+        works.clear();
+        for (uint32_t i = 0; i < actor->GetNbShapes(); ++i)
+        {
+            Shape& shape = *actor->GetShapes()[i];
+            Shape::Internal& state = *shape.GetInternal();
+            if (state.wheel == nullptr)
+                continue;
+            state.grounded = false;
+            state.contact = WheelContactData{};
+            const WheelShapeDesc& wheel = *state.wheel;
+            const float inertia = WheelInertia(state);
+            state.axleSpeed += wheel.motorTorque * elapsedTime / inertia;
+            const btTransform pose = WorldTransformOf(shape);
+            const btVector3 up = pose.getBasis().getColumn(1);
+            const float reach = wheel.suspensionTravel + state.radius;
+            uint32_t groups = 0;
+            for (uint16_t group = 0; group < kGroupCount; ++group)
+                groups |= GetGroupCollisionFlag(shape.GetGroup(), group) ? 1u << group : 0u;
+            btVector3 from, to;
+            const Shape* ground = nullptr;
+            ShapeRayHit groundHit;
+            if (internal.world.getNumCollisionObjects() != 0 &&
+                ClipRay(FromBullet(pose.getOrigin()), FromBullet(-up), reach, worldMin, worldMax, from, to))
+            {
+                WheelGroundWalk walk(from, to, pose.getOrigin(), -up, reach, groups, *actor);
+                internal.broadphase.rayTest(from, to, walk);
+                ground = walk.best;
+                groundHit = walk.bestHit;
+            }
+            if (ground == nullptr)
+            {
+                // In the air only the brake holds the spin.
+                state.axleSpeed = BrakeSpin(state.axleSpeed, wheel.brakeTorque * elapsedTime, inertia);
+                continue;
+            }
+            WheelWork work{};
+            work.shape = &shape;
+            work.ground = ground;
+            work.other = ground->GetActor().IsDynamic() ? &BodyOf(ground->GetActor()) : nullptr;
+            work.point = pose.getOrigin() - up * groundHit.t;
+            work.up = up;
+            work.normal = groundHit.normal;
+            work.inertia = inertia;
+            work.extension = std::clamp(groundHit.t - state.radius, 0.0f, wheel.suspensionTravel);
+            btVector3 forward = pose.getBasis().getColumn(2).rotate(up, wheel.steerAngle);
+            forward -= work.normal * forward.dot(work.normal);
+            const btVector3 sideways = work.normal.cross(forward);
+            work.tire = forward.length2() > SIMD_EPSILON && sideways.length2() > SIMD_EPSILON;
+            work.forward = work.tire ? forward.normalized() : btVector3(0, 0, 0);
+            work.sideways = work.tire ? sideways.normalized() : btVector3(0, 0, 0);
+            // Ground nearer than the radius: the wheel is pressed past the top of its travel.
+            work.push = groundHit.t < state.radius ? -1.0f : 0.0f;
+            works.push_back(work);
+        }
+        if (works.empty())
+            continue;
+        const float mass = body.getInvMass() > 0.0f ? 1.0f / body.getInvMass() : 0.0f;
+        // The suspensions, all from the velocities before any of them pushes: preloaded with the
+        // weight's share, the spring and damper about the rest position.
+        for (WheelWork& work : works)
+        {
+            const Shape::Internal& state = *work.shape->GetInternal();
+            const WheelShapeDesc& wheel = *state.wheel;
+            const btVector3 velocity = ContactVelocity(body, work);
+            const float along = velocity.dot(work.up);
+            const float rest = std::clamp(wheel.suspension.targetValue, 0.0f, 1.0f) * wheel.suspensionTravel;
+            const float share = mass * std::max(0.0f, -gravity.dot(work.up)) / float(works.size());
+            // The damper never more than stops the approach (its share of it): a strong one on a
+            // light body would otherwise throw it back.
+            const float stopping =
+                std::fabs(along) * EffectiveMass(body, work.point - body.getCenterOfMassPosition(), work.up);
+            const float damping =
+                std::clamp(-wheel.suspension.damper * along * elapsedTime, -stopping, stopping) / float(works.size());
+            const float spring = (share + wheel.suspension.spring * (rest - work.extension)) * elapsedTime;
+            float impulse = std::max(0.0f, spring + damping);
+            if (work.push < 0.0f && along < 0.0f)
+                impulse = std::max(impulse, stopping);
+            work.push = IsFinite(impulse) ? impulse : 0.0f;
+            // What each tire may give in this step, from its slip now.
+            if (!work.tire)
+                continue;
+            const float speedForward = velocity.dot(work.forward);
+            const float speedSideways = velocity.dot(work.sideways);
+            const float slipSpeed = state.axleSpeed * state.radius - speedForward;
+            work.slip[0] = (wheel.wheelFlags & kWheelInputLongitudalSlipVelocity) != 0
+                               ? slipSpeed
+                               : slipSpeed / std::max(std::fabs(speedForward), 1e-3f);
+            work.slip[1] = (wheel.wheelFlags & kWheelInputLateralSlipVelocity) != 0
+                               ? -speedSideways
+                               : std::atan2(-speedSideways, std::fabs(speedForward));
+            work.grip[0] = std::fabs(wheel.longitudalTireForceFunction.ForceAt(work.slip[0])) * elapsedTime;
+            work.grip[1] = std::fabs(wheel.lateralTireForceFunction.ForceAt(work.slip[1])) * elapsedTime;
+            // A brake that can take the spin and all the tire may give holds the wheel still.
+            const float braking = wheel.brakeTorque * elapsedTime;
+            work.held = braking > 0.0f &&
+                        braking >= work.inertia * std::fabs(state.axleSpeed) + work.grip[0] * state.radius;
+            Shape::Internal& spinning = *work.shape->GetInternal();
+            spinning.axleSpeed = work.held ? 0.0f : BrakeSpin(spinning.axleSpeed, braking, work.inertia);
+        }
+        for (const WheelWork& work : works)
+            ApplyWheelImpulse(body, work, work.up * work.push);
+        // The tires, a few passes: each takes its contact towards the ground's speed, never past
+        // what its curve gives in the step.
+        for (int pass = 0; pass < kTireIterations; ++pass)
+            for (WheelWork& work : works)
+            {
+                if (!work.tire)
+                    continue;
+                Shape::Internal& state = *work.shape->GetInternal();
+                const float radius = state.radius;
+                const btVector3 offset = work.point - body.getCenterOfMassPosition();
+                const btVector3 velocity = ContactVelocity(body, work);
+                const float sidewaysMass = EffectiveMass(body, offset, work.sideways);
+                const float forwardMass = EffectiveMass(body, offset, work.forward);
+                const float turning = (work.held ? 0.0f : state.axleSpeed * radius) - velocity.dot(work.forward);
+                const float denominator =
+                    (work.held ? 0.0f : radius * radius / work.inertia) + (forwardMass > 0.0f ? 1.0f / forwardMass : 0.0f);
+                const float wanted[2] = {denominator > 0.0f ? turning / denominator : 0.0f,
+                                         -velocity.dot(work.sideways) * sidewaysMass};
+                float change[2];
+                for (int axis = 0; axis < 2; ++axis)
+                {
+                    const float total = std::clamp(work.impulse[axis] + wanted[axis], -work.grip[axis], work.grip[axis]);
+                    change[axis] = IsFinite(total) ? total - work.impulse[axis] : 0.0f;
+                    work.impulse[axis] += change[axis];
+                }
+                if (!work.held)
+                    state.axleSpeed -= change[0] * radius / work.inertia;
+                ApplyWheelImpulse(body, work, work.forward * change[0] + work.sideways * change[1]);
+            }
+        for (const WheelWork& work : works)
+        {
+            Shape::Internal& state = *work.shape->GetInternal();
+            if (!IsFinite(state.axleSpeed))
+                state.axleSpeed = 0.0f;
+            state.grounded = true;
+            WheelContactData& contact = state.contact;
+            contact.otherShape = const_cast<Shape*>(work.ground);
+            contact.contactPoint = FromBullet(work.point);
+            contact.contactNormal = FromBullet(work.normal);
+            contact.longitudalDirection = FromBullet(work.forward);
+            contact.lateralDirection = FromBullet(work.sideways);
+            contact.contactForce = work.push / elapsedTime;
+            contact.longitudalSlip = work.slip[0];
+            contact.lateralSlip = work.slip[1];
+            contact.longitudalImpulse = work.impulse[0];
+            contact.lateralImpulse = work.impulse[1];
+            const float travel = state.wheel->suspensionTravel;
+            contact.contactPosition = travel > 0.0f ? work.extension / travel : 0.0f;
+        }
+    }
+}
+
 // ---- Joints ----
 
 namespace
@@ -3623,7 +4064,7 @@ void Scene::BindJoint(Joint& joint)
     btRigidBody& bodyA = *desc.actor[0]->GetBodyInternal()->body;
     const Actor* other = desc.actor[1];
     btRigidBody* bodyB = other != nullptr && other->IsDynamic() ? other->GetBodyInternal()->body : nullptr;
-    btRigidBody& sideB = bodyB != nullptr ? *bodyB : btTypedConstraint::getFixedBody();
+    btRigidBody& sideB = bodyB != nullptr ? *bodyB : m_Internal->fixedBody;
     // A static actor's frame, and the world's, in world space.
     const btTransform placeB = other != nullptr && bodyB == nullptr ? ToBullet(other->GetGlobalPose()) : btTransform::getIdentity();
     if (desc.type == kJointRevolute)

@@ -144,6 +144,7 @@ enum ShapeType
     kShapeConvex = 5,
     kShapeMesh = 6,
     kShapeHeightField = 7,
+    kShapeWheel = 8, // a ray-cast wheel on a body (see WheelShapeDesc): neither solid nor hit by queries
 };
 
 enum ShapeFlags : uint32_t
@@ -190,6 +191,9 @@ inline bool IsUsableValue(float value)
 constexpr float kMaxDistance = 3.4028235e38f;
 
 class CcdSkeleton;
+struct SpringDesc;
+struct TireFunctionDesc;
+struct WheelContactData;
 class Stream;
 class ConvexMesh;
 class TriangleMesh;
@@ -426,7 +430,10 @@ public:
     // A trigger flag that comes or goes takes the shape out of (or into) its body's contacts.
     void SetFlag(uint32_t flag, bool value);
     bool GetFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
-    bool IsTrigger() const { return (m_Flags & kShapeTriggerEnable) != 0; }
+    // A wheel is never a trigger, whatever its flags.
+    bool IsTrigger() const { return m_Type != kShapeWheel && (m_Flags & kShapeTriggerEnable) != 0; }
+    // Part of its body's collision shape (and mass): neither a trigger nor a wheel.
+    bool IsSolid() const { return !IsTrigger() && m_Type != kShapeWheel; }
     uint32_t GetFlags() const { return m_Flags; }
     void SetMaterial(uint16_t materialIndex) { m_MaterialIndex = materialIndex; }
     uint16_t GetMaterial() const { return m_MaterialIndex; }
@@ -457,6 +464,30 @@ public:
     ConvexMesh* GetConvexMesh() const;
     TriangleMesh* GetTriangleMesh() const;
     uint32_t GetMeshFlags() const;
+
+    // A wheel's settings (see WheelShapeDesc); the setters do nothing on other shapes, refuse
+    // values that are not finite with an error, and take finite ones as they are.
+    void SetSuspensionTravel(float travel);
+    float GetSuspensionTravel() const;
+    void SetSuspension(const SpringDesc& suspension);
+    SpringDesc GetSuspension() const;
+    void SetInverseWheelMass(float inverseMass);
+    float GetInverseWheelMass() const;
+    void SetLongitudalTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc GetLongitudalTireForceFunction() const;
+    void SetLateralTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc GetLateralTireForceFunction() const;
+    void SetMotorTorque(float torque);
+    float GetMotorTorque() const;
+    void SetBrakeTorque(float torque);
+    float GetBrakeTorque() const;
+    void SetSteerAngle(float angle);
+    float GetSteerAngle() const;
+    uint32_t GetWheelFlags() const;
+    // The wheel's spin (radians per second about its axle).
+    float GetAxleSpeed() const;
+    // The last step's ground contact; false (and contact cleared) while the wheel is in the air.
+    bool GetContact(WheelContactData& contact) const;
 
     // This one shape against the ray (unit direction) up to maxDistance.
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t hintFlags,
@@ -889,6 +920,73 @@ protected:
     ~JointBreakReport() = default;
 };
 
+// ---- Wheels ----
+
+// A tire's force against its slip: rising from 0 to the extremum (slip, value), falling to the
+// asymptote, flat beyond it; odd in the slip and scaled by the stiffness factor.
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+
+    // Finite; the extremum slip and both values above 0, the asymptote slip above the extremum
+    // slip, the stiffness not negative.
+    bool IsValid() const;
+    // The force at the slip; finite for any finite curve, valid or not.
+    float ForceAt(float slip) const;
+};
+
+enum WheelShapeFlags : uint32_t
+{
+    kWheelInputLateralSlipVelocity = 2,      // the sideways slip is the contact's sideways speed
+    kWheelInputLongitudalSlipVelocity = 4,   // the forward slip is the tire's speed over the ground
+};
+
+// A wheel on a body: each step a ray from the shape's origin down its local -Y, suspension travel
+// plus radius long, finds the ground (solid shapes of other actors whose group collides with the
+// wheel's). The suspension is a spring and damper about its rest position (the spring's target
+// value along the travel: 0 the top, 1 the bottom), preloaded to carry the body's weight shared
+// over its grounded wheels, so a body at rest stands there; it only pushes, and a wheel pressed
+// past the top stops the body's approach. The tire pushes along the ground's forward (local +Z,
+// turned by the steer angle) and sideways directions by its two force functions, never more in a
+// step than brings the tire and the ground to the same speed. The wheel spins about its local X
+// with the inertia of a disc of its mass, driven by the motor torque and held by the brake.
+struct WheelShapeDesc : ShapeDesc
+{
+    WheelShapeDesc() : ShapeDesc(kShapeWheel) {}
+    // And finite wheel values, radius above 0, travel, spring and damper not negative, inverse
+    // mass above 0, both tire functions valid.
+    bool IsValid() const override;
+    float radius = 1.0f;
+    float suspensionTravel = 1.0f;
+    SpringDesc suspension;
+    float inverseWheelMass = 1.0f;
+    uint32_t wheelFlags = 0; // WheelShapeFlags
+    float motorTorque = 0.0f;
+    float brakeTorque = 0.0f;
+    float steerAngle = 0.0f; // radians about the local Y
+    TireFunctionDesc longitudalTireForceFunction;
+    TireFunctionDesc lateralTireForceFunction;
+};
+
+struct WheelContactData
+{
+    Shape* otherShape = nullptr;
+    Vec3 contactPoint{0.0f, 0.0f, 0.0f};
+    Vec3 contactNormal{0.0f, 0.0f, 0.0f};
+    Vec3 longitudalDirection{0.0f, 0.0f, 0.0f};
+    Vec3 lateralDirection{0.0f, 0.0f, 0.0f};
+    float contactForce = 0.0f;        // the suspension's push
+    float longitudalSlip = 0.0f;
+    float lateralSlip = 0.0f;
+    float longitudalImpulse = 0.0f;
+    float lateralImpulse = 0.0f;
+    float contactPosition = 0.0f;     // the wheel's place along the travel: 0 the top, 1 the bottom
+};
+
 // A joint of the scene. Break limits are tested as impulses: limit times the step's length.
 class Joint
 {
@@ -1015,6 +1113,8 @@ private:
     void BindJoint(Joint& joint);
     void UnbindJoints(const Actor& actor);
     void PrepareJoints(float elapsedTime);
+    // The wheels' suspension and tire impulses on their awake bodies, before the step.
+    void StepWheels(float elapsedTime);
     void CollectBrokenJoints();
 };
 

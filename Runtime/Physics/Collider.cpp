@@ -293,7 +293,8 @@ void Collider::SetMaterial(PPtr<PhysicMaterial> material)
                           GetInstanceID());
     if (!(material == m_Material))
         m_Material = material;
-    if (m_Shape != nullptr)
+    // A collider without materials keeps the kit material it was made with.
+    if (m_Shape != nullptr && SupportsMaterial())
         m_Shape->SetMaterial(GetMaterialIndex());
 }
 

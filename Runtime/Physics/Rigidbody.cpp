@@ -319,13 +319,13 @@ void Rigidbody::SetMass(float mass)
     m_Mass = mass;
     if (m_Actor == nullptr)
         return;
-    // Shapes that are neither triggers nor ray-cast colliders carry the mass; else it is a point.
+    // Shapes that are neither triggers, wheels nor ray-cast colliders carry the mass; else it is a point.
     bool solid = false;
     for (uint32_t i = 0; i < m_Actor->GetNbShapes(); ++i)
     {
         const PhysicsKit::Shape& shape = *m_Actor->GetShapes()[i];
         const auto* collider = static_cast<const Collider*>(shape.userData);
-        solid = solid || (!shape.IsTrigger() && (collider == nullptr || collider->GetClassID() != 140));
+        solid = solid || (shape.IsSolid() && (collider == nullptr || collider->GetClassID() != 140));
     }
     if (solid && m_Actor->UpdateMassFromShapes(0.0f, mass))
         return;

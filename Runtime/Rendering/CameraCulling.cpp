@@ -1,5 +1,6 @@
 #include "Runtime/Rendering/CameraCulling.h"
 
+#include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -186,6 +187,14 @@ void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& r
     camera.SetCulling(true);
     if (RendererScene* scene = GetRendererScenePtr())
         scene->UpdateDirtyBounds();
+    // Terrains add their patches to the camera's one-frame list, which the parameters read.
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && camera.GetCullingMask() != 0)
+    {
+        terrains->CullAllTerrains(camera, camera.GetCullingMask());
+        results.terrainNodes.clear();
+        results.terrainBounds.clear();
+        terrains->CollectTreeRenderers(camera, results.terrainNodes, results.terrainBounds);
+    }
     PrepareCullingParameters(camera, request.flags, results);
     if (!request.replacementShader.IsNull())
     {

@@ -45,6 +45,12 @@ template <class T> T* ManagedAs(ScriptingObject* wrapper)
     return static_cast<T*>(ToManagedObject(wrapper));
 }
 
+// The managed wrapper of an engine object as managed class T (made when missing), or null.
+template <class T> T* WrapperOf(Object* object)
+{
+    return ManagedAs<T>(ObjectToScriptingWrapper(object));
+}
+
 // An array the bridge made of element class T.
 template <class T> tavrec::vm::ArrayOf<tavrec::vm::Ref<T>>* ManagedArrayOf(TavrecArray* array)
 {

@@ -24,11 +24,6 @@ namespace CanvasBindings
 {
 using Managed = ovrinengine::Canvas;
 
-template <class T> T* WrapperOf(Object* object)
-{
-    return ManagedAs<T>(ObjectToScriptingWrapper(object));
-}
-
 ovrinengine::RenderMode get_renderMode(Managed* self)
 {
     return ovrinengine::RenderMode(Self<Canvas>(self).GetEffectiveRenderMode());

@@ -11,6 +11,9 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/SpringJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
@@ -21,6 +24,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/TerrainCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 
@@ -68,12 +72,6 @@ bool UnitDirection(const ovrinengine::Vector3& direction, Vector3f& unit)
         return false;
     unit = along / length;
     return true;
-}
-
-template <class T>
-T* WrapperOf(Object* object)
-{
-    return ManagedAs<T>(ObjectToScriptingWrapper(object));
 }
 } // namespace
 
@@ -201,6 +199,81 @@ void SphereCollider_set_radius(ovrinengine::SphereCollider* self, float value)
 {
     Self<SphereCollider>(self).SetRadius(value);
 }
+void WheelCollider_INTERNAL_get_center(ovrinengine::WheelCollider* self, ovrinengine::Vector3* value)
+{
+    Value(value) = Managed(Self<WheelCollider>(self).GetCenter());
+}
+void WheelCollider_INTERNAL_set_center(ovrinengine::WheelCollider* self, ovrinengine::Vector3* value)
+{
+    Self<WheelCollider>(self).SetCenter(Native(Value(value)));
+}
+float WheelCollider_get_radius(ovrinengine::WheelCollider* self)
+{
+    return Self<WheelCollider>(self).GetRadius();
+}
+void WheelCollider_set_radius(ovrinengine::WheelCollider* self, float value)
+{
+    Self<WheelCollider>(self).SetRadius(value);
+}
+float WheelCollider_get_suspensionDistance(ovrinengine::WheelCollider* self)
+{
+    return Self<WheelCollider>(self).GetSuspensionDistance();
+}
+void WheelCollider_set_suspensionDistance(ovrinengine::WheelCollider* self, float value)
+{
+    Self<WheelCollider>(self).SetSuspensionDistance(value);
+}
+void WheelCollider_INTERNAL_get_suspensionSpring(ovrinengine::WheelCollider* self, ovrinengine::JointSpring* value)
+{
+    const JointSpring& spring = Self<WheelCollider>(self).GetSuspensionSpring();
+    Value(value) = {spring.spring, spring.damper, spring.targetPosition};
+}
+void WheelCollider_INTERNAL_set_suspensionSpring(ovrinengine::WheelCollider* self, ovrinengine::JointSpring* value)
+{
+    const ovrinengine::JointSpring& spring = Value(value);
+    Self<WheelCollider>(self).SetSuspensionSpring(JointSpring{spring.spring, spring.damper, spring.targetPosition});
+}
+ovrinengine::WheelFrictionCurve Managed(const WheelFrictionCurve& curve)
+{
+    return {curve.extremumSlip, curve.extremumValue, curve.asymptoteSlip, curve.asymptoteValue, curve.stiffnessFactor};
+}
+WheelFrictionCurve Native(const ovrinengine::WheelFrictionCurve& curve)
+{
+    return {curve.extremumSlip, curve.extremumValue, curve.asymptoteSlip, curve.asymptoteValue, curve.stiffness};
+}
+void WheelCollider_INTERNAL_get_forwardFriction(ovrinengine::WheelCollider* self,
+                                                ovrinengine::WheelFrictionCurve* value)
+{
+    Value(value) = Managed(Self<WheelCollider>(self).GetForwardFriction());
+}
+void WheelCollider_INTERNAL_set_forwardFriction(ovrinengine::WheelCollider* self,
+                                                ovrinengine::WheelFrictionCurve* value)
+{
+    Self<WheelCollider>(self).SetForwardFriction(Native(Value(value)));
+}
+void WheelCollider_INTERNAL_get_sidewaysFriction(ovrinengine::WheelCollider* self,
+                                                 ovrinengine::WheelFrictionCurve* value)
+{
+    Value(value) = Managed(Self<WheelCollider>(self).GetSidewaysFriction());
+}
+void WheelCollider_INTERNAL_set_sidewaysFriction(ovrinengine::WheelCollider* self,
+                                                 ovrinengine::WheelFrictionCurve* value)
+{
+    Self<WheelCollider>(self).SetSidewaysFriction(Native(Value(value)));
+}
+float WheelCollider_get_mass(ovrinengine::WheelCollider* self)
+{
+    return Self<WheelCollider>(self).GetMass();
+}
+void WheelCollider_set_mass(ovrinengine::WheelCollider* self, float value)
+{
+    Self<WheelCollider>(self).SetMass(value);
+}
+bool WheelCollider_get_isGrounded(ovrinengine::WheelCollider* self)
+{
+    PhysicsKit::WheelContactData contact;
+    return Self<WheelCollider>(self).GetGroundHit(contact);
+}
 void TerrainCollider_set_terrainData(ovrinengine::TerrainCollider* self, ovrinengine::TerrainData* terrainData)
 {
     TerrainCollider& collider = Self<TerrainCollider>(self);
@@ -255,14 +328,379 @@ void Joint_set_breakTorque(ovrinengine::Joint* self, float value)
     joint.ApplySettings();
 }
 
-// Each hinge setting is stored, then reaches a simulating kit joint.
+// Each joint setting is stored, then reaches a simulating kit joint.
+template <class JointClass, class ManagedJoint, class Change>
+void SetJointSetting(ManagedJoint* self, Change&& change)
+{
+    JointClass& joint = Self<JointClass>(self);
+    change(joint);
+    joint.ApplySettings();
+}
 template <class Setting>
 void SetHingeSetting(ovrinengine::HingeJoint* self, Setting HingeJoint::*field, const Setting& value)
 {
-    HingeJoint& hinge = Self<HingeJoint>(self);
-    hinge.*field = value;
-    hinge.ApplySettings();
+    SetJointSetting<HingeJoint>(self, [&](HingeJoint& hinge) { hinge.*field = value; });
 }
+Quaternionf Native(const ovrinengine::Quaternion& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+ovrinengine::Quaternion Managed(const Quaternionf& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+SoftJointLimit Native(const ovrinengine::SoftJointLimit& limit)
+{
+    return {limit.limit, limit.bounciness, limit.spring, limit.damper};
+}
+ovrinengine::SoftJointLimit Managed(const SoftJointLimit& limit)
+{
+    return {limit.limit, limit.bounciness, limit.spring, limit.damper};
+}
+JointDrive Native(const ovrinengine::JointDrive& drive)
+{
+    return {static_cast<int32_t>(drive.mode), drive.positionSpring, drive.positionDamper, drive.maximumForce};
+}
+ovrinengine::JointDrive Managed(const JointDrive& drive)
+{
+    return {static_cast<ovrinengine::JointDriveMode>(drive.mode), drive.positionSpring, drive.positionDamper,
+            drive.maximumForce};
+}
+
+float SpringJoint_get_spring(ovrinengine::SpringJoint* self)
+{
+    const SpringJoint& joint = Self<SpringJoint>(self);
+    return joint.GetSpring();
+}
+void SpringJoint_set_spring(ovrinengine::SpringJoint* self, float value)
+{
+    SetJointSetting<SpringJoint>(self, [value](SpringJoint& joint) { joint.SetSpring(value); });
+}
+float SpringJoint_get_damper(ovrinengine::SpringJoint* self)
+{
+    const SpringJoint& joint = Self<SpringJoint>(self);
+    return joint.GetDamper();
+}
+void SpringJoint_set_damper(ovrinengine::SpringJoint* self, float value)
+{
+    SetJointSetting<SpringJoint>(self, [value](SpringJoint& joint) { joint.SetDamper(value); });
+}
+float SpringJoint_get_minDistance(ovrinengine::SpringJoint* self)
+{
+    const SpringJoint& joint = Self<SpringJoint>(self);
+    return joint.GetMinDistance();
+}
+void SpringJoint_set_minDistance(ovrinengine::SpringJoint* self, float value)
+{
+    SetJointSetting<SpringJoint>(self, [value](SpringJoint& joint) { joint.SetMinDistance(value); });
+}
+float SpringJoint_get_maxDistance(ovrinengine::SpringJoint* self)
+{
+    const SpringJoint& joint = Self<SpringJoint>(self);
+    return joint.GetMaxDistance();
+}
+void SpringJoint_set_maxDistance(ovrinengine::SpringJoint* self, float value)
+{
+    SetJointSetting<SpringJoint>(self, [value](SpringJoint& joint) { joint.SetMaxDistance(value); });
+}
+void CharacterJoint_INTERNAL_get_swingAxis(ovrinengine::CharacterJoint* self, ovrinengine::Vector3* value)
+{
+    const CharacterJoint& joint = Self<CharacterJoint>(self);
+    Value(value) = Managed(joint.GetSwingAxis());
+}
+void CharacterJoint_INTERNAL_set_swingAxis(ovrinengine::CharacterJoint* self, ovrinengine::Vector3* value)
+{
+    SetJointSetting<CharacterJoint>(self, [value](CharacterJoint& joint) { joint.SetSwingAxis(Native(Value(value))); });
+}
+void CharacterJoint_INTERNAL_get_lowTwistLimit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const CharacterJoint& joint = Self<CharacterJoint>(self);
+    Value(value) = Managed(joint.m_LowTwistLimit);
+}
+void CharacterJoint_INTERNAL_set_lowTwistLimit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<CharacterJoint>(self, [value](CharacterJoint& joint) { joint.m_LowTwistLimit = Native(Value(value)); });
+}
+void CharacterJoint_INTERNAL_get_highTwistLimit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const CharacterJoint& joint = Self<CharacterJoint>(self);
+    Value(value) = Managed(joint.m_HighTwistLimit);
+}
+void CharacterJoint_INTERNAL_set_highTwistLimit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<CharacterJoint>(self, [value](CharacterJoint& joint) { joint.m_HighTwistLimit = Native(Value(value)); });
+}
+void CharacterJoint_INTERNAL_get_swing1Limit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const CharacterJoint& joint = Self<CharacterJoint>(self);
+    Value(value) = Managed(joint.m_Swing1Limit);
+}
+void CharacterJoint_INTERNAL_set_swing1Limit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<CharacterJoint>(self, [value](CharacterJoint& joint) { joint.m_Swing1Limit = Native(Value(value)); });
+}
+void CharacterJoint_INTERNAL_get_swing2Limit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const CharacterJoint& joint = Self<CharacterJoint>(self);
+    Value(value) = Managed(joint.m_Swing2Limit);
+}
+void CharacterJoint_INTERNAL_set_swing2Limit(ovrinengine::CharacterJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<CharacterJoint>(self, [value](CharacterJoint& joint) { joint.m_Swing2Limit = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_secondaryAxis(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.GetSecondaryAxis());
+}
+void ConfigurableJoint_INTERNAL_set_secondaryAxis(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.SetSecondaryAxis(Native(Value(value))); });
+}
+ovrinengine::ConfigurableJointMotion ConfigurableJoint_get_xMotion(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::ConfigurableJointMotion>(joint.m_XMotion);
+}
+void ConfigurableJoint_set_xMotion(ovrinengine::ConfigurableJoint* self, ovrinengine::ConfigurableJointMotion value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_XMotion = static_cast<int32_t>(value); });
+}
+ovrinengine::ConfigurableJointMotion ConfigurableJoint_get_yMotion(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::ConfigurableJointMotion>(joint.m_YMotion);
+}
+void ConfigurableJoint_set_yMotion(ovrinengine::ConfigurableJoint* self, ovrinengine::ConfigurableJointMotion value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_YMotion = static_cast<int32_t>(value); });
+}
+ovrinengine::ConfigurableJointMotion ConfigurableJoint_get_zMotion(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::ConfigurableJointMotion>(joint.m_ZMotion);
+}
+void ConfigurableJoint_set_zMotion(ovrinengine::ConfigurableJoint* self, ovrinengine::ConfigurableJointMotion value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_ZMotion = static_cast<int32_t>(value); });
+}
+ovrinengine::ConfigurableJointMotion ConfigurableJoint_get_angularXMotion(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::ConfigurableJointMotion>(joint.m_AngularXMotion);
+}
+void ConfigurableJoint_set_angularXMotion(ovrinengine::ConfigurableJoint* self, ovrinengine::ConfigurableJointMotion value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_AngularXMotion = static_cast<int32_t>(value); });
+}
+ovrinengine::ConfigurableJointMotion ConfigurableJoint_get_angularYMotion(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::ConfigurableJointMotion>(joint.m_AngularYMotion);
+}
+void ConfigurableJoint_set_angularYMotion(ovrinengine::ConfigurableJoint* self, ovrinengine::ConfigurableJointMotion value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_AngularYMotion = static_cast<int32_t>(value); });
+}
+ovrinengine::ConfigurableJointMotion ConfigurableJoint_get_angularZMotion(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::ConfigurableJointMotion>(joint.m_AngularZMotion);
+}
+void ConfigurableJoint_set_angularZMotion(ovrinengine::ConfigurableJoint* self, ovrinengine::ConfigurableJointMotion value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_AngularZMotion = static_cast<int32_t>(value); });
+}
+void ConfigurableJoint_INTERNAL_get_linearLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_LinearLimit);
+}
+void ConfigurableJoint_INTERNAL_set_linearLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_LinearLimit = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_lowAngularXLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_LowAngularXLimit);
+}
+void ConfigurableJoint_INTERNAL_set_lowAngularXLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_LowAngularXLimit = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_highAngularXLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_HighAngularXLimit);
+}
+void ConfigurableJoint_INTERNAL_set_highAngularXLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_HighAngularXLimit = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_angularYLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_AngularYLimit);
+}
+void ConfigurableJoint_INTERNAL_set_angularYLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_AngularYLimit = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_angularZLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_AngularZLimit);
+}
+void ConfigurableJoint_INTERNAL_set_angularZLimit(ovrinengine::ConfigurableJoint* self, ovrinengine::SoftJointLimit* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_AngularZLimit = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_targetPosition(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_TargetPosition);
+}
+void ConfigurableJoint_INTERNAL_set_targetPosition(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_TargetPosition = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_targetRotation(ovrinengine::ConfigurableJoint* self, ovrinengine::Quaternion* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_TargetRotation);
+}
+void ConfigurableJoint_INTERNAL_set_targetRotation(ovrinengine::ConfigurableJoint* self, ovrinengine::Quaternion* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_TargetRotation = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_targetVelocity(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_TargetVelocity);
+}
+void ConfigurableJoint_INTERNAL_set_targetVelocity(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_TargetVelocity = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_targetAngularVelocity(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_TargetAngularVelocity);
+}
+void ConfigurableJoint_INTERNAL_set_targetAngularVelocity(ovrinengine::ConfigurableJoint* self, ovrinengine::Vector3* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_TargetAngularVelocity = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_xDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_XDrive);
+}
+void ConfigurableJoint_INTERNAL_set_xDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_XDrive = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_yDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_YDrive);
+}
+void ConfigurableJoint_INTERNAL_set_yDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_YDrive = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_zDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_ZDrive);
+}
+void ConfigurableJoint_INTERNAL_set_zDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_ZDrive = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_angularXDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_AngularXDrive);
+}
+void ConfigurableJoint_INTERNAL_set_angularXDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_AngularXDrive = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_angularYZDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_AngularYZDrive);
+}
+void ConfigurableJoint_INTERNAL_set_angularYZDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_AngularYZDrive = Native(Value(value)); });
+}
+void ConfigurableJoint_INTERNAL_get_slerpDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    Value(value) = Managed(joint.m_SlerpDrive);
+}
+void ConfigurableJoint_INTERNAL_set_slerpDrive(ovrinengine::ConfigurableJoint* self, ovrinengine::JointDrive* value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_SlerpDrive = Native(Value(value)); });
+}
+ovrinengine::RotationDriveMode ConfigurableJoint_get_rotationDriveMode(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::RotationDriveMode>(joint.m_RotationDriveMode);
+}
+void ConfigurableJoint_set_rotationDriveMode(ovrinengine::ConfigurableJoint* self, ovrinengine::RotationDriveMode value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_RotationDriveMode = static_cast<int32_t>(value); });
+}
+ovrinengine::JointProjectionMode ConfigurableJoint_get_projectionMode(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return static_cast<ovrinengine::JointProjectionMode>(joint.m_ProjectionMode);
+}
+void ConfigurableJoint_set_projectionMode(ovrinengine::ConfigurableJoint* self, ovrinengine::JointProjectionMode value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_ProjectionMode = static_cast<int32_t>(value); });
+}
+float ConfigurableJoint_get_projectionDistance(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return joint.m_ProjectionDistance;
+}
+void ConfigurableJoint_set_projectionDistance(ovrinengine::ConfigurableJoint* self, float value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_ProjectionDistance = value; });
+}
+float ConfigurableJoint_get_projectionAngle(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return joint.m_ProjectionAngle;
+}
+void ConfigurableJoint_set_projectionAngle(ovrinengine::ConfigurableJoint* self, float value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_ProjectionAngle = value; });
+}
+bool ConfigurableJoint_get_configuredInWorldSpace(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return joint.m_ConfiguredInWorldSpace;
+}
+void ConfigurableJoint_set_configuredInWorldSpace(ovrinengine::ConfigurableJoint* self, ManagedBoolean value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_ConfiguredInWorldSpace = bool(value); });
+}
+bool ConfigurableJoint_get_swapBodies(ovrinengine::ConfigurableJoint* self)
+{
+    const ConfigurableJoint& joint = Self<ConfigurableJoint>(self);
+    return joint.m_SwapBodies;
+}
+void ConfigurableJoint_set_swapBodies(ovrinengine::ConfigurableJoint* self, ManagedBoolean value)
+{
+    SetJointSetting<ConfigurableJoint>(self, [value](ConfigurableJoint& joint) { joint.m_SwapBodies = bool(value); });
+}
+
 void HingeJoint_INTERNAL_get_motor(ovrinengine::HingeJoint* self, ovrinengine::JointMotor* value)
 {
     const JointMotor& motor = Self<HingeJoint>(self).m_Motor;
@@ -494,6 +932,21 @@ const ScriptBindingList s_Bindings{
     Bind<ovrinengine::SphereCollider::Calls::INTERNAL_set_center>(&SphereCollider_INTERNAL_set_center),
     Bind<ovrinengine::SphereCollider::Calls::set_radius>(&SphereCollider_set_radius),
     Bind<ovrinengine::TerrainCollider::Calls::set_terrainData>(&TerrainCollider_set_terrainData),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_get_center>(&WheelCollider_INTERNAL_get_center),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_set_center>(&WheelCollider_INTERNAL_set_center),
+    Bind<ovrinengine::WheelCollider::Calls::get_radius>(&WheelCollider_get_radius),
+    Bind<ovrinengine::WheelCollider::Calls::set_radius>(&WheelCollider_set_radius),
+    Bind<ovrinengine::WheelCollider::Calls::get_suspensionDistance>(&WheelCollider_get_suspensionDistance),
+    Bind<ovrinengine::WheelCollider::Calls::set_suspensionDistance>(&WheelCollider_set_suspensionDistance),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_get_suspensionSpring>(&WheelCollider_INTERNAL_get_suspensionSpring),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_set_suspensionSpring>(&WheelCollider_INTERNAL_set_suspensionSpring),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_get_forwardFriction>(&WheelCollider_INTERNAL_get_forwardFriction),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_set_forwardFriction>(&WheelCollider_INTERNAL_set_forwardFriction),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_get_sidewaysFriction>(&WheelCollider_INTERNAL_get_sidewaysFriction),
+    Bind<ovrinengine::WheelCollider::Calls::INTERNAL_set_sidewaysFriction>(&WheelCollider_INTERNAL_set_sidewaysFriction),
+    Bind<ovrinengine::WheelCollider::Calls::get_mass>(&WheelCollider_get_mass),
+    Bind<ovrinengine::WheelCollider::Calls::set_mass>(&WheelCollider_set_mass),
+    Bind<ovrinengine::WheelCollider::Calls::get_isGrounded>(&WheelCollider_get_isGrounded),
     Bind<ovrinengine::Joint::Calls::get_connectedBody>(&Joint_get_connectedBody),
     Bind<ovrinengine::Joint::Calls::set_connectedBody>(&Joint_set_connectedBody),
     Bind<ovrinengine::Joint::Calls::INTERNAL_get_axis>(&Joint_INTERNAL_get_axis),
@@ -518,6 +971,80 @@ const ScriptBindingList s_Bindings{
     Bind<ovrinengine::HingeJoint::Calls::set_useSpring>(&HingeJoint_set_useSpring),
     Bind<ovrinengine::HingeJoint::Calls::get_angle>(&HingeJoint_get_angle),
     Bind<ovrinengine::HingeJoint::Calls::get_velocity>(&HingeJoint_get_velocity),
+    Bind<ovrinengine::SpringJoint::Calls::get_spring>(&SpringJoint_get_spring),
+    Bind<ovrinengine::SpringJoint::Calls::set_spring>(&SpringJoint_set_spring),
+    Bind<ovrinengine::SpringJoint::Calls::get_damper>(&SpringJoint_get_damper),
+    Bind<ovrinengine::SpringJoint::Calls::set_damper>(&SpringJoint_set_damper),
+    Bind<ovrinengine::SpringJoint::Calls::get_minDistance>(&SpringJoint_get_minDistance),
+    Bind<ovrinengine::SpringJoint::Calls::set_minDistance>(&SpringJoint_set_minDistance),
+    Bind<ovrinengine::SpringJoint::Calls::get_maxDistance>(&SpringJoint_get_maxDistance),
+    Bind<ovrinengine::SpringJoint::Calls::set_maxDistance>(&SpringJoint_set_maxDistance),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_get_swingAxis>(&CharacterJoint_INTERNAL_get_swingAxis),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_set_swingAxis>(&CharacterJoint_INTERNAL_set_swingAxis),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_get_lowTwistLimit>(&CharacterJoint_INTERNAL_get_lowTwistLimit),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_set_lowTwistLimit>(&CharacterJoint_INTERNAL_set_lowTwistLimit),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_get_highTwistLimit>(&CharacterJoint_INTERNAL_get_highTwistLimit),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_set_highTwistLimit>(&CharacterJoint_INTERNAL_set_highTwistLimit),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_get_swing1Limit>(&CharacterJoint_INTERNAL_get_swing1Limit),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_set_swing1Limit>(&CharacterJoint_INTERNAL_set_swing1Limit),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_get_swing2Limit>(&CharacterJoint_INTERNAL_get_swing2Limit),
+    Bind<ovrinengine::CharacterJoint::Calls::INTERNAL_set_swing2Limit>(&CharacterJoint_INTERNAL_set_swing2Limit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_secondaryAxis>(&ConfigurableJoint_INTERNAL_get_secondaryAxis),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_secondaryAxis>(&ConfigurableJoint_INTERNAL_set_secondaryAxis),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_xMotion>(&ConfigurableJoint_get_xMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_xMotion>(&ConfigurableJoint_set_xMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_yMotion>(&ConfigurableJoint_get_yMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_yMotion>(&ConfigurableJoint_set_yMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_zMotion>(&ConfigurableJoint_get_zMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_zMotion>(&ConfigurableJoint_set_zMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_angularXMotion>(&ConfigurableJoint_get_angularXMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_angularXMotion>(&ConfigurableJoint_set_angularXMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_angularYMotion>(&ConfigurableJoint_get_angularYMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_angularYMotion>(&ConfigurableJoint_set_angularYMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_angularZMotion>(&ConfigurableJoint_get_angularZMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_angularZMotion>(&ConfigurableJoint_set_angularZMotion),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_linearLimit>(&ConfigurableJoint_INTERNAL_get_linearLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_linearLimit>(&ConfigurableJoint_INTERNAL_set_linearLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_lowAngularXLimit>(&ConfigurableJoint_INTERNAL_get_lowAngularXLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_lowAngularXLimit>(&ConfigurableJoint_INTERNAL_set_lowAngularXLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_highAngularXLimit>(&ConfigurableJoint_INTERNAL_get_highAngularXLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_highAngularXLimit>(&ConfigurableJoint_INTERNAL_set_highAngularXLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_angularYLimit>(&ConfigurableJoint_INTERNAL_get_angularYLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_angularYLimit>(&ConfigurableJoint_INTERNAL_set_angularYLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_angularZLimit>(&ConfigurableJoint_INTERNAL_get_angularZLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_angularZLimit>(&ConfigurableJoint_INTERNAL_set_angularZLimit),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_targetPosition>(&ConfigurableJoint_INTERNAL_get_targetPosition),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_targetPosition>(&ConfigurableJoint_INTERNAL_set_targetPosition),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_targetRotation>(&ConfigurableJoint_INTERNAL_get_targetRotation),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_targetRotation>(&ConfigurableJoint_INTERNAL_set_targetRotation),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_targetVelocity>(&ConfigurableJoint_INTERNAL_get_targetVelocity),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_targetVelocity>(&ConfigurableJoint_INTERNAL_set_targetVelocity),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_targetAngularVelocity>(&ConfigurableJoint_INTERNAL_get_targetAngularVelocity),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_targetAngularVelocity>(&ConfigurableJoint_INTERNAL_set_targetAngularVelocity),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_xDrive>(&ConfigurableJoint_INTERNAL_get_xDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_xDrive>(&ConfigurableJoint_INTERNAL_set_xDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_yDrive>(&ConfigurableJoint_INTERNAL_get_yDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_yDrive>(&ConfigurableJoint_INTERNAL_set_yDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_zDrive>(&ConfigurableJoint_INTERNAL_get_zDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_zDrive>(&ConfigurableJoint_INTERNAL_set_zDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_angularXDrive>(&ConfigurableJoint_INTERNAL_get_angularXDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_angularXDrive>(&ConfigurableJoint_INTERNAL_set_angularXDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_angularYZDrive>(&ConfigurableJoint_INTERNAL_get_angularYZDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_angularYZDrive>(&ConfigurableJoint_INTERNAL_set_angularYZDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_get_slerpDrive>(&ConfigurableJoint_INTERNAL_get_slerpDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::INTERNAL_set_slerpDrive>(&ConfigurableJoint_INTERNAL_set_slerpDrive),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_rotationDriveMode>(&ConfigurableJoint_get_rotationDriveMode),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_rotationDriveMode>(&ConfigurableJoint_set_rotationDriveMode),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_projectionMode>(&ConfigurableJoint_get_projectionMode),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_projectionMode>(&ConfigurableJoint_set_projectionMode),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_projectionDistance>(&ConfigurableJoint_get_projectionDistance),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_projectionDistance>(&ConfigurableJoint_set_projectionDistance),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_projectionAngle>(&ConfigurableJoint_get_projectionAngle),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_projectionAngle>(&ConfigurableJoint_set_projectionAngle),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_configuredInWorldSpace>(&ConfigurableJoint_get_configuredInWorldSpace),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_configuredInWorldSpace>(&ConfigurableJoint_set_configuredInWorldSpace),
+    Bind<ovrinengine::ConfigurableJoint::Calls::get_swapBodies>(&ConfigurableJoint_get_swapBodies),
+    Bind<ovrinengine::ConfigurableJoint::Calls::set_swapBodies>(&ConfigurableJoint_set_swapBodies),
     Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_Internal_Raycast>(&Physics2D_INTERNAL_CALL_Internal_Raycast),
     Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_RaycastAll>(&Physics2D_INTERNAL_CALL_RaycastAll),
     Bind<ovrinengine::Physics2D::Calls::INTERNAL_CALL_GetRayIntersectionNonAlloc>(

@@ -32,6 +32,13 @@ template <class TransferFunction> void TerrainData::Transfer(TransferFunction& t
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(TerrainData)
 
+void TerrainData::AfterLoadThreaded()
+{
+    Super::AfterLoadThreaded();
+    m_SplatDatabase.RebuildBaseMap(false);
+    m_DetailDatabase.MarkPrototypesChanged();
+}
+
 void TerrainData::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
@@ -39,9 +46,16 @@ void TerrainData::AfterLoad(int mode)
     // not set at all (an asset just made from code) is left for its heights to be set later.
     if (!m_Heightmap.IsUnset())
         m_Heightmap.CheckAfterLoad(GetName(), GetInstanceID());
+    m_SplatDatabase.CheckResolutions(GetName(), GetInstanceID());
+    m_SplatDatabase.AfterLoad(mode);
     m_DetailDatabase.MarkPrototypesChanged();
     NotifyUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.UpdatePhysics();
+    // Bit 1: the loading thread built the base map already.
+    if ((mode & 2) != 0)
+        m_SplatDatabase.UploadBaseMap();
+    else
+        m_SplatDatabase.RebuildBaseMapIfDirty();
 }
 
 bool TerrainData::AddUser(const GameObject* user)

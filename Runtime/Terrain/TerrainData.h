@@ -34,7 +34,12 @@ public:
     // Tells the users first, while every member is intact.
     ~TerrainData() override;
 
+    // Read from a file on the main thread (mode 1) or a clone (mode 4): the missing alphamaps are
+    // made and the base map built and uploaded here; read on the loading thread (mode 3): the base
+    // map built there is only uploaded.
     void AfterLoad(int mode) override;
+    // On the thread that read the asset: builds the base map without registering or uploading it.
+    void AfterLoadThreaded() override;
 
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }

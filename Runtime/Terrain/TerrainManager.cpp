@@ -1,7 +1,15 @@
 #include "Runtime/Terrain/TerrainManager.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainInstance.h"
 
 namespace
 {
@@ -82,9 +90,102 @@ bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vect
     return true;
 }
 
+void TerrainManager::AddTerrain(TerrainInstance* terrain)
+{
+    if (terrain == nullptr)
+        return;
+    if (std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), terrain) == m_ActiveTerrains.end())
+        m_ActiveTerrains.push_back(terrain);
+    m_ActiveTerrain = terrain;
+}
+
+void TerrainManager::RemoveTerrain(TerrainInstance* terrain)
+{
+    const auto found = std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), terrain);
+    if (found != m_ActiveTerrains.end())
+        m_ActiveTerrains.erase(found);
+    m_VisibleTerrains.erase(std::remove(m_VisibleTerrains.begin(), m_VisibleTerrains.end(), terrain),
+                            m_VisibleTerrains.end());
+    if (m_ActiveTerrain == terrain)
+        m_ActiveTerrain = nullptr;
+}
+
+void TerrainManager::SetLightmapIndexOnAllTerrains(int index)
+{
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+        terrain->SetLightmapIndex(index);
+}
+
+void TerrainManager::UnloadTerrainsFromGfxDevice()
+{
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+        for (const TerrainInstance::CameraRenderers& entry : terrain->GetCameraRenderers())
+            entry.heightmap->UnloadBuffers();
+}
+
+void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
+{
+    m_VisibleTerrains.clear();
+    const int frame = GetPolledTime().GetFrameCount();
+    // Every step below works on a copy of the list and the instance may have gone from the active
+    // list: nothing here runs scripts, but a renderer's upload may touch objects.
+    for (TerrainInstance* terrain : std::vector<TerrainInstance*>(m_ActiveTerrains))
+    {
+        if (!terrain->IsOnLayerOf(cullingMask))
+            continue;
+        m_VisibleTerrains.push_back(terrain);
+        const Vector3f position = terrain->GetPosition();
+        if (!(position == terrain->GetCachedPosition()))
+        {
+            terrain->SetCachedPosition(position);
+            terrain->Flush();
+        }
+        terrain->CollectUnusedRenderers(frame);
+        terrain->ApplyDelayedChanges();
+        TerrainInstance::CameraRenderers* renderers = terrain->GetRenderers(camera, frame);
+        if (renderers == nullptr)
+            continue;
+        if (TerrainData* data = terrain->GetTerrainData())
+            data->GetSplatDatabase().RebuildBaseMapIfDirty();
+        if ((terrain->editorRenderFlags & kTerrainRenderHeightmap) != 0)
+        {
+            // Height map alone: every patch near, so drawn with the splat passes.
+            const float basemapDistance = terrain->editorRenderFlags == kTerrainRenderHeightmap
+                                              ? std::numeric_limits<float>::max()
+                                              : terrain->basemapDistance;
+            renderers->heightmap->SelectLOD(camera, terrain->heightmapMaximumLOD, terrain->heightmapPixelError,
+                                            basemapDistance);
+        }
+    }
+    auto drawnHeightmap = [&camera](TerrainInstance* terrain) -> TerrainRenderer* {
+        if (terrain == nullptr || (terrain->editorRenderFlags & kTerrainRenderHeightmap) == 0)
+            return nullptr;
+        return terrain->FindTerrainRenderer(camera);
+    };
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+        if (TerrainRenderer* renderer = drawnHeightmap(terrain))
+            renderer->SetNeighbors(drawnHeightmap(terrain->GetLeft()), drawnHeightmap(terrain->GetTop()),
+                                   drawnHeightmap(terrain->GetRight()), drawnHeightmap(terrain->GetBottom()));
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+        if (TerrainRenderer* renderer = drawnHeightmap(terrain))
+            renderer->EnforceNeighborLevels();
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+        if (TerrainRenderer* renderer = drawnHeightmap(terrain))
+        {
+            const GameObject* gameObject = terrain->GetGameObject();
+            renderer->Render(&camera, gameObject != nullptr ? static_cast<int>(gameObject->GetLayer()) : 0,
+                             terrain->castShadows, terrain->materialTemplate.Resolve());
+        }
+}
+
 void InitializeTerrainManager()
 {
     SetITerrainManager(new TerrainManager);
+}
+
+TerrainManager* GetTerrainManager()
+{
+    return dynamic_cast<TerrainManager*>(GetITerrainManager());
 }
 
 void CleanupTerrainManager()

@@ -1,8 +1,10 @@
 #pragma once
 // TerrainManager: the terrain engine behind ITerrainManager, one per process between TerrainData's
-// class initialisation and clean-up. So far it answers height queries and
-// links terrain colliders to heightmaps; culling and the active
-// terrains come with the terrain instances.
+// class initialisation and clean-up. It keeps the enabled terrains, drives their level-of-detail
+// selection and drawing for each camera, answers height queries and links terrain colliders to
+// heightmaps.
+
+#include <vector>
 
 #include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
 
@@ -19,8 +21,27 @@ public:
     void LinkCollider(const Object* terrainData, Collider* collider) override;
     void UnlinkCollider(const Object* terrainData, Collider* collider) override;
     void GetTreeInstances(const Object* terrainData, std::vector<TerrainTreeInstance>& trees) const override;
+    // Per camera: every terrain's LOD selection, then the neighbour links, then the repair across
+    // them, then each terrain drawn.
+    void CullAllTerrains(Camera& camera, uint32_t cullingMask) override;
+    void SetLightmapIndexOnAllTerrains(int index) override;
+    // A terrain enabled again keeps its place in the list and becomes the active terrain.
+    void AddTerrain(TerrainInstance* terrain) override;
+    // Removing the active terrain leaves none active, whatever else stays enabled.
+    void RemoveTerrain(TerrainInstance* terrain) override;
+    TerrainInstance* GetActiveTerrain() const override { return m_ActiveTerrain; }
+    const std::vector<TerrainInstance*>* GetActiveTerrains() const override { return &m_ActiveTerrains; }
+    void UnloadTerrainsFromGfxDevice() override;
+    const std::vector<TerrainInstance*>& GetVisibleTerrains() const { return m_VisibleTerrains; }
+
+private:
+    std::vector<TerrainInstance*> m_VisibleTerrains;
+    std::vector<TerrainInstance*> m_ActiveTerrains;
+    TerrainInstance* m_ActiveTerrain = nullptr;
 };
 
 // Create the manager and install it as the ITerrainManager; destroy it and install none.
 void InitializeTerrainManager();
 void CleanupTerrainManager();
+// The registered manager as the terrain area's own type, or null.
+TerrainManager* GetTerrainManager();

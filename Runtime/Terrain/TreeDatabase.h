@@ -1,7 +1,7 @@
 #pragma once
 // TreeDatabase: a terrain's tree prototypes and placed trees. It has no stored block of its own:
-// its two lists are stored inside the detail database's block. Their behaviour (placement,
-// validation, rendering) comes with the trees; here the lists are kept and round-tripped.
+// its two lists are stored inside the detail database's block. Trees are placed, removed and
+// validated here; their prototypes' meshes and their rendering come with the tree engine.
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 
 class TerrainData;
@@ -62,7 +63,19 @@ public:
     std::vector<TreePrototype>& GetPrototypes() { return m_Prototypes; }
     const std::vector<TreePrototype>& GetPrototypes() const { return m_Prototypes; }
 
+    // Appends a tree on the ground (its y ignored); false, with the error, for an index naming
+    // no prototype.
+    bool AddTree(const TreeInstance& tree);
+    // Removes the trees of the prototype (-1: any) within radius of the normalised position; how many.
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
+    // Puts every tree back on the ground.
+    void RecalculateTreePositions();
+    // Clamps positions into the unit box and drops trees of unknown prototypes, reported once per index.
+    void ValidateTrees();
+
 private:
+    float GroundHeightAt(const Vector3f& position) const;
+
     TerrainData* m_Owner;
     std::vector<TreeInstance> m_Instances;
     std::vector<TreePrototype> m_Prototypes;

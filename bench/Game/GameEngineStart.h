@@ -18,8 +18,13 @@
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/FrameScriptsStart.h"
 
-inline void StartGameEngineForBench(float frameSeconds)
+#include <string>
+#include <vector>
+
+// extraAssemblies: a benchmark's own, after the game's.
+inline void StartGameEngineForBench(float frameSeconds, const std::vector<std::string>& extraAssemblies = {})
 {
     static bool s_Started = false;
     if (s_Started)
@@ -28,12 +33,8 @@ inline void StartGameEngineForBench(float frameSeconds)
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
                               &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    std::vector<std::string> assemblies{"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"};
+    assemblies.insert(assemblies.end(), extraAssemblies.begin(), extraAssemblies.end());
+    StartFrameScriptsForBench(std::move(assemblies));
     GetTimeManager().SetFixedFrameStep(frameSeconds);
 }

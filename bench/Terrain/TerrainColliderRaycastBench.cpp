@@ -19,6 +19,7 @@
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RawBulletRays.h"
+#include "bench/Support/TerrainPeers.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
@@ -31,8 +32,9 @@
 
 namespace
 {
-constexpr int kLevels = 5;
-constexpr int kSide = 16 * (1 << kLevels) + 1;
+using terrainbench::HillAndValley;
+using terrainbench::kLevels;
+using terrainbench::kSide;
 constexpr int kRays = 10000;
 const Vector3f kScale(2.0f, 300.0f, 2.0f);
 
@@ -74,15 +76,6 @@ struct Scene
     std::unique_ptr<RawWorld> raw;
     PhysicsManager* manager = nullptr;
 };
-
-std::vector<int16_t> HillAndValley()
-{
-    std::vector<int16_t> heights(size_t(kSide) * kSide);
-    for (int x = 0; x < kSide; ++x)
-        for (int z = 0; z < kSide; ++z)
-            heights[size_t(z + x * kSide)] = int16_t(16000.0 + 12000.0 * std::sin(x * 0.013) * std::cos(z * 0.021));
-    return heights;
-}
 
 Scene& StartOnce()
 {

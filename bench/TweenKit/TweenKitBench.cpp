@@ -28,6 +28,7 @@
 #include "Runtime/Text/RegisterTextTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/FrameScriptsStart.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -56,13 +57,7 @@ void StartKit()
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
                               &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll", "TweenKit.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
+    StartFrameScriptsForBench({"OvrinEngine.dll", "UIKit.dll", "TweenKit.dll"});
     GetTimeManager().SetFixedFrameStep(kFrameSeconds);
 }
 

@@ -55,6 +55,7 @@
 #include "Runtime/UICanvas/UIModule.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/KitBenchStart.h"
 #include "bench/Support/NothingDrawnVBO.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -72,84 +73,14 @@ using tavrec::vm::Ref;
 constexpr int kWidgets = 1000;
 constexpr int kLabels = 200;
 
-// A combined GLSL program that applies nothing.
-class BenchProgram final : public GpuProgram
-{
-public:
-    BenchProgram() { m_ProgramType = kGpuProgramCombinedGLSL; }
-    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
-};
-
-// A device that draws nothing but reads as the ES 3.0 one and makes a program of every text, so the
-// kit's shader keeps its programs and properties.
-class BenchDevice final : public NullGfxDevice
-{
-public:
-    BenchDevice() { m_RendererKind = kRendererGLES30; }
-    GpuProgram* CreateGpuProgram(const char*, GpuProgramParameterInfo&) override { return new BenchProgram(); }
-    // One handle for every set: nothing is drawn with it.
-    TextureCombinersHandle* CreateTextureCombiners(int, const Fragmora::TexEnvDescription*, const Fragmora::DevicePropertySheet*,
-                                                   bool, bool) override
-    {
-        return reinterpret_cast<TextureCombinersHandle*>(&m_Combiners);
-    }
-    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override { combiners = nullptr; }
-    // Meshes draw nothing but are counted, so a frame shows what it drew.
-    VBO* CreateVBO() override { return new NothingDrawnVBO(); }
-    void DeleteVBO(VBO* buffer) override { delete buffer; }
-    void DestroySubProgram(Fragmora::SubProgram* variant) override
-    {
-        variant->DestroyParameterTables();
-        delete variant->program;
-        delete variant;
-    }
-
-private:
-    int m_Combiners = 0;
-};
-
-// The engine, the script runtime with the kit's assembly, and the kit's shader by name: once.
 void StartKit()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes, [] {
-                                  RegisterUIModule();
-                                  InitializeModules(nullptr);
-                              }});
-    StartScriptingRuntime();
-    MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "UIKit.dll"});
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
-    SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
-    SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    static BenchDevice device;
-    SetCurrentGfxDevice(&device);
-    Fragmora::InitializeGlobals();
-    auto* mapper = CreateObjectFromCode<ScriptMapper>();
-    SetGameManagerSlot(kScriptMapperSlot, mapper);
-    std::ifstream in(std::string(OVRIN_SHADER_FOLDER) + "/Unlit-TransparentColored.shader");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto* shader = CreateObjectFromCode<Shader>();
-    if (!shader->SetScript(text.str()))
-        std::fprintf(stderr, "the kit's shader did not parse\n");
-    mapper->AddShader(shader, shader->GetName());
+    StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll"});
 }
 
 tavrec::vm::StringRef Text(const char* text)
 {
     return tavrec::vm::String::New(text);
-}
-
-Ref<engine::Material> KitMaterial()
-{
-    return tavrec::vm::New<engine::Material>(engine::Shader::Find(Text("Unlit/Transparent Colored")));
 }
 
 // A panel of count sprites of one atlas, laid out in rows of 40.
@@ -164,20 +95,7 @@ struct SpritePanel
         auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Panel"));
         made.push_back(panelObject.Get());
         panel = engine::ComponentAs<uikit::UIPanel>(panelObject->AddComponent(engine::TypeObjectOf<uikit::UIPanel>()).Get());
-        auto atlasObject = tavrec::vm::New<engine::GameObject>(Text("Atlas"));
-        made.push_back(atlasObject.Get());
-        Ref<uikit::UIAtlas> atlas = engine::ComponentAs<uikit::UIAtlas>(atlasObject->AddComponent(engine::TypeObjectOf<uikit::UIAtlas>()).Get());
-        Ref<engine::Material> material = KitMaterial();
-        made.push_back(material.Get());
-        auto texture = tavrec::vm::New<engine::Texture2D>(64, 64);
-        made.push_back(texture.Get());
-        material->set_mainTexture(texture);
-        atlas->set_spriteMaterial(material);
-        auto sprite = tavrec::vm::New<uikit::UISpriteData>();
-        sprite->name = Text("s");
-        sprite->width = 8;
-        sprite->height = 8;
-        atlas->get_spriteList()->Add(sprite);
+        Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"s"}, 8);
         for (int i = 0; i < count; ++i)
         {
             auto go = tavrec::vm::New<engine::GameObject>(Text("w"));
@@ -284,31 +202,12 @@ void BM_FrameThousandUnchangedWidgets_VsCanvasImages(benchmark::State& state)
 }
 BENCHMARK(BM_FrameThousandUnchangedWidgets_VsCanvasImages)->Unit(benchmark::kMicrosecond);
 
-// A dynamic font over Liberation Sans, drawn with the kit's material.
-Ref<engine::Font> LiberationSans()
-{
-    Font* font = CreateObjectFromCode<Font>();
-    Texture2D* texture = NewTexture2DObject(0, kMemTexture);
-    font->SetConvertCase(Font::kDynamicConvertCase);
-    font->SetFontSize(20);
-    font->SetTexture(texture);
-    std::ifstream in("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
-    Ref<engine::Material> material = KitMaterial();
-    auto* native = static_cast<Material*>(ScriptingObjectGetNativePointer(ToScriptingObject(material.Get())));
-    native->SetTexture(Fragmora::PropertyID("_MainTex"), texture);
-    font->SetMaterial(native);
-    font->AfterLoad(0);
-    return engine::ComponentAs<engine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
-}
-
 // 200 labels of 20 characters each laid out and drawn again, against the text generator laying
 // out the same strings in the same font and size.
 void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
 {
     StartKit();
-    Ref<engine::Font> font = LiberationSans();
+    Ref<engine::Font> font = KitBenchFont();
     auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Labels"));
     panelObject->AddComponent(engine::TypeObjectOf<uikit::UIPanel>());
     tavrec::gc::ScannedVector<uikit::UILabel*> labels;
@@ -329,16 +228,7 @@ void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
     }
     uikit::UIPanel::UpdateAll();
     auto generator = tavrec::vm::New<engine::TextGenerator>();
-    engine::TextGenerationSettings settings{};
-    settings.font = font;
-    settings.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
-    settings.fontSize = 20;
-    settings.lineSpacing = 1.0f;
-    settings.richText = true;
-    settings.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
-    settings.verticalOverflow = engine::VerticalWrapMode::Overflow;
-    settings.generationExtents = engine::Vector2{400.0f, 100.0f};
-    settings.pivot = engine::Vector2{0.5f, 0.5f};
+    const engine::TextGenerationSettings settings = KitBenchTextSettings(font, engine::Vector2{400.0f, 100.0f});
     PairedSideBySide(
         state, 10, kLabels, 1.3,
         [&] {

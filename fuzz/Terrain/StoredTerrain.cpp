@@ -1,9 +1,11 @@
 // A terrain asset and a terrain collider read from arbitrary bytes as loading reads them (heights,
 // per-patch arrays, splats, alphamaps, tree and detail members of any counts), the collider placed
-// on the asset, one physics step beside a falling sphere, 100 height samples and ray casts, then the
-// asset destroyed under its collider. No input may crash or read outside an array, and no
+// on the asset, one physics step beside a falling sphere, one culling pass of a renderer of the
+// asset from a camera placed by the input, 100 height samples and ray casts, then the asset
+// destroyed under its collider. No input may crash or read outside an array, and no
 // non-finite value may reach Bullet: the kit aborts on one here.
 
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -13,11 +15,16 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/TerrainCollider.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "fuzz/Physics/PhysicsFuzzStart.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -48,6 +55,9 @@ World& StartOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& world = StartOnce();
+    // The alphamaps the asset's after-load step makes are objects of their own, not the asset's.
+    std::vector<int> texturesBefore;
+    Object::FindInstanceIDsOfClassID(Texture2D::kClassID, &texturesBefore, true);
     TerrainData& asset = *CreateObjectFromCode<TerrainData>();
     fuzzscene::ReadPiece(asset, data, size, 0);
     TerrainCollider& collider = *world.collider;
@@ -55,6 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     collider.GetGameObject().QueryComponent<Transform>()->SetPosition(TakeFuzzVector(data, size));
     collider.SetTerrainData(asset.GetInstanceID());
     GetPhysicsLoopEntries().fixedUpdate();
+
+    {
+        // One culling pass: patches chosen, repaired and submitted, then the one-frame list let go.
+        TerrainRenderer renderer(PPtr<TerrainData>(&asset), TakeFuzzVector(data, size), -1);
+        renderer.SelectLOD(TakeFuzzVector(data, size), fuzzinput::Take<float>(data, size),
+                           fuzzinput::Take<int32_t>(data, size), fuzzinput::Take<float>(data, size));
+        renderer.EnforceNeighborLevels();
+        renderer.Render(nullptr, fuzzinput::Take<int32_t>(data, size), true, nullptr);
+        GetRendererScene().GetIntermediateRenderers().Clear();
+    }
 
     const ITerrainManager* terrains = GetITerrainManager();
     fuzzinput::Require(terrains != nullptr);
@@ -74,5 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroyObjectImmediate(&asset);
     fuzzinput::Require(collider.GetShape() == nullptr);
     collider.SetTerrainData(0);
+    std::vector<int> texturesAfter;
+    Object::FindInstanceIDsOfClassID(Texture2D::kClassID, &texturesAfter, true);
+    for (int id : texturesAfter)
+        if (!std::binary_search(texturesBefore.begin(), texturesBefore.end(), id))
+            Object::DestroyByInstanceID(id);
     return 0;
 }

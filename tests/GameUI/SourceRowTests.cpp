@@ -2,6 +2,7 @@
 // click leads), the cloud layer's drift and the self-activating object.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
@@ -87,6 +88,12 @@ protected:
         auto progress = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Section>>>();
         progress->Add(open);
         dungeon->set_Sections(progress);
+        // The player has chapter 1, where the open section leads.
+        auto chapterOne = tavrec::vm::New<msg::Chapter>();
+        chapterOne->set_ChapterId(1);
+        auto owned = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Chapter>>>();
+        owned->Add(chapterOne);
+        dungeon->set_Chapters(owned);
         UIGlobal::dungeronData = dungeon;
 
         Ref<engine::GameObject> boxes = MakeObject("UIMessageBox");
@@ -129,14 +136,16 @@ protected:
             Frame();
         return !m_Window->get_activeSelf();
     }
-    // The navigation stand-in's calls.
-    static std::vector<std::string> Navigations()
+    // The screens the navigation went to load: no prefab is there, so each try is logged.
+    static std::vector<std::string> LoadsTried(const ovrintest::LogCapture& log)
     {
-        std::vector<std::string> calls;
-        for (const std::string& call : gameui::RecordedCalls())
-            if (call.rfind("UIQuickEnter.", 0) == 0)
-                calls.push_back(call);
-        return calls;
+        std::vector<std::string> prefabs;
+        for (const char* prefab : {"UIPrefabs/Section", "UIPrefabs/Arena", "UIPrefabs/Wanted", "UIPrefabs/ActivityFB",
+                                   "UIPrefabs/Hero'sArms"})
+            for (size_t i = log.CountMessagesContaining("UIQuickEnter: no screen prefab \"" + std::string(prefab) + "\"");
+                 i > 0; --i)
+                prefabs.push_back(prefab);
+        return prefabs;
     }
 
     tavrec::gc::Root<engine::GameObject> m_Window;
@@ -155,12 +164,12 @@ TEST_F(SourceRowTest, ASectionRowNamesItsChapterAndLeadsThereOnlyWhenOpen)
         uint32_t section;
         const char* label;
         bool open;
-        std::vector<std::string> calls;
+        std::vector<std::string> loads;
         std::vector<std::string> tips;
         size_t logged;
     };
     const Case cases[] = {
-        {"an open section", 10001, "第1章·山道", true, {"UIQuickEnter.EnterDungeonSection(10001)"}, {}, 0},
+        {"an open section", 10001, "第1章·山道", true, {"UIPrefabs/Section"}, {}, 0},
         {"a locked section", 10002, "第1章·古寺", false, {}, {"未解锁本关卡"}, 0},
         {"a section whose chapter is missing", 20001, "孤城", false, {}, {"未解锁本关卡"}, 1},
         {"a section the table lacks", 30001, "", false, {}, {"未解锁本关卡"}, 1},
@@ -181,7 +190,7 @@ TEST_F(SourceRowTest, ASectionRowNamesItsChapterAndLeadsThereOnlyWhenOpen)
         EXPECT_EQ(row->bt_get->get_isEnabled(), c.open);
         EXPECT_EQ(log.CountMessagesContaining("UIGetItemGuide: no "), c.logged);
         row->get_gameObject()->SendMessage(Text("OnClick"));
-        EXPECT_EQ(Navigations(), c.calls);
+        EXPECT_EQ(LoadsTried(log), c.loads);
         EXPECT_EQ(PendingTips(), c.tips);
         EXPECT_EQ(WindowClosedAfterAWhile(), c.open);
     }
@@ -196,22 +205,27 @@ TEST_F(SourceRowTest, ASystemRowOpensAtItsLevelAndAlwaysStartsItsNavigation)
         uint32_t playerLv;
         const char* label;
         bool open;
-        const char* navigation; // null: none
+        bool leads; // a system of the table: the row closes when open
+        const char* loads; // the screen the navigation went to load (null: none)
+        const char* tip;   // the navigation's own tip when its gate stops it (null: none)
     };
     const Case cases[] = {
-        {"the arena at its level", 1001, 10, "竞技场", true, "UIQuickEnter.EnterArena(0.001)"},
-        {"the arena below its level", 1001, 9, "竞技场", false, "UIQuickEnter.EnterArena(0.001)"},
-        {"wanted by 1002", 1002, 25, "通缉令", true, "UIQuickEnter.EnterWanted(0.001)"},
-        {"wanted by 1003 alike", 1003, 25, "悬赏", true, "UIQuickEnter.EnterWanted(0.001)"},
-        {"wanted above the player's level", 1003, 24, "悬赏", false, "UIQuickEnter.EnterWanted(0.001)"},
-        {"the activity dungeon", 1004, 20, "活动副本", true, "UIQuickEnter.EnterActivityFB(0.001)"},
-        {"the hero road", 1005, 20, "英雄之路", true, "UIQuickEnter.EnterHerosArms(0.001)"},
-        {"a system outside the table: open, leads nowhere", 2001, 1, "商店", true, nullptr},
+        {"the arena at its level", 1001, 10, "竞技场", true, true, "UIPrefabs/Arena", nullptr},
+        {"the arena below its level: the navigation's gate stops it", 1001, 9, "竞技场", false, true, nullptr,
+         "竞技场功能10级开放"},
+        {"wanted by 1002", 1002, 25, "通缉令", true, true, "UIPrefabs/Wanted", nullptr},
+        {"wanted by 1003 alike", 1003, 25, "悬赏", true, true, "UIPrefabs/Wanted", nullptr},
+        {"wanted above the player's level", 1003, 24, "悬赏", false, true, nullptr, "通缉令25级开放"},
+        {"the activity dungeon", 1004, 20, "活动副本", true, true, "UIPrefabs/ActivityFB", nullptr},
+        {"the hero road", 1005, 20, "英雄之路", true, true, "UIPrefabs/Hero'sArms", nullptr},
+        {"a system outside the table: open, leads nowhere", 2001, 1, "商店", true, false, nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
         gameui::ClearRecordedCalls();
+        UIGlobal::commonTips->Clear();
         Ref<msg::PlayerData> player = UIGlobal::playerdata;
         player->set_Lv(c.playerLv);
         Ref<gameui::UIGetItemGuide> row = MakeRow();
@@ -222,9 +236,10 @@ TEST_F(SourceRowTest, ASystemRowOpensAtItsLevelAndAlwaysStartsItsNavigation)
         EXPECT_EQ(Utf8(row->lb_section->get_text()), c.label);
         EXPECT_EQ(row->bt_get->get_isEnabled(), c.open);
         row->get_gameObject()->SendMessage(Text("OnClick"));
-        EXPECT_EQ(Navigations(), c.navigation != nullptr ? std::vector<std::string>{c.navigation} : std::vector<std::string>{});
-        EXPECT_TRUE(PendingTips().empty());
-        EXPECT_EQ(WindowClosedAfterAWhile(), c.open && c.navigation != nullptr) << "closed only when the level is reached";
+        Frame(); // the navigation's coroutine runs in the frame
+        EXPECT_EQ(LoadsTried(log), c.loads != nullptr ? std::vector<std::string>{c.loads} : std::vector<std::string>{});
+        EXPECT_EQ(PendingTips(), c.tip != nullptr ? std::vector<std::string>{c.tip} : std::vector<std::string>{});
+        EXPECT_EQ(WindowClosedAfterAWhile(), c.open && c.leads) << "closed only when the level is reached";
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -14,6 +15,7 @@
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &AddPhysicsModule,
+                      &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterMeshRenderersTypes,
+                      &AddPhysicsModule,
                       &RegisterObjectModelTestProbes, &physicstest::RegisterPhysicsTestProbes});
 }

@@ -657,3 +657,281 @@ TEST_F(PhysicsScriptTest, EveryJointCallIsBoundUnderItsManagedSignature)
 }
 }
 }
+
+#include "Runtime/Physics/WheelCollider.h"
+
+namespace ovrintest
+{
+namespace
+{
+// Each wheel member reaches the component and its kit wheel; the wheel reads grounded once a step
+// found the floor under it.
+TEST_F(PhysicsScriptTest, WheelMembersReachTheComponentAndItsKitWheel)
+{
+    BoxCollider& floor = AddActive<BoxCollider>("floor", Vector3f(0, -0.5f, 0));
+    floor.SetSize(Vector3f(20, 1, 20));
+    Rigidbody& body = AddActive<Rigidbody>("car", Vector3f(0, 0.3f, 0));
+    std::string error;
+    auto& wheel = *static_cast<WheelCollider*>(AddComponentByClassName(body.GetGameObject(), "WheelCollider", error));
+    ASSERT_NE(wheel.GetShape(), nullptr) << error;
+    auto* managed = Wrap<engine::WheelCollider>(wheel);
+    ASSERT_NE(managed, nullptr);
+
+    managed->set_center(engine::Vector3{0, 0.25f, 0});
+    managed->set_radius(0.5f);
+    managed->set_suspensionDistance(0.2f);
+    engine::JointSpring spring{};
+    spring.spring = 500.0f;
+    spring.damper = 50.0f;
+    spring.targetPosition = 0.5f;
+    managed->set_suspensionSpring(spring);
+    engine::WheelFrictionCurve forward{1, 900, 2, 400, 1.5f};
+    managed->set_forwardFriction(forward);
+    engine::WheelFrictionCurve sideways{0.5f, 800, 1, 300, 2};
+    managed->set_sidewaysFriction(sideways);
+    managed->set_mass(0.0f);
+
+    EXPECT_EQ(wheel.GetCenter(), Vector3f(0, 0.25f, 0));
+    EXPECT_EQ(managed->get_center().y, 0.25f);
+    EXPECT_EQ(managed->get_radius(), 0.5f);
+    EXPECT_EQ(managed->get_suspensionDistance(), 0.2f);
+    EXPECT_EQ(managed->get_suspensionSpring().damper, 50.0f);
+    EXPECT_EQ(managed->get_forwardFriction().extremumValue, 900.0f);
+    EXPECT_EQ(managed->get_sidewaysFriction().stiffness, 2.0f);
+    EXPECT_EQ(managed->get_mass(), 1e-5f) << "the smallest mass";
+    const PhysicsKit::Shape& shape = *wheel.GetShape();
+    EXPECT_EQ(shape.GetRadius(), 0.5f);
+    EXPECT_EQ(shape.GetSuspensionTravel(), 0.2f);
+    EXPECT_EQ(shape.GetSuspension().targetValue, 0.5f);
+    EXPECT_EQ(shape.GetLongitudalTireForceFunction().stiffnessFactor, 1.5f);
+    EXPECT_EQ(shape.GetLateralTireForceFunction().asymptoteValue, 300.0f);
+    EXPECT_FLOAT_EQ(shape.GetInverseWheelMass(), 100000.0f);
+    EXPECT_NEAR(shape.GetLocalPose().position.y, 0.25f, 1e-6f);
+
+    EXPECT_FALSE(managed->get_isGrounded()) << "no step has run";
+    PhysicsManager* manager = PeekPhysicsManager();
+    ASSERT_NE(manager, nullptr);
+    manager->FixedUpdate();
+    EXPECT_TRUE(managed->get_isGrounded());
+}
+
+TEST_F(PhysicsScriptTest, EveryWheelCallIsBoundUnderItsManagedSignature)
+{
+    using W = engine::WheelCollider::Calls;
+    const char* const names[] = {
+        W::INTERNAL_get_center::signature,           W::INTERNAL_set_center::signature,
+        W::get_radius::signature,                    W::set_radius::signature,
+        W::get_suspensionDistance::signature,        W::set_suspensionDistance::signature,
+        W::INTERNAL_get_suspensionSpring::signature, W::INTERNAL_set_suspensionSpring::signature,
+        W::INTERNAL_get_forwardFriction::signature,  W::INTERNAL_set_forwardFriction::signature,
+        W::INTERNAL_get_sidewaysFriction::signature, W::INTERNAL_set_sidewaysFriction::signature,
+        W::get_mass::signature,                      W::set_mass::signature,
+        W::get_isGrounded::signature,
+    };
+    for (const char* name : names)
+        EXPECT_NE(tavrec::vm::InternalCalls::FindByName(name), nullptr) << name;
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+template <class Desc>
+Desc KitDescOf(const Joint& joint)
+{
+    Desc desc;
+    EXPECT_NE(joint.GetKitJoint(), nullptr);
+    if (joint.GetKitJoint() != nullptr)
+        joint.GetKitJoint()->SaveToDesc(desc);
+    return desc;
+}
+
+// The spring, character and configurable joints' own members reach the component and a simulating
+// kit joint at once.
+TEST_F(PhysicsScriptTest, SpringJointMembersReachItsDistanceJoint)
+{
+    SpringJoint& joint = AddActive<SpringJoint>("spring", Vector3f(0, 0, 0));
+    joint.Create();
+    auto* managed = Wrap<engine::SpringJoint>(joint);
+    managed->set_spring(7.0f);
+    managed->set_damper(0.75f);
+    managed->set_minDistance(1.0f);
+    managed->set_maxDistance(0.25f);
+    EXPECT_EQ(joint.GetSpring(), 7.0f);
+    EXPECT_EQ(managed->get_damper(), 0.75f);
+    EXPECT_EQ(managed->get_minDistance(), 1.0f);
+    EXPECT_EQ(managed->get_maxDistance(), 0.25f);
+    const auto desc = KitDescOf<PhysicsKit::DistanceJointDesc>(joint);
+    EXPECT_EQ(desc.spring.spring, 7.0f);
+    EXPECT_EQ(desc.spring.damper, 0.75f);
+    EXPECT_EQ(desc.minDistance, 0.25f) << "the range the right way round";
+    EXPECT_EQ(desc.maxDistance, 1.0f);
+}
+
+TEST_F(PhysicsScriptTest, CharacterJointMembersReachItsSixAxisJoint)
+{
+    CharacterJoint& joint = AddActive<CharacterJoint>("shoulder", Vector3f(0, 0, 0));
+    joint.Create();
+    auto* managed = Wrap<engine::CharacterJoint>(joint);
+    managed->set_swingAxis(engine::Vector3{0, 0, 1});
+    managed->set_lowTwistLimit(engine::SoftJointLimit{30, 0.1f, 0.2f, 0.3f});
+    managed->set_highTwistLimit(engine::SoftJointLimit{-30, 0.4f, 0.5f, 0.6f});
+    managed->set_swing1Limit(engine::SoftJointLimit{45, 0.7f, 0, 0});
+    managed->set_swing2Limit(engine::SoftJointLimit{10, 0, 0, 0.8f});
+    EXPECT_EQ(joint.GetSwingAxis(), Vector3f(0, 0, 1));
+    EXPECT_EQ(managed->get_swingAxis().z, 1.0f);
+    EXPECT_EQ(managed->get_lowTwistLimit().limit, 30.0f);
+    EXPECT_EQ(managed->get_highTwistLimit().damper, 0.6f);
+    EXPECT_EQ(managed->get_swing1Limit().bounciness, 0.7f);
+    EXPECT_EQ(joint.m_Swing2Limit.damper, 0.8f);
+    const auto desc = KitDescOf<PhysicsKit::D6JointDesc>(joint);
+    EXPECT_NEAR(desc.twistLimit.low.value, -0.5236f, 1e-4f);
+    EXPECT_EQ(desc.twistLimit.low.restitution, 0.4f) << "the side it came from";
+    EXPECT_NEAR(desc.swing1Limit.value, kPi / 4, 1e-5f);
+    EXPECT_EQ(desc.swing2Limit.damping, 0.8f);
+    EXPECT_NEAR(std::fabs(desc.localNormal[0].z), 1.0f, 1e-5f) << "the swing axis is the frame's normal";
+}
+
+TEST_F(PhysicsScriptTest, ConfigurableJointMembersReachItsSixAxisJoint)
+{
+    Rigidbody& frame = AddActive<Rigidbody>("frame", Vector3f(0, 2, 0));
+    ConfigurableJoint& joint = AddActive<ConfigurableJoint>("rig", Vector3f(0, 0, 0));
+    joint.SetConnectedBody(&frame); // the bodies can then be swapped
+    joint.Create();
+    auto* managed = Wrap<engine::ConfigurableJoint>(joint);
+    managed->set_xMotion(engine::ConfigurableJointMotion::Locked);
+    managed->set_yMotion(engine::ConfigurableJointMotion::Limited);
+    managed->set_angularZMotion(engine::ConfigurableJointMotion::Locked);
+    managed->set_linearLimit(engine::SoftJointLimit{1.5f, 0.1f, 0, 0});
+    managed->set_lowAngularXLimit(engine::SoftJointLimit{45, 0.2f, 0, 0});
+    managed->set_highAngularXLimit(engine::SoftJointLimit{-45, 0.3f, 0, 0});
+    managed->set_targetPosition(engine::Vector3{1, 2, 3});
+    managed->set_targetRotation(engine::Quaternion{0.6f, 0, 0, 0.8f});
+    managed->set_targetVelocity(engine::Vector3{4, 5, 6});
+    managed->set_targetAngularVelocity(engine::Vector3{7, 8, 9});
+    managed->set_slerpDrive(engine::JointDrive{engine::JointDriveMode::Position, 5, 6, 7});
+    managed->set_yDrive(engine::JointDrive{engine::JointDriveMode::Velocity, 1, 2, 3});
+    managed->set_rotationDriveMode(engine::RotationDriveMode::Slerp);
+    managed->set_projectionMode(engine::JointProjectionMode::PositionAndRotation);
+    managed->set_projectionDistance(0.25f);
+    managed->set_projectionAngle(180.0f);
+    managed->set_configuredInWorldSpace(true);
+    managed->set_secondaryAxis(engine::Vector3{0, 0, 1});
+    EXPECT_EQ(joint.m_XMotion, 0);
+    EXPECT_EQ(managed->get_yMotion(), engine::ConfigurableJointMotion::Limited);
+    EXPECT_EQ(managed->get_zMotion(), engine::ConfigurableJointMotion::Free);
+    EXPECT_EQ(managed->get_targetRotation().x, 0.6f);
+    EXPECT_EQ(managed->get_slerpDrive().mode, engine::JointDriveMode::Position);
+    EXPECT_EQ(managed->get_rotationDriveMode(), engine::RotationDriveMode::Slerp);
+    EXPECT_TRUE(managed->get_configuredInWorldSpace());
+    EXPECT_FALSE(managed->get_swapBodies());
+    EXPECT_EQ(joint.GetSecondaryAxis(), Vector3f(0, 0, 1));
+    const auto desc = KitDescOf<PhysicsKit::D6JointDesc>(joint);
+    EXPECT_EQ(desc.xMotion, 0u);
+    EXPECT_EQ(desc.yMotion, 1u);
+    EXPECT_EQ(desc.swing2Motion, 0u);
+    EXPECT_EQ(desc.linearLimit.value, 1.5f);
+    EXPECT_NEAR(desc.twistLimit.low.value, -kPi / 4, 1e-5f);
+    EXPECT_EQ(desc.twistLimit.low.restitution, 0.3f);
+    EXPECT_EQ(desc.drivePosition.z, 3.0f);
+    EXPECT_EQ(desc.driveOrientation.x, 0.6f);
+    EXPECT_EQ(desc.driveLinearVelocity.y, 5.0f);
+    EXPECT_EQ(desc.driveAngularVelocity.z, 9.0f);
+    EXPECT_EQ(desc.slerpDrive.driveType, 1u);
+    EXPECT_EQ(desc.slerpDrive.forceLimit, 7.0f);
+    EXPECT_EQ(desc.yDrive.spring, 1.0f);
+    EXPECT_EQ(desc.flags, 1u) << "the slerp drive";
+    EXPECT_EQ(desc.projectionMode, 1u);
+    EXPECT_EQ(desc.projectionDistance, 0.25f);
+    EXPECT_NEAR(desc.projectionAngle, kPi, 1e-5f);
+    managed->set_swapBodies(true);
+    EXPECT_TRUE(joint.m_SwapBodies);
+}
+
+TEST_F(PhysicsScriptTest, EveryJointKindsOwnCallIsBound)
+{
+    const char* const names[] = {
+        engine::SpringJoint::Calls::get_spring::signature,
+        engine::SpringJoint::Calls::set_spring::signature,
+        engine::SpringJoint::Calls::get_damper::signature,
+        engine::SpringJoint::Calls::set_damper::signature,
+        engine::SpringJoint::Calls::get_minDistance::signature,
+        engine::SpringJoint::Calls::set_minDistance::signature,
+        engine::SpringJoint::Calls::get_maxDistance::signature,
+        engine::SpringJoint::Calls::set_maxDistance::signature,
+        engine::CharacterJoint::Calls::INTERNAL_get_swingAxis::signature,
+        engine::CharacterJoint::Calls::INTERNAL_set_swingAxis::signature,
+        engine::CharacterJoint::Calls::INTERNAL_get_lowTwistLimit::signature,
+        engine::CharacterJoint::Calls::INTERNAL_set_lowTwistLimit::signature,
+        engine::CharacterJoint::Calls::INTERNAL_get_highTwistLimit::signature,
+        engine::CharacterJoint::Calls::INTERNAL_set_highTwistLimit::signature,
+        engine::CharacterJoint::Calls::INTERNAL_get_swing1Limit::signature,
+        engine::CharacterJoint::Calls::INTERNAL_set_swing1Limit::signature,
+        engine::CharacterJoint::Calls::INTERNAL_get_swing2Limit::signature,
+        engine::CharacterJoint::Calls::INTERNAL_set_swing2Limit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_secondaryAxis::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_secondaryAxis::signature,
+        engine::ConfigurableJoint::Calls::get_xMotion::signature,
+        engine::ConfigurableJoint::Calls::set_xMotion::signature,
+        engine::ConfigurableJoint::Calls::get_yMotion::signature,
+        engine::ConfigurableJoint::Calls::set_yMotion::signature,
+        engine::ConfigurableJoint::Calls::get_zMotion::signature,
+        engine::ConfigurableJoint::Calls::set_zMotion::signature,
+        engine::ConfigurableJoint::Calls::get_angularXMotion::signature,
+        engine::ConfigurableJoint::Calls::set_angularXMotion::signature,
+        engine::ConfigurableJoint::Calls::get_angularYMotion::signature,
+        engine::ConfigurableJoint::Calls::set_angularYMotion::signature,
+        engine::ConfigurableJoint::Calls::get_angularZMotion::signature,
+        engine::ConfigurableJoint::Calls::set_angularZMotion::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_linearLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_linearLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_lowAngularXLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_lowAngularXLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_highAngularXLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_highAngularXLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_angularYLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_angularYLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_angularZLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_angularZLimit::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_targetPosition::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_targetPosition::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_targetRotation::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_targetRotation::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_targetVelocity::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_targetVelocity::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_targetAngularVelocity::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_targetAngularVelocity::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_xDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_xDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_yDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_yDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_zDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_zDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_angularXDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_angularXDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_angularYZDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_angularYZDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_get_slerpDrive::signature,
+        engine::ConfigurableJoint::Calls::INTERNAL_set_slerpDrive::signature,
+        engine::ConfigurableJoint::Calls::get_rotationDriveMode::signature,
+        engine::ConfigurableJoint::Calls::set_rotationDriveMode::signature,
+        engine::ConfigurableJoint::Calls::get_projectionMode::signature,
+        engine::ConfigurableJoint::Calls::set_projectionMode::signature,
+        engine::ConfigurableJoint::Calls::get_projectionDistance::signature,
+        engine::ConfigurableJoint::Calls::set_projectionDistance::signature,
+        engine::ConfigurableJoint::Calls::get_projectionAngle::signature,
+        engine::ConfigurableJoint::Calls::set_projectionAngle::signature,
+        engine::ConfigurableJoint::Calls::get_configuredInWorldSpace::signature,
+        engine::ConfigurableJoint::Calls::set_configuredInWorldSpace::signature,
+        engine::ConfigurableJoint::Calls::get_swapBodies::signature,
+        engine::ConfigurableJoint::Calls::set_swapBodies::signature,
+    };
+    for (const char* name : names)
+        EXPECT_NE(tavrec::vm::InternalCalls::FindByName(name), nullptr) << name;
+    EXPECT_STREQ(engine::ConfigurableJoint::Calls::set_xMotion::signature,
+                 "OvrinEngine.ConfigurableJoint::set_xMotion(OvrinEngine.ConfigurableJointMotion)");
+}
+}
+}

@@ -275,6 +275,54 @@ TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
+// The requests after the sign-in (its server list, login and player data) and without heartbeats,
+// one line each, their times masked.
+std::vector<std::string> RequestsAfterSignIn(const std::string& requests)
+{
+    std::vector<std::string> kept;
+    std::istringstream lines(Masked(requests));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const bool signIn = line.find("\"name\": \"ID_ServerList\"") != std::string::npos ||
+                            line.find("\"name\": \"ID_Login\"") != std::string::npos ||
+                            line.find("\"name\": \"ID_PlayerData\"") != std::string::npos;
+        if (!signIn && !line.empty())
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// The boxes' test level signed in to the double (boxes.json): the stamina purchase box shows the
+// third of VIP 2's four purchases at 50 gold and buys once, the potion box uses one potion, the
+// confirm box is cancelled, the information box, a locked button's tip, a long press and a click,
+// and a dungeon source row leads to its section. The double hears exactly the purchase and the
+// potion use, nothing for the cancelled confirm; each box's shot equals its golden.
+TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "boxes.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": {"Result": 0, "Type": 2}, "fault": "", "id": 80, "name": "ID_BuyTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 7, "Num": 1, "Target": 0}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    EXPECT_NE(run.output.find("recorded: UIQuickEnter.EnterDungeonSection(10001)"), std::string::npos) << run.output;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
+
+    const std::pair<const char*, std::string> shots[] = {
+        {"boxes-purchase", folder.File("boxes-purchase.png")}, {"boxes-potion", folder.File("boxes-potion.png")},
+        {"boxes-confirm", folder.File("boxes-confirm.png")},   {"boxes-info", folder.File("boxes-info.png")},
+        {"boxes-tip", folder.File("boxes-tip.png")},           {"boxes", run.shot}};
+    for (const auto& [golden, shot] : shots)
+    {
+        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+}
+
 // The version check's stamp of a time: "?tmp=" and the local minute and day of the year.
 std::string StampOf(std::time_t when)
 {

@@ -168,6 +168,28 @@ std::string RequestsOf(const TemporaryFolder& folder)
     return requests.str();
 }
 
+namespace
+{
+// The game-server double over the world the script names (the sample world otherwise): launch runs
+// the player with its gate ("127.0.0.1:<port>") and fills run, then the double's world and request
+// log are read into it.
+template <class Launch>
+GameScriptRun RunAgainstWorld(const TemporaryFolder& folder, const std::string& script, GameScriptRun run, Launch&& launch)
+{
+    SignInDouble server = StartWorldDouble(folder, script);
+    if (server.GatePort() == 0)
+    {
+        run.output += "the game-server double did not start: " + server.Finish();
+        return run;
+    }
+    launch("127.0.0.1:" + std::to_string(server.GatePort()), run);
+    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
+    server.Finish();
+    run.requests = RequestsOf(folder);
+    return run;
+}
+}
+
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script)
 {
     GameScriptRun run;
@@ -183,18 +205,12 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
         run.output += "the resource server's double did not start";
         return run;
     }
-    SignInDouble game = StartWorldDouble(folder, script);
-    if (game.GatePort() == 0)
-    {
-        run.output += "the game-server double did not start: " + game.Finish();
-        return run;
-    }
-    run = RunGameContentPlayer(folder, bundle, script,
-                               "-resources '" + resources.URL("/") + "' -gate 127.0.0.1:" + std::to_string(game.GatePort()),
-                               std::move(run.output));
-    game.Finish();
-    run.requests = RequestsOf(folder);
-    return run;
+    const std::string options = "-resources '" + resources.URL("/") + "'";
+    // Signed in as `./build.sh run` is: the game-server double over the script's world, its gate
+    // given to the player.
+    return RunAgainstWorld(folder, script, std::move(run), [&](const std::string& gate, GameScriptRun& signedIn) {
+        signedIn = RunGameContentPlayer(folder, bundle, script, options + " -gate " + gate, std::move(signedIn.output));
+    });
 }
 
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
@@ -221,26 +237,14 @@ GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::str
 
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment)
 {
-    GameScriptRun run;
-    const std::string log = folder.File("game-requests.log");
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
-    SignInDouble server(SourceDir() + "/tests/Game/doubles/game_server.py",
-                        "--serve --world '" + SourceDir() + "/tests/Game/doubles/worlds/" + WorldOf(file) + "' --log '" + log + "'");
-    if (server.GatePort() == 0)
-    {
-        run.output = "the game-server double did not start: " + server.Finish();
-        return run;
-    }
-    const std::string gate = "127.0.0.1:" + std::to_string(server.GatePort());
-    const std::string bundle = folder.File("bundle");
-    if (!WriteBundle(bundle, "--gate " + gate, run.output))
-        return run;
-    run.output += RunCommandOutput(
-        PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + file + "'"), &run.exitCode);
-    run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
-    server.Finish();
-    run.requests = RequestsOf(folder);
-    run.shot = folder.File("after.png");
-    return run;
+    return RunAgainstWorld(folder, script, GameScriptRun{}, [&](const std::string& gate, GameScriptRun& run) {
+        const std::string bundle = folder.File("bundle");
+        if (!WriteBundle(bundle, "--gate " + gate, run.output))
+            return;
+        run.output += RunCommandOutput(
+            PlayerCommand(folder, bundle, environment, "-gate " + gate + " -input '" + file + "'"), &run.exitCode);
+        run.shot = folder.File("after.png");
+    });
 }
 }

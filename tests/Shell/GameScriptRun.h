@@ -44,7 +44,8 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
 // A run on the game's content, as `./build.sh run -input <script>` does: the data folder written
 // from Game/Content, the resource server's and the game-server doubles, and the headless player
 // running tests/Game/scripts/<script> with the player options its "# player: " comment gives, its
-// user folder folder/user (which a test may fill first).
+// user folder folder/user (which a test may fill first); the requests and the double's world are
+// filled as RunGameScript fills them.
 GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::string& script);
 
 // The headless player on a game data folder already written (bundle/Data), running

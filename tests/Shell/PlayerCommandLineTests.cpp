@@ -18,12 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -69,7 +67,7 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     ASSERT_TRUE(audio.ok) << audio.error;
     EXPECT_EQ(audio.options.audioOutPath, "out.wav");
     EXPECT_TRUE(Parse({}).options.audioOutPath.empty());
-    EXPECT_EQ(Parse({"-level", "BattleFx"}).options.level, "BattleFx");
+    EXPECT_EQ(Parse({"-level", "BoxesTest"}).options.level, "BoxesTest");
     EXPECT_TRUE(Parse({}).options.level.empty());
 }
 
@@ -97,9 +95,9 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-resources", "ftp://x"}, "-resources: \"ftp://x\" is not an http://, https:// or file:// address"},
         {{"-audio-out", "a\nb.wav"}, "-audio-out needs a file name on one line"},
         {{"-audio-out"}, "-audio-out needs a value"},
-        {{"-level"}, "-level needs a value"},
         {{"-level", ""}, "-level needs a level name on one line"},
-        {{"-level", "Battle\nFx"}, "-level needs a level name on one line"},
+        {{"-level", "a\nb"}, "-level needs a level name on one line"},
+        {{"-level"}, "-level needs a value"},
         {{"-audiokitdebuglevel", "x"}, "-audiokitdebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},
@@ -186,27 +184,6 @@ TEST(PlayerExecutable, HelpAndBadValuesExitAtOnce)
     EXPECT_TRUE(Contains(missing.output, "   engine intialization failed\n")) << missing.output;
 }
 
-// -level with a level the build settings lack ends the run before its first frame, with exit code 2
-// and the levels there are; the sample's first level by its name (any case) runs as without it.
-TEST(PlayerExecutable, LevelByNameOrTheLevelsThereAre)
-{
-    StartEngineForSampleData();
-    TemporaryFolder bundle;
-    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
-    CommandRun unknown = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-headless -frames 3 -level Nowhere"));
-    EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
-    const std::regex named(R"(OvrinPlayer: -level: no level "Nowhere" in the build settings \(levels: ([^)]+)\)\n)");
-    std::smatch levels;
-    ASSERT_TRUE(std::regex_search(unknown.output, levels, named)) << unknown.output;
-    EXPECT_TRUE(Contains(unknown.output, "Ran 0 frames")) << unknown.output;
-    std::string first = levels[1].str().substr(0, levels[1].str().find(' '));
-    for (char& c : first)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    CommandRun known = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-headless -frames 3 -level " + first));
-    EXPECT_EQ(known.exitCode, 0) << known.output;
-    EXPECT_TRUE(Contains(known.output, "Ran 3 frames")) << known.output;
-}
-
 TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
 {
     StartEngineForSampleData();
@@ -266,6 +243,9 @@ TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
          "cannot write " + folderAsPicture, ""},
         {headless + Player(bundle, "-frames 2 -width 64 -height 48 -screenshot '" + noFolder + "'"),
          "cannot write " + noFolder, ""},
+        // The run ends at once, not after its frames.
+        {headless + Player(bundle, "-frames 30 -width 64 -height 48 -level NoSuchLevel"),
+         "-level: no level \"NoSuchLevel\" in the build settings", "Ran 30 frames"},
         {"env -u WAYLAND_DISPLAY DISPLAY=:4093 " + Player(bundle, "-window -frames 2"),
          "cannot reach the display DISPLAY=:4093", "OpenGL ES is not available"},
         {"env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-window -frames 2"),

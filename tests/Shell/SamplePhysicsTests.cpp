@@ -4,11 +4,13 @@
 // step on its way and ends beside the wall, slid along it.
 #include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
+#include "Game/Sample/SampleJoints.h"
 #include "tests/Shell/GameScriptRun.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -182,5 +184,54 @@ TEST(SamplePhysics2D, TheStackAndTheCartLandAndTheShotShowsTheirSprites)
     const std::string mismatch =
         MatchOrWriteGolden(folder.File("physics-2d.png"), SourceDir() + "/tests/Shell/golden/physics-2d.png", folder);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+} // namespace ovrintest
+
+namespace ovrintest
+{
+// The joints level (WriteSampleDataFolder --joints, SampleJoints.h) for 90 frames: the pushed door's
+// hinge breaks once, its script hearing the force (an impulse of at least the break force over one
+// fixed step); the car settles on its four wheels at their rest height over the ramp, rolls down it
+// and on along the ground at the same height, all four wheels grounded throughout.
+TEST(SampleJoints, TheDoorBreaksOffItsHingeAndTheCarRollsDownTheRamp)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunSampleLevel(folder, "--joints", "-frames 90");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::vector<std::string> breaks = LinesStarting(run.output, "JointBreakLog: ");
+    ASSERT_EQ(breaks.size(), 1u) << run.output;
+    float force = 0.0f;
+    const std::string prefix = "JointBreakLog: Door broke its joint with force ";
+    ASSERT_EQ(breaks[0].rfind(prefix, 0), 0u) << breaks[0];
+    ASSERT_EQ(std::sscanf(breaks[0].c_str() + prefix.size(), "%f", &force), 1) << breaks[0];
+    EXPECT_GE(force, kSampleDoorBreakForce * 0.02f * 0.999f) << breaks[0];
+
+    std::vector<Point> places;
+    for (int frame = 10; frame <= 90; frame += 10)
+    {
+        const std::vector<std::string> lines =
+            LinesStarting(run.output, "CarLog: frame " + std::to_string(frame) + " at ");
+        ASSERT_EQ(lines.size(), 1u) << run.output;
+        Point at{};
+        ASSERT_TRUE(PointAfter(lines[0], " at ", at)) << lines[0];
+        EXPECT_NE(lines[0].find(", 4 wheels grounded"), std::string::npos) << lines[0];
+        places.push_back(at);
+    }
+    // On the ramp at frame 20: the car's height over its surface, along the surface's normal.
+    const float angle = kSampleRampDegrees / 180.0f * 3.1415927f;
+    const float upY = std::cos(angle), upZ = std::sin(angle);
+    const float surfaceY = kSampleRampCenter[1] + upY * 0.5f * kSampleRampSize[1];
+    const float surfaceZ = kSampleRampCenter[2] + upZ * 0.5f * kSampleRampSize[1];
+    const Point onRamp = places[1];
+    const float rest = kSampleWheelRadius + kSampleWheelTarget * kSampleWheelTravel;
+    EXPECT_NEAR((onRamp.y - surfaceY) * upY + (onRamp.z - surfaceZ) * upZ, rest, 0.03f) << "settled on the ramp";
+    // Down the ramp towards -z and on along the ground, riding at the rest height; never sideways.
+    const Point last = places.back();
+    EXPECT_NEAR(last.y, kSampleGroundCenter[1] + 0.5f * kSampleGroundSize[1] + rest, 0.03f);
+    EXPECT_LT(last.z, onRamp.z - 3.0f) << "rolled down";
+    for (size_t i = 1; i < places.size(); ++i)
+        EXPECT_LT(places[i].z, places[i - 1].z) << "frame " << 10 * (i + 1);
+    EXPECT_NEAR(last.x, kSampleRampCenter[0], 0.05f);
 }
 } // namespace ovrintest

@@ -38,6 +38,11 @@
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/WheelCollider.h"
+#include "Game/Sample/SampleJoints.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
@@ -91,6 +96,8 @@ const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
+const char* const kSampleJointBreakLogClass = "JointBreakLog";
+const char* const kSampleCarLogClass = "CarLog";
 const char* const kSampleCollisionLog2DClass = "CollisionLog2D";
 const char* const kSampleGroundProbe2DClass = "GroundProbe2D";
 const char* const kSampleKitLevels[] = {"widgets", "controls", "tweens", nullptr};
@@ -214,6 +221,9 @@ struct SceneAssets
     MonoScript* hitLogScript = nullptr;
     MonoScript* walkerDriverScript = nullptr;
     MeshCollider* floorCollider = nullptr;
+    // The joints level's scripts, when the level has it.
+    MonoScript* jointBreakLogScript = nullptr;
+    MonoScript* carLogScript = nullptr;
     std::vector<std::pair<MeshFilter*, const char*>> checkFilters;
     // The sprite renderers, which take the default resources' sprite material once it is made.
     std::vector<SpriteRenderer*> spriteRenderers;
@@ -376,6 +386,58 @@ int32_t PlacePhysicsCheck(ContentFileSet& files, MadeObjects& made, int32_t loca
     GameObject* body = PlaceCheckShape(files, made, localID, "Walker Body", origin, bodyScale, "New-Sphere.fbx",
                                        assets.materials[0], assets);
     body->QueryComponent<Transform>()->SetParent(walker->QueryComponent<Transform>(), kLocalPositionStays);
+    return localID;
+}
+
+// A box collider of the size on a new game object at the center, both placed.
+GameObject* PlaceJointsBox(ContentFileSet& files, MadeObjects& made, int32_t& localID, const char* name,
+                           const float (&center)[3], const float (&size)[3])
+{
+    GameObject* object = PlaceSceneObject(files, made, localID, name, center, "BoxCollider");
+    auto* box = object->QueryComponent<BoxCollider>();
+    box->SetSize(Vector3f(size[0], size[1], size[2]));
+    files.Place(*box, kMainData, localID++);
+    return object;
+}
+
+// The joints level of SampleJoints.h, after the scene: the ground, the door on its hinge with the
+// force that breaks it, and the car on its four wheels at the top of the ramp.
+int32_t PlaceJointsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
+{
+    PlaceJointsBox(files, made, localID, "Ground", kSampleGroundCenter, kSampleGroundSize);
+
+    GameObject* door = PlaceJointsBox(files, made, localID, "Door", kSampleDoorCenter, kSampleDoorSize);
+    static_cast<Rigidbody*>(PlaceComponent(files, localID, *door, "Rigidbody"))->SetUseGravity(false);
+    auto* hinge = static_cast<HingeJoint*>(PlaceComponent(files, localID, *door, "HingeJoint"));
+    hinge->SetAxis(Vector3f(0, 1, 0));
+    hinge->SetAnchor(Vector3f(0, 0, -0.5f * kSampleDoorSize[2]));
+    hinge->SetBreakForce(kSampleDoorBreakForce);
+    static_cast<ConstantForce*>(PlaceComponent(files, localID, *door, "ConstantForce"))->m_Force =
+        Vector3f(kSampleDoorPush, 0, 0);
+    files.Place(*AddScriptBehaviour(*door, *assets.jointBreakLogScript), kMainData, localID++);
+
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(1, 0, 0), kSampleRampDegrees / 180.0f * 3.1415927f);
+    GameObject* ramp = PlaceJointsBox(files, made, localID, "Ramp", kSampleRampCenter, kSampleRampSize);
+    ramp->QueryComponent<Transform>()->SetLocalRotation(tilt);
+    const Vector3f up = RotateVectorByQuat(tilt, Vector3f(0, 1, 0));
+    const Vector3f start = Vector3f(kSampleRampCenter[0], kSampleRampCenter[1], kSampleRampCenter[2]) +
+                           up * (0.5f * kSampleRampSize[1] + kSampleCarDrop);
+    const float startAt[3] = {start.x, start.y, start.z};
+    GameObject* car = PlaceJointsBox(files, made, localID, "Car", startAt, kSampleCarSize);
+    car->QueryComponent<Transform>()->SetLocalRotation(tilt);
+    static_cast<Rigidbody*>(PlaceComponent(files, localID, *car, "Rigidbody"))->SetMass(kSampleCarMass);
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "Wheel " + std::to_string(i);
+        GameObject* hub = PlaceSceneObject(files, made, localID, name.c_str(), kSampleWheelCorners[i], nullptr);
+        hub->QueryComponent<Transform>()->SetParent(car->QueryComponent<Transform>(), kLocalPositionStays);
+        hub->QueryComponent<Transform>()->SetLocalRotation(Quaternionf::identity);
+        auto* wheel = static_cast<WheelCollider*>(PlaceComponent(files, localID, *hub, "WheelCollider"));
+        wheel->SetRadius(kSampleWheelRadius);
+        wheel->SetSuspensionDistance(kSampleWheelTravel);
+        wheel->SetSuspensionSpring(JointSpring{kSampleWheelSpring, kSampleWheelDamper, kSampleWheelTarget});
+    }
+    files.Place(*AddScriptBehaviour(*car, *assets.carLogScript), kMainData, localID++);
     return localID;
 }
 
@@ -1312,6 +1374,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         for (MonoScript* script : {scene.collisionLogScript, scene.hitLogScript, scene.walkerDriverScript})
             listing.scripts.push_back(script);
     }
+    if (options.joints && options.scene && options.sampleScript)
+    {
+        scene.jointBreakLogScript = MakeScript(made, kSampleJointBreakLogClass, kSampleScriptAssembly);
+        scene.carLogScript = MakeScript(made, kSampleCarLogClass, kSampleScriptAssembly);
+        listing.scripts.push_back(scene.jointBreakLogScript);
+        listing.scripts.push_back(scene.carLogScript);
+    }
     MonoScript* networkScript = nullptr;
     MonoScript* signInScript = nullptr;
     MonoScript* tapScript = nullptr;
@@ -1396,6 +1465,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
+    if (scene.jointBreakLogScript != nullptr)
+    {
+        files.Place(*scene.jointBreakLogScript, kMainData, localID++);
+        files.Place(*scene.carLogScript, kMainData, localID++);
+        localID = PlaceJointsLevel(files, made, localID, scene);
+    }
     if (options.physics2D)
     {
         files.Place(*physics2D.collisionLog, kMainData, localID++);

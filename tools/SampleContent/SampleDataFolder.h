@@ -58,6 +58,10 @@ struct SampleDataOptions
     // and "Step", "Wall" and "Walker", a character controller that the sample's "WalkerDriver"
     // moves and whose "ControllerHitLog" logs the first hit of each collider it touches.
     bool physics = false;
+    // With the scene and the sample script, the joints level of Game/Sample/SampleJoints.h: the
+    // ground, a door pushed off its hinge whose "JointBreakLog" logs OnJointBreak, and a car on four
+    // wheel colliders rolling down a ramp, whose "CarLog" logs where it is.
+    bool joints = false;
     // The 2D physics level of Game/Sample/SamplePhysics2D.h in level 0 (alone: no rendered scene, no
     // mover): its orthographic camera's ground probe, the edge floor, the box stack and the cart on
     // two hinged wheels, each body a sprite renderer of a sprite the writer draws, with its

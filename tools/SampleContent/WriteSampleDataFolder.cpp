@@ -1,5 +1,5 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --sound-check | --physics | --physics-2d | --uikit <level>]: writes the player's sample content into
+// --sound-check | --physics | --joints | --physics-2d | --uikit <level>]: writes the player's sample content into
 // <bundle folder>/Data, every object made by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
@@ -9,7 +9,9 @@
 // by its NavMeshSettings; with --sound-check the speaker's sound check (the tone and a one-shot chime
 // from its script) and a reverb zone; with --physics the physics check (ten boxes falling onto the
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
-// logging the collisions and the controller's hits); with --physics-2d the 2D physics level (a box
+// logging the collisions and the controller's hits); with --joints the joints level (a door pushed
+// off its hinge, its script logging the break, and a car on four wheel colliders rolling down a ramp,
+// its script logging where it is); with --physics-2d the 2D physics level (a box
 // stack and a cart on two hinged wheels falling onto an edge floor, drawn by sprites, their scripts
 // logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with --uikit a UI kit test level ("widgets",
 // "tweens") in place of the rendered scene.
@@ -29,7 +31,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
-                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --physics-2d | --uikit <level>]\n");
+                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --joints | --physics-2d | --uikit <level>]\n");
     return 2;
 }
 
@@ -71,6 +73,8 @@ int main(int argc, char** argv)
             options.soundCheck = ++levels == 1;
         else if (option == "--physics")
             options.physics = ++levels == 1;
+        else if (option == "--joints")
+            options.joints = ++levels == 1;
         else if (option == "--physics-2d")
         {
             options.physics2D = ++levels == 1;

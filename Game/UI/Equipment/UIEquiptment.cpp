@@ -24,4 +24,14 @@ void UIEquiptment::UpEq(Ref<msg::EqSlot> slot, uint32_t position)
     RecordCall(CallText("UIEquiptment.UpEq", {ArgText(slot), ArgText(position)}));
 }
 
+void UIEquiptment::OnSlotClick(Ref<msg::EqSlot> slot, int32_t kind)
+{
+    RecordCall(CallText("UIEquiptment.OnSlotClick", {ArgText(slot), ArgText(kind)}));
+}
+
+void UIEquiptment::OnIntesify()
+{
+    RecordCall("UIEquiptment.OnIntesify");
+}
+
 }

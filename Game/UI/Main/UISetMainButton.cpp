@@ -4,10 +4,10 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/UI/Event/UIOpenServiceActivity.tav.h"
+#include "Game/UI/Main/OpenLevels.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
 
-#include <set>
 #include <string>
 
 namespace gameui
@@ -24,16 +24,6 @@ void Show(Ref<ovrinengine::GameObject> button, bool shown)
 {
     if (Object::op_Implicit(button))
         button->SetActive(shown);
-}
-
-// A missing row is logged once a feature id (main thread only).
-void LogMissingRow(uint32_t id)
-{
-    static std::set<uint32_t> logged;
-    if (!logged.insert(id).second)
-        return;
-    const std::string text = "UISetMainButton: no opening level row for feature " + std::to_string(id);
-    gamelogin::Debuger::LogError(tavrec::vm::String::New(text.c_str()));
 }
 }
 
@@ -56,14 +46,8 @@ void UISetMainButton::OnDestroy()
 bool UISetMainButton::CheckLvBody(uint32_t id)
 {
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenLv>>> rows = ConfigsData::cfg_openLv;
-    Ref<ConfigsData::TxtOpenLv> row;
-    if (rows.Get() == nullptr || !rows->TryGetValue(id, &row) || row.Get() == nullptr)
-    {
-        LogMissingRow(id);
-        return false;
-    }
-    return player.Get() != nullptr && player->get_Lv() >= row->lv;
+    Ref<ConfigsData::TxtOpenLv> row = OpenLevelRow(id, "UISetMainButton");
+    return row.Get() != nullptr && player.Get() != nullptr && player->get_Lv() >= row->lv;
 }
 
 void UISetMainButton::UpdateButton()

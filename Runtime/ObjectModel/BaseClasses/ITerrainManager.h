@@ -9,8 +9,12 @@
 
 #include "Runtime/ObjectModel/Math/Vector3.h"
 
+class AABB;
+class Camera;
 class Collider;
 class Object;
+class TerrainInstance;
+struct SceneNode;
 namespace PhysicsKit
 {
 class HeightField;
@@ -76,6 +80,28 @@ public:
     {
         (void)terrainData;
         trees.clear();
+    }
+    // Before the camera culls its scene (culling mask not 0): every enabled terrain the camera sees
+    // picks its patches and hands them to the camera's one-frame renderers.
+    virtual void CullAllTerrains(Camera& camera, uint32_t cullingMask)
+    {
+        (void)camera;
+        (void)cullingMask;
+    }
+    virtual void SetLightmapIndexOnAllTerrains(int index) { (void)index; }
+    // Enabled terrains in enabling order; the last enabled is the active terrain.
+    virtual void AddTerrain(TerrainInstance* terrain) { (void)terrain; }
+    virtual void RemoveTerrain(TerrainInstance* terrain) { (void)terrain; }
+    virtual TerrainInstance* GetActiveTerrain() const { return nullptr; }
+    virtual const std::vector<TerrainInstance*>* GetActiveTerrains() const { return nullptr; }
+    virtual void UnloadTerrainsFromGfxDevice() {}
+    virtual void ReloadTerrainsToGfxDevice() {}
+    // The trees' one-frame scene nodes and bounds for the camera's culling input.
+    virtual void CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds)
+    {
+        (void)camera;
+        (void)nodes;
+        (void)bounds;
     }
 };
 

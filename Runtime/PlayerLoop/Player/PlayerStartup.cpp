@@ -219,37 +219,16 @@ void PlayerLoadFirstScene()
         time->ResetTime();
 }
 
-bool PlayerLoadSceneNamed(const std::string& name, std::string& error)
+bool PlayerLoadFirstScene(const std::string& levelName)
 {
-    const BuildSettings* settings = PeekBuildSettings();
-    const int index = settings != nullptr ? settings->GetLevelIndex(name) : -1;
-    if (index < 0)
-    {
-        error = "no level \"" + name + "\" in the build settings (levels:";
-        for (int i = 0; settings != nullptr && i < settings->GetLevelCount(); ++i)
-            error += " " + settings->GetLevelName(i);
-        error += ")";
-        return false;
-    }
-    if (index == 0)
-    {
-        PlayerLoadFirstScene();
+    PlayerLoadFirstScene();
+    if (levelName.empty())
         return true;
-    }
-    // Level 0's objects live in the main data; any other level replaces an empty scene, so nothing of
-    // the first level wakes before it.
-    std::string levelPath, sharedAssetsPath;
-    int resolved = -1;
-    if (!ResolveLevelToLoad(name, index, levelPath, sharedAssetsPath, resolved))
-    {
-        error = "the files of level \"" + name + "\" are missing from the data folder";
+    std::string levelPath, assetPath;
+    int index = -1;
+    if (!ResolveLevelToLoad(levelName, -1, levelPath, assetPath, index))
         return false;
-    }
-    ObjectBuckets noObjects;
-    InstallLevelGameManagers(noObjects);
-    ResetLoadedLevel(resolved);
-    PreloadLevelOperation* operation =
-        PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, resolved, kLoadReplacingLevel, true);
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(levelPath, assetPath, index, kLoadReplacingLevel, true);
     PreloadManager::Get().WaitForAllOperations();
     operation->Release();
     if (TimeManager* time = PeekTimeManager())

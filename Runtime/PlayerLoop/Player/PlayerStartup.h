@@ -24,11 +24,11 @@ bool InitializeEngineGraphics();
 
 // The level managers' slots first, then level 0 from the main data, synchronously; time restarts.
 void PlayerLoadFirstScene();
+// The same, then the build settings' level of that name in its place before any frame runs (level
+// 0 holds the main data, so it always loads first); an empty name is level 0 alone. False, with
+// the build settings' message logged, for a level the build lacks.
+bool PlayerLoadFirstScene(const std::string& levelName);
 void LoadFirstSceneSynchronously();
-// The build settings' level of that name (ignoring ASCII case) in place of level 0, synchronously;
-// time restarts. False, with the reason (naming the levels there are) and nothing loaded, for a
-// level the build settings lack.
-bool PlayerLoadSceneNamed(const std::string& name, std::string& error);
 
 // 0 running, 2 paused. Ignored before the build settings are loaded and when unchanged; otherwise
 // every active game object hears "OnApplicationPause".

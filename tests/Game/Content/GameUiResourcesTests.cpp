@@ -6,10 +6,16 @@
 // its source.
 
 #include "Game/Login/L_Gameupdatabase.tav.h"
+#include "Game/UI/Common/UIAtlasManager.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UIKit/UIAtlas.tav.h"
+#include "Platform/Application/RunLoop.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/IOSPlatform/WWW.h"
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -23,14 +29,17 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
+#include "tools/ContentWriter/Game/UiContent.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -190,35 +199,140 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
             Say("log: " + entry.message);
     playerchildrun::EndChild();
 }
+
+// The atlas manager's bundles (kind AL_HEROICON, "Atlases/"), each a placeholder atlas of one
+// sprite, and the manager's field each fills.
+struct AtlasBundle
+{
+    const char* name;
+    tavrec::vm::Ref<uikit::UIAtlas> gameui::UIAtlasManager::*field;
+};
+const AtlasBundle kAtlasBundles[] = {
+    {"HeroIconAtlas", &gameui::UIAtlasManager::heroAtlas},    {"HeroIcon_bingAtlas", &gameui::UIAtlasManager::heroAtlas_bing},
+    {"Item_EqAtlas", &gameui::UIAtlasManager::item_equip},    {"Item_GemAtlas", &gameui::UIAtlasManager::item_gem},
+    {"Item_OtherAtlas", &gameui::UIAtlasManager::item_other},
+};
+
+// The player on the game's content with the shipped copies of the atlas manager's bundles and a
+// downloaded copy of the first alone: the manager's loads take the downloaded copy where there is
+// one and else the shipped one, through the bundles' real paths, and fill its fields.
+void RunTheAtlasBundles()
+{
+    TemporaryFolder bundle, user;
+    setenv("OVRIN_BUNDLE_PATH", bundle.Path().c_str(), 1);
+    setenv("OVRIN_USER_DATA_PATH", user.Path().c_str(), 1);
+    StartScriptingRuntime();
+    const char* const arguments[] = {"OvrinPlayer"};
+    ParseCommandLine(1, arguments);
+    CreatePersistentManager();
+    InitializeEngine();
+    {
+        gamecontent::OutputFiles files;
+        std::string error;
+        if (!gamecontent::BuildGameContent(OVRIN_GAME_CONTENT, files, error) ||
+            !gamecontent::WriteOutputFiles(bundle.File("Data"), files, error))
+            Say("not written: " + error);
+    }
+    LogCapture log;
+    InitApplicationNoGraphics(bundle.Path().c_str());
+    if (!PlayerInitEngineGraphics())
+        Say("the global managers did not load");
+    // The player's web requests, as its start-up installs them: the loads are file:// requests.
+    InstallWebRequestScriptHooks();
+    LoadApplication();
+    // Written by the UI content writer as the player runs: each atlas's own bundle in the shipped
+    // folder, where the manager's second load looks, and the first atlas's also in the downloaded
+    // one (the persistent data path's), where its first load looks, with a sprite of another name.
+    const auto writeAtlasBundle = [&](const std::string& name, const std::string& sprite, const std::string& folder) {
+        gamecontent::UiSourceTexts sources;
+        sources.atlases.push_back({name + ".json", R"({"sprites": [{"name": ")" + sprite + R"(", "width": 16, "height": 16}]})"});
+        gamecontent::UiContent content;
+        std::string error;
+        if (!gamecontent::BuildUiContentFromTexts(sources, content, error))
+            Say(name + " not built: " + error);
+        const std::vector<uint8_t> bytes = gamecontent::WriteUiBundle(content, name, user.Path(), "Atlases/" + name);
+        CreateDirectoryRecursive(folder);
+        std::ofstream(folder + "/" + name + ".assetbundle", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    for (const AtlasBundle& atlas : kAtlasBundles)
+        writeAtlasBundle(atlas.name, std::string(atlas.name) + "_shipped", bundle.File("Data/Raw/IOS/Atlases"));
+    writeAtlasBundle(kAtlasBundles[0].name, std::string(kAtlasBundles[0].name) + "_downloaded", user.File("Documents/IOS/Atlases"));
+    auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Atlases"));
+    go->SetActive(false);
+    tavrec::vm::Ref<gameui::UIAtlasManager> manager =
+        engine::ComponentAs<gameui::UIAtlasManager>(go->AddComponent(engine::TypeObjectOf<gameui::UIAtlasManager>()).Get());
+    go->SetActive(true); // Awake starts the loads
+    // The requests end on the network layer's thread and reach the player through the main run
+    // loop: a turn of it, then a frame, until the manager says it is done (at most 20 s).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!manager->finish && std::chrono::steady_clock::now() < giveUp)
+    {
+        RunLoopRunOnce(false);
+        PlayerLoopStep();
+    }
+    Say(manager->finish ? "finished" : "not finished");
+    for (const AtlasBundle& atlas : kAtlasBundles)
+    {
+        tavrec::vm::Ref<uikit::UIAtlas> loaded = (manager.Get()->*atlas.field);
+        auto sprites = engine::Object::op_Implicit(loaded) ? loaded->get_spriteList() : nullptr;
+        Say(std::string(atlas.name) + ": " +
+            (sprites.Get() != nullptr && sprites->Count() > 0
+                 ? tavrec::vm::String::ToUtf8(tavrec::vm::Ref<uikit::UISpriteData>(sprites->Get(0))->name.Get())
+                 : std::string("none")));
+    }
+    Say("all " + std::to_string(manager->allAtlas->Count()) + ", item icons " + std::to_string(manager->itemAtlas->Count()));
+    for (const CapturedLogEntry& entry : log.Entries())
+        if (entry.message.find("UIAtlasManager") != std::string::npos || playerchildrun::IsMissingLine(entry.message))
+            Say("log: " + entry.message);
+    playerchildrun::EndChild();
+}
+}
+
+// The first atlas from its downloaded copy; the others, whose downloaded copies are missing, from
+// their shipped ones: the manager finishes with all five and logs nothing.
+TEST(GameUiResources, TheAtlasManagerTakesTheDownloadedCopyElseTheShippedOne)
+{
+    std::string output;
+    OVRIN_RUN_PLAYER_CHILD(RunTheAtlasBundles, output);
+    EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output),
+              (std::vector<std::string>{"finished", "HeroIconAtlas: HeroIconAtlas_downloaded",
+                                        "HeroIcon_bingAtlas: HeroIcon_bingAtlas_shipped", "Item_EqAtlas: Item_EqAtlas_shipped",
+                                        "Item_GemAtlas: Item_GemAtlas_shipped", "Item_OtherAtlas: Item_OtherAtlas_shipped",
+                                        "all 5, item icons 4"}))
+        << output;
 }
 
 TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithNothingMissing)
 {
     std::string output;
     OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
-    const std::vector<std::string> expected = {
+    // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
+    // compared again after the frames; the update panel also shows its progress and error.
+    const char* const screens[] = {"UIPrefabs/AddPower",     "GameScene/UI/AutoLogin", "UIPrefabs/BossFinish",
+                                   "UIPrefabs/BoxInfo",      "UIPrefabs/BoxesTest",    "UIPrefabs/BroadcastTips",
+                                   "UIPrefabs/BubblingTips", "UIPrefabs/CommonShop",   "UIPrefabs/CommonTips",
+                                   "UIPrefabs/ConfirmTips",  "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",
+                                   "UIPrefabs/LockedButton", "GameScene/UI/LoginMainUI", "UIPrefabs/TestScreen"};
+    std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
+        "atlas ItemGuide: material, texture, shader",
         "atlas ItemIcon: material, texture, shader",
         "font loaded",
-        "GameScene/UI/AutoLogin: as its source",
-        "GameScene/UI/Gameupdata: as its source",
-        "GameScene/UI/LoginMainUI: as its source",
-        "UIPrefabs/TestScreen: as its source",
-        "GameScene/UI/AutoLogin instantiated",
-        "GameScene/UI/Gameupdata instantiated",
-        "update panel 0.5: 50%",
-        "update panel 0.125: 12.5%",
-        "update panel 0.333333: 33.33334%", // the single-precision product
-        "update panel error at start: hidden",
-        "update panel error: shown",
-        "update panel after retry: hidden",
-        "GameScene/UI/LoginMainUI instantiated",
-        "UIPrefabs/TestScreen instantiated",
-        "GameScene/UI/AutoLogin after the frames: as its source",
-        "GameScene/UI/Gameupdata after the frames: as its source",
-        "GameScene/UI/LoginMainUI after the frames: as its source",
-        "UIPrefabs/TestScreen after the frames: as its source",
     };
+    for (const char* screen : screens)
+        expected.push_back(std::string(screen) + ": as its source");
+    for (const char* screen : screens)
+    {
+        expected.push_back(std::string(screen) + " instantiated");
+        if (std::string(screen) == "GameScene/UI/Gameupdata")
+            expected.insert(expected.end(), {"update panel 0.5: 50%", "update panel 0.125: 12.5%",
+                                             "update panel 0.333333: 33.33334%", // the single-precision product
+                                             "update panel error at start: hidden", "update panel error: shown",
+                                             "update panel after retry: hidden"});
+    }
+    for (const char* screen : screens)
+        expected.push_back(std::string(screen) + " after the frames: as its source");
     EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }

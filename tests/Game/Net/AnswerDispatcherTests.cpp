@@ -122,10 +122,10 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame", "UIHeroAdvanced", "UIHeroAwakeCompound",
         "UIHeroBag", "UIHeroLvUp", "UIHeroMoreInformation", "UIHerosArms", "UIIntesify", "UIJewelInlay",
-        "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMail", "UIMainMessage", "UIMonCheckIn", "UINotice",
+        "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
-        "UIOpenServiceLimitedLvUp", "UIPlayerInfoMessage", "UIQuickEnter", "UIReconnect", "UIShop",
+        "UIOpenServiceLimitedLvUp", "UIReconnect", "UIShop",
         "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();

@@ -1063,7 +1063,8 @@ void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std
         resources.AddResource(ToLowerASCIICopy(resource.path), resource.object);
 }
 
-std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder)
+std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder,
+                                   const std::string& mainResource)
 {
     bundlewriter::BundleDirectory directory;
     directory.name = name;
@@ -1071,7 +1072,10 @@ std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& 
         directory.preloadTable.push_back({object->GetInstanceID(), 0});
     for (const UiResource& resource : content.resources)
     {
-        directory.container.push_back({ToLowerASCIICopy(resource.path), 0, int32_t(content.objects.size()), {resource.object->GetInstanceID(), 0}});
+        const bundlewriter::FileReference reference{resource.object->GetInstanceID(), 0};
+        directory.container.push_back({ToLowerASCIICopy(resource.path), 0, int32_t(content.objects.size()), reference});
+        if (resource.path == mainResource)
+            directory.mainAsset = {"", 0, int32_t(content.objects.size()), reference};
     }
     return bundlewriter::WriteBundleStream("CAB-" + name, directory, content.objects, scratchFolder);
 }

@@ -1,0 +1,263 @@
+#include "Game/UI/UIBoxesTest.tav.h"
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Server.tav.h"
+#include "Game/Msg/Classes/ServerList.tav.h"
+#include "Game/Msg/Classes/VipInfo.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/Common/TipText.h"
+#include "Game/UI/Common/UIBoxInfo.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/UICommonShop.tav.h"
+#include "Game/UI/Common/UIConfirmTips.tav.h"
+#include "Game/UI/Common/UIGetItemGuide.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/NGUITools.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "libtavrec/vm/String.h"
+
+#include <string>
+#include <vector>
+
+namespace gameui
+{
+using ovrinengine::GameObject;
+using ovrinengine::Object;
+using uikit::EventDelegate;
+
+namespace
+{
+constexpr int32_t kBoxesServerListId = 7;
+// The box prefabs: the box manager's (set on its fields) and those the test screen opens itself.
+constexpr const char* kTipPrefab = "UIPrefabs/CommonTips";
+constexpr const char* kBroadcastPrefab = "UIPrefabs/BroadcastTips";
+constexpr const char* kPurchasePrefab = "UIPrefabs/CommonShop";
+constexpr const char* kConfirmPrefab = "UIPrefabs/ConfirmTips";
+constexpr const char* kInfoPrefab = "UIPrefabs/BoxInfo";
+constexpr const char* kPotionPrefab = "UIPrefabs/AddPower";
+constexpr const char* kSourceRowPrefab = "UIPrefabs/GetItemGuide";
+// The row of the tips table the information box shows.
+constexpr uint32_t kInfoTip = 1;
+constexpr float kSourceRowStep = 84.0f;
+
+Ref<GameObject> LoadBoxPrefab(const char* path)
+{
+    Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(String::New(path)));
+    if (!Object::op_Implicit(prefab))
+        ovrinengine::Debug::LogError(String::New((std::string("UIBoxesTest: the prefab \"") + path + "\" is missing").c_str()));
+    return prefab;
+}
+
+// The child of the transform by its game object's name (null when none is).
+Ref<GameObject> BoxesChildNamed(Ref<ovrinengine::Transform> transform, const char* name)
+{
+    for (int32_t i = 0; transform.Get() != nullptr && i < transform->get_childCount(); ++i)
+    {
+        Ref<GameObject> child = transform->GetChild(i)->get_gameObject();
+        if (Utf8Of(child->get_name()) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+// The screen's button of that name runs the callback when clicked; a missing one is logged.
+void BindBoxesButton(Ref<GameObject> screen, const char* name, Ref<EventDelegate::Callback> callback)
+{
+    Ref<GameObject> child = BoxesChildNamed(screen->get_transform(), name);
+    Ref<uikit::UIButton> button = Object::op_Implicit(child) ? child->GetComponent<uikit::UIButton>() : nullptr;
+    if (Object::op_Implicit(button))
+        EventDelegate::Add(button->onClick, callback);
+    else
+        LogLine(std::string("UIBoxesTest: the screen has no button ") + name);
+}
+
+// A box made under the box manager's panel, above the screens, as the manager places its own.
+Ref<GameObject> OpenBox(const char* path)
+{
+    Ref<UIBoxManager> manager = UIBoxManager::instance;
+    Ref<GameObject> prefab = LoadBoxPrefab(path);
+    if (!Object::op_Implicit(manager) || !Object::op_Implicit(manager->boxPanel) || !Object::op_Implicit(prefab))
+        return nullptr;
+    return uikit::NGUITools::AddChild(manager->boxPanel, prefab);
+}
+
+// The bag screen keeps the items by id; it is not built yet, so the screen fills them from the
+// player's item data as the bag would.
+void FillBagFromItemData()
+{
+    Ref<msg::ItemData> data = UIGlobal::itemData;
+    Ref<corlib::Dictionary<uint32_t, Ref<msg::Item>>> bag = UIBackSack::items;
+    ListOf<msg::Item> items = data.Get() != nullptr ? data->get_Items() : nullptr;
+    for (int32_t i = 0; bag.Get() != nullptr && items.Get() != nullptr && i < items->Count(); ++i)
+    {
+        Ref<msg::Item> item = items->Get(i);
+        if (item.Get() == nullptr)
+            continue;
+        bag->Remove(item->get_ItemId());
+        bag->Add(item->get_ItemId(), item);
+    }
+}
+
+std::string PlayerSummary(Ref<msg::PlayerData> player)
+{
+    Ref<msg::VipInfo> vip = player->get_Vip();
+    return Utf8Of(player->get_Nickname()) + "  Lv " + std::to_string(player->get_Lv()) + "  VIP " +
+           std::to_string(vip.Get() != nullptr ? vip->get_Lv() : 0) + "  gold " + std::to_string(player->get_Gold());
+}
+}
+
+void UIBoxesTest::Start()
+{
+    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&UIBoxesTest::OnPacket>(this));
+    // The box manager's tip, broadcast line and purchase box, as a screen of the game gives them.
+    if (Ref<UIBoxManager> manager = UIBoxManager::instance; Object::op_Implicit(manager))
+    {
+        manager->commonTips = LoadBoxPrefab(kTipPrefab);
+        manager->broadcastTips = LoadBoxPrefab(kBroadcastPrefab);
+        manager->go_conmonBuy = LoadBoxPrefab(kPurchasePrefab);
+    }
+    // The screen stands where the main screen is after a sign-in: the answer of the player's data
+    // then loads no other level (it does only while the login screen is in front).
+    UIGlobal::currentUI = UI::MAIN;
+    Ref<gamedata::ConfigsData> tables = gamedata::ConfigsData::Statics()->instance;
+    if (Object::op_Implicit(tables))
+        tables->Init();
+    else
+        ovrinengine::Debug::LogError(String::New("UIBoxesTest: no ConfigsData in the level; the tables are not loaded"));
+    m_CallsLogged = int32_t(RecordedCalls().size());
+}
+
+void UIBoxesTest::OnDestroy()
+{
+    gamenet::NetworkMgr::DelDelegatePacketProc(pelloran::wexa::PacketProc::New<&UIBoxesTest::OnPacket>(this));
+}
+
+// The gate's list names the game server: the first one is signed in to (the network client sends
+// the login once it is connected).
+void UIBoxesTest::OnPacket(int32_t id, Ref<corlib::Stream> body)
+{
+    if (id != kBoxesServerListId)
+        return;
+    Ref<msg::ServerList> list = msg::ServerList::Deserialize(body);
+    auto servers = list->get_Servers();
+    Ref<gamenet::NetworkMgr> network = gamenet::NetworkMgr::get_instance();
+    if (servers.Get() == nullptr || servers->Count() == 0 || network.Get() == nullptr)
+    {
+        LogLine("UIBoxesTest: the gate listed no game server");
+        return;
+    }
+    Ref<msg::Server> first = servers->Get(0);
+    const uint32_t port = first->get_Port();
+    if (network->SetServer(first->get_Ip(), port > 65535u ? -1 : int32_t(port), gamenet::ServerType::Server_Game))
+        network->Reconnect(gamenet::ServerType::Server_Game);
+}
+
+void UIBoxesTest::Update()
+{
+    const std::vector<std::string> calls = RecordedCalls();
+    for (size_t i = size_t(m_CallsLogged); i < calls.size(); ++i)
+        ovrinengine::Debug::Log(String::New(("recorded: " + calls[i]).c_str()));
+    m_CallsLogged = int32_t(calls.size());
+
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    if (m_Shown || !gamedata::ConfigsData::Statics()->init_ok || player.Get() == nullptr)
+        return;
+    m_Shown = true;
+    Ref<GameObject> prefab = LoadBoxPrefab(screen.Get() != nullptr ? Utf8Of(screen).c_str() : "");
+    Ref<ovrinengine::Transform> root = get_transform()->get_parent();
+    if (!Object::op_Implicit(prefab) || root.Get() == nullptr)
+        return;
+    Ref<GameObject> shown = uikit::NGUITools::AddChild(root->get_gameObject(), prefab);
+    // Instantiating runs the screen's Awake, which may have destroyed it or this screen.
+    if (!Object::op_Implicit(shown) || !Object::op_Implicit(this))
+        return;
+    shown->set_name(u"BoxesTest"_managed);
+    m_Screen = shown;
+    m_Sources = BoxesChildNamed(shown->get_transform(), "sources");
+    BindBoxesButton(shown, "bt_stamina", EventDelegate::Callback::New<&UIBoxesTest::OnStamina>(this));
+    BindBoxesButton(shown, "bt_potion", EventDelegate::Callback::New<&UIBoxesTest::OnPotion>(this));
+    BindBoxesButton(shown, "bt_confirm", EventDelegate::Callback::New<&UIBoxesTest::OnConfirm>(this));
+    BindBoxesButton(shown, "bt_info", EventDelegate::Callback::New<&UIBoxesTest::OnInfo>(this));
+    BindBoxesButton(shown, "bt_sources", EventDelegate::Callback::New<&UIBoxesTest::OnSources>(this));
+    // The locked feature's button is switched off, as a screen does for a feature not open yet:
+    // a tap on it then tells why.
+    if (Ref<GameObject> locked = BoxesChildNamed(shown->get_transform(), "bt_locked"); Object::op_Implicit(locked))
+        if (Ref<uikit::UIButton> button = locked->GetComponent<uikit::UIButton>(); Object::op_Implicit(button))
+            button->set_enabled(false);
+    if (Ref<GameObject> label = BoxesChildNamed(shown->get_transform(), "lb_player"); Object::op_Implicit(label))
+        SetLabelText(label->GetComponent<uikit::UILabel>(), PlayerSummary(player));
+}
+
+void UIBoxesTest::OnStamina()
+{
+    if (Ref<UIBoxManager> manager = UIBoxManager::instance; Object::op_Implicit(manager))
+        manager->CommonBuy(int32_t(UICommonShop::ShopType::POWER));
+}
+
+void UIBoxesTest::OnPotion()
+{
+    FillBagFromItemData();
+    OpenBox(kPotionPrefab);
+}
+
+// A question whose answer would send a request (the wanted list's refresh for gold).
+void UIBoxesTest::OnConfirm()
+{
+    Ref<GameObject> box = OpenBox(kConfirmPrefab);
+    if (Ref<UIConfirmTips> confirm = Object::op_Implicit(box) ? box->GetComponent<UIConfirmTips>() : nullptr;
+        Object::op_Implicit(confirm))
+        confirm->Init(ConfirmType::WANTEDREFRESH, u"刷新"_managed, u"是否花费金币刷新悬赏任务？"_managed, 0u);
+}
+
+void UIBoxesTest::OnInfo()
+{
+    Ref<GameObject> box = OpenBox(kInfoPrefab);
+    if (Ref<UIBoxInfo> info = Object::op_Implicit(box) ? box->GetComponent<UIBoxInfo>() : nullptr; Object::op_Implicit(info))
+        info->SetLabel(kInfoTip);
+}
+
+// The list is made afresh on each tap: a row per section, then a row per system.
+void UIBoxesTest::OnSources()
+{
+    if (!Object::op_Implicit(m_Sources))
+        return;
+    for (Ref<ovrinengine::Transform> list = m_Sources->get_transform(); list->get_childCount() > 0;)
+    {
+        Ref<GameObject> row = list->GetChild(0)->get_gameObject();
+        row->get_transform()->set_parent(nullptr);
+        Object::Destroy(row);
+    }
+    m_Sources->SetActive(true);
+    Ref<GameObject> prefab = LoadBoxPrefab(kSourceRowPrefab);
+    if (!Object::op_Implicit(prefab))
+        return;
+    int32_t made = 0;
+    for (const auto& [ids, system] : {std::pair{sourceSections, false}, std::pair{sourceSystems, true}})
+        for (int32_t i = 0; ids.Get() != nullptr && i < ids->Length(); ++i)
+        {
+            Ref<GameObject> row = uikit::NGUITools::AddChild(m_Sources, prefab);
+            // A row's Init may run handlers that destroy the list.
+            if (!Object::op_Implicit(row) || !Object::op_Implicit(m_Sources))
+                return;
+            row->set_name(String::New(("row_" + std::to_string(made)).c_str()));
+            row->get_transform()->set_localPosition(ovrinengine::Vector3{0.0f, -kSourceRowStep * float(made), 0.0f});
+            ++made;
+            Ref<UIGetItemGuide> guide = row->GetComponent<UIGetItemGuide>();
+            if (!Object::op_Implicit(guide))
+                continue;
+            if (system)
+                guide->InitSystem(uint32_t(ids->Get(i)));
+            else
+                guide->Init(uint32_t(ids->Get(i)));
+        }
+}
+}

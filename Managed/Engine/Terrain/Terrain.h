@@ -1,0 +1,4 @@
+#pragma once
+// OvrinEngine.Terrain, TerrainData and their records (Terrain.tav).
+
+#include "Managed/Engine/Terrain/Terrain.tav.h"

@@ -1,0 +1,54 @@
+// The 49 internal calls of OvrinEngine.Terrain (InternalCall.h). Calls taking an IntPtr first receive
+// the native terrain instance; the INTERNAL_CALL_ forms the managed terrain and then the instance.
+struct Calls
+{
+    using MakeSureObjectIsAlive = InternalCall<"OvrinEngine.Terrain::MakeSureObjectIsAlive()", void(Terrain*)>;
+    using Construct = InternalCall<"OvrinEngine.Terrain::Construct()", intptr_t(Terrain*)>;
+    using Cleanup = InternalCall<"OvrinEngine.Terrain::Cleanup(System.IntPtr)", void(intptr_t)>;
+    using GetEditorRenderFlags = InternalCall<"OvrinEngine.Terrain::GetEditorRenderFlags(System.IntPtr)", int32_t(intptr_t)>;
+    using SetEditorRenderFlags = InternalCall<"OvrinEngine.Terrain::SetEditorRenderFlags(System.IntPtr,System.Int32)", void(intptr_t, int32_t)>;
+    using Internal_GetTerrainData = InternalCall<"OvrinEngine.Terrain::Internal_GetTerrainData(System.IntPtr)", TerrainData*(intptr_t)>;
+    using Internal_SetTerrainData = InternalCall<"OvrinEngine.Terrain::Internal_SetTerrainData(System.IntPtr,OvrinEngine.TerrainData)", void(intptr_t, TerrainData*)>;
+    using Internal_GetTreeDistance = InternalCall<"OvrinEngine.Terrain::Internal_GetTreeDistance(System.IntPtr)", float(intptr_t)>;
+    using Internal_SetTreeDistance = InternalCall<"OvrinEngine.Terrain::Internal_SetTreeDistance(System.IntPtr,System.Single)", void(intptr_t, float)>;
+    using Internal_GetTreeBillboardDistance = InternalCall<"OvrinEngine.Terrain::Internal_GetTreeBillboardDistance(System.IntPtr)", float(intptr_t)>;
+    using Internal_SetTreeBillboardDistance = InternalCall<"OvrinEngine.Terrain::Internal_SetTreeBillboardDistance(System.IntPtr,System.Single)", void(intptr_t, float)>;
+    using Internal_GetTreeCrossFadeLength = InternalCall<"OvrinEngine.Terrain::Internal_GetTreeCrossFadeLength(System.IntPtr)", float(intptr_t)>;
+    using Internal_SetTreeCrossFadeLength = InternalCall<"OvrinEngine.Terrain::Internal_SetTreeCrossFadeLength(System.IntPtr,System.Single)", void(intptr_t, float)>;
+    using Internal_GetTreeMaximumFullLODCount = InternalCall<"OvrinEngine.Terrain::Internal_GetTreeMaximumFullLODCount(System.IntPtr)", int32_t(intptr_t)>;
+    using Internal_SetTreeMaximumFullLODCount = InternalCall<"OvrinEngine.Terrain::Internal_SetTreeMaximumFullLODCount(System.IntPtr,System.Int32)", void(intptr_t, int32_t)>;
+    using Internal_GetDetailObjectDistance = InternalCall<"OvrinEngine.Terrain::Internal_GetDetailObjectDistance(System.IntPtr)", float(intptr_t)>;
+    using Internal_SetDetailObjectDistance = InternalCall<"OvrinEngine.Terrain::Internal_SetDetailObjectDistance(System.IntPtr,System.Single)", void(intptr_t, float)>;
+    using Internal_GetDetailObjectDensity = InternalCall<"OvrinEngine.Terrain::Internal_GetDetailObjectDensity(System.IntPtr)", float(intptr_t)>;
+    using Internal_SetDetailObjectDensity = InternalCall<"OvrinEngine.Terrain::Internal_SetDetailObjectDensity(System.IntPtr,System.Single)", void(intptr_t, float)>;
+    using Internal_GetHeightmapPixelError = InternalCall<"OvrinEngine.Terrain::Internal_GetHeightmapPixelError(System.IntPtr)", float(intptr_t)>;
+    using Internal_SetHeightmapPixelError = InternalCall<"OvrinEngine.Terrain::Internal_SetHeightmapPixelError(System.IntPtr,System.Single)", void(intptr_t, float)>;
+    using Internal_GetHeightmapMaximumLOD = InternalCall<"OvrinEngine.Terrain::Internal_GetHeightmapMaximumLOD(System.IntPtr)", int32_t(intptr_t)>;
+    using Internal_SetHeightmapMaximumLOD = InternalCall<"OvrinEngine.Terrain::Internal_SetHeightmapMaximumLOD(System.IntPtr,System.Int32)", void(intptr_t, int32_t)>;
+    using Internal_GetBasemapDistance = InternalCall<"OvrinEngine.Terrain::Internal_GetBasemapDistance(System.IntPtr)", float(intptr_t)>;
+    using Internal_SetBasemapDistance = InternalCall<"OvrinEngine.Terrain::Internal_SetBasemapDistance(System.IntPtr,System.Single)", void(intptr_t, float)>;
+    using Internal_GetLightmapIndex = InternalCall<"OvrinEngine.Terrain::Internal_GetLightmapIndex(System.IntPtr)", int32_t(intptr_t)>;
+    using Internal_SetLightmapIndex = InternalCall<"OvrinEngine.Terrain::Internal_SetLightmapIndex(System.IntPtr,System.Int32)", void(intptr_t, int32_t)>;
+    using Internal_GetLightmapSize = InternalCall<"OvrinEngine.Terrain::Internal_GetLightmapSize(System.IntPtr)", int32_t(intptr_t)>;
+    using Internal_SetLightmapSize = InternalCall<"OvrinEngine.Terrain::Internal_SetLightmapSize(System.IntPtr,System.Int32)", void(intptr_t, int32_t)>;
+    using Internal_GetCastShadows = InternalCall<"OvrinEngine.Terrain::Internal_GetCastShadows(System.IntPtr)", bool(intptr_t)>;
+    using Internal_SetCastShadows = InternalCall<"OvrinEngine.Terrain::Internal_SetCastShadows(System.IntPtr,System.Boolean)", void(intptr_t, bool)>;
+    using Internal_GetMaterialTemplate = InternalCall<"OvrinEngine.Terrain::Internal_GetMaterialTemplate(System.IntPtr)", Material*(intptr_t)>;
+    using Internal_SetMaterialTemplate = InternalCall<"OvrinEngine.Terrain::Internal_SetMaterialTemplate(System.IntPtr,OvrinEngine.Material)", void(intptr_t, Material*)>;
+    using Internal_GetDrawTreesAndFoliage = InternalCall<"OvrinEngine.Terrain::Internal_GetDrawTreesAndFoliage(System.IntPtr)", bool(intptr_t)>;
+    using Internal_SetDrawTreesAndFoliage = InternalCall<"OvrinEngine.Terrain::Internal_SetDrawTreesAndFoliage(System.IntPtr,System.Boolean)", void(intptr_t, bool)>;
+    using Internal_GetCollectDetailPatches = InternalCall<"OvrinEngine.Terrain::Internal_GetCollectDetailPatches(System.IntPtr)", bool(intptr_t)>;
+    using Internal_SetCollectDetailPatches = InternalCall<"OvrinEngine.Terrain::Internal_SetCollectDetailPatches(System.IntPtr,System.Boolean)", void(intptr_t, bool)>;
+    using INTERNAL_CALL_Internal_SampleHeight = InternalCall<"OvrinEngine.Terrain::INTERNAL_CALL_Internal_SampleHeight(OvrinEngine.Terrain,System.IntPtr,OvrinEngine.Vector3&)", float(Terrain*, intptr_t, Vector3*)>;
+    using Internal_ApplyDelayedHeightmapModification = InternalCall<"OvrinEngine.Terrain::Internal_ApplyDelayedHeightmapModification(System.IntPtr)", void(intptr_t)>;
+    using INTERNAL_CALL_Internal_AddTreeInstance = InternalCall<"OvrinEngine.Terrain::INTERNAL_CALL_Internal_AddTreeInstance(OvrinEngine.Terrain,System.IntPtr,OvrinEngine.TreeInstance&)", void(Terrain*, intptr_t, TreeInstance*)>;
+    using Internal_SetNeighbors = InternalCall<"OvrinEngine.Terrain::Internal_SetNeighbors(System.IntPtr,System.IntPtr,System.IntPtr,System.IntPtr,System.IntPtr)", void(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)>;
+    using Internal_GetPosition = InternalCall<"OvrinEngine.Terrain::Internal_GetPosition(System.IntPtr)", Vector3(intptr_t)>;
+    using Internal_Flush = InternalCall<"OvrinEngine.Terrain::Internal_Flush(System.IntPtr)", void(intptr_t)>;
+    using INTERNAL_CALL_Internal_RemoveTrees = InternalCall<"OvrinEngine.Terrain::INTERNAL_CALL_Internal_RemoveTrees(OvrinEngine.Terrain,System.IntPtr,OvrinEngine.Vector2&,System.Single,System.Int32)", void(Terrain*, intptr_t, Vector2*, float, int32_t)>;
+    using Internal_OnTerrainChanged = InternalCall<"OvrinEngine.Terrain::Internal_OnTerrainChanged(System.IntPtr,OvrinEngine.TerrainChangedFlags)", void(intptr_t, TerrainChangedFlags)>;
+    using Internal_OnEnable = InternalCall<"OvrinEngine.Terrain::Internal_OnEnable(System.IntPtr)", void(intptr_t)>;
+    using Internal_OnDisable = InternalCall<"OvrinEngine.Terrain::Internal_OnDisable(System.IntPtr)", void(intptr_t)>;
+    using get_activeTerrain = InternalCall<"OvrinEngine.Terrain::get_activeTerrain()", Terrain*()>;
+    using get_activeTerrains = InternalCall<"OvrinEngine.Terrain::get_activeTerrains()", ArrayOf<Ref<Terrain>>*()>;
+};

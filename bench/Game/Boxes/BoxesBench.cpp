@@ -1,0 +1,359 @@
+// The game's boxes beside what a user of the engine's canvas would write for the same thing:
+// - a floating tip shown and floated for its second (a label and its position tweener, each frame
+//   the tween's step and the panel's redraw), against the same text as a canvas label (the text
+//   generator's vertices on a canvas renderer) moved up by a script through the rect transform each
+//   frame, the canvas prepared each frame; the goal is at most 1.5;
+// - 30 item source rows built (each a copy of the row, its section's name and open state looked up
+//   by UIGetItemGuide.Init, the panel drawn), against the same 30 rows on the canvas path (a
+//   background, a label and a button quad each, built through the canvas scripting API, the canvas
+//   prepared); the goal is at most 1.5.
+// Both sides make and destroy their objects in every run; nothing is kept between runs but the
+// templates, the atlas, the font and the canvas.
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Game/UI/Common/UIBubblingTips.tav.h"
+#include "Game/UI/Common/UIGetItemGuide.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/Canvas/Canvas.tav.h"
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Text/TextGenerator.tav.h"
+#include "Managed/UIKit/NGUITools.tav.h"
+#include "Managed/UIKit/TweenPosition.tav.h"
+#include "Managed/UIKit/UIAtlas.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UIDrawCall.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/CanvasRenderer.h"
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/KitBenchStart.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/ScannedContainers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+namespace engine = ovrinengine;
+using tavrec::vm::Ref;
+
+constexpr float kFrameSeconds = 1.0f / 30.0f;
+// A tip rises 200 units in 1 s: 30 frames.
+constexpr int kTipFrames = 30;
+constexpr float kTipRise = 200.0f;
+constexpr int kRows = 30;
+constexpr float kRowStep = 84.0f;
+const char* const kTipText = "Not enough silver";
+const char* const kRowSprites[] = {"ui_input_frame", "ui_hqlj_wphq_wkq", "ui_hqlj_wphq_ykq_zc"};
+
+tavrec::vm::StringRef Text(const char* text)
+{
+    return tavrec::vm::String::New(text);
+}
+
+void StartBoxes()
+{
+    StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "Game.dll"});
+    GetTimeManager().SetFixedFrameStep(kFrameSeconds);
+    gamelogin::Debuger::EnableLog = false;
+}
+
+template <class T>
+Ref<T> AddTo(Ref<engine::GameObject> go)
+{
+    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
+}
+
+Ref<engine::GameObject> ChildOf(Ref<engine::GameObject> parent, const char* name)
+{
+    auto go = tavrec::vm::New<engine::GameObject>(Text(name));
+    go->get_transform()->SetParent(parent->get_transform(), false);
+    return go;
+}
+
+// What both sides draw with: the kit's atlas of the row's sprites and the font, and the canvas the
+// engine's side draws on.
+struct BoxesScene
+{
+    tavrec::gc::ScannedVector<engine::Object*> made;
+    tavrec::gc::Root<engine::Font> font;
+    tavrec::gc::Root<uikit::UIAtlas> atlas;
+    tavrec::gc::Root<engine::GameObject> panel;
+    GameObject* canvasRoot = nullptr;
+
+    BoxesScene()
+    {
+        StartBoxes();
+        font = KitBenchFont().Get();
+        atlas = KitBenchAtlas(made, {kRowSprites[0], kRowSprites[1], kRowSprites[2]}, 16).Get();
+        panel = tavrec::vm::New<engine::GameObject>(Text("BoxPanel")).Get();
+        made.push_back(panel.Get());
+        AddTo<uikit::UIPanel>(panel.Get());
+        canvasRoot = CreateGameObjectWithComponentList("Canvas", 0, 0, "RectTransform", "Canvas", nullptr);
+        canvasRoot->Activate();
+        uikit::UIPanel::UpdateAll();
+    }
+    ~BoxesScene()
+    {
+        DestroyObjectImmediate(canvasRoot);
+        for (size_t i = made.size(); i > 0; --i)
+            engine::Object::DestroyImmediate(made[i - 1]);
+        uikit::UIPanel::UpdateAll();
+    }
+    Canvas& canvas() { return *canvasRoot->QueryComponent<Canvas>(); }
+
+    Ref<uikit::UILabel> Label(Ref<engine::GameObject> go, int width)
+    {
+        Ref<uikit::UILabel> label = AddTo<uikit::UILabel>(go);
+        label->set_trueTypeFont(font.Get());
+        label->set_fontSize(20);
+        label->set_width(width);
+        return label;
+    }
+    Ref<uikit::UISprite> Sprite(Ref<engine::GameObject> go, const char* name, int width, int height)
+    {
+        Ref<uikit::UISprite> sprite = AddTo<uikit::UISprite>(go);
+        sprite->set_atlas(atlas.Get());
+        sprite->set_spriteName(Text(name));
+        sprite->set_width(width);
+        sprite->set_height(height);
+        return sprite;
+    }
+    // A canvas element of the engine's side under parent (the canvas when null): a rect transform
+    // and a canvas renderer, parented through the scripting API.
+    Ref<engine::CanvasRenderer> Element(const char* name, Ref<engine::Transform> parent = nullptr)
+    {
+        GameObject* element = CreateGameObjectWithComponentList(name, 0, 0, "RectTransform", "CanvasRenderer", nullptr);
+        element->Activate();
+        Ref<engine::CanvasRenderer> renderer = engine::ComponentAs<engine::CanvasRenderer>(
+            ToManagedObject(ObjectToScriptingWrapper(element->QueryComponent<CanvasRenderer>())));
+        if (parent.Get() == nullptr)
+            parent = engine::ComponentAs<engine::Transform>(ToManagedObject(ObjectToScriptingWrapper(canvasRoot->QueryComponent<Transform>())));
+        renderer->get_transform()->SetParent(parent, false);
+        return renderer;
+    }
+};
+
+// The canvas side's text, as a user lays it out: the text generator in the same font and size.
+struct CanvasText
+{
+    tavrec::gc::Root<engine::TextGenerator> generator;
+    tavrec::gc::Root<engine::Font> font;
+    float width;
+    tavrec::gc::Root<tavrec::vm::corlib::List<engine::UIVertex>> quad;
+
+    CanvasText(Ref<engine::Font> textFont, float textWidth) : width(textWidth)
+    {
+        generator = tavrec::vm::New<engine::TextGenerator>().Get();
+        font = textFont.Get();
+        quad = tavrec::vm::New<tavrec::vm::corlib::List<engine::UIVertex>>().Get();
+        const float corners[4][2] = {{-8, -8}, {-8, 8}, {8, 8}, {8, -8}};
+        for (int k = 0; k < 4; ++k)
+        {
+            engine::UIVertex vertex = engine::UIVertex::simpleVert;
+            vertex.position = engine::Vector3{corners[k][0], corners[k][1], 0.0f};
+            vertex.uv0 = engine::Vector2{float(k >> 1), float(k & 1)};
+            quad->Add(vertex);
+        }
+    }
+    void Write(Ref<engine::CanvasRenderer> renderer, tavrec::vm::StringRef text)
+    {
+        generator->PopulateAlways(text, KitBenchTextSettings(font.Get(), engine::Vector2{width, 40.0f}));
+        renderer->SetVertices(generator->get_verts());
+        Ref<engine::Material> material = font->get_material();
+        renderer->SetMaterial(material, material->get_mainTexture());
+    }
+};
+
+// The kit's frame: the clock, the behaviours' updates (the tweener's step), the panels' redraw.
+void KitFrame()
+{
+    GetTimeManager().Update();
+    GetBehaviourManager()->Update();
+    uikit::UIPanel::UpdateAll();
+}
+
+// The floating tip as the popup service's queue shows it: a copy of the tip's prefab under the
+// box panel, Init with the text and the rise.
+Ref<engine::GameObject> TipTemplate(BoxesScene& scene)
+{
+    auto tip = tavrec::vm::New<engine::GameObject>(Text("BubblingTips"));
+    auto label = ChildOf(tip, "lb_tips");
+    Ref<gameui::UIBubblingTips> tips = AddTo<gameui::UIBubblingTips>(tip);
+    tips->lb_tips = scene.Label(label, 560);
+    tips->tw_pos = AddTo<uikit::TweenPosition>(tip);
+    tip->SetActive(false);
+    return tip;
+}
+
+void BM_TipShownAndFloated_VsCanvasLabelMovedByScript(benchmark::State& state)
+{
+    BoxesScene scene;
+    tavrec::gc::Root<engine::GameObject> tipTemplate;
+    tipTemplate = TipTemplate(scene).Get();
+    CanvasText canvasText(scene.font.Get(), 560.0f);
+    tavrec::gc::Root<TavrecString> text;
+    text = Text(kTipText).Get();
+    float risen = 0.0f;
+    PairedSideBySide(
+        state, 10, 1, 1.5,
+        [&] {
+            Ref<engine::GameObject> tip = uikit::NGUITools::AddChild(scene.panel.Get(), tipTemplate.Get());
+            tip->SetActive(true);
+            tip->GetComponent<gameui::UIBubblingTips>()->Init(text.Get(), engine::Vector3{0.0f, 0.0f, 0.0f},
+                                                              engine::Vector3{0.0f, kTipRise, 0.0f}, 1.0f);
+            for (int frame = 0; frame < kTipFrames; ++frame)
+                KitFrame();
+            risen = tip->get_transform()->get_localPosition().y;
+            engine::Object::DestroyImmediate(tip);
+            uikit::UIPanel::UpdateAll();
+        },
+        [&] {
+            Ref<engine::CanvasRenderer> label = scene.Element("tip");
+            canvasText.Write(label, text.Get());
+            Ref<engine::RectTransform> rect = engine::ComponentAs<engine::RectTransform>(label->get_transform().Get());
+            for (int frame = 0; frame < kTipFrames; ++frame)
+            {
+                GetTimeManager().Update();
+                const float t = float(frame + 1) / float(kTipFrames);
+                rect->set_anchoredPosition(engine::Vector2{0.0f, OpaqueValue(kTipRise) * t});
+                scene.canvas().Prepare();
+            }
+            engine::Object::DestroyImmediate(label->get_gameObject());
+            scene.canvas().Prepare();
+        });
+    if (risen < kTipRise - 1.0f)
+        state.SkipWithError(("the tip rose to " + std::to_string(risen) + ", not " + std::to_string(kTipRise)).c_str());
+}
+BENCHMARK(BM_TipShownAndFloated_VsCanvasLabelMovedByScript)->Unit(benchmark::kMicrosecond);
+
+// The tables and the player's progress the rows read: a chapter, kRows sections, every other one
+// cleared.
+void FillSourceTables()
+{
+    using gamedata::ConfigsData;
+    auto chapters = tavrec::vm::New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::FB_Chapter>>>();
+    auto chapter = tavrec::vm::New<ConfigsData::FB_Chapter>();
+    chapter->group = 1;
+    chapter->name = Text("Forest");
+    chapters->Add(1u, chapter);
+    auto sections = tavrec::vm::New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::FB_Section>>>();
+    auto cleared = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Section>>>();
+    for (uint32_t i = 0; i < uint32_t(kRows); ++i)
+    {
+        auto section = tavrec::vm::New<ConfigsData::FB_Section>();
+        section->id = 10001 + i;
+        section->id_Chapter = 1;
+        section->name = Text(("1-" + std::to_string(i + 1) + " Forest Edge").c_str());
+        sections->Add(section->id, section);
+        if (i % 2 == 0)
+        {
+            auto progress = tavrec::vm::New<msg::Section>();
+            progress->set_SectionId(section->id);
+            cleared->Add(progress);
+        }
+    }
+    ConfigsData::cfg_FB_Chapter = chapters;
+    ConfigsData::cfg_FB_Section = sections;
+    auto dungeon = tavrec::vm::New<msg::DungeonData>();
+    dungeon->set_Sections(cleared);
+    gameui::UIGlobal::dungeronData = dungeon;
+}
+
+// The row as its prefab holds it: the row is the button (its first sprite the open or closed
+// one), a background and the section's label, at the prefab's depths (the backgrounds, then the
+// labels, then the buttons: three draw calls for the list).
+Ref<engine::GameObject> RowTemplate(BoxesScene& scene)
+{
+    auto row = tavrec::vm::New<engine::GameObject>(Text("GetItemGuide"));
+    scene.Sprite(ChildOf(row, "sp_get"), kRowSprites[1], 96, 56)->set_depth(2);
+    scene.Sprite(ChildOf(row, "bg"), kRowSprites[0], 460, 80)->set_depth(0);
+    Ref<gameui::UIGetItemGuide> guide = AddTo<gameui::UIGetItemGuide>(row);
+    guide->bt_get = AddTo<uikit::UIButton>(row);
+    guide->lb_section = scene.Label(ChildOf(row, "lb_section"), 240);
+    guide->lb_section->set_depth(1);
+    row->SetActive(false);
+    return row;
+}
+
+void BM_ThirtySourceRowsBuilt_VsCanvasRows(benchmark::State& state)
+{
+    BoxesScene scene;
+    FillSourceTables();
+    tavrec::gc::Root<engine::GameObject> rowTemplate;
+    rowTemplate = RowTemplate(scene).Get();
+    CanvasText canvasText(scene.font.Get(), 240.0f);
+    tavrec::gc::Root<engine::Material> material;
+    material = KitBenchMaterial().Get();
+    long written = 0;
+    int32_t calls = 0;
+    PairedSideBySide(
+        state, 10, kRows, 1.5,
+        [&] {
+            auto list = tavrec::vm::New<engine::GameObject>(Text("sources"));
+            list->get_transform()->SetParent(scene.panel->get_transform(), false);
+            for (int i = 0; i < kRows; ++i)
+            {
+                Ref<engine::GameObject> row = uikit::NGUITools::AddChild(list, rowTemplate.Get());
+                row->SetActive(true);
+                row->get_transform()->set_localPosition(engine::Vector3{0.0f, -kRowStep * float(i), 0.0f});
+                row->GetComponent<gameui::UIGetItemGuide>()->Init(10001u + uint32_t(i));
+            }
+            const long before = uikit::UIDrawCall::verticesWritten;
+            uikit::UIPanel::UpdateAll();
+            written = uikit::UIDrawCall::verticesWritten - before;
+            calls = scene.panel->GetComponent<uikit::UIPanel>()->drawCalls->Count();
+            engine::Object::DestroyImmediate(list);
+            uikit::UIPanel::UpdateAll();
+        },
+        [&] {
+            Ref<engine::CanvasRenderer> list = scene.Element("sources");
+            tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::FB_Section>>* sections =
+                gamedata::ConfigsData::cfg_FB_Section.Get();
+            Ref<msg::DungeonData> dungeon = gameui::UIGlobal::dungeronData;
+            tavrec::vm::ListOf<msg::Section> clearedSections = dungeon->get_Sections();
+            for (int i = 0; i < kRows; ++i)
+            {
+                Ref<engine::CanvasRenderer> background = scene.Element("row", list->get_transform());
+                Ref<engine::RectTransform> rect = engine::ComponentAs<engine::RectTransform>(background->get_transform().Get());
+                rect->set_anchoredPosition(engine::Vector2{0.0f, -kRowStep * float(i)});
+                rect->set_sizeDelta(engine::Vector2{460.0f, 80.0f});
+                background->SetVertices(canvasText.quad.Get());
+                background->SetMaterial(material.Get(), nullptr);
+                Ref<engine::CanvasRenderer> button = scene.Element("sp_get", rect);
+                button->SetVertices(canvasText.quad.Get());
+                button->SetMaterial(material.Get(), nullptr);
+                // The same lookups the row makes: its section's row and whether it was cleared.
+                Ref<gamedata::ConfigsData::FB_Section> section;
+                sections->TryGetValue(10001u + uint32_t(i), &section);
+                bool cleared = false;
+                for (int32_t k = 0; !cleared && k < clearedSections->Count(); ++k)
+                    cleared = Ref<msg::Section>(clearedSections->Get(k))->get_SectionId() == section->id;
+                button->SetColor(cleared ? engine::Color{0.2f, 0.7f, 0.3f, 1.0f} : engine::Color{0.5f, 0.5f, 0.5f, 1.0f});
+                Ref<engine::CanvasRenderer> label = scene.Element("lb_section", rect);
+                canvasText.Write(label, tavrec::vm::corlib::Concat({Text("第1章·"), section->name}));
+            }
+            scene.canvas().Prepare();
+            engine::Object::DestroyImmediate(list->get_gameObject());
+            scene.canvas().Prepare();
+        });
+    // Each row draws its background, its button and its label's quads, in three calls for all.
+    state.counters["calls"] = double(calls);
+    if (written <= 8 * kRows || calls != 3)
+        state.SkipWithError(("the rows wrote " + std::to_string(written) + " vertices in " + std::to_string(calls) + " calls").c_str());
+}
+BENCHMARK(BM_ThirtySourceRowsBuilt_VsCanvasRows)->Unit(benchmark::kMicrosecond);
+}
