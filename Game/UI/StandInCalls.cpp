@@ -11,7 +11,6 @@ std::mutex s_Lock;
 std::vector<std::string> s_Calls;
 
 constexpr const char* kStandInScreens[] = {
-    "SoundBase",
     "UIAchievement",
     "UIActivityFB",
     "UIActivityInfo",
@@ -60,9 +59,7 @@ constexpr const char* kStandInScreens[] = {
     "UIOpenServiceActivity",
     "UIOpenServiceConsumeRank",
     "UIOpenServiceLimitedLvUp",
-    "UIReconnect",
     "UIShop",
-    "UISoundEffectManager",
     "UITask",
     "UITeamFormat",
     "UITeamInfo",

@@ -6,6 +6,8 @@
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Platform/Network/WWWConnection.h"
 #include "Managed/Engine/Assets/WWW.h"
+#include "Game/UI/Common/SoundBase.tav.h"
+#include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
@@ -374,5 +376,20 @@ inline void Install()
         return true;
     }();
     (void)installed;
+}
+
+// The sound object without an engine: a bare component (alive by the stand-in's comparison) with
+// one bare music source whose volume settings are kept here, in order.
+inline std::vector<float> s_MusicVolumes;
+inline void InstallBareSoundObject()
+{
+    Install();
+    static const bool bound = InternalCalls::Add("OvrinEngine.AudioSource::set_volume(System.Single)",
+        reinterpret_cast<const void*>(+[](ovrinengine::AudioSource*, float volume) { s_MusicVolumes.push_back(volume); }));
+    (void)bound;
+    s_MusicVolumes.clear();
+    Ref<gameui::SoundBase> sound = New<gameui::SoundBase>();
+    sound->BG_sourcevolume->Add(New<ovrinengine::AudioSource>());
+    gameui::SoundBase::mInst = sound;
 }
 }

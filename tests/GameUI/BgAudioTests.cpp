@@ -2,10 +2,11 @@
 // over the city and back, and a destroyed source starting its track again.
 
 #include "Game/UI/Common/UIBgAudio.tav.h"
-#include "Game/UI/StandInCalls.h"
+#include "Game/UI/Common/SoundBase.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Audio/AudioClip.tav.h"
 #include "Managed/Engine/Audio/AudioSource.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <string>
@@ -21,9 +22,17 @@ using gameui::UIGlobal;
 class BgAudioTest : public ScriptFrameTest
 {
 protected:
+    void SetUp() override
+    {
+        ScriptFrameTest::SetUp();
+        BindKeepAcrossLoads();
+    }
     void TearDown() override
     {
         gameui::UIBgAudio::instance = nullptr;
+        if (Ref<gameui::SoundBase> sound = gameui::SoundBase::mInst; engine::Object::op_Implicit(sound))
+            engine::Object::DestroyImmediate(sound->get_gameObject());
+        gameui::SoundBase::mInst = nullptr;
         UIGlobal::Reset();
         ScriptFrameTest::TearDown();
     }
@@ -31,12 +40,16 @@ protected:
     {
         return engine::AudioClip::Create(Text(name), 4410, 1, 44100, false, false);
     }
-    // The tracks started since the last look.
-    static std::vector<std::string> Started()
+    // The track the music source started since the last look, if any: a start gives the source
+    // the music volume again, so a source left at a mark went on.
+    std::vector<std::string> Started()
     {
-        std::vector<std::string> tracks = gameui::RecordedCalls();
-        gameui::ClearRecordedCalls();
-        return tracks;
+        static constexpr float kGoingOn = 0.125f;
+        Ref<engine::AudioSource> source = gameui::SoundBase::mInst.Get() != nullptr ? gameui::SoundBase::mInst->Solesource : nullptr;
+        if (!engine::Object::op_Implicit(source) || source->get_volume() == kGoingOn)
+            return {};
+        source->set_volume(kGoingOn);
+        return {"SoundBase.SoleBGAudioClip(" + Utf8(source->get_clip()->get_name()) + ")"};
     }
 };
 
@@ -48,7 +61,6 @@ TEST_F(BgAudioTest, TheTrackFollowsTheScreenOnTopAndGoesOnWhereItIsShared)
     music->mainClip = Clip("Main");
     music->dungeonClip = Clip("Dungeon");
     music->defaultClip = Clip("Default");
-    gameui::ClearRecordedCalls();
     struct Step
     {
         const char* name;

@@ -27,23 +27,14 @@ using gamedata::ConfigsData;
 using gameui::UIBoxManager;
 using gameui::UIGlobal;
 
-// The player's binding of DontDestroyOnLoad is the level loader's: here the marks are counted.
-int s_KeptAcrossLoads = 0;
-void KeepAcrossLoads(engine::Object*)
-{
-    ++s_KeptAcrossLoads;
-}
-
 class BoxManagerTest : public ScriptFrameTest
 {
 protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
-        static const bool s_Bound = tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
-                                                                   reinterpret_cast<const void*>(&KeepAcrossLoads));
-        (void)s_Bound;
-        s_KeptAcrossLoads = 0;
+        BindKeepAcrossLoads();
+        KeptAcrossLoads() = 0;
         UIGlobal::Reset();
         m_Rows = ConfigsData::cfg_boxTip;
         auto rows = tavrec::vm::New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::UIBoxTips>>>();
@@ -254,7 +245,7 @@ TEST_F(BoxManagerTest, BroadcastsComeOneEveryTenSecondsAndAnEmptyListEndsTheChai
     for (const char* text : {"one", "two"})
         UIGlobal::broadcastList->Add(Text(text));
     m_Manager->StartCoroutine(m_Manager->Broadcast());
-    EXPECT_EQ(s_KeptAcrossLoads, 1) << "the line survives scene loads";
+    EXPECT_EQ(KeptAcrossLoads(), 1) << "the line survives scene loads";
     EXPECT_EQ(Shown(), std::vector<std::string>{"one"});
     // A tip and a broadcast arriving while the line is up: the tip shows, the broadcast waits.
     m_Manager->CommonTips(Text("tip"));

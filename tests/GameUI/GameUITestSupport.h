@@ -7,6 +7,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/vm/InternalCalls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,21 @@
 
 namespace uikittest
 {
+// The player's binding of DontDestroyOnLoad is the level loader's: here the marks are counted
+// (bound once a process; KeptAcrossLoads() = 0 starts a count).
+inline int& KeptAcrossLoads()
+{
+    static int marks = 0;
+    return marks;
+}
+inline void BindKeepAcrossLoads()
+{
+    static const bool bound = tavrec::vm::InternalCalls::Add(
+        "OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
+        reinterpret_cast<const void*>(+[](ovrinengine::Object*) { ++KeptAcrossLoads(); }));
+    (void)bound;
+}
+
 // The game's log switch on while it lives, then back as it was: for tests that read the logs.
 class GameLogOn
 {

@@ -8,6 +8,7 @@
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/UI/Email/UIMail.tav.h"
+#include "Game/UI/Items/UIItem_mail.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
@@ -153,14 +154,14 @@ protected:
         return mail.Get() != nullptr ? mail->get_EmailId() : 0;
     }
     // The attachment cells' inits recorded since the last call.
-    static std::vector<std::string> CellInits()
+    // The attachment cells under the item grid, each as "id/count".
+    std::vector<std::string> Cells() const
     {
-        std::vector<std::string> inits;
-        for (const std::string& call : gameui::RecordedCalls())
-            if (call.rfind("UIItemBase.Init", 0) == 0)
-                inits.push_back(call);
-        gameui::ClearRecordedCalls();
-        return inits;
+        std::vector<std::string> cells;
+        for (int32_t i = 0; i < m_Screen->itemList->Count(); ++i)
+            if (Ref<gameui::UIItemBase> cell = m_Screen->itemList->Get(i)->GetComponent<gameui::UIItemBase>(); cell.Get() != nullptr)
+                cells.push_back(std::to_string(cell->itemId) + "/" + std::to_string(cell->itemNum));
+        return cells;
     }
     void Enter()
     {
@@ -251,7 +252,7 @@ TEST_F(MailScreenTest, AttachmentsShowUnderTheTextWithTheTakeButton)
     Enter();
     Press(1);
     EXPECT_TRUE(TakeShown());
-    EXPECT_EQ(CellInits(), (std::vector<std::string>{"UIItemBase.Init(1001/2)", "UIItemBase.Init(1002/5)"}));
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"1001/2", "1002/5"}));
     ASSERT_EQ(m_Screen->itemList->Count(), 2);
     EXPECT_EQ(m_Screen->itemList->Get(0)->get_transform()->get_parent(), m_Screen->itemGrid->get_transform());
     EXPECT_TRUE(m_Screen->itemGrid->repositionNow);
@@ -264,7 +265,7 @@ TEST_F(MailScreenTest, AttachmentsShowUnderTheTextWithTheTakeButton)
     Press(0);
     EXPECT_FALSE(TakeShown());
     EXPECT_EQ(m_Screen->itemList->Count(), 0);
-    EXPECT_EQ(CellInits(), (std::vector<std::string>{}));
+    EXPECT_EQ(Cells(), (std::vector<std::string>{}));
 }
 
 TEST_F(MailScreenTest, TheAttachmentGridStandsBelowTheText)

@@ -6,7 +6,7 @@
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
-#include "Game/UI/Common/UIItemBase.tav.h"
+#include "Game/UI/Items/UIItem_mail.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"

@@ -33,9 +33,11 @@ protected:
         ConfigsData::Statics()->cfg_LocalData->Clear();
         LocalData::Statics()->_instance = nullptr;
         gameui::ClearRecordedCalls();
+        downloadstandin::InstallBareSoundObject();
     }
     void TearDown() override
     {
+        gameui::SoundBase::mInst = nullptr;
         ConfigsData::Statics()->cfg_LocalData->Clear();
         LocalData::Statics()->_instance = nullptr;
     }
@@ -142,12 +144,12 @@ TEST_F(LocalDataStore, TellTheSoundSingletonOfEachNewMusicVolume)
     local->set_BG_Music(0.3f);
     EXPECT_EQ(nettest::Preferences::Get("Music"), "0.75");
     local->set_BG_Music(1.0f);
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"SoundBase.OpensourceBG(0.3)", "SoundBase.OpensourceBG(1)"}));
+    EXPECT_EQ(downloadstandin::s_MusicVolumes, (std::vector<float>{0.3f, 1.0f}));
     // A fresh start's first setting of the stored value is no change either.
     LocalData::Statics()->_instance = nullptr;
-    gameui::ClearRecordedCalls();
+    downloadstandin::s_MusicVolumes.clear();
     LocalData::get_instance()->set_BG_Music(1.0f);
-    EXPECT_TRUE(gameui::RecordedCalls().empty());
+    EXPECT_TRUE(downloadstandin::s_MusicVolumes.empty());
 }
 
 TEST_F(LocalDataStore, PlayOutsideABattleAndInOneRunningOrFighting)

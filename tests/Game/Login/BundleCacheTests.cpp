@@ -81,6 +81,7 @@ protected:
         framedriver::Install();
         framedriver::Clear();
         downloadstandin::s_Downloads = downloadstandin::Downloads{};
+        downloadstandin::InstallBareSoundObject();
         downloadstandin::s_Platform = 8;
         gameui::ClearRecordedCalls();
         nettest::LogLines::Clear();
@@ -103,6 +104,7 @@ protected:
     }
     void TearDown() override
     {
+        gameui::SoundBase::mInst = nullptr;
         s_Manager->OnDestroy();
         s_Manager = nullptr;
         framedriver::Clear();
@@ -236,14 +238,18 @@ TEST_F(BundleCache, TheCardLoaderTriesTheDownloadedCopyThenTheShippedOne)
 TEST_F(BundleCache, TheSixthCardEmptiesTheLoadersCache)
 {
     auto cards = gamedata::LocalData::get_instance()->Tex_HeroHead;
+    // Unused assets unloaded by each card's load.
+    std::vector<int> unloads;
     for (int card = 1; card <= 6; ++card)
     {
+        const int unloadsBefore = downloadstandin::s_Downloads.unusedAssetUnloads;
         framedriver::StartCoroutineCall(
             s_Manager.Get(), gamedata::LocalData::get_instance()->LoadTexture(Widget(), M("hero_card_0" + std::to_string(card))).Get());
         Settle();
         EXPECT_EQ(cards->Count(), card < 6 ? card : 0) << card;
+        unloads.push_back(downloadstandin::s_Downloads.unusedAssetUnloads - unloadsBefore);
     }
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"SoundBase.GameGCCollect"}));
+    EXPECT_EQ(unloads.back(), unloads.front() + 1) << "the sound object's sweep, once, with the sixth";
 }
 
 TEST_F(BundleCache, APrefabsEntryMakesANewInstanceEachTime)
@@ -286,4 +292,57 @@ TEST_F(BundleCache, EntriesGoByNameByKindAndAllAtOnceAndTheKindsComeBack)
     EXPECT_NE(again->www.Get(), nullptr);
     EXPECT_EQ(downloadstandin::s_Downloads.urls.back(), Url("city_01", LoadType::TE_City));
 }
+}
+
+// The sound object's model and effect loaders: from the downloaded bundle (the model its main
+// asset, the effect the asset of its name), else from the packaged resources, where a model missing
+// there too is still appended without an object and an effect is not.
+TEST_F(BundleCache, TheSoundObjectsLoadersFallBackToThePackagedModelsAndEffects)
+{
+    auto list = [] { return New<corlib::List<Ref<gamedata::GameHero>>>(); };
+    auto readUrl = [](const char* name, LoadType kind) { return downloadstandin::Utf8(gamedata::L_wwwLoad::WGetReadPath(M(name), kind)); };
+    downloadstandin::s_Downloads.failing = {readUrl("hero_gone", LoadType::HERO_MODE), readUrl("eff_gone", LoadType::HERO_EFF)};
+    struct Case
+    {
+        const char* name;
+        bool effect;
+        int entries;
+        bool withObject;
+        std::vector<std::string> packagedLoads;
+    };
+    const Case cases[] = {
+        {"hero_101", false, 1, true, {}},
+        {"hero_gone", false, 1, false, {"Zemmo/hero_gone"}},
+        {"eff_fire", true, 1, true, {}},
+        {"eff_gone", true, 0, false, {"Effects/eff/eff_gone", "Effects/Eff_buff/eff_gone"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<corlib::List<Ref<gamedata::GameHero>>> target = list();
+        downloadstandin::s_Downloads.resourceLoads.clear();
+        const int unloadsBefore = downloadstandin::s_Downloads.unloadsKeepingObjects;
+        if (c.effect)
+            gameui::SoundBase::CreatEFF(M(c.name), target);
+        else
+            gameui::SoundBase::CreatHero(M(c.name), target);
+        Settle();
+        EXPECT_EQ(Requests(readUrl(c.name, c.effect ? LoadType::HERO_EFF : LoadType::HERO_MODE)), 1);
+        ASSERT_EQ(target->Count(), c.entries);
+        if (c.entries == 1)
+        {
+            EXPECT_EQ(downloadstandin::Utf8(target->Get(0)->name), c.name);
+            EXPECT_EQ(target->Get(0)->num, 1);
+            EXPECT_EQ(target->Get(0)->obj.Get() != nullptr, c.withObject);
+        }
+        EXPECT_EQ(downloadstandin::s_Downloads.resourceLoads, c.packagedLoads);
+        EXPECT_EQ(downloadstandin::s_Downloads.unloadsKeepingObjects - unloadsBefore, c.withObject ? 1 : 0)
+            << "a loaded bundle is unloaded, its objects kept";
+    }
+    // A second load of one name is appended again.
+    Ref<corlib::List<Ref<gamedata::GameHero>>> twice = list();
+    gameui::SoundBase::CreatHero(M("hero_101"), twice);
+    gameui::SoundBase::CreatHero(M("hero_101"), twice);
+    Settle();
+    EXPECT_EQ(twice->Count(), 2);
 }

@@ -11,6 +11,7 @@
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/Common/SoundBase.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -307,7 +308,7 @@ TEST_F(LoginFlow, TheAnswerHandlerGoesWithTheManagerAndTheStartMarksTheLoginScen
     login->Start();
     EXPECT_EQ(handlers(), before + 1);
     EXPECT_TRUE(gameui::UIGlobal::isEnterFromLogin);
-    EXPECT_EQ(Matching(Calls(), "SoundBase."), std::vector<std::string>{"SoundBase.SoleBGAudioClip(null)"});
+    EXPECT_EQ(gameui::SoundBase::mInst.Get(), nullptr) << "no login track here: the music is left alone";
     login->OnDestroy();
     EXPECT_EQ(handlers(), before);
     EXPECT_EQ(LoginManager::instance.Get(), nullptr);

@@ -117,7 +117,7 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "SoundBase", "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
+        "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame", "UIHeroAdvanced", "UIHeroAwakeCompound",
@@ -125,8 +125,8 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMainMessage", "UIMonCheckIn",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
-        "UIOpenServiceLimitedLvUp", "UIReconnect", "UIShop",
-        "UISoundEffectManager", "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
+        "UIOpenServiceLimitedLvUp", "UIShop",
+        "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop", "UIWanted"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);

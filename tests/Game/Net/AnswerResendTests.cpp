@@ -7,6 +7,8 @@
 #include "Game/UI/Common/UIReconnect.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/vm/InternalCalls.h"
+#include "tests/Game/Login/FrameDriver.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,11 @@ TEST_F(AnswersOverTheSocket, TheBoxResendsAtOnceWhenOnlineAndAfterTheReloginWhen
     sender->SEND_CG_REQ_SALE_ITEM(6, 1);
     const auto sale = RequestsRead(requestsSeen + 1);
     ASSERT_EQ(sale.back().first, 17);
+    // The box without an engine: alive until null, its delayed calls logged.
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                                   reinterpret_cast<const void*>(+[](void* a, void* b) { return a == b; }));
+    framedriver::Install();
+    framedriver::Clear();
     auto box = New<gameui::UIReconnect>();
     gamenet::NetworkMgr::_online = true;
     box->OnReconnect();
@@ -122,8 +129,7 @@ TEST_F(AnswersOverTheSocket, TheBoxResendsAtOnceWhenOnlineAndAfterTheReloginWhen
     box->OnReconnect();
     EXPECT_TRUE(UIGlobal::isSendAgin);
     EXPECT_TRUE(manager->relogin);
-    const auto calls = gameui::RecordedCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIReconnect.PlayWaiting"), 2);
+    EXPECT_EQ(framedriver::s_InvokeLog, (std::vector<std::string>{"ShowBox 3", "ShowBox 3"})) << "the buttons again 3 s after each press";
 }
 
 TEST_F(AnswersOverTheSocket, StartRegistersTheDispatcherOnce)

@@ -134,10 +134,10 @@ TEST_F(FriendAnswers, ARequestShowsItsResultTipAndAnIncomingOneJoinsTheRequests)
              *r.mutable_rfriend() = PeerFriend(9);
          },
          Tab::REQ, "1 9",
-         {"UIBoxManager.CommonTips(成功申请)", "UISoundEffectManager.get_S_Chat", "UIFriend.Init",
+         {"UIBoxManager.CommonTips(成功申请)", "UIFriend.Init",
           "UIMainMessage.SetFriendSign"}},
         {"an incoming request on another tab", [](Msg::ReqFriend& r) { *r.mutable_rfriend() = PeerFriend(9); },
-         Tab::BAN, "1 9", {"UISoundEffectManager.get_S_Chat", "UIMainMessage.SetFriendSign"}},
+         Tab::BAN, "1 9", {"UIMainMessage.SetFriendSign"}},
     };
     for (const Case& c : cases)
     {
