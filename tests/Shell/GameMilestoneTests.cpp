@@ -214,6 +214,67 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
     }
 }
 
+// The frames the BattleFx stage printed: frame number, whether the battle clock was paused, and the
+// rest of the line (each model's clip, normalized time and anchors, the atlas frames' sprite).
+struct BattleFxLine
+{
+    int frame;
+    bool paused;
+    std::string models;
+};
+
+std::vector<BattleFxLine> BattleFxLinesOf(const std::string& output)
+{
+    std::vector<BattleFxLine> lines;
+    const std::regex line("^BattleFx frame ([0-9]+)( paused)?: (.*)$");
+    std::istringstream text(output);
+    for (std::string row; std::getline(text, row);)
+        if (std::smatch found; std::regex_match(row, found, line))
+            lines.push_back({std::stoi(found[1]), found[2].matched, found[3]});
+    return lines;
+}
+
+// The effects test level started by name: one line a frame for the three models; P (frames 30 and
+// 50) pauses the battle clock, which holds every model's clip and time while the lines say paused,
+// and resumes it where it stood; each model goes on to its next clip; the shot at frame 70 equals
+// its golden.
+TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "battlefx.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("BattleFx: no hero model"), std::string::npos) << run.output;
+    const std::vector<BattleFxLine> lines = BattleFxLinesOf(run.output);
+    ASSERT_GE(lines.size(), 60u) << run.output;
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i].frame, int(i)) << "one line a frame, in order";
+    for (const char* clip : {"knight_", "archer_", "mage_"})
+        EXPECT_NE(lines.front().models.find(std::string(clip) + "stand 0.000 pos_center ("), std::string::npos) << lines.front().models;
+
+    // The paused lines form one run, every one the same as the first of them, and the line after
+    // it still shows the pose of the pause (the clock moves on from the frame after).
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const BattleFxLine& l) { return l.paused; });
+    ASSERT_NE(first, lines.end()) << run.output;
+    const auto resumed = std::find_if(first, lines.end(), [](const BattleFxLine& l) { return !l.paused; });
+    ASSERT_NE(resumed, lines.end()) << run.output;
+    EXPECT_EQ(resumed - first, 20) << "P at frames 30 and 50";
+    EXPECT_TRUE(std::none_of(resumed, lines.end(), [](const BattleFxLine& l) { return l.paused; }));
+    for (auto paused = first; paused != resumed; ++paused)
+        EXPECT_EQ(paused->models, first->models) << "frame " << paused->frame;
+    EXPECT_EQ(resumed->models, first->models);
+    EXPECT_NE(std::next(resumed)->models, first->models) << "the clock resumed";
+    EXPECT_NE((first - 1)->models, (first - 2)->models) << "the clock ran before the pause";
+
+    // Each model went on past its first clip, and the atlas frames past their first sprite.
+    for (const char* clip : {"knight_attack", "archer_attack", "mage_attack"})
+        EXPECT_NE(lines.back().models.find(clip), std::string::npos) << lines.back().models;
+    EXPECT_NE(lines.front().models.find(" frames ui_bb_tbk_bai"), std::string::npos) << lines.front().models;
+    EXPECT_EQ(lines.back().models.find(" frames ui_bb_tbk_bai"), std::string::npos) << lines.back().models;
+
+    const std::string mismatch = MatchOrWriteGolden(run.shot, SourceDir() + "/tests/Game/golden/battlefx.png", folder);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
 // The requests after the sign-in (its server list, login and player data) and without heartbeats,
 // one line each, their times masked.
 std::vector<std::string> RequestsAfterSignIn(const std::string& requests)
