@@ -1,17 +1,19 @@
 #pragma once
+// The sample level's terrain (the writer's terrain option), shared by the writer, which generates and
+// places it, and the sample's script, which logs where the ball comes to rest on it.
+
 #include <algorithm>
 #include <cmath>
-// The sample level's terrain (the writer's terrain option), shared by the writer, which generates and
-// places it, and the sample's script, which logs where the sphere comes to rest on it.
 
 // "Terrain" stands with its origin (its -x, -z corner) at kSampleTerrainOrigin: 513 x 513 samples
 // over kSampleTerrainSize. Its ground lies at kSampleTerrainBase of the height range, below the
-// scene's floor (the shapes and the hill's foot stay clear of each other); a hill of kSampleHillHeight rises in front of the camera, and a valley of
-// kSampleValleyDepth, flat at its bottom (kSampleValleyFloor), lies to its right. Two splats paint
-// it: kSampleGrassColour on the low ground, kSampleRockColour on the hill's upper slopes.
-// "Ball", a rigid body with a sphere collider of kSampleTerrainSphereRadius, starts
-// kSampleTerrainSphereDrop above the valley's flat floor and comes to rest on it; its
-// "TerrainRestLog" logs its height every ten frames with Terrain.SampleHeight under it.
+// scene's floor; a hill of kSampleHillHeight rises in front of the camera, far enough behind the
+// scene's shapes to leave them clear, and a valley of kSampleValleyDepth, flat at its bottom
+// (kSampleValleyFloor), lies to its right. Two splats paint it: kSampleGrassColour on the low
+// ground, kSampleRockColour on the hill's upper slopes. "Ball", a rigid body with a sphere collider
+// of kSampleTerrainSphereRadius, starts kSampleTerrainSphereDrop above the valley's flat floor and
+// comes to rest on it; its "TerrainRestLog" logs its height every ten frames with
+// Terrain.SampleHeight under it.
 inline constexpr int kSampleTerrainLevels = 5; // 16 * 2^5 + 1 = 513 samples a side
 inline constexpr int kSampleTerrainSamples = 513;
 inline constexpr float kSampleTerrainOrigin[3] = {-24.0f, -2.0f, 0.0f};
