@@ -18,6 +18,10 @@
 #                  sample level where a constant force pushes a hinged door until its joint breaks
 #                  (the script logs OnJointBreak with the force) and a car on four wheel colliders
 #                  settles and rolls down a ramp, printing the scripts' lines (90 frames)
+# ./build.sh terrain [player options] the terrain milestone: the headless player on the sample level
+#                  with a 513 x 513 terrain of a hill and a valley in two splats and a ball dropped
+#                  onto it, printing the ball's rest height over Terrain.SampleHeight every ten
+#                  frames (30 frames) and writing the last frame to terrain.png
 # ./build.sh physics-2d [player options] the 2D physics milestone: the headless player on the sample
 #                  2D level where a box stack and a cart on two hinged wheels fall onto an edge floor,
 #                  printing the scripts' lines (90 frames) and writing the last frame to physics-2d.png
@@ -376,6 +380,13 @@ joints)
     # The door's break and where the car is every ten frames.
     OVRIN_BUNDLE_PATH="$root/build/release/JointsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 "$@" |
         grep --line-buffered -E '^(JointBreakLog|CarLog): '
+    ;;
+terrain)
+    shift
+    sample_bundle TerrainSampleBundle --terrain
+    # The ball's height and the terrain's under it; the shot in the current folder.
+    OVRIN_BUNDLE_PATH="$root/build/release/TerrainSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 30 \
+        -screenshot terrain.png "$@" | grep --line-buffered '^TerrainRestLog: '
     ;;
 physics-2d)
     shift

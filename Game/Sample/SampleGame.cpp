@@ -14,6 +14,7 @@
 #include "Managed/Engine/Rendering/Material.h"
 #include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/Engine/Physics/Physics.h"
+#include "Managed/Engine/Terrain/Terrain.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
 #include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
@@ -556,6 +557,29 @@ void CarLog::Update()
     char text[160];
     std::snprintf(text, sizeof(text), "CarLog: frame %d at (%.3f, %.3f, %.3f), %d wheels grounded", frames,
                   static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z), grounded);
+    Say(text);
+}
+
+void TerrainRestLog::Update()
+{
+    if (++frames % 10 != 0)
+        return;
+    const ovrinengine::Vector3 at = get_transform()->get_position();
+    Ref<ovrinengine::Terrain> terrain = ovrinengine::Terrain::get_activeTerrain();
+    if (terrain.Get() == nullptr)
+    {
+        Say("TerrainRestLog: frame " + std::to_string(frames) + ", no active terrain");
+        return;
+    }
+    // SampleHeight is relative to the terrain's own height.
+    const float below = terrain->SampleHeight(at);
+    const float terrainY = terrain->GetPosition().y;
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  "TerrainRestLog: frame %d at (%.3f, %.3f, %.3f), terrain %.4f + %.4f below, rest height %.4f over it",
+                  frames, static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                  static_cast<double>(terrainY), static_cast<double>(below),
+                  static_cast<double>(at.y - terrainY - below));
     Say(text);
 }
 

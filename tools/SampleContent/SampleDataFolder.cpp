@@ -43,6 +43,10 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Game/Sample/SampleJoints.h"
+#include "Game/Sample/SampleTerrain.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
@@ -98,6 +102,7 @@ const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
 const char* const kSampleJointBreakLogClass = "JointBreakLog";
 const char* const kSampleCarLogClass = "CarLog";
+const char* const kSampleTerrainRestLogClass = "TerrainRestLog";
 const char* const kSampleCollisionLog2DClass = "CollisionLog2D";
 const char* const kSampleGroundProbe2DClass = "GroundProbe2D";
 const char* const kSampleKitLevels[] = {"widgets", "controls", "tweens", nullptr};
@@ -171,15 +176,16 @@ ColorRGBAf ToColor(const float (&c)[4])
 }
 
 // The level managers of a scene, from slot 17 on; with the rendered scene, its render settings
-// hold the scene's ambient light and linear fog; its navigation settings name its NavMesh, if any.
+// hold the scene's ambient light and linear fog (without fog where the level reaches beyond the
+// fog's end, as the terrain does); its navigation settings name its NavMesh, if any.
 int32_t PlaceSampleLevelManagers(ContentFileSet& files, MadeObjects& made, const std::string& file, int32_t localID,
-                                 bool scene = false, NavMesh* navMesh = nullptr)
+                                 bool scene = false, NavMesh* navMesh = nullptr, bool fog = true)
 {
     return PlaceLevelManagers(files, made, file, localID, [&](GameManager& manager) {
         if (RenderSettings* settings = ObjectCast<RenderSettings>(&manager); settings != nullptr && scene)
         {
             settings->m_AmbientLight = ToColor(kSampleAmbient);
-            settings->m_Fog = true;
+            settings->m_Fog = fog;
             settings->m_FogMode = 1; // linear
             settings->m_FogColor = ToColor(kSampleBackground);
             settings->m_LinearFogStart = kSampleFogStart;
@@ -224,6 +230,10 @@ struct SceneAssets
     // The joints level's scripts, when the level has it.
     MonoScript* jointBreakLogScript = nullptr;
     MonoScript* carLogScript = nullptr;
+    // The terrain level's asset, the engine's Terrain script and the ball's script, when the level has it.
+    TerrainData* terrainData = nullptr;
+    MonoScript* terrainScript = nullptr;
+    MonoScript* terrainRestLogScript = nullptr;
     std::vector<std::pair<MeshFilter*, const char*>> checkFilters;
     // The sprite renderers, which take the default resources' sprite material once it is made.
     std::vector<SpriteRenderer*> spriteRenderers;
@@ -438,6 +448,142 @@ int32_t PlaceJointsLevel(ContentFileSet& files, MadeObjects& made, int32_t local
         wheel->SetSuspensionSpring(JointSpring{kSampleWheelSpring, kSampleWheelDamper, kSampleWheelTarget});
     }
     files.Place(*AddScriptBehaviour(*car, *assets.carLogScript), kMainData, localID++);
+    return localID;
+}
+
+// The terrain level's assets of SampleTerrain.h: the terrain shaders (in the script mapper by the
+// names of kTerrainShaders, in its order), the two splat textures, the alphamap and the TerrainData over them, each preloaded.
+struct TerrainAssets
+{
+    std::vector<Shader*> shaders;
+    TerrainData* data = nullptr;
+};
+
+// The terrain engine's shaders: their content files and the names they declare.
+// The first pass names the other two, so it is loaded after them.
+const char* const kTerrainShaders[][2] = {
+    {"TerrainEngine-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"},
+    {"TerrainEngine-BaseMap.shader", "Hidden/TerrainEngine/Splatmap/BaseMap"},
+    {"TerrainEngine-FirstPass.shader", "Nature/Terrain/Diffuse"},
+};
+
+// A small splat texture of the colour, each texel a little lighter or darker so the tiling shows.
+Texture2D* MakeSplatTexture(MadeObjects& made, const char* name, const unsigned char (&rgb)[3])
+{
+    auto* texture = MakeUnawakened<Texture2D>(made);
+    texture->SetName(name);
+    texture->InitTexture(kSampleSplatTextureSize, kSampleSplatTextureSize, kTexFormatARGB32, 0, 1, 0);
+    uint8_t* argb = texture->GetRawImageData();
+    for (int y = 0; y < kSampleSplatTextureSize; ++y)
+        for (int x = 0; x < kSampleSplatTextureSize; ++x, argb += 4)
+        {
+            const int shade = ((x / 4 + y / 4) % 2 == 0 ? 12 : -12) + ((x * 7 + y * 13) % 5 - 2) * 3;
+            argb[0] = 255;
+            for (int c = 0; c < 3; ++c)
+                argb[1 + c] = uint8_t(std::clamp(int(rgb[c]) + shade, 0, 255));
+        }
+    return texture;
+}
+
+TerrainAssets MakeTerrainAssets(MadeObjects& made, ContentFileSet& files, PreloadData& preload, int32_t& assetID,
+                                Shader& diffuse)
+{
+    TerrainAssets assets;
+    const auto keep = [&](Object* asset) {
+        preload.m_Assets.emplace_back(asset);
+        files.Place(*asset, "sharedassets0.assets", assetID++);
+    };
+    for (const auto& [file, name] : kTerrainShaders)
+    {
+        auto* shader = MakeUnawakened<Shader>(made);
+        shader->SetName(name);
+        shader->SetScriptText(FindContentShaderText(file));
+        // A loaded shader finds what it names only among its dependencies: the fallback, and for
+        // the first pass the two before it.
+        shader->GetDependencies().emplace_back(&diffuse);
+        for (Shader* before : assets.shaders)
+            shader->GetDependencies().emplace_back(before);
+        keep(shader);
+        assets.shaders.push_back(shader);
+    }
+    Texture2D* grass = MakeSplatTexture(made, "Terrain Grass", kSampleGrassColour);
+    Texture2D* rock = MakeSplatTexture(made, "Terrain Rock", kSampleRockColour);
+    keep(grass);
+    keep(rock);
+
+    // Heights sampled at (x, z) = z + x * side, in world units over the terrain's extent.
+    const int side = kSampleTerrainSamples;
+    const float cell = kSampleTerrainSize[0] / float(side - 1);
+    std::vector<int16_t> heights(size_t(side) * size_t(side));
+    for (int x = 0; x < side; ++x)
+        for (int z = 0; z < side; ++z)
+        {
+            const float h = SampleTerrainHeight(kSampleTerrainOrigin[0] + float(x) * cell,
+                                                kSampleTerrainOrigin[2] + float(z) * cell);
+            heights[size_t(z) + size_t(x) * size_t(side)] =
+                int16_t(std::lround(std::clamp(h, 0.0f, 1.0f) * Heightmap::kMaxSampleValue));
+        }
+    // The alphamap: rock over grass by height, its red weight splat 0 and its green splat 1 (ARGB bytes).
+    const int mapSide = kSampleTerrainAlphamapSize;
+    auto* alphamap = MakeUnawakened<Texture2D>(made);
+    alphamap->SetName("SplatAlpha 0");
+    alphamap->InitTexture(mapSide, mapSide, kTexFormatARGB32, 0, 1, 0);
+    uint8_t* weights = alphamap->GetRawImageData();
+    for (int row = 0; row < mapSide; ++row)
+        for (int column = 0; column < mapSide; ++column, weights += 4)
+        {
+            const float fx = float(column) / float(mapSide - 1), fz = float(row) / float(mapSide - 1);
+            const float h = SampleTerrainHeight(kSampleTerrainOrigin[0] + fx * kSampleTerrainSize[0],
+                                                kSampleTerrainOrigin[2] + fz * kSampleTerrainSize[2]);
+            const float rockWeight = std::clamp((h - kSampleRockFrom) / kSampleRockBlend, 0.0f, 1.0f);
+            weights[0] = 0;
+            weights[1] = uint8_t(std::lround(255.0f * (1.0f - rockWeight)));
+            weights[2] = uint8_t(std::lround(255.0f * rockWeight));
+            weights[3] = 0;
+        }
+    keep(alphamap);
+
+    assets.data = MakeUnawakened<TerrainData>(made);
+    assets.data->SetName("Terrain");
+    Heightmap& heightmap = assets.data->GetHeightmap();
+    heightmap.SetScale(Vector3f(cell, kSampleTerrainSize[1], kSampleTerrainSize[2] / float(side - 1)));
+    heightmap.SetHeights(kSampleTerrainLevels, heights);
+    SplatDatabase& splats = assets.data->GetSplatDatabase();
+    for (Texture2D* texture : {grass, rock})
+    {
+        SplatPrototype splat;
+        splat.texture = PPtr<Texture2D>(texture);
+        splat.tileSize = Vector2f(kSampleSplatTile, kSampleSplatTile);
+        splats.GetSplatPrototypes().push_back(splat);
+    }
+    splats.GetAlphaTextures().push_back(PPtr<Texture2D>(alphamap));
+    splats.SetAlphamapResolution(mapSide);
+    splats.SetBaseMapResolution(256);
+    keep(assets.data);
+    return assets;
+}
+
+// The terrain level of SampleTerrain.h, after the scene: "Terrain" with the engine's Terrain script
+// over the asset and its collider, and the ball above the valley's floor.
+int32_t PlaceTerrainLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
+{
+    GameObject* ground = PlaceSceneObject(files, made, localID, "Terrain", kSampleTerrainOrigin, "TerrainCollider");
+    ground->QueryComponent<TerrainCollider>()->SetTerrainData(assets.terrainData->GetInstanceID());
+    files.Place(*ground->QueryComponent<TerrainCollider>(), kMainData, localID++);
+    MonoBehaviour* terrain = AddScriptBehaviour(*ground, *assets.terrainScript);
+    SetScriptField(InstanceOf(*terrain), "m_TerrainData", EngineWrapper(assets.terrainData, "TerrainData"));
+    files.Place(*terrain, kMainData, localID++);
+
+    const float floorY =
+        kSampleTerrainOrigin[1] + SampleTerrainHeight(kSampleValleyCenter[0], kSampleValleyCenter[1]) * kSampleTerrainSize[1];
+    const float start[3] = {kSampleValleyCenter[0], floorY + kSampleTerrainSphereRadius + kSampleTerrainSphereDrop,
+                            kSampleValleyCenter[1]};
+    const Vector3f scale(2.0f * kSampleTerrainSphereRadius, 2.0f * kSampleTerrainSphereRadius,
+                         2.0f * kSampleTerrainSphereRadius);
+    GameObject* ball = PlaceCheckShape(files, made, localID, "Ball", start, scale, "New-Sphere.fbx", assets.materials[1], assets);
+    PlaceComponent(files, localID, *ball, "SphereCollider");
+    PlaceComponent(files, localID, *ball, "Rigidbody");
+    files.Place(*AddScriptBehaviour(*ball, *assets.terrainRestLogScript), kMainData, localID++);
     return localID;
 }
 
@@ -1381,6 +1527,16 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         listing.scripts.push_back(scene.jointBreakLogScript);
         listing.scripts.push_back(scene.carLogScript);
     }
+    TerrainAssets terrain;
+    if (options.terrain && options.scene && options.sampleScript)
+    {
+        terrain = MakeTerrainAssets(made, files, *preload0, assetID, *scene.diffuse);
+        scene.terrainData = terrain.data;
+        scene.terrainScript = made.Keep(kitcontent::MakeScript("Terrain", "OvrinEngine.dll", "OvrinEngine"));
+        scene.terrainRestLogScript = MakeScript(made, kSampleTerrainRestLogClass, kSampleScriptAssembly);
+        listing.scripts.push_back(scene.terrainScript);
+        listing.scripts.push_back(scene.terrainRestLogScript);
+    }
     MonoScript* networkScript = nullptr;
     MonoScript* signInScript = nullptr;
     MonoScript* tapScript = nullptr;
@@ -1417,6 +1573,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                     mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
                 for (size_t i = 0; i < kit.shaders.size(); ++i)
                     mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
+                for (size_t i = 0; i < terrain.shaders.size(); ++i)
+                    mapper->AddShader(terrain.shaders[i], kTerrainShaders[i][1]);
             }
             // Soft shadows are tested over two cascades, whatever the level.
             if (QualitySettings* quality = ObjectCast<QualitySettings>(&manager);
@@ -1471,6 +1629,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*scene.carLogScript, kMainData, localID++);
         localID = PlaceJointsLevel(files, made, localID, scene);
     }
+    if (scene.terrainScript != nullptr)
+    {
+        files.Place(*scene.terrainScript, kMainData, localID++);
+        files.Place(*scene.terrainRestLogScript, kMainData, localID++);
+        localID = PlaceTerrainLevel(files, made, localID, scene);
+    }
     if (options.physics2D)
     {
         files.Place(*physics2D.collisionLog, kMainData, localID++);
@@ -1485,7 +1649,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                   : kitControls ? PlaceKitControlsLevel(files, made, localID, kit)
                                 : PlaceKitTweensLevel(files, made, localID, kit);
     }
-    localID = PlaceSampleLevelManagers(files, made, kMainData, localID, options.scene, navMesh);
+    localID = PlaceSampleLevelManagers(files, made, kMainData, localID, options.scene, navMesh,
+                                       scene.terrainData == nullptr);
     PlaceLevelObjects(files, made, kMainData, "Level0 Object ", options.level0GameObjects, localID);
 
     localID = PlaceSampleLevelManagers(files, made, kSampleLevel1File, 1);

@@ -62,6 +62,11 @@ struct SampleDataOptions
     // ground, a door pushed off its hinge whose "JointBreakLog" logs OnJointBreak, and a car on four
     // wheel colliders rolling down a ramp, whose "CarLog" logs where it is.
     bool joints = false;
+    // With the scene and the sample script, the terrain level of Game/Sample/SampleTerrain.h: a
+    // 513 x 513 terrain of a generated hill and valley painted by two splats, drawn and collided by
+    // the engine's Terrain script and a terrain collider, and a ball with a rigid body dropped onto
+    // the valley's floor, whose "TerrainRestLog" logs its height over the terrain.
+    bool terrain = false;
     // The 2D physics level of Game/Sample/SamplePhysics2D.h in level 0 (alone: no rendered scene, no
     // mover): its orthographic camera's ground probe, the edge floor, the box stack and the cart on
     // two hinged wheels, each body a sprite renderer of a sprite the writer draws, with its
