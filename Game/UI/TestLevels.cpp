@@ -1,12 +1,15 @@
 #include "Game/UI/TestLevels.h"
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Debug.h"
+#include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "libtavrec/vm/String.h"
 
@@ -79,5 +82,24 @@ void LoadTestLevelTables(const char* owner)
         tables->Init();
     else
         ovrinengine::Debug::LogError(tavrec::vm::String::New((std::string(owner) + ": no ConfigsData in the level; the tables are not loaded").c_str()));
+}
+
+bool TestLevelSignedIn()
+{
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    return gamedata::ConfigsData::Statics()->init_ok && player.Get() != nullptr;
+}
+
+Ref<GameObject> ShowTestLevelScreen(const char* owner, Ref<ovrinengine::Transform> self, tavrec::vm::StringRef path, const char* name)
+{
+    Ref<GameObject> prefab = LoadTestLevelPrefab(owner, path.Get() != nullptr ? Utf8Of(path).c_str() : "");
+    Ref<ovrinengine::Transform> root = self.Get() != nullptr ? self->get_parent() : nullptr;
+    if (!Object::op_Implicit(prefab) || root.Get() == nullptr)
+        return nullptr;
+    Ref<GameObject> shown = uikit::NGUITools::AddChild(root->get_gameObject(), prefab);
+    if (!Object::op_Implicit(shown))
+        return nullptr;
+    shown->set_name(tavrec::vm::String::New(name));
+    return shown;
 }
 }

@@ -27,6 +27,13 @@ void SignInToFirstListedServer(const char* owner, tavrec::vm::Ref<tavrec::vm::co
 // Logs each call of the screens' call record after the first `logged` as "recorded: <call>", so a
 // script sees where a tap led; returns the record's length.
 int32_t LogRecordedCallsAfter(int32_t logged);
+// True once the tables are in and the player's data have come (the sign-in is done).
+bool TestLevelSignedIn();
+// The screen prefab at the path made under the parent of the test screen's object and named so;
+// null when the prefab or the parent is missing or the screen's Awake destroyed it (the caller
+// checks that it is still there itself).
+tavrec::vm::Ref<ovrinengine::GameObject> ShowTestLevelScreen(const char* owner, tavrec::vm::Ref<ovrinengine::Transform> self,
+                                                            tavrec::vm::StringRef path, const char* name);
 // Loads the level's tables (its ConfigsData); a level without one is logged.
 void LoadTestLevelTables(const char* owner);
 }

@@ -131,19 +131,13 @@ void UIBoxesTest::Update()
 {
     m_CallsLogged = LogRecordedCallsAfter(m_CallsLogged);
 
-    Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    if (m_Shown || !gamedata::ConfigsData::Statics()->init_ok || player.Get() == nullptr)
+    if (m_Shown || !TestLevelSignedIn())
         return;
     m_Shown = true;
-    Ref<GameObject> prefab = LoadBoxPrefab(screen.Get() != nullptr ? Utf8Of(screen).c_str() : "");
-    Ref<ovrinengine::Transform> root = get_transform()->get_parent();
-    if (!Object::op_Implicit(prefab) || root.Get() == nullptr)
-        return;
-    Ref<GameObject> shown = uikit::NGUITools::AddChild(root->get_gameObject(), prefab);
+    Ref<GameObject> shown = ShowTestLevelScreen("UIBoxesTest", get_transform(), screen, "BoxesTest");
     // Instantiating runs the screen's Awake, which may have destroyed it or this screen.
     if (!Object::op_Implicit(shown) || !Object::op_Implicit(this))
         return;
-    shown->set_name(u"BoxesTest"_managed);
     m_Screen = shown;
     m_Sources = BoxesChildNamed(shown->get_transform(), "sources");
     BindBoxesButton(shown, "bt_stamina", EventDelegate::Callback::New<&UIBoxesTest::OnStamina>(this));
@@ -157,7 +151,7 @@ void UIBoxesTest::Update()
         if (Ref<uikit::UIButton> button = locked->GetComponent<uikit::UIButton>(); Object::op_Implicit(button))
             button->set_enabled(false);
     if (Ref<GameObject> label = BoxesChildNamed(shown->get_transform(), "lb_player"); Object::op_Implicit(label))
-        SetLabelText(label->GetComponent<uikit::UILabel>(), PlayerSummary(player));
+        SetLabelText(label->GetComponent<uikit::UILabel>(), PlayerSummary(UIGlobal::playerdata));
 }
 
 void UIBoxesTest::OnStamina()

@@ -108,19 +108,13 @@ void UIFrameworkTest::OnPacket(int32_t id, Ref<corlib::Stream> body)
 void UIFrameworkTest::Update()
 {
     m_CallsLogged = LogRecordedCallsAfter(m_CallsLogged);
-    Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    if (m_Shown || !gamedata::ConfigsData::Statics()->init_ok || player.Get() == nullptr)
+    if (m_Shown || !TestLevelSignedIn())
         return;
     m_Shown = true;
-    Ref<GameObject> prefab = LoadTestLevelPrefab(kFrameworkOwner, screen.Get() != nullptr ? Utf8Of(screen).c_str() : "");
-    Ref<ovrinengine::Transform> root = get_transform()->get_parent();
-    if (!Object::op_Implicit(prefab) || root.Get() == nullptr)
-        return;
-    Ref<GameObject> shown = uikit::NGUITools::AddChild(root->get_gameObject(), prefab);
+    Ref<GameObject> shown = ShowTestLevelScreen(kFrameworkOwner, get_transform(), screen, "FrameworkTest");
     // Instantiating runs the screen's Awake, which may have destroyed it or this screen.
     if (!Object::op_Implicit(shown) || !Object::op_Implicit(this))
         return;
-    shown->set_name(u"FrameworkTest"_managed);
     m_Screen = shown;
     BindTestLevelButton(kFrameworkOwner, shown, "bt_task", EventDelegate::Callback::New<&UIFrameworkTest::OnTask>(this));
     BindTestLevelButton(kFrameworkOwner, shown, "bt_mail", EventDelegate::Callback::New<&UIFrameworkTest::OnMail>(this));
@@ -129,7 +123,7 @@ void UIFrameworkTest::Update()
     BindTestLevelButton(kFrameworkOwner, shown, "bt_receive", EventDelegate::Callback::New<&UIFrameworkTest::OnReceive>(this));
     BindTestLevelButton(kFrameworkOwner, shown, "bt_tips", EventDelegate::Callback::New<&UIFrameworkTest::OnTips>(this));
     if (Ref<GameObject> label = TestLevelChild(shown->get_transform(), "lb_player"); Object::op_Implicit(label))
-        SetLabelText(label->GetComponent<uikit::UILabel>(), FrameworkPlayerSummary(player));
+        SetLabelText(label->GetComponent<uikit::UILabel>(), FrameworkPlayerSummary(UIGlobal::playerdata));
     // The icon is filled as any screen fills an item: id, count, then its Init.
     if (Ref<UIItemBase> icon = FrameworkComponent<UIItemBase>(TestLevelChild(shown->get_transform(), "item")); Object::op_Implicit(icon))
     {

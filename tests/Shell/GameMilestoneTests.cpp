@@ -29,6 +29,7 @@
 #include <regex>
 #include <sstream>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -165,6 +166,24 @@ bool TellsOfSomethingMissing(std::string line)
     return false;
 }
 
+// Each shot (by its golden's name in tests/Game/golden) equals its golden.
+void ExpectShotsEqualGoldens(std::span<const std::pair<const char*, std::string>> shots, const TemporaryFolder& folder)
+{
+    for (const auto& [golden, shot] : shots)
+    {
+        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+}
+
+// No line of the output tells of something missing.
+void ExpectNothingMissing(const std::string& output)
+{
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
+}
+
 // The resource paths of the game's screen prefabs (Game/Content/UI/*.json), sorted.
 std::vector<std::string> ScreenPrefabsOfTheContent()
 {
@@ -207,11 +226,7 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
                                                          {"content-tour-LoginMainUI", folder.File("content-tour-LoginMainUI.png")},
                                                          {"content-tour-AutoLogin", folder.File("content-tour-AutoLogin.png")},
                                                          {"content-tour", run.shot}};
-    for (const auto& [golden, shot] : shots)
-    {
-        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
-        EXPECT_TRUE(mismatch.empty()) << mismatch;
-    }
+    ExpectShotsEqualGoldens(shots, folder);
 }
 
 // The requests after the sign-in (its server list, login and player data) and without heartbeats,
@@ -247,19 +262,13 @@ TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
                   R"({"body": {"Id": 7, "Num": 1, "Target": 0}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
     EXPECT_NE(run.output.find("recorded: UIQuickEnter.EnterDungeonSection(10001)"), std::string::npos) << run.output;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
+    ExpectNothingMissing(run.output);
 
     const std::pair<const char*, std::string> shots[] = {
         {"boxes-purchase", folder.File("boxes-purchase.png")}, {"boxes-potion", folder.File("boxes-potion.png")},
         {"boxes-confirm", folder.File("boxes-confirm.png")},   {"boxes-info", folder.File("boxes-info.png")},
         {"boxes-tip", folder.File("boxes-tip.png")},           {"boxes", run.shot}};
-    for (const auto& [golden, shot] : shots)
-    {
-        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
-        EXPECT_TRUE(mismatch.empty()) << mismatch;
-    }
+    ExpectShotsEqualGoldens(shots, folder);
 }
 
 // The screen framework's test level signed in to the double (framework.json: level 9): two
@@ -286,19 +295,13 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
         from = at == std::string::npos ? from : at;
     }
     EXPECT_EQ(run.output.find("UIPrefabs/Arena"), std::string::npos) << "the gated feature loads nothing\n" << run.output;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
+    ExpectNothingMissing(run.output);
 
     const std::pair<const char*, std::string> shots[] = {
         {"framework-open", folder.File("framework-open.png")},         {"framework-item", folder.File("framework-item.png")},
         {"framework-confirm", folder.File("framework-confirm.png")},   {"framework-received", folder.File("framework-received.png")},
         {"framework", run.shot}};
-    for (const auto& [golden, shot] : shots)
-    {
-        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
-        EXPECT_TRUE(mismatch.empty()) << mismatch;
-    }
+    ExpectShotsEqualGoldens(shots, folder);
 }
 
 // The version check's stamp of a time: "?tmp=" and the local minute and day of the year.
