@@ -13,7 +13,7 @@ struct ScriptWords
     std::string problem; // empty when the line splits
 };
 
-// Words split at blanks; a quoted word keeps its blanks and takes \" and \\ escapes.
+// Words split at blanks; a quoted word keeps its blanks and takes \", \\ and \n escapes.
 ScriptWords SplitScriptLine(std::string_view line)
 {
     ScriptWords out;
@@ -33,6 +33,12 @@ ScriptWords SplitScriptLine(std::string_view line)
             {
                 if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
                     word += line[++i];
+                else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n')
+                {
+                    // A label of several lines is expected in one.
+                    word += '\n';
+                    ++i;
+                }
                 else if (line[i] == '"')
                 {
                     closed = true;

@@ -4,8 +4,6 @@
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
-#include "Game/Msg/Classes/Server.tav.h"
-#include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
@@ -16,6 +14,7 @@
 #include "Game/UI/Common/UIConfirmTips.tav.h"
 #include "Game/UI/Common/UIGetItemGuide.tav.h"
 #include "Game/UI/StandInCalls.h"
+#include "Game/UI/TestLevels.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
@@ -36,7 +35,6 @@ using uikit::EventDelegate;
 
 namespace
 {
-constexpr int32_t kBoxesServerListId = 7;
 // The box prefabs: the box manager's (set on its fields) and those the test screen opens itself.
 constexpr const char* kTipPrefab = "UIPrefabs/CommonTips";
 constexpr const char* kBroadcastPrefab = "UIPrefabs/BroadcastTips";
@@ -51,33 +49,17 @@ constexpr float kSourceRowStep = 84.0f;
 
 Ref<GameObject> LoadBoxPrefab(const char* path)
 {
-    Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(String::New(path)));
-    if (!Object::op_Implicit(prefab))
-        ovrinengine::Debug::LogError(String::New((std::string("UIBoxesTest: the prefab \"") + path + "\" is missing").c_str()));
-    return prefab;
+    return LoadTestLevelPrefab("UIBoxesTest", path);
 }
 
-// The child of the transform by its game object's name (null when none is).
 Ref<GameObject> BoxesChildNamed(Ref<ovrinengine::Transform> transform, const char* name)
 {
-    for (int32_t i = 0; transform.Get() != nullptr && i < transform->get_childCount(); ++i)
-    {
-        Ref<GameObject> child = transform->GetChild(i)->get_gameObject();
-        if (Utf8Of(child->get_name()) == name)
-            return child;
-    }
-    return nullptr;
+    return TestLevelChild(transform, name);
 }
 
-// The screen's button of that name runs the callback when clicked; a missing one is logged.
 void BindBoxesButton(Ref<GameObject> screen, const char* name, Ref<EventDelegate::Callback> callback)
 {
-    Ref<GameObject> child = BoxesChildNamed(screen->get_transform(), name);
-    Ref<uikit::UIButton> button = Object::op_Implicit(child) ? child->GetComponent<uikit::UIButton>() : nullptr;
-    if (Object::op_Implicit(button))
-        EventDelegate::Add(button->onClick, callback);
-    else
-        LogLine(std::string("UIBoxesTest: the screen has no button ") + name);
+    BindTestLevelButton("UIBoxesTest", screen, name, callback);
 }
 
 // A box made under the box manager's panel, above the screens, as the manager places its own.
@@ -128,11 +110,7 @@ void UIBoxesTest::Start()
     // The screen stands where the main screen is after a sign-in: the answer of the player's data
     // then loads no other level (it does only while the login screen is in front).
     UIGlobal::currentUI = UI::MAIN;
-    Ref<gamedata::ConfigsData> tables = gamedata::ConfigsData::Statics()->instance;
-    if (Object::op_Implicit(tables))
-        tables->Init();
-    else
-        ovrinengine::Debug::LogError(String::New("UIBoxesTest: no ConfigsData in the level; the tables are not loaded"));
+    LoadTestLevelTables("UIBoxesTest");
     m_CallsLogged = int32_t(RecordedCalls().size());
 }
 
@@ -145,42 +123,21 @@ void UIBoxesTest::OnDestroy()
 // the login once it is connected).
 void UIBoxesTest::OnPacket(int32_t id, Ref<corlib::Stream> body)
 {
-    if (id != kBoxesServerListId)
-        return;
-    Ref<msg::ServerList> list = msg::ServerList::Deserialize(body);
-    auto servers = list->get_Servers();
-    Ref<gamenet::NetworkMgr> network = gamenet::NetworkMgr::get_instance();
-    if (servers.Get() == nullptr || servers->Count() == 0 || network.Get() == nullptr)
-    {
-        LogLine("UIBoxesTest: the gate listed no game server");
-        return;
-    }
-    Ref<msg::Server> first = servers->Get(0);
-    const uint32_t port = first->get_Port();
-    if (network->SetServer(first->get_Ip(), port > 65535u ? -1 : int32_t(port), gamenet::ServerType::Server_Game))
-        network->Reconnect(gamenet::ServerType::Server_Game);
+    if (id == kTestLevelServerListId)
+        SignInToFirstListedServer("UIBoxesTest", body);
 }
 
 void UIBoxesTest::Update()
 {
-    const std::vector<std::string> calls = RecordedCalls();
-    for (size_t i = size_t(m_CallsLogged); i < calls.size(); ++i)
-        ovrinengine::Debug::Log(String::New(("recorded: " + calls[i]).c_str()));
-    m_CallsLogged = int32_t(calls.size());
+    m_CallsLogged = LogRecordedCallsAfter(m_CallsLogged);
 
-    Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    if (m_Shown || !gamedata::ConfigsData::Statics()->init_ok || player.Get() == nullptr)
+    if (m_Shown || !TestLevelSignedIn())
         return;
     m_Shown = true;
-    Ref<GameObject> prefab = LoadBoxPrefab(screen.Get() != nullptr ? Utf8Of(screen).c_str() : "");
-    Ref<ovrinengine::Transform> root = get_transform()->get_parent();
-    if (!Object::op_Implicit(prefab) || root.Get() == nullptr)
-        return;
-    Ref<GameObject> shown = uikit::NGUITools::AddChild(root->get_gameObject(), prefab);
+    Ref<GameObject> shown = ShowTestLevelScreen("UIBoxesTest", get_transform(), screen, "BoxesTest");
     // Instantiating runs the screen's Awake, which may have destroyed it or this screen.
     if (!Object::op_Implicit(shown) || !Object::op_Implicit(this))
         return;
-    shown->set_name(u"BoxesTest"_managed);
     m_Screen = shown;
     m_Sources = BoxesChildNamed(shown->get_transform(), "sources");
     BindBoxesButton(shown, "bt_stamina", EventDelegate::Callback::New<&UIBoxesTest::OnStamina>(this));
@@ -194,7 +151,7 @@ void UIBoxesTest::Update()
         if (Ref<uikit::UIButton> button = locked->GetComponent<uikit::UIButton>(); Object::op_Implicit(button))
             button->set_enabled(false);
     if (Ref<GameObject> label = BoxesChildNamed(shown->get_transform(), "lb_player"); Object::op_Implicit(label))
-        SetLabelText(label->GetComponent<uikit::UILabel>(), PlayerSummary(player));
+        SetLabelText(label->GetComponent<uikit::UILabel>(), PlayerSummary(UIGlobal::playerdata));
 }
 
 void UIBoxesTest::OnStamina()

@@ -129,6 +129,7 @@ template <class TransferFunction> void Cloth::Transfer(TransferFunction& transfe
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Cloth)
+OVRIN_INSTANTIATE_TRANSFER(Cloth)
 
 void Cloth::Reset()
 {

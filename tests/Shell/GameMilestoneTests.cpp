@@ -29,6 +29,7 @@
 #include <regex>
 #include <sstream>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -165,6 +166,24 @@ bool TellsOfSomethingMissing(std::string line)
     return false;
 }
 
+// Each shot (by its golden's name in tests/Game/golden) equals its golden.
+void ExpectShotsEqualGoldens(std::span<const std::pair<const char*, std::string>> shots, const TemporaryFolder& folder)
+{
+    for (const auto& [golden, shot] : shots)
+    {
+        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+}
+
+// No line of the output tells of something missing.
+void ExpectNothingMissing(const std::string& output)
+{
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
+}
+
 // The resource paths of the game's screen prefabs (Game/Content/UI/*.json), sorted.
 std::vector<std::string> ScreenPrefabsOfTheContent()
 {
@@ -207,11 +226,7 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
                                                          {"content-tour-LoginMainUI", folder.File("content-tour-LoginMainUI.png")},
                                                          {"content-tour-AutoLogin", folder.File("content-tour-AutoLogin.png")},
                                                          {"content-tour", run.shot}};
-    for (const auto& [golden, shot] : shots)
-    {
-        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
-        EXPECT_TRUE(mismatch.empty()) << mismatch;
-    }
+    ExpectShotsEqualGoldens(shots, folder);
 }
 
 // The frames the BattleFx stage printed: frame number, whether the battle clock was paused, and the
@@ -309,19 +324,46 @@ TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
         << run.requests;
     // The row opens its section's screen, whose prefab the content does not hold yet.
     EXPECT_NE(run.output.find("UIQuickEnter: no screen prefab \"UIPrefabs/Section\""), std::string::npos) << run.output;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
+    ExpectNothingMissing(run.output);
 
     const std::pair<const char*, std::string> shots[] = {
         {"boxes-purchase", folder.File("boxes-purchase.png")}, {"boxes-potion", folder.File("boxes-potion.png")},
         {"boxes-confirm", folder.File("boxes-confirm.png")},   {"boxes-info", folder.File("boxes-info.png")},
         {"boxes-tip", folder.File("boxes-tip.png")},           {"boxes", run.shot}};
-    for (const auto& [golden, shot] : shots)
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The screen framework's test level signed in to the double (framework.json: level 9): two
+// features open through the navigation and close in the other order, the arena one level above
+// the player only tips; the item box shows the equipment at level 9, the confirm box sends its
+// request, the received items' list hides after 3 s and three tips float up. The double hears
+// only the confirmed refresh; each step's shot equals its golden.
+TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "framework.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": {"Type": 0, "Way": 1}, "fault": "", "id": 195, "name": "ID_FreshActivityMon", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    // The screens' own lines in the order they came: entered as opened, closed the other way round.
+    size_t from = 0;
+    for (const char* line : {"UIFrameworkTestTask entered", "UIFrameworkTestMail entered", "UIFrameworkTestTask exited",
+                             "UIFrameworkTestMail exited", "6001:12345", "5001:3", "3001:2"})
     {
-        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
-        EXPECT_TRUE(mismatch.empty()) << mismatch;
+        const size_t at = run.output.find(line, from);
+        EXPECT_NE(at, std::string::npos) << line << " after offset " << from << "\n" << run.output;
+        from = at == std::string::npos ? from : at;
     }
+    EXPECT_EQ(run.output.find("UIPrefabs/Arena"), std::string::npos) << "the gated feature loads nothing\n" << run.output;
+    ExpectNothingMissing(run.output);
+
+    const std::pair<const char*, std::string> shots[] = {
+        {"framework-open", folder.File("framework-open.png")},         {"framework-item", folder.File("framework-item.png")},
+        {"framework-confirm", folder.File("framework-confirm.png")},   {"framework-received", folder.File("framework-received.png")},
+        {"framework", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
 }
 
 // The version check's stamp of a time: "?tmp=" and the local minute and day of the year.

@@ -38,6 +38,13 @@ InputScript Parsed(const std::string& text)
     return script;
 }
 
+TEST(InputScriptParser, AQuotedWordTakesItsEscapes)
+{
+    const InputScript script = Parsed("expect Label text \"one\\ntwo \\\"three\\\" \\\\n\"\n");
+    ASSERT_EQ(script.steps.size(), 1u);
+    EXPECT_EQ(script.steps[0].value, "one\ntwo \"three\" \\n");
+}
+
 TEST(InputScriptParser, EachVerbBecomesItsStep)
 {
     const InputScript script = Parsed("# a comment\n"

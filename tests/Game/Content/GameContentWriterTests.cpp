@@ -112,9 +112,10 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     EXPECT_EQ(names, (std::set<std::string>{"Raw/IOS/Config/config.assetbundle", "Raw/IOS/ResourceXML.xml", "Raw/IOS/Version.xml",
                                             "server/IOS/Config/config.assetbundle", "server/IOS/ResourceXML.xml",
                                             "server/IOS/Version.xml", "mainData", "level0", "level1", "level2", "level3",
-                                            "level4", "level5", "level6", "sharedassets0.assets", "sharedassets1.assets",
+                                            "level4", "level5", "level6", "level7", "sharedassets0.assets", "sharedassets1.assets",
                                             "sharedassets2.assets", "sharedassets3.assets", "sharedassets4.assets",
-                                            "sharedassets5.assets", "sharedassets6.assets", "sharedassets7.assets", "resources.assets",
+                                            "sharedassets5.assets", "sharedassets6.assets", "sharedassets7.assets",
+                                            "sharedassets8.assets", "resources.assets",
                                             "ovrin default resources"}));
     struct Side
     {

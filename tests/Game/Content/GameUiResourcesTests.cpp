@@ -309,11 +309,14 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
     // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
     // compared again after the frames; the update panel also shows its progress and error.
-    const char* const screens[] = {"UIPrefabs/AddPower",     "GameScene/UI/AutoLogin", "UIPrefabs/BossFinish",
-                                   "UIPrefabs/BoxInfo",      "UIPrefabs/BoxesTest",    "UIPrefabs/BroadcastTips",
-                                   "UIPrefabs/BubblingTips", "UIPrefabs/CommonShop",   "UIPrefabs/CommonTips",
-                                   "UIPrefabs/ConfirmTips",  "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",
-                                   "UIPrefabs/LockedButton", "GameScene/UI/LoginMainUI", "UIPrefabs/TestScreen"};
+    const char* const screens[] = {"UIPrefabs/AddPower",      "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",
+                                   "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
+                                   "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/CommonShop",
+                                   "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
+                                   "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
+                                   "UIPrefabs/ItemMsg",       "UIPrefabs/LockedButton",  "GameScene/UI/LoginMainUI",
+                                   "UIPrefabs/Mail",          "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",
+                                   "UIPrefabs/TestScreen"};
     std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",

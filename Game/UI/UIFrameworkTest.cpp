@@ -1,0 +1,197 @@
+#include "Game/UI/UIFrameworkTest.tav.h"
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Common/TipText.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/UIConfirmTips.tav.h"
+#include "Game/UI/Items/UIItemBase.tav.h"
+#include "Game/UI/Main/UIQuickEnter.tav.h"
+#include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
+#include "Game/UI/Popups/UIShowGetItems.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/UI/TestLevels.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UIManager.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/NGUITools.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "libtavrec/vm/String.h"
+
+#include <string>
+
+namespace gameui
+{
+using ovrinengine::GameObject;
+using ovrinengine::Object;
+using uikit::EventDelegate;
+
+namespace
+{
+constexpr const char* kFrameworkOwner = "UIFrameworkTest";
+// The box manager's tip, and the popups the city's prefab carries under the popup manager's panel.
+constexpr const char* kFrameworkTipPrefab = "UIPrefabs/CommonTips";
+constexpr const char* kFrameworkBubblingPrefab = "UIPrefabs/BubblingTips";
+constexpr const char* kFrameworkItemBoxPrefab = "UIPrefabs/ItemMsg";
+constexpr const char* kFrameworkConfirmPrefab = "UIPrefabs/ConfirmTips";
+constexpr const char* kFrameworkGotItemsPrefab = "UIPrefabs/ShowGetItems";
+constexpr const char* kFrameworkGotItemRowPrefab = "UIPrefabs/GetItemRow";
+constexpr const char* kFrameworkTips[] = {"The first tip", "The second tip", "The third tip"};
+
+// A hidden copy of the popup's prefab under the popup manager's panel (null when either is missing).
+Ref<GameObject> FrameworkPopup(Ref<GameObject> panel, const char* path)
+{
+    Ref<GameObject> prefab = LoadTestLevelPrefab(kFrameworkOwner, path);
+    if (!Object::op_Implicit(panel) || !Object::op_Implicit(prefab))
+        return nullptr;
+    Ref<GameObject> popup = uikit::NGUITools::AddChild(panel, prefab);
+    if (Object::op_Implicit(popup))
+        popup->SetActive(false);
+    return popup;
+}
+
+template <class Component>
+Ref<Component> FrameworkComponent(Ref<GameObject> object)
+{
+    return Object::op_Implicit(object) ? object->GetComponent<Component>() : nullptr;
+}
+
+std::string FrameworkPlayerSummary(Ref<msg::PlayerData> player)
+{
+    return Utf8Of(player->get_Nickname()) + "  Lv " + std::to_string(player->get_Lv());
+}
+}
+
+void UIFrameworkTest::Start()
+{
+    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&UIFrameworkTest::OnPacket>(this));
+    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
+        boxes->commonTips = LoadTestLevelPrefab(kFrameworkOwner, kFrameworkTipPrefab);
+    if (Ref<UIPopupManager> popups = UIPopupManager::instance; Object::op_Implicit(popups))
+    {
+        Ref<GameObject> panel = GameObject::Find(u"UI Root/UIPopupPanel/BoxPanel"_managed);
+        popups->go_bubblingTis = LoadTestLevelPrefab(kFrameworkOwner, kFrameworkBubblingPrefab);
+        popups->ui_itemMsg = FrameworkPopup(panel, kFrameworkItemBoxPrefab);
+        // The box shows the player's copy of the equipment, at its level, as the bag hands it.
+        if (Ref<UIBox_ItemMsg> box = FrameworkComponent<UIBox_ItemMsg>(popups->ui_itemMsg); Object::op_Implicit(box))
+            box->itemLv = uint32_t(itemLv);
+        popups->confirmTips = FrameworkComponent<UIConfirmTips>(FrameworkPopup(panel, kFrameworkConfirmPrefab));
+        popups->ui_showGetItems = FrameworkComponent<UIShowGetItems>(FrameworkPopup(panel, kFrameworkGotItemsPrefab));
+        if (Ref<UIShowGetItems> list = popups->ui_showGetItems; Object::op_Implicit(list))
+            list->go_item = LoadTestLevelPrefab(kFrameworkOwner, kFrameworkGotItemRowPrefab);
+    }
+    else
+        LogLine("UIFrameworkTest: the level has no UIPopupManager");
+    // The screen stands where the main screen is after a sign-in: the answer of the player's data
+    // then loads no other level.
+    UIGlobal::currentUI = UI::MAIN;
+    LoadTestLevelTables(kFrameworkOwner);
+    m_CallsLogged = int32_t(RecordedCalls().size());
+}
+
+void UIFrameworkTest::OnDestroy()
+{
+    gamenet::NetworkMgr::DelDelegatePacketProc(pelloran::wexa::PacketProc::New<&UIFrameworkTest::OnPacket>(this));
+}
+
+void UIFrameworkTest::OnPacket(int32_t id, Ref<corlib::Stream> body)
+{
+    if (id == kTestLevelServerListId)
+        SignInToFirstListedServer(kFrameworkOwner, body);
+}
+
+void UIFrameworkTest::Update()
+{
+    m_CallsLogged = LogRecordedCallsAfter(m_CallsLogged);
+    if (m_Shown || !TestLevelSignedIn())
+        return;
+    m_Shown = true;
+    Ref<GameObject> shown = ShowTestLevelScreen(kFrameworkOwner, get_transform(), screen, "FrameworkTest");
+    // Instantiating runs the screen's Awake, which may have destroyed it or this screen.
+    if (!Object::op_Implicit(shown) || !Object::op_Implicit(this))
+        return;
+    m_Screen = shown;
+    BindTestLevelButton(kFrameworkOwner, shown, "bt_task", EventDelegate::Callback::New<&UIFrameworkTest::OnTask>(this));
+    BindTestLevelButton(kFrameworkOwner, shown, "bt_mail", EventDelegate::Callback::New<&UIFrameworkTest::OnMail>(this));
+    BindTestLevelButton(kFrameworkOwner, shown, "bt_arena", EventDelegate::Callback::New<&UIFrameworkTest::OnArena>(this));
+    BindTestLevelButton(kFrameworkOwner, shown, "bt_confirm", EventDelegate::Callback::New<&UIFrameworkTest::OnConfirm>(this));
+    BindTestLevelButton(kFrameworkOwner, shown, "bt_receive", EventDelegate::Callback::New<&UIFrameworkTest::OnReceive>(this));
+    BindTestLevelButton(kFrameworkOwner, shown, "bt_tips", EventDelegate::Callback::New<&UIFrameworkTest::OnTips>(this));
+    if (Ref<GameObject> label = TestLevelChild(shown->get_transform(), "lb_player"); Object::op_Implicit(label))
+        SetLabelText(label->GetComponent<uikit::UILabel>(), FrameworkPlayerSummary(UIGlobal::playerdata));
+    // The icon is filled as any screen fills an item: id, count, then its Init.
+    if (Ref<UIItemBase> icon = FrameworkComponent<UIItemBase>(TestLevelChild(shown->get_transform(), "item")); Object::op_Implicit(icon))
+    {
+        icon->itemId = uint32_t(itemId);
+        icon->itemNum = 1;
+        icon->itemLv = uint32_t(itemLv);
+        icon->Init();
+    }
+    else
+        LogLine("UIFrameworkTest: the screen has no item icon");
+}
+
+void UIFrameworkTest::OnTask()
+{
+    UIQuickEnter::EnterTask();
+}
+
+void UIFrameworkTest::OnMail()
+{
+    UIQuickEnter::EnterMail();
+}
+
+void UIFrameworkTest::OnArena()
+{
+    UIQuickEnter::EnterArena();
+}
+
+// A question whose answer sends a request (the wanted list's refresh for gold).
+void UIFrameworkTest::OnConfirm()
+{
+    UIPopupManager::ConfirmTips(ConfirmType::WANTEDREFRESH, u"刷新"_managed, u"是否花费金币刷新悬赏任务？"_managed);
+}
+
+void UIFrameworkTest::OnReceive()
+{
+    ListOf<msg::Item> items = tavrec::vm::New<corlib::List<Ref<msg::Item>>>();
+    for (int32_t i = 0; receivedItems.Get() != nullptr && i + 1 < receivedItems->Length(); i += 2)
+    {
+        Ref<msg::Item> item = tavrec::vm::New<msg::Item>();
+        item->set_ItemId(uint32_t(receivedItems->Get(i)));
+        item->set_Num(uint32_t(receivedItems->Get(i + 1)));
+        items->Add(item);
+    }
+    UIPopupManager::ShowGetItems(items);
+}
+
+void UIFrameworkTest::OnTips()
+{
+    for (const char* tip : kFrameworkTips)
+        UIPopupManager::BubblingTips(String::New(tip));
+}
+
+void UIFrameworkTestScreen::Awake()
+{
+    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
+        manager->RegisterUI(this);
+}
+
+void UIFrameworkTestScreen::OnEnterBody()
+{
+    gamelogin::Debuger::Log(tavrec::vm::corlib::Concat({ScreenName().Get(), u" entered"_managed}));
+}
+
+// A closed screen stays loaded for the next entry, hidden.
+void UIFrameworkTestScreen::OnExitBody()
+{
+    if (Object::op_Implicit(ui_cur))
+        ui_cur->SetActive(false);
+    gamelogin::Debuger::Log(tavrec::vm::corlib::Concat({ScreenName().Get(), u" exited"_managed}));
+}
+}
