@@ -36,7 +36,7 @@ using gameui::UIMailMsg;
 // 2015-06-01 00:00 at UTC+8.
 constexpr uint32_t kJuneFirst2015 = 1433088000;
 
-struct MailSpec
+struct MailFixture
 {
     uint32_t id;
     uint32_t state;
@@ -89,17 +89,17 @@ protected:
         ScriptFrameTest::TearDown();
     }
 
-    static Ref<msg::Email> Mail(const MailSpec& spec)
+    static Ref<msg::Email> Mail(const MailFixture& fixture)
     {
         auto mail = tavrec::vm::New<msg::Email>();
-        mail->set_EmailId(spec.id);
-        mail->set_State(spec.state);
-        mail->set_Name(Text(("Sender" + std::to_string(spec.id)).c_str()));
-        mail->set_Title(Text(("Title" + std::to_string(spec.id)).c_str()));
-        mail->set_Content(Text(("Text" + std::to_string(spec.id)).c_str()));
+        mail->set_EmailId(fixture.id);
+        mail->set_State(fixture.state);
+        mail->set_Name(Text(("Sender" + std::to_string(fixture.id)).c_str()));
+        mail->set_Title(Text(("Title" + std::to_string(fixture.id)).c_str()));
+        mail->set_Content(Text(("Text" + std::to_string(fixture.id)).c_str()));
         mail->set_Createtime(kJuneFirst2015);
         auto items = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::ItemList>>>();
-        for (auto [id, num] : spec.items)
+        for (auto [id, num] : fixture.items)
         {
             auto item = tavrec::vm::New<msg::ItemList>();
             item->set_Id(id);
@@ -109,12 +109,12 @@ protected:
         mail->set_Items(items);
         return mail;
     }
-    static void Store(std::initializer_list<MailSpec> specs)
+    static void Store(std::initializer_list<MailFixture> fixtures)
     {
         auto mailbox = tavrec::vm::New<msg::EmailData>();
         auto mails = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Email>>>();
-        for (const MailSpec& spec : specs)
-            mails->Add(Mail(spec));
+        for (const MailFixture& fixture : fixtures)
+            mails->Add(Mail(fixture));
         mailbox->set_Emails(mails);
         UIGlobal::emailData = mailbox;
     }
@@ -170,13 +170,13 @@ protected:
         gameui::ClearRecordedCalls();
     }
     // The dispatcher's steps for a mail answer after a CmdEmail, the stored copy replaced first.
-    void AnswerMail(const MailSpec& spec)
+    void AnswerMail(const MailFixture& fixture)
     {
-        Ref<msg::Email> mail = Mail(spec);
+        Ref<msg::Email> mail = Mail(fixture);
         Ref<msg::EmailData> mailbox = UIGlobal::emailData;
         auto mails = mailbox->get_Emails();
         for (int32_t i = 0; i < mails->Count(); ++i)
-            if (mails->Get(i)->get_EmailId() == spec.id)
+            if (mails->Get(i)->get_EmailId() == fixture.id)
                 mails->Set(i, mail);
         m_Screen->UpdateCurEmail(mail);
         m_Screen->ShowMailContent();
@@ -288,7 +288,7 @@ TEST_F(MailScreenTest, TheNewMailCountSkipsReadMailsAndIsBlankAtNone)
 {
     struct Case
     {
-        std::initializer_list<MailSpec> mails;
+        std::initializer_list<MailFixture> mails;
         const char* shown;
     };
     const Case cases[] = {
