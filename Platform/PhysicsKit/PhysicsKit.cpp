@@ -121,6 +121,19 @@ void ReportKitError(int code, const char* message, const char* file, int line)
         g_Stream->ReportError(code, message, file, line);
 }
 
+// Takes an object out of its scene's list; false (reported) when the scene does not hold it.
+template <class T> bool TakeOutOfSceneList(std::vector<T*>& list, T& object, const char* notHeld)
+{
+    auto found = std::find(list.begin(), list.end(), &object);
+    if (found == list.end())
+    {
+        KIT_ERROR(kErrorInvalidOperation, notHeld);
+        return false;
+    }
+    list.erase(found);
+    return true;
+}
+
 bool IsFinite(float value)
 {
     return IsUsableValue(value);
@@ -2042,13 +2055,8 @@ Actor* Scene::CreateActor(const ActorDesc& desc)
 
 void Scene::ReleaseActor(Actor& actor)
 {
-    auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
-    if (found == m_Actors.end())
-    {
-        KIT_ERROR(kErrorInvalidOperation, "the actor is not in this scene");
+    if (!TakeOutOfSceneList(m_Actors, actor, "the actor is not in this scene"))
         return;
-    }
-    m_Actors.erase(found);
     UnbindJoints(actor);
     DetachCloths(actor);
     m_Internal->ForgetActor(actor);
@@ -3158,13 +3166,8 @@ Controller* Scene::CreateCapsuleController(const CapsuleControllerDesc& desc)
 
 void Scene::ReleaseController(Controller& controller)
 {
-    auto found = std::find(m_Controllers.begin(), m_Controllers.end(), &controller);
-    if (found == m_Controllers.end())
-    {
-        KIT_ERROR(kErrorInvalidOperation, "the controller is not in this scene");
+    if (!TakeOutOfSceneList(m_Controllers, controller, "the controller is not in this scene"))
         return;
-    }
-    m_Controllers.erase(found);
     ReleaseActor(*controller.GetActor());
     delete &controller;
 }
@@ -4144,13 +4147,8 @@ void Scene::BindJoint(Joint& joint)
 
 void Scene::ReleaseJoint(Joint& joint)
 {
-    auto found = std::find(m_Joints.begin(), m_Joints.end(), &joint);
-    if (found == m_Joints.end())
-    {
-        KIT_ERROR(kErrorInvalidOperation, "the joint is not in this scene");
+    if (!TakeOutOfSceneList(m_Joints, joint, "the joint is not in this scene"))
         return;
-    }
-    m_Joints.erase(found);
     delete &joint;
 }
 
@@ -4791,13 +4789,8 @@ Cloth* Scene::CreateCloth(const ClothDesc& desc)
 
 void Scene::ReleaseCloth(Cloth& cloth)
 {
-    auto found = std::find(m_Cloths.begin(), m_Cloths.end(), &cloth);
-    if (found == m_Cloths.end())
-    {
-        KIT_ERROR(kErrorInvalidOperation, "the cloth is not in this scene");
+    if (!TakeOutOfSceneList(m_Cloths, cloth, "the cloth is not in this scene"))
         return;
-    }
-    m_Cloths.erase(found);
     delete &cloth;
 }
 
