@@ -3,6 +3,7 @@
 // slot for each test, and colliders made on game objects of a test scene.
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentRequirement.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -59,6 +60,9 @@ protected:
     void SetUp() override
     {
         ovrintest::StartEngineForTests();
+        // Built on the first component added, it reports the classes this binary lacks: built here,
+        // so that the reports stay out of a test's own log capture.
+        BuildComponentRequirementTable();
         ASSERT_NE(GetPhysicsSDK(), nullptr);
         manager = CreateObjectFromCode<PhysicsManager>();
         SetGameManagerSlot(kPhysicsManagerSlot, manager);
