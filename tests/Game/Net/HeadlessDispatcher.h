@@ -2,7 +2,7 @@
 // A connection manager whose answer dispatcher runs without the player, made once for the process
 // (the answers' fuzz target and benchmark). The engine's halves of what the dispatcher calls belong
 // to the player: the log goes nowhere, the manager has no native object, the scene holds nothing,
-// the preferences give each read its default.
+// no packaged resource loads (a sound effect is none), the preferences give each read its default.
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -11,6 +11,11 @@
 #include "libtavrec/vm/Runtime.h"
 
 #include <cstdint>
+
+namespace tavrec::vm::corlib
+{
+struct SystemType;
+}
 
 namespace gamenettest
 {
@@ -26,6 +31,15 @@ inline float DefaultFloat(TavrecString*, float value)
 {
     return value;
 }
+inline ovrinengine::Object* NoResource(TavrecString*, tavrec::vm::corlib::SystemType*)
+{
+    return nullptr;
+}
+// Objects made here have no native half: the same object or both none.
+inline bool SameObject(ovrinengine::Object* a, ovrinengine::Object* b)
+{
+    return a == b;
+}
 }
 
 inline gamenet::NetworkMgr* HeadlessDispatcher()
@@ -37,6 +51,9 @@ inline gamenet::NetworkMgr* HeadlessDispatcher()
                            reinterpret_cast<const void*>(&headless::DiscardLog));
         InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&headless::NoBehaviourCtor));
         InternalCalls::Add("OvrinEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&headless::NothingFound));
+        InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&headless::NoResource));
+        InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
+                           reinterpret_cast<const void*>(&headless::SameObject));
         InternalCalls::Add("OvrinEngine.PlayerPrefs::GetFloat(System.String,System.Single)",
                            reinterpret_cast<const void*>(&headless::DefaultFloat));
         Runtime::ExpectAssemblies({"Game"});
