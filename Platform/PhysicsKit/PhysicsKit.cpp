@@ -2637,21 +2637,30 @@ bool ReadTriangles(const void* source, uint32_t count, uint32_t stride, bool six
     return true;
 }
 
-bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
+// The points and triangles of a triangle or cloth mesh description, checked as cooking needs them;
+// an invalid description is reported as the named kind.
+template <class MeshDesc>
+bool ReadMeshDesc(const MeshDesc& desc, bool sixteen, const char* invalid, std::vector<float>& points,
+                  std::vector<uint32_t>& triangles)
 {
-    std::vector<float> points;
-    const bool sixteen = (desc.flags & kMesh16BitIndices) != 0;
     if (desc.numVertices == 0 || desc.numTriangles == 0 || desc.numVertices > kMaxCookedElements ||
         desc.numTriangles > kMaxCookedElements || desc.triangles == nullptr ||
         desc.triangleStrideBytes < (sixteen ? 6u : 12u) ||
         !ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
     {
-        KIT_ERROR(kErrorInvalidParameter, "triangle mesh description is invalid");
+        KIT_ERROR(kErrorInvalidParameter, invalid);
         return false;
     }
+    return ReadTriangles(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteen, desc.numVertices,
+                         triangles);
+}
+
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
+{
+    std::vector<float> points;
     std::vector<uint32_t> triangles;
-    if (!ReadTriangles(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteen, desc.numVertices,
-                       triangles))
+    const bool sixteen = (desc.flags & kMesh16BitIndices) != 0;
+    if (!ReadMeshDesc(desc, sixteen, "triangle mesh description is invalid", points, triangles))
         return false;
     if ((desc.flags & kMeshFlipNormals) != 0)
         for (size_t t = 0; t < triangles.size(); t += 3)
@@ -4268,18 +4277,9 @@ struct ClothPin
 bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream)
 {
     std::vector<float> points;
-    const bool sixteen = (desc.flags & kClothMesh16BitIndices) != 0;
-    if (desc.numVertices == 0 || desc.numTriangles == 0 || desc.numVertices > kMaxCookedElements ||
-        desc.numTriangles > kMaxCookedElements || desc.triangles == nullptr ||
-        desc.triangleStrideBytes < (sixteen ? 6u : 12u) ||
-        !ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
-    {
-        KIT_ERROR(kErrorInvalidParameter, "cloth mesh description is invalid");
-        return false;
-    }
     std::vector<uint32_t> triangles;
-    if (!ReadTriangles(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteen, desc.numVertices,
-                       triangles))
+    const bool sixteen = (desc.flags & kClothMesh16BitIndices) != 0;
+    if (!ReadMeshDesc(desc, sixteen, "cloth mesh description is invalid", points, triangles))
         return false;
     stream.StoreDword(kClothMagic).StoreDword(desc.numVertices).StoreDword(desc.numTriangles).StoreDword(desc.flags);
     StoreFloats(stream, points.data(), points.size());
