@@ -321,7 +321,9 @@ bool Thread::EndOtherThreads()
 namespace
 {
 std::mutex s_NativeThreadsLock;
-std::vector<os::Thread*> s_NativeThreads;
+// Never destroyed: a background thread may still be running when the process exits (shut-down's end
+// of the other threads is bounded), and its record stays reachable to the end.
+std::vector<os::Thread*>& s_NativeThreads = *new std::vector<os::Thread*>();
 std::unordered_set<os::Thread*> s_ManagedRecords; // owned by their thread objects
 
 struct ManagedStart
