@@ -585,7 +585,15 @@ void ReadGLESFramebufferPixels(unsigned framebuffer, int width, int height, std:
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // Rows come bottom first: flip them a whole row at a time. Every frame a run presents passes
+    // here, and a byte-wise swap of 1280 x 720 pixels is most of an unoptimised player's frame.
+    std::vector<uint8_t> spare(row);
     for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(row * y), pixels.begin() + static_cast<ptrdiff_t>(row * (y + 1)),
-                         pixels.begin() + static_cast<ptrdiff_t>(row * (height - 1 - y)));
+    {
+        uint8_t* top = pixels.data() + row * static_cast<size_t>(y);
+        uint8_t* bottom = pixels.data() + row * static_cast<size_t>(height - 1 - y);
+        std::memcpy(spare.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, spare.data(), row);
+    }
 }
