@@ -545,17 +545,59 @@ TavrecObjectHeader* GetWeakLink(void** slot)
     return revealed == reinterpret_cast<void*>(~uintptr_t{0}) ? nullptr : static_cast<TavrecObjectHeader*>(revealed);
 }
 
+#if defined(OVRIN_ADDRESS_SANITIZER)
+namespace
+{
+// The words of every object still reachable at shut-down, in one block of the allocator's that a
+// global reaches: the leak check scans it as it scans any reachable block. One root region per
+// object would do the same, but the check reads the process's memory map once per region, which
+// for a heap of tens of thousands of objects took longer than the run it checked.
+void* volatile s_ReachableHeapCopy = nullptr;
+
+struct ReachableHeapCopy
+{
+    char* block;
+    size_t capacity;
+    size_t used;
+};
+} // namespace
+#endif
+
 void ExposeReachableHeapToLeakCheck()
 {
 #if defined(OVRIN_ADDRESS_SANITIZER)
     GC_gcollect();
+    size_t bytes = 0;
     GC_call_with_alloc_lock(
-        [](void*) -> void* {
+        [](void* total) -> void* {
             GC_enumerate_reachable_objects_inner(
-                [](void* object, size_t bytes, void*) { __lsan_register_root_region(object, bytes); }, nullptr);
+                [](void*, size_t size, void* sum) { *static_cast<size_t*>(sum) += size; }, total);
             return nullptr;
         },
-        nullptr);
+        &bytes);
+    // Other threads may still allocate between the two passes: what no longer fits becomes a root
+    // region of its own.
+    ReachableHeapCopy copy{static_cast<char*>(std::malloc(bytes + bytes / 8 + 4096)), bytes + bytes / 8 + 4096, 0};
+    if (copy.block == nullptr)
+        copy.capacity = 0;
+    GC_call_with_alloc_lock(
+        [](void* data) -> void* {
+            GC_enumerate_reachable_objects_inner(
+                [](void* object, size_t size, void* into) {
+                    auto* heap = static_cast<ReachableHeapCopy*>(into);
+                    if (heap->capacity - heap->used < size)
+                    {
+                        __lsan_register_root_region(object, size);
+                        return;
+                    }
+                    std::memcpy(heap->block + heap->used, object, size);
+                    heap->used += size;
+                },
+                data);
+            return nullptr;
+        },
+        &copy);
+    s_ReachableHeapCopy = copy.block;
 #endif
 }
 

@@ -139,8 +139,8 @@ uint64_t GetFinalizerThreadId();
 
 // For the address sanitizer's leak check at exit, which does not scan the collector's heap (it is
 // not the allocator's memory) and so would report lost all native memory that managed objects
-// own: after a collection, every object still reachable becomes a region the check scans. Memory
-// that only unreachable objects held is still reported. Nothing in other builds.
+// own: after a collection, the objects still reachable are copied into a block the check scans.
+// Memory that only unreachable objects held is still reported. Nothing in other builds.
 void ExposeReachableHeapToLeakCheck();
 
 // Registers the calling thread for the lifetime of the object, for threads the runtime does not start.
