@@ -29,8 +29,8 @@ protected:
     }
     // A 2 × 2 quad sheet in the xz plane (9 vertices), optionally with its last column's seam:
     // three more vertices at the positions of vertices 2, 5, 8, with their own texture coordinates
-    // when seamUV differs from theirs.
-    Mesh& MakeSheet(bool normals = true, bool seam = false, bool seamDiffers = false)
+    // when seamDiffers; withUV false leaves out the texture coordinates.
+    Mesh& MakeSheet(bool normals = true, bool seam = false, bool seamDiffers = false, bool withUV = true)
     {
         std::vector<Vector3f> positions;
         std::vector<Vector2f> uvs;
@@ -64,7 +64,8 @@ protected:
             std::vector<Vector3f> up(positions.size(), Vector3f(0, 1, 0));
             mesh->SetNormals(up.data(), uint32_t(up.size()));
         }
-        mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
+        if (withUV)
+            mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
         mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
         m_Meshes.push_back(mesh);
         return *mesh;
