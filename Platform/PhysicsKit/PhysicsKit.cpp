@@ -4432,15 +4432,17 @@ void Cloth::Internal::Constrain(float elapsedTime)
                                      ? targetNormals[i].normalized()
                                      : btVector3(0, 0, 0);
         btVector3 x = node.m_x;
-        const btScalar radius = std::max(limit.collisionSphereRadius, 0.0f);
+        // Limits beyond the simulated space are that space: no sum below may overflow.
+        const btScalar radius = std::clamp(limit.collisionSphereRadius, 0.0f, kClothExtent);
         if (radius > 0 && normal.length2() > 0)
         {
-            const btVector3 centre = targets[i] - normal * (radius + std::max(limit.collisionSphereDistance, 0.0f));
+            const btVector3 centre =
+                targets[i] - normal * (radius + std::clamp(limit.collisionSphereDistance, 0.0f, kClothExtent));
             const btVector3 out = x - centre;
             if (out.length2() < radius * radius)
                 x = centre + (out.length2() > SIMD_EPSILON ? out.normalized() : normal) * radius;
         }
-        const btScalar reach = std::max(limit.maxDistance, 0.0f);
+        const btScalar reach = std::clamp(limit.maxDistance, 0.0f, kClothExtent);
         const btVector3 centre = targets[i] + normal * (std::clamp(limit.maxDistanceBias, -1.0f, 1.0f) * reach);
         const btVector3 away = x - centre;
         if (away.length2() > reach * reach)
@@ -4697,9 +4699,10 @@ void Cloth::PutToSleep()
 
 namespace
 {
-// The count particles of an array at a byte stride, or false (reported) for a non-finite value.
+// The count particles of an array at a byte stride, or false (reported) for a non-finite value or,
+// for points, one outside the simulated space.
 bool ReadClothParticleVectors(const void* data, uint32_t byteStride, int count, const char* what,
-                              std::vector<btVector3>& out)
+                              std::vector<btVector3>& out, bool points = true)
 {
     if (data == nullptr || byteStride < sizeof(Vec3))
     {
@@ -4711,7 +4714,7 @@ bool ReadClothParticleVectors(const void* data, uint32_t byteStride, int count, 
     {
         Vec3 v;
         std::memcpy(&v, static_cast<const uint8_t*>(data) + size_t(i) * byteStride, sizeof(v));
-        if (!IsFinite(v))
+        if (!IsFinite(v) || (points && !WithinClothExtent(ToBullet(v))))
         {
             KIT_ERROR(kErrorInvalidParameter, what);
             return false;
@@ -4727,7 +4730,7 @@ void Cloth::SetPositions(const void* positions, uint32_t byteStride)
 {
     std::vector<btVector3> loaded;
     btSoftBody& body = *m_Internal->body;
-    if (!ReadClothParticleVectors(positions, byteStride, body.m_nodes.size(), "cloth positions are not finite", loaded))
+    if (!ReadClothParticleVectors(positions, byteStride, body.m_nodes.size(), "cloth positions are not finite or out of the simulated space", loaded))
         return;
     for (int i = 0; i < body.m_nodes.size(); ++i)
     {
@@ -4740,13 +4743,13 @@ void Cloth::SetPositions(const void* positions, uint32_t byteStride)
 void Cloth::SetConstrainPositions(const void* positions, uint32_t byteStride)
 {
     ReadClothParticleVectors(positions, byteStride, m_Internal->body->m_nodes.size(),
-                             "cloth constrain positions are not finite", m_Internal->targets);
+                             "cloth constrain positions are not finite or out of the simulated space", m_Internal->targets);
 }
 
 void Cloth::SetConstrainNormals(const void* normals, uint32_t byteStride)
 {
     ReadClothParticleVectors(normals, byteStride, m_Internal->body->m_nodes.size(),
-                             "cloth constrain normals are not finite", m_Internal->targetNormals);
+                             "cloth constrain normals are not finite", m_Internal->targetNormals, false);
 }
 
 void Cloth::SetConstrainCoefficients(const void* coefficients, uint32_t byteStride)

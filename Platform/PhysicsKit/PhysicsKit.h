@@ -1214,7 +1214,8 @@ public:
     // Skinned cloth: each particle of the cooked mesh has a target (position and normal) that it
     // may leave by at most its coefficients' maximum distance, and a sphere behind the target that it
     // stays out of; enforced after every step. The arrays hold one entry per particle at the given
-    // byte stride; one with a non-finite value is refused with an error and the last one is kept.
+    // byte stride; one with a non-finite value (or a point beyond 1e6 of the origin) is refused with
+    // an error and the last one is kept.
     // SetPositions moves the particles there at rest.
     void SetPositions(const void* positions, uint32_t byteStride);
     void SetConstrainPositions(const void* positions, uint32_t byteStride);
