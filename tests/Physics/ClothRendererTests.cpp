@@ -211,23 +211,11 @@ TEST_F(ClothRendererTest, TearingGrowsTheBufferAndTheBounds)
     for (const bool seam : {false, true})
     {
         SCOPED_TRACE(seam ? "with a render remap" : "simulation buffers drawn");
-        BoxCollider& post = AddBox("rail", Vector3f(0, 5, -1), Vector3f(2.4f, 0.4f, 0.4f));
-        GameObject& gameObject = Scene().MakeActive("cloth");
-        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
-        InteractiveCloth& cloth = AddTo<InteractiveCloth>(gameObject);
-        cloth.GetAttachedColliders().push_back(ClothAttachment{PPtr<Collider>(&post), false, false});
-        cloth.SetMesh(&MakeSheet(true, seam, seam));
-        cloth.SetTearFactor(0.001f);
-        cloth.SetExternalAcceleration(Vector3f(0, -2000, 0));
-        cloth.AfterLoad(0);
-        ClothRenderer& renderer = AddTo<ClothRenderer>(gameObject);
+        InteractiveCloth& cloth = AddTearingSheet(seam);
+        ClothRenderer& renderer = AddTo<ClothRenderer>(cloth.GetGameObject());
         Draw(renderer, 0xB);
         const uint32_t before = cloth.GetRenderVertexCount();
-        for (int i = 0; i < 20 && !cloth.IsTorn(); ++i)
-        {
-            manager->FixedUpdate();
-            cloth.FixedUpdate();
-        }
+        StepUntilTorn(cloth);
         ASSERT_TRUE(cloth.IsTorn());
         Draw(renderer, 0xB);
         EXPECT_GT(cloth.GetRenderVertexCount(), before);

@@ -79,6 +79,31 @@ protected:
         cloth.AfterLoad(0);
         return cloth;
     }
+    // The sheet (with a differing seam when asked) pinned along one edge to a rail, inflated, and
+    // pulled down hard enough to tear within a few steps.
+    InteractiveCloth& AddTearingSheet(bool seam)
+    {
+        BoxCollider& rail = AddBox("rail", Vector3f(0, 5, -1), Vector3f(2.4f, 0.4f, 0.4f));
+        GameObject& gameObject = Scene().MakeActive("cloth");
+        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
+        InteractiveCloth& cloth = AddTo<InteractiveCloth>(gameObject);
+        cloth.GetAttachedColliders().push_back(ClothAttachment{PPtr<Collider>(&rail), false, false});
+        cloth.SetMesh(&MakeSheet(true, seam, seam));
+        cloth.SetTearFactor(0.001f);
+        cloth.SetPressure(1);
+        cloth.SetExternalAcceleration(Vector3f(0, -2000, 0));
+        cloth.AfterLoad(0);
+        return cloth;
+    }
+    // Fixed steps until the cloth tears, 20 at most.
+    void StepUntilTorn(InteractiveCloth& cloth)
+    {
+        for (int i = 0; i < 20 && !cloth.IsTorn(); ++i)
+        {
+            manager->FixedUpdate();
+            cloth.FixedUpdate();
+        }
+    }
     static std::vector<std::string> Messages(const ovrintest::LogCapture& log)
     {
         std::vector<std::string> out;

@@ -388,23 +388,10 @@ TEST_F(ClothTest, TearingMarksTheClothTornAndKeepsItsBuffersWhole)
 {
     for (const bool seam : {false, true})
     {
-        BoxCollider& post = AddBox("rail", Vector3f(0, 5, -1), Vector3f(2.4f, 0.4f, 0.4f));
-        GameObject& gameObject = Scene().MakeActive("cloth");
-        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
-        InteractiveCloth& cloth = AddTo<InteractiveCloth>(gameObject);
-        cloth.GetAttachedColliders().push_back(ClothAttachment{PPtr<Collider>(&post), false, false});
-        cloth.SetMesh(&MakeSheet(true, seam, seam));
-        cloth.SetTearFactor(0.001f);
-        cloth.SetPressure(1);
-        cloth.SetExternalAcceleration(Vector3f(0, -2000, 0));
-        cloth.AfterLoad(0);
+        InteractiveCloth& cloth = AddTearingSheet(seam);
         ASSERT_NE(cloth.GetKitCloth(), nullptr);
         EXPECT_NE(cloth.GetKitCloth()->GetFlags() & PhysicsKit::kClothPressure, 0u);
-        for (int i = 0; i < 20 && !cloth.IsTorn(); ++i)
-        {
-            manager->FixedUpdate();
-            cloth.FixedUpdate();
-        }
+        StepUntilTorn(cloth);
         cloth.ProcessMeshData();
         ASSERT_TRUE(cloth.IsTorn()) << seam;
         EXPECT_GT(cloth.GetVertexCount(), 9u);
