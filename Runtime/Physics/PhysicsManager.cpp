@@ -105,7 +105,9 @@ void CreatePhysicsScene()
     SetSceneDefaults(scene);
     GetPhysicsReports().Install(scene);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    s_World.clothScenes.assign(cores <= 1 ? 1 : std::min<size_t>(4 * cores, kMaxClothScenes), nullptr);
+    // Made anew after a level load, the main scene leaves the cloth scenes that still hold cloths.
+    if (s_World.clothScenes.empty())
+        s_World.clothScenes.assign(cores <= 1 ? 1 : std::min<size_t>(4 * cores, kMaxClothScenes), nullptr);
     for (uint16_t i = 0; i < 3; ++i)
         for (uint16_t j = 0; j < 3; ++j)
             scene.SetActorGroupPairFlags(i, j, kActorGroupReportFlags[i] | kActorGroupReportFlags[j]);
@@ -116,10 +118,13 @@ void CreatePhysicsScene()
     scene.CreateMaterial(material);
 }
 
-void ReleaseClothScenes()
+// keepHeld: a scene that still holds cloths stays (its skinned cloths outlive a level load).
+void ReleaseClothScenes(bool keepHeld = false)
 {
     for (PhysicsKit::Scene*& scene : s_World.clothScenes)
     {
+        if (scene != nullptr && keepHeld && scene->GetNbCloths() != 0)
+            continue;
         if (scene != nullptr)
             s_World.sdk->ReleaseScene(*scene);
         scene = nullptr;
@@ -777,7 +782,8 @@ void RecreatePhysicsSceneIfEmpty()
         return;
     std::vector<SavedPhysicMaterial> saved;
     SavePhysicMaterialsAndRelease(&saved);
-    ReleaseClothScenes();
+    // The main scene's end is not the cloth scenes': a skinned cloth kept across the load keeps its.
+    ReleaseClothScenes(true);
     GetPhysicsReports().Uninstall(*scene);
     s_World.sdk->ReleaseScene(*scene);
     s_World.mainScene = nullptr;

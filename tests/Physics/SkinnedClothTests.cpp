@@ -318,4 +318,25 @@ TEST_F(SkinnedClothTest, ClothsSpreadOverTheClothScenesAndEmptyScenesGo)
     StepClothScenes();
     EXPECT_EQ(sdk.GetNbScenes(), scenesBefore);
 }
+
+// A level load that empties the main scene makes it anew; the cloth scenes that hold a skinned
+// cloth kept across the load stay with it, and go on stepping.
+TEST_F(SkinnedClothTest, ASkinnedClothKeepsItsClothSceneWhenTheMainSceneIsMadeAnew)
+{
+    Mesh& sheet = MakeSheet();
+    SkinnedCloth& cloth = AddSkinnedCloth(&sheet);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    PhysicsKit::Scene* clothScene = &cloth.GetKitCloth()->GetScene();
+    RecreatePhysicsSceneIfEmpty();
+    ASSERT_NE(GetPhysicsScene(), nullptr);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_EQ(&cloth.GetKitCloth()->GetScene(), clothScene);
+    EXPECT_EQ(clothScene->GetNbCloths(), 1u);
+    std::vector<uint8_t> buffer = SkinnedBuffer(sheet, Vector3f(0, 1, 0));
+    HandOver(cloth, buffer);
+    StepClothScenes();
+    EXPECT_FALSE(cloth.HoldsSkinnedStreams()) << "its scene was stepped and wrote back";
+    cloth.Cleanup();
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+}
 } // namespace
