@@ -421,4 +421,36 @@ TEST_F(ClothTest, TheMainSceneIsNotMadeAnewUnderALiveCloth)
     manager->FixedUpdate();
     cloth.FixedUpdate();
 }
+
+// Torn vertices are named by 16-bit indices: a mesh whose room for tearing (twice its welded
+// vertices) passes 65536 is refused by name, and one without tearing still makes its cloth's mesh.
+TEST_F(ClothTest, ATearableClothBeyondSixteenBitIndicesIsRefusedByName)
+{
+    constexpr int kSide = 200; // 40,000 vertices, 80,000 with room for tearing
+    std::vector<Vector3f> positions;
+    for (int z = 0; z < kSide; ++z)
+        for (int x = 0; x < kSide; ++x)
+            positions.emplace_back(float(x) * 0.01f, 0.0f, float(z) * 0.01f);
+    std::vector<uint32_t> indices;
+    for (int z = 0; z + 1 < kSide; ++z)
+        for (int x = 0; x + 1 < kSide; ++x)
+        {
+            const uint32_t a = uint32_t(z * kSide + x);
+            indices.insert(indices.end(), {a, a + kSide, a + 1, a + 1, a + kSide, a + kSide + 1});
+        }
+    Mesh& big = MakeSheet();
+    big.SetName("Big Sheet");
+    big.SetVertices(positions.data(), uint32_t(positions.size()));
+    big.SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    InteractiveCloth& cloth = Scene().MakeDetached<InteractiveCloth>();
+    cloth.SetMesh(&big);
+    ovrintest::LogCapture log;
+    EXPECT_FALSE(cloth.SetupMeshData(false, false, 2));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_NE(log.Entries()[0].message.find("'Big Sheet'"), std::string::npos) << log.Entries()[0].message;
+    EXPECT_NE(log.Entries()[0].message.find("80000"), std::string::npos) << log.Entries()[0].message;
+    EXPECT_EQ(cloth.GetVertexCount(), 0u);
+    EXPECT_TRUE(cloth.SetupMeshData(false, false, 1)) << "without tearing the indices reach every vertex";
+    EXPECT_EQ(cloth.GetVertexCount(), 40000u);
+}
 } // namespace
