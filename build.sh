@@ -17,7 +17,8 @@
 # ./build.sh joints [player options] the joints and wheels milestone: the headless player on the
 #                  sample level where a constant force pushes a hinged door until its joint breaks
 #                  (the script logs OnJointBreak with the force) and a car on four wheel colliders
-#                  settles and rolls down a ramp, printing the scripts' lines (90 frames)
+#                  settles and rolls down a ramp, printing the scripts' lines, and a flag of cloth
+#                  pinned to a pole drapes (200 frames; joints.png is the last frame)
 # ./build.sh terrain [player options] the terrain milestone: the headless player on the sample level
 #                  with a 513 x 513 terrain of a hill and a valley in two splats and a ball dropped
 #                  onto it, printing the ball's rest height over Terrain.SampleHeight every ten
@@ -377,8 +378,9 @@ physics)
 joints)
     shift
     sample_bundle JointsSampleBundle --joints
-    # The door's break and where the car is every ten frames.
-    OVRIN_BUNDLE_PATH="$root/build/release/JointsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 "$@" |
+    # The door's break and where the car is every ten frames; the shot of the draped flag in the current folder.
+    OVRIN_BUNDLE_PATH="$root/build/release/JointsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 200 \
+        -screenshot joints.png "$@" |
         grep --line-buffered -E '^(JointBreakLog|CarLog): '
     ;;
 terrain)

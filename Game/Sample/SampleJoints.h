@@ -9,7 +9,10 @@
 // tilted kSampleRampDegrees about x, falling towards -z; "Car", a box body of kSampleCarMass,
 // stands on it on four wheel colliders ("Wheel 0" to "Wheel 3", child game objects at the
 // chassis' corners) and rolls down it; its "CarLog" logs every ten frames where it is and how many
-// wheels touch the ground.
+// wheels touch the ground. In front of the camera "Flag Pole", a thin drawn box with a box collider,
+// holds "Flag", an interactive cloth of a grid the writer makes (columns × rows cells of the flag's
+// size, upright, its first column at the pole) pinned to the pole's collider and drawn by its cloth
+// renderer in the flag's colour; it drapes from the pole as it falls.
 inline constexpr float kSampleGroundCenter[3] = {0.0f, -1.5f, 8.0f};
 inline constexpr float kSampleGroundSize[3] = {40.0f, 1.0f, 40.0f};
 inline constexpr float kSampleDoorCenter[3] = {-4.0f, 0.0f, 8.0f};
@@ -27,3 +30,11 @@ inline constexpr float kSampleWheelCorners[4][3] = {{-0.9f, 0.0f, -1.5f}, {0.9f,
                                                     {0.9f, 0.0f, 1.5f}};
 inline constexpr float kSampleWheelRadius = 0.4f, kSampleWheelTravel = 0.3f;
 inline constexpr float kSampleWheelSpring = 5000.0f, kSampleWheelDamper = 600.0f, kSampleWheelTarget = 0.5f;
+// The flag and its pole, in the camera's view (SampleScene.h), to the right of the shapes.
+inline constexpr float kSampleFlagPoleCenter[3] = {1.7f, 0.1f, 3.6f};
+inline constexpr float kSampleFlagPoleSize[3] = {0.08f, 2.2f, 0.08f};
+inline constexpr float kSampleFlagCorner[3] = {1.7f, 1.1f, 3.6f}; // its first column's top
+inline constexpr float kSampleFlagSize[2] = {1.2f, 0.8f};          // along -x and down
+inline constexpr int kSampleFlagColumns = 12, kSampleFlagRows = 8;
+inline constexpr float kSampleFlagColor[4] = {0.95f, 0.85f, 0.3f, 1.0f};
+inline constexpr float kSampleFlagPoleColor[4] = {0.55f, 0.5f, 0.45f, 1.0f};

@@ -2115,7 +2115,7 @@ void Scene::Simulate(float elapsedTime)
         PrepareCloths(elapsedTime);
         internal.world.stepSimulation(elapsedTime, 0, elapsedTime);
         CollectBrokenJoints();
-        FinishCloths();
+        FinishCloths(elapsedTime);
     }
     else
         internal.world.performDiscreteCollisionDetection();
@@ -4371,6 +4371,10 @@ struct Cloth::Internal
     // the mesh's particles): links rebuilt after a tear keep their rest lengths.
     std::vector<btVector3> rest;
     std::vector<uint16_t> parents;
+    // A skinned cloth's targets and limits (empty: the particles move freely).
+    std::vector<btVector3> targets;
+    std::vector<btVector3> targetNormals;
+    std::vector<ClothConstrainCoefficients> coefficients;
 
     void RebuildLinks();
     // Lets go of the pins the test picks: an anchor is dropped, a one-way pin's particle gets its
@@ -4412,7 +4416,45 @@ struct Cloth::Internal
         return largest;
     }
     bool Tear(float tearFactor, uint32_t maxParticles, uint32_t maxIndices);
+    // Brings each particle back within its limits around its target, its velocity following.
+    void Constrain(float elapsedTime);
 };
+
+void Cloth::Internal::Constrain(float elapsedTime)
+{
+    const size_t count =
+        std::min({size_t(body->m_nodes.size()), targets.size(), coefficients.size()});
+    for (size_t i = 0; i < count; ++i)
+    {
+        btSoftBody::Node& node = body->m_nodes[int(i)];
+        const ClothConstrainCoefficients& limit = coefficients[i];
+        const btVector3 normal = i < targetNormals.size() && targetNormals[i].length2() > SIMD_EPSILON
+                                     ? targetNormals[i].normalized()
+                                     : btVector3(0, 0, 0);
+        btVector3 x = node.m_x;
+        // Limits beyond the simulated space are that space: no sum below may overflow.
+        const btScalar radius = std::clamp(limit.collisionSphereRadius, 0.0f, kClothExtent);
+        if (radius > 0 && normal.length2() > 0)
+        {
+            const btVector3 centre =
+                targets[i] - normal * (radius + std::clamp(limit.collisionSphereDistance, 0.0f, kClothExtent));
+            const btVector3 out = x - centre;
+            if (out.length2() < radius * radius)
+                x = centre + (out.length2() > SIMD_EPSILON ? out.normalized() : normal) * radius;
+        }
+        const btScalar reach = std::clamp(limit.maxDistance, 0.0f, kClothExtent);
+        const btVector3 centre = targets[i] + normal * (std::clamp(limit.maxDistanceBias, -1.0f, 1.0f) * reach);
+        const btVector3 away = x - centre;
+        if (away.length2() > reach * reach)
+            x = centre + (reach > 0 ? away.normalized() * reach : btVector3(0, 0, 0));
+        if (x != node.m_x)
+        {
+            node.m_x = x;
+            if (elapsedTime > 0)
+                node.m_v = (x - node.m_q) / elapsedTime;
+        }
+    }
+}
 
 // Stretching links along every face edge and bending links across every shared edge, at their
 // rest lengths.
@@ -4655,6 +4697,89 @@ void Cloth::PutToSleep()
     ApplyMaterial();
 }
 
+namespace
+{
+// The count particles of an array at a byte stride, or false (reported) for a non-finite value or,
+// for points, one outside the simulated space.
+bool ReadClothParticleVectors(const void* data, uint32_t byteStride, int count, const char* what,
+                              std::vector<btVector3>& out, bool points = true)
+{
+    if (data == nullptr || byteStride < sizeof(Vec3))
+    {
+        KIT_ERROR(kErrorInvalidParameter, what);
+        return false;
+    }
+    std::vector<btVector3> loaded(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        Vec3 v;
+        std::memcpy(&v, static_cast<const uint8_t*>(data) + size_t(i) * byteStride, sizeof(v));
+        if (!IsFinite(v) || (points && !WithinClothExtent(ToBullet(v))))
+        {
+            KIT_ERROR(kErrorInvalidParameter, what);
+            return false;
+        }
+        loaded[size_t(i)] = ToBullet(v);
+    }
+    out.swap(loaded);
+    return true;
+}
+} // namespace
+
+void Cloth::SetPositions(const void* positions, uint32_t byteStride)
+{
+    std::vector<btVector3> loaded;
+    btSoftBody& body = *m_Internal->body;
+    if (!ReadClothParticleVectors(positions, byteStride, body.m_nodes.size(), "cloth positions are not finite or out of the simulated space", loaded))
+        return;
+    for (int i = 0; i < body.m_nodes.size(); ++i)
+    {
+        btSoftBody::Node& node = body.m_nodes[i];
+        node.m_x = node.m_q = loaded[size_t(i)];
+        node.m_v = btVector3(0, 0, 0);
+    }
+}
+
+void Cloth::SetConstrainPositions(const void* positions, uint32_t byteStride)
+{
+    ReadClothParticleVectors(positions, byteStride, m_Internal->body->m_nodes.size(),
+                             "cloth constrain positions are not finite or out of the simulated space", m_Internal->targets);
+}
+
+void Cloth::SetConstrainNormals(const void* normals, uint32_t byteStride)
+{
+    ReadClothParticleVectors(normals, byteStride, m_Internal->body->m_nodes.size(),
+                             "cloth constrain normals are not finite", m_Internal->targetNormals, false);
+}
+
+void Cloth::SetConstrainCoefficients(const void* coefficients, uint32_t byteStride)
+{
+    const size_t count = size_t(m_Internal->body->m_nodes.size());
+    if (coefficients == nullptr || byteStride < sizeof(ClothConstrainCoefficients))
+    {
+        KIT_ERROR(kErrorInvalidParameter, "cloth constrain coefficients are missing");
+        return;
+    }
+    std::vector<ClothConstrainCoefficients> loaded(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ClothConstrainCoefficients& c = loaded[i];
+        std::memcpy(&c, static_cast<const uint8_t*>(coefficients) + i * byteStride, sizeof(c));
+        if (!IsFinite(c.maxDistance) || !IsFinite(c.maxDistanceBias) || !IsFinite(c.collisionSphereRadius) ||
+            !IsFinite(c.collisionSphereDistance))
+        {
+            KIT_ERROR(kErrorInvalidParameter, "cloth constrain coefficients are not finite");
+            return;
+        }
+    }
+    m_Internal->coefficients.swap(loaded);
+}
+
+const std::vector<ClothConstrainCoefficients>& Cloth::GetConstrainCoefficients() const
+{
+    return m_Internal->coefficients;
+}
+
 uint32_t Cloth::GetNbParticles() const
 {
     return uint32_t(m_Internal->body->m_nodes.size());
@@ -4815,10 +4940,12 @@ void Scene::PrepareCloths(float elapsedTime)
     }
 }
 
-void Scene::FinishCloths()
+void Scene::FinishCloths(float elapsedTime)
 {
     for (Cloth* cloth : m_Cloths)
     {
+        if (!cloth->IsSleeping())
+            cloth->m_Internal->Constrain(elapsedTime);
         const btAlignedObjectArray<btSoftBody::Node>& nodes = cloth->m_Internal->body->m_nodes;
         for (int i = 0; i < nodes.size() && !cloth->IsSleeping(); ++i)
             if (!WithinClothExtent(nodes[i].m_x))

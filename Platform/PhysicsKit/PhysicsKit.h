@@ -1117,6 +1117,17 @@ struct MeshData
     uint32_t flags = 0;
 };
 
+// How far a skinned cloth's particle may leave its target: the maximum distance (a sphere around
+// the target moved by bias × distance along its normal, bias in −1..1), and the radius and the depth
+// below the target of the sphere it stays out of (radius 0: none). Four floats, as stored.
+struct ClothConstrainCoefficients
+{
+    float maxDistance = 0.0f;
+    float maxDistanceBias = 0.0f;
+    float collisionSphereRadius = 0.0f;
+    float collisionSphereDistance = 0.0f;
+};
+
 struct ClothDesc
 {
     ClothMesh* clothMesh = nullptr;
@@ -1199,6 +1210,18 @@ public:
     // particle in it.
     bool AttachToShape(const Shape& shape, uint32_t attachmentFlags);
     uint32_t GetNbAttachments() const { return m_AttachmentCount; }
+
+    // Skinned cloth: each particle of the cooked mesh has a target (position and normal) that it
+    // may leave by at most its coefficients' maximum distance, and a sphere behind the target that it
+    // stays out of; enforced after every step. The arrays hold one entry per particle at the given
+    // byte stride; one with a non-finite value (or a point beyond 1e6 of the origin) is refused with
+    // an error and the last one is kept.
+    // SetPositions moves the particles there at rest.
+    void SetPositions(const void* positions, uint32_t byteStride);
+    void SetConstrainPositions(const void* positions, uint32_t byteStride);
+    void SetConstrainNormals(const void* normals, uint32_t byteStride);
+    void SetConstrainCoefficients(const void* coefficients, uint32_t byteStride);
+    const std::vector<ClothConstrainCoefficients>& GetConstrainCoefficients() const;
 
     // Particles and triangles now, tearing included.
     uint32_t GetNbParticles() const;
@@ -1292,6 +1315,7 @@ public:
     Cloth* CreateCloth(const ClothDesc& desc);
     void ReleaseCloth(Cloth& cloth);
     uint32_t GetNbCloths() const { return static_cast<uint32_t>(m_Cloths.size()); }
+    const std::vector<Cloth*>& GetCloths() const { return m_Cloths; }
 
     struct Internal;
     Internal* GetInternal() const { return m_Internal; }
@@ -1326,7 +1350,7 @@ private:
     void CollectBrokenJoints();
     // Each cloth's gravity and acceleration before the step, its results after it.
     void PrepareCloths(float elapsedTime);
-    void FinishCloths();
+    void FinishCloths(float elapsedTime);
     // Drops every cloth's pins to the actor's body before it goes.
     void DetachCloths(const Actor& actor);
 };

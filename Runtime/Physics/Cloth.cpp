@@ -11,10 +11,12 @@
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/VertexWelding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace Ovrin
 {
@@ -375,6 +377,19 @@ bool Cloth::SetupMeshData(bool transformToWorld, bool externalVertexSource, int 
 
     const size_t simulationCapacity =
         std::max<size_t>({m_VertexCount, m_ReceivedVertexCount, size_t(m_VertexCount) * multiplier});
+    // Torn vertices are named by 16-bit indices too: room beyond them would wrap and corrupt the cloth.
+    const size_t renderCapacity = size_t(meshVertices) + size_t(m_VertexCount) * (multiplier - 1);
+    if (simulationCapacity > kMaxWeldVertices ||
+        (remapNeeded && !externalVertexSource && renderCapacity > kMaxWeldVertices))
+    {
+        ErrorStringObject((std::string("The cloth of mesh '") + mesh->GetName() + "' needs room for " +
+                           std::to_string(std::max(simulationCapacity, renderCapacity)) +
+                           " vertices with tearing, more than 16-bit indices name (65536).")
+                              .c_str(),
+                          GetInstanceID());
+        m_VertexCount = m_IndexCount = 0;
+        return false;
+    }
     m_Positions.resize(simulationCapacity);
     m_Normals.assign(simulationCapacity, Vector3f(0, 0, 0));
     m_Indices.resize(std::max<size_t>(m_IndexCount, size_t(m_IndexCount) * multiplier), 0);

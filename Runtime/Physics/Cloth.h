@@ -78,6 +78,9 @@ public:
 
     PhysicsKit::Cloth* GetKitCloth() const { return m_KitCloth; }
     uint32_t GetVertexCount() const { return m_VertexCount; }
+    // Vertices the last simulation step delivered; 0 once a reader took them.
+    uint32_t GetReceivedVertexCount() const { return m_ReceivedVertexCount; }
+    void ClearReceivedVertexCount() { m_ReceivedVertexCount = 0; }
     uint32_t GetRenderVertexCount() const { return m_RenderVertexCount; }
     uint32_t GetIndexCount() const { return m_IndexCount; }
     uint32_t GetRenderIndexCount() const { return m_RenderIndexCount; }
@@ -86,9 +89,14 @@ public:
     const Vector3f* GetCurrentPositions() const;
     const Vector3f* GetCurrentNormals() const;
     const uint16_t* GetCurrentIndices() const;
+    // Room of the current position buffer, torn vertices included.
+    size_t GetCurrentCapacity() const { return m_RenderRemap.empty() ? m_Positions.size() : m_RenderPositions.size(); }
+    // A colour for each of count vertex slots, new ones opaque white.
+    void ResizeColors(size_t count) { m_Colors.resize(count, ColorRGBA32(255, 255, 255, 255)); }
     const std::vector<uint16_t>& GetParentIndices() const { return m_ParentIndices; }
     const std::vector<Vector3f>& GetSimulationPositions() const { return m_Positions; }
     const std::vector<Vector2f>& GetUV() const { return m_UV; }
+    const std::vector<Vector2f>& GetUV2() const { return m_UV2; }
     const std::vector<ColorRGBA32>& GetColors() const { return m_Colors; }
     const std::vector<Vector4f>& GetTangents() const { return m_Tangents; }
     bool IsPausedByComponent() const { return m_PausedByComponent; }

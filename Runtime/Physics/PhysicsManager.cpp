@@ -15,6 +15,9 @@
 #include "Runtime/Physics/PhysicsRaycast.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
+#include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -59,12 +62,22 @@ enum KitSetting
     kMinPenetrationForPenalty,
 };
 
+// One cloth scene's step of this frame, run on a worker.
+struct ClothSceneJob
+{
+    PhysicsKit::Scene* scene = nullptr;
+    float elapsed = 0.0f;
+    float scale = 1.0f; // fixed step over the smoothed frame time
+    Vector3f gravity;
+};
+
 struct PhysicsWorld
 {
     PhysicsKit::Sdk* sdk = nullptr;
     PhysicsKit::Scene* mainScene = nullptr;
     PhysicsKit::Scene* inactiveScene = nullptr;
     std::vector<PhysicsKit::Scene*> clothScenes;
+    std::vector<ClothSceneJob> clothJobs; // by slot, kept until the frame's jobs are waited for
 };
 PhysicsWorld s_World;
 
@@ -92,7 +105,9 @@ void CreatePhysicsScene()
     SetSceneDefaults(scene);
     GetPhysicsReports().Install(scene);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    s_World.clothScenes.assign(cores <= 1 ? 1 : std::min<size_t>(4 * cores, kMaxClothScenes), nullptr);
+    // Made anew after a level load, the main scene leaves the cloth scenes that still hold cloths.
+    if (s_World.clothScenes.empty())
+        s_World.clothScenes.assign(cores <= 1 ? 1 : std::min<size_t>(4 * cores, kMaxClothScenes), nullptr);
     for (uint16_t i = 0; i < 3; ++i)
         for (uint16_t j = 0; j < 3; ++j)
             scene.SetActorGroupPairFlags(i, j, kActorGroupReportFlags[i] | kActorGroupReportFlags[j]);
@@ -103,10 +118,13 @@ void CreatePhysicsScene()
     scene.CreateMaterial(material);
 }
 
-void ReleaseClothScenes()
+// keepHeld: a scene that still holds cloths stays (its skinned cloths outlive a level load).
+void ReleaseClothScenes(bool keepHeld = false)
 {
     for (PhysicsKit::Scene*& scene : s_World.clothScenes)
     {
+        if (scene != nullptr && keepHeld && scene->GetNbCloths() != 0)
+            continue;
         if (scene != nullptr)
             s_World.sdk->ReleaseScene(*scene);
         scene = nullptr;
@@ -494,19 +512,76 @@ Quaternionf ExtrapolatedRotation(const Quaternionf& rotation, const Vector3f& an
     return (delta / length) * rotation;
 }
 
+namespace
+{
+// One cloth scene simulated for the frame, then its skinned cloths' results into their renderers.
+// Touches nothing but its own scene and the cloth components in it.
+int SimulateClothScene(void* data)
+{
+    const ClothSceneJob& job = *static_cast<const ClothSceneJob*>(data);
+    PhysicsKit::Scene& scene = *job.scene;
+    scene.SetGravity({job.gravity.x * job.scale, job.gravity.y * job.scale, job.gravity.z * job.scale});
+    for (PhysicsKit::Cloth* cloth : scene.GetCloths())
+    {
+        const PhysicsKit::Vec3 a = cloth->GetExternalAcceleration();
+        cloth->SetExternalAcceleration({a.x * job.scale, a.y * job.scale, a.z * job.scale});
+    }
+    scene.Simulate(job.elapsed);
+    scene.FlushStream();
+    scene.FetchResults(true);
+    for (PhysicsKit::Cloth* cloth : scene.GetCloths())
+        if (auto* skinned = static_cast<Cloth*>(cloth->userData); skinned != nullptr && skinned->IsDerivedFrom<SkinnedCloth>())
+            static_cast<SkinnedCloth*>(skinned)->WriteBackSkinnedVertices();
+    return 0;
+}
+} // namespace
+
 void PhysicsManager::StartClothScenes()
 {
     const TimeManager* time = PeekTimeManager();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     m_SmoothedClothDeltaTime =
         m_SmoothedClothDeltaTime == 0.0f ? delta : 0.99f * m_SmoothedClothDeltaTime + 0.01f * delta;
-    // Cloth scenes hold no cloth yet: an empty slot is released as the step would.
-    if (s_World.sdk != nullptr)
-        ReleaseClothScenes();
+    if (s_World.sdk == nullptr || s_World.clothScenes.empty())
+        return;
+    // The renderers that feed cloth hand their skinned vertices over here, on the main thread.
+    SkinnedMeshRenderer::UpdateAllSkinning(0, &m_ClothSkinningSet);
+    const float fixedStep = time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedTimestep;
+    const float smoothed = m_SmoothedClothDeltaTime;
+    // A frame of no time steps nothing; its scale stays 1 rather than dividing by 0.
+    const float scale = smoothed > 1e-5f ? fixedStep / smoothed : 1.0f;
+    s_World.clothJobs.assign(s_World.clothScenes.size(), ClothSceneJob{});
+    JobScheduler* scheduler = GetJobScheduler();
+    m_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup(int(s_World.clothScenes.size())) : -1;
+    for (size_t slot = 0; slot < s_World.clothScenes.size(); ++slot)
+    {
+        PhysicsKit::Scene*& scene = s_World.clothScenes[slot];
+        if (scene == nullptr)
+            continue;
+        if (scene->GetNbCloths() == 0)
+        {
+            s_World.sdk->ReleaseScene(*scene);
+            scene = nullptr;
+            continue;
+        }
+        ClothSceneJob& job = s_World.clothJobs[slot];
+        job = ClothSceneJob{scene, smoothed, scale, m_Gravity};
+        // Without a scheduler (or a group) the scene steps here.
+        if (m_ClothJobGroup < 0 || !scheduler->SubmitJob(m_ClothJobGroup, &SimulateClothScene, &job, nullptr))
+            SimulateClothScene(&job);
+    }
 }
 
 void PhysicsManager::FinishClothScenes()
 {
+    if (m_ClothJobGroup >= 0)
+    {
+        if (JobScheduler* scheduler = GetJobScheduler())
+            scheduler->WaitForGroup(m_ClothJobGroup);
+        m_ClothJobGroup = -1;
+    }
+    SkinnedMeshRenderer::CopySkinnedVerticesToVBOs(m_ClothSkinningSet);
+    m_ClothSkinningSet.clear();
 }
 
 namespace
@@ -612,6 +687,35 @@ size_t GetClothSceneSlotCount()
     return s_World.clothScenes.size();
 }
 
+PhysicsKit::Scene* GetClothScene()
+{
+    if (s_World.sdk == nullptr || s_World.clothScenes.empty())
+        return nullptr;
+    PhysicsKit::Scene* best = nullptr;
+    uint64_t fewest = UINT64_MAX;
+    for (PhysicsKit::Scene*& scene : s_World.clothScenes)
+    {
+        if (scene == nullptr)
+        {
+            scene = s_World.sdk->CreateScene(MakeSceneDesc());
+            if (scene == nullptr)
+                continue;
+            SetSceneDefaults(*scene);
+        }
+        uint64_t particles = 0;
+        for (const PhysicsKit::Cloth* cloth : scene->GetCloths())
+            particles += cloth->GetNbParticles();
+        if (particles == 0)
+            return scene;
+        if (particles < fewest)
+        {
+            fewest = particles;
+            best = scene;
+        }
+    }
+    return best;
+}
+
 void InitializePhysicsSDK()
 {
     if (RenamedFieldRegistry* renames = RenamedFieldRegistry::Get())
@@ -678,7 +782,8 @@ void RecreatePhysicsSceneIfEmpty()
         return;
     std::vector<SavedPhysicMaterial> saved;
     SavePhysicMaterialsAndRelease(&saved);
-    ReleaseClothScenes();
+    // The main scene's end is not the cloth scenes': a skinned cloth kept across the load keeps its.
+    ReleaseClothScenes(true);
     GetPhysicsReports().Uninstall(*scene);
     s_World.sdk->ReleaseScene(*scene);
     s_World.mainScene = nullptr;

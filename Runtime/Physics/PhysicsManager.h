@@ -114,6 +114,9 @@ private:
     PhysicMaterial* m_CachedDefaultMaterial;
     int32_t m_SolverIterationCount;
     float m_SmoothedClothDeltaTime;
+    // The cloth scenes' jobs of this frame and the renderers skinned for their cloths (by ID).
+    int m_ClothJobGroup = -1;
+    std::vector<int32_t> m_ClothSkinningSet;
     uint32_t m_LayerCollisionMatrix[32];
     // The kit-held settings as last read: what a write reports while there is no SDK (never a
     // made-up value).
@@ -134,6 +137,9 @@ PhysicsKit::Sdk* GetPhysicsSDK();
 PhysicsKit::Scene* GetPhysicsScene();
 PhysicsKit::Scene* GetInactivePhysicsScene();
 size_t GetClothSceneSlotCount();
+// The cloth scene a new skinned cloth goes to: the first empty one, else the one whose cloths have
+// the fewest particles (the earlier on a tie); an empty slot gets its scene here. Null without a kit.
+PhysicsKit::Scene* GetClothScene();
 
 // Makes the SDK and both scenes, registers IRaycast and IPhysics (class initialisation of 55).
 void InitializePhysicsSDK();

@@ -139,6 +139,12 @@ public:
         if (sdk != nullptr && heightField != nullptr)
             sdk->ReleaseHeightField(*static_cast<PhysicsKit::HeightField*>(heightField));
     }
+    void UpdateClothSource(Object& cloth, const uint8_t* vertices, const uint8_t* normals, const uint8_t* tangents,
+                           int stride) override
+    {
+        if (cloth.IsDerivedFrom<SkinnedCloth>())
+            static_cast<SkinnedCloth&>(cloth).SetSkinnedVertices(vertices, normals, tangents, stride);
+    }
 
 private:
     static constexpr int kConvexForm = 1;

@@ -3,7 +3,6 @@
 // stepped once with its fixed step and its mesh data processed. No input may crash, and no
 // non-finite value may reach Bullet: the kit aborts on one here.
 
-#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -37,24 +36,7 @@ ClothYard& StartClothYardOnce()
         GameObject& floor = fuzzscene::MakeActive("floor");
         floor.QueryComponent<Transform>()->SetPosition(Vector3f(0, -0.5f, 0));
         fuzzscene::AddTo<BoxCollider>(floor).SetSize(Vector3f(100, 1, 100));
-        // A 2 × 2 quad sheet with a seam copy whose texture coordinates differ: the remap is kept.
-        std::vector<Vector3f> positions;
-        std::vector<Vector2f> uvs;
-        for (int z = 0; z < 3; ++z)
-            for (int x = 0; x < 3; ++x)
-            {
-                positions.emplace_back(float(x) - 1.0f, 0.0f, float(z) - 1.0f);
-                uvs.emplace_back(0.5f * float(x), 0.5f * float(z));
-            }
-        positions.push_back(positions[8]);
-        uvs.emplace_back(9.0f, 9.0f);
-        const std::vector<uint32_t> indices{0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5,
-                                            3, 6, 4, 4, 6, 7, 4, 7, 5, 5, 7, 9};
-        const std::vector<Vector3f> up(positions.size(), Vector3f(0, 1, 0));
-        made.sheet->SetVertices(positions.data(), uint32_t(positions.size()));
-        made.sheet->SetNormals(up.data(), uint32_t(up.size()));
-        made.sheet->SetUV(0, uvs.data(), uint32_t(uvs.size()));
-        made.sheet->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+        MakeFuzzClothSheet(*made.sheet);
         made.holder = &fuzzscene::MakeActive("cloth");
         return made;
     }();

@@ -7,7 +7,7 @@
 #include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/InteractiveCloth.h"
-#include "tests/Physics/PhysicsTestSupport.h"
+#include "tests/Physics/ClothTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,84 +18,11 @@
 
 namespace
 {
-using physicstest::PhysicsTest;
+using physicstest::ClothTest;
 
 constexpr const char* kClothTestAboveZero = "value must be greater than 0";
 constexpr const char* kClothTestNotNegative = "value must be greater than or equal to 0";
 constexpr const char* kClothTestAtMostOne = "value must be smaller than or equal to 1";
-
-class ClothTest : public PhysicsTest
-{
-protected:
-    void TearDown() override
-    {
-        ClearScene();
-        for (Mesh* mesh : m_Meshes)
-            Object::DeleteObject(mesh);
-        PhysicsTest::TearDown();
-    }
-    // A 2 × 2 quad sheet in the xz plane (9 vertices), optionally with its last column's seam:
-    // three more vertices at the positions of vertices 2, 5, 8, with their own texture coordinates
-    // when seamUV differs from theirs.
-    Mesh& MakeSheet(bool normals = true, bool seam = false, bool seamDiffers = false)
-    {
-        std::vector<Vector3f> positions;
-        std::vector<Vector2f> uvs;
-        for (int z = 0; z < 3; ++z)
-            for (int x = 0; x < 3; ++x)
-            {
-                positions.emplace_back(float(x) - 1.0f, 0.0f, float(z) - 1.0f);
-                uvs.emplace_back(0.5f * float(x), 0.5f * float(z));
-            }
-        std::vector<uint32_t> indices;
-        for (int z = 0; z < 2; ++z)
-            for (int x = 0; x < 2; ++x)
-            {
-                const uint32_t a = uint32_t(z * 3 + x);
-                indices.insert(indices.end(), {a, a + 3, a + 1, a + 1, a + 3, a + 4});
-            }
-        if (seam)
-        {
-            for (uint32_t kept : {2u, 5u, 8u})
-            {
-                positions.push_back(positions[kept]);
-                uvs.push_back(seamDiffers ? Vector2f(9, 9) : uvs[kept]);
-            }
-            // The last triangle uses the seam copies, so that they are real vertices of the mesh.
-            indices.insert(indices.end(), {9, 4, 10, 10, 4, 11});
-        }
-        Mesh* mesh = CreateObjectFromCode<Mesh>();
-        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-        if (normals)
-        {
-            std::vector<Vector3f> up(positions.size(), Vector3f(0, 1, 0));
-            mesh->SetNormals(up.data(), uint32_t(up.size()));
-        }
-        mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
-        mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-        m_Meshes.push_back(mesh);
-        return *mesh;
-    }
-    InteractiveCloth& AddCloth(Mesh* mesh, const Vector3f& position = Vector3f(0, 5, 0))
-    {
-        GameObject& gameObject = Scene().MakeActive("cloth");
-        gameObject.QueryComponent<Transform>()->SetPosition(position);
-        InteractiveCloth& cloth = AddTo<InteractiveCloth>(gameObject);
-        cloth.SetMesh(mesh);
-        cloth.AfterLoad(0);
-        return cloth;
-    }
-    static std::vector<std::string> Messages(const ovrintest::LogCapture& log)
-    {
-        std::vector<std::string> out;
-        for (const auto& entry : log.Entries())
-            out.push_back(entry.message);
-        return out;
-    }
-
-private:
-    std::vector<Mesh*> m_Meshes;
-};
 
 TEST_F(ClothTest, SettersClampAndNameTheRangeTheyBreak)
 {
@@ -461,23 +388,10 @@ TEST_F(ClothTest, TearingMarksTheClothTornAndKeepsItsBuffersWhole)
 {
     for (const bool seam : {false, true})
     {
-        BoxCollider& post = AddBox("rail", Vector3f(0, 5, -1), Vector3f(2.4f, 0.4f, 0.4f));
-        GameObject& gameObject = Scene().MakeActive("cloth");
-        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
-        InteractiveCloth& cloth = AddTo<InteractiveCloth>(gameObject);
-        cloth.GetAttachedColliders().push_back(ClothAttachment{PPtr<Collider>(&post), false, false});
-        cloth.SetMesh(&MakeSheet(true, seam, seam));
-        cloth.SetTearFactor(0.001f);
-        cloth.SetPressure(1);
-        cloth.SetExternalAcceleration(Vector3f(0, -2000, 0));
-        cloth.AfterLoad(0);
+        InteractiveCloth& cloth = AddTearingSheet(seam);
         ASSERT_NE(cloth.GetKitCloth(), nullptr);
         EXPECT_NE(cloth.GetKitCloth()->GetFlags() & PhysicsKit::kClothPressure, 0u);
-        for (int i = 0; i < 20 && !cloth.IsTorn(); ++i)
-        {
-            manager->FixedUpdate();
-            cloth.FixedUpdate();
-        }
+        StepUntilTorn(cloth);
         cloth.ProcessMeshData();
         ASSERT_TRUE(cloth.IsTorn()) << seam;
         EXPECT_GT(cloth.GetVertexCount(), 9u);
@@ -506,5 +420,37 @@ TEST_F(ClothTest, TheMainSceneIsNotMadeAnewUnderALiveCloth)
     EXPECT_EQ(&cloth.GetKitCloth()->GetScene(), scene);
     manager->FixedUpdate();
     cloth.FixedUpdate();
+}
+
+// Torn vertices are named by 16-bit indices: a mesh whose room for tearing (twice its welded
+// vertices) passes 65536 is refused by name, and one without tearing still makes its cloth's mesh.
+TEST_F(ClothTest, ATearableClothBeyondSixteenBitIndicesIsRefusedByName)
+{
+    constexpr int kSide = 200; // 40,000 vertices, 80,000 with room for tearing
+    std::vector<Vector3f> positions;
+    for (int z = 0; z < kSide; ++z)
+        for (int x = 0; x < kSide; ++x)
+            positions.emplace_back(float(x) * 0.01f, 0.0f, float(z) * 0.01f);
+    std::vector<uint32_t> indices;
+    for (int z = 0; z + 1 < kSide; ++z)
+        for (int x = 0; x + 1 < kSide; ++x)
+        {
+            const uint32_t a = uint32_t(z * kSide + x);
+            indices.insert(indices.end(), {a, a + kSide, a + 1, a + 1, a + kSide, a + kSide + 1});
+        }
+    Mesh& big = MakeSheet();
+    big.SetName("Big Sheet");
+    big.SetVertices(positions.data(), uint32_t(positions.size()));
+    big.SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    InteractiveCloth& cloth = Scene().MakeDetached<InteractiveCloth>();
+    cloth.SetMesh(&big);
+    ovrintest::LogCapture log;
+    EXPECT_FALSE(cloth.SetupMeshData(false, false, 2));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_NE(log.Entries()[0].message.find("'Big Sheet'"), std::string::npos) << log.Entries()[0].message;
+    EXPECT_NE(log.Entries()[0].message.find("80000"), std::string::npos) << log.Entries()[0].message;
+    EXPECT_EQ(cloth.GetVertexCount(), 0u);
+    EXPECT_TRUE(cloth.SetupMeshData(false, false, 1)) << "without tearing the indices reach every vertex";
+    EXPECT_EQ(cloth.GetVertexCount(), 40000u);
 }
 } // namespace

@@ -552,3 +552,82 @@ TEST_F(PhysicsKitClothTest, FallsAsAPlainBulletSoftBody)
     delete plain;
 }
 } // namespace
+
+namespace
+{
+// A skinned cloth's particles keep to their targets: within the maximum distance (moved along the
+// normal by the bias) and outside the sphere behind the target.
+TEST_F(PhysicsKitClothTest, ConstrainedParticlesStayWithinTheirLimitsAroundTheirTargets)
+{
+    struct Row
+    {
+        const char* what;
+        ClothConstrainCoefficients limit;
+        Vec3 targetOffset; // of every target from the sheet's rest place
+        float expectedDrop; // of particle 0 below its target after a second of falling
+    };
+    const Row rows[] = {
+        {"distance 0 holds the particle on its target", {0, 0, 0, 0}, {0, 0, 0}, 0.0f},
+        {"distance 0 moves it to a moved target", {0, 0, 0, 0}, {0, 3, 0}, 0.0f},
+        {"distance 0.25 lets it hang that far", {0.25f, 0, 0, 0}, {0, 0, 0}, 0.25f},
+        {"bias 1 centres the sphere a distance above the target", {0.25f, 1, 0, 0}, {0, 0, 0}, 0.0f},
+        {"a sphere below the target keeps it from falling", {1, 0, 0.5f, 0}, {0, 0, 0}, 0.0f},
+        {"a sphere deeper below lets it fall that far", {1, 0, 0.5f, 0.25f}, {0, 0, 0}, 0.25f},
+        {"a large distance lets it fall freely", {100, 0, 0, 0}, {0, 0, 0}, 5.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const ClothGrid grid(2);
+        ClothDesc desc = Describe(grid, 10);
+        desc.flags = kClothGravity | kClothDisableCollision;
+        cloth = scene->CreateCloth(desc);
+        ASSERT_NE(cloth, nullptr);
+        std::vector<Vec3> targets, up(grid.points.size(), Vec3{0, 1, 0});
+        for (const Vec3& p : grid.points)
+            targets.push_back({p.x + row.targetOffset.x, 10 + p.y + row.targetOffset.y, p.z + row.targetOffset.z});
+        const std::vector<ClothConstrainCoefficients> limits(grid.points.size(), row.limit);
+        cloth->SetConstrainPositions(targets.data(), sizeof(Vec3));
+        cloth->SetConstrainNormals(up.data(), sizeof(Vec3));
+        cloth->SetConstrainCoefficients(limits.data(), sizeof(ClothConstrainCoefficients));
+        ASSERT_EQ(cloth->GetConstrainCoefficients().size(), grid.points.size());
+        Step(60);
+        EXPECT_NEAR(targets[0].y - positions[0].y, row.expectedDrop, 0.02f + 0.05f * row.expectedDrop);
+        EXPECT_NEAR(positions[0].x, targets[0].x, 0.02f);
+        scene->ReleaseCloth(*cloth);
+        cloth = nullptr;
+        sdk->ReleaseClothMesh(*mesh);
+        mesh = nullptr;
+    }
+}
+
+TEST_F(PhysicsKitClothTest, SkinnedInputsThatAreNotFiniteAreRefusedAndTheLastOnesKept)
+{
+    const ClothGrid grid(1);
+    ClothDesc desc = Describe(grid, 0);
+    cloth = scene->CreateCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    const std::vector<ClothConstrainCoefficients> sound(4, ClothConstrainCoefficients{0.5f, 0, 0, 0});
+    cloth->SetConstrainCoefficients(sound.data(), sizeof(ClothConstrainCoefficients));
+    std::vector<ClothConstrainCoefficients> broken = sound;
+    broken[2].maxDistanceBias = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vec3> moved(4, Vec3{1, 2, 3});
+    std::vector<Vec3> notFinite = moved;
+    notFinite[3].y = std::numeric_limits<float>::infinity();
+    ovrintest::LogCapture log;
+    cloth->SetConstrainCoefficients(broken.data(), sizeof(ClothConstrainCoefficients));
+    cloth->SetConstrainPositions(notFinite.data(), sizeof(Vec3));
+    cloth->SetConstrainNormals(notFinite.data(), sizeof(Vec3));
+    cloth->SetPositions(notFinite.data(), sizeof(Vec3));
+    cloth->SetPositions(nullptr, sizeof(Vec3));
+    EXPECT_EQ(log.Entries().size(), 5u);
+    ASSERT_EQ(cloth->GetConstrainCoefficients().size(), 4u);
+    EXPECT_EQ(cloth->GetConstrainCoefficients()[2].maxDistance, 0.5f);
+    EXPECT_EQ(cloth->GetConstrainCoefficients()[2].maxDistanceBias, 0.0f);
+    EXPECT_EQ(cloth->GetPosition(0).x, grid.points[0].x) << "refused positions move nothing";
+    // Sound positions place every particle there at rest.
+    cloth->SetPositions(moved.data(), sizeof(Vec3));
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(cloth->GetPosition(i).y, 2.0f) << i;
+}
+} // namespace

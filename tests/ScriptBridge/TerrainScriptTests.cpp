@@ -253,6 +253,41 @@ TEST_F(TerrainScriptTest, ATerrainGameObjectIsMadeWithItsColliderAndAsset)
     EXPECT_TRUE(data->HasUser(gameObject));
 }
 
+// A terrain game object whose Terrain could not be added (here the script rules refuse it, as
+// they would a script the program lacks) is no terrain: the call raises, and touches no asset.
+TEST_F(TerrainScriptTest, ATerrainGameObjectMissingAComponentRaisesNullReference)
+{
+    TerrainData* data = MakeAsset();
+    ScriptComponentHooks& hooks = GetScriptComponentHooks();
+    const ScriptComponentHooks saved = hooks;
+    hooks.checkScriptAddable = [](GameObject&, ScriptingClass*, AddComponentRequestList&, AddComponentRequestList&,
+                                  std::string& errorText) {
+        errorText = "refused by the test";
+        return 0;
+    };
+    std::string thrown;
+    {
+        LogCapture log;
+        thrown = ThrownBy([&] { engine::Terrain::CreateTerrainGameObject(Wrapped<engine::TerrainData>(data)); });
+    }
+    hooks = saved;
+    EXPECT_EQ(thrown, "NullReferenceException");
+    EXPECT_EQ(engine::Terrain::get_activeTerrain().Get(), nullptr);
+    // The half-made object is left as the call made it: named, with its collider and no asset.
+    std::vector<Object*> objects;
+    Object::FindObjectsOfClassID(GameObject::kClassID, &objects, false);
+    for (Object* object : objects)
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == "Terrain")
+        {
+            m_Objects.push_back(object->GetInstanceID());
+            auto* collider = static_cast<GameObject*>(object)->FindComponentOfClassID(TerrainCollider::kClassID);
+            ASSERT_NE(collider, nullptr);
+            EXPECT_EQ(static_cast<TerrainCollider*>(collider)->GetTerrainDataID(), 0);
+            EXPECT_FALSE(data->HasUser(static_cast<GameObject*>(object)));
+        }
+    EXPECT_FALSE(m_Objects.empty()) << "the game object was made";
+}
+
 TEST_F(TerrainScriptTest, MissingNativeObjectsAndInstancesRaiseNullReference)
 {
     engine::Terrain* gone = MakeTerrain("gone", false);

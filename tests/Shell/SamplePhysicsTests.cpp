@@ -189,14 +189,15 @@ TEST(SamplePhysics2D, TheStackAndTheCartLandAndTheShotShowsTheirSprites)
 
 namespace ovrintest
 {
-// The joints level (WriteSampleDataFolder --joints, SampleJoints.h) for 90 frames: the pushed door's
+// The joints level (WriteSampleDataFolder --joints, SampleJoints.h) for 200 frames: the pushed door's
 // hinge breaks once, its script hearing the force (an impulse of at least the break force over one
 // fixed step); the car settles on its four wheels at their rest height over the ramp, rolls down it
-// and on along the ground at the same height, all four wheels grounded throughout.
+// and on along the ground at the same height, all four wheels grounded throughout its first 90
+// frames; the last frame's shot shows the flag draped from its pole.
 TEST(SampleJoints, TheDoorBreaksOffItsHingeAndTheCarRollsDownTheRamp)
 {
     TemporaryFolder folder;
-    const GameScriptRun run = RunSampleLevel(folder, "--joints", "-frames 90");
+    const GameScriptRun run = RunSampleLevel(folder, "--joints", "-frames 200 -screenshot joints.png");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::vector<std::string> breaks = LinesStarting(run.output, "JointBreakLog: ");
@@ -233,5 +234,9 @@ TEST(SampleJoints, TheDoorBreaksOffItsHingeAndTheCarRollsDownTheRamp)
     for (size_t i = 1; i < places.size(); ++i)
         EXPECT_LT(places[i].z, places[i - 1].z) << "frame " << 10 * (i + 1);
     EXPECT_NEAR(last.x, kSampleRampCenter[0], 0.05f);
+
+    const std::string mismatch =
+        MatchOrWriteGolden(folder.File("joints.png"), SourceDir() + "/tests/Shell/golden/joints.png", folder);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 } // namespace ovrintest

@@ -40,6 +40,8 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/ClothRenderer.h"
+#include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Game/Sample/SampleJoints.h"
@@ -230,6 +232,10 @@ struct SceneAssets
     // The joints level's scripts, when the level has it.
     MonoScript* jointBreakLogScript = nullptr;
     MonoScript* carLogScript = nullptr;
+    // The flag's cloth mesh and its and its pole's materials.
+    Mesh* flagMesh = nullptr;
+    Material* flagMaterial = nullptr;
+    Material* flagPoleMaterial = nullptr;
     // The terrain level's asset, the engine's Terrain script and the ball's script, when the level has it.
     TerrainData* terrainData = nullptr;
     MonoScript* terrainScript = nullptr;
@@ -410,10 +416,70 @@ GameObject* PlaceJointsBox(ContentFileSet& files, MadeObjects& made, int32_t& lo
     return object;
 }
 
+// The flag's grid: columns × rows cells of the flag's size, from its corner along -x and down, facing
+// the camera, with texture coordinates across it.
+Mesh* MakeFlagMesh(MadeObjects& made)
+{
+    const int across = kSampleFlagColumns + 1, down = kSampleFlagRows + 1;
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uvs;
+    for (int row = 0; row < down; ++row)
+        for (int column = 0; column < across; ++column)
+        {
+            const float u = float(column) / float(kSampleFlagColumns), v = float(row) / float(kSampleFlagRows);
+            positions.emplace_back(-u * kSampleFlagSize[0], -v * kSampleFlagSize[1], 0.0f);
+            normals.emplace_back(0.0f, 0.0f, -1.0f);
+            uvs.emplace_back(u, 1.0f - v);
+        }
+    std::vector<uint32_t> triangles;
+    for (int row = 0; row < kSampleFlagRows; ++row)
+        for (int column = 0; column < kSampleFlagColumns; ++column)
+        {
+            const uint32_t a = uint32_t(row * across + column), b = a + 1, c = a + uint32_t(across), d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+    auto* mesh = MakeUnawakened<Mesh>(made);
+    mesh->SetName("Flag");
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
+    mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+// A "Diffuse" material of the colour.
+Material* MakeDiffuseMaterial(MadeObjects& made, const SceneAssets& assets, const char* name, const float (&color)[4])
+{
+    auto* material = MakeUnawakened<Material>(made);
+    material->SetName(name);
+    material->SetShader(assets.diffuse);
+    material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(color);
+    return material;
+}
+
+// The flag of SampleJoints.h on its pole: the pole drawn and colliding, the cloth pinned to it.
+void PlaceJointsFlag(ContentFileSet& files, MadeObjects& made, int32_t& localID, SceneAssets& assets)
+{
+    const Vector3f poleScale(kSampleFlagPoleSize[0], kSampleFlagPoleSize[1], kSampleFlagPoleSize[2]);
+    GameObject* pole = PlaceCheckShape(files, made, localID, "Flag Pole", kSampleFlagPoleCenter, poleScale,
+                                       "Cube.fbx", assets.flagPoleMaterial, assets);
+    auto* poleCollider = static_cast<BoxCollider*>(PlaceComponent(files, localID, *pole, "BoxCollider"));
+    GameObject* flag = PlaceSceneObject(files, made, localID, "Flag", kSampleFlagCorner, nullptr);
+    auto* cloth = static_cast<InteractiveCloth*>(PlaceComponent(files, localID, *flag, "InteractiveCloth"));
+    cloth->SetMesh(assets.flagMesh);
+    cloth->SetThickness(0.02f); // pins only the column at the pole
+    cloth->SetBendingStiffness(0.5f);
+    cloth->GetAttachedColliders().push_back(ClothAttachment{PPtr<Collider>(poleCollider), false, false});
+    auto* renderer = static_cast<ClothRenderer*>(PlaceComponent(files, localID, *flag, "ClothRenderer"));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(PPtr<Material>(assets.flagMaterial), 0);
+}
+
 // The joints level of SampleJoints.h, after the scene: the ground, the door on its hinge with the
-// force that breaks it, and the car on its four wheels at the top of the ramp.
+// force that breaks it, the car on its four wheels at the top of the ramp, and the flag.
 int32_t PlaceJointsLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
 {
+    PlaceJointsFlag(files, made, localID, assets);
     PlaceJointsBox(files, made, localID, "Ground", kSampleGroundCenter, kSampleGroundSize);
 
     GameObject* door = PlaceJointsBox(files, made, localID, "Door", kSampleDoorCenter, kSampleDoorSize);
@@ -1526,6 +1592,14 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         scene.carLogScript = MakeScript(made, kSampleCarLogClass, kSampleScriptAssembly);
         listing.scripts.push_back(scene.jointBreakLogScript);
         listing.scripts.push_back(scene.carLogScript);
+        scene.flagMesh = MakeFlagMesh(made);
+        scene.flagMaterial = MakeDiffuseMaterial(made, scene, "Flag", kSampleFlagColor);
+        scene.flagPoleMaterial = MakeDiffuseMaterial(made, scene, "Flag Pole", kSampleFlagPoleColor);
+        for (Object* asset : std::initializer_list<Object*>{scene.flagMesh, scene.flagMaterial, scene.flagPoleMaterial})
+        {
+            preload0->m_Assets.emplace_back(asset);
+            files.Place(*asset, "sharedassets0.assets", assetID++);
+        }
     }
     TerrainAssets terrain;
     if (options.terrain && options.scene && options.sampleScript)

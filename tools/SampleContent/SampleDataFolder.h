@@ -60,7 +60,8 @@ struct SampleDataOptions
     bool physics = false;
     // With the scene and the sample script, the joints level of Game/Sample/SampleJoints.h: the
     // ground, a door pushed off its hinge whose "JointBreakLog" logs OnJointBreak, and a car on four
-    // wheel colliders rolling down a ramp, whose "CarLog" logs where it is.
+    // wheel colliders rolling down a ramp, whose "CarLog" logs where it is, and a flag of cloth
+    // pinned to a pole in front of the camera (the flag's mesh and the two materials are shared assets).
     bool joints = false;
     // With the scene and the sample script, the terrain level of Game/Sample/SampleTerrain.h: a
     // 513 x 513 terrain of a generated hill and valley painted by two splats, drawn and collided by

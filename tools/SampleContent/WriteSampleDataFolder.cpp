@@ -11,7 +11,7 @@
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
 // logging the collisions and the controller's hits); with --joints the joints level (a door pushed
 // off its hinge, its script logging the break, and a car on four wheel colliders rolling down a ramp,
-// its script logging where it is); with --terrain the terrain level (a 513 x 513 hill and valley of
+// its script logging where it is, and a cloth flag pinned to a pole); with --terrain the terrain level (a 513 x 513 hill and valley of
 // two splats, a ball dropped onto it whose script logs its rest height); with --physics-2d the 2D physics level (a box
 // stack and a cart on two hinged wheels falling onto an edge floor, drawn by sprites, their scripts
 // logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with --uikit a UI kit test level ("widgets",

@@ -302,3 +302,10 @@ JobScheduler* GetJobScheduler()
 {
     return g_JobScheduler;
 }
+
+JobScheduler* ExchangeJobScheduler(JobScheduler* scheduler)
+{
+    JobScheduler* previous = g_JobScheduler;
+    g_JobScheduler = scheduler;
+    return previous;
+}

@@ -106,3 +106,6 @@ void CreateJobScheduler();
 void DestroyJobScheduler();
 // Null before CreateJobScheduler and after DestroyJobScheduler.
 JobScheduler* GetJobScheduler();
+// Puts another scheduler (or none) in the process's place and answers the one it held; the caller
+// owns both. For side-by-side runs of one workload on schedulers of different sizes.
+JobScheduler* ExchangeJobScheduler(JobScheduler* scheduler);
