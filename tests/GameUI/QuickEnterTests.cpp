@@ -706,7 +706,7 @@ TEST_F(QuickEnterTest, TheWantedTargetsOfTheDifficultyShownAreSortedByIntensity)
         {"the other difficulty's intensities", 2, {501, 503, 502}},
         {"a difficulty without a list keeps the one shown", 3, {501, 503, 502}},
     };
-    auto screen = tavrec::vm::New<gameui::UIWanted>();
+    Ref<gameui::UIWanted> screen = Add<gameui::UIWanted>(MakeObject("Wanted"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
