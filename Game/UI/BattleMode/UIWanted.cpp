@@ -227,16 +227,16 @@ void UIWanted::Countdown(int32_t entry)
     ListOf<msg::ActivityMon> entries = WantedEntries();
     Ref<uikit::UILabel> label = lb_times.Get() != nullptr && entry < lb_times->Count() ? lb_times->Get(entry) : nullptr;
     Ref<msg::ActivityMon> mon = entries.Get() != nullptr && entry < entries->Count() ? entries->Get(entry) : nullptr;
-    auto stop = [&] {
+    // A full attempt count or the end of the hour: the label hidden, the countdown stopped.
+    const bool missing = mon.Get() != nullptr && mon->get_Num() < WantedAttemptsOfVip();
+    const int32_t remain = missing ? int32_t(mon->get_PerTime() + 3600u - UITimer::second) : 0;
+    if (remain < 1)
+    {
         if (Object::op_Implicit(label))
             label->get_gameObject()->SetActive(false);
         CancelInvoke(String::New(kWantedCountdowns[entry]));
-    };
-    if (mon.Get() == nullptr || mon->get_Num() >= WantedAttemptsOfVip())
-        return stop();
-    const int32_t remain = int32_t(mon->get_PerTime() + 3600u - UITimer::second);
-    if (remain < 1)
-        return stop();
+        return;
+    }
     const int32_t hours = remain / 3600, minutes = (remain - hours * 3600) / 60, seconds = remain % 60;
     if (!Object::op_Implicit(label))
         return;
