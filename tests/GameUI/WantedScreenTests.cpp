@@ -245,7 +245,7 @@ TEST_F(WantedScreenTest, TheMissionPanelShowsTheKindsMissionsWeakestFirstWithIts
         ovrintest::LogCapture log;
         screen->OnEnterType();
         EXPECT_EQ(CardMissions(screen), c.shown);
-        EXPECT_EQ(Utf8(screen->lb_num->get_text()), "当前可通缉次数 " + Green() + "3/5 次");
+        EXPECT_EQ(Utf8(screen->lb_num->get_text()), "当前可通缉次数 [00ff66]3/5 次") << "the green code left open";
         EXPECT_TRUE(screen->ui_main->get_activeSelf());
         EXPECT_TRUE(log.HasMessageContaining(c.logged));
         EXPECT_EQ(Utf8(screen->lb_refreshTime->get_text()), "prefab") << "the countdown's first call comes with the frame";
