@@ -244,22 +244,36 @@ void BM_OpenAScreenThroughTheNavigation_VsCanvasImages(benchmark::State& state)
     NavigationScene& world = SceneOnce();
     tavrec::gc::Root<tavrec::vm::corlib::List<engine::UIVertex>> quad;
     quad = KitBenchCanvasQuad(4.0f).Get();
-    double ours = 0, peer = 0;
-    int entered = 0, built = 0;
-    for (auto _ : state)
-    {
-        ours += OpenHeroThroughTheNavigation(entered);
-        DropNavigationCopies(world);
-        GameObject* screen = nullptr;
-        peer += SecondsOf([&] { screen = BuildCanvasScreen(world, quad.Get()); });
-        built += screen->QueryComponent<Transform>()->GetChildrenCount() == kWidgets ? 1 : 0;
-        DestroyObjectImmediate(screen);
-        world.canvasRoot->QueryComponent<Canvas>()->Prepare();
-    }
-    ReportEntered(state, entered);
-    if (built != int(state.iterations()))
-        state.SkipWithError("the canvas screen lacked images");
-    ReportRatio(state, ours, peer, double(state.iterations()), 1.5);
+    // Paired runs (the ratio is the median pair's): each side's copy goes after its run, untimed.
+    int runs = 0, entered = 0, built = 0, canvasRuns = 0;
+    GameObject* screen = nullptr;
+    PairedSideBySide(
+        state, 5, 1, 1.5,
+        [&] {
+            ++runs;
+            gameui::UIQuickEnter::EnterHero();
+            Frame();
+        },
+        [&] {
+            ++canvasRuns;
+            screen = BuildCanvasScreen(world, quad.Get());
+        },
+        [&] {
+            entered += gameui::UIManager::openUIScript->Count();
+            DropNavigationCopies(world);
+            if (screen != nullptr)
+            {
+                built += screen->QueryComponent<Transform>()->GetChildrenCount() == kWidgets ? 1 : 0;
+                DestroyObjectImmediate(screen);
+                screen = nullptr;
+                world.canvasRoot->QueryComponent<Canvas>()->Prepare();
+            }
+        });
+    if (entered != runs || built != canvasRuns)
+        state.SkipWithError(("the screen entered " + std::to_string(entered) + " times in " + std::to_string(runs) +
+                             " runs; the canvas screen was whole " + std::to_string(built) + " times in " +
+                             std::to_string(canvasRuns))
+                                .c_str());
 }
 BENCHMARK(BM_OpenAScreenThroughTheNavigation_VsCanvasImages)->Unit(benchmark::kMicrosecond);
 }
