@@ -1,6 +1,7 @@
 #include "Game/UI/UIMethod.tav.h"
 
 #include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/FightData.tav.h"
