@@ -68,7 +68,6 @@ constexpr const char* kStandInScreens[] = {
     "UITeamPvpInRoom",
     "UIVS",
     "UIVipShop",
-    "UIWanted",
 };
 }
 

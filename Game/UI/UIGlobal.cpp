@@ -65,6 +65,8 @@ void UIGlobal::ResetBody()
     WantedMonster = 0;
     Wantedintensity = 0;
     warType = 0;
+    VSHero = {};
+    VS_Slot = 0;
     openHardFB = false;
     isNormalChapter = true;
     backGuide = false;

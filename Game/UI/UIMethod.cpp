@@ -1,8 +1,14 @@
 #include "Game/UI/UIMethod.tav.h"
 
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/FightData.tav.h"
+#include "Game/Msg/Classes/HeadInfo.tav.h"
 #include "Game/Msg/Classes/PkFightData.tav.h"
-#include "Game/UI/StandInCalls.h"
+#include "Game/UI/BattleMode/UIBackMainScene.tav.h"
+#include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 
 #include <cmath>
@@ -49,14 +55,45 @@ void UIMethod::EnterVSFightBody(Ref<msg::PkFightData> data)
 {
     if (data.Get() == nullptr)
         return;
+    Ref<msg::FightData> fight = data->get_Data();
+    if (fight.Get() == nullptr)
+    {
+        // No opponent to fight: the battle would start against nobody.
+        gamelogin::Debuger::LogError(String::New("UIMethod.EnterVSFight: the fight data has no opponent; no battle"));
+        return;
+    }
+    Ref<msg::HeadInfo> info = fight->get_Info();
+    // The opponent's owner fields and team; PlayerID and AI_play stay as they were.
+    gamebattle::FightData opponent = UIGlobal::VSHero;
+    opponent.Playername = info.Get() != nullptr ? info->get_Name() : StringRef(String::New(""));
+    opponent.PlayerAvatar = info.Get() != nullptr ? info->get_Head() : 0;
+    opponent.PlayerFighting = info.Get() != nullptr ? info->get_Score() : 0;
+    opponent.rune = fight->get_Rune();
+    opponent.hero = gamebattle::CHeroData::GetFormatHeros(fight->get_Hero(), fight->get_Team());
+    UIGlobal::VSHero = opponent;
+    UIGlobal::VS_Slot = int32_t(data->get_Slot());
     using gamebattle::WarType;
+    constexpr int32_t kBackNone = 0, kBackArena = 2, kBackCampBattle = 9;
+    auto returnTo = [](int32_t screen) {
+        if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
+            back->RecUI(screen);
+    };
     switch (data->get_Type())
     {
-    case 1: UIGlobal::warType = int32_t(WarType::VSPVP); break;
-    case 2: UIGlobal::warType = int32_t(WarType::VS_FriendPk); break;
-    case 3: UIGlobal::warType = int32_t(WarType::VSMODE); break;
+    case 1:
+        UIGlobal::warType = int32_t(WarType::VSPVP);
+        returnTo(kBackArena);
+        break;
+    case 2:
+        UIGlobal::warType = int32_t(WarType::VS_FriendPk);
+        UIBackMainScene::backUI = kBackNone;
+        break;
+    case 3:
+        UIGlobal::warType = int32_t(WarType::VSMODE);
+        returnTo(kBackCampBattle);
+        break;
     default: break;
     }
-    RecordCall(CallText("UIMethod.EnterVSFight", {ArgText(data->get_Slot()), ArgText(data->get_Type())}));
+    UIQuickEnter::LoadMainGame();
 }
 }

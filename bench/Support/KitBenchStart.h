@@ -24,9 +24,11 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Fragmora/Program.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -163,6 +165,39 @@ inline tavrec::vm::Ref<uikit::UIAtlas> KitBenchAtlas(tavrec::gc::ScannedVector<o
         atlas->get_spriteList()->Add(sprite);
     }
     return atlas;
+}
+
+// The player's frame of a screen, headless: the clock, the update and late update passes (the
+// panels rebuild what changed), the renderers brought up to date and the cameras drawn into the
+// device that draws nothing. The draws it made.
+inline int KitBenchPlayerFrame()
+{
+    GfxDevice& device = *CurrentGfxDevice();
+    const int before = device.GetFrameStats().drawCalls;
+    GetTimeManager().Update();
+    GetBehaviourManager()->Update();
+    GetLateBehaviourManager()->Update();
+    UpdateAllRenderers();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    RenderCameras();
+    return device.GetFrameStats().drawCalls - before;
+}
+
+// A canvas renderer's quad of the half size about its centre, its texture's whole rect, for the
+// canvas side's elements.
+inline tavrec::vm::Ref<tavrec::vm::corlib::List<ovrinengine::UIVertex>> KitBenchCanvasQuad(float half)
+{
+    auto quad = tavrec::vm::New<tavrec::vm::corlib::List<ovrinengine::UIVertex>>();
+    const float corners[4][2] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+    for (int k = 0; k < 4; ++k)
+    {
+        ovrinengine::UIVertex vertex = ovrinengine::UIVertex::simpleVert;
+        vertex.position = ovrinengine::Vector3{corners[k][0], corners[k][1], 0.0f};
+        vertex.uv0 = ovrinengine::Vector2{float(k >> 1), float(k & 1)};
+        quad->Add(vertex);
+    }
+    return quad;
 }
 
 // The text generator's settings for the kit's labels' text: white, 20 pixels, rich text, wrapped

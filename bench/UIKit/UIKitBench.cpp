@@ -283,27 +283,9 @@ void BM_GridRepositionThousandRows_VsTransformLoop(benchmark::State& state)
 }
 BENCHMARK(BM_GridRepositionThousandRows_VsTransformLoop)->Unit(benchmark::kMicrosecond);
 
-// The player's frame of a screen, headless: the clock, the update and late update passes (the
-// scroll view's and the panel's, which rebuilds what changed), the renderers brought up to date and
-// the cameras drawn into the device that draws nothing. The draws it made.
-int PlayerFrame()
-{
-    GfxDevice& device = *CurrentGfxDevice();
-    const int before = device.GetFrameStats().drawCalls;
-    GetTimeManager().Update();
-    GetBehaviourManager()->Update();
-    GetLateBehaviourManager()->Update();
-    UpdateAllRenderers();
-    if (!device.IsInsideFrame())
-        device.BeginFrame();
-    RenderCameras();
-    const int draws = device.GetFrameStats().drawCalls - before;
-    return draws;
-}
-
 // A frame of a clipped list of 200 sprite rows under a UI camera, dragged by a pixel up and down
 // (the panel and its clip offset move, the panel redraws), against the same frame with the list
-// held still. Both sides are the player's whole frame (PlayerFrame).
+// held still. Both sides are the player's whole frame (KitBenchPlayerFrame).
 void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
 {
     constexpr int kRows = 200;
@@ -323,9 +305,9 @@ void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
     Ref<uikit::UIScrollView> view =
         engine::ComponentAs<uikit::UIScrollView>(panel->get_gameObject()->AddComponent(engine::TypeObjectOf<uikit::UIScrollView>()).Get());
     view->movement = uikit::UIScrollView::Movement::Vertical;
-    PlayerFrame();
+    KitBenchPlayerFrame();
     view->Press(true);
-    if (PlayerFrame() < 1)
+    if (KitBenchPlayerFrame() < 1)
     {
         state.SkipWithError("the camera did not draw the panel");
         engine::Object::DestroyImmediate(eye);
@@ -337,9 +319,9 @@ void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
         [&] {
             direction = -direction;
             view->Drag(engine::Vector2{0.0f, OpaqueValue(direction)});
-            KeepValue(PlayerFrame());
+            KeepValue(KitBenchPlayerFrame());
         },
-        [&] { KeepValue(PlayerFrame()); });
+        [&] { KeepValue(KitBenchPlayerFrame()); });
     view->Press(false);
     engine::Object::DestroyImmediate(eye);
 }

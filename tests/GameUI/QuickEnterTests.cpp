@@ -408,7 +408,7 @@ TEST_F(QuickEnterTest, ReturningToASectionOpensItsChapterListUnlessAChapterAnswe
 }
 
 // The hall sends its request when it enters: none on the entry that asked for none, ID_EnterHall
-// on the next, ID_BackRoom once when it comes back from a room.
+// on the next, ID_BackRoom once when it comes back from a room; ID_ExitHall each time it is left.
 TEST_F(QuickEnterTest, TheHallOfTeamBattlesIsEnteredOnceWithoutItsRequestAndWithItAfter)
 {
     Ref<UIManager> manager = UIManager::instance;
@@ -445,6 +445,7 @@ TEST_F(QuickEnterTest, TheHallOfTeamBattlesIsEnteredOnceWithoutItsRequestAndWith
         EXPECT_FALSE(hall->isBack);
         EXPECT_TRUE(hall->sendMsg);
         hall->ExitCurUI();
+        EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 164) << "leaving the hall";
     }
     EXPECT_EQ(Loaded(), 1);
 }
@@ -706,7 +707,7 @@ TEST_F(QuickEnterTest, TheWantedTargetsOfTheDifficultyShownAreSortedByIntensity)
         {"the other difficulty's intensities", 2, {501, 503, 502}},
         {"a difficulty without a list keeps the one shown", 3, {501, 503, 502}},
     };
-    auto screen = tavrec::vm::New<gameui::UIWanted>();
+    Ref<gameui::UIWanted> screen = Add<gameui::UIWanted>(MakeObject("Wanted"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

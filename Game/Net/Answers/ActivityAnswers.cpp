@@ -23,6 +23,7 @@
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/Msg/Classes/StartActivityMon.tav.h"
 #include "Game/UI/BattleMode/UIWanted.tav.h"
+#include "Game/UI/BattleMode/WantedRows.h"
 #include "Game/UI/Event/UICheckerboard.tav.h"
 #include "Game/UI/Event/UILiveness.tav.h"
 #include "Game/UI/Event/UIOnlineRewards.tav.h"
@@ -93,7 +94,8 @@ void OnActivityMon(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     if (screen.Get() == nullptr)
         return;
     // After buying attempts with the main panel hidden, the screen is only initialised again.
-    if (screen->ui_main || LastRequest() != kBuyTimeId)
+    Ref<ovrinengine::GameObject> panel = screen->ui_main;
+    if ((ovrinengine::Object::op_Implicit(panel) && panel->get_activeSelf()) || LastRequest() != kBuyTimeId)
     {
         Log("购买通缉次数");
         screen->OnEnterType();
@@ -105,14 +107,8 @@ void OnActivityMon(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 // The strength of the wanted monster at the chosen difficulty; false when the table has no row.
 bool WantedIntensity(uint32_t monster, uint32_t& intensity)
 {
-    using Row = gamedata::ConfigsData::TxtWanted;
-    Ref<corlib::List<Ref<Dictionary<uint32_t, Ref<Row>>>>> byDifficulty = gamedata::ConfigsData::cfg_wanted;
-    const int64_t index = int64_t(UIGlobal::wantedType) - 1;
-    if (byDifficulty.Get() == nullptr || index < 0 || index >= byDifficulty->Count())
-        return false;
-    Ref<Dictionary<uint32_t, Ref<Row>>> rows = byDifficulty->Get(int32_t(index));
-    Ref<Row> row;
-    if (rows.Get() == nullptr || !rows->TryGetValue(monster, &row) || row.Get() == nullptr)
+    Ref<gamedata::ConfigsData::TxtWanted> row = gameui::WantedRow(UIGlobal::wantedType, monster);
+    if (row.Get() == nullptr)
         return false;
     intensity = row->intensity;
     return true;

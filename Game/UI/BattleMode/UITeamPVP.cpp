@@ -10,12 +10,13 @@ using ovrinengine::Object;
 
 namespace
 {
-constexpr int32_t kEnterHallRequest = 163, kBackRoomRequest = 184;
+constexpr int32_t kEnterHallRequest = 163, kExitHallRequest = 164, kBackRoomRequest = 184;
 }
 
 void UITeamPVP::Awake()
 {
     instance = this;
+    isBack = false;
     if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
         manager->RegisterUI(this);
 }
@@ -45,5 +46,9 @@ void UITeamPVP::OnEnterBody()
 
 void UITeamPVP::OnExitBody()
 {
+    // The room rows are not built yet; leaving tells the server and arms the next entry's request.
+    if (Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend; send.Get() != nullptr)
+        send->SEND_CG_REQ_MSGID(kExitHallRequest);
+    sendMsg = true;
 }
 }

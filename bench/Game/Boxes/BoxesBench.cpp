@@ -6,7 +6,11 @@
 // - 30 item source rows built (each a copy of the row, its section's name and open state looked up
 //   by UIGetItemGuide.Init, the panel drawn), against the same 30 rows on the canvas path (a
 //   background, a label and a button quad each, built through the canvas scripting API, the canvas
-//   prepared); the goal is at most 1.5.
+//   prepared); the goal is at most 1.5;
+// - the player's whole frame (the clock, the updates with the tweeners' steps, the panels' redraw,
+//   the renderers and the UI camera's draws) with 20 tips floating up over a screen of 300 sprites,
+//   against the same frame with the tips hidden: the still frame of that screen; each side's timed
+//   frame follows an untimed one, so both are frames of a steady state; the goal is at most 1.2.
 // Both sides make and destroy their objects in every run; nothing is kept between runs but the
 // templates, the atlas, the font and the canvas.
 
@@ -18,6 +22,7 @@
 #include "Game/UI/Common/UIGetItemGuide.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Canvas/Canvas.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
@@ -159,15 +164,7 @@ struct CanvasText
     {
         generator = tavrec::vm::New<engine::TextGenerator>().Get();
         font = textFont.Get();
-        quad = tavrec::vm::New<tavrec::vm::corlib::List<engine::UIVertex>>().Get();
-        const float corners[4][2] = {{-8, -8}, {-8, 8}, {8, 8}, {8, -8}};
-        for (int k = 0; k < 4; ++k)
-        {
-            engine::UIVertex vertex = engine::UIVertex::simpleVert;
-            vertex.position = engine::Vector3{corners[k][0], corners[k][1], 0.0f};
-            vertex.uv0 = engine::Vector2{float(k >> 1), float(k & 1)};
-            quad->Add(vertex);
-        }
+        quad = KitBenchCanvasQuad(8.0f).Get();
     }
     void Write(Ref<engine::CanvasRenderer> renderer, tavrec::vm::StringRef text)
     {
@@ -356,4 +353,87 @@ void BM_ThirtySourceRowsBuilt_VsCanvasRows(benchmark::State& state)
         state.SkipWithError(("the rows wrote " + std::to_string(written) + " vertices in " + std::to_string(calls) + " calls").c_str());
 }
 BENCHMARK(BM_ThirtySourceRowsBuilt_VsCanvasRows)->Unit(benchmark::kMicrosecond);
+
+constexpr int kFloatingTips = 20;
+constexpr int kScreenSprites = 300;
+
+void BM_FrameWithTwentyTipsFloating_VsStillFrame(benchmark::State& state)
+{
+    BoxesScene scene;
+    if (GetRenderManagerPtr() == nullptr)
+        InitRenderManager();
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, 800, 600));
+    auto eye = tavrec::vm::New<engine::GameObject>(Text("UI Camera"));
+    scene.made.push_back(eye.Get());
+    Ref<engine::Camera> camera = AddTo<engine::Camera>(eye);
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(300.0f);
+    eye->get_transform()->set_position(engine::Vector3{200.0f, 100.0f, -10.0f});
+    // The screen under the tips: its own panel of 300 sprites in rows of 20.
+    auto screen = tavrec::vm::New<engine::GameObject>(Text("Screen"));
+    scene.made.push_back(screen.Get());
+    AddTo<uikit::UIPanel>(screen);
+    for (int i = 0; i < kScreenSprites; ++i)
+    {
+        Ref<uikit::UISprite> sprite = scene.Sprite(ChildOf(screen, "w"), kRowSprites[0], 16, 16);
+        sprite->get_transform()->set_localPosition(engine::Vector3{float(i % 20) * 20.0f, float(i / 20) * 20.0f, 0.0f});
+        sprite->set_depth(i);
+    }
+    tavrec::gc::Root<engine::GameObject> tipTemplate;
+    tipTemplate = TipTemplate(scene).Get();
+    tavrec::gc::Root<TavrecString> text;
+    text = Text(kTipText).Get();
+    tavrec::gc::ScannedVector<gameui::UIBubblingTips*> tips;
+    for (int i = 0; i < kFloatingTips; ++i)
+    {
+        Ref<engine::GameObject> tip = uikit::NGUITools::AddChild(scene.panel.Get(), tipTemplate.Get());
+        tip->SetActive(true);
+        tips.push_back(tip->GetComponent<gameui::UIBubblingTips>().Get());
+    }
+    // Each tip in flight: started again where it has risen all the way, the tips a tip's pace apart.
+    auto keepFloating = [&](bool restartAll) {
+        for (int i = 0; i < kFloatingTips; ++i)
+        {
+            Ref<gameui::UIBubblingTips> tip = tips[size_t(i)];
+            if (restartAll || tip->get_transform()->get_localPosition().y >= kTipRise - 1.0f)
+            {
+                const float start = restartAll ? -10.0f * float(i) : 0.0f;
+                tip->Init(text.Get(), engine::Vector3{0.0f, start, 0.0f}, engine::Vector3{0.0f, kTipRise, 0.0f}, 1.0f);
+            }
+        }
+    };
+    auto showTips = [&](bool shown) {
+        for (gameui::UIBubblingTips* tip : tips)
+            tip->get_gameObject()->SetActive(shown);
+    };
+    keepFloating(true);
+    for (int frame = 0; frame < 3; ++frame)
+        KitBenchPlayerFrame();
+    double ours = 0, peer = 0;
+    long moving = 0, still = 0;
+    int draws = 0;
+    for (auto _ : state)
+    {
+        showTips(true);
+        keepFloating(false);
+        KitBenchPlayerFrame();
+        long before = uikit::UIDrawCall::verticesWritten;
+        ours += SecondsOf([&] { draws = KitBenchPlayerFrame(); });
+        moving += uikit::UIDrawCall::verticesWritten - before;
+        showTips(false);
+        KitBenchPlayerFrame();
+        before = uikit::UIDrawCall::verticesWritten;
+        peer += SecondsOf([] { KeepValue(KitBenchPlayerFrame()); });
+        still += uikit::UIDrawCall::verticesWritten - before;
+    }
+    ReportRatio(state, ours, peer, double(state.iterations()), 1.2);
+    state.counters["draws"] = double(draws);
+    // The tips' panel is redrawn in each floating frame; nothing is in the still one.
+    if (moving == 0 || still != 0 || draws < 2)
+        state.SkipWithError(("the floating frames wrote " + std::to_string(moving) + " vertices in " + std::to_string(draws) +
+                             " draws, the still ones " + std::to_string(still)).c_str());
+    for (gameui::UIBubblingTips* tip : tips)
+        engine::Object::DestroyImmediate(tip->get_gameObject());
+}
+BENCHMARK(BM_FrameWithTwentyTipsFloating_VsStillFrame)->Unit(benchmark::kMicrosecond);
 }

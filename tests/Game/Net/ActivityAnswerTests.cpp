@@ -42,6 +42,29 @@ using gameui::UIGlobal;
 
 namespace
 {
+// The wanted screen's mission panel without an engine: one object whose shown state the fakes keep.
+bool& WantedPanelShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+Ref<ovrinengine::GameObject> WantedPanel()
+{
+    static const bool installed = [] {
+        using tavrec::vm::InternalCalls;
+        InternalCalls::Add("OvrinEngine.GameObject::Internal_CreateGameObject(OvrinEngine.GameObject,System.String)",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, TavrecString*) {}));
+        InternalCalls::Add("OvrinEngine.GameObject::get_activeSelf()",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*) { return WantedPanelShown(); }));
+        InternalCalls::Add("OvrinEngine.GameObject::SetActive(System.Boolean)",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, bool shown) { WantedPanelShown() = shown; }));
+        return true;
+    }();
+    (void)installed;
+    return New<ovrinengine::GameObject>(String::New("main"));
+}
+
 void Only(std::initializer_list<UI> screens)
 {
     Ref<corlib::List<UI>> open = UIGlobal::openUI;
@@ -116,6 +139,7 @@ std::vector<std::string> WantedLists()
 TEST_F(Answers, AWantedListIsReplacedByDifficultyAndTheScreenEnteredAgainUnlessAfterBuyingAttempts)
 {
     auto screen = Make<gameui::UIWanted>();
+    screen->ui_main = WantedPanel();
     struct Case
     {
         const char* name;
@@ -143,7 +167,7 @@ TEST_F(Answers, AWantedListIsReplacedByDifficultyAndTheScreenEnteredAgainUnlessA
         *all.add_data() = PeerWanted(2, 0);
         Answer(204, all);
         Only(c.open ? std::initializer_list<UI>{UI::WANTED} : std::initializer_list<UI>{});
-        screen->ui_main = c.mainPanel;
+        WantedPanelShown() = c.mainPanel;
         gamenet::NetworkMgr::msgId = c.lastRequest;
         Calls();
         nettest::LogLines::Clear();

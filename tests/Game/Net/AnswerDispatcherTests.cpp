@@ -127,7 +127,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
         "UIOpenServiceLimitedLvUp", "UIShop",
         "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
-        "UIVS", "UIVipShop", "UIWanted"};
+        "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

@@ -2,10 +2,13 @@
 // camp their number names (once), leaving the right camp before the left, and duel invitations
 // dropped during a battle.
 
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/FightData.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/FightPlayer.tav.h"
 #include "Game/Msg/Classes/FriendPk.tav.h"
 #include "Game/Net/Answers/Answers.h"
+#include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/BattleMode/UIVS.tav.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "libtavrec/vm/String.h"
@@ -287,24 +290,73 @@ TEST_F(CampFightAnswers, PkFightDataSetsTheBattleKindFromItsTypeAndEntersTheBatt
     {
         uint32_t type;
         int32_t expectedWarType;
+        std::vector<std::string> calls;
+        int32_t backUI; // the screen to reopen after the battle
     };
-    // 4 is no kind: the one before stays.
-    const Case cases[] = {{1, 13}, {2, 17}, {3, 12}, {4, 9}};
+    // 4 is no kind: the one before stays, and so does the screen to return to.
+    const Case cases[] = {
+        {1, 13, {"UIBackMainScene.RecUI(2)", "UIQuickEnter.LoadMainGame"}, 7},
+        {2, 17, {"UIQuickEnter.LoadMainGame"}, 0},
+        {3, 12, {"UIBackMainScene.RecUI(9)", "UIQuickEnter.LoadMainGame"}, 7},
+        {4, 9, {"UIQuickEnter.LoadMainGame"}, 7},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
         SetUp();
+        Make<gameui::UIBackMainScene>();
+        gameui::UIBackMainScene::backUI = 7;
         UIGlobal::warType = 9;
+        UIGlobal::openUI->Add(gameui::UI::VS);
         Msg::PkFightData fight;
-        fight.set_slot(4);
+        fight.set_slot(2);
         fight.set_type(c.type);
-        fight.mutable_data();
+        Msg::FightData* opponent = fight.mutable_data();
+        opponent->mutable_info()->set_name("Wren");
+        opponent->mutable_info()->set_head(36);
+        opponent->mutable_info()->set_score(4200);
+        opponent->add_rune()->set_id(8);
+        opponent->add_rune()->set_id(9);
+        Msg::Hero* hero = opponent->add_hero();
+        hero->set_cid(7);
+        hero->set_actorid(101);
+        hero->set_lv(20);
+        Msg::FormatSlot* cell = opponent->mutable_team()->mutable_formation()->add_slot();
+        cell->set_id(7);
+        cell->set_slot(5);
         Answer(145, fight);
         EXPECT_EQ(int32_t(UIGlobal::warType), c.expectedWarType);
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"UIMethod.EnterVSFight(4," + std::to_string(c.type) + ")"}));
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(gameui::UIBackMainScene::backUI, c.backUI);
+        const gamebattle::FightData vs = UIGlobal::VSHero;
+        EXPECT_EQ(String::ToUtf8(vs.Playername.Get()), "Wren");
+        EXPECT_EQ(vs.PlayerAvatar, 36u);
+        EXPECT_EQ(vs.PlayerFighting, 4200u);
+        ASSERT_NE(vs.rune.Get(), nullptr);
+        EXPECT_EQ(vs.rune->Count(), 2);
+        ASSERT_NE(vs.hero.Get(), nullptr);
+        ASSERT_EQ(vs.hero->Count(), 1) << "the opponent's placed hero";
+        EXPECT_EQ(vs.hero->Get(0)->formatSlot, 5u);
+        EXPECT_EQ(UIGlobal::VS_Slot, 2);
+        EXPECT_EQ(UIGlobal::currentUI, gameui::UI::FIGHTING);
+        EXPECT_EQ(UIGlobal::openUI->Count(), 0) << "the city's screens are left for the battle";
         EXPECT_TRUE(nettest::LogLines::Contains("PkFightData"));
-        EXPECT_TRUE(nettest::LogLines::Contains("ID_CampFightData:4"));
+        EXPECT_TRUE(nettest::LogLines::Contains("ID_CampFightData:2"));
         TearDown();
     }
+}
+
+// Fight data without an opponent is refused with its reason: no battle kind, no battle.
+TEST_F(CampFightAnswers, PkFightDataWithoutAnOpponentStartsNoBattle)
+{
+    UIGlobal::warType = 9;
+    Msg::PkFightData fight;
+    fight.set_slot(1);
+    fight.set_type(1);
+    Answer(145, fight);
+    EXPECT_EQ(int32_t(UIGlobal::warType), 9);
+    EXPECT_EQ(UIGlobal::VS_Slot, 0);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(nettest::LogLines::Contains("the fight data has no opponent"));
 }
 }
