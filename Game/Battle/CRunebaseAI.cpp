@@ -12,6 +12,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 
 #include <cstdint>

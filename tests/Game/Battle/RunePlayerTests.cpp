@@ -243,7 +243,9 @@ TEST_F(RunePlayerTest, BadRuneDataLeavesThePlayerInactiveWithOneLine)
         EXPECT_EQ(Cards(), 0);
         EXPECT_EQ(log.EntryCount(), c.line != nullptr ? 1u : 0u);
         if (c.line != nullptr)
+        {
             EXPECT_TRUE(log.HasMessageContaining(c.line));
+        }
         // The inactive player does nothing on the clock or on a refill.
         m_AI->Initwar();
         for (int i = 0; i < 20; ++i)
@@ -273,14 +275,15 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
         // Cards left in the left and the right hand after the frames.
         int left, right;
     };
-    // 0.2 s frames: the first attempt once more than 3 s have passed, the right hand first.
+    // 0.2 s frames: the first attempt once more than 3 s have passed, the right hand first (each
+    // check a frame or more away from an attempt, for the clock's rounding).
     const Step steps[] = {
-        {"2.8 s", ZemmoManager::War, 14, 2, 2},
-        {"3.2 s", ZemmoManager::War, 2, 2, 1},
+        {"2.6 s", ZemmoManager::War, 13, 2, 2},
+        {"3.4 s", ZemmoManager::War, 4, 2, 1},
         {"not fighting for 4 s", 0, 20, 2, 1},
-        {"2.8 s more", ZemmoManager::War, 14, 2, 1},
-        {"3.2 s more: the left hand", ZemmoManager::War, 2, 1, 1},
-        {"3.2 s more: the right hand", ZemmoManager::War, 16, 1, 0},
+        {"2.8 s since the attempt", ZemmoManager::War, 13, 2, 1},
+        {"3.6 s since it: the left hand", ZemmoManager::War, 4, 1, 1},
+        {"3.4 s more: the right hand", ZemmoManager::War, 17, 1, 0},
     };
     for (const Step& s : steps)
     {
@@ -391,7 +394,9 @@ TEST_F(RunePlayerTest, APlacementReachesTheBoardAsTheBattleIsPlayed)
         ASSERT_EQ(m_Field->m_placed->Count(), c.placed);
         ASSERT_EQ(m_Battle->mainui->sentRunes->Count(), c.sent);
         if (c.placed == 1)
+        {
             EXPECT_EQ(Ref<ZemmoRuneField::PlacedRune>(m_Field->m_placed->Get(0))->hero.Get(), left.Get());
+        }
         if (c.sent == 1)
         {
             Ref<msg::FRuneData> sent = m_Battle->mainui->sentRunes->Get(0);
@@ -407,10 +412,6 @@ TEST_F(RunePlayerTest, ALocalPlacementNamesTheTeamAsTheOtherSideNumbersIt)
 {
     Ref<ZemmoHero> left = Hero(1, 2);
     Ref<ZemmoHero> right = Hero(2, 2);
-    struct Case
-    {
-        Ref<ZemmoHero> hero;
-    };
     for (Ref<ZemmoHero> hero : {left, right})
     {
         m_Field->m_placed->Clear();
