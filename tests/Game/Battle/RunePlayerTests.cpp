@@ -21,6 +21,7 @@
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Support/LogCapture.h"
 
 #include <cstdint>
@@ -655,6 +656,45 @@ TEST_F(RuneQueueTest, TheAfterCheckFiresTheLastDueEffectAndSkipsTheRest)
     // The ended and the null entries are gone; the not-yet-due one waits.
     EXPECT_EQ(m_Field->m_fuwenlist->Count(), 3);
     EXPECT_EQ(m_Field->m_fuwenlist->Get(1).Get(), later.Get());
+}
+
+// The headless battle calls the battle's rune share from its turn hooks: the countdown after each
+// action fills both hands, and a queued effect fires once its action has been applied.
+TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
+{
+    battletool::Fight fight;
+    std::string error;
+    ASSERT_TRUE(fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error)) << error;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    SkillRow(kOwnRune, 1);
+    SkillRow(kOtherRune, 2);
+    battle->mainui = New<WarMainUI>();
+    battle->mfuwen->Is_useFuwen = true;
+    battle->mfuwen->N_luenghuigeshu = 2;
+    battle->mfuwen->m_luenhuishu = 2;
+    battle->runefield = Ref<ZemmoRuneField>(m_Field);
+    m_Field->OninitFuwen(Runes({kOwnRune, kOtherRune}));
+    ASSERT_EQ(battle->mainui->listnewfuwen->Count(), 4);
+    Ref<ZemmoHero> owner;
+    for (int cell = 1; cell <= 9 && owner.Get() == nullptr; ++cell)
+        owner = gamebattle::ZemmoTeam::OfSide(1)->Find(cell);
+    ASSERT_NE(owner.Get(), nullptr);
+    auto effect = New<ZemmoRuneField::QueuedRune>();
+    effect->skill = New<CFuwenBase>();
+    effect->skill->heroone = owner;
+    effect->ID_war = 3;
+    m_Field->m_fuwenlist->Add(effect);
+    fight.Run();
+    ASSERT_GT(fight.Actions().size(), 8u);
+    int drawn[3] = {};
+    for (int32_t i = 0; i < battle->mainui->listnewfuwen->Count(); ++i)
+        ++drawn[battle->mainui->listnewfuwen->Get(i)->fanxing];
+    EXPECT_EQ(drawn[1], battle->mfuwen->m_Nfuwen);
+    EXPECT_EQ(drawn[2], battle->mfuwen->m_Nfuwen);
+    ASSERT_EQ(m_Field->m_fired->Count(), 1);
+    EXPECT_EQ(m_Field->m_fired->Get(0).Get(), effect.Get());
+    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 0);
+    EXPECT_EQ(fight.Lines().back().rfind("end ", 0), 0u);
 }
 }
 }
