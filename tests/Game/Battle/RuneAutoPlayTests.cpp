@@ -17,7 +17,7 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
-#include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 
 #include <cstdint>
@@ -46,19 +46,19 @@ constexpr uint32_t kHighLeftRune = 403;
 constexpr uint32_t kRightRune = 411;
 constexpr uint32_t kNoAIRune = 499;
 
-class RuneAutoPlayTest : public BattleTest
+class RuneAutoPlayTest : public RuneTest
 {
 protected:
     void SetUp() override
     {
-        BattleTest::SetUp();
+        RuneTest::SetUp();
         GetScriptRandomState() = ScriptRandomStateFromSeed(3);
         ConfigsData::cfg_runeSkill->Clear();
         ConfigsData::cfg_RuneAI->Clear();
-        SkillRow(kLeftRune, 1, 1);
-        SkillRow(kHighLeftRune, 1, 3);
-        SkillRow(kRightRune, 2, 1);
-        SkillRow(kNoAIRune, 1, 1);
+        RuneSkillRow(kLeftRune, 1, 1);
+        RuneSkillRow(kHighLeftRune, 1, 3);
+        RuneSkillRow(kRightRune, 2, 1);
+        RuneSkillRow(kNoAIRune, 1, 1);
         for (uint32_t id : {kLeftRune, kHighLeftRune, kRightRune})
         {
             // Full-rage heroes are nominated and chosen.
@@ -93,45 +93,7 @@ protected:
         ConfigsData::cfg_RuneAI->Clear();
         m_AI = nullptr;
         m_Battle = nullptr;
-        BattleTest::TearDown();
-    }
-
-    static tavrec::vm::ListOf<msg::Rune> RuneList(const std::vector<uint32_t>& ids)
-    {
-        auto runes = New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
-        for (uint32_t id : ids)
-        {
-            auto rune = New<msg::Rune>();
-            rune->set_Id(id);
-            runes->Add(rune);
-        }
-        return runes;
-    }
-
-    static void SkillRow(uint32_t id, uint32_t target, uint32_t level)
-    {
-        auto row = New<ConfigsData::TxtRuneSkill>();
-        row->runeId = id;
-        row->target = target;
-        row->lv = level;
-        row->icon = Managed("rune_" + std::to_string(id));
-        ConfigsData::cfg_runeSkill->Set(id, row);
-    }
-
-    // A full-rage hero of the team on the cell, its rune cell at the position.
-    Ref<FuwenCell> Hero(int team, int cell, engine::Vector3 at)
-    {
-        Ref<ZemmoHero> hero = MakeFighter(team, cell);
-        hero->Mam_lift = 1000;
-        hero->Cur_lift = 1000;
-        hero->m_fury = 100;
-        Ref<engine::GameObject> go = MakeObject("rune cell");
-        go->get_transform()->set_position(at);
-        Ref<FuwenCell> rune = engine::ComponentAs<FuwenCell>(go->AddComponent(engine::TypeObjectOf<FuwenCell>()).Get());
-        rune->ID = cell;
-        rune->TeamID = team;
-        rune->SendHero2(hero);
-        return rune;
+        RuneTest::TearDown();
     }
 
     // A merged item of the rune on the bar of its side, at the origin.
@@ -171,7 +133,7 @@ TEST_F(RuneAutoPlayTest, ItRegistersWhileItLivesAndSwitchesWithTheButton)
 
 TEST_F(RuneAutoPlayTest, AnItemIsDraggedToItsCellOverHalfTheDistanceInSeconds)
 {
-    Ref<FuwenCell> cell = Hero(1, 4, engine::Vector3{1.2f, 0.0f, 0.0f});
+    Ref<FuwenCell> cell = FullRageHero(1, 4, engine::Vector3{1.2f, 0.0f, 0.0f});
     Ref<WarFuwenBase> item = Item(kLeftRune);
     m_AI->SetAIplay(true);
     m_AI->RandomLR = true;
@@ -221,7 +183,7 @@ TEST_F(RuneAutoPlayTest, TheDropDealsMoreCardsOnlyAfterAHighLevelRune)
         OpenSides(Ref<ZemmoManager>(m_Battle));
         m_Battle->mainui = New<WarMainUI>();
         m_Battle->wartype = c.guide ? gamebattle::WarType::Guide : gamebattle::WarType::None;
-        Ref<FuwenCell> cell = Hero(1, 2, engine::Vector3{0.4f, 0.0f, 0.0f});
+        Ref<FuwenCell> cell = FullRageHero(1, 2, engine::Vector3{0.4f, 0.0f, 0.0f});
         // A tutorial lights only its own cell.
         gamebattle::GameTime::set_cell_pos(2);
         Item(c.rune);
@@ -241,7 +203,7 @@ TEST_F(RuneAutoPlayTest, TheDropDealsMoreCardsOnlyAfterAHighLevelRune)
 
 TEST_F(RuneAutoPlayTest, SwitchingOffMidMoveReleasesOverNoCell)
 {
-    Ref<FuwenCell> cell = Hero(1, 4, engine::Vector3{4.0f, 0.0f, 0.0f});
+    Ref<FuwenCell> cell = FullRageHero(1, 4, engine::Vector3{4.0f, 0.0f, 0.0f});
     Ref<WarFuwenBase> item = Item(kLeftRune);
     m_AI->SetAIplay(true);
     m_AI->RandomLR = true;
@@ -290,7 +252,7 @@ TEST_F(RuneAutoPlayTest, AttemptsWaitForAutoPlayAndTheFight)
 
 TEST_F(RuneAutoPlayTest, AFailedAttemptIsAbandonedWithItsLine)
 {
-    Hero(1, 4, engine::Vector3{1.0f, 0.0f, 0.0f});
+    FullRageHero(1, 4, engine::Vector3{1.0f, 0.0f, 0.0f});
     struct Case
     {
         const char* name;

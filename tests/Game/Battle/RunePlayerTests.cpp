@@ -20,7 +20,7 @@
 #include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
-#include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Support/LogCapture.h"
 
@@ -50,18 +50,18 @@ constexpr uint32_t kOddRune = 303;
 constexpr uint32_t kNoRowRune = 399;
 constexpr uint32_t kFullRage = 6;
 
-class RunePlayerTest : public BattleTest
+class RunePlayerTest : public RuneTest
 {
 protected:
     void SetUp() override
     {
-        BattleTest::SetUp();
+        RuneTest::SetUp();
         Seed(7);
         ConfigsData::cfg_runeSkill->Clear();
         ConfigsData::cfg_RuneAI->Clear();
-        SkillRow(kOwnRune, 1);
-        SkillRow(kOtherRune, 2);
-        SkillRow(kOddRune, 2);
+        RuneSkillRow(kOwnRune, 1);
+        RuneSkillRow(kOtherRune, 2);
+        RuneSkillRow(kOddRune, 2);
         // Full-rage heroes are nominated and chosen.
         AIRow(kOwnRune, kFullRage, kFullRage);
         AIRow(kOtherRune, kFullRage, kFullRage);
@@ -83,20 +83,10 @@ protected:
         m_AI = nullptr;
         m_Field = nullptr;
         m_Battle = nullptr;
-        BattleTest::TearDown();
+        RuneTest::TearDown();
     }
 
     static void Seed(uint32_t seed) { GetScriptRandomState() = ScriptRandomStateFromSeed(seed); }
-
-    static void SkillRow(uint32_t id, uint32_t target)
-    {
-        auto row = New<ConfigsData::TxtRuneSkill>();
-        row->runeId = id;
-        row->target = target;
-        row->lv = 1;
-        row->icon = Managed("rune_" + std::to_string(id));
-        ConfigsData::cfg_runeSkill->Set(id, row);
-    }
 
     static void AIRow(uint32_t id, uint32_t main, uint32_t secondary)
     {
@@ -107,32 +97,8 @@ protected:
         ConfigsData::cfg_RuneAI->Set(id, row);
     }
 
-    static tavrec::vm::ListOf<msg::Rune> Runes(const std::vector<uint32_t>& ids)
-    {
-        auto runes = New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
-        for (uint32_t id : ids)
-        {
-            auto rune = New<msg::Rune>();
-            rune->set_Id(id);
-            runes->Add(rune);
-        }
-        return runes;
-    }
-
     // A full-rage hero of the team on the cell, standing on its rune cell.
-    Ref<ZemmoHero> Hero(int team, int cell)
-    {
-        Ref<ZemmoHero> hero = MakeFighter(team, cell);
-        hero->Mam_lift = 1000;
-        hero->Cur_lift = 1000;
-        hero->m_fury = 100;
-        Ref<engine::GameObject> go = MakeObject("rune cell");
-        Ref<FuwenCell> rune = engine::ComponentAs<FuwenCell>(go->AddComponent(engine::TypeObjectOf<FuwenCell>()).Get());
-        rune->ID = cell;
-        rune->TeamID = team;
-        rune->SendHero2(hero);
-        return hero;
-    }
+    Ref<ZemmoHero> Hero(int team, int cell) { return FullRageHero(team, cell)->hero; }
 
     // The ids of a hand, in order.
     static std::vector<uint32_t> Ids(tavrec::vm::ListOf<CRuneEnemyAI::Enemfuwen> hand)
@@ -185,7 +151,7 @@ protected:
     // Both decks dealt from the two runes.
     void Decks()
     {
-        m_Battle->mfuwen->OnsetFuwen(Runes({kOwnRune, kOtherRune}));
+        m_Battle->mfuwen->OnsetFuwen(RuneList({kOwnRune, kOtherRune}));
     }
 
     tavrec::gc::Root<ZemmoManager> m_Battle;
@@ -208,7 +174,7 @@ TEST_F(RunePlayerTest, TheIdListsAndFirstHandsFollowTheSidePlayed)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.side);
-        m_AI->InitEnemyAI(Runes({kOwnRune, 0, kOtherRune}), c.side);
+        m_AI->InitEnemyAI(RuneList({kOwnRune, 0, kOtherRune}), c.side);
         EXPECT_TRUE(m_AI->IsAIing);
         EXPECT_EQ(m_AI->AI_LR, c.side);
         EXPECT_EQ(Ids(m_AI->m_fuwenIDlist), (std::vector<uint32_t>{kOtherRune, kOwnRune}));
@@ -239,7 +205,7 @@ TEST_F(RunePlayerTest, BadRuneDataLeavesThePlayerInactiveWithOneLine)
     {
         SCOPED_TRACE(c.name);
         ovrintest::LogCapture log;
-        m_AI->InitEnemyAI(c.list ? Runes(c.ids) : tavrec::vm::ListOf<msg::Rune>(), 2);
+        m_AI->InitEnemyAI(c.list ? RuneList(c.ids) : tavrec::vm::ListOf<msg::Rune>(), 2);
         EXPECT_FALSE(m_AI->IsAIing);
         EXPECT_EQ(Cards(), 0);
         EXPECT_EQ(log.EntryCount(), c.line != nullptr ? 1u : 0u);
@@ -262,7 +228,7 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
         Hero(1, cell);
         Hero(2, cell);
     }
-    m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+    m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
     ASSERT_EQ(Cards(), 4);
     // The battle clock's first frames after its start stand still or step short.
     for (int i = 0; i < 5 && gamebattle::GameTime::get_deltaTime() < 0.19f; ++i)
@@ -310,7 +276,7 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
 
 TEST_F(RunePlayerTest, AnAttemptWithoutACardRetriesSooner)
 {
-    m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+    m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
     m_AI->m_EnemfuwenL->Clear();
     m_AI->m_EnemfuwenR->Clear();
     m_AI->F_time = 3.1f;
@@ -320,7 +286,7 @@ TEST_F(RunePlayerTest, AnAttemptWithoutACardRetriesSooner)
 
 TEST_F(RunePlayerTest, ARefillDealsOneCardToAHandWithRoom)
 {
-    m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+    m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
     struct Case
     {
         int left, right;
@@ -386,7 +352,7 @@ TEST_F(RunePlayerTest, APlacementReachesTheBoardAsTheBattleIsPlayed)
         m_Battle->Servercline->internet = c.networked;
         m_Battle->Servercline->server = c.drives;
         m_Battle->PlayerLR = 2;
-        m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+        m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
         m_AI->m_EnemfuwenR->Clear();
         m_AI->RandomLR = true;
         m_AI->F_time = 3.1f;
@@ -439,7 +405,7 @@ TEST_F(RunePlayerTest, AFailedAttemptKeepsTheHandAndLogsOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+        m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
         m_AI->failureLogged = false;
         m_AI->m_EnemfuwenR->Clear();
         auto card = New<CRuneEnemyAI::Enemfuwen>();
@@ -464,7 +430,7 @@ TEST_F(RunePlayerTest, APlacementOnATakenCellSpendsTheCardAndSaysSo)
 {
     Ref<ZemmoHero> hero = Hero(2, 5);
     hero->m_fuwenCell->has_fuwen = true;
-    m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+    m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
     ovrintest::LogCapture log;
     m_AI->RandomLR = false;
     m_AI->F_time = 3.1f;
@@ -481,7 +447,7 @@ TEST_F(RunePlayerTest, TheCountdownRefillsAtItsEnd)
     m_Battle->mfuwen->N_luenghuigeshu = 3;
     m_Battle->mfuwen->m_luenhuishu = 3;
     m_Field->cruneEnemyAI = Ref<CRuneEnemyAI>(m_AI);
-    m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+    m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
     struct Step
     {
         int shown, drawn, aiCards;
@@ -528,7 +494,7 @@ TEST_F(RunePlayerTest, TheCountdownStandsStillWhenItHasNothingToDo)
         EXPECT_EQ(m_Battle->mfuwen->m_luenhuishu, c.counts ? 3 : 4);
     }
     // A watching client refills only its rune players.
-    m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+    m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
     m_Battle->mfuwen->m_luenhuishu = 1;
     m_Field->OnSetm_luenhuishu();
     EXPECT_EQ(Cards(), 5);
@@ -544,7 +510,7 @@ TEST_F(RunePlayerTest, TheFirstHandsAreTwoCardsASideExceptInABattleWithoutRunes)
         m_Battle->mainui = New<WarMainUI>();
         m_Battle->mfuwen->Is_useFuwen = runes;
         m_Battle->mfuwen->m_luenhuishu = 1;
-        m_Field->OninitFuwen(Runes({kOwnRune, kOtherRune}));
+        m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
         EXPECT_EQ(Drawn(1), runes ? 2 : 0);
         EXPECT_EQ(Drawn(2), runes ? 2 : 0);
         m_Field->OnSetm_luenhuishu();
@@ -595,9 +561,9 @@ TEST_F(RunePlayerTest, ANegativeHandSizeDealsNothingWithOneLine)
     m_Battle->mfuwen->m_Nfuwen = -2;
     m_Field->cruneEnemyAI = Ref<CRuneEnemyAI>(m_AI);
     ovrintest::LogCapture log;
-    m_AI->InitEnemyAI(Runes({kOwnRune, kOtherRune}), 2);
+    m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
     const int first = Cards();
-    m_Field->OninitFuwen(Runes({kOwnRune, kOtherRune}));
+    m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
     m_Battle->mfuwen->m_luenhuishu = 1;
     m_Field->OnSetm_luenhuishu();
     m_Field->Onliangji2(1);
@@ -666,14 +632,14 @@ TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
     std::string error;
     ASSERT_TRUE(fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error)) << error;
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    SkillRow(kOwnRune, 1);
-    SkillRow(kOtherRune, 2);
+    RuneSkillRow(kOwnRune, 1);
+    RuneSkillRow(kOtherRune, 2);
     battle->mainui = New<WarMainUI>();
     battle->mfuwen->Is_useFuwen = true;
     battle->mfuwen->N_luenghuigeshu = 2;
     battle->mfuwen->m_luenhuishu = 2;
     battle->runefield = Ref<ZemmoRuneField>(m_Field);
-    m_Field->OninitFuwen(Runes({kOwnRune, kOtherRune}));
+    m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
     ASSERT_EQ(battle->mainui->listnewfuwen->Count(), 4);
     Ref<ZemmoHero> owner;
     for (int cell = 1; cell <= 9 && owner.Get() == nullptr; ++cell)
