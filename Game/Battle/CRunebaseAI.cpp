@@ -123,6 +123,9 @@ void CRunebaseAI::Update()
     WarFuwenMove::_inst = nullptr;
     placement->m_cell = nullptr;
     F_time = 0.0f;
+    if (failureLoggedIn.Get() == battle.Get())
+        return;
+    failureLoggedIn = battle;
     gamelogin::Debuger::Log(u"CRunebaseAI报错"_managed);
 }
 

@@ -285,6 +285,31 @@ TEST_F(RuneAutoPlayTest, AFailedAttemptIsAbandonedWithItsLine)
         EXPECT_FALSE(Dragging());
         EXPECT_TRUE(item->can_use);
     }
+    // Every failure restarts the wait; the line is written once per battle.
+    struct Repeat
+    {
+        bool newBattle;
+        size_t lines;
+    };
+    for (const Repeat r : {Repeat{false, 0}, Repeat{true, 1}})
+    {
+        SCOPED_TRACE(r.newBattle);
+        if (r.newBattle)
+        {
+            Ref<WarMainUI> screen = m_Battle->mainui;
+            m_Battle = StartBattle();
+            m_Battle->mainui = screen;
+        }
+        m_Battle->mainui->m_ObjectFuwenLeft->Clear();
+        Item(kNoAIRune);
+        m_AI->GetFuwen();
+        m_AI->RandomLR = true;
+        m_AI->F_time = 3.1f;
+        ovrintest::LogCapture log;
+        Frame(0.0001f);
+        EXPECT_NEAR(m_AI->F_time, 0.0f, 1e-3f);
+        EXPECT_EQ(log.CountMessagesContaining("CRunebaseAI报错"), r.lines);
+    }
 }
 }
 }
