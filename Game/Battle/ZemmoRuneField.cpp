@@ -15,6 +15,7 @@
 #include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Managed/Engine/Application/Time.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "libtavrec/vm/String.h"
 
 #include <cstdint>
@@ -81,6 +82,23 @@ int32_t ZemmoRuneField::HandCountBody(Ref<ZemmoManager> battle, int32_t side)
         if (Ref<WarMainUI::S_fuwen> card = screen->listnewfuwen->Get(i); card != nullptr && int32_t(card->fanxing) == side)
             ++count;
     return count;
+}
+
+void ZemmoRuneField::SetRunePlayer(int32_t side, bool computerPlays, ListOf<msg::Rune> runes)
+{
+    if (side != 1 && side != 2)
+        return;
+    Ref<CRuneEnemyAI>& player = side == 2 ? cruneEnemyAI : cruneonselfAI;
+    if (!computerPlays)
+    {
+        if (Object::op_Implicit(player))
+            Object::Destroy(player);
+        player = nullptr;
+        return;
+    }
+    if (!Object::op_Implicit(player))
+        player = ovrinengine::ComponentAs<CRuneEnemyAI>(get_gameObject()->AddComponent(ovrinengine::TypeObjectOf<CRuneEnemyAI>()).Get());
+    player->InitEnemyAI(runes, side);
 }
 
 void ZemmoRuneField::OninitFuwen(ListOf<msg::Rune> runes)

@@ -187,6 +187,45 @@ TEST_F(RunePlayerTest, TheIdListsAndFirstHandsFollowTheSidePlayed)
     }
 }
 
+TEST_F(RunePlayerTest, EachComputerPlayedSideGetsItsRunePlayer)
+{
+    struct Step
+    {
+        int side;
+        bool computer;
+        bool left, right;
+    };
+    const Step steps[] = {
+        {2, true, false, true},
+        {1, true, true, true},
+        {2, true, true, true},
+        {2, false, true, false},
+        {1, false, false, false},
+        {3, true, false, false},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(testing::Message() << s.side << (s.computer ? " computer" : " person"));
+        Ref<CRuneEnemyAI> before = s.side == 1 ? m_Field->cruneonselfAI : m_Field->cruneEnemyAI;
+        m_Field->SetRunePlayer(s.side, s.computer, RuneList({kOwnRune, kOtherRune}));
+        Frame(0.01f);
+        EXPECT_EQ(engine::Object::op_Implicit(m_Field->cruneonselfAI), s.left);
+        EXPECT_EQ(engine::Object::op_Implicit(m_Field->cruneEnemyAI), s.right);
+        Ref<CRuneEnemyAI> player = s.side == 1 ? m_Field->cruneonselfAI : m_Field->cruneEnemyAI;
+        if (s.computer && (s.side == 1 || s.side == 2))
+        {
+            // Started for its side; a side played again keeps its player, started anew.
+            EXPECT_EQ(player->AI_LR, s.side);
+            EXPECT_TRUE(player->IsAIing);
+            EXPECT_EQ(player->m_EnemfuwenL->Count() + player->m_EnemfuwenR->Count(), 4);
+            if (engine::Object::op_Implicit(before))
+            {
+                EXPECT_EQ(player.Get(), before.Get());
+            }
+        }
+    }
+}
+
 TEST_F(RunePlayerTest, BadRuneDataLeavesThePlayerInactiveWithOneLine)
 {
     struct Case
