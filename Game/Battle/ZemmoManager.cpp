@@ -23,6 +23,11 @@ bool ServerClinet::GetInternet()
     return internet;
 }
 
+bool ServerClinet::GetServer()
+{
+    return server;
+}
+
 Ref<msg::CBoutData> ServerClinet::SetBoutdata()
 {
     ++boutRecords;

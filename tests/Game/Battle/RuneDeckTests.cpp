@@ -8,7 +8,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Application/Time.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
-#include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 
 #include <algorithm>
@@ -62,26 +62,6 @@ protected:
 
     static void Seed(uint32_t seed) { GetScriptRandomState() = ScriptRandomStateFromSeed(seed); }
 
-    static void Row(uint32_t id, uint32_t target)
-    {
-        auto row = New<ConfigsData::TxtRuneSkill>();
-        row->runeId = id;
-        row->target = target;
-        ConfigsData::cfg_runeSkill->Set(id, row);
-    }
-
-    static tavrec::vm::ListOf<msg::Rune> Equipped(const std::vector<uint32_t>& ids)
-    {
-        auto runes = New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
-        for (uint32_t id : ids)
-        {
-            auto rune = New<msg::Rune>();
-            rune->set_Id(id);
-            runes->Add(rune);
-        }
-        return runes;
-    }
-
     Ref<CALGRuneBase::R_Rune> Decks() { return m_Runes->CALGRune->LeftPlay; }
 
     // The tally as id -> draws.
@@ -112,9 +92,9 @@ TEST_F(RuneDeckTest, AFreshStateHoldsItsDefaults)
 
 TEST_F(RuneDeckTest, RunesAreSortedByTheirSkillsTargetLastEquippedFirst)
 {
-    Row(15, 1);
-    Row(12, 2);
-    Row(20, 3);
+    RuneSkillRow(15, 1);
+    RuneSkillRow(12, 2);
+    RuneSkillRow(20, 3);
     struct Case
     {
         std::vector<uint32_t> equipped;
@@ -131,7 +111,7 @@ TEST_F(RuneDeckTest, RunesAreSortedByTheirSkillsTargetLastEquippedFirst)
     for (const Case& c : cases)
     {
         ovrintest::LogCapture log;
-        m_Runes->OnsetFuwen(Equipped(c.equipped));
+        m_Runes->OnsetFuwen(RuneList(c.equipped));
         EXPECT_EQ(Ids(m_Runes->m_fuwenIDlist), c.all);
         EXPECT_EQ(Ids(m_Runes->m_fuwenIDlistLeft), c.left);
         EXPECT_EQ(Ids(m_Runes->m_fuwenIDlistRight), c.right);
@@ -140,15 +120,15 @@ TEST_F(RuneDeckTest, RunesAreSortedByTheirSkillsTargetLastEquippedFirst)
         const size_t missing = c.all.size() - c.left.size() - c.right.size();
         EXPECT_EQ(log.CountMessagesContaining("has no rune-skill row"), missing);
     }
-    m_Runes->OnsetFuwen(Equipped({0, 12, 15}));
+    m_Runes->OnsetFuwen(RuneList({0, 12, 15}));
     EXPECT_EQ(Ids(Decks()->RuneL), std::vector<uint32_t>(45, 15));
     EXPECT_EQ(Ids(Decks()->RuneR), std::vector<uint32_t>(45, 12));
 }
 
 TEST_F(RuneDeckTest, WithoutAListTheIdListsEmptyAndTheDecksStay)
 {
-    Row(15, 1);
-    m_Runes->OnsetFuwen(Equipped({15}));
+    RuneSkillRow(15, 1);
+    m_Runes->OnsetFuwen(RuneList({15}));
     m_Runes->OnsetFuwen(tavrec::vm::ListOf<msg::Rune>());
     EXPECT_EQ(m_Runes->m_fuwenIDlist->Count(), 0);
     EXPECT_EQ(m_Runes->m_fuwenIDlistLeft->Count(), 0);

@@ -8,6 +8,7 @@
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
@@ -289,11 +290,18 @@ void Fight::Run()
         if (battle.Get() == nullptr || battle->warstate != ZemmoManager::War || battle->OnWinfail())
             break;
         const int32_t before = m_Bouts->AlgSkill->warAlg->ID_war;
+        // The battle manager's turn hooks for the runes on the field: a due rune effect fires
+        // before the turn (the turn waits for it), and each action moves the refill countdown.
+        if (Ref<gamebattle::ZemmoRuneField> runes = battle->runefield; runes.Get() != nullptr)
+            if (!runes->GetG_Fuwen(before) || !runes->Gethasfuwen(before))
+                continue;
         m_Bouts->Boutsystem();
         if (m_Bouts->AlgSkill->warAlg->ID_war == before)
             continue;
         m_Actions.push_back(Kept(m_Bouts->waralg, m_Bouts->H_luenhui));
         m_Lines.push_back(ActionLine(m_Actions.back()));
+        if (Ref<ZemmoManager> still = ZemmoManager::_instance; still.Get() != nullptr && still->runefield.Get() != nullptr)
+            still->runefield->OnSetm_luenhuishu();
     }
     m_Lines.push_back(ResultLine());
     for (const FighterEnd& end : Ends())
