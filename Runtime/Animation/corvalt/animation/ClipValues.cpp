@@ -1,0 +1,204 @@
+#include "Runtime/Animation/corvalt/animation/ClipValues.h"
+
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
+#include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/ValueSections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace corvalt::animation
+{
+namespace
+{
+// The map entry of value i when all its components lie inside the sampled curves, else -1.
+int32_t ClipValueCurve(const int16_t* curves, uint32_t i, uint32_t components, uint32_t curveCount)
+{
+    if (curves == nullptr)
+        return -1;
+    const int32_t curve = curves[i];
+    return curve >= 0 && uint32_t(curve) + components <= curveCount ? curve : -1;
+}
+
+int32_t ClipIntegerTableEntry(const ClipBindingMap& map, uint32_t stride, float value)
+{
+    // Truncated toward zero; negative and NaN values select entry 0.
+    const float index = value > 0 ? std::trunc(value) : 0.0f;
+    if (stride < sizeof(int32_t) || map.m_IntegerTable == nullptr)
+        return 0;
+    const uint64_t tableBytes = uint64_t(map.m_IntegerTableCount) * sizeof(int32_t);
+    if (!(index < float(tableBytes)))
+        return 0;
+    const uint64_t offset = uint64_t(index) * stride;
+    if (offset + sizeof(int32_t) > tableBytes)
+        return 0;
+    int32_t entry;
+    std::memcpy(&entry, reinterpret_cast<const uint8_t*>(map.m_IntegerTable) + offset, sizeof entry);
+    return entry;
+}
+
+// Calls function for each flagged value that every store of the step holds.
+template <class Function, class... Sections>
+void ForEachFlagged(const BlobArray<bool>& flags, Function&& function, const Sections&... sections)
+{
+    const uint32_t n = SharedSectionCount(flags, sections...);
+    for (uint32_t i = 0; i < n; ++i)
+        if (flags[i])
+            function(i);
+}
+
+float ClipDeltaStart(const BlobArray<ValueDelta>& deltas, uint32_t curve)
+{
+    return curve < deltas.Size() ? deltas[curve].m_Start : 0.0f;
+}
+float ClipDeltaStop(const BlobArray<ValueDelta>& deltas, uint32_t curve)
+{
+    return curve < deltas.Size() ? deltas[curve].m_Stop : 0.0f;
+}
+} // namespace
+
+float4 WeightQuaternion(const float4& q, float w)
+{
+    return math::normalize({q.x * w, q.y * w, q.z * w, q.w});
+}
+
+void WriteClipValues(const ValueArray& defaults, const float* v, const ClipBindingMap& map, uint32_t intTableStride,
+                     ValueArray& out, ValueArrayMask& mask)
+{
+    const uint32_t curves = map.m_CurveCount;
+    const uint32_t positionCount = SharedSectionCount(out.m_PositionValues, defaults.m_PositionValues, mask.m_PositionValues);
+    for (uint32_t i = 0; i < positionCount; ++i)
+    {
+        const int32_t m = ClipValueCurve(map.m_PositionCurves, i, 3, curves);
+        out.m_PositionValues[i] = m < 0 ? defaults.m_PositionValues[i] : float4{v[m], v[m + 1], v[m + 2], 0};
+        mask.m_PositionValues[i] = m >= 0;
+    }
+    const uint32_t quaternionCount = SharedSectionCount(out.m_QuaternionValues, defaults.m_QuaternionValues, mask.m_QuaternionValues);
+    for (uint32_t i = 0; i < quaternionCount; ++i)
+    {
+        const int32_t m = ClipValueCurve(map.m_QuaternionCurves, i, 4, curves);
+        out.m_QuaternionValues[i] =
+            m < 0 ? defaults.m_QuaternionValues[i] : float4{v[m], v[m + 1], v[m + 2], v[m + 3]};
+        mask.m_QuaternionValues[i] = m >= 0;
+    }
+    const uint32_t scaleCount = SharedSectionCount(out.m_ScaleValues, defaults.m_ScaleValues, mask.m_ScaleValues);
+    for (uint32_t i = 0; i < scaleCount; ++i)
+    {
+        const int32_t m = ClipValueCurve(map.m_ScaleCurves, i, 3, curves);
+        out.m_ScaleValues[i] = m < 0 ? defaults.m_ScaleValues[i] : float4{v[m], v[m + 1], v[m + 2], 1};
+        mask.m_ScaleValues[i] = m >= 0;
+    }
+    const uint32_t floatCount = SharedSectionCount(out.m_FloatValues, defaults.m_FloatValues, mask.m_FloatValues);
+    for (uint32_t i = 0; i < floatCount; ++i)
+    {
+        const int32_t m = ClipValueCurve(map.m_FloatCurves, i, 1, curves);
+        out.m_FloatValues[i] = m < 0 ? defaults.m_FloatValues[i] : v[m];
+        mask.m_FloatValues[i] = m >= 0;
+    }
+    const uint32_t intCount = SharedSectionCount(out.m_IntValues, defaults.m_IntValues, mask.m_IntValues);
+    for (uint32_t i = 0; i < intCount; ++i)
+    {
+        const int32_t m = ClipValueCurve(map.m_IntCurves, i, 1, curves);
+        out.m_IntValues[i] = m < 0 ? defaults.m_IntValues[i] : ClipIntegerTableEntry(map, intTableStride, v[m]);
+        mask.m_IntValues[i] = m >= 0;
+    }
+}
+
+void WriteClipStartStopValues(const ClipMuscleConstant& clip, const ClipBindingMap& map, const ValueArrayMask& clipMask,
+                              ValueArray& outStart, ValueArray& outStop)
+{
+    const BlobArray<ValueDelta>& d = clip.m_ValueArrayDelta;
+    const uint32_t curves = map.m_CurveCount;
+    auto vector = [&](const int16_t* entries, uint32_t i, uint32_t components, float4& start, float4& stop) {
+        const int32_t m = ClipValueCurve(entries, i, components, curves);
+        if (m < 0)
+            return;
+        float starts[4] = {}, stops[4] = {};
+        for (uint32_t c = 0; c < components; ++c)
+        {
+            starts[c] = ClipDeltaStart(d, uint32_t(m) + c);
+            stops[c] = ClipDeltaStop(d, uint32_t(m) + c);
+        }
+        start = {starts[0], starts[1], starts[2], starts[3]};
+        stop = {stops[0], stops[1], stops[2], stops[3]};
+    };
+    ForEachFlagged(
+        clipMask.m_PositionValues,
+        [&](uint32_t i) { vector(map.m_PositionCurves, i, 3, outStart.m_PositionValues[i], outStop.m_PositionValues[i]); },
+        outStart.m_PositionValues, outStop.m_PositionValues);
+    ForEachFlagged(
+        clipMask.m_QuaternionValues,
+        [&](uint32_t i) {
+            vector(map.m_QuaternionCurves, i, 4, outStart.m_QuaternionValues[i], outStop.m_QuaternionValues[i]);
+        },
+        outStart.m_QuaternionValues, outStop.m_QuaternionValues);
+    ForEachFlagged(
+        clipMask.m_ScaleValues,
+        [&](uint32_t i) { vector(map.m_ScaleCurves, i, 3, outStart.m_ScaleValues[i], outStop.m_ScaleValues[i]); },
+        outStart.m_ScaleValues, outStop.m_ScaleValues);
+    ForEachFlagged(
+        clipMask.m_FloatValues,
+        [&](uint32_t i) {
+            const int32_t m = ClipValueCurve(map.m_FloatCurves, i, 1, curves);
+            if (m < 0)
+                return;
+            outStart.m_FloatValues[i] = ClipDeltaStart(d, uint32_t(m));
+            outStop.m_FloatValues[i] = ClipDeltaStop(d, uint32_t(m));
+        },
+        outStart.m_FloatValues, outStop.m_FloatValues);
+}
+
+void MakeValuesAdditive(const ValueArray& start, ValueArray& values, const ValueArrayMask& clipMask)
+{
+    ForEachFlagged(
+        clipMask.m_PositionValues,
+        [&](uint32_t i) { values.m_PositionValues[i] = values.m_PositionValues[i] - start.m_PositionValues[i]; },
+        values.m_PositionValues, start.m_PositionValues);
+    ForEachFlagged(
+        clipMask.m_QuaternionValues,
+        [&](uint32_t i) {
+            values.m_QuaternionValues[i] = math::normalize(
+                math::quatMul(math::quatConj(start.m_QuaternionValues[i]), values.m_QuaternionValues[i]));
+        },
+        values.m_QuaternionValues, start.m_QuaternionValues);
+    ForEachFlagged(
+        clipMask.m_ScaleValues,
+        [&](uint32_t i) { values.m_ScaleValues[i] = values.m_ScaleValues[i] - start.m_ScaleValues[i]; },
+        values.m_ScaleValues, start.m_ScaleValues);
+    ForEachFlagged(
+        clipMask.m_FloatValues, [&](uint32_t i) { values.m_FloatValues[i] -= start.m_FloatValues[i]; },
+        values.m_FloatValues, start.m_FloatValues);
+}
+
+void ApplyValueLoopBlend(const ValueArray& start, const ValueArray& stop, ValueArray& values, float t,
+                         const ValueArrayMask& clipMask)
+{
+    ForEachFlagged(
+        clipMask.m_PositionValues,
+        [&](uint32_t i) {
+            values.m_PositionValues[i] =
+                values.m_PositionValues[i] + (start.m_PositionValues[i] - stop.m_PositionValues[i]) * t;
+        },
+        values.m_PositionValues, start.m_PositionValues, stop.m_PositionValues);
+    ForEachFlagged(
+        clipMask.m_QuaternionValues,
+        [&](uint32_t i) {
+            const float4 stopToStart =
+                math::quatMul(math::quatConj(stop.m_QuaternionValues[i]), start.m_QuaternionValues[i]);
+            values.m_QuaternionValues[i] =
+                math::normalize(math::quatMul(values.m_QuaternionValues[i], WeightQuaternion(stopToStart, t)));
+        },
+        values.m_QuaternionValues, start.m_QuaternionValues, stop.m_QuaternionValues);
+    ForEachFlagged(
+        clipMask.m_ScaleValues,
+        [&](uint32_t i) {
+            values.m_ScaleValues[i] = values.m_ScaleValues[i] + (start.m_ScaleValues[i] - stop.m_ScaleValues[i]) * t;
+        },
+        values.m_ScaleValues, start.m_ScaleValues, stop.m_ScaleValues);
+    ForEachFlagged(
+        clipMask.m_FloatValues,
+        [&](uint32_t i) { values.m_FloatValues[i] += (start.m_FloatValues[i] - stop.m_FloatValues[i]) * t; },
+        values.m_FloatValues, start.m_FloatValues, stop.m_FloatValues);
+}
+} // namespace corvalt::animation
