@@ -57,7 +57,8 @@ inline bool WriteDenseClip(corvalt::DenseClip& clip, uint32_t curveCount, float 
 {
     if (!clip.m_SampleArray.Allocate(uint32_t(samples.size())))
         return false;
-    std::memcpy(clip.m_SampleArray.Begin(), samples.data(), samples.size() * sizeof(float));
+    if (!samples.empty())
+        std::memcpy(clip.m_SampleArray.Begin(), samples.data(), samples.size() * sizeof(float));
     clip.m_CurveCount = curveCount;
     clip.m_FrameCount = curveCount == 0 ? 0 : int32_t(samples.size() / curveCount);
     clip.m_SampleRate = sampleRate;
@@ -69,7 +70,8 @@ inline bool WriteConstantClip(corvalt::ConstantClip& clip, const std::vector<flo
 {
     if (!clip.data.Allocate(uint32_t(values.size())))
         return false;
-    std::memcpy(clip.data.Begin(), values.data(), values.size() * sizeof(float));
+    if (!values.empty())
+        std::memcpy(clip.data.Begin(), values.data(), values.size() * sizeof(float));
     return true;
 }
 } // namespace sampleclips

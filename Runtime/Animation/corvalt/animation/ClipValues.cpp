@@ -58,9 +58,17 @@ float ClipDeltaStop(const BlobArray<ValueDelta>& deltas, uint32_t curve)
 }
 } // namespace
 
+float4 NormalizeRotation(const float4& q)
+{
+    const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(lengthSquared > 1e-30f) || !std::isfinite(lengthSquared))
+        return {0, 0, 0, 1};
+    return math::normalize(q);
+}
+
 float4 WeightQuaternion(const float4& q, float w)
 {
-    return math::normalize({q.x * w, q.y * w, q.z * w, q.w});
+    return NormalizeRotation({q.x * w, q.y * w, q.z * w, q.w});
 }
 
 void WriteClipValues(const ValueArray& defaults, const float* v, const ClipBindingMap& map, uint32_t intTableStride,

@@ -31,6 +31,8 @@ struct ClipBindingMap
     uint32_t m_CurveCount = 0;
 };
 
+// q normalized; a zero (or non-finite) quaternion, which has no direction, gives the identity.
+float4 NormalizeRotation(const float4& q);
 // (q.xyz · w, q.w) normalized: the identity at w = 0, q at w = 1.
 float4 WeightQuaternion(const float4& q, float w);
 
