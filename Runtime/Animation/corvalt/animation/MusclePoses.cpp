@@ -75,19 +75,6 @@ xform MirrorXform(const xform& x)
     return m;
 }
 
-// Subtracts, adds or scales each body and finger muscle.
-template <class Combine>
-void CombineMuscles(HumanPose& out, const HumanPose& a, const HumanPose& b, Combine&& combine)
-{
-    for (uint32_t m = 0; m < HumanPose::kDoFCount; ++m)
-        out.m_DoFArray[m] = combine(a.m_DoFArray[m], b.m_DoFArray[m]);
-    for (uint32_t f = 0; f < HandPose::kDoFCount; ++f)
-    {
-        out.m_LeftHandPose.m_DoFArray[f] = combine(a.m_LeftHandPose.m_DoFArray[f], b.m_LeftHandPose.m_DoFArray[f]);
-        out.m_RightHandPose.m_DoFArray[f] = combine(a.m_RightHandPose.m_DoFArray[f], b.m_RightHandPose.m_DoFArray[f]);
-    }
-}
-
 xform SubtractXform(const xform& a, const xform& b)
 {
     const float4 undo = math::quatConj(b.q);
@@ -151,7 +138,7 @@ void HumanPoseWeight(HumanPose& out, const HumanPose& in, float w)
 {
     for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
         out.m_GoalArray[g].m_X = WeightXform(in.m_GoalArray[g].m_X, w);
-    CombineMuscles(out, in, in, [w](float value, float) { return value * w; });
+    CombineHumanMuscles(out, in, in, [w](float value, float) { return value * w; });
     out.m_RootX = WeightXform(in.m_RootX, w);
 }
 
@@ -160,7 +147,7 @@ void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b)
     for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
         out.m_GoalArray[g].m_X = math::compose(a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X);
     out.m_RootX = math::compose(a.m_RootX, b.m_RootX);
-    CombineMuscles(out, a, b, [](float x, float y) { return x + y; });
+    CombineHumanMuscles(out, a, b, [](float x, float y) { return x + y; });
 }
 
 void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b)
@@ -168,7 +155,7 @@ void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b)
     for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
         out.m_GoalArray[g].m_X = SubtractXform(a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X);
     out.m_RootX = SubtractXform(a.m_RootX, b.m_RootX);
-    CombineMuscles(out, a, b, [](float x, float y) { return x - y; });
+    CombineHumanMuscles(out, a, b, [](float x, float y) { return x - y; });
 }
 
 void HumanPoseMirror(HumanPose& out, const HumanPose& in)

@@ -52,4 +52,17 @@ void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b);
 void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b);
 // Left and right exchanged across the body's x = 0 plane.
 void HumanPoseMirror(HumanPose& out, const HumanPose& in);
+
+// out = combine(a, b) for each body and finger muscle.
+template <class Combine>
+void CombineHumanMuscles(HumanPose& out, const HumanPose& a, const HumanPose& b, Combine&& combine)
+{
+    for (uint32_t m = 0; m < HumanPose::kDoFCount; ++m)
+        out.m_DoFArray[m] = combine(a.m_DoFArray[m], b.m_DoFArray[m]);
+    for (uint32_t f = 0; f < HandPose::kDoFCount; ++f)
+    {
+        out.m_LeftHandPose.m_DoFArray[f] = combine(a.m_LeftHandPose.m_DoFArray[f], b.m_LeftHandPose.m_DoFArray[f]);
+        out.m_RightHandPose.m_DoFArray[f] = combine(a.m_RightHandPose.m_DoFArray[f], b.m_RightHandPose.m_DoFArray[f]);
+    }
+}
 } // namespace corvalt::animation
