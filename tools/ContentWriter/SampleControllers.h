@@ -4,6 +4,9 @@
 
 #include "Runtime/Animation/StateMachine/ControllerConstant.h"
 
+#include <cmath>
+#include <vector>
+
 namespace samplecontrollers
 {
 using namespace corvalt::animation;
@@ -72,6 +75,296 @@ inline ControllerConstant* BuildSampleController(corvalt::memory::ChainedAllocat
     defaults->m_FloatValues.Allocate(1);
     defaults->m_BoolValues.Allocate(1);
     return c;
+}
+
+// A controller described by plain lists, written as its constant.
+struct NodeSpec
+{
+    uint32_t blendType = 0;
+    uint32_t x = ~0u, y = ~0u; // parameter IDs
+    std::vector<uint32_t> children;
+    std::vector<float> thresholds;                        // one-dimensional
+    std::vector<BlendVector2> positions;                  // two-dimensional
+    std::vector<float> magnitudes;                        // per child; |position| when empty
+    std::vector<BlendVector2> pairVectors;                // [j·n + i]; zeros when empty
+    std::vector<float> pairInverseMagnitudes;             // [j·n + i]; zeros when empty
+    std::vector<std::vector<uint32_t>> neighbours;        // per child; empty lists when empty
+    uint32_t clipID = ~0u;                                // a leaf when set
+    float duration = 1;
+    float cycleOffset = 0;
+    bool mirror = false;
+};
+
+inline NodeSpec Leaf(uint32_t clipID, float duration = 1)
+{
+    NodeSpec node;
+    node.clipID = clipID;
+    node.duration = duration;
+    return node;
+}
+
+struct ConditionSpec
+{
+    uint32_t mode = kConditionIf;
+    uint32_t eventID = 0;
+    float threshold = 0;
+    float exitTime = 0;
+};
+
+struct TransitionSpec
+{
+    uint32_t destination = 0;
+    std::vector<ConditionSpec> conditions;
+    float duration = 0;
+    float offset = 0;
+    bool atomic = false;
+    bool canTransitionToSelf = false;
+};
+
+struct StateSpec
+{
+    uint32_t nameID = 0, pathID = 0;
+    float speed = 1;
+    float cycleOffset = 0;
+    bool mirror = false;
+    bool ikOnFeet = false;
+    // Per motion set a tree, or an empty list of nodes for no motion in that set.
+    std::vector<std::vector<NodeSpec>> trees;
+    std::vector<TransitionSpec> transitions;
+};
+
+struct StateMachineSpec
+{
+    std::vector<StateSpec> states;
+    std::vector<TransitionSpec> anyState;
+    uint32_t defaultState = 0;
+    uint32_t motionSetCount = 1;
+};
+
+struct LayerSpec
+{
+    uint32_t stateMachine = 0;
+    uint32_t motionSet = 0;
+    HumanPoseMask bodyMask{0xFFFFFFFFu, 0x07FFFFFFu};
+    int32_t blendingMode = 0; // 1 additive
+    float defaultWeight = 1;
+    bool syncedLayerAffectsTiming = false;
+};
+
+struct ControllerSpec
+{
+    std::vector<LayerSpec> layers;
+    std::vector<StateMachineSpec> stateMachines;
+    std::vector<ValueConstant> parameters; // slots within each type from 0
+};
+
+// Each tree's leaves take consecutive clips of the animation set in the order the states, their
+// motion sets and their leaves come: a leaf's clip index is its leaf info's offset plus its place.
+inline ControllerConstant* BuildController(corvalt::memory::ChainedAllocator& allocator, const ControllerSpec& spec)
+{
+    corvalt::BlobTransferScope scope(&allocator, 0, "built");
+    ControllerConstant* c = scope.Create<ControllerConstant>();
+    auto transitions = [&](corvalt::BlobArray<corvalt::OffsetPtr<TransitionConstant>>& array,
+                           const std::vector<TransitionSpec>& specs) {
+        array.Allocate(uint32_t(specs.size()));
+        for (uint32_t t = 0; t < specs.size(); ++t)
+        {
+            TransitionConstant* transition = MakeRecord(scope, array[t]);
+            const TransitionSpec& ts = specs[t];
+            transition->m_DestinationState = ts.destination;
+            transition->m_TransitionDuration = ts.duration;
+            transition->m_TransitionOffset = ts.offset;
+            transition->m_Atomic = ts.atomic;
+            transition->m_CanTransitionToSelf = ts.canTransitionToSelf;
+            transition->m_ConditionConstantArray.Allocate(uint32_t(ts.conditions.size()));
+            for (uint32_t k = 0; k < ts.conditions.size(); ++k)
+            {
+                ConditionConstant* condition = MakeRecord(scope, transition->m_ConditionConstantArray[k]);
+                condition->m_ConditionMode = ts.conditions[k].mode;
+                condition->m_EventID = ts.conditions[k].eventID;
+                condition->m_EventThreshold = ts.conditions[k].threshold;
+                condition->m_ExitTime = ts.conditions[k].exitTime;
+            }
+        }
+    };
+    auto copyInto = [](auto& array, const auto& values) {
+        array.Allocate(uint32_t(values.size()));
+        for (uint32_t i = 0; i < values.size(); ++i)
+            array[i] = values[i];
+    };
+    uint32_t clipOffset = 0;
+    c->m_StateMachineArray.Allocate(uint32_t(spec.stateMachines.size()));
+    for (uint32_t m = 0; m < spec.stateMachines.size(); ++m)
+    {
+        const StateMachineSpec& ms = spec.stateMachines[m];
+        StateMachineConstant* machine = MakeRecord(scope, c->m_StateMachineArray[m]);
+        machine->m_DefaultState = ms.defaultState;
+        machine->m_MotionSetCount = ms.motionSetCount;
+        transitions(machine->m_AnyStateTransitionConstantArray, ms.anyState);
+        machine->m_StateConstantArray.Allocate(uint32_t(ms.states.size()));
+        for (uint32_t s = 0; s < ms.states.size(); ++s)
+        {
+            const StateSpec& ss = ms.states[s];
+            StateConstant* state = MakeRecord(scope, machine->m_StateConstantArray[s]);
+            state->m_NameID = ss.nameID;
+            state->m_PathID = ss.pathID;
+            state->m_Speed = ss.speed;
+            state->m_CycleOffset = ss.cycleOffset;
+            state->m_Mirror = ss.mirror;
+            state->m_IKOnFeet = ss.ikOnFeet;
+            transitions(state->m_TransitionConstantArray, ss.transitions);
+            const uint32_t sets = ms.motionSetCount;
+            state->m_MotionSetCount = sets;
+            state->m_BlendTreeConstantIndexArray.Set(scope.Create<int32_t>(sets));
+            state->m_LeafInfoArray.Set(scope.Create<LeafInfoConstant>(sets));
+            uint32_t treeCount = 0;
+            for (uint32_t k = 0; k < sets; ++k)
+                treeCount += k < ss.trees.size() && !ss.trees[k].empty();
+            state->m_BlendTreeConstantArray.Allocate(treeCount);
+            uint32_t tree = 0;
+            for (uint32_t k = 0; k < sets; ++k)
+            {
+                const bool has = k < ss.trees.size() && !ss.trees[k].empty();
+                state->m_BlendTreeConstantIndexArray.Get()[k] = has ? int32_t(tree) : -1;
+                if (!has)
+                    continue;
+                const std::vector<NodeSpec>& nodes = ss.trees[k];
+                BlendTreeConstant* blendTree = MakeRecord(scope, state->m_BlendTreeConstantArray[tree++]);
+                blendTree->m_NodeArray.Allocate(uint32_t(nodes.size()));
+                LeafInfoConstant& leaves = state->m_LeafInfoArray.Get()[k];
+                std::vector<uint32_t> ids;
+                for (uint32_t n = 0; n < nodes.size(); ++n)
+                {
+                    const NodeSpec& ns = nodes[n];
+                    BlendTreeNodeConstant* node = MakeRecord(scope, blendTree->m_NodeArray[n]);
+                    node->m_BlendType = ns.blendType;
+                    node->m_BlendEventID = ns.x;
+                    node->m_BlendEventYID = ns.y;
+                    node->m_ClipID = ns.clipID;
+                    node->m_Duration = ns.duration;
+                    node->m_CycleOffset = ns.cycleOffset;
+                    node->m_Mirror = ns.mirror;
+                    copyInto(node->m_ChildIndices, ns.children);
+                    if (ns.clipID != ~0u)
+                    {
+                        node->m_ClipIndex = clipOffset + uint32_t(ids.size());
+                        ids.push_back(ns.clipID);
+                        continue;
+                    }
+                    Blend1dDataConstant* data1 = MakeRecord(scope, node->m_Blend1dData);
+                    copyInto(data1->m_ChildThresholdArray, ns.thresholds);
+                    Blend2dDataConstant* data2 = MakeRecord(scope, node->m_Blend2dData);
+                    const size_t count = ns.positions.size();
+                    copyInto(data2->m_ChildPositionArray, ns.positions);
+                    std::vector<float> magnitudes = ns.magnitudes;
+                    for (size_t i = magnitudes.size(); i < count; ++i)
+                        magnitudes.push_back(std::sqrt(ns.positions[i].x * ns.positions[i].x +
+                                                       ns.positions[i].y * ns.positions[i].y));
+                    copyInto(data2->m_ChildMagnitudeArray, magnitudes);
+                    std::vector<BlendVector2> pairs = ns.pairVectors;
+                    pairs.resize(count * count);
+                    copyInto(data2->m_ChildPairVectorArray, pairs);
+                    std::vector<float> inverse = ns.pairInverseMagnitudes;
+                    inverse.resize(count * count);
+                    copyInto(data2->m_ChildPairAvgMagInvArray, inverse);
+                    data2->m_ChildNeighborListArray.Allocate(uint32_t(count));
+                    for (size_t i = 0; i < count && i < ns.neighbours.size(); ++i)
+                        copyInto(data2->m_ChildNeighborListArray[uint32_t(i)].m_NeighborArray, ns.neighbours[i]);
+                }
+                copyInto(leaves.m_IDArray, ids);
+                leaves.m_IndexOffset = clipOffset;
+                clipOffset += uint32_t(ids.size());
+            }
+        }
+    }
+    c->m_LayerArray.Allocate(uint32_t(spec.layers.size()));
+    for (uint32_t l = 0; l < spec.layers.size(); ++l)
+    {
+        LayerConstant* layer = MakeRecord(scope, c->m_LayerArray[l]);
+        layer->m_StateMachineIndex = spec.layers[l].stateMachine;
+        layer->m_StateMachineMotionSetIndex = spec.layers[l].motionSet;
+        layer->m_BodyMask = spec.layers[l].bodyMask;
+        layer->m_LayerBlendingMode = spec.layers[l].blendingMode;
+        layer->m_DefaultWeight = spec.layers[l].defaultWeight;
+        layer->m_SyncedLayerAffectsTiming = spec.layers[l].syncedLayerAffectsTiming;
+    }
+    ValueArrayConstant* values = MakeRecord(scope, c->m_Values);
+    copyInto(values->m_ValueArray, spec.parameters);
+    ValueArray* defaults = MakeRecord(scope, c->m_DefaultValues);
+    uint32_t counts[11] = {};
+    for (const ValueConstant& parameter : spec.parameters)
+        if (parameter.m_Type < 11)
+            ++counts[parameter.m_Type];
+    defaults->m_BoolValues.Allocate(counts[kBoolType] + counts[kTriggerType]);
+    defaults->m_IntValues.Allocate(counts[kIntType]);
+    defaults->m_FloatValues.Allocate(counts[kFloatType]);
+    return c;
+}
+
+// Parameter IDs of the layered sample controller.
+enum SampleParameter : uint32_t
+{
+    kSampleSpeed = 11,     // float: the 1D tree's blend and the walk condition
+    kSampleDirectionX = 12, // float
+    kSampleDirectionY = 13, // float
+    kSampleGrounded = 14,   // bool
+    kSampleJump = 15,       // trigger
+};
+
+// Two states on a bool and a trigger with an any-state transition back; the first plays a 1D tree
+// of three clips, the second a simple directional tree of five. An override layer and an additive
+// layer play their own one-state machine; a synchronised layer follows the first machine's timing
+// with its own motion.
+inline ControllerSpec SampleLayeredControllerSpec()
+{
+    NodeSpec speedBlend;
+    speedBlend.x = kSampleSpeed;
+    speedBlend.children = {1, 2, 3};
+    speedBlend.thresholds = {0, 1, 2};
+    NodeSpec directional;
+    directional.blendType = 1;
+    directional.x = kSampleDirectionX;
+    directional.y = kSampleDirectionY;
+    directional.children = {1, 2, 3, 4, 5};
+    directional.positions = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    StateSpec idle;
+    idle.nameID = 0x1D1E;
+    idle.pathID = 0x1D1E0;
+    idle.trees = {{speedBlend, Leaf(501), Leaf(502), Leaf(503)}, {Leaf(601)}};
+    idle.transitions = {{1, {{kConditionIf, kSampleJump}, {kConditionIfNot, kSampleGrounded}}, 0.25f}};
+    StateSpec moving;
+    moving.nameID = 0x30E;
+    moving.pathID = 0x30E0;
+    moving.trees = {{directional, Leaf(511), Leaf(512), Leaf(513), Leaf(514), Leaf(515)}, {}};
+    StateMachineSpec locomotion;
+    locomotion.motionSetCount = 2;
+    locomotion.states = {idle, moving};
+    locomotion.anyState = {{0, {{kConditionIf, kSampleGrounded}}, 0.1f}};
+    StateSpec pose;
+    pose.nameID = 0x905E;
+    pose.trees = {{Leaf(701)}};
+    StateMachineSpec single;
+    single.states = {pose};
+    ControllerSpec spec;
+    spec.stateMachines = {locomotion, single, single};
+    LayerSpec base;
+    LayerSpec overriding;
+    overriding.stateMachine = 1;
+    overriding.defaultWeight = 0.5f;
+    LayerSpec additive;
+    additive.stateMachine = 2;
+    additive.blendingMode = 1;
+    LayerSpec synced;
+    synced.motionSet = 1;
+    synced.defaultWeight = 0.25f;
+    synced.syncedLayerAffectsTiming = true;
+    spec.layers = {base, overriding, additive, synced};
+    spec.parameters = {{kSampleSpeed, 0, kFloatType, 0},
+                       {kSampleDirectionX, 0, kFloatType, 1},
+                       {kSampleDirectionY, 0, kFloatType, 2},
+                       {kSampleGrounded, 0, kBoolType, 0},
+                       {kSampleJump, 0, kTriggerType, 1}};
+    return spec;
 }
 } // namespace samplecontrollers
 
