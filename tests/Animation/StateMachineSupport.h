@@ -4,6 +4,7 @@
 // and parameter values at their defaults.
 
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
+#include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "Runtime/Animation/StateMachine/EvaluationMemory.h"
 #include "tools/ContentWriter/SampleControllers.h"
@@ -60,5 +61,68 @@ struct StateMachineFixture
         const corvalt::animation::ValueArrayConstant& parameters = *controller->m_Values;
         return parameters.m_ValueArray[uint32_t(parameters.FindValueIndex(id))].m_Index;
     }
+};
+
+// The whole controller as one animator evaluates it: controller memory below an avatar memory,
+// the controller scratch, an input with one goto request per layer, and an animation set whose
+// clips have given lengths.
+struct AnimatorFixture
+{
+    corvalt::memory::ChainedAllocator constants;
+    corvalt::memory::ChainedAllocator records;
+    corvalt::animation::ControllerConstant* controller = nullptr;
+    std::vector<corvalt::ClipMuscleConstant> clips;
+    corvalt::animation::ValueArrayConstant noCurves;
+    corvalt::animation::AnimationSet* set = nullptr;
+    corvalt::animation::AvatarMemory* avatar = nullptr;
+    corvalt::animation::ControllerMemory* memory = nullptr;
+    corvalt::animation::AnimatorScratch scratch;
+    std::vector<corvalt::animation::GotoStateRequest> requests;
+    corvalt::animation::AnimatorInput input;
+
+    AnimatorFixture(const samplecontrollers::ControllerSpec& spec, const std::vector<float>& clipLengths)
+        : clips(clipLengths.size())
+    {
+        using namespace corvalt::animation;
+        controller = samplecontrollers::BuildController(constants, spec);
+        set = CreateAnimationSet(*controller, uint32_t(clips.size()), records);
+        for (uint32_t i = 0; i < clips.size(); ++i)
+        {
+            clips[i].m_StopTime = clipLengths[i];
+            set->m_Clips[i].m_Clip = &clips[i];
+        }
+        avatar = CreateAvatarMemory(records);
+        memory = CreateControllerMemory(*controller, nullptr, noCurves, records);
+        avatar->m_ControllerMemory.Set(memory);
+        scratch.m_ControllerScratch = CreateControllerScratch(*controller, nullptr, *set, noCurves, records);
+        requests.resize(controller->m_LayerArray.Size());
+        input.m_GotoStateRequests = requests.data();
+    }
+    AnimatorFixture(const AnimatorFixture&) = delete;
+
+    corvalt::animation::StateMachineMemory& Machine(uint32_t i = 0) { return *memory->m_StateMachineMemory.Get()[i]; }
+    corvalt::animation::StateMachineOutput& Output(uint32_t i = 0)
+    {
+        return *scratch.m_ControllerScratch->m_StateMachineOutput[i];
+    }
+    corvalt::animation::ValueArray& Values() { return *memory->m_Values; }
+    const corvalt::animation::ValueConstant& Parameter(uint32_t id) const
+    {
+        const corvalt::animation::ValueArrayConstant& parameters = *controller->m_Values;
+        return parameters.m_ValueArray[uint32_t(parameters.FindValueIndex(id))];
+    }
+    // Writes a parameter of any type from a number.
+    void Write(uint32_t id, float value)
+    {
+        using namespace corvalt::animation;
+        const ValueConstant& parameter = Parameter(id);
+        if (parameter.m_Type == kFloatType)
+            Values().m_FloatValues[parameter.m_Index] = value;
+        else if (parameter.m_Type == kIntType)
+            Values().m_IntValues[parameter.m_Index] = int32_t(value);
+        else
+            Values().m_BoolValues[parameter.m_Index] = value != 0;
+    }
+    bool ReadBool(uint32_t id) { return Values().m_BoolValues[Parameter(id).m_Index]; }
 };
 } // namespace animationtest
