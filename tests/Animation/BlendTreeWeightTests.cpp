@@ -106,11 +106,12 @@ TEST(BlendTreeWeights, OneDimensionalThresholds)
         std::vector<float> thresholds;
         float x;
     };
-    const Case cases[] = {{{0, 1, 2}, 1.5f}, {{0, 1, 2}, 5},      {{0, 1, 2}, 1},        {{0, 1, 2}, -3},
-                          {{0, 1, 2}, 0.25f}, {{-1, 0.5f, 4}, 2}, {{0, 1, 2}, 2},         {{0, 1, 1, 2}, 1}};
+    const Case cases[] = {{{0, 1, 2}, 1.5f},  {{0, 1, 2}, 5},     {{0, 1, 2}, 1}, {{0, 1, 2}, -3},
+                          {{0, 1, 2}, 0.25f}, {{-1, 0.5f, 4}, 2}, {{0, 1, 2}, 2}, {{0, 1, 1, 2}, 1}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "x = " << c.x << " over " << c.thresholds.size() << " thresholds");
+        SCOPED_TRACE(::testing::Message()
+                     << "x = " << c.x << " over " << c.thresholds.size() << " thresholds");
         NodeSpec root = Blend(kSimple1D, {});
         root.thresholds = c.thresholds;
         std::vector<NodeSpec> tree = {root};
@@ -135,7 +136,8 @@ TEST(BlendTreeWeights, SimpleDirectionalWithAndWithoutACentreChild)
     {
         bool centre;
         float x, y;
-        std::map<uint32_t, float> expected; // by clip: 100 centre, 101 (1,0), 102 (0,1), 103 (-1,0), 104 (0,-1)
+        std::map<uint32_t, float>
+            expected; // by clip: 100 centre, 101 (1,0), 102 (0,1), 103 (-1,0), 104 (0,-1)
     };
     // Without a centre child, (0.2, 0) lies between (0,-1) and (1,0) with weights 0 and 0.2; the
     // remaining 0.8 goes to all four children alike.
@@ -301,8 +303,9 @@ TEST(BlendTreeWeights, AStateBlendsTheLengthsOfItsMotionSets)
     spec.stateMachines[0].states[0].trees = {{Leaf(200)}, {Leaf(201)}};
     StateMachineFixture f(spec, {2, 4});
     const float motionSetWeights[2] = {1, 0.25f};
-    const float length = EvaluateStateClipSets(f.State(0), f.output->m_Current, *f.scratch->m_BlendTrees, 2,
-                                               *f.controller->m_Values, *f.values, motionSetWeights, 1, *f.set);
+    const float length =
+        EvaluateStateClipSets(f.State(0), f.output->m_Current, *f.scratch->m_BlendTrees, 2,
+                              *f.controller->m_Values, *f.values, motionSetWeights, 1, *f.set);
     EXPECT_FLOAT_EQ(length, (1 * (1 - 0.25f)) * 2 + 0.25f * 4);
     EXPECT_EQ(f.output->m_Current.m_LeafSets[0].m_Count, 1u);
     EXPECT_EQ(f.output->m_Current.m_LeafSets[1].m_Count, 1u);

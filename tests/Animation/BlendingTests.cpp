@@ -5,6 +5,7 @@
 #include "Runtime/Animation/corvalt/XformMath.h"
 #include "Runtime/Animation/corvalt/animation/Blending.h"
 #include "Runtime/Animation/corvalt/animation/ValueMasks.h"
+#include "tests/Animation/RotationTestMath.h"
 #include "tests/Animation/ValueStoreSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,36 +15,10 @@
 
 using namespace corvalt;
 using namespace corvalt::animation;
-using animationtest::ValueShape;
+using namespace animationtest;
 
 namespace
 {
-float4 Unit(const float4& q)
-{
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return {q.x / n, q.y / n, q.z / n, q.w / n};
-}
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return Unit({x * s, y * s, z * s, std::cos(angle * 0.5f)});
-}
-float Dot(const float4& a, const float4& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
-float4 Hamilton(const float4& a, const float4& b)
-{
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-void ExpectNear4(const float4& got, const float4& want, const char* what, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(got.x, want.x, tolerance) << what;
-    EXPECT_NEAR(got.y, want.y, tolerance) << what;
-    EXPECT_NEAR(got.z, want.z, tolerance) << what;
-    EXPECT_NEAR(got.w, want.w, tolerance) << what;
-}
 HumanPoseMask MaskWithBits(std::initializer_list<uint32_t> bits)
 {
     HumanPoseMask mask;
@@ -111,7 +86,8 @@ TEST(Blending, ValuesAreWeightedSumsMadeUpByTheDefaults)
         SCOPED_TRACE(c.why);
         BlendFixture f;
         const uint32_t n = uint32_t(c.weights.size());
-        BlendValueArrays(c.defaults ? &f.defaults : nullptr, f.destination, f.Inputs(), c.weights.data(), n, f.mask);
+        BlendValueArrays(c.defaults ? &f.defaults : nullptr, f.destination, f.Inputs(), c.weights.data(), n,
+                         f.mask);
         float total = 0;
         float4 position{0, 0, 0, 0}, scale{0, 0, 0, 0}, rotation{0, 0, 0, 0};
         float value = 0;
@@ -169,8 +145,8 @@ TEST(Blending, IntsTakeTheHeaviestInput)
     for (const Case& c : cases)
     {
         BlendFixture f;
-        const uint32_t got =
-            BlendValueArrays(&f.defaults, f.destination, f.Inputs(), c.weights.data(), uint32_t(c.weights.size()), f.mask);
+        const uint32_t got = BlendValueArrays(&f.defaults, f.destination, f.Inputs(), c.weights.data(),
+                                              uint32_t(c.weights.size()), f.mask);
         EXPECT_EQ(got, c.heaviest);
         EXPECT_EQ(f.destination.m_IntValues[0], int32_t(100 + c.heaviest));
     }
@@ -204,8 +180,9 @@ TEST(Blending, ClipSlotsBlendCopyOrStandInTheFirstOutput)
         ValueArrayMask& savedMask = f.shape.NewMask();
         f.mask.m_ScaleValues[0] = false;
         const uint32_t n = uint32_t(c.weights.size());
-        const bool inOutput = BlendClipValues(f.defaults, f.mask, f.Inputs(), c.weights.data(), n, f.destination,
-                                              &saved, &savedMask, c.firstOutput ? &first : nullptr, c.additive);
+        const bool inOutput =
+            BlendClipValues(f.defaults, f.mask, f.Inputs(), c.weights.data(), n, f.destination, &saved,
+                            &savedMask, c.firstOutput ? &first : nullptr, c.additive);
         EXPECT_EQ(inOutput, c.expectedInOutput);
         float4 expected{0, 0, 0, 0};
         if (n == 0)
@@ -263,7 +240,8 @@ TEST(Blending, LayerValuesOverrideOrAddOnTheirBase)
         const float4 baseScale = base.m_ScaleValues[0];
         const float baseFloat = base.m_FloatValues[0];
         const int32_t baseInt = base.m_IntValues[0];
-        const float4 lp = layer.m_PositionValues[0], lq = layer.m_QuaternionValues[0], ls = layer.m_ScaleValues[0];
+        const float4 lp = layer.m_PositionValues[0], lq = layer.m_QuaternionValues[0],
+                     ls = layer.m_ScaleValues[0];
         const float lf = layer.m_FloatValues[0];
         BlendLayerValues(f.defaults, layer, f.mask, c.weight, c.additive, output, pending);
         const float w = c.weight;
@@ -345,7 +323,8 @@ TEST(Blending, MotionRecordsBlendTheirEnabledParts)
             ExpectNear4(out.m_DX.q, {0, 0, 0, 0}, "DX untouched at its start");
         }
         ExpectNear4(out.m_MotionX.t, c.motionPart ? a.m_MotionX.t * 0.25f : float4{0, 0, 0, 0}, "motion");
-        ExpectNear4(out.m_PrevRootX.t, c.previousPart ? float4{2.5f, 2.5f, 2.5f, 0} : float4{0, 0, 0, 0}, "previous");
+        ExpectNear4(out.m_PrevRootX.t, c.previousPart ? float4{2.5f, 2.5f, 2.5f, 0} : float4{0, 0, 0, 0},
+                    "previous");
         // A copy leaves what the mask does not enable.
         MotionOutput copy;
         copy.m_PrevRootX.t = {-7, 0, 0, 0};

@@ -102,9 +102,11 @@ TEST(ClipSampling, StreamedCurvesFollowTheirLastKeyInEveryOrderOfTimes)
         EvaluateClip(fresh.clip, step.time, fresh.memory, freshOutput);
         for (uint32_t c = 0; c < 3; ++c)
         {
-            EXPECT_FLOAT_EQ(output[c], ExpectedStreamedValue(kThreeCurveFrames, c, step.time)) << "curve " << c;
+            EXPECT_FLOAT_EQ(output[c], ExpectedStreamedValue(kThreeCurveFrames, c, step.time))
+                << "curve " << c;
             EXPECT_EQ(output[c], freshOutput[c]) << "curve " << c;
-            EXPECT_EQ(EvaluateClipCurve(played.clip, step.time, played.memory, c), output[c]) << "curve " << c;
+            EXPECT_EQ(EvaluateClipCurve(played.clip, step.time, played.memory, c), output[c])
+                << "curve " << c;
         }
         EXPECT_EQ(played.memory.m_Cursor, fresh.memory.m_Cursor);
         EXPECT_EQ(played.keyCache, fresh.keyCache);
@@ -138,7 +140,8 @@ TEST(ClipSampling, DenseCurvesInterpolateBetweenFramesAndHoldTheEnds)
         float time;
         float expected;
     };
-    const Case cases[] = {{1.0f, 0}, {1.05f, 5}, {1.1f, 10}, {1.15f, 15}, {1.5f, 20}, {9.0f, 20}, {0.95f, -5}, {0.5f, 0}};
+    const Case cases[] = {{1.0f, 0},  {1.05f, 5}, {1.1f, 10},  {1.15f, 15},
+                          {1.5f, 20}, {9.0f, 20}, {0.95f, -5}, {0.5f, 0}};
     SampledClip sampled;
     {
         BlobTransferScope scope(&sampled.allocator, 0, "built");
@@ -201,7 +204,8 @@ TEST(ClipSampling, CurvesLandStreamedThenDenseThenConstant)
         for (size_t i = 0; i < expected.size(); ++i)
         {
             EXPECT_FLOAT_EQ(output[i], expected[i]) << "curve " << i;
-            EXPECT_FLOAT_EQ(EvaluateClipCurve(sampled.clip, t, sampled.memory, uint32_t(i)), expected[i]) << i;
+            EXPECT_FLOAT_EQ(EvaluateClipCurve(sampled.clip, t, sampled.memory, uint32_t(i)), expected[i])
+                << i;
         }
         EXPECT_EQ(output.back(), 42.0f) << "written past the sampled curves";
         // A single constant curve is read whatever the sampled constant count.
@@ -217,8 +221,9 @@ TEST(ClipSampling, DamagedStreamsStayInsideTheirWords)
     SampledClip sampled;
     {
         BlobTransferScope scope(&sampled.allocator, 0, "built");
-        ASSERT_TRUE(sampleclips::WriteStreamedClip(sampled.clip.m_StreamedClip, 2,
-                                                   {{0.0f, {{0, 0, 0, 0, 1}, {7, 0, 0, 0, 5}}}, {0.5f, {{1, 0, 0, 0, 2}}}}));
+        ASSERT_TRUE(sampleclips::WriteStreamedClip(
+            sampled.clip.m_StreamedClip, 2,
+            {{0.0f, {{0, 0, 0, 0, 1}, {7, 0, 0, 0, 5}}}, {0.5f, {{1, 0, 0, 0, 2}}}}));
         StreamedClip& stream = sampled.clip.m_StreamedClip;
         stream.data.m_Count -= 2;             // the terminator
         stream.data[2 + 2 * 5 + 1] = 1000000; // the second frame's key count
@@ -261,7 +266,8 @@ TEST(ClipSampling, NormalizedTimeMapsOntoTheClip)
     {
         SCOPED_TRACE(c.why);
         float n = -9, cycles = nan;
-        const float time = ComputeClipTime(c.normalized, start, stop, c.cycleOffset, c.loop, c.reverse, n, cycles);
+        const float time =
+            ComputeClipTime(c.normalized, start, stop, c.cycleOffset, c.loop, c.reverse, n, cycles);
         EXPECT_NEAR(n, c.expectedN, 1e-6f);
         EXPECT_NEAR(time, start + c.expectedN * (stop - start), 1e-5f);
         if (std::isnan(c.expectedCycles))

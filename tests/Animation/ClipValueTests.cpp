@@ -2,9 +2,10 @@
 // start and stop values, values made additive, the loop blend of values and the union of masks.
 
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
-#include "Runtime/Animation/corvalt/animation/ClipValues.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/ClipValues.h"
 #include "Runtime/Animation/corvalt/animation/ValueMasks.h"
+#include "tests/Animation/RotationTestMath.h"
 #include "tests/Animation/ValueStoreSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,42 +15,10 @@
 
 using namespace corvalt;
 using namespace corvalt::animation;
-using animationtest::ValueShape;
+using namespace animationtest;
 
 namespace
 {
-float4 Hamilton(const float4& a, const float4& b)
-{
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-float4 Conjugate(const float4& q)
-{
-    return {-q.x, -q.y, -q.z, q.w};
-}
-float4 Unit(const float4& q)
-{
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return {q.x / n, q.y / n, q.z / n, q.w / n};
-}
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return {x * s, y * s, z * s, std::cos(angle * 0.5f)};
-}
-// Quaternions equal as rotations (q and -q alike).
-void ExpectSameRotation(const float4& got, const float4& want, float tolerance = 1e-5f)
-{
-    const float dot = got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w;
-    EXPECT_NEAR(std::fabs(dot), 1.0f, tolerance) << got.x << " " << got.y << " " << got.z << " " << got.w;
-}
-void ExpectNear4(const float4& got, const float4& want, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
-    EXPECT_NEAR(got.w, want.w, tolerance);
-}
 
 // Two values of each type; the map arrays index the clip output below.
 struct ClipValueFixture
@@ -126,10 +95,12 @@ TEST(ClipValues, EachValueTakesItsCurvesOrItsDefault)
         EXPECT_FALSE(f.mask.m_PositionValues[1] || f.mask.m_QuaternionValues[0] || f.mask.m_ScaleValues[1] ||
                      f.mask.m_FloatValues[0] || f.mask.m_IntValues[1]);
         const size_t p = size_t(c.position), q = size_t(c.quaternion), s = size_t(c.scale);
-        const float4 expectedPosition = position ? float4{v[p], v[p + 1], v[p + 2], 0} : f.defaults.m_PositionValues[0];
+        const float4 expectedPosition =
+            position ? float4{v[p], v[p + 1], v[p + 2], 0} : f.defaults.m_PositionValues[0];
         const float4 expectedRotation =
             quaternion ? float4{v[q], v[q + 1], v[q + 2], v[q + 3]} : f.defaults.m_QuaternionValues[1];
-        const float4 expectedScale = scale ? float4{v[s], v[s + 1], v[s + 2], 1} : f.defaults.m_ScaleValues[0];
+        const float4 expectedScale =
+            scale ? float4{v[s], v[s + 1], v[s + 2], 1} : f.defaults.m_ScaleValues[0];
         EXPECT_EQ(f.out.m_PositionValues[0], expectedPosition);
         EXPECT_EQ(f.out.m_QuaternionValues[1], expectedRotation);
         EXPECT_EQ(f.out.m_ScaleValues[0], expectedScale);
@@ -159,12 +130,14 @@ TEST(ClipValues, StartAndStopValuesComeFromTheCurveDeltas)
     ValueArray& start = f.shape.NewValues();
     ValueArray& stop = f.shape.NewValues();
     ValueArrayMask& flags = f.shape.NewMask();
-    flags.m_PositionValues[0] = flags.m_QuaternionValues[0] = flags.m_ScaleValues[1] = flags.m_FloatValues[0] = true;
+    flags.m_PositionValues[0] = flags.m_QuaternionValues[0] = flags.m_ScaleValues[1] =
+        flags.m_FloatValues[0] = true;
     flags.m_IntValues[0] = true;
     start.m_PositionValues[1] = stop.m_PositionValues[1] = {3, 3, 3, 3};
     start.m_IntValues[0] = stop.m_IntValues[0] = 5;
     WriteClipStartStopValues(*clip, f.map, flags, start, stop);
-    auto from = [](int first, int components, bool atStart) {
+    auto from = [](int first, int components, bool atStart)
+    {
         float c[4] = {};
         for (int k = 0; k < components; ++k)
             c[k] = atStart ? float(first + k) : -float(first + k) - 0.5f;
@@ -193,9 +166,20 @@ TEST(ClipValues, AdditiveValuesAreRelativeToTheStart)
         const char* why;
     };
     const Case cases[] = {
-        {{1, 2, 3, 0}, {1, 2, 3, 0}, AxisAngle(0, 1, 0, 0.8f), AxisAngle(0, 1, 0, 0.8f), 2.5f, 2.5f,
+        {{1, 2, 3, 0},
+         {1, 2, 3, 0},
+         AxisAngle(0, 1, 0, 0.8f),
+         AxisAngle(0, 1, 0, 0.8f),
+         2.5f,
+         2.5f,
          "a value equal to its start"},
-        {{1, 2, 3, 0}, {0, 0, 5, 0}, AxisAngle(1, 0, 0, 0.5f), AxisAngle(0, 0, 1, 1.2f), -1, 3, "differences"},
+        {{1, 2, 3, 0},
+         {0, 0, 5, 0},
+         AxisAngle(1, 0, 0, 0.5f),
+         AxisAngle(0, 0, 1, 1.2f),
+         -1,
+         3,
+         "differences"},
     };
     for (const Case& c : cases)
     {
@@ -264,7 +248,8 @@ TEST(ClipValues, LoopBlendShiftsValuesTowardsTheStart)
         values.m_FloatValues[0] = value;
         ApplyValueLoopBlend(start, stop, values, c.t, f.mask);
         const float4 difference = Hamilton(Conjugate(stopRotation), startRotation);
-        const float4 weighted = Unit({difference.x * c.t, difference.y * c.t, difference.z * c.t, difference.w});
+        const float4 weighted =
+            Unit({difference.x * c.t, difference.y * c.t, difference.z * c.t, difference.w});
         ExpectNear4(values.m_PositionValues[0], position + (startPosition - stopPosition) * c.t);
         ExpectSameRotation(values.m_QuaternionValues[0], Unit(Hamilton(rotation, weighted)));
         ExpectNear4(values.m_ScaleValues[0], scale + (float4{1, 1, 1, 0} - float4{2, 1, 3, 0}) * c.t);
@@ -295,7 +280,8 @@ TEST(ClipValues, TheUnionOfMasksNeverClearsAFlag)
     ValueArrayMask& accumulated = shape.NewMask();
     ValueArrayMask& clip = shape.NewMask();
     accumulated.m_PositionValues[0] = accumulated.m_FloatValues[1] = accumulated.m_IntValues[0] = true;
-    clip.m_PositionValues[1] = clip.m_QuaternionValues[0] = clip.m_ScaleValues[1] = clip.m_IntValues[0] = true;
+    clip.m_PositionValues[1] = clip.m_QuaternionValues[0] = clip.m_ScaleValues[1] = clip.m_IntValues[0] =
+        true;
     OrMask(accumulated, clip);
     const bool expected[5][2] = {{true, false}, {false, true}, {true, true}, {true, false}, {false, true}};
     const BlobArray<bool>* sections[5] = {&accumulated.m_IntValues, &accumulated.m_FloatValues,

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
 #include "Runtime/Animation/corvalt/animation/MusclePoses.h"
+#include "tests/Animation/RotationTestMath.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +15,10 @@
 
 using namespace corvalt;
 using namespace corvalt::animation;
+using namespace animationtest;
 
 namespace
 {
-float4 Hamilton(const float4& a, const float4& b)
-{
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-float4 Unit(const float4& q)
-{
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return {q.x / n, q.y / n, q.z / n, q.w / n};
-}
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return Unit({x * s, y * s, z * s, std::cos(angle * 0.5f)});
-}
-void ExpectNear4(const float4& got, const float4& want, const char* what, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(got.x, want.x, tolerance) << what;
-    EXPECT_NEAR(got.y, want.y, tolerance) << what;
-    EXPECT_NEAR(got.z, want.z, tolerance) << what;
-    EXPECT_NEAR(got.w, want.w, tolerance) << what;
-}
 void ExpectIdentity(const xform& x, const char* what)
 {
     ExpectNear4(x.t, {0, 0, 0, 0}, what);
@@ -50,7 +30,8 @@ void ExpectIdentity(const xform& x, const char* what)
 HumanPose MakePose(float seed)
 {
     HumanPose pose;
-    auto x = [&](float k) {
+    auto x = [&](float k)
+    {
         xform v;
         v.t = {seed + k, -0.5f * k, 0.25f + k * seed, 0};
         v.q = AxisAngle(0.3f, 0.9f - 0.1f * k, 0.2f * seed, 0.4f + 0.3f * k + seed);
@@ -151,7 +132,11 @@ TEST(MuscleClipPoses, TransformsReadTheirChannelsAndFillWhatIsMissing)
     };
     const Case cases[] = {
         {{}, {0, 0, 0, 0}, {0, 0, 0, 1}, false, "no channel at all"},
-        {{0, 1, 2}, {CurveValue(0), CurveValue(1), CurveValue(2), 0}, {0, 0, 0, 1}, true, "rotation curves missing"},
+        {{0, 1, 2},
+         {CurveValue(0), CurveValue(1), CurveValue(2), 0},
+         {0, 0, 0, 1},
+         true,
+         "rotation curves missing"},
         {{6}, {0, 0, 0, 0}, {0, 0, 0, CurveValue(0)}, true, "a rotation with only w"},
         {SlotRange(0, 6),
          {CurveValue(0), CurveValue(1), CurveValue(2), 0},
@@ -174,7 +159,8 @@ TEST(MuscleClipPoses, TransformsReadTheirChannelsAndFillWhatIsMissing)
     // The root and each goal read their own seven slots.
     for (uint32_t target = 0; target < 5; ++target)
     {
-        const uint32_t first = target == 0 ? uint32_t(kRootTSlot) : kGoalSlot + kGoalSlotStride * (target - 1);
+        const uint32_t first =
+            target == 0 ? uint32_t(kRootTSlot) : kGoalSlot + kGoalSlotStride * (target - 1);
         std::vector<uint32_t> slots = SlotRange(first, first + 2);
         if (target == 0)
             slots.insert(slots.end(), {kRootQSlot, kRootQSlot + 1, kRootQSlot + 2, kRootQSlot + 3});
@@ -213,15 +199,18 @@ TEST(MuscleClipPoses, PosesTakeTheHumanChannelsOfASampleOrOfTheStart)
         else
             GetHumanPose(*clip.constant, clip.values.data(), uint32_t(clip.values.size()), pose);
         // Curve k is slot 7 + k.
-        auto channel = [&](uint32_t slot, float missing) {
+        auto channel = [&](uint32_t slot, float missing)
+        {
             if (!c.withCurves)
                 return missing;
             const float v = CurveValue(slot - kRootTSlot);
             return c.fromStart ? 2 * v : v;
         };
-        auto expectXform = [&](const xform& got, uint32_t t, uint32_t q, const char* what) {
+        auto expectXform = [&](const xform& got, uint32_t t, uint32_t q, const char* what)
+        {
             ExpectNear4(got.t, {channel(t, 0), channel(t + 1, 0), channel(t + 2, 0), 0}, what);
-            ExpectNear4(got.q, Unit({channel(q, 0), channel(q + 1, 0), channel(q + 2, 0), channel(q + 3, 1)}), what);
+            ExpectNear4(got.q, Unit({channel(q, 0), channel(q + 1, 0), channel(q + 2, 0), channel(q + 3, 1)}),
+                        what);
         };
         expectXform(pose.m_RootX, kRootTSlot, kRootQSlot, "root");
         ExpectNear4(pose.m_RootX.s, {1, 1, 1, 1}, "root s");
@@ -230,7 +219,8 @@ TEST(MuscleClipPoses, PosesTakeTheHumanChannelsOfASampleOrOfTheStart)
             const uint32_t first = kGoalSlot + kGoalSlotStride * g;
             expectXform(pose.m_GoalArray[g].m_X, first, first + 3, "goal");
             EXPECT_EQ(pose.m_GoalArray[g].m_WeightT, before.m_GoalArray[g].m_WeightT);
-            EXPECT_EQ(pose.m_GoalArray[g].m_X.s, before.m_GoalArray[g].m_X.s) << "a goal's scale is not written";
+            EXPECT_EQ(pose.m_GoalArray[g].m_X.s, before.m_GoalArray[g].m_X.s)
+                << "a goal's scale is not written";
         }
         for (uint32_t m = 0; m < HumanPose::kDoFCount; ++m)
             EXPECT_FLOAT_EQ(pose.m_DoFArray[m], channel(kBodyMuscleSlot + m, 0)) << m;
@@ -258,7 +248,8 @@ TEST(MuscleClipPoses, WeightingRunsFromTheIdentityPoseToThePose)
         SCOPED_TRACE(w);
         HumanPose out = MakePose(7);
         HumanPoseWeight(out, in, w);
-        auto expectWeighted = [&](const xform& got, const xform& x, const char* what) {
+        auto expectWeighted = [&](const xform& got, const xform& x, const char* what)
+        {
             ExpectNear4(got.t, x.t * w, what);
             ExpectNear4(got.q, Unit({x.q.x * w, x.q.y * w, x.q.z * w, x.q.w}), what);
             ExpectNear4(got.s, {1, 1, 1, 1}, what);
@@ -329,7 +320,8 @@ TEST(MuscleClipPoses, MirroringExchangesTheSidesAndTwiceRestoresThePose)
     for (uint32_t f = 0; f < HandPose::kDoFCount; ++f)
         EXPECT_EQ(once.m_LeftHandPose.m_DoFArray[f], in.m_RightHandPose.m_DoFArray[f]);
     EXPECT_EQ(once.m_LeftHandPose.m_Grab, in.m_LeftHandPose.m_Grab) << "the hand's other values stay";
-    auto mirrored = [](const xform& x) {
+    auto mirrored = [](const xform& x)
+    {
         xform m = x;
         m.t.x = -x.t.x;
         m.q = {x.q.x, -x.q.y, -x.q.z, x.q.w};
@@ -345,7 +337,8 @@ TEST(MuscleClipPoses, MirroringExchangesTheSidesAndTwiceRestoresThePose)
         const float4 turn = g < 2 ? float4{0, 1, 0, 0} : float4{0, 0, 1, 0};
         ExpectNear4(once.m_GoalArray[g].m_X.t, x.t, "goal t", 0);
         ExpectNear4(once.m_GoalArray[g].m_X.q, Hamilton(x.q, turn), "goal q", 1e-7f);
-        EXPECT_EQ(once.m_GoalArray[g].m_WeightT, in.m_GoalArray[g].m_WeightT) << "weights stay in their slots";
+        EXPECT_EQ(once.m_GoalArray[g].m_WeightT, in.m_GoalArray[g].m_WeightT)
+            << "weights stay in their slots";
     }
     EXPECT_EQ(once.m_LookAtPosition, in.m_LookAtPosition);
 

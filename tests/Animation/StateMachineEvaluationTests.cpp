@@ -47,9 +47,9 @@ struct Step
     uint32_t current;
     int next; // kNone when not in transition
     float currentTime;
-    float nextTime;  // when in transition
-    float progress;  // the transition time, when in transition
-    float blend;     // the output's blend factor
+    float nextTime; // when in transition
+    float progress; // the transition time, when in transition
+    float blend;    // the output's blend factor
     std::optional<bool> go;
 };
 
@@ -78,11 +78,12 @@ ControllerSpec MachineSpec(const Row& row)
     spec.layers = {LayerSpec{}};
     spec.parameters = {{kFlag, 0, kBoolType, 0}, {kGo, 0, kTriggerType, 1}, {100, 0, kFloatType, 0},
                        {101, 0, kFloatType, 1},  {102, 0, kFloatType, 2},   {kSpeed, 0, kFloatType, 3},
-                       {110, 0, kIntType, 0},     {111, 0, kIntType, 1},     {kCount, 0, kIntType, 2}};
+                       {110, 0, kIntType, 0},    {111, 0, kIntType, 1},     {kCount, 0, kIntType, 2}};
     return spec;
 }
 
-TransitionSpec On(uint32_t destination, std::vector<ConditionSpec> conditions, float duration, float offset = 0)
+TransitionSpec On(uint32_t destination, std::vector<ConditionSpec> conditions, float duration,
+                  float offset = 0)
 {
     TransitionSpec t;
     t.destination = destination;
@@ -98,14 +99,16 @@ const ConditionSpec kIfGo{kConditionIf, kGo};
 
 TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFrame)
 {
-    const float dA = 0.5f / kLengthA, dB = 0.5f / kLengthB, dC = 0.5f / kLengthC; // normalized deltas of 0.5 s
+    const float dA = 0.5f / kLengthA, dB = 0.5f / kLengthB,
+                dC = 0.5f / kLengthC; // normalized deltas of 0.5 s
     // Exit time 0.75 reached from 0.6 at 0.9 with 0.6 s frames: overshoot 0.15 of A, whose seconds
     // (0.15 · 2) start B at 0.3 of its length.
     const float eA = 0.6f / kLengthA, overshoot = 3 * eA - 0.75f, exitDuration = 0.25f;
     const float exitStartB = overshoot * kLengthA / kLengthB;
     const std::vector<Row> rows = {
         {"an any-state transition wins over the current state's",
-         [](StateMachineSpec& m) {
+         [](StateMachineSpec& m)
+         {
              m.states[kA].transitions = {On(kB, {kIfFlag}, 0.5f)};
              m.anyState = {On(kC, {kIfFlag}, 0.5f)};
          },
@@ -117,13 +120,15 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
          [](StateMachineSpec& m) { m.states[kA].transitions = {On(kB, {}, 0)}; },
          {{{}, 0.5f, {}, kA, kNone, dA, 0, 0, 0, {}}, {{}, 0.5f, {}, kA, kNone, 2 * dA, 0, 0, 0, {}}}},
         {"a transition to the current state is skipped unless it may go to itself",
-         [](StateMachineSpec& m) {
+         [](StateMachineSpec& m)
+         {
              m.anyState = {On(kA, {kIfFlag}, 0.5f)};
              m.states[kA].transitions = {On(kB, {kIfFlag}, 0.5f)};
          },
          {{{{kFlag, 1}}, 0.5f, {}, kA, kB, dA, 0, 0, 0, {}}}},
         {"a transition to itself when it may",
-         [](StateMachineSpec& m) {
+         [](StateMachineSpec& m)
+         {
              m.anyState = {On(kA, {kIfFlag}, 0.5f, 0.25f)};
              m.anyState[0].canTransitionToSelf = true;
              m.states[kA].transitions = {On(kB, {kIfFlag}, 0.5f)};
@@ -131,9 +136,11 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
          {{{{kFlag, 1}}, 0.5f, {}, kA, kA, dA, 0.25f, 0, 0, {}}}},
         {"duration 0 ends in the evaluation it starts and consumes its trigger",
          [](StateMachineSpec& m) { m.states[kA].transitions = {On(kB, {kIfGo}, 0, 0.2f)}; },
-         {{{{kGo, 1}}, 0.5f, {}, kB, kNone, 0.2f, 0, 0, 1, false}, {{}, 0.5f, {}, kB, kNone, 0.2f + dB, 0, 0, 0, false}}},
+         {{{{kGo, 1}}, 0.5f, {}, kB, kNone, 0.2f, 0, 0, 1, false},
+          {{}, 0.5f, {}, kB, kNone, 0.2f + dB, 0, 0, 0, false}}},
         {"an interrupted transition keeps its trigger",
-         [](StateMachineSpec& m) {
+         [](StateMachineSpec& m)
+         {
              m.states[kA].transitions = {On(kB, {kIfGo}, 0.5f)};
              m.anyState = {On(kC, {kIfFlag}, 0.5f)};
          },
@@ -154,11 +161,20 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
          {{{}, 0.5f, GotoStateRequest{kPathB, 0.3f, 0, 0, 0}, kB, kNone, 0.3f + dB, 0, 0, 1, {}}}},
         {"a goto request with a duration blends from its transition time",
          [](StateMachineSpec&) {},
-         {{{}, 0.5f, GotoStateRequest{0xC, 0.5f, 0.5f, 0.1f, 0}, kA, kC, dA, 0.6f + dC, 0.1f + dA / 0.5f,
-           0.1f + dA / 0.5f, {}},
+         {{{},
+           0.5f,
+           GotoStateRequest{0xC, 0.5f, 0.5f, 0.1f, 0},
+           kA,
+           kC,
+           dA,
+           0.6f + dC,
+           0.1f + dA / 0.5f,
+           0.1f + dA / 0.5f,
+           {}},
           {{}, 0.5f, {}, kC, kNone, 0.6f + 2 * dC, 0, 0, 1, {}}}},
         {"a condition whose mode does not fit its parameter fails",
-         [](StateMachineSpec& m) {
+         [](StateMachineSpec& m)
+         {
              m.states[kA].transitions = {On(kB, {{kConditionEquals, kSpeed, 0}}, 0),
                                          On(kC, {{kConditionIf, kCount}}, 0),
                                          On(kC, {{kConditionGreater, kFlag, -1}}, 0)};
@@ -220,7 +236,8 @@ TEST(StateMachineEvaluation, StatesAreFoundByPathAndThenName)
     };
     for (const Case& c : {Case{6, 0}, Case{5, 0}, Case{7, 1}, Case{8, kNoStateIndex}})
         EXPECT_EQ(FindStateIndex(m, c.id), c.expected) << c.id;
-    EXPECT_EQ(FindStateIndex(*controller->m_StateMachineArray[1], 0), kNoStateIndex) << "a machine without states";
+    EXPECT_EQ(FindStateIndex(*controller->m_StateMachineArray[1], 0), kNoStateIndex)
+        << "a machine without states";
 }
 
 TEST(StateMachineEvaluation, TheSampleControllerSynchronisesItsLayers)

@@ -50,8 +50,14 @@ struct StateMachineFixture
     }
     StateMachineFixture(const StateMachineFixture&) = delete;
 
-    const corvalt::animation::StateMachineConstant& Machine() const { return *controller->m_StateMachineArray[0]; }
-    const corvalt::animation::StateConstant& State(uint32_t s) const { return *Machine().m_StateConstantArray[s]; }
+    const corvalt::animation::StateMachineConstant& Machine() const
+    {
+        return *controller->m_StateMachineArray[0];
+    }
+    const corvalt::animation::StateConstant& State(uint32_t s) const
+    {
+        return *Machine().m_StateConstantArray[s];
+    }
     void SetFloat(uint32_t id, float value) { values->m_FloatValues[Slot(id)] = value; }
     void SetBool(uint32_t id, bool value) { values->m_BoolValues[Slot(id)] = value; }
     void SetInt(uint32_t id, int32_t value) { values->m_IntValues[Slot(id)] = value; }
@@ -100,7 +106,10 @@ struct AnimatorFixture
     }
     AnimatorFixture(const AnimatorFixture&) = delete;
 
-    corvalt::animation::StateMachineMemory& Machine(uint32_t i = 0) { return *memory->m_StateMachineMemory.Get()[i]; }
+    corvalt::animation::StateMachineMemory& Machine(uint32_t i = 0)
+    {
+        return *memory->m_StateMachineMemory.Get()[i];
+    }
     corvalt::animation::StateMachineOutput& Output(uint32_t i = 0)
     {
         return *scratch.m_ControllerScratch->m_StateMachineOutput[i];

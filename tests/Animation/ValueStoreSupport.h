@@ -19,9 +19,10 @@ struct ValueShape
                uint32_t bools = 0)
     {
         using namespace corvalt::animation;
-        const std::pair<uint32_t, uint32_t> counts[] = {{kPositionType, positions}, {kQuaternionType, quaternions},
-                                                        {kScaleType, scales},       {kFloatType, floats},
-                                                        {kIntType, ints},           {kBoolType, bools}};
+        const std::pair<uint32_t, uint32_t> counts[] = {
+            {kPositionType, positions}, {kQuaternionType, quaternions},
+            {kScaleType, scales},       {kFloatType, floats},
+            {kIntType, ints},           {kBoolType, bools}};
         for (auto [type, count] : counts)
             for (uint32_t i = 0; i < count; ++i)
                 descriptors.push_back({1000 + uint32_t(descriptors.size()), 0, type, i});
@@ -30,7 +31,10 @@ struct ValueShape
     }
     ValueShape(const ValueShape&) = delete;
 
-    corvalt::animation::ValueArray& NewValues() { return *corvalt::animation::ValueArray::Create(constant, allocator); }
+    corvalt::animation::ValueArray& NewValues()
+    {
+        return *corvalt::animation::ValueArray::Create(constant, allocator);
+    }
     corvalt::animation::ValueArrayMask& NewMask()
     {
         return *corvalt::animation::ValueArrayMask::Create(constant, allocator);

@@ -32,7 +32,8 @@ inline uint32_t FloatWord(float value)
 }
 
 // Frames in ascending time; the terminating frame is added. False when the scope is full.
-inline bool WriteStreamedClip(corvalt::StreamedClip& clip, uint32_t curveCount, const std::vector<StreamedFrame>& frames)
+inline bool WriteStreamedClip(corvalt::StreamedClip& clip, uint32_t curveCount,
+                              const std::vector<StreamedFrame>& frames)
 {
     std::vector<uint32_t> words;
     for (const StreamedFrame& frame : frames)
@@ -40,7 +41,8 @@ inline bool WriteStreamedClip(corvalt::StreamedClip& clip, uint32_t curveCount, 
         words.push_back(FloatWord(frame.time));
         words.push_back(uint32_t(frame.keys.size()));
         for (const StreamedKey& key : frame.keys)
-            words.insert(words.end(), {key.curve, FloatWord(key.c0), FloatWord(key.c1), FloatWord(key.c2), FloatWord(key.c3)});
+            words.insert(words.end(), {key.curve, FloatWord(key.c0), FloatWord(key.c1), FloatWord(key.c2),
+                                       FloatWord(key.c3)});
     }
     words.push_back(FloatWord(std::numeric_limits<float>::infinity()));
     words.push_back(0);

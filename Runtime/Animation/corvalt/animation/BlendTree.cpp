@@ -24,6 +24,36 @@ void ShareEqually(float* childWeights, uint32_t count)
         childWeights[i] = 1.0f / float(count);
 }
 
+// The smallest of start and each neighbour's band; a band not above 0 leaves no weight.
+template <class Band>
+float GradientBandWeight(float start, const BlobArray<uint32_t>& neighbours, Band&& band)
+{
+    float weight = start;
+    for (uint32_t k = 0; k < neighbours.Size(); ++k)
+    {
+        const float h = band(neighbours[k]);
+        if (!(h > 0))
+            return 0;
+        weight = std::min(weight, h);
+    }
+    return weight;
+}
+
+// Weights divided by their sum; without a positive sum every child gets an equal share.
+void NormalizeChildWeights(float* w, uint32_t count)
+{
+    float sum = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        sum += w[i];
+    if (!(sum > 0) || !std::isfinite(sum))
+    {
+        ShareEqually(w, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        w[i] /= sum;
+}
+
 // Whether the two-dimensional data holds what count children need.
 bool Blend2dDataFits(const Blend2dDataConstant& data, uint32_t count)
 {
@@ -103,7 +133,8 @@ void ComputeBlend1dWeights(const Blend1dDataConstant& data, float* childWeights,
         childWeights[i] = Blend1dChildWeight(t, count, i, x);
 }
 
-void ComputeSimpleDirectional2dWeights(const Blend2dDataConstant& data, float* w, uint32_t count, float x, float y)
+void ComputeSimpleDirectional2dWeights(const Blend2dDataConstant& data, float* w, uint32_t count, float x,
+                                       float y)
 {
     std::fill(w, w + count, 0.0f);
     if (count == 0)
@@ -182,40 +213,25 @@ void ComputeSimpleDirectional2dWeights(const Blend2dDataConstant& data, float* w
             w[i] += centreWeight / float(count);
 }
 
-void ComputeFreeformCartesian2dWeights(const Blend2dDataConstant& data, float* w, uint32_t count, float x, float y)
+void ComputeFreeformCartesian2dWeights(const Blend2dDataConstant& data, float* w, uint32_t count, float x,
+                                       float y)
 {
     const BlendVector2* p = data.m_ChildPositionArray.Begin();
-    float sum = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const float vx = x - p[i].x, vy = y - p[i].y;
-        const BlobArray<uint32_t>& neighbours = data.m_ChildNeighborListArray[i].m_NeighborArray;
-        float weight = 1;
-        for (uint32_t k = 0; k < neighbours.Size(); ++k)
-        {
-            const uint32_t j = neighbours[k];
-            if (j == i)
-                continue;
-            const BlendVector2& pair = data.m_ChildPairVectorArray[j * count + i];
-            const float h = 1 - (vx * pair.x + vy * pair.y) * data.m_ChildPairAvgMagInvArray[j * count + i];
-            if (h < 0)
-            {
-                weight = 0;
-                break;
-            }
-            weight = std::min(weight, h);
-        }
-        w[i] = weight;
-        sum += weight;
+        w[i] = GradientBandWeight(1, data.m_ChildNeighborListArray[i].m_NeighborArray,
+                                  [&](uint32_t j)
+                                  {
+                                      if (j == i)
+                                          return 1.0f;
+                                      const BlendVector2& pair = data.m_ChildPairVectorArray[j * count + i];
+                                      return 1 - (vx * pair.x + vy * pair.y) *
+                                                     data.m_ChildPairAvgMagInvArray[j * count + i];
+                                  });
     }
-    // Stored pair data need not be consistent: no positive sum shares the weight equally.
-    if (!(sum > 0) || !std::isfinite(sum))
-    {
-        ShareEqually(w, count);
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        w[i] /= sum;
+    // Stored pair data need not be consistent: a sum that is not positive is shared equally.
+    NormalizeChildWeights(w, count);
 }
 
 float FreeformDirectionalPairWeight(const Blend2dDataConstant& data, const float (*polar)[2], uint32_t count,
@@ -239,8 +255,8 @@ float FreeformDirectionalPairWeight(const Blend2dDataConstant& data, const float
     return 1 - (px * alpha + pair.y * inverseMagnitude * polar[i][1]) / denominator;
 }
 
-void ComputeFreeformDirectional2dWeights(const Blend2dDataConstant& data, float* w, float (*polar)[2], uint32_t count,
-                                         float x, float y)
+void ComputeFreeformDirectional2dWeights(const Blend2dDataConstant& data, float* w, float (*polar)[2],
+                                         uint32_t count, float x, float y)
 {
     const BlendVector2* p = data.m_ChildPositionArray.Begin();
     const float blendLength = std::sqrt(x * x + y * y);
@@ -254,7 +270,8 @@ void ComputeFreeformDirectional2dWeights(const Blend2dDataConstant& data, float*
         else
         {
             const float childLength = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y);
-            const float cosine = std::clamp((p[i].x * x + p[i].y * y) / (blendLength * childLength), -1.0f, 1.0f);
+            const float cosine =
+                std::clamp((p[i].x * x + p[i].y * y) / (blendLength * childLength), -1.0f, 1.0f);
             float angle = std::acos(std::isnan(cosine) ? 1.0f : cosine);
             if (p[i].x * y - p[i].y * x < 0)
                 angle = -angle;
@@ -262,35 +279,18 @@ void ComputeFreeformDirectional2dWeights(const Blend2dDataConstant& data, float*
             polar[i][1] = blendLength - magnitude;
         }
     }
-    float sum = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
-        float weight = 1 - std::fabs(std::trunc(polar[i][0])) / std::numbers::pi_v<float>;
-        const BlobArray<uint32_t>& neighbours = data.m_ChildNeighborListArray[i].m_NeighborArray;
-        for (uint32_t k = 0; k < neighbours.Size(); ++k)
-        {
-            const float h = FreeformDirectionalPairWeight(data, polar, count, i, neighbours[k], x, y);
-            if (!(h > 0))
-            {
-                weight = 0;
-                break;
-            }
-            weight = std::min(weight, h);
-        }
-        w[i] = weight;
-        sum += weight;
+        const float start = 1 - std::fabs(std::trunc(polar[i][0])) / std::numbers::pi_v<float>;
+        w[i] = GradientBandWeight(start, data.m_ChildNeighborListArray[i].m_NeighborArray,
+                                  [&](uint32_t j)
+                                  { return FreeformDirectionalPairWeight(data, polar, count, i, j, x, y); });
     }
-    if (!(sum > 0) || !std::isfinite(sum))
-    {
-        ShareEqually(w, count);
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        w[i] /= sum;
+    NormalizeChildWeights(w, count);
 }
 
-void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* childWeights,
-                              float x, float y)
+void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace,
+                              float* childWeights, float x, float y)
 {
     const uint32_t count = node.m_ChildIndices.Size();
     std::fill(childWeights, childWeights + count, 0.0f);
@@ -314,8 +314,9 @@ void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeWorksp
         ComputeFreeformCartesian2dWeights(*data, childWeights, count, x, y);
 }
 
-uint32_t EvaluateBlendTreeNodes(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,
-                                BlendTreeWorkspace& workspace, const AnimationSet& set, uint32_t indexOffset)
+uint32_t EvaluateBlendTreeNodes(const BlendTreeConstant& tree, const BlendTreeInput& input,
+                                BlendTreeOutput& output, BlendTreeWorkspace& workspace,
+                                const AnimationSet& set, uint32_t indexOffset)
 {
     const uint32_t nodeCount = std::min(tree.m_NodeArray.Size(), workspace.m_NodeCount);
     if (nodeCount == 0 || workspace.m_NodeWeights == nullptr || workspace.m_ChildWeights == nullptr)
@@ -338,7 +339,8 @@ uint32_t EvaluateBlendTreeNodes(const BlendTreeConstant& tree, const BlendTreeIn
             // children weigh nothing.
             float x = 0, y = 0;
             const bool is2d = node.m_BlendType != kSimple1D;
-            const bool known = children <= workspace.m_NodeCount && ReadBlendParameter(input, node.m_BlendEventID, x) &&
+            const bool known = children <= workspace.m_NodeCount &&
+                               ReadBlendParameter(input, node.m_BlendEventID, x) &&
                                (!is2d || ReadBlendParameter(input, node.m_BlendEventYID, y));
             if (!known)
                 continue; // its children keep the weight 0 they started with
@@ -369,22 +371,25 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
     for (uint32_t i = 0; output.m_Leaves != nullptr && i < output.m_Capacity; ++i)
         output.m_Leaves[i].m_ClipID = kNoClipID;
     output.m_Duration = 0;
-    if (tree.m_NodeArray.Size() != 0 && EvaluateBlendTreeNodes(tree, input, output, workspace, set, indexOffset) != 0)
+    if (tree.m_NodeArray.Size() != 0 &&
+        EvaluateBlendTreeNodes(tree, input, output, workspace, set, indexOffset) != 0)
         return;
     output.m_Duration = 1;
 }
 
-float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output, BlendTreeScratchSet& scratch,
-                            uint32_t motionSetCount, const ValueArrayConstant& parameters, const ValueArray& values,
+float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output,
+                            BlendTreeScratchSet& scratch, uint32_t motionSetCount,
+                            const ValueArrayConstant& parameters, const ValueArray& values,
                             const float* motionSetWeights, float weight, const AnimationSet& set)
 {
     const int32_t* treeIndices = state.m_BlendTreeConstantIndexArray.Get();
     const LeafInfoConstant* leafInfos = state.m_LeafInfoArray.Get();
     uint32_t count = std::min({motionSetCount, state.m_MotionSetCount, scratch.m_Count});
-    if (treeIndices == nullptr || leafInfos == nullptr || output.m_LeafSets == nullptr || scratch.m_Inputs == nullptr ||
-        scratch.m_Outputs == nullptr || scratch.m_Workspaces == nullptr)
+    if (treeIndices == nullptr || leafInfos == nullptr || output.m_LeafSets == nullptr ||
+        scratch.m_Inputs == nullptr || scratch.m_Outputs == nullptr || scratch.m_Workspaces == nullptr)
         count = 0;
-    auto treeOf = [&](uint32_t k) -> const BlendTreeConstant* {
+    auto treeOf = [&](uint32_t k) -> const BlendTreeConstant*
+    {
         const int32_t index = treeIndices[k];
         if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantArray.Size())
             return nullptr;

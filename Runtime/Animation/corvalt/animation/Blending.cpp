@@ -50,12 +50,12 @@ struct MotionParts
 MotionParts EnabledMotionParts(bool hasRootNode, bool hasHuman, const HumanPoseMask& mask)
 {
     const bool root = HumanPoseMaskBitSet(mask, kMaskRootBit);
-    return {hasRootNode || (hasHuman && root), hasRootNode, hasHuman && HumanPoseMaskHasLegs(mask), hasHuman && root};
+    return {hasRootNode || (hasHuman && root), hasRootNode, hasHuman && HumanPoseMaskHasLegs(mask),
+            hasHuman && root};
 }
 
 // Calls function(xform member) for each enabled xform of the record.
-template <class Function>
-void ForEachMotionXform(const MotionParts& parts, Function&& function)
+template <class Function> void ForEachMotionXform(const MotionParts& parts, Function&& function)
 {
     if (parts.deltaAndGravity)
         function(&MotionOutput::m_DX);
@@ -75,10 +75,14 @@ void ForEachMotionXform(const MotionParts& parts, Function&& function)
         function(&MotionOutput::m_TargetX);
 }
 
-constexpr xform MotionOutput::* kAllMotionXforms[] = {
-    &MotionOutput::m_DX,        &MotionOutput::m_MotionX,       &MotionOutput::m_MotionStartX,
-    &MotionOutput::m_MotionStopX, &MotionOutput::m_PrevRootX,   &MotionOutput::m_PrevLeftFootX,
-    &MotionOutput::m_PrevRightFootX, &MotionOutput::m_TargetX};
+constexpr xform MotionOutput::*kAllMotionXforms[] = {&MotionOutput::m_DX,
+                                                     &MotionOutput::m_MotionX,
+                                                     &MotionOutput::m_MotionStartX,
+                                                     &MotionOutput::m_MotionStopX,
+                                                     &MotionOutput::m_PrevRootX,
+                                                     &MotionOutput::m_PrevLeftFootX,
+                                                     &MotionOutput::m_PrevRightFootX,
+                                                     &MotionOutput::m_TargetX};
 
 // The transforms of a pose that a mask enables: the root, then the goals.
 template <class Function>
@@ -93,7 +97,8 @@ void ForEachPoseXform(HumanPose& pose, const HumanPoseMask& mask, Function&& fun
 
 // Each muscle and finger value a mask enables, as (output value, layer value).
 template <class Function>
-void ForEachMaskedMuscle(HumanPose& out, const HumanPose& layer, const HumanPoseMask& mask, Function&& function)
+void ForEachMaskedMuscle(HumanPose& out, const HumanPose& layer, const HumanPoseMask& mask,
+                         Function&& function)
 {
     for (uint32_t m = 0; m < HumanPose::kDoFCount; ++m)
         if (HumanPoseMaskBitSet(mask, kMaskFirstMuscleBit + m))
@@ -155,7 +160,8 @@ xform BlendXform(const xform& a, const xform& b, float w)
 
 void CopyValueArray(const ValueArray& source, ValueArray& destination)
 {
-    auto copy = [](const auto& from, auto& to) {
+    auto copy = [](const auto& from, auto& to)
+    {
         const uint32_t n = SharedSectionCount(from, to);
         std::copy(from.Begin(), from.Begin() + n, to.Begin());
     };
@@ -169,7 +175,8 @@ void CopyValueArray(const ValueArray& source, ValueArray& destination)
 
 void CopyMaskedValues(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
 {
-    auto copy = [](const auto& from, auto& to, const BlobArray<bool>& flags) {
+    auto copy = [](const auto& from, auto& to, const BlobArray<bool>& flags)
+    {
         const uint32_t n = SharedSectionCount(from, to, flags);
         for (uint32_t i = 0; i < n; ++i)
             if (flags[i])
@@ -188,7 +195,8 @@ void CopyCurveDrivenParameters(const ValueArrayConstant& animatedConstant, const
 {
     if (map == nullptr)
         return;
-    auto copy = [](const auto& from, uint32_t fromIndex, auto& to, uint32_t toIndex) {
+    auto copy = [](const auto& from, uint32_t fromIndex, auto& to, uint32_t toIndex)
+    {
         if (fromIndex < SharedSectionCount(from, from) && toIndex < SharedSectionCount(to, to))
             to[toIndex] = from[fromIndex];
     };
@@ -203,24 +211,34 @@ void CopyCurveDrivenParameters(const ValueArrayConstant& animatedConstant, const
             continue;
         switch (to.m_Type)
         {
-        case kFloatType: copy(animated.m_FloatValues, from.m_Index, parameters.m_FloatValues, to.m_Index); break;
-        case kIntType: copy(animated.m_IntValues, from.m_Index, parameters.m_IntValues, to.m_Index); break;
+        case kFloatType:
+            copy(animated.m_FloatValues, from.m_Index, parameters.m_FloatValues, to.m_Index);
+            break;
+        case kIntType:
+            copy(animated.m_IntValues, from.m_Index, parameters.m_IntValues, to.m_Index);
+            break;
         case kBoolType:
-        case kTriggerType: copy(animated.m_BoolValues, from.m_Index, parameters.m_BoolValues, to.m_Index); break;
+        case kTriggerType:
+            copy(animated.m_BoolValues, from.m_Index, parameters.m_BoolValues, to.m_Index);
+            break;
         case kPositionType:
             copy(animated.m_PositionValues, from.m_Index, parameters.m_PositionValues, to.m_Index);
             break;
         case kQuaternionType:
             copy(animated.m_QuaternionValues, from.m_Index, parameters.m_QuaternionValues, to.m_Index);
             break;
-        case kScaleType: copy(animated.m_ScaleValues, from.m_Index, parameters.m_ScaleValues, to.m_Index); break;
-        default: break;
+        case kScaleType:
+            copy(animated.m_ScaleValues, from.m_Index, parameters.m_ScaleValues, to.m_Index);
+            break;
+        default:
+            break;
         }
     }
 }
 
-uint32_t BlendValueArrays(const ValueArray* defaults, ValueArray& destination, const ValueArray* const* inputs,
-                          const float* weights, uint32_t n, const ValueArrayMask& mask)
+uint32_t BlendValueArrays(const ValueArray* defaults, ValueArray& destination,
+                          const ValueArray* const* inputs, const float* weights, uint32_t n,
+                          const ValueArrayMask& mask)
 {
     float total = 0;
     for (uint32_t k = 0; k < n; ++k)
@@ -229,7 +247,9 @@ uint32_t BlendValueArrays(const ValueArray* defaults, ValueArray& destination, c
     const uint32_t heaviest = HeaviestInput(weights, n);
 
     // Sums the flagged values of one vector section; shortest path for rotations.
-    auto blendVectors = [&](BlobArray<float4> ValueArray::* section, const BlobArray<bool>& flags, bool rotation) {
+    auto blendVectors =
+        [&](BlobArray<float4> ValueArray::*section, const BlobArray<bool>& flags, bool rotation)
+    {
         BlobArray<float4>& to = destination.*section;
         uint32_t count = SharedSectionCount(to, flags);
         for (uint32_t k = 0; k < n; ++k)
@@ -321,9 +341,11 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const
                       float weight, bool additive, ValueArray& output, ValueArrayMask& pending)
 {
     const bool full = weight >= 1.0f;
-    auto blend = [&](BlobArray<float4> ValueArray::* section, const BlobArray<bool>& flags, BlobArray<bool>& wait,
-                     auto&& combine) {
-        const uint32_t n = SharedSectionCount(output.*section, layer.*section, defaults.*section, flags, wait);
+    auto blend = [&](BlobArray<float4> ValueArray::*section, const BlobArray<bool>& flags,
+                     BlobArray<bool>& wait, auto&& combine)
+    {
+        const uint32_t n =
+            SharedSectionCount(output.*section, layer.*section, defaults.*section, flags, wait);
         for (uint32_t i = 0; i < n; ++i)
         {
             if (!flags[i])
@@ -338,7 +360,8 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const
               return additive ? base + value * weight : full ? value : base + (value - base) * weight;
           });
     blend(&ValueArray::m_QuaternionValues, layerMask.m_QuaternionValues, pending.m_QuaternionValues,
-          [&](const float4& base, const float4& value) {
+          [&](const float4& base, const float4& value)
+          {
               if (additive)
                   return math::quatMul(base, WeightQuaternion(value, weight));
               if (full)
@@ -352,16 +375,18 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const
           [&](const float4& base, const float4& value) {
               return additive ? base + value * weight : full ? value : LerpFloat4(base, value, weight);
           });
-    const uint32_t floats = SharedSectionCount(output.m_FloatValues, layer.m_FloatValues, defaults.m_FloatValues,
-                                               layerMask.m_FloatValues, pending.m_FloatValues);
+    const uint32_t floats =
+        SharedSectionCount(output.m_FloatValues, layer.m_FloatValues, defaults.m_FloatValues,
+                           layerMask.m_FloatValues, pending.m_FloatValues);
     for (uint32_t i = 0; i < floats; ++i)
     {
         if (!layerMask.m_FloatValues[i])
             continue;
         const float base = pending.m_FloatValues[i] ? defaults.m_FloatValues[i] : output.m_FloatValues[i];
         const float value = layer.m_FloatValues[i];
-        output.m_FloatValues[i] =
-            additive ? base + weight * value : full ? value : weight * value + (1.0f - weight) * base;
+        output.m_FloatValues[i] = additive ? base + weight * value
+                                  : full   ? value
+                                           : weight * value + (1.0f - weight) * base;
         pending.m_FloatValues[i] = false;
     }
     const uint32_t ints = SharedSectionCount(output.m_IntValues, layer.m_IntValues, defaults.m_IntValues,
@@ -380,7 +405,7 @@ void CopyMotionRecord(MotionOutput& destination, const MotionOutput& source, boo
                       const HumanPoseMask& mask)
 {
     const MotionParts parts = EnabledMotionParts(hasRootNode, hasHuman, mask);
-    ForEachMotionXform(parts, [&](xform MotionOutput::* part) { destination.*part = source.*part; });
+    ForEachMotionXform(parts, [&](xform MotionOutput::*part) { destination.*part = source.*part; });
     if (parts.deltaAndGravity)
         destination.m_GravityWeight = source.m_GravityWeight;
 }
@@ -388,7 +413,7 @@ void CopyMotionRecord(MotionOutput& destination, const MotionOutput& source, boo
 void BlendMotionRecords(MotionOutput& destination, const MotionOutput* const* inputs, const float* weights,
                         uint32_t n, bool hasRootNode, bool hasHuman, const HumanPoseMask& mask)
 {
-    for (xform MotionOutput::* part : kAllMotionXforms)
+    for (xform MotionOutput::*part : kAllMotionXforms)
         destination.*part = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}};
     destination.m_GravityWeight = 0;
     const MotionParts parts = EnabledMotionParts(hasRootNode, hasHuman, mask);
@@ -397,27 +422,32 @@ void BlendMotionRecords(MotionOutput& destination, const MotionOutput* const* in
     {
         const float w = weights[k];
         total += w;
-        ForEachMotionXform(parts, [&](xform MotionOutput::* part) {
-            xform& to = destination.*part;
-            const xform& from = inputs[k]->*part;
-            to.t = to.t + from.t * w;
-            to.q = AddShortestPath(to.q, from.q, w);
-        });
+        ForEachMotionXform(parts,
+                           [&](xform MotionOutput::*part)
+                           {
+                               xform& to = destination.*part;
+                               const xform& from = inputs[k]->*part;
+                               to.t = to.t + from.t * w;
+                               to.q = AddShortestPath(to.q, from.q, w);
+                           });
         if (parts.deltaAndGravity)
             destination.m_GravityWeight += w * inputs[k]->m_GravityWeight;
     }
     const float rest = 1.0f - Clamp01(total);
-    ForEachMotionXform(parts, [&](xform MotionOutput::* part) {
-        xform& to = destination.*part;
-        to.q.w += rest;
-        to.q = NormalizeRotation(to.q);
-    });
+    ForEachMotionXform(parts,
+                       [&](xform MotionOutput::*part)
+                       {
+                           xform& to = destination.*part;
+                           to.q.w += rest;
+                           to.q = NormalizeRotation(to.q);
+                       });
     if (parts.deltaAndGravity && total > 0)
         destination.m_GravityWeight /= total;
 }
 
-void BlendClipMotion(const MotionOutput* const* inputs, const float* weights, uint32_t n, MotionOutput& destination,
-                     MotionOutput* saved, bool hasRootNode, bool hasHuman, const HumanPoseMask& mask)
+void BlendClipMotion(const MotionOutput* const* inputs, const float* weights, uint32_t n,
+                     MotionOutput& destination, MotionOutput* saved, bool hasRootNode, bool hasHuman,
+                     const HumanPoseMask& mask)
 {
     if (n == 0)
         return;
@@ -438,8 +468,8 @@ void OverrideLayerMotionRecord(MotionOutput& output, const MotionOutput& layer, 
         return;
     }
     const MotionParts parts = EnabledMotionParts(rootFlag, hasHuman, mask);
-    ForEachMotionXform(parts,
-                       [&](xform MotionOutput::* part) { output.*part = BlendXform(output.*part, layer.*part, weight); });
+    ForEachMotionXform(parts, [&](xform MotionOutput::*part)
+                       { output.*part = BlendXform(output.*part, layer.*part, weight); });
     if (parts.deltaAndGravity)
         output.m_GravityWeight += (layer.m_GravityWeight - output.m_GravityWeight) * weight;
 }
@@ -448,9 +478,8 @@ void AddLayerMotionRecord(MotionOutput& output, const MotionOutput& layer, float
                           bool hasHuman, const HumanPoseMask& mask)
 {
     const MotionParts parts = EnabledMotionParts(rootFlag, hasHuman, mask);
-    ForEachMotionXform(parts, [&](xform MotionOutput::* part) {
-        output.*part = math::compose(output.*part, WeightXform(layer.*part, weight));
-    });
+    ForEachMotionXform(parts, [&](xform MotionOutput::*part)
+                       { output.*part = math::compose(output.*part, WeightXform(layer.*part, weight)); });
     if (parts.deltaAndGravity)
         output.m_GravityWeight += weight * layer.m_GravityWeight;
 }
@@ -460,7 +489,7 @@ void BlendLayerMotion(const MotionOutput& layer, uint32_t layerIndex, float weig
 {
     if (layerIndex == 0)
     {
-        for (xform MotionOutput::* part : kAllMotionXforms)
+        for (xform MotionOutput::*part : kAllMotionXforms)
             output.*part = layer.*part;
         output.m_GravityWeight = layer.m_GravityWeight;
     }
@@ -490,9 +519,8 @@ void CopyHumanPoseMasked(HumanPose& destination, const HumanPose& source, const 
         human::HumanPoseCopy(&destination, &source, false);
         return;
     }
-    auto pick = [&](uint32_t bit, auto& to, const auto& from, const auto& reset) {
-        to = HumanPoseMaskBitSet(mask, bit) ? from : reset;
-    };
+    auto pick = [&](uint32_t bit, auto& to, const auto& from, const auto& reset)
+    { to = HumanPoseMaskBitSet(mask, bit) ? from : reset; };
     pick(kMaskRootBit, destination.m_RootX, source.m_RootX, xform());
     for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
         pick(kMaskFirstGoalBit + g, destination.m_GoalArray[g].m_X, source.m_GoalArray[g].m_X, xform());
@@ -500,9 +528,10 @@ void CopyHumanPoseMasked(HumanPose& destination, const HumanPose& source, const 
         pick(kMaskFirstMuscleBit + m, destination.m_DoFArray[m], source.m_DoFArray[m], 0.0f);
     for (uint32_t f = 0; f < HandPose::kDoFCount; ++f)
     {
-        pick(kMaskLeftFingersBit, destination.m_LeftHandPose.m_DoFArray[f], source.m_LeftHandPose.m_DoFArray[f], 0.0f);
-        pick(kMaskRightFingersBit, destination.m_RightHandPose.m_DoFArray[f], source.m_RightHandPose.m_DoFArray[f],
-             0.0f);
+        pick(kMaskLeftFingersBit, destination.m_LeftHandPose.m_DoFArray[f],
+             source.m_LeftHandPose.m_DoFArray[f], 0.0f);
+        pick(kMaskRightFingersBit, destination.m_RightHandPose.m_DoFArray[f],
+             source.m_RightHandPose.m_DoFArray[f], 0.0f);
     }
 }
 
@@ -514,7 +543,8 @@ void BlendHumanPoses(HumanPose& destination, const HumanPose* const* inputs, con
         destination.m_GoalArray[g].m_X = zero;
     CombineHumanMuscles(destination, destination, destination, [](float, float) { return 0.0f; });
     float total = 0;
-    auto accumulate = [](xform& to, const xform& from, float w) {
+    auto accumulate = [](xform& to, const xform& from, float w)
+    {
         to.t = to.t + from.t * w;
         to.s = to.s + from.s * w;
         to.q = AddShortestPath(to.q, from.q, w);
@@ -523,13 +553,15 @@ void BlendHumanPoses(HumanPose& destination, const HumanPose* const* inputs, con
     {
         const float w = weights[k];
         total += w;
-        CombineHumanMuscles(destination, destination, *inputs[k], [w](float sum, float value) { return sum + w * value; });
+        CombineHumanMuscles(destination, destination, *inputs[k],
+                            [w](float sum, float value) { return sum + w * value; });
         accumulate(destination.m_RootX, inputs[k]->m_RootX, w);
         for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
             accumulate(destination.m_GoalArray[g].m_X, inputs[k]->m_GoalArray[g].m_X, w);
     }
     const float rest = 1.0f - Clamp01(total);
-    auto finish = [rest](xform& x) {
+    auto finish = [rest](xform& x)
+    {
         x.q.w += rest;
         x.q = NormalizeRotation(x.q);
     };
@@ -538,8 +570,8 @@ void BlendHumanPoses(HumanPose& destination, const HumanPose* const* inputs, con
         finish(destination.m_GoalArray[g].m_X);
 }
 
-void BlendClipHumanPoses(const HumanPose* const* inputs, const float* weights, uint32_t n, HumanPose& destination,
-                         HumanPose* saved)
+void BlendClipHumanPoses(const HumanPose* const* inputs, const float* weights, uint32_t n,
+                         HumanPose& destination, HumanPose* saved)
 {
     if (n == 0)
         return;
@@ -551,28 +583,32 @@ void BlendClipHumanPoses(const HumanPose* const* inputs, const float* weights, u
         human::HumanPoseCopy(saved, &destination, false);
 }
 
-void OverrideLayerHumanPose(HumanPose& output, const HumanPose& layer, float weight, const HumanPoseMask& mask)
+void OverrideLayerHumanPose(HumanPose& output, const HumanPose& layer, float weight,
+                            const HumanPoseMask& mask)
 {
     const bool full = weight >= 1.0f;
-    ForEachMaskedMuscle(output, layer, mask, [&](float& out, float value) {
-        out = full ? value : weight * value + (1.0f - weight) * out;
-    });
-    ForEachPoseXform(output, mask, [&](xform& out, uint32_t goal) {
-        const xform& value = LayerPoseXform(layer, goal);
-        out = full ? value : BlendXform(out, value, weight);
-    });
+    ForEachMaskedMuscle(output, layer, mask,
+                        [&](float& out, float value)
+                        { out = full ? value : weight * value + (1.0f - weight) * out; });
+    ForEachPoseXform(output, mask,
+                     [&](xform& out, uint32_t goal)
+                     {
+                         const xform& value = LayerPoseXform(layer, goal);
+                         out = full ? value : BlendXform(out, value, weight);
+                     });
 }
 
 void AddLayerHumanPose(HumanPose& output, const HumanPose& layer, float weight, const HumanPoseMask& mask)
 {
     ForEachMaskedMuscle(output, layer, mask, [&](float& out, float value) { out += weight * value; });
-    ForEachPoseXform(output, mask, [&](xform& out, uint32_t goal) {
-        out = math::compose(out, WeightXform(LayerPoseXform(layer, goal), weight));
-    });
+    ForEachPoseXform(output, mask,
+                     [&](xform& out, uint32_t goal)
+                     { out = math::compose(out, WeightXform(LayerPoseXform(layer, goal), weight)); });
 }
 
 void BlendLayerHumanPose(const human::Human& human, const HumanPose& layerPose, const HumanPoseMask& mask,
-                         uint32_t layerIndex, float weight, bool additive, HumanPose& allLayers, HumanPose& rootLayers)
+                         uint32_t layerIndex, float weight, bool additive, HumanPose& allLayers,
+                         HumanPose& rootLayers)
 {
     if (layerIndex == 0)
     {
@@ -587,7 +623,8 @@ void BlendLayerHumanPose(const human::Human& human, const HumanPose& layerPose, 
         handMask.word1 &= ~(1u << (kMaskLeftFingersBit - 32));
     if (!human.m_HasRightHand)
         handMask.word1 &= ~(1u << (kMaskRightFingersBit - 32));
-    auto apply = [&](HumanPose& pose) {
+    auto apply = [&](HumanPose& pose)
+    {
         if (additive)
             AddLayerHumanPose(pose, layerPose, weight, handMask);
         else

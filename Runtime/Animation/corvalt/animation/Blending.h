@@ -50,8 +50,9 @@ void CopyCurveDrivenParameters(const ValueArrayConstant& animatedConstant, const
 // The weighted sum of n inputs over the flagged values; with defaults, a total weight below 1 is
 // made up by the default. Ints take the heaviest input (the earliest of equal weights, input 0
 // below two inputs), whose index is returned.
-uint32_t BlendValueArrays(const ValueArray* defaults, ValueArray& destination, const ValueArray* const* inputs,
-                          const float* weights, uint32_t n, const ValueArrayMask& mask);
+uint32_t BlendValueArrays(const ValueArray* defaults, ValueArray& destination,
+                          const ValueArray* const* inputs, const float* weights, uint32_t n,
+                          const ValueArrayMask& mask);
 // A layer's clip slots into its result. With a first output standing for input 0 and a single
 // full-weight input, nothing is copied and true is returned: the values already stand there.
 // Additive layers blend without defaults. The saved store, when given, keeps the result.
@@ -60,15 +61,17 @@ bool BlendClipValues(const ValueArray& defaults, const ValueArrayMask& mask, con
                      ValueArrayMask* savedMask, const ValueArray* firstOutput, bool additive);
 // One layer's values onto the output: over the default where the pending flag is still set, else
 // over what earlier layers wrote; the pending flag is cleared.
-void BlendLayerValues(const ValueArray& defaults, const ValueArray& layerValues, const ValueArrayMask& layerMask,
-                      float weight, bool additive, ValueArray& output, ValueArrayMask& pendingMask);
+void BlendLayerValues(const ValueArray& defaults, const ValueArray& layerValues,
+                      const ValueArrayMask& layerMask, float weight, bool additive, ValueArray& output,
+                      ValueArrayMask& pendingMask);
 // Motion records: which parts take part depends on the root-motion node, the human and the mask.
 void CopyMotionRecord(MotionOutput& destination, const MotionOutput& source, bool hasRootNode, bool hasHuman,
                       const HumanPoseMask& mask);
 void BlendMotionRecords(MotionOutput& destination, const MotionOutput* const* inputs, const float* weights,
                         uint32_t n, bool hasRootNode, bool hasHuman, const HumanPoseMask& mask);
-void BlendClipMotion(const MotionOutput* const* inputs, const float* weights, uint32_t n, MotionOutput& destination,
-                     MotionOutput* saved, bool hasRootNode, bool hasHuman, const HumanPoseMask& mask);
+void BlendClipMotion(const MotionOutput* const* inputs, const float* weights, uint32_t n,
+                     MotionOutput& destination, MotionOutput* saved, bool hasRootNode, bool hasHuman,
+                     const HumanPoseMask& mask);
 void OverrideLayerMotionRecord(MotionOutput& output, const MotionOutput& layer, float weight, bool rootFlag,
                                bool hasHuman, const HumanPoseMask& mask);
 void AddLayerMotionRecord(MotionOutput& output, const MotionOutput& layer, float weight, bool rootFlag,
@@ -80,10 +83,12 @@ void BlendLayerMotion(const MotionOutput& layer, uint32_t layerIndex, float weig
 void ResetHumanPose(HumanPose& pose);
 // Copied where the mask enables, reset where it does not.
 void CopyHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask);
-void BlendHumanPoses(HumanPose& destination, const HumanPose* const* inputs, const float* weights, uint32_t n);
-void BlendClipHumanPoses(const HumanPose* const* inputs, const float* weights, uint32_t n, HumanPose& destination,
-                         HumanPose* saved);
-void OverrideLayerHumanPose(HumanPose& output, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+void BlendHumanPoses(HumanPose& destination, const HumanPose* const* inputs, const float* weights,
+                     uint32_t n);
+void BlendClipHumanPoses(const HumanPose* const* inputs, const float* weights, uint32_t n,
+                         HumanPose& destination, HumanPose* saved);
+void OverrideLayerHumanPose(HumanPose& output, const HumanPose& layer, float weight,
+                            const HumanPoseMask& mask);
 void AddLayerHumanPose(HumanPose& output, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 // Layer 0 copies into both poses; later layers blend into the pose of all layers and, when the
 // mask enables the root, the pose of root layers. Finger values of a hand the human lacks stay.

@@ -82,7 +82,8 @@ void SeekStreamedClip(const StreamedClip& clip, ClipMemory& memory, float time)
         if (!(frameTime <= time))
             break;
         const uint32_t keyCount = words[cursor + 1];
-        const uint64_t frameEnd = uint64_t(cursor) + kStreamedFrameHeaderWords + uint64_t(keyCount) * kStreamedKeyWords;
+        const uint64_t frameEnd =
+            uint64_t(cursor) + kStreamedFrameHeaderWords + uint64_t(keyCount) * kStreamedKeyWords;
         if (frameEnd > wordCount)
             break;
         for (uint32_t k = 0; k < keyCount; ++k)

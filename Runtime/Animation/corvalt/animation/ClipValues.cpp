@@ -71,18 +71,20 @@ float4 WeightQuaternion(const float4& q, float w)
     return NormalizeRotation({q.x * w, q.y * w, q.z * w, q.w});
 }
 
-void WriteClipValues(const ValueArray& defaults, const float* v, const ClipBindingMap& map, uint32_t intTableStride,
-                     ValueArray& out, ValueArrayMask& mask)
+void WriteClipValues(const ValueArray& defaults, const float* v, const ClipBindingMap& map,
+                     uint32_t intTableStride, ValueArray& out, ValueArrayMask& mask)
 {
     const uint32_t curves = map.m_CurveCount;
-    const uint32_t positionCount = SharedSectionCount(out.m_PositionValues, defaults.m_PositionValues, mask.m_PositionValues);
+    const uint32_t positionCount =
+        SharedSectionCount(out.m_PositionValues, defaults.m_PositionValues, mask.m_PositionValues);
     for (uint32_t i = 0; i < positionCount; ++i)
     {
         const int32_t m = ClipValueCurve(map.m_PositionCurves, i, 3, curves);
         out.m_PositionValues[i] = m < 0 ? defaults.m_PositionValues[i] : float4{v[m], v[m + 1], v[m + 2], 0};
         mask.m_PositionValues[i] = m >= 0;
     }
-    const uint32_t quaternionCount = SharedSectionCount(out.m_QuaternionValues, defaults.m_QuaternionValues, mask.m_QuaternionValues);
+    const uint32_t quaternionCount =
+        SharedSectionCount(out.m_QuaternionValues, defaults.m_QuaternionValues, mask.m_QuaternionValues);
     for (uint32_t i = 0; i < quaternionCount; ++i)
     {
         const int32_t m = ClipValueCurve(map.m_QuaternionCurves, i, 4, curves);
@@ -90,14 +92,16 @@ void WriteClipValues(const ValueArray& defaults, const float* v, const ClipBindi
             m < 0 ? defaults.m_QuaternionValues[i] : float4{v[m], v[m + 1], v[m + 2], v[m + 3]};
         mask.m_QuaternionValues[i] = m >= 0;
     }
-    const uint32_t scaleCount = SharedSectionCount(out.m_ScaleValues, defaults.m_ScaleValues, mask.m_ScaleValues);
+    const uint32_t scaleCount =
+        SharedSectionCount(out.m_ScaleValues, defaults.m_ScaleValues, mask.m_ScaleValues);
     for (uint32_t i = 0; i < scaleCount; ++i)
     {
         const int32_t m = ClipValueCurve(map.m_ScaleCurves, i, 3, curves);
         out.m_ScaleValues[i] = m < 0 ? defaults.m_ScaleValues[i] : float4{v[m], v[m + 1], v[m + 2], 1};
         mask.m_ScaleValues[i] = m >= 0;
     }
-    const uint32_t floatCount = SharedSectionCount(out.m_FloatValues, defaults.m_FloatValues, mask.m_FloatValues);
+    const uint32_t floatCount =
+        SharedSectionCount(out.m_FloatValues, defaults.m_FloatValues, mask.m_FloatValues);
     for (uint32_t i = 0; i < floatCount; ++i)
     {
         const int32_t m = ClipValueCurve(map.m_FloatCurves, i, 1, curves);
@@ -108,17 +112,19 @@ void WriteClipValues(const ValueArray& defaults, const float* v, const ClipBindi
     for (uint32_t i = 0; i < intCount; ++i)
     {
         const int32_t m = ClipValueCurve(map.m_IntCurves, i, 1, curves);
-        out.m_IntValues[i] = m < 0 ? defaults.m_IntValues[i] : ClipIntegerTableEntry(map, intTableStride, v[m]);
+        out.m_IntValues[i] =
+            m < 0 ? defaults.m_IntValues[i] : ClipIntegerTableEntry(map, intTableStride, v[m]);
         mask.m_IntValues[i] = m >= 0;
     }
 }
 
-void WriteClipStartStopValues(const ClipMuscleConstant& clip, const ClipBindingMap& map, const ValueArrayMask& clipMask,
-                              ValueArray& outStart, ValueArray& outStop)
+void WriteClipStartStopValues(const ClipMuscleConstant& clip, const ClipBindingMap& map,
+                              const ValueArrayMask& clipMask, ValueArray& outStart, ValueArray& outStop)
 {
     const BlobArray<ValueDelta>& d = clip.m_ValueArrayDelta;
     const uint32_t curves = map.m_CurveCount;
-    auto vector = [&](const int16_t* entries, uint32_t i, uint32_t components, float4& start, float4& stop) {
+    auto vector = [&](const int16_t* entries, uint32_t i, uint32_t components, float4& start, float4& stop)
+    {
         const int32_t m = ClipValueCurve(entries, i, components, curves);
         if (m < 0)
             return;
@@ -133,21 +139,25 @@ void WriteClipStartStopValues(const ClipMuscleConstant& clip, const ClipBindingM
     };
     ForEachFlagged(
         clipMask.m_PositionValues,
-        [&](uint32_t i) { vector(map.m_PositionCurves, i, 3, outStart.m_PositionValues[i], outStop.m_PositionValues[i]); },
+        [&](uint32_t i)
+        { vector(map.m_PositionCurves, i, 3, outStart.m_PositionValues[i], outStop.m_PositionValues[i]); },
         outStart.m_PositionValues, outStop.m_PositionValues);
     ForEachFlagged(
         clipMask.m_QuaternionValues,
         [&](uint32_t i) {
-            vector(map.m_QuaternionCurves, i, 4, outStart.m_QuaternionValues[i], outStop.m_QuaternionValues[i]);
+            vector(map.m_QuaternionCurves, i, 4, outStart.m_QuaternionValues[i],
+                   outStop.m_QuaternionValues[i]);
         },
         outStart.m_QuaternionValues, outStop.m_QuaternionValues);
     ForEachFlagged(
         clipMask.m_ScaleValues,
-        [&](uint32_t i) { vector(map.m_ScaleCurves, i, 3, outStart.m_ScaleValues[i], outStop.m_ScaleValues[i]); },
+        [&](uint32_t i)
+        { vector(map.m_ScaleCurves, i, 3, outStart.m_ScaleValues[i], outStop.m_ScaleValues[i]); },
         outStart.m_ScaleValues, outStop.m_ScaleValues);
     ForEachFlagged(
         clipMask.m_FloatValues,
-        [&](uint32_t i) {
+        [&](uint32_t i)
+        {
             const int32_t m = ClipValueCurve(map.m_FloatCurves, i, 1, curves);
             if (m < 0)
                 return;
@@ -161,11 +171,13 @@ void MakeValuesAdditive(const ValueArray& start, ValueArray& values, const Value
 {
     ForEachFlagged(
         clipMask.m_PositionValues,
-        [&](uint32_t i) { values.m_PositionValues[i] = values.m_PositionValues[i] - start.m_PositionValues[i]; },
+        [&](uint32_t i)
+        { values.m_PositionValues[i] = values.m_PositionValues[i] - start.m_PositionValues[i]; },
         values.m_PositionValues, start.m_PositionValues);
     ForEachFlagged(
         clipMask.m_QuaternionValues,
-        [&](uint32_t i) {
+        [&](uint32_t i)
+        {
             values.m_QuaternionValues[i] = math::normalize(
                 math::quatMul(math::quatConj(start.m_QuaternionValues[i]), values.m_QuaternionValues[i]));
         },
@@ -184,24 +196,27 @@ void ApplyValueLoopBlend(const ValueArray& start, const ValueArray& stop, ValueA
 {
     ForEachFlagged(
         clipMask.m_PositionValues,
-        [&](uint32_t i) {
+        [&](uint32_t i)
+        {
             values.m_PositionValues[i] =
                 values.m_PositionValues[i] + (start.m_PositionValues[i] - stop.m_PositionValues[i]) * t;
         },
         values.m_PositionValues, start.m_PositionValues, stop.m_PositionValues);
     ForEachFlagged(
         clipMask.m_QuaternionValues,
-        [&](uint32_t i) {
+        [&](uint32_t i)
+        {
             const float4 stopToStart =
                 math::quatMul(math::quatConj(stop.m_QuaternionValues[i]), start.m_QuaternionValues[i]);
-            values.m_QuaternionValues[i] =
-                math::normalize(math::quatMul(values.m_QuaternionValues[i], WeightQuaternion(stopToStart, t)));
+            values.m_QuaternionValues[i] = math::normalize(
+                math::quatMul(values.m_QuaternionValues[i], WeightQuaternion(stopToStart, t)));
         },
         values.m_QuaternionValues, start.m_QuaternionValues, stop.m_QuaternionValues);
     ForEachFlagged(
         clipMask.m_ScaleValues,
         [&](uint32_t i) {
-            values.m_ScaleValues[i] = values.m_ScaleValues[i] + (start.m_ScaleValues[i] - stop.m_ScaleValues[i]) * t;
+            values.m_ScaleValues[i] =
+                values.m_ScaleValues[i] + (start.m_ScaleValues[i] - stop.m_ScaleValues[i]) * t;
         },
         values.m_ScaleValues, start.m_ScaleValues, stop.m_ScaleValues);
     ForEachFlagged(

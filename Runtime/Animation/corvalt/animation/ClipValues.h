@@ -45,11 +45,11 @@ void WriteClipValues(const ValueArray& defaults, const float* clipOutput, const 
                      uint32_t intTableStride, ValueArray& outValues, ValueArrayMask& outMask);
 // The flagged values at the clip's start and stop, from its per-curve deltas; unflagged values and
 // integers keep what they held.
-void WriteClipStartStopValues(const ClipMuscleConstant& clip, const ClipBindingMap& map, const ValueArrayMask& clipMask,
-                              ValueArray& outStart, ValueArray& outStop);
+void WriteClipStartStopValues(const ClipMuscleConstant& clip, const ClipBindingMap& map,
+                              const ValueArrayMask& clipMask, ValueArray& outStart, ValueArray& outStop);
 // Flagged values become relative to start: differences, and rotations with the start undone first.
 void MakeValuesAdditive(const ValueArray& start, ValueArray& values, const ValueArrayMask& clipMask);
 // Shifts the flagged values by normalizedTime of the stop-to-start difference.
-void ApplyValueLoopBlend(const ValueArray& start, const ValueArray& stop, ValueArray& values, float normalizedTime,
-                         const ValueArrayMask& clipMask);
+void ApplyValueLoopBlend(const ValueArray& start, const ValueArray& stop, ValueArray& values,
+                         float normalizedTime, const ValueArrayMask& clipMask);
 } // namespace corvalt::animation

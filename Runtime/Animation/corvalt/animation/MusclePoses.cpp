@@ -22,21 +22,23 @@ template <class ReadCurve>
 xform ReadChannelXform(const ClipMuscleConstant& clip, uint32_t translationSlot, uint32_t rotationSlot,
                        ReadCurve&& read)
 {
-    auto channel = [&](uint32_t slot, float missing) {
+    auto channel = [&](uint32_t slot, float missing)
+    {
         const int32_t curve = clip.m_IndexArray[slot];
         return curve < 0 ? missing : read(uint32_t(curve), missing);
     };
     xform x;
     x.t = {channel(translationSlot, 0), channel(translationSlot + 1, 0), channel(translationSlot + 2, 0), 0};
-    x.q = NormalizeRotation({channel(rotationSlot, 0), channel(rotationSlot + 1, 0), channel(rotationSlot + 2, 0),
-                           channel(rotationSlot + 3, 1)});
+    x.q = NormalizeRotation({channel(rotationSlot, 0), channel(rotationSlot + 1, 0),
+                             channel(rotationSlot + 2, 0), channel(rotationSlot + 3, 1)});
     return x;
 }
 
 template <class ReadCurve>
 void ReadHumanPoseChannels(const ClipMuscleConstant& clip, HumanPose& pose, ReadCurve&& read)
 {
-    auto channel = [&](uint32_t slot) {
+    auto channel = [&](uint32_t slot)
+    {
         const int32_t curve = clip.m_IndexArray[slot];
         return curve < 0 ? 0.0f : read(uint32_t(curve), 0.0f);
     };
@@ -58,13 +60,15 @@ void ReadHumanPoseChannels(const ClipMuscleConstant& clip, HumanPose& pose, Read
 }
 
 // A clip without curves samples nothing; its channels read as missing.
-xform SampleChannelXform(const ClipMuscleConstant& clip, ClipMemory& memory, float time, uint32_t translationSlot,
-                         uint32_t rotationSlot)
+xform SampleChannelXform(const ClipMuscleConstant& clip, ClipMemory& memory, float time,
+                         uint32_t translationSlot, uint32_t rotationSlot)
 {
     const Clip* curves = clip.m_Clip.Get();
-    return ReadChannelXform(clip, translationSlot, rotationSlot, [&](uint32_t curve, float missing) {
-        return curves != nullptr ? EvaluateClipCurve(*curves, time, memory, curve) : missing;
-    });
+    return ReadChannelXform(clip, translationSlot, rotationSlot,
+                            [&](uint32_t curve, float missing) {
+                                return curves != nullptr ? EvaluateClipCurve(*curves, time, memory, curve)
+                                                         : missing;
+                            });
 }
 
 xform MirrorXform(const xform& x)
@@ -111,19 +115,20 @@ bool HasMotionCurves(const ClipMuscleConstant& clip)
     return false;
 }
 
-void GetHumanPose(const ClipMuscleConstant& clip, const float* values, uint32_t valueCount, HumanPose& outPose)
+void GetHumanPose(const ClipMuscleConstant& clip, const float* values, uint32_t valueCount,
+                  HumanPose& outPose)
 {
-    ReadHumanPoseChannels(clip, outPose, [&](uint32_t curve, float missing) {
-        return curve < valueCount ? values[curve] : missing;
-    });
+    ReadHumanPoseChannels(clip, outPose,
+                          [&](uint32_t curve, float missing)
+                          { return curve < valueCount ? values[curve] : missing; });
 }
 
 void GetHumanPoseFromStartValues(const ClipMuscleConstant& clip, HumanPose& outPose)
 {
     const BlobArray<ValueDelta>& deltas = clip.m_ValueArrayDelta;
-    ReadHumanPoseChannels(clip, outPose, [&](uint32_t curve, float missing) {
-        return curve < deltas.Size() ? deltas[curve].m_Start : missing;
-    });
+    ReadHumanPoseChannels(clip, outPose,
+                          [&](uint32_t curve, float missing)
+                          { return curve < deltas.Size() ? deltas[curve].m_Start : missing; });
 }
 
 xform WeightXform(const xform& x, float w)

@@ -39,7 +39,8 @@ bool HasMotionCurves(const ClipMuscleConstant& clip);
 
 // Root, goal transforms and muscles from a sampled clip output of valueCount floats (a channel
 // beyond them reads as missing). Look-at, goal weights and the hands' other fields keep theirs.
-void GetHumanPose(const ClipMuscleConstant& clip, const float* values, uint32_t valueCount, HumanPose& outPose);
+void GetHumanPose(const ClipMuscleConstant& clip, const float* values, uint32_t valueCount,
+                  HumanPose& outPose);
 // The same from each curve's start value: the clip's first pose.
 void GetHumanPoseFromStartValues(const ClipMuscleConstant& clip, HumanPose& outPose);
 
@@ -61,8 +62,10 @@ void CombineHumanMuscles(HumanPose& out, const HumanPose& a, const HumanPose& b,
         out.m_DoFArray[m] = combine(a.m_DoFArray[m], b.m_DoFArray[m]);
     for (uint32_t f = 0; f < HandPose::kDoFCount; ++f)
     {
-        out.m_LeftHandPose.m_DoFArray[f] = combine(a.m_LeftHandPose.m_DoFArray[f], b.m_LeftHandPose.m_DoFArray[f]);
-        out.m_RightHandPose.m_DoFArray[f] = combine(a.m_RightHandPose.m_DoFArray[f], b.m_RightHandPose.m_DoFArray[f]);
+        out.m_LeftHandPose.m_DoFArray[f] =
+            combine(a.m_LeftHandPose.m_DoFArray[f], b.m_LeftHandPose.m_DoFArray[f]);
+        out.m_RightHandPose.m_DoFArray[f] =
+            combine(a.m_RightHandPose.m_DoFArray[f], b.m_RightHandPose.m_DoFArray[f]);
     }
 }
 } // namespace corvalt::animation

@@ -114,15 +114,16 @@ const TransitionConstant* GetTransition(const StateMachineConstant& stateMachine
     return nullptr;
 }
 
-float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& state, const StateMachineInput& input,
-                    StateMachineMemory& memory, StateBlendOutput& result, BlendTreeScratchSet& blendTrees,
-                    uint32_t motionSetCount, bool isCurrent, const AnimationSet& set)
+float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& state,
+                    const StateMachineInput& input, StateMachineMemory& memory, StateBlendOutput& result,
+                    BlendTreeScratchSet& blendTrees, uint32_t motionSetCount, bool isCurrent,
+                    const AnimationSet& set)
 {
     for (uint32_t k = 0; result.m_LeafSets != nullptr && k < motionSetCount; ++k)
         result.m_LeafSets[k].m_Count = 0;
     result.m_IKOnFeet = state.m_IKOnFeet;
-    const float length = EvaluateStateClipSets(state, result, blendTrees, motionSetCount, parameters, *input.m_Values,
-                                               input.m_MotionSetWeights, 1, set);
+    const float length = EvaluateStateClipSets(state, result, blendTrees, motionSetCount, parameters,
+                                               *input.m_Values, input.m_MotionSetWeights, 1, set);
     // A state of speed 0 holds its time; its duration would be infinite.
     const float speed = std::fabs(state.m_Speed);
     const bool holds = !(speed > 0) || !std::isfinite(speed);
@@ -150,12 +151,13 @@ float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& s
 }
 
 void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateMachineInput& input,
-                          StateMachineOutput& output, StateMachineMemory& memory, StateMachineScratch& scratch,
-                          const AnimationSet& set)
+                          StateMachineOutput& output, StateMachineMemory& memory,
+                          StateMachineScratch& scratch, const AnimationSet& set)
 {
     const uint32_t motionSets = std::min(stateMachine.m_MotionSetCount, output.m_MotionSetCount);
     float* autoWeights = memory.m_MotionSetAutoWeightArray.Get();
-    const uint32_t autoWeightCount = autoWeights != nullptr ? std::min(motionSets, memory.m_MotionSetCount) : 0;
+    const uint32_t autoWeightCount =
+        autoWeights != nullptr ? std::min(motionSets, memory.m_MotionSetCount) : 0;
     output.m_BlendFactor = 0;
     // The next state is evaluated only in transition; its flag must not outlive one.
     output.m_Next.m_IKOnFeet = false;
@@ -184,8 +186,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     GotoStateRequest* request = input.m_GotoStateRequest;
 
     const bool wasInTransition = memory.m_InTransition;
-    const float currentDuration = EvaluateState(parameters, *current, input, memory, output.m_Current, blendTrees,
-                                                motionSets, true, set);
+    const float currentDuration = EvaluateState(parameters, *current, input, memory, output.m_Current,
+                                                blendTrees, motionSets, true, set);
     const TransitionConstant* running =
         wasInTransition ? GetTransition(stateMachine, *current, uint32_t(memory.m_TransitionId)) : nullptr;
     for (uint32_t k = 0; k < autoWeightCount; ++k)
@@ -232,9 +234,9 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
         }
         const StateTimes times{output.m_Current.m_PreviousTime, output.m_Current.m_Time};
         TransitionSearchResult winner;
-        if (FindPassingTransition(stateMachine.m_AnyStateTransitionConstantArray, anyTested, kAnyStateTransitionBase,
-                                  stateMachine, memory.m_CurrentStateIndex, parameters, *input.m_Values, times,
-                                  winner) ||
+        if (FindPassingTransition(stateMachine.m_AnyStateTransitionConstantArray, anyTested,
+                                  kAnyStateTransitionBase, stateMachine, memory.m_CurrentStateIndex,
+                                  parameters, *input.m_Values, times, winner) ||
             FindPassingTransition(current->m_TransitionConstantArray, stateTested, 0, stateMachine,
                                   memory.m_CurrentStateIndex, parameters, *input.m_Values, times, winner))
         {
@@ -268,12 +270,14 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
         return;
     }
 
-    const float normalizedDelta = startedBySearch ? 0.0f : input.m_DeltaTime / StateDurationDivisor(currentDuration);
+    const float normalizedDelta =
+        startedBySearch ? 0.0f : input.m_DeltaTime / StateDurationDivisor(currentDuration);
     const float transitionDuration = memory.m_TransitionDuration;
     const float increment =
         transitionDuration == 0 ? 1.0f : (normalizedDelta + startOvershoot) / transitionDuration;
     memory.m_TransitionTime += increment;
-    output.m_BlendFactor = std::isnan(memory.m_TransitionTime) ? 0.0f : std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
+    output.m_BlendFactor =
+        std::isnan(memory.m_TransitionTime) ? 0.0f : std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
 
     EvaluateState(parameters, *next, input, memory, output.m_Next, blendTrees, motionSets, false, set);
     for (uint32_t k = 0; k < autoWeightCount; ++k)
@@ -290,7 +294,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     const TransitionConstant* finished =
         GetTransition(stateMachine, *current, uint32_t(memory.m_TransitionId));
     if (finished != nullptr && input.m_Values != nullptr)
-        MarkConsumedTriggers(*finished, parameters, scratch.m_TriggerResetMask, input.m_Values->m_BoolValues.Size());
+        MarkConsumedTriggers(*finished, parameters, scratch.m_TriggerResetMask,
+                             input.m_Values->m_BoolValues.Size());
     memory.m_InTransition = false;
     memory.m_TransitionTime = 0;
     memory.m_TransitionId = 0;
@@ -303,8 +308,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     output.m_BlendFactor = 1;
 }
 
-void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorInput& input, AvatarMemory& avatar,
-                           AnimatorScratch& animatorScratch, const AnimationSet& set)
+void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorInput& input,
+                           AvatarMemory& avatar, AnimatorScratch& animatorScratch, const AnimationSet& set)
 {
     ControllerMemory* memory = avatar.m_ControllerMemory.Get();
     ControllerScratch* scratch = animatorScratch.m_ControllerScratch;
@@ -316,14 +321,13 @@ void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorI
         return;
     animatorScratch.m_IKOnFeet = false;
     bool* resetMask = scratch->m_TriggerResetMask;
-    const uint32_t boolCount = resetMask != nullptr && values->m_BoolValues.Begin() != nullptr
-                                   ? values->m_BoolValues.Size()
-                                   : 0;
+    const uint32_t boolCount =
+        resetMask != nullptr && values->m_BoolValues.Begin() != nullptr ? values->m_BoolValues.Size() : 0;
     if (boolCount != 0)
         std::memset(resetMask, 0, boolCount);
     const float* layerWeights = memory->m_LayerWeights.Get();
-    const uint32_t machines = std::min({controller.m_StateMachineArray.Size(), memory->m_StateMachineCount,
-                                        scratch->m_StateMachineCount});
+    const uint32_t machines = std::min(
+        {controller.m_StateMachineArray.Size(), memory->m_StateMachineCount, scratch->m_StateMachineCount});
     for (uint32_t i = 0; i < machines; ++i)
     {
         const StateMachineConstant& stateMachine = *controller.m_StateMachineArray[i];
@@ -350,7 +354,8 @@ void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorI
                     request = &input.m_GotoStateRequests[l];
             }
             else if (k < motionSets)
-                weights[k] = layer.m_SyncedLayerAffectsTiming && layerWeights != nullptr ? layerWeights[l] : 0.0f;
+                weights[k] =
+                    layer.m_SyncedLayerAffectsTiming && layerWeights != nullptr ? layerWeights[l] : 0.0f;
         }
         // A machine without an owning layer still advances, with a request of its own nobody makes.
         GotoStateRequest unowned;
@@ -362,8 +367,8 @@ void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorI
         machineInput.m_MotionSetWeights = weights;
         machineInput.m_GotoStateRequest = request != nullptr ? request : &unowned;
         EvaluateStateMachine(stateMachine, machineInput, *output, *machineMemory, *machineScratch, set);
-        animatorScratch.m_IKOnFeet = animatorScratch.m_IKOnFeet || output->m_Current.m_IKOnFeet ||
-                                     output->m_Next.m_IKOnFeet;
+        animatorScratch.m_IKOnFeet =
+            animatorScratch.m_IKOnFeet || output->m_Current.m_IKOnFeet || output->m_Next.m_IKOnFeet;
     }
     for (uint32_t b = 0; b < boolCount; ++b)
         if (resetMask[b])

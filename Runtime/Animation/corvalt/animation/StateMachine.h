@@ -34,15 +34,16 @@ const TransitionConstant* GetTransition(const StateMachineConstant& stateMachine
                                         uint32_t transitionID);
 
 // Fills the state's clip sets and advances its time; returns its duration in seconds.
-float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& state, const StateMachineInput& input,
-                    StateMachineMemory& memory, StateBlendOutput& result, BlendTreeScratchSet& blendTrees,
-                    uint32_t motionSetCount, bool isCurrent, const AnimationSet& set);
+float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& state,
+                    const StateMachineInput& input, StateMachineMemory& memory, StateBlendOutput& result,
+                    BlendTreeScratchSet& blendTrees, uint32_t motionSetCount, bool isCurrent,
+                    const AnimationSet& set);
 
 // The scratch's parameter description and trigger reset mask must be bound.
 void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateMachineInput& input,
-                          StateMachineOutput& output, StateMachineMemory& memory, StateMachineScratch& scratch,
-                          const AnimationSet& set);
+                          StateMachineOutput& output, StateMachineMemory& memory,
+                          StateMachineScratch& scratch, const AnimationSet& set);
 // Every state machine of the animator's controller, then the consumed triggers are cleared.
-void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorInput& input, AvatarMemory& memory,
-                           AnimatorScratch& scratch, const AnimationSet& set);
+void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorInput& input,
+                           AvatarMemory& memory, AnimatorScratch& scratch, const AnimationSet& set);
 } // namespace corvalt::animation

@@ -20,11 +20,13 @@ void ForEachMaskSection(ValueArrayMask& destination, const ValueArrayMask& sourc
 template <class Combine>
 void CombineMasks(ValueArrayMask& destination, const ValueArrayMask& source, Combine&& combine)
 {
-    ForEachMaskSection(destination, source, [&](BlobArray<bool>& to, const BlobArray<bool>& from) {
-        const uint32_t n = SharedSectionCount(to, from);
-        for (uint32_t i = 0; i < n; ++i)
-            to[i] = combine(to[i], from[i]);
-    });
+    ForEachMaskSection(destination, source,
+                       [&](BlobArray<bool>& to, const BlobArray<bool>& from)
+                       {
+                           const uint32_t n = SharedSectionCount(to, from);
+                           for (uint32_t i = 0; i < n; ++i)
+                               to[i] = combine(to[i], from[i]);
+                       });
 }
 } // namespace
 
