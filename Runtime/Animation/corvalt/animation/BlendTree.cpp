@@ -12,7 +12,7 @@ namespace
 {
 constexpr float kDirectionalBestStart = -100000.0f;
 
-bool IsOrigin(float x, float y)
+bool IsBlendOrigin(float x, float y)
 {
     return x == 0 && y == 0;
 }
@@ -145,10 +145,10 @@ void ComputeSimpleDirectional2dWeights(const Blend2dDataConstant& data, float* w
         return;
     }
     const BlendVector2* p = data.m_ChildPositionArray.Begin();
-    if (IsOrigin(x, y))
+    if (IsBlendOrigin(x, y))
     {
         for (uint32_t i = 0; i < count; ++i)
-            if (IsOrigin(p[i].x, p[i].y))
+            if (IsBlendOrigin(p[i].x, p[i].y))
             {
                 w[i] = 1;
                 return;
@@ -160,7 +160,7 @@ void ComputeSimpleDirectional2dWeights(const Blend2dDataConstant& data, float* w
     float bestC = kDirectionalBestStart, bestA = kDirectionalBestStart;
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (IsOrigin(p[i].x, p[i].y))
+        if (IsBlendOrigin(p[i].x, p[i].y))
         {
             if (centre != -1)
                 return; // two centre children: all weights 0
@@ -242,11 +242,11 @@ float FreeformDirectionalPairWeight(const Blend2dDataConstant& data, const float
     const BlendVector2& pi = data.m_ChildPositionArray[i];
     const BlendVector2& pj = data.m_ChildPositionArray[j];
     float px = pair.x, alpha = polar[i][0];
-    if (IsOrigin(pi.x, pi.y))
+    if (IsBlendOrigin(pi.x, pi.y))
         px = polar[j][0];
-    else if (IsOrigin(pj.x, pj.y))
+    else if (IsBlendOrigin(pj.x, pj.y))
         px = polar[i][0];
-    else if (pair.x == 0 || IsOrigin(x, y))
+    else if (pair.x == 0 || IsBlendOrigin(x, y))
         alpha = pair.x;
     const float denominator = px * px + pair.y * pair.y;
     // A pair of no extent sets no bound.
@@ -263,9 +263,9 @@ void ComputeFreeformDirectional2dWeights(const Blend2dDataConstant& data, float*
     for (uint32_t i = 0; i < count; ++i)
     {
         const float magnitude = data.m_ChildMagnitudeArray[i];
-        if (IsOrigin(x, y))
+        if (IsBlendOrigin(x, y))
             polar[i][0] = 0, polar[i][1] = -magnitude;
-        else if (IsOrigin(p[i].x, p[i].y))
+        else if (IsBlendOrigin(p[i].x, p[i].y))
             polar[i][0] = 0, polar[i][1] = blendLength - magnitude;
         else
         {

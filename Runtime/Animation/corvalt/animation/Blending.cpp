@@ -22,7 +22,7 @@ bool BlendIsCopy(uint32_t n, const float* weights)
     return n == 1 && std::fabs(weights[0] - 1.0f) < kBlendCopyTolerance;
 }
 
-float Dot4(const float4& a, const float4& b)
+float BlendDot4(const float4& a, const float4& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
@@ -30,10 +30,10 @@ float Dot4(const float4& a, const float4& b)
 // sum + w·q, with q turned to the sum's side.
 float4 AddShortestPath(const float4& sum, const float4& q, float w)
 {
-    return sum + q * (Dot4(sum, q) < 0 ? -w : w);
+    return sum + q * (BlendDot4(sum, q) < 0 ? -w : w);
 }
 
-float Clamp01(float x)
+float BlendClamp01(float x)
 {
     return std::clamp(x, 0.0f, 1.0f);
 }
@@ -153,7 +153,7 @@ xform BlendXform(const xform& a, const xform& b, float w)
     xform x;
     x.t = LerpFloat4(a.t, b.t, w);
     x.s = LerpFloat4(a.s, b.s, w);
-    const float4 side = Dot4(a.q, b.q) < 0 ? b.q * -1.0f : b.q;
+    const float4 side = BlendDot4(a.q, b.q) < 0 ? b.q * -1.0f : b.q;
     x.q = NormalizeRotation(a.q + (side - a.q) * w);
     return x;
 }
@@ -433,7 +433,7 @@ void BlendMotionRecords(MotionOutput& destination, const MotionOutput* const* in
         if (parts.deltaAndGravity)
             destination.m_GravityWeight += w * inputs[k]->m_GravityWeight;
     }
-    const float rest = 1.0f - Clamp01(total);
+    const float rest = 1.0f - BlendClamp01(total);
     ForEachMotionXform(parts,
                        [&](xform MotionOutput::*part)
                        {
@@ -559,7 +559,7 @@ void BlendHumanPoses(HumanPose& destination, const HumanPose* const* inputs, con
         for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
             accumulate(destination.m_GoalArray[g].m_X, inputs[k]->m_GoalArray[g].m_X, w);
     }
-    const float rest = 1.0f - Clamp01(total);
+    const float rest = 1.0f - BlendClamp01(total);
     auto finish = [rest](xform& x)
     {
         x.q.w += rest;

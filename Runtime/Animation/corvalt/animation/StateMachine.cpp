@@ -17,14 +17,14 @@ float StateDurationDivisor(float duration)
     return duration == 0 ? 1.0f : duration;
 }
 
-uint32_t StateCount(const StateMachineConstant& stateMachine)
+uint32_t MachineStateCount(const StateMachineConstant& stateMachine)
 {
     return stateMachine.m_StateConstantArray.Size();
 }
 
-const StateConstant* StateAt(const StateMachineConstant& stateMachine, int32_t index)
+const StateConstant* MachineStateAt(const StateMachineConstant& stateMachine, int32_t index)
 {
-    if (index < 0 || uint32_t(index) >= StateCount(stateMachine))
+    if (index < 0 || uint32_t(index) >= MachineStateCount(stateMachine))
         return nullptr;
     return stateMachine.m_StateConstantArray[uint32_t(index)].Get();
 }
@@ -46,7 +46,7 @@ bool FindPassingTransition(const BlobArray<OffsetPtr<TransitionConstant>>& trans
     for (uint32_t t = 0; t < count; ++t)
     {
         const TransitionConstant* transition = transitions[t].Get();
-        if (transition == nullptr || transition->m_DestinationState >= StateCount(stateMachine))
+        if (transition == nullptr || transition->m_DestinationState >= MachineStateCount(stateMachine))
             continue;
         float overshoot = 0;
         if (!TransitionConditionsHold(*transition, parameters, values, times, overshoot))
@@ -80,7 +80,7 @@ void MarkConsumedTriggers(const TransitionConstant& transition, const ValueArray
     }
 }
 
-bool HasClips(const StateBlendOutput& output, uint32_t motionSet)
+bool StateOutputHasClips(const StateBlendOutput& output, uint32_t motionSet)
 {
     return output.m_LeafSets != nullptr && output.m_LeafSets[motionSet].m_Count > 0;
 }
@@ -88,7 +88,7 @@ bool HasClips(const StateBlendOutput& output, uint32_t motionSet)
 
 uint32_t FindStateIndex(const StateMachineConstant& stateMachine, uint32_t id)
 {
-    for (uint32_t s = 0; s < StateCount(stateMachine); ++s)
+    for (uint32_t s = 0; s < MachineStateCount(stateMachine); ++s)
     {
         const StateConstant* state = stateMachine.m_StateConstantArray[s].Get();
         if (state != nullptr && (state->m_PathID == id || state->m_NameID == id))
@@ -168,12 +168,12 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
         if (output.m_Next.m_LeafSets != nullptr)
             output.m_Next.m_LeafSets[k].m_Count = 0;
     }
-    const StateConstant* current = StateAt(stateMachine, memory.m_CurrentStateIndex);
-    if (current == nullptr && StateCount(stateMachine) != 0)
+    const StateConstant* current = MachineStateAt(stateMachine, memory.m_CurrentStateIndex);
+    if (current == nullptr && MachineStateCount(stateMachine) != 0)
     {
         // A current index no state answers to starts over in the default state.
         memory.m_CurrentStateIndex = int32_t(stateMachine.m_DefaultState);
-        current = StateAt(stateMachine, memory.m_CurrentStateIndex);
+        current = MachineStateAt(stateMachine, memory.m_CurrentStateIndex);
     }
     if (current == nullptr || scratch.m_Parameters == nullptr || scratch.m_BlendTrees == nullptr ||
         input.m_Values == nullptr)
@@ -191,7 +191,7 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     const TransitionConstant* running =
         wasInTransition ? GetTransition(stateMachine, *current, uint32_t(memory.m_TransitionId)) : nullptr;
     for (uint32_t k = 0; k < autoWeightCount; ++k)
-        autoWeights[k] = HasClips(output.m_Current, k) ? 1.0f : 0.0f;
+        autoWeights[k] = StateOutputHasClips(output.m_Current, k) ? 1.0f : 0.0f;
 
     bool servedGoto = false;
     if (memory.m_ActiveGotoState && request != nullptr)
@@ -260,7 +260,7 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     }
     if (!memory.m_InTransition)
         return;
-    const StateConstant* next = StateAt(stateMachine, memory.m_NextStateIndex);
+    const StateConstant* next = MachineStateAt(stateMachine, memory.m_NextStateIndex);
     if (next == nullptr)
     {
         // A destination no state answers to ends the transition where it stands.
@@ -282,7 +282,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     EvaluateState(parameters, *next, input, memory, output.m_Next, blendTrees, motionSets, false, set);
     for (uint32_t k = 0; k < autoWeightCount; ++k)
     {
-        const bool inCurrent = HasClips(output.m_Current, k), inNext = HasClips(output.m_Next, k);
+        const bool inCurrent = StateOutputHasClips(output.m_Current, k),
+                   inNext = StateOutputHasClips(output.m_Next, k);
         if (inCurrent && !inNext)
             autoWeights[k] = 1 - output.m_BlendFactor;
         else if (inNext && !inCurrent)
