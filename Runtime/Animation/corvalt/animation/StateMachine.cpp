@@ -124,10 +124,11 @@ float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& s
     result.m_IKOnFeet = state.m_IKOnFeet;
     const float length = EvaluateStateClipSets(state, result, blendTrees, motionSetCount, parameters,
                                                *input.m_Values, input.m_MotionSetWeights, 1, set);
-    // A state of speed 0 holds its time; its duration would be infinite.
+    // A state of speed 0 holds its time, as does one so slow that its duration is past any float.
     const float speed = std::fabs(state.m_Speed);
-    const bool holds = !(speed > 0) || !std::isfinite(speed);
-    const float duration = holds ? 0.0f : length / speed;
+    const float scaled = speed > 0 ? length / speed : 0.0f;
+    const bool holds = !(speed > 0) || !std::isfinite(scaled);
+    const float duration = holds ? 0.0f : scaled;
     const float normalizedDelta = holds ? 0.0f : input.m_DeltaTime / StateDurationDivisor(duration);
     GotoStateRequest* request = input.m_GotoStateRequest;
     float time, previous;
@@ -273,8 +274,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     const float normalizedDelta =
         startedBySearch ? 0.0f : input.m_DeltaTime / StateDurationDivisor(currentDuration);
     const float transitionDuration = memory.m_TransitionDuration;
-    const float increment =
-        transitionDuration == 0 ? 1.0f : (normalizedDelta + startOvershoot) / transitionDuration;
+    // A duration of 0 completes at once; so does a negative one, which would never end.
+    const float increment = transitionDuration > 0 ? (normalizedDelta + startOvershoot) / transitionDuration : 1.0f;
     memory.m_TransitionTime += increment;
     output.m_BlendFactor =
         std::isnan(memory.m_TransitionTime) ? 0.0f : std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
