@@ -5,6 +5,7 @@
 #include "Runtime/Animation/corvalt/XformMath.h"
 #include "Runtime/Animation/corvalt/animation/Blending.h"
 #include "Runtime/Animation/corvalt/animation/ValueMasks.h"
+#include "tests/Animation/PoseTestSupport.h"
 #include "tests/Animation/RotationTestMath.h"
 #include "tests/Animation/ValueStoreSupport.h"
 
@@ -454,4 +455,62 @@ TEST(Blending, AnOverrideLayerLeavesTheFingersOfAMissingHand)
         EXPECT_FLOAT_EQ(all.m_DoFArray[0], c.additive ? 0.5f - 0.25f : 0.0f);
         EXPECT_FLOAT_EQ(roots.m_DoFArray[0], 0.5f) << "the root layers' pose takes only layers with the root";
     }
+}
+
+TEST(Blending, BoundValuesWriteTheSkeletonPoseOutsideTheHuman)
+{
+    // Four nodes from node 1 on: node 2 belongs to the human; node 3 has no position or scale value.
+    ValueShape shape{3, 3, 3, 0, 0};
+    ValueArray& values = shape.NewValues();
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        values.m_PositionValues[i] = {float(i + 1), 0, 0, 0};
+        values.m_QuaternionValues[i] = AxisAngle(0, 1, 0, 0.1f * float(i + 1));
+        values.m_ScaleValues[i] = {1, float(i + 2), 1, 1};
+    }
+    std::vector<skeleton::Node> nodes(4);
+    std::vector<uint32_t> ids;
+    std::vector<skeleton::Axes> axes;
+    skeleton::Skeleton skeleton;
+    BindSkeleton(skeleton, nodes, ids, axes);
+    xform fallback;
+    fallback.t = {-1, -1, -1, 0};
+    fallback.s = {3, 3, 3, 1};
+    std::vector<xform> defaults(4, fallback), written(4);
+    skeleton::SkeletonPose defaultPose, pose;
+    BindPose(defaultPose, defaults);
+    BindPose(pose, written);
+    const int32_t triples[12] = {0, 0, 0, 1, 1, 1, 2, 2, 2, -1, 2, 7};
+    const int32_t humanNodes[4] = {-1, -1, 5, -1};
+    ValueArray::CopyToSkeletonPose(skeleton, defaultPose, values, triples, pose, humanNodes, 1);
+    EXPECT_EQ(written[0], xform()) << "the root is left to others";
+    EXPECT_EQ(written[1].t, values.m_PositionValues[1]);
+    EXPECT_EQ(written[1].q, values.m_QuaternionValues[1]);
+    EXPECT_EQ(written[1].s, values.m_ScaleValues[1]);
+    EXPECT_EQ(written[2], xform()) << "a human node is left to the retargeting";
+    EXPECT_EQ(written[3].t, fallback.t) << "no value: the default pose";
+    EXPECT_EQ(written[3].q, values.m_QuaternionValues[2]);
+    EXPECT_EQ(written[3].s, fallback.s) << "a slot outside its section reads the default pose";
+}
+
+TEST(Blending, CurveDrivenParametersTakeTheirCurvesOfTheSameType)
+{
+    ValueShape animated{1, 0, 0, 2, 1, 1};
+    ValueShape parameters{0, 0, 0, 2, 1, 2};
+    ValueArray& curves = animated.NewValues();
+    ValueArray& values = parameters.NewValues();
+    curves.m_FloatValues[0] = 1.5f;
+    curves.m_FloatValues[1] = -2;
+    curves.m_IntValues[0] = 9;
+    curves.m_BoolValues[0] = true;
+    values.m_FloatValues[1] = 4;
+    // Parameters: float 0, float 1, int 0, bool 0, bool 1 (descriptors 0 to 4); animated values:
+    // position 0, float 0, float 1, int 0, bool 0 (descriptors 0 to 4).
+    const int32_t map[5] = {2, 0, 3, 4, -1};
+    CopyCurveDrivenParameters(animated.constant, curves, parameters.constant, values, map);
+    EXPECT_EQ(values.m_FloatValues[0], -2.0f);
+    EXPECT_EQ(values.m_FloatValues[1], 4.0f) << "a position curve does not drive a float";
+    EXPECT_EQ(values.m_IntValues[0], 9);
+    EXPECT_TRUE(values.m_BoolValues[0]);
+    EXPECT_FALSE(values.m_BoolValues[1]);
 }

@@ -1,6 +1,7 @@
 // Sampling a muscle clip's streamed, dense and constant curves at a time, the key cache that makes
 // forward playback decode each key once, and the mapping of a state's normalized time onto clip time.
 
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/corvalt/animation/ClipSampling.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 
@@ -274,5 +275,43 @@ TEST(ClipSampling, NormalizedTimeMapsOntoTheClip)
             EXPECT_TRUE(std::isnan(cycles)) << "a clamped clip counts no cycles";
         else
             EXPECT_EQ(cycles, c.expectedCycles);
+    }
+}
+
+TEST(ClipSampling, AClipMemorySetHoldsEveryCurveASampleWrites)
+{
+    // Bound to fewer curves than it streams and samples densely, a clip still writes all of those:
+    // the shared output must hold them, and its key cache starts at zero.
+    memory::ChainedAllocator blob;
+    BlobTransferScope scope(&blob, 0, "built");
+    ClipMuscleConstant* constant = scope.Create<ClipMuscleConstant>();
+    Clip* clip = scope.Create<Clip>();
+    constant->m_Clip.Set(clip);
+    ASSERT_TRUE(sampleclips::WriteStreamedClip(clip->m_StreamedClip, 3, {{1.0f, {{0, 0, 0, 0, 5}}}}));
+    ASSERT_TRUE(sampleclips::WriteDenseClip(clip->m_DenseClip, 2, 10, 0, {1, 2, 3, 4}));
+    ASSERT_TRUE(sampleclips::WriteConstantClip(clip->m_ConstantClip, {7}));
+    AnimationSetClip setClip;
+    setClip.m_Clip = constant;
+    setClip.m_BoundCurveCount = 2;
+    AnimationSet set;
+    set.m_ClipCount = 1;
+    set.m_Clips = &setClip;
+    for (bool constantSampling : {true, false})
+    {
+        SCOPED_TRACE(constantSampling);
+        memory::ChainedAllocator records;
+        ClipMemorySet* memories = CreateClipMemorySet(set, constantSampling, records);
+        ASSERT_NE(memories, nullptr);
+        ClipMemory& memory = *memories->m_Clips[0];
+        EXPECT_EQ(memory.m_ConstantCurveCount, constantSampling ? 0u : 1u);
+        for (uint32_t c = 0; c < 3; ++c)
+            for (float word : memory.m_KeyCache[c])
+                EXPECT_EQ(word, 0.0f);
+        float* output = memories->m_Output->m_Values;
+        EvaluateClip(*clip, 0.5f, memory, output); // ASan: the buffer holds all five or six
+        EXPECT_EQ(output[0], 0.0f) << "no key yet";
+        EXPECT_EQ(output[3], 3.0f) << "0.5 s is past the last dense frame: its values hold";
+        EXPECT_EQ(output[4], 4.0f);
+        DestroyClipMemorySet(memories, records);
     }
 }
