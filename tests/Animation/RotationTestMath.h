@@ -34,6 +34,29 @@ inline corvalt::float4 AxisAngle(float x, float y, float z, float angle)
     const float s = std::sin(angle * 0.5f);
     return Unit({x * s, y * s, z * s, std::cos(angle * 0.5f)});
 }
+// q v q*, for a unit q.
+inline corvalt::float4 Rotate(const corvalt::float4& q, const corvalt::float4& v)
+{
+    const corvalt::float4 r = Hamilton(Hamilton(q, {v.x, v.y, v.z, 0}), Conjugate(q));
+    return {r.x, r.y, r.z, 0};
+}
+// a ∘ b of unit-scale transforms, and the inverse of one.
+inline corvalt::xform Compose(const corvalt::xform& a, const corvalt::xform& b)
+{
+    const corvalt::float4 r = Rotate(a.q, b.t);
+    corvalt::xform x;
+    x.t = {a.t.x + r.x, a.t.y + r.y, a.t.z + r.z, 0};
+    x.q = Unit(Hamilton(a.q, b.q));
+    return x;
+}
+inline corvalt::xform Inverse(const corvalt::xform& a)
+{
+    corvalt::xform x;
+    x.q = Conjugate(a.q);
+    const corvalt::float4 r = Rotate(x.q, a.t);
+    x.t = {-r.x, -r.y, -r.z, 0};
+    return x;
+}
 inline void ExpectNear4(const corvalt::float4& got, const corvalt::float4& want, const char* what = "",
                         float tolerance = 1e-5f)
 {
