@@ -38,6 +38,21 @@ int32_t ClipIntegerTableEntry(const ClipBindingMap& map, uint32_t stride, float 
     return entry;
 }
 
+// Each value of one section: the clip's, made from its first curve, where the map has one, else
+// the default; its flag tells which.
+template <class T, class Make>
+void WriteClipSection(const BlobArray<T>& defaults, BlobArray<T>& out, BlobArray<bool>& flags,
+                      const int16_t* curves, uint32_t components, uint32_t curveCount, Make&& make)
+{
+    const uint32_t n = SharedSectionCount(out, defaults, flags);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const int32_t m = ClipValueCurve(curves, i, components, curveCount);
+        out[i] = m < 0 ? defaults[i] : make(uint32_t(m));
+        flags[i] = m >= 0;
+    }
+}
+
 // Calls function for each flagged value that every store of the step holds.
 template <class Function, class... Sections>
 void ForEachFlagged(const BlobArray<bool>& flags, Function&& function, const Sections&... sections)
@@ -75,47 +90,25 @@ void WriteClipValues(const ValueArray& defaults, const float* v, const ClipBindi
                      uint32_t intTableStride, ValueArray& out, ValueArrayMask& mask)
 {
     const uint32_t curves = map.m_CurveCount;
-    const uint32_t positionCount =
-        SharedSectionCount(out.m_PositionValues, defaults.m_PositionValues, mask.m_PositionValues);
-    for (uint32_t i = 0; i < positionCount; ++i)
-    {
-        const int32_t m = ClipValueCurve(map.m_PositionCurves, i, 3, curves);
-        out.m_PositionValues[i] = m < 0 ? defaults.m_PositionValues[i] : float4{v[m], v[m + 1], v[m + 2], 0};
-        mask.m_PositionValues[i] = m >= 0;
-    }
-    const uint32_t quaternionCount =
-        SharedSectionCount(out.m_QuaternionValues, defaults.m_QuaternionValues, mask.m_QuaternionValues);
-    for (uint32_t i = 0; i < quaternionCount; ++i)
-    {
-        const int32_t m = ClipValueCurve(map.m_QuaternionCurves, i, 4, curves);
-        out.m_QuaternionValues[i] =
-            m < 0 ? defaults.m_QuaternionValues[i] : float4{v[m], v[m + 1], v[m + 2], v[m + 3]};
-        mask.m_QuaternionValues[i] = m >= 0;
-    }
-    const uint32_t scaleCount =
-        SharedSectionCount(out.m_ScaleValues, defaults.m_ScaleValues, mask.m_ScaleValues);
-    for (uint32_t i = 0; i < scaleCount; ++i)
-    {
-        const int32_t m = ClipValueCurve(map.m_ScaleCurves, i, 3, curves);
-        out.m_ScaleValues[i] = m < 0 ? defaults.m_ScaleValues[i] : float4{v[m], v[m + 1], v[m + 2], 1};
-        mask.m_ScaleValues[i] = m >= 0;
-    }
-    const uint32_t floatCount =
-        SharedSectionCount(out.m_FloatValues, defaults.m_FloatValues, mask.m_FloatValues);
-    for (uint32_t i = 0; i < floatCount; ++i)
-    {
-        const int32_t m = ClipValueCurve(map.m_FloatCurves, i, 1, curves);
-        out.m_FloatValues[i] = m < 0 ? defaults.m_FloatValues[i] : v[m];
-        mask.m_FloatValues[i] = m >= 0;
-    }
-    const uint32_t intCount = SharedSectionCount(out.m_IntValues, defaults.m_IntValues, mask.m_IntValues);
-    for (uint32_t i = 0; i < intCount; ++i)
-    {
-        const int32_t m = ClipValueCurve(map.m_IntCurves, i, 1, curves);
-        out.m_IntValues[i] =
-            m < 0 ? defaults.m_IntValues[i] : ClipIntegerTableEntry(map, intTableStride, v[m]);
-        mask.m_IntValues[i] = m >= 0;
-    }
+    WriteClipSection(defaults.m_PositionValues, out.m_PositionValues, mask.m_PositionValues,
+                     map.m_PositionCurves, 3, curves,
+                     [v](uint32_t m) {
+                         return float4{v[m], v[m + 1], v[m + 2], 0};
+                     });
+    WriteClipSection(defaults.m_QuaternionValues, out.m_QuaternionValues, mask.m_QuaternionValues,
+                     map.m_QuaternionCurves, 4, curves,
+                     [v](uint32_t m) {
+                         return float4{v[m], v[m + 1], v[m + 2], v[m + 3]};
+                     });
+    WriteClipSection(defaults.m_ScaleValues, out.m_ScaleValues, mask.m_ScaleValues, map.m_ScaleCurves, 3,
+                     curves,
+                     [v](uint32_t m) {
+                         return float4{v[m], v[m + 1], v[m + 2], 1};
+                     });
+    WriteClipSection(defaults.m_FloatValues, out.m_FloatValues, mask.m_FloatValues, map.m_FloatCurves, 1,
+                     curves, [v](uint32_t m) { return v[m]; });
+    WriteClipSection(defaults.m_IntValues, out.m_IntValues, mask.m_IntValues, map.m_IntCurves, 1, curves,
+                     [&](uint32_t m) { return ClipIntegerTableEntry(map, intTableStride, v[m]); });
 }
 
 void WriteClipStartStopValues(const ClipMuscleConstant& clip, const ClipBindingMap& map,
