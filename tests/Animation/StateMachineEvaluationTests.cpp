@@ -172,6 +172,24 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
            0.1f + dA / 0.5f,
            {}},
           {{}, 0.5f, {}, kC, kNone, 0.6f + 2 * dC, 0, 0, 1, {}}}},
+        {"an atomic transition runs to its end past a higher-priority one",
+         [](StateMachineSpec& m)
+         {
+             m.states[kA].transitions = {On(kB, {kIfGo}, 0.5f)};
+             m.states[kA].transitions[0].atomic = true;
+             m.anyState = {On(kC, {kIfFlag}, 0.5f)};
+         },
+         {{{{kGo, 1}}, 0.5f, {}, kA, kB, dA, 0, 0, 0, true},
+          {{{kFlag, 1}}, 0.5f, {}, kA, kB, 2 * dA, dB, dA / 0.5f, dA / 0.5f, true},
+          {{}, 0.5f, {}, kB, kNone, 2 * dB, 0, 0, 1, false},
+          {{}, 0.5f, {}, kB, kC, 3 * dB, 0, 0, 0, {}}}},
+        {"a goto request of state 0 moves the current state to its time",
+         [](StateMachineSpec&) {},
+         {{{}, 0.5f, GotoStateRequest{0, 0.6f, 0, 0, 0}, kA, kNone, 0.6f, 0, 0, 0, {}},
+          {{}, 0.5f, {}, kA, kNone, 0.6f + dA, 0, 0, 0, {}}}},
+        {"a negative speed advances the time as its magnitude does",
+         [](StateMachineSpec& m) { m.states[kA].speed = -1; },
+         {{{}, 0.5f, {}, kA, kNone, dA, 0, 0, 0, {}}, {{}, 0.5f, {}, kA, kNone, 2 * dA, 0, 0, 0, {}}}},
         {"a condition whose mode does not fit its parameter fails",
          [](StateMachineSpec& m)
          {
