@@ -141,7 +141,7 @@ TEST_F(AnimatorControllerTest, TheLayeredSampleControllerRoundTrips)
     AnimatorController& controller = NewController();
     controller.SetControllerConstant(
         samplecontrollers::BuildController(controller.GetBlobAllocator(),
-                                           samplecontrollers::SampleLayeredControllerSpec()),
+                                           samplecontrollers::SampleLayeredControllerPlan()),
         16384);
     const std::vector<uint8_t> bytes = ovrintest::WriteObject(controller);
     ExpectGolden("../../../fuzz/Animation/corpus/ControllerRead/SampleLayeredController",

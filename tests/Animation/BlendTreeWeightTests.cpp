@@ -20,23 +20,23 @@ namespace
 {
 constexpr uint32_t kX = 1, kY = 2, kFlag = 3;
 
-ControllerSpec OneTreeSpec(const std::vector<NodeSpec>& tree, uint32_t motionSets = 1)
+ControllerPlan OneTreePlan(const std::vector<NodePlan>& tree, uint32_t motionSets = 1)
 {
-    StateSpec state;
+    StatePlan state;
     state.trees = {tree};
-    StateMachineSpec machine;
+    StateMachinePlan machine;
     machine.motionSetCount = motionSets;
     machine.states = {state};
-    ControllerSpec spec;
-    spec.stateMachines = {machine};
-    spec.layers = {LayerSpec{}};
-    spec.parameters = {{kX, 0, kFloatType, 0}, {kY, 0, kFloatType, 1}, {kFlag, 0, kBoolType, 0}};
-    return spec;
+    ControllerPlan plan;
+    plan.stateMachines = {machine};
+    plan.layers = {LayerPlan{}};
+    plan.parameters = {{kX, 0, kFloatType, 0}, {kY, 0, kFloatType, 1}, {kFlag, 0, kBoolType, 0}};
+    return plan;
 }
 
-NodeSpec Blend(uint32_t type, std::vector<uint32_t> children)
+NodePlan Blend(uint32_t type, std::vector<uint32_t> children)
 {
-    NodeSpec node;
+    NodePlan node;
     node.blendType = type;
     node.x = kX;
     node.y = kY;
@@ -112,9 +112,9 @@ TEST(BlendTreeWeights, OneDimensionalThresholds)
     {
         SCOPED_TRACE(::testing::Message()
                      << "x = " << c.x << " over " << c.thresholds.size() << " thresholds");
-        NodeSpec root = Blend(kSimple1D, {});
+        NodePlan root = Blend(kSimple1D, {});
         root.thresholds = c.thresholds;
-        std::vector<NodeSpec> tree = {root};
+        std::vector<NodePlan> tree = {root};
         std::map<uint32_t, float> expected;
         std::vector<float> want = Expected1dWeights(c.thresholds, c.x);
         if (c.thresholds.size() == 4)
@@ -125,7 +125,7 @@ TEST(BlendTreeWeights, OneDimensionalThresholds)
             tree.push_back(Leaf(100 + i));
             expected[100 + i] = want[i];
         }
-        StateMachineFixture f(OneTreeSpec(tree), std::vector<float>(c.thresholds.size(), 1.0f));
+        StateMachineFixture f(OneTreePlan(tree), std::vector<float>(c.thresholds.size(), 1.0f));
         ExpectWeights(LeafWeights(f, c.x, 0), expected);
     }
 }
@@ -154,15 +154,15 @@ TEST(BlendTreeWeights, SimpleDirectionalWithAndWithoutACentreChild)
     {
         SCOPED_TRACE(::testing::Message() << "centre " << c.centre << " at (" << c.x << ", " << c.y << ")");
         const std::vector<BlendVector2> all = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-        NodeSpec root = Blend(kSimpleDirectional2D, {});
-        std::vector<NodeSpec> tree = {root};
+        NodePlan root = Blend(kSimpleDirectional2D, {});
+        std::vector<NodePlan> tree = {root};
         for (uint32_t i = c.centre ? 0 : 1; i < 5; ++i)
         {
             tree[0].positions.push_back(all[i]);
             tree[0].children.push_back(uint32_t(tree.size()));
             tree.push_back(Leaf(100 + i));
         }
-        StateMachineFixture f(OneTreeSpec(tree), std::vector<float>(5, 1.0f));
+        StateMachineFixture f(OneTreePlan(tree), std::vector<float>(5, 1.0f));
         ExpectWeights(LeafWeights(f, c.x, c.y), c.expected);
     }
 }
@@ -171,9 +171,9 @@ TEST(BlendTreeWeights, FreeformDirectionalStartsByWholeRadiansAway)
 {
     // Two children without neighbours: their weights are their start values, normalized.
     const float far = 1.5f, near = -0.9f;
-    NodeSpec root = Blend(kFreeformDirectional2D, {1, 2});
+    NodePlan root = Blend(kFreeformDirectional2D, {1, 2});
     root.positions = {{std::cos(far), std::sin(far)}, {std::cos(near), std::sin(near)}};
-    StateMachineFixture f(OneTreeSpec({root, Leaf(100), Leaf(101)}), {1, 1});
+    StateMachineFixture f(OneTreePlan({root, Leaf(100), Leaf(101)}), {1, 1});
     const float farStart = 1 - 1 / std::numbers::pi_v<float>, nearStart = 1;
     const float sum = farStart + nearStart;
     ExpectWeights(LeafWeights(f, 2, 0), {{100, farStart / sum}, {101, nearStart / sum}});
@@ -198,7 +198,7 @@ TEST(BlendTreeWeights, FreeformCartesianBandsAndAZeroSum)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.why);
-        NodeSpec root = Blend(kFreeformCartesian2D, {1, 2});
+        NodePlan root = Blend(kFreeformCartesian2D, {1, 2});
         root.positions = {{0, 0}, {1, 0}};
         // [j·n + i]: entry 1 is the pair (i 1, j 0), entry 2 the pair (i 0, j 1).
         root.pairVectors = {{0, 0}, {-c.pairScale, 0}, {c.pairScale, 0}, {0, 0}};
@@ -206,7 +206,7 @@ TEST(BlendTreeWeights, FreeformCartesianBandsAndAZeroSum)
         root.neighbours = {{1}, {0}};
         if (c.pairScale != 1)
             root.pairVectors = {{0, 0}, {c.pairScale, 0}, {-c.pairScale, 0}, {0, 0}};
-        StateMachineFixture f(OneTreeSpec({root, Leaf(100), Leaf(101)}), {1, 1});
+        StateMachineFixture f(OneTreePlan({root, Leaf(100), Leaf(101)}), {1, 1});
         ExpectWeights(LeafWeights(f, c.x, 0), c.expected);
     }
 }
@@ -230,19 +230,19 @@ TEST(BlendTreeWeights, ANodeWithoutItsParametersGivesItsChildrenNothing)
         SCOPED_TRACE(c.why);
         // The faulty node follows a working one whose child weights are still in the scratch; its
         // own children must not take them.
-        NodeSpec good = Blend(kSimple1D, {1, 2});
+        NodePlan good = Blend(kSimple1D, {1, 2});
         good.thresholds = {0, 1};
-        NodeSpec bad = Blend(c.blendType, {3, 4});
+        NodePlan bad = Blend(c.blendType, {3, 4});
         bad.thresholds = {0, 1};
         bad.x = c.x;
         bad.y = c.y;
         bad.positions = {{1, 0}, {0, 1}};
-        StateMachineFixture f(OneTreeSpec({good, bad, Leaf(102), Leaf(100), Leaf(101)}), {2, 2, 2});
+        StateMachineFixture f(OneTreePlan({good, bad, Leaf(102), Leaf(100), Leaf(101)}), {2, 2, 2});
         float length = 0;
         ExpectWeights(LeafWeights(f, 0.5f, 0.5f, &length), {{102, 0.5f}});
         EXPECT_FLOAT_EQ(length, 0.5f * 2);
         bad.children = {1, 2};
-        StateMachineFixture alone(OneTreeSpec({bad, Leaf(100), Leaf(101)}), {2, 2});
+        StateMachineFixture alone(OneTreePlan({bad, Leaf(100), Leaf(101)}), {2, 2});
         ExpectWeights(LeafWeights(alone, 0.5f, 0.5f, &length), {});
         EXPECT_EQ(length, 1.0f) << "a tree without a weighted leaf lasts 1 second";
     }
@@ -264,14 +264,14 @@ TEST(BlendTreeWeights, StateLeavesCarryTheirFlagsOffsetsAndClips)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "duration " << c.leafDuration << " speed " << c.stateSpeed);
-        NodeSpec leaf = Leaf(300, c.leafDuration);
+        NodePlan leaf = Leaf(300, c.leafDuration);
         leaf.mirror = c.leafMirror;
         leaf.cycleOffset = 0.125f;
-        ControllerSpec spec = OneTreeSpec({leaf});
-        spec.stateMachines[0].states[0].speed = c.stateSpeed;
-        spec.stateMachines[0].states[0].mirror = c.stateMirror;
-        spec.stateMachines[0].states[0].cycleOffset = 0.25f;
-        StateMachineFixture f(spec, {3});
+        ControllerPlan plan = OneTreePlan({leaf});
+        plan.stateMachines[0].states[0].speed = c.stateSpeed;
+        plan.stateMachines[0].states[0].mirror = c.stateMirror;
+        plan.stateMachines[0].states[0].cycleOffset = 0.25f;
+        StateMachineFixture f(plan, {3});
         float length = 0;
         ExpectWeights(LeafWeights(f, 0, 0, &length), {{300, 1}});
         const LeafClipSet& clips = f.output->m_Current.m_LeafSets[0];
@@ -285,9 +285,9 @@ TEST(BlendTreeWeights, StateLeavesCarryTheirFlagsOffsetsAndClips)
 
 TEST(BlendTreeWeights, ALeafMissingFromTheClipListDropsTheLeavesAfterIt)
 {
-    NodeSpec directional = Blend(kSimpleDirectional2D, {1, 2, 3});
+    NodePlan directional = Blend(kSimpleDirectional2D, {1, 2, 3});
     directional.positions = {{1, 0}, {0, 1}, {-1, 0}};
-    StateMachineFixture f(OneTreeSpec({directional, Leaf(100), Leaf(101), Leaf(102)}), {1, 1, 1});
+    StateMachineFixture f(OneTreePlan({directional, Leaf(100), Leaf(101), Leaf(102)}), {1, 1, 1});
     // (0, 0) without a centre child: a third each; all three play.
     ExpectWeights(LeafWeights(f, 0, 0), {{100, 1 / 3.0f}, {101, 1 / 3.0f}, {102, 1 / 3.0f}});
     // The list no longer names the second leaf: it and the third are dropped.
@@ -299,9 +299,9 @@ TEST(BlendTreeWeights, ALeafMissingFromTheClipListDropsTheLeavesAfterIt)
 TEST(BlendTreeWeights, AStateBlendsTheLengthsOfItsMotionSets)
 {
     // Motion set weights w0 = 1 and w1 = 0.25 over trees of 2 s and 4 s: 0.75·2 + 0.25·4.
-    ControllerSpec spec = OneTreeSpec({Leaf(200)}, 2);
-    spec.stateMachines[0].states[0].trees = {{Leaf(200)}, {Leaf(201)}};
-    StateMachineFixture f(spec, {2, 4});
+    ControllerPlan plan = OneTreePlan({Leaf(200)}, 2);
+    plan.stateMachines[0].states[0].trees = {{Leaf(200)}, {Leaf(201)}};
+    StateMachineFixture f(plan, {2, 4});
     const float motionSetWeights[2] = {1, 0.25f};
     const float length =
         EvaluateStateClipSets(f.State(0), f.output->m_Current, *f.scratch->m_BlendTrees, 2,

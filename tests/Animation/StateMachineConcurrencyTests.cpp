@@ -56,7 +56,7 @@ std::vector<std::unique_ptr<AnimatorFixture>> MakeAnimators()
     std::vector<std::unique_ptr<AnimatorFixture>> animators;
     for (int a = 0; a < kConcurrentAnimators; ++a)
         animators.push_back(std::make_unique<AnimatorFixture>(
-            samplecontrollers::SampleLayeredControllerSpec(), std::vector<float>(12, 0.75f)));
+            samplecontrollers::SampleLayeredControllerPlan(), std::vector<float>(12, 0.75f)));
     return animators;
 }
 

@@ -56,13 +56,13 @@ struct Step
 struct Row
 {
     const char* why;
-    std::function<void(StateMachineSpec&)> transitions;
+    std::function<void(StateMachinePlan&)> transitions;
     std::vector<Step> steps;
 };
 
-ControllerSpec MachineSpec(const Row& row)
+ControllerPlan MachinePlan(const Row& row)
 {
-    StateSpec a, b, c;
+    StatePlan a, b, c;
     a.nameID = 0xA;
     b.nameID = 0xB;
     b.pathID = kPathB;
@@ -70,22 +70,22 @@ ControllerSpec MachineSpec(const Row& row)
     a.trees = {{Leaf(1)}};
     b.trees = {{Leaf(2)}};
     c.trees = {{Leaf(3)}};
-    StateMachineSpec machine;
+    StateMachinePlan machine;
     machine.states = {a, b, c};
     row.transitions(machine);
-    ControllerSpec spec;
-    spec.stateMachines = {machine};
-    spec.layers = {LayerSpec{}};
-    spec.parameters = {{kFlag, 0, kBoolType, 0}, {kGo, 0, kTriggerType, 1}, {100, 0, kFloatType, 0},
+    ControllerPlan plan;
+    plan.stateMachines = {machine};
+    plan.layers = {LayerPlan{}};
+    plan.parameters = {{kFlag, 0, kBoolType, 0}, {kGo, 0, kTriggerType, 1}, {100, 0, kFloatType, 0},
                        {101, 0, kFloatType, 1},  {102, 0, kFloatType, 2},   {kSpeed, 0, kFloatType, 3},
                        {110, 0, kIntType, 0},    {111, 0, kIntType, 1},     {kCount, 0, kIntType, 2}};
-    return spec;
+    return plan;
 }
 
-TransitionSpec On(uint32_t destination, std::vector<ConditionSpec> conditions, float duration,
+TransitionPlan On(uint32_t destination, std::vector<ConditionPlan> conditions, float duration,
                   float offset = 0)
 {
-    TransitionSpec t;
+    TransitionPlan t;
     t.destination = destination;
     t.conditions = std::move(conditions);
     t.duration = duration;
@@ -93,8 +93,8 @@ TransitionSpec On(uint32_t destination, std::vector<ConditionSpec> conditions, f
     return t;
 }
 
-const ConditionSpec kIfFlag{kConditionIf, kFlag};
-const ConditionSpec kIfGo{kConditionIf, kGo};
+const ConditionPlan kIfFlag{kConditionIf, kFlag};
+const ConditionPlan kIfGo{kConditionIf, kGo};
 } // namespace
 
 TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFrame)
@@ -107,7 +107,7 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
     const float exitStartB = overshoot * kLengthA / kLengthB;
     const std::vector<Row> rows = {
         {"an any-state transition wins over the current state's",
-         [](StateMachineSpec& m)
+         [](StateMachinePlan& m)
          {
              m.states[kA].transitions = {On(kB, {kIfFlag}, 0.5f)};
              m.anyState = {On(kC, {kIfFlag}, 0.5f)};
@@ -117,17 +117,17 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
           {{}, 0.5f, {}, kC, kNone, 2 * dC, 0, 0, 1, {}},
           {{}, 0.5f, {}, kC, kNone, 3 * dC, 0, 0, 0, {}}}},
         {"a transition without conditions never starts",
-         [](StateMachineSpec& m) { m.states[kA].transitions = {On(kB, {}, 0)}; },
+         [](StateMachinePlan& m) { m.states[kA].transitions = {On(kB, {}, 0)}; },
          {{{}, 0.5f, {}, kA, kNone, dA, 0, 0, 0, {}}, {{}, 0.5f, {}, kA, kNone, 2 * dA, 0, 0, 0, {}}}},
         {"a transition to the current state is skipped unless it may go to itself",
-         [](StateMachineSpec& m)
+         [](StateMachinePlan& m)
          {
              m.anyState = {On(kA, {kIfFlag}, 0.5f)};
              m.states[kA].transitions = {On(kB, {kIfFlag}, 0.5f)};
          },
          {{{{kFlag, 1}}, 0.5f, {}, kA, kB, dA, 0, 0, 0, {}}}},
         {"a transition to itself when it may",
-         [](StateMachineSpec& m)
+         [](StateMachinePlan& m)
          {
              m.anyState = {On(kA, {kIfFlag}, 0.5f, 0.25f)};
              m.anyState[0].canTransitionToSelf = true;
@@ -135,11 +135,11 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
          },
          {{{{kFlag, 1}}, 0.5f, {}, kA, kA, dA, 0.25f, 0, 0, {}}}},
         {"duration 0 ends in the evaluation it starts and consumes its trigger",
-         [](StateMachineSpec& m) { m.states[kA].transitions = {On(kB, {kIfGo}, 0, 0.2f)}; },
+         [](StateMachinePlan& m) { m.states[kA].transitions = {On(kB, {kIfGo}, 0, 0.2f)}; },
          {{{{kGo, 1}}, 0.5f, {}, kB, kNone, 0.2f, 0, 0, 1, false},
           {{}, 0.5f, {}, kB, kNone, 0.2f + dB, 0, 0, 0, false}}},
         {"an interrupted transition keeps its trigger",
-         [](StateMachineSpec& m)
+         [](StateMachinePlan& m)
          {
              m.states[kA].transitions = {On(kB, {kIfGo}, 0.5f)};
              m.anyState = {On(kC, {kIfFlag}, 0.5f)};
@@ -149,7 +149,7 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
           {{}, 0.5f, {}, kA, kC, 3 * dA, dC, dA / 0.5f, dA / 0.5f, true},
           {{}, 0.5f, {}, kC, kNone, 2 * dC, 0, 0, 1, true}}},
         {"an exit time starts the transition with its overshoot",
-         [](StateMachineSpec& m) {
+         [](StateMachinePlan& m) {
              m.states[kA].transitions = {On(kB, {{kConditionExitTime, 0, 0, 0.75f}}, 0.25f)};
          },
          {{{}, 0.6f, {}, kA, kNone, eA, 0, 0, 0, {}},
@@ -157,10 +157,10 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
           {{}, 0.6f, {}, kA, kB, 3 * eA, exitStartB, overshoot / exitDuration, overshoot / exitDuration, {}},
           {{}, 0.6f, {}, kB, kNone, exitStartB + 0.6f / kLengthB, 0, 0, 1, {}}}},
         {"a goto request of duration 0 at 0.3 plays from 0.3 plus one frame",
-         [](StateMachineSpec&) {},
+         [](StateMachinePlan&) {},
          {{{}, 0.5f, GotoStateRequest{kPathB, 0.3f, 0, 0, 0}, kB, kNone, 0.3f + dB, 0, 0, 1, {}}}},
         {"a goto request with a duration blends from its transition time",
-         [](StateMachineSpec&) {},
+         [](StateMachinePlan&) {},
          {{{},
            0.5f,
            GotoStateRequest{0xC, 0.5f, 0.5f, 0.1f, 0},
@@ -173,7 +173,7 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
            {}},
           {{}, 0.5f, {}, kC, kNone, 0.6f + 2 * dC, 0, 0, 1, {}}}},
         {"an atomic transition runs to its end past a higher-priority one",
-         [](StateMachineSpec& m)
+         [](StateMachinePlan& m)
          {
              m.states[kA].transitions = {On(kB, {kIfGo}, 0.5f)};
              m.states[kA].transitions[0].atomic = true;
@@ -184,14 +184,14 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
           {{}, 0.5f, {}, kB, kNone, 2 * dB, 0, 0, 1, false},
           {{}, 0.5f, {}, kB, kC, 3 * dB, 0, 0, 0, {}}}},
         {"a goto request of state 0 moves the current state to its time",
-         [](StateMachineSpec&) {},
+         [](StateMachinePlan&) {},
          {{{}, 0.5f, GotoStateRequest{0, 0.6f, 0, 0, 0}, kA, kNone, 0.6f, 0, 0, 0, {}},
           {{}, 0.5f, {}, kA, kNone, 0.6f + dA, 0, 0, 0, {}}}},
         {"a negative speed advances the time as its magnitude does",
-         [](StateMachineSpec& m) { m.states[kA].speed = -1; },
+         [](StateMachinePlan& m) { m.states[kA].speed = -1; },
          {{{}, 0.5f, {}, kA, kNone, dA, 0, 0, 0, {}}, {{}, 0.5f, {}, kA, kNone, 2 * dA, 0, 0, 0, {}}}},
         {"a condition whose mode does not fit its parameter fails",
-         [](StateMachineSpec& m)
+         [](StateMachinePlan& m)
          {
              m.states[kA].transitions = {On(kB, {{kConditionEquals, kSpeed, 0}}, 0),
                                          On(kC, {{kConditionIf, kCount}}, 0),
@@ -202,7 +202,7 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.why);
-        AnimatorFixture f(MachineSpec(row), {kLengthA, kLengthB, kLengthC});
+        AnimatorFixture f(MachinePlan(row), {kLengthA, kLengthB, kLengthC});
         for (size_t s = 0; s < row.steps.size(); ++s)
         {
             SCOPED_TRACE(::testing::Message() << "step " << s + 1);
@@ -235,17 +235,17 @@ TEST(StateMachineEvaluation, StatesAndTransitionsFollowTheirParametersFrameByFra
 
 TEST(StateMachineEvaluation, StatesAreFoundByPathAndThenName)
 {
-    StateSpec a, b;
+    StatePlan a, b;
     a.nameID = 5;
     a.pathID = 6;
     b.nameID = 6;
     b.pathID = 7;
-    StateMachineSpec machine;
+    StateMachinePlan machine;
     machine.states = {a, b};
-    ControllerSpec spec;
-    spec.stateMachines = {machine, StateMachineSpec{}};
+    ControllerPlan plan;
+    plan.stateMachines = {machine, StateMachinePlan{}};
     memory::ChainedAllocator allocator;
-    ControllerConstant* controller = BuildController(allocator, spec);
+    ControllerConstant* controller = BuildController(allocator, plan);
     const StateMachineConstant& m = *controller->m_StateMachineArray[0];
     struct Case
     {
@@ -262,7 +262,7 @@ TEST(StateMachineEvaluation, TheSampleControllerSynchronisesItsLayers)
 {
     // The first machine's synchronised layer weighs its motion set by the layer weight; the
     // override and additive layers run machines of their own.
-    AnimatorFixture f(SampleLayeredControllerSpec(), std::vector<float>(12, 1.0f));
+    AnimatorFixture f(SampleLayeredControllerPlan(), std::vector<float>(12, 1.0f));
     f.Write(kSampleSpeed, 1.5f);
     f.input.m_DeltaTime = 0.25f;
     EvaluateStateMachines(*f.controller, f.input, *f.avatar, f.scratch, *f.set);

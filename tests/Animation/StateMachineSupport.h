@@ -27,11 +27,11 @@ struct StateMachineFixture
     std::vector<uint8_t> triggerResets;
 
     // Clip i of the animation set lasts clipLengths[i] seconds.
-    StateMachineFixture(const samplecontrollers::ControllerSpec& spec, const std::vector<float>& clipLengths)
+    StateMachineFixture(const samplecontrollers::ControllerPlan& plan, const std::vector<float>& clipLengths)
         : clips(clipLengths.size())
     {
         using namespace corvalt::animation;
-        controller = samplecontrollers::BuildController(constants, spec);
+        controller = samplecontrollers::BuildController(constants, plan);
         set = CreateAnimationSet(*controller, uint32_t(clips.size()), records);
         for (uint32_t i = 0; i < clips.size(); ++i)
         {
@@ -86,11 +86,11 @@ struct AnimatorFixture
     std::vector<corvalt::animation::GotoStateRequest> requests;
     corvalt::animation::AnimatorInput input;
 
-    AnimatorFixture(const samplecontrollers::ControllerSpec& spec, const std::vector<float>& clipLengths)
+    AnimatorFixture(const samplecontrollers::ControllerPlan& plan, const std::vector<float>& clipLengths)
         : clips(clipLengths.size())
     {
         using namespace corvalt::animation;
-        controller = samplecontrollers::BuildController(constants, spec);
+        controller = samplecontrollers::BuildController(constants, plan);
         set = CreateAnimationSet(*controller, uint32_t(clips.size()), records);
         for (uint32_t i = 0; i < clips.size(); ++i)
         {

@@ -78,7 +78,7 @@ inline ControllerConstant* BuildSampleController(corvalt::memory::ChainedAllocat
 }
 
 // A controller described by plain lists, written as its constant.
-struct NodeSpec
+struct NodePlan
 {
     uint32_t blendType = 0;
     uint32_t x = ~0u, y = ~0u; // parameter IDs
@@ -95,15 +95,15 @@ struct NodeSpec
     bool mirror = false;
 };
 
-inline NodeSpec Leaf(uint32_t clipID, float duration = 1)
+inline NodePlan Leaf(uint32_t clipID, float duration = 1)
 {
-    NodeSpec node;
+    NodePlan node;
     node.clipID = clipID;
     node.duration = duration;
     return node;
 }
 
-struct ConditionSpec
+struct ConditionPlan
 {
     uint32_t mode = kConditionIf;
     uint32_t eventID = 0;
@@ -111,17 +111,17 @@ struct ConditionSpec
     float exitTime = 0;
 };
 
-struct TransitionSpec
+struct TransitionPlan
 {
     uint32_t destination = 0;
-    std::vector<ConditionSpec> conditions;
+    std::vector<ConditionPlan> conditions;
     float duration = 0;
     float offset = 0;
     bool atomic = false;
     bool canTransitionToSelf = false;
 };
 
-struct StateSpec
+struct StatePlan
 {
     uint32_t nameID = 0, pathID = 0;
     float speed = 1;
@@ -129,19 +129,19 @@ struct StateSpec
     bool mirror = false;
     bool ikOnFeet = false;
     // Per motion set a tree, or an empty list of nodes for no motion in that set.
-    std::vector<std::vector<NodeSpec>> trees;
-    std::vector<TransitionSpec> transitions;
+    std::vector<std::vector<NodePlan>> trees;
+    std::vector<TransitionPlan> transitions;
 };
 
-struct StateMachineSpec
+struct StateMachinePlan
 {
-    std::vector<StateSpec> states;
-    std::vector<TransitionSpec> anyState;
+    std::vector<StatePlan> states;
+    std::vector<TransitionPlan> anyState;
     uint32_t defaultState = 0;
     uint32_t motionSetCount = 1;
 };
 
-struct LayerSpec
+struct LayerPlan
 {
     uint32_t stateMachine = 0;
     uint32_t motionSet = 0;
@@ -151,39 +151,39 @@ struct LayerSpec
     bool syncedLayerAffectsTiming = false;
 };
 
-struct ControllerSpec
+struct ControllerPlan
 {
-    std::vector<LayerSpec> layers;
-    std::vector<StateMachineSpec> stateMachines;
+    std::vector<LayerPlan> layers;
+    std::vector<StateMachinePlan> stateMachines;
     std::vector<ValueConstant> parameters; // slots within each type from 0
 };
 
 // Each tree's leaves take consecutive clips of the animation set in the order the states, their
 // motion sets and their leaves come: a leaf's clip index is its leaf info's offset plus its place.
-inline ControllerConstant* BuildController(corvalt::memory::ChainedAllocator& allocator, const ControllerSpec& spec)
+inline ControllerConstant* BuildController(corvalt::memory::ChainedAllocator& allocator, const ControllerPlan& plan)
 {
     corvalt::BlobTransferScope scope(&allocator, 0, "built");
     ControllerConstant* c = scope.Create<ControllerConstant>();
     auto transitions = [&](corvalt::BlobArray<corvalt::OffsetPtr<TransitionConstant>>& array,
-                           const std::vector<TransitionSpec>& specs) {
-        array.Allocate(uint32_t(specs.size()));
-        for (uint32_t t = 0; t < specs.size(); ++t)
+                           const std::vector<TransitionPlan>& plans) {
+        array.Allocate(uint32_t(plans.size()));
+        for (uint32_t t = 0; t < plans.size(); ++t)
         {
             TransitionConstant* transition = MakeRecord(scope, array[t]);
-            const TransitionSpec& ts = specs[t];
-            transition->m_DestinationState = ts.destination;
-            transition->m_TransitionDuration = ts.duration;
-            transition->m_TransitionOffset = ts.offset;
-            transition->m_Atomic = ts.atomic;
-            transition->m_CanTransitionToSelf = ts.canTransitionToSelf;
-            transition->m_ConditionConstantArray.Allocate(uint32_t(ts.conditions.size()));
-            for (uint32_t k = 0; k < ts.conditions.size(); ++k)
+            const TransitionPlan& tp = plans[t];
+            transition->m_DestinationState = tp.destination;
+            transition->m_TransitionDuration = tp.duration;
+            transition->m_TransitionOffset = tp.offset;
+            transition->m_Atomic = tp.atomic;
+            transition->m_CanTransitionToSelf = tp.canTransitionToSelf;
+            transition->m_ConditionConstantArray.Allocate(uint32_t(tp.conditions.size()));
+            for (uint32_t k = 0; k < tp.conditions.size(); ++k)
             {
                 ConditionConstant* condition = MakeRecord(scope, transition->m_ConditionConstantArray[k]);
-                condition->m_ConditionMode = ts.conditions[k].mode;
-                condition->m_EventID = ts.conditions[k].eventID;
-                condition->m_EventThreshold = ts.conditions[k].threshold;
-                condition->m_ExitTime = ts.conditions[k].exitTime;
+                condition->m_ConditionMode = tp.conditions[k].mode;
+                condition->m_EventID = tp.conditions[k].eventID;
+                condition->m_EventThreshold = tp.conditions[k].threshold;
+                condition->m_ExitTime = tp.conditions[k].exitTime;
             }
         }
     };
@@ -193,83 +193,83 @@ inline ControllerConstant* BuildController(corvalt::memory::ChainedAllocator& al
             array[i] = values[i];
     };
     uint32_t clipOffset = 0;
-    c->m_StateMachineArray.Allocate(uint32_t(spec.stateMachines.size()));
-    for (uint32_t m = 0; m < spec.stateMachines.size(); ++m)
+    c->m_StateMachineArray.Allocate(uint32_t(plan.stateMachines.size()));
+    for (uint32_t m = 0; m < plan.stateMachines.size(); ++m)
     {
-        const StateMachineSpec& ms = spec.stateMachines[m];
+        const StateMachinePlan& mp = plan.stateMachines[m];
         StateMachineConstant* machine = MakeRecord(scope, c->m_StateMachineArray[m]);
-        machine->m_DefaultState = ms.defaultState;
-        machine->m_MotionSetCount = ms.motionSetCount;
-        transitions(machine->m_AnyStateTransitionConstantArray, ms.anyState);
-        machine->m_StateConstantArray.Allocate(uint32_t(ms.states.size()));
-        for (uint32_t s = 0; s < ms.states.size(); ++s)
+        machine->m_DefaultState = mp.defaultState;
+        machine->m_MotionSetCount = mp.motionSetCount;
+        transitions(machine->m_AnyStateTransitionConstantArray, mp.anyState);
+        machine->m_StateConstantArray.Allocate(uint32_t(mp.states.size()));
+        for (uint32_t s = 0; s < mp.states.size(); ++s)
         {
-            const StateSpec& ss = ms.states[s];
+            const StatePlan& sp = mp.states[s];
             StateConstant* state = MakeRecord(scope, machine->m_StateConstantArray[s]);
-            state->m_NameID = ss.nameID;
-            state->m_PathID = ss.pathID;
-            state->m_Speed = ss.speed;
-            state->m_CycleOffset = ss.cycleOffset;
-            state->m_Mirror = ss.mirror;
-            state->m_IKOnFeet = ss.ikOnFeet;
-            transitions(state->m_TransitionConstantArray, ss.transitions);
-            const uint32_t sets = ms.motionSetCount;
+            state->m_NameID = sp.nameID;
+            state->m_PathID = sp.pathID;
+            state->m_Speed = sp.speed;
+            state->m_CycleOffset = sp.cycleOffset;
+            state->m_Mirror = sp.mirror;
+            state->m_IKOnFeet = sp.ikOnFeet;
+            transitions(state->m_TransitionConstantArray, sp.transitions);
+            const uint32_t sets = mp.motionSetCount;
             state->m_MotionSetCount = sets;
             state->m_BlendTreeConstantIndexArray.Set(scope.Create<int32_t>(sets));
             state->m_LeafInfoArray.Set(scope.Create<LeafInfoConstant>(sets));
             uint32_t treeCount = 0;
             for (uint32_t k = 0; k < sets; ++k)
-                treeCount += k < ss.trees.size() && !ss.trees[k].empty();
+                treeCount += k < sp.trees.size() && !sp.trees[k].empty();
             state->m_BlendTreeConstantArray.Allocate(treeCount);
             uint32_t tree = 0;
             for (uint32_t k = 0; k < sets; ++k)
             {
-                const bool has = k < ss.trees.size() && !ss.trees[k].empty();
+                const bool has = k < sp.trees.size() && !sp.trees[k].empty();
                 state->m_BlendTreeConstantIndexArray.Get()[k] = has ? int32_t(tree) : -1;
                 if (!has)
                     continue;
-                const std::vector<NodeSpec>& nodes = ss.trees[k];
+                const std::vector<NodePlan>& nodes = sp.trees[k];
                 BlendTreeConstant* blendTree = MakeRecord(scope, state->m_BlendTreeConstantArray[tree++]);
                 blendTree->m_NodeArray.Allocate(uint32_t(nodes.size()));
                 LeafInfoConstant& leaves = state->m_LeafInfoArray.Get()[k];
                 std::vector<uint32_t> ids;
                 for (uint32_t n = 0; n < nodes.size(); ++n)
                 {
-                    const NodeSpec& ns = nodes[n];
+                    const NodePlan& np = nodes[n];
                     BlendTreeNodeConstant* node = MakeRecord(scope, blendTree->m_NodeArray[n]);
-                    node->m_BlendType = ns.blendType;
-                    node->m_BlendEventID = ns.x;
-                    node->m_BlendEventYID = ns.y;
-                    node->m_ClipID = ns.clipID;
-                    node->m_Duration = ns.duration;
-                    node->m_CycleOffset = ns.cycleOffset;
-                    node->m_Mirror = ns.mirror;
-                    copyInto(node->m_ChildIndices, ns.children);
-                    if (ns.clipID != ~0u)
+                    node->m_BlendType = np.blendType;
+                    node->m_BlendEventID = np.x;
+                    node->m_BlendEventYID = np.y;
+                    node->m_ClipID = np.clipID;
+                    node->m_Duration = np.duration;
+                    node->m_CycleOffset = np.cycleOffset;
+                    node->m_Mirror = np.mirror;
+                    copyInto(node->m_ChildIndices, np.children);
+                    if (np.clipID != ~0u)
                     {
                         node->m_ClipIndex = clipOffset + uint32_t(ids.size());
-                        ids.push_back(ns.clipID);
+                        ids.push_back(np.clipID);
                         continue;
                     }
                     Blend1dDataConstant* data1 = MakeRecord(scope, node->m_Blend1dData);
-                    copyInto(data1->m_ChildThresholdArray, ns.thresholds);
+                    copyInto(data1->m_ChildThresholdArray, np.thresholds);
                     Blend2dDataConstant* data2 = MakeRecord(scope, node->m_Blend2dData);
-                    const size_t count = ns.positions.size();
-                    copyInto(data2->m_ChildPositionArray, ns.positions);
-                    std::vector<float> magnitudes = ns.magnitudes;
+                    const size_t count = np.positions.size();
+                    copyInto(data2->m_ChildPositionArray, np.positions);
+                    std::vector<float> magnitudes = np.magnitudes;
                     for (size_t i = magnitudes.size(); i < count; ++i)
-                        magnitudes.push_back(std::sqrt(ns.positions[i].x * ns.positions[i].x +
-                                                       ns.positions[i].y * ns.positions[i].y));
+                        magnitudes.push_back(std::sqrt(np.positions[i].x * np.positions[i].x +
+                                                       np.positions[i].y * np.positions[i].y));
                     copyInto(data2->m_ChildMagnitudeArray, magnitudes);
-                    std::vector<BlendVector2> pairs = ns.pairVectors;
+                    std::vector<BlendVector2> pairs = np.pairVectors;
                     pairs.resize(count * count);
                     copyInto(data2->m_ChildPairVectorArray, pairs);
-                    std::vector<float> inverse = ns.pairInverseMagnitudes;
+                    std::vector<float> inverse = np.pairInverseMagnitudes;
                     inverse.resize(count * count);
                     copyInto(data2->m_ChildPairAvgMagInvArray, inverse);
                     data2->m_ChildNeighborListArray.Allocate(uint32_t(count));
-                    for (size_t i = 0; i < count && i < ns.neighbours.size(); ++i)
-                        copyInto(data2->m_ChildNeighborListArray[uint32_t(i)].m_NeighborArray, ns.neighbours[i]);
+                    for (size_t i = 0; i < count && i < np.neighbours.size(); ++i)
+                        copyInto(data2->m_ChildNeighborListArray[uint32_t(i)].m_NeighborArray, np.neighbours[i]);
                 }
                 copyInto(leaves.m_IDArray, ids);
                 leaves.m_IndexOffset = clipOffset;
@@ -277,22 +277,22 @@ inline ControllerConstant* BuildController(corvalt::memory::ChainedAllocator& al
             }
         }
     }
-    c->m_LayerArray.Allocate(uint32_t(spec.layers.size()));
-    for (uint32_t l = 0; l < spec.layers.size(); ++l)
+    c->m_LayerArray.Allocate(uint32_t(plan.layers.size()));
+    for (uint32_t l = 0; l < plan.layers.size(); ++l)
     {
         LayerConstant* layer = MakeRecord(scope, c->m_LayerArray[l]);
-        layer->m_StateMachineIndex = spec.layers[l].stateMachine;
-        layer->m_StateMachineMotionSetIndex = spec.layers[l].motionSet;
-        layer->m_BodyMask = spec.layers[l].bodyMask;
-        layer->m_LayerBlendingMode = spec.layers[l].blendingMode;
-        layer->m_DefaultWeight = spec.layers[l].defaultWeight;
-        layer->m_SyncedLayerAffectsTiming = spec.layers[l].syncedLayerAffectsTiming;
+        layer->m_StateMachineIndex = plan.layers[l].stateMachine;
+        layer->m_StateMachineMotionSetIndex = plan.layers[l].motionSet;
+        layer->m_BodyMask = plan.layers[l].bodyMask;
+        layer->m_LayerBlendingMode = plan.layers[l].blendingMode;
+        layer->m_DefaultWeight = plan.layers[l].defaultWeight;
+        layer->m_SyncedLayerAffectsTiming = plan.layers[l].syncedLayerAffectsTiming;
     }
     ValueArrayConstant* values = MakeRecord(scope, c->m_Values);
-    copyInto(values->m_ValueArray, spec.parameters);
+    copyInto(values->m_ValueArray, plan.parameters);
     ValueArray* defaults = MakeRecord(scope, c->m_DefaultValues);
     uint32_t counts[11] = {};
-    for (const ValueConstant& parameter : spec.parameters)
+    for (const ValueConstant& parameter : plan.parameters)
         if (parameter.m_Type < 11)
             ++counts[parameter.m_Type];
     defaults->m_BoolValues.Allocate(counts[kBoolType] + counts[kTriggerType]);
@@ -315,56 +315,56 @@ enum SampleParameter : uint32_t
 // of three clips, the second a simple directional tree of five. An override layer and an additive
 // layer play their own one-state machine; a synchronised layer follows the first machine's timing
 // with its own motion.
-inline ControllerSpec SampleLayeredControllerSpec()
+inline ControllerPlan SampleLayeredControllerPlan()
 {
-    NodeSpec speedBlend;
+    NodePlan speedBlend;
     speedBlend.x = kSampleSpeed;
     speedBlend.children = {1, 2, 3};
     speedBlend.thresholds = {0, 1, 2};
-    NodeSpec directional;
+    NodePlan directional;
     directional.blendType = 1;
     directional.x = kSampleDirectionX;
     directional.y = kSampleDirectionY;
     directional.children = {1, 2, 3, 4, 5};
     directional.positions = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    StateSpec idle;
+    StatePlan idle;
     idle.nameID = 0x1D1E;
     idle.pathID = 0x1D1E0;
     idle.trees = {{speedBlend, Leaf(501), Leaf(502), Leaf(503)}, {Leaf(601)}};
     idle.transitions = {{1, {{kConditionIf, kSampleJump}, {kConditionIfNot, kSampleGrounded}}, 0.25f}};
-    StateSpec moving;
+    StatePlan moving;
     moving.nameID = 0x30E;
     moving.pathID = 0x30E0;
     moving.trees = {{directional, Leaf(511), Leaf(512), Leaf(513), Leaf(514), Leaf(515)}, {}};
-    StateMachineSpec locomotion;
+    StateMachinePlan locomotion;
     locomotion.motionSetCount = 2;
     locomotion.states = {idle, moving};
     locomotion.anyState = {{0, {{kConditionIf, kSampleGrounded}}, 0.1f}};
-    StateSpec pose;
+    StatePlan pose;
     pose.nameID = 0x905E;
     pose.trees = {{Leaf(701)}};
-    StateMachineSpec single;
+    StateMachinePlan single;
     single.states = {pose};
-    ControllerSpec spec;
-    spec.stateMachines = {locomotion, single, single};
-    LayerSpec base;
-    LayerSpec overriding;
+    ControllerPlan plan;
+    plan.stateMachines = {locomotion, single, single};
+    LayerPlan base;
+    LayerPlan overriding;
     overriding.stateMachine = 1;
     overriding.defaultWeight = 0.5f;
-    LayerSpec additive;
+    LayerPlan additive;
     additive.stateMachine = 2;
     additive.blendingMode = 1;
-    LayerSpec synced;
+    LayerPlan synced;
     synced.motionSet = 1;
     synced.defaultWeight = 0.25f;
     synced.syncedLayerAffectsTiming = true;
-    spec.layers = {base, overriding, additive, synced};
-    spec.parameters = {{kSampleSpeed, 0, kFloatType, 0},
+    plan.layers = {base, overriding, additive, synced};
+    plan.parameters = {{kSampleSpeed, 0, kFloatType, 0},
                        {kSampleDirectionX, 0, kFloatType, 1},
                        {kSampleDirectionY, 0, kFloatType, 2},
                        {kSampleGrounded, 0, kBoolType, 0},
                        {kSampleJump, 0, kTriggerType, 1}};
-    return spec;
+    return plan;
 }
 } // namespace samplecontrollers
 
