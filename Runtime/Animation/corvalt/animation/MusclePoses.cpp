@@ -71,14 +71,6 @@ xform SampleChannelXform(const ClipMuscleConstant& clip, ClipMemory& memory, flo
                             });
 }
 
-xform MirrorXform(const xform& x)
-{
-    xform m = x;
-    m.t.x = -x.t.x;
-    m.q = {x.q.x, -x.q.y, -x.q.z, x.q.w};
-    return m;
-}
-
 xform SubtractXform(const xform& a, const xform& b)
 {
     const float4 undo = math::quatConj(b.q);
@@ -139,6 +131,21 @@ xform WeightXform(const xform& x, float w)
     return weighted;
 }
 
+xform MirrorXform(const xform& x)
+{
+    xform m = x;
+    m.t.x = -x.t.x;
+    m.q = {x.q.x, -x.q.y, -x.q.z, x.q.w};
+    return m;
+}
+
+xform MirrorLimbXform(const xform& x, const float4& halfTurn)
+{
+    xform m = MirrorXform(x);
+    m.q = math::quatMul(m.q, halfTurn);
+    return m;
+}
+
 void HumanPoseWeight(HumanPose& out, const HumanPose& in, float w)
 {
     for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
@@ -194,13 +201,10 @@ void HumanPoseMirror(HumanPose& out, const HumanPose& in)
     out.m_RightHandPose.m_DoFArray = leftFingers;
     out.m_RootX = MirrorXform(in.m_RootX);
     // Feet turn half about y, hands half about z, after the mirror.
-    const float4 footTurn{0, 1, 0, 0}, handTurn{0, 0, 1, 0};
     const uint32_t exchanged[HumanPose::kGoalCount] = {1, 0, 3, 2};
     for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
     {
-        xform x = MirrorXform(goals[exchanged[g]]);
-        x.q = math::quatMul(x.q, g < 2 ? footTurn : handTurn);
-        out.m_GoalArray[g].m_X = x;
+        out.m_GoalArray[g].m_X = MirrorLimbXform(goals[exchanged[g]], g < 2 ? kFootHalfTurn : kHandHalfTurn);
     }
 }
 } // namespace corvalt::animation

@@ -53,6 +53,12 @@ void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b);
 void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b);
 // Left and right exchanged across the body's x = 0 plane.
 void HumanPoseMirror(HumanPose& out, const HumanPose& in);
+// One transform across that plane: t.x negated, q.y and q.z negated, s kept.
+xform MirrorXform(const xform& x);
+// A foot's or hand's transform mirrored, then turned half about its own axis (y for the feet, z for
+// the hands) so that it reads as the other side's.
+constexpr float4 kFootHalfTurn{0, 1, 0, 0}, kHandHalfTurn{0, 0, 1, 0};
+xform MirrorLimbXform(const xform& x, const float4& halfTurn);
 
 // out = combine(a, b) for each body and finger muscle.
 template <class Combine>

@@ -17,7 +17,6 @@ namespace
 constexpr float kLoopWrapDistance = 0.5f;
 // Just inside a quarter turn, so that the tangent stays finite.
 constexpr float kMostHalfOffsetAngle = std::numbers::pi_v<float> / 2 - 1e-4f;
-const float4 kFootHalfTurn{0, 1, 0, 0}, kHandHalfTurn{0, 0, 1, 0};
 
 float4 VerticalRotation(const float4& q)
 {
@@ -52,21 +51,6 @@ RootMotionClipPosition LeafClipPosition(const ClipMuscleConstant& clip, const Cl
         ComputeClipTime(time, clip.m_StartTime, clip.m_StopTime, clip.m_CycleOffset + leaf.m_CycleOffset,
                         clip.m_LoopTime, leaf.m_Reverse, position.n, cycles);
     return position;
-}
-
-xform MirrorMotion(const xform& x)
-{
-    xform m = x;
-    m.t.x = -x.t.x;
-    m.q = {x.q.x, -x.q.y, -x.q.z, x.q.w};
-    return m;
-}
-
-xform MirrorLimb(const xform& x, const float4& halfTurn)
-{
-    xform m = MirrorMotion(x);
-    m.q = math::quatMul(m.q, halfTurn);
-    return m;
 }
 
 // The body's height lowered to the lower of its feet placed on it.
@@ -110,16 +94,16 @@ xform HumanTargetX(const ClipMuscleConstant& clip, ClipMemory& memory, const Mot
     if (target <= kTargetRoot)
     {
         const xform x = ComposeMotion(toMotion, HumanMotionAt(clip, memory, time));
-        return mirror ? MirrorMotion(x) : x;
+        return mirror ? MirrorXform(x) : x;
     }
     const xform body = ComposeMotion(toMotion, GetRootX(clip, memory, time));
     if (target == kTargetBody)
-        return mirror ? MirrorMotion(body) : body;
+        return mirror ? MirrorXform(body) : body;
     const uint32_t goal = uint32_t(std::min(target, 5) - kTargetLeftFoot);
     // Mirrored, a left goal is the right one seen across the body.
     const uint32_t source = mirror ? goal ^ 1u : goal;
     const xform x = ComposeMotion(body, GetGoalX(clip, memory, time, source));
-    return mirror ? MirrorLimb(x, goal < 2 ? kFootHalfTurn : kHandHalfTurn) : x;
+    return mirror ? MirrorLimbXform(x, goal < 2 ? kFootHalfTurn : kHandHalfTurn) : x;
 }
 } // namespace
 
@@ -261,9 +245,9 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipLeafInput& leaf
     if (!mirror)
         return;
     HumanPoseMirror(pose, pose);
-    motion.m_DX = MirrorMotion(motion.m_DX);
+    motion.m_DX = MirrorXform(motion.m_DX);
     const xform left = motion.m_PrevLeftFootX;
-    motion.m_PrevLeftFootX = MirrorLimb(motion.m_PrevRightFootX, kFootHalfTurn);
-    motion.m_PrevRightFootX = MirrorLimb(left, kFootHalfTurn);
+    motion.m_PrevLeftFootX = MirrorLimbXform(motion.m_PrevRightFootX, kFootHalfTurn);
+    motion.m_PrevRightFootX = MirrorLimbXform(left, kFootHalfTurn);
 }
 } // namespace corvalt::animation
