@@ -7,13 +7,17 @@
 // Slow per input by nature (fifteen to twenty thousand a second before the plays were added): each
 // input reads a whole clip, every curve list and the muscle clip's blob allocated as its counts
 // give, evaluates every curve at four times, extracts a frame range into a second clip, writes the
-// clip again and plays it.
+// clip again and plays it. The muscle clip is also sampled forward, backward and by single curves,
+// read as a human pose and as root motion, through the state-machine player's clip memories.
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Legacy/ClipFrameRange.h"
+#include "Runtime/Animation/corvalt/animation/ClipSampling.h"
+#include "Runtime/Animation/corvalt/animation/MusclePoses.h"
+#include "Runtime/Animation/corvalt/animation/RootMotion.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -24,6 +28,7 @@
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -138,6 +143,56 @@ Player& StartOnce()
     return player;
 }
 
+// Keeps a computed value so that the work producing it stays.
+void KeepClipReadValue(float value)
+{
+    asm volatile("" : : "r"(value));
+}
+
+// The muscle clip through the state-machine player's sampling: every stream, table and index is
+// read only inside the blob, whatever its counts and key times claim.
+void SampleMuscleClip(const corvalt::ClipMuscleConstant& muscle, const corvalt::Clip& sampled)
+{
+    using namespace corvalt::animation;
+    corvalt::memory::ChainedAllocator allocator;
+    AnimationSetClip setClip;
+    setClip.m_Clip = &muscle;
+    setClip.m_BoundCurveCount = 3;
+    AnimationSet set;
+    set.m_ClipCount = 1;
+    set.m_Clips = &setClip;
+    for (bool constantSampling : {false, true})
+    {
+        ClipMemorySet* memories = CreateClipMemorySet(set, constantSampling, allocator);
+        ClipMemory* memory = memories != nullptr ? memories->m_Clips[0] : nullptr;
+        float* output = memories != nullptr && memories->m_Output != nullptr ? memories->m_Output->m_Values : nullptr;
+        if (memory == nullptr || output == nullptr)
+            continue;
+        const uint32_t count = SampledCurveCount(sampled, *memory);
+        const float start = muscle.m_StartTime, stop = muscle.m_StopTime;
+        for (float time : {start, 0.5f * (start + stop), stop, -1.0f, stop + 10})
+            EvaluateClip(sampled, time, *memory, output);
+        // Single curves at times that go back and forth, and a few past the sampled ones.
+        float sum = 0;
+        for (uint32_t curve = 0; curve < std::min(count + 2, 64u); ++curve)
+            sum += EvaluateClipCurve(sampled, curve % 2 == 0 ? start : stop, *memory, curve);
+        KeepClipReadValue(sum);
+        corvalt::HumanPose pose;
+        GetHumanPose(muscle, output, count, pose);
+        GetHumanPoseFromStartValues(muscle, pose);
+        ClipLeafInput leaf;
+        leaf.m_PreviousTime = 0.9f;
+        leaf.m_Time = 1.1f;
+        leaf.m_TargetIndex = 4;
+        MotionOutput motion;
+        EvaluateGenericRootMotion(muscle, leaf, motion, *memory);
+        EvaluateHumanPreviousFrame(muscle, leaf, motion, *memory);
+        EvaluateClip(sampled, leaf.m_Time, *memory, output);
+        EvaluateHumanClip(muscle, leaf, output, count, motion, pose, *memory);
+        DestroyClipMemorySet(memories, allocator);
+    }
+}
+
 template <class Records>
 void Evaluate(const Records& records, float time)
 {
@@ -179,6 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const float* value = sampled->m_DenseClip.m_SampleArray.Begin(); value != sampled->m_DenseClip.m_SampleArray.End(); ++value)
                 sum += *value > 0 ? 1 : 0;
             fuzzinput::Require(sum != (uint64_t(1) << 63));
+            SampleMuscleClip(*muscle, *sampled);
         }
     player.extracted->ClearCurves();
     ExtractClipFrameRange(clip, *player.extracted, range.first, 0.5f * (range.first + range.second), true);

@@ -2,12 +2,16 @@
 // A constant the check accepts is walked along every index the state-machine evaluation follows
 // (layers to state machines and motion sets, states to transitions, conditions and blend trees,
 // nodes to children and blend data, parameters to their values), so an index the check let
-// through reads outside a blob under ASan. Accepted or refused, the controller writes again.
+// through reads outside a blob under ASan. An accepted controller's state machines are then
+// advanced through parameter writes, delta times and goto requests drawn from the input's bytes:
+// while every value was finite, every state time and transition time stays finite. Accepted or
+// refused, the controller writes again.
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/MemoryBlob.h"
+#include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -16,7 +20,9 @@
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -90,6 +96,70 @@ struct Walker
     }
 };
 
+// Hostile and plain values the parameter stream picks from by the input's bytes.
+constexpr float kControllerReadFloats[] = {0, 1, -1, 0.5f, 1e30f, -1e30f, 3.75f, 1e-30f};
+constexpr float kControllerReadNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
+                                              std::numeric_limits<float>::infinity(),
+                                              -std::numeric_limits<float>::infinity()};
+constexpr float kControllerReadDeltas[] = {0.016f, 0, -0.5f, 1e6f, 0.25f, 2};
+
+bool StateMachineMemoryIsFinite(const StateMachineMemory& m)
+{
+    return std::isfinite(m.m_CurrentStatePreviousTime) && std::isfinite(m.m_NextStatePreviousTime) &&
+           std::isfinite(m.m_CurrentStateDuration) && std::isfinite(m.m_NextStateDuration) &&
+           std::isfinite(m.m_TransitionTime);
+}
+
+// Steps the bound animator's state machines; the first steps write finite values only.
+void EvaluateControllerReadSteps(const ControllerConstant& constant, AnimatorRuntime& runtime, const AnimationSet& set,
+                                 const uint8_t* data, size_t size)
+{
+    AvatarMemory* avatar = runtime.m_Memory;
+    ControllerMemory* memory = avatar != nullptr ? avatar->m_ControllerMemory.Get() : nullptr;
+    ValueArray* values = memory != nullptr ? memory->m_Values.Get() : nullptr;
+    if (values == nullptr || runtime.m_Input == nullptr || runtime.m_Scratch == nullptr)
+        return;
+    const ValueArrayConstant& parameters = *constant.m_Values;
+    constexpr uint32_t kSteps = 12, kFiniteSteps = 8;
+    for (uint32_t step = 0; step < kSteps; ++step)
+    {
+        const bool finite = step < kFiniteSteps;
+        auto pick = [&](uint32_t salt) { return size == 0 ? 0u : uint32_t(data[(step * 31 + salt) % size]); };
+        for (uint32_t p = 0; p < parameters.m_ValueArray.Size(); ++p)
+        {
+            const ValueConstant& parameter = parameters.m_ValueArray[p];
+            const uint32_t choice = pick(p);
+            const float number = finite || choice % 2 == 0 ? kControllerReadFloats[choice % 8]
+                                                           : kControllerReadNonFinite[choice % 3];
+            if (parameter.m_Type == kFloatType && parameter.m_Index < values->m_FloatValues.Size())
+                values->m_FloatValues[parameter.m_Index] = number;
+            else if (parameter.m_Type == kIntType && parameter.m_Index < values->m_IntValues.Size())
+                values->m_IntValues[parameter.m_Index] = int32_t(choice) - 128;
+            else if ((parameter.m_Type == kBoolType || parameter.m_Type == kTriggerType) &&
+                     parameter.m_Index < values->m_BoolValues.Size())
+                values->m_BoolValues[parameter.m_Index] = choice % 3 == 0;
+        }
+        const uint32_t choice = pick(97);
+        runtime.m_Input->m_DeltaTime = finite || choice % 2 == 0 ? kControllerReadDeltas[choice % 6]
+                                                                 : kControllerReadNonFinite[choice % 3];
+        // Goto requests name a state's hash or one no state has.
+        if (choice % 5 == 0 && runtime.m_Input->m_GotoStateRequests != nullptr && constant.m_LayerArray.Size() != 0)
+        {
+            GotoStateRequest& request = runtime.m_Input->m_GotoStateRequests[0];
+            request.m_StateID = choice % 2 == 0 ? 0xDEADBEEFu : uint32_t(pick(3)) * 0x01000193u;
+            request.m_NormalizedTime = kControllerReadFloats[pick(5) % 8];
+            request.m_TransitionDuration = kControllerReadFloats[pick(7) % 8];
+            for (uint32_t m = 0; m < memory->m_StateMachineCount; ++m)
+                if (StateMachineMemory* machine = memory->m_StateMachineMemory.Get()[m].Get())
+                    machine->m_ActiveGotoState = true;
+        }
+        EvaluateStateMachines(constant, *runtime.m_Input, *avatar, *runtime.m_Scratch, set);
+        for (uint32_t m = 0; finite && m < memory->m_StateMachineCount; ++m)
+            if (const StateMachineMemory* machine = memory->m_StateMachineMemory.Get()[m].Get())
+                fuzzinput::Require(StateMachineMemoryIsFinite(*machine));
+    }
+}
+
 AnimatorController& StartOnce()
 {
     static AnimatorController* controller = [] {
@@ -118,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         binding.controller = constant;
         binding.animationSet = set;
         BindAnimatorRuntime(runtime, binding, allocator);
+        if (set != nullptr)
+            EvaluateControllerReadSteps(*constant, runtime, *set, data, size);
         if (runtime.m_Memory != nullptr)
             ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);
         UnbindAnimatorRuntime(runtime, allocator);

@@ -133,3 +133,24 @@ TEST_F(AnimatorControllerTest, ADamagedConstantIsRefusedWithOneErrorAndKeptForWr
         EXPECT_NE(back.GetControllerConstant(), nullptr);
     }
 }
+
+TEST_F(AnimatorControllerTest, TheLayeredSampleControllerRoundTrips)
+{
+    // Two states over a bool and a trigger, 1D and 2D trees, override, additive and synchronised
+    // layers and an any-state transition: the second seed of the controller fuzz target.
+    AnimatorController& controller = NewController();
+    controller.SetControllerConstant(
+        samplecontrollers::BuildController(controller.GetBlobAllocator(),
+                                           samplecontrollers::SampleLayeredControllerPlan()),
+        16384);
+    const std::vector<uint8_t> bytes = ovrintest::WriteObject(controller);
+    ExpectGolden("../../../fuzz/Animation/corpus/ControllerRead/SampleLayeredController",
+                 std::string(bytes.begin(), bytes.end()));
+    AnimatorController& back = NewController("Other");
+    ovrintest::LogCapture log;
+    ovrintest::ReadObject(back, bytes);
+    EXPECT_EQ(log.EntryCount(), 0u) << "the constant passes the controller's checks";
+    ASSERT_NE(back.GetControllerConstant(), nullptr);
+    EXPECT_EQ(back.GetControllerConstant()->m_LayerArray.m_Count, 4u);
+    EXPECT_EQ(ovrintest::WriteObject(back), bytes);
+}

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -388,7 +389,9 @@ ClipMemorySet* CreateClipMemorySet(const AnimationSet& set, bool constantClipSam
         const uint32_t dense = clip->m_DenseClip.m_CurveCount;
         const uint32_t total = SaturatingAdd(SaturatingAdd(streamed, dense), clip->m_ConstantClip.data.Size());
         const uint32_t sampled = constantClipSampling ? set.m_Clips[i].m_BoundCurveCount : total;
-        most = std::max(most, sampled);
+        // A sample writes every streamed and dense curve, also when fewer curves are bound.
+        const uint32_t varying = SaturatingAdd(streamed, dense);
+        most = std::max(most, std::max(sampled, varying));
         ClipMemory* clipMemory = memory::NewRecords<ClipMemory>(allocator);
         memories->m_Clips[i] = clipMemory;
         if (clipMemory == nullptr)
@@ -396,10 +399,14 @@ ClipMemorySet* CreateClipMemorySet(const AnimationSet& set, bool constantClipSam
         clipMemory->m_CachedTime = -std::numeric_limits<float>::infinity();
         clipMemory->m_StreamedCurveCount = streamed;
         // Fewer bound curves than streamed and dense ones leave no constant curve to sample.
-        const uint32_t varying = SaturatingAdd(streamed, dense);
         clipMemory->m_ConstantCurveCount = sampled > varying ? sampled - varying : 0;
         if (streamed != 0)
+        {
             clipMemory->m_KeyCache = static_cast<float(*)[5]>(allocator.Allocate(sizeof(float[5]) * size_t(streamed), 4));
+            // A curve sampled before its first key reads 0, as after a rebuild of the cache.
+            if (clipMemory->m_KeyCache != nullptr)
+                std::memset(clipMemory->m_KeyCache, 0, sizeof(float[5]) * size_t(streamed));
+        }
     }
     memories->m_Output = memory::NewRecords<ClipOutputBuffer>(allocator);
     if (memories->m_Output != nullptr)

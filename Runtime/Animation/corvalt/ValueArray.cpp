@@ -199,6 +199,29 @@ void ValueArray::CopyFromSkeletonPose(const skeleton::Skeleton& skeleton, const 
     }
 }
 
+void ValueArray::CopyToSkeletonPose(const skeleton::Skeleton& skeleton, const skeleton::SkeletonPose& defaultPose,
+                                    const ValueArray& values, const int32_t* triples,
+                                    skeleton::SkeletonPose& destination, const int32_t* humanNodes,
+                                    uint32_t firstNode)
+{
+    const uint32_t count = std::min({skeleton.m_Count, defaultPose.m_X.Size(), destination.m_X.Size()});
+    auto pick = [](const BlobArray<float4>& section, int32_t slot, const float4& fallback) {
+        return slot >= 0 && uint32_t(slot) < section.Size() && section.Begin() != nullptr ? section[uint32_t(slot)]
+                                                                                          : fallback;
+    };
+    for (uint32_t node = firstNode; node < count; ++node)
+    {
+        if (humanNodes != nullptr && humanNodes[node] != -1)
+            continue;
+        const int32_t* triple = triples + size_t(node) * 3;
+        const xform& fallback = defaultPose.m_X[node];
+        xform& x = destination.m_X[node];
+        x.t = pick(values.m_PositionValues, triple[0], fallback.t);
+        x.q = pick(values.m_QuaternionValues, triple[1], fallback.q);
+        x.s = pick(values.m_ScaleValues, triple[2], fallback.s);
+    }
+}
+
 ValueArrayMask* ValueArrayMask::Create(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
     ValueArrayMask* mask = memory::NewRecords<ValueArrayMask>(allocator);

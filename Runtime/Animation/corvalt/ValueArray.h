@@ -104,6 +104,12 @@ struct ValueArray
     // pose holds at least the skeleton's node count.
     static void CopyFromSkeletonPose(const skeleton::Skeleton& skeleton, const skeleton::SkeletonPose& pose,
                                      const int32_t* triples, ValueArray& destination);
+    // The reverse, per node from firstNode on without a human node (humanNodes may be null; the
+    // human pose retargeting writes those): the bound values, or the default pose's where a slot
+    // is -1 or outside its section.
+    static void CopyToSkeletonPose(const skeleton::Skeleton& skeleton, const skeleton::SkeletonPose& defaultPose,
+                                   const ValueArray& values, const int32_t* triples, skeleton::SkeletonPose& destination,
+                                   const int32_t* humanNodes, uint32_t firstNode);
 };
 
 // One flag byte per value; bool and trigger values are never masked, so that section stays empty.

@@ -1,0 +1,53 @@
+#pragma once
+// The weights of a state's blend trees from the parameter values, the clip leaves they play with a
+// positive weight mapped to the animation set's clips, and the state's blended length.
+
+#include "Runtime/Animation/StateMachine/ControllerConstant.h"
+#include "Runtime/Animation/StateMachine/ControllerRuntime.h"
+#include "Runtime/Animation/corvalt/ValueArray.h"
+
+#include <cstdint>
+
+namespace corvalt::animation
+{
+enum BlendType : uint32_t
+{
+    kSimple1D = 0,
+    kSimpleDirectional2D = 1,
+    kFreeformDirectional2D = 2,
+    kFreeformCartesian2D = 3,
+};
+constexpr uint32_t kNoClipID = 0xFFFFFFFFu;
+
+// Fills the state's leaf clip sets (motionSetCount of them, each holding at most the tree output's
+// capacity) and returns its length in seconds before the state's speed: each motion set's weighted
+// leaf length, the set weighed by its motion set weight and what the higher sets leave.
+float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output,
+                            BlendTreeScratchSet& scratch, uint32_t motionSetCount,
+                            const ValueArrayConstant& parameters, const ValueArray& values,
+                            const float* motionSetWeights, float weight, const AnimationSet& set);
+
+// Resets the output and evaluates the tree; a tree without a weighted leaf lasts 1 second.
+void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,
+                       BlendTreeWorkspace& workspace, const AnimationSet& set, uint32_t indexOffset);
+// The number of leaves written.
+uint32_t EvaluateBlendTreeNodes(const BlendTreeConstant& tree, const BlendTreeInput& input,
+                                BlendTreeOutput& output, BlendTreeWorkspace& workspace,
+                                const AnimationSet& set, uint32_t indexOffset);
+
+// One weight per child of a blend node into childWeights (room for its children). A node whose
+// data does not fit its children, or of an unknown blend type, gives every child 0.
+void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace,
+                              float* childWeights, float x, float y);
+void ComputeBlend1dWeights(const Blend1dDataConstant& data, float* childWeights, uint32_t count, float x);
+float Blend1dChildWeight(const float* thresholds, uint32_t count, uint32_t i, float x);
+void ComputeSimpleDirectional2dWeights(const Blend2dDataConstant& data, float* childWeights, uint32_t count,
+                                       float x, float y);
+// polar holds two floats per child.
+void ComputeFreeformDirectional2dWeights(const Blend2dDataConstant& data, float* childWeights,
+                                         float (*polar)[2], uint32_t count, float x, float y);
+float FreeformDirectionalPairWeight(const Blend2dDataConstant& data, const float (*polar)[2], uint32_t count,
+                                    uint32_t i, uint32_t j, float x, float y);
+void ComputeFreeformCartesian2dWeights(const Blend2dDataConstant& data, float* childWeights, uint32_t count,
+                                       float x, float y);
+} // namespace corvalt::animation

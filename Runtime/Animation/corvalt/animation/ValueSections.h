@@ -1,0 +1,20 @@
+#pragma once
+// How many values one step over a section of several value stores or masks may visit: the
+// smallest count among them, and none when one lacks its storage (a store whose section could not
+// be allocated keeps its count with a null reference).
+
+#include "Runtime/Animation/StateMachine/BlobShapes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace corvalt::animation
+{
+template <class First, class... Rest>
+uint32_t SharedSectionCount(const BlobArray<First>& first, const BlobArray<Rest>&... rest)
+{
+    if (first.Begin() == nullptr || ((rest.Begin() == nullptr) || ...))
+        return 0;
+    return std::min({first.Size(), rest.Size()...});
+}
+} // namespace corvalt::animation
