@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -17,13 +15,13 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
-#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeWind.h"
+#include "tests/Support/CountingLabelAllocator.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tests/Terrain/TerrainTestSupport.h"
 
@@ -60,49 +58,7 @@ protected:
     std::unique_ptr<ovrintest::TestScene> scene;
 };
 
-// Serves one label from malloc and remembers what it was asked for.
-class TreeFactoryAllocator : public BaseAllocator
-{
-public:
-    TreeFactoryAllocator() : BaseAllocator("TREEFACTORY") {}
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        ++allocations;
-        lastAlignment = alignment;
-        void* pointer = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-        served.insert(pointer);
-        return pointer;
-    }
-    void Deallocate(void* pointer) override
-    {
-        ++deallocations;
-        served.erase(pointer);
-        std::free(pointer);
-    }
-    bool Contains(const void* pointer) override { return served.count(const_cast<void*>(pointer)) != 0; }
-
-    std::set<void*> served;
-    int allocations = 0;
-    int deallocations = 0;
-    size_t lastAlignment = 0;
-};
-
-const MemoryLabel kTreeFactoryLabel = MemoryLabel(96);
-
-TreeFactoryAllocator& TreeFactoryLabelAllocator()
-{
-    // Never destroyed: the manager asks it about blocks freed during static destruction.
-    static TreeFactoryAllocator* allocator = []
-    {
-        auto* instance = new TreeFactoryAllocator();
-        EngineMemoryManager& manager = EngineMemoryManager::Instance();
-        if (!manager.IsActive())
-            InitMainThreadAllocators();
-        manager.RegisterCustomLabelAllocator(kTreeFactoryLabel, instance);
-        return instance;
-    }();
-    return *allocator;
-}
+const int32_t kTreeFactoryLabel = 96;
 
 class ThrowingTree : public Tree
 {
@@ -222,12 +178,12 @@ TEST_F(TreeComponentTest, TheRecordAndStoredFormAreAComponents)
 
 TEST_F(TreeComponentTest, TheFactoryAlignsAndFreesWhenConstructionThrows)
 {
-    TreeFactoryAllocator& allocator = TreeFactoryLabelAllocator();
+    ovrintest::CountingAllocator& allocator = ovrintest::CountingLabelAllocator<kTreeFactoryLabel>();
     const ClassRecord* record = Object::FindClassRecord(Tree::kClassID);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->factory, &ProduceObject<Tree>);
 
-    Object* made = record->factory(kTreeFactoryLabel, kCreateObjectDefault);
+    Object* made = record->factory(MemoryLabel(kTreeFactoryLabel), kCreateObjectDefault);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(allocator.lastAlignment, 16u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(made) % 16, 0u);
@@ -237,7 +193,7 @@ TEST_F(TreeComponentTest, TheFactoryAlignsAndFreesWhenConstructionThrows)
     FreeLabelled(made, kTreeFactoryLabel);
 
     const int deallocations = allocator.deallocations;
-    EXPECT_THROW(ProduceObject<ThrowingTree>(kTreeFactoryLabel, kCreateObjectDefault), std::runtime_error);
+    EXPECT_THROW(ProduceObject<ThrowingTree>(MemoryLabel(kTreeFactoryLabel), kCreateObjectDefault), std::runtime_error);
     EXPECT_EQ(allocator.deallocations, deallocations + 1);
     EXPECT_TRUE(allocator.served.empty());
 }
