@@ -22,13 +22,12 @@ constexpr uint32_t kTreeSupportsWillRenderObject = 16;
 void InitializeTreeClass()
 {
     if (MessageRegistry* registry = MessageRegistry::Get())
-        registry->RegisterHandler(Tree::kClassID, kMsgOnWillRenderObject, &ForwardMessage<Tree, &Tree::OnWillRenderObject>,
-                                  0);
+        registry->RegisterHandler(Tree::kClassID, kMsgOnWillRenderObject,
+                                  &ForwardMessage<Tree, &Tree::OnWillRenderObject>, 0);
 }
 } // namespace
 
-template <class TransferFunction>
-void Tree::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Tree::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }

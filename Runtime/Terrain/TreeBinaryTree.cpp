@@ -14,18 +14,21 @@ namespace
 // Positions closer than this on both x and z stand on one vertical line: no plane parts them.
 constexpr float kTreeSplitMinimumExtent = 1e-6f;
 
-void SplitTreeNode(TreeBinaryNode& node, const Vector3f& terrainPosition, const Vector3f& terrainSize, int maxTreesPerLeaf)
+void SplitTreeNode(TreeBinaryNode& node, const Vector3f& terrainPosition, const Vector3f& terrainSize,
+                   int maxTreesPerLeaf)
 {
     const TreeDatabase& database = *node.database;
     const std::vector<TreeInstance>& instances = database.GetInstances();
-    node.bounds = TreeBinaryNode::ComputeBounds(node.trees, instances, database.GetPrototypeData(), terrainPosition,
-                                                terrainSize);
+    node.bounds = TreeBinaryNode::ComputeBounds(node.trees, instances, database.GetPrototypeData(),
+                                                terrainPosition, terrainSize);
     if (node.trees.size() <= size_t(std::max(maxTreesPerLeaf, 1)))
         return;
-    AABB positions(TreeBinaryNode::WorldPosition(instances[size_t(node.trees[0])], terrainPosition, terrainSize),
-                   Vector3f::zero);
+    AABB positions(
+        TreeBinaryNode::WorldPosition(instances[size_t(node.trees[0])], terrainPosition, terrainSize),
+        Vector3f::zero);
     for (int32_t index : node.trees)
-        positions.Encapsulate(TreeBinaryNode::WorldPosition(instances[size_t(index)], terrainPosition, terrainSize));
+        positions.Encapsulate(
+            TreeBinaryNode::WorldPosition(instances[size_t(index)], terrainPosition, terrainSize));
     const Vector3f& extent = positions.GetExtent();
     if (std::abs(extent.x) < kTreeSplitMinimumExtent && std::abs(extent.z) < kTreeSplitMinimumExtent)
         return;
@@ -34,7 +37,8 @@ void SplitTreeNode(TreeBinaryNode& node, const Vector3f& terrainPosition, const 
     std::vector<int32_t> positiveTrees, otherTrees;
     for (int32_t index : node.trees)
     {
-        const Vector3f world = TreeBinaryNode::WorldPosition(instances[size_t(index)], terrainPosition, terrainSize);
+        const Vector3f world =
+            TreeBinaryNode::WorldPosition(instances[size_t(index)], terrainPosition, terrainSize);
         (plane.GetDistanceToPoint(world) > 0.0f ? positiveTrees : otherTrees).push_back(index);
     }
     if (positiveTrees.empty() || otherTrees.empty())
@@ -69,11 +73,13 @@ void TreeBinaryNode::DiscardBatch()
 Vector3f TreeBinaryNode::WorldPosition(const TreeInstance& tree, const Vector3f& terrainPosition,
                                        const Vector3f& terrainSize)
 {
-    return Vector3f(tree.position.x * terrainSize.x, tree.position.y * terrainSize.y, tree.position.z * terrainSize.z) +
+    return Vector3f(tree.position.x * terrainSize.x, tree.position.y * terrainSize.y,
+                    tree.position.z * terrainSize.z) +
            terrainPosition;
 }
 
-void TreeBinaryNode::EncapsulateTree(AABB& box, const TreeInstance& tree, const std::vector<TreePrototypeData>& prototypes,
+void TreeBinaryNode::EncapsulateTree(AABB& box, const TreeInstance& tree,
+                                     const std::vector<TreePrototypeData>& prototypes,
                                      const Vector3f& terrainPosition, const Vector3f& terrainSize)
 {
     const Vector3f world = WorldPosition(tree, terrainPosition, terrainSize);
@@ -90,9 +96,10 @@ void TreeBinaryNode::EncapsulateTree(AABB& box, const TreeInstance& tree, const 
     box.Encapsulate(world + Vector3f(scale.x * high.x, scale.y * high.y, scale.z * high.z));
 }
 
-AABB TreeBinaryNode::ComputeBounds(const std::vector<int32_t>& treeIndices, const std::vector<TreeInstance>& instances,
-                                   const std::vector<TreePrototypeData>& prototypes, const Vector3f& terrainPosition,
-                                   const Vector3f& terrainSize)
+AABB TreeBinaryNode::ComputeBounds(const std::vector<int32_t>& treeIndices,
+                                   const std::vector<TreeInstance>& instances,
+                                   const std::vector<TreePrototypeData>& prototypes,
+                                   const Vector3f& terrainPosition, const Vector3f& terrainSize)
 {
     if (treeIndices.empty())
         return AABB::zero;
@@ -102,7 +109,8 @@ AABB TreeBinaryNode::ComputeBounds(const std::vector<int32_t>& treeIndices, cons
     return box;
 }
 
-bool TreeBinaryNode::TryAddLastTree(const Vector3f& terrainPosition, const Vector3f& terrainSize, int maxTreesPerLeaf)
+bool TreeBinaryNode::TryAddLastTree(const Vector3f& terrainPosition, const Vector3f& terrainSize,
+                                    int maxTreesPerLeaf)
 {
     const std::vector<TreeInstance>& instances = database->GetInstances();
     if (instances.empty())
@@ -118,7 +126,8 @@ bool TreeBinaryNode::TryAddLastTree(const Vector3f& terrainPosition, const Vecto
         if (node->IsLeaf())
             break;
         const Vector3f world = WorldPosition(tree, terrainPosition, terrainSize);
-        node = node->splitPlane.GetDistanceToPoint(world) > 0.0f ? node->positive.get() : node->nonPositive.get();
+        node = node->splitPlane.GetDistanceToPoint(world) > 0.0f ? node->positive.get()
+                                                                 : node->nonPositive.get();
     }
     node->DiscardBatch();
     if (node->trees.empty())

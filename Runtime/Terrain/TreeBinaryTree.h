@@ -34,14 +34,17 @@ struct TreeBinaryNode
     void DiscardBatch();
 
     // The union of the trees' scaled bounds (a zero box at the origin without trees).
-    static AABB ComputeBounds(const std::vector<int32_t>& treeIndices, const std::vector<TreeInstance>& instances,
-                              const std::vector<TreePrototypeData>& prototypes, const Vector3f& terrainPosition,
-                              const Vector3f& terrainSize);
+    static AABB ComputeBounds(const std::vector<int32_t>& treeIndices,
+                              const std::vector<TreeInstance>& instances,
+                              const std::vector<TreePrototypeData>& prototypes,
+                              const Vector3f& terrainPosition, const Vector3f& terrainSize);
     // Grows box by the tree's scaled prototype bounds (by its position alone when its prototype has
     // no render data).
-    static void EncapsulateTree(AABB& box, const TreeInstance& tree, const std::vector<TreePrototypeData>& prototypes,
+    static void EncapsulateTree(AABB& box, const TreeInstance& tree,
+                                const std::vector<TreePrototypeData>& prototypes,
                                 const Vector3f& terrainPosition, const Vector3f& terrainSize);
-    static Vector3f WorldPosition(const TreeInstance& tree, const Vector3f& terrainPosition, const Vector3f& terrainSize);
+    static Vector3f WorldPosition(const TreeInstance& tree, const Vector3f& terrainPosition,
+                                  const Vector3f& terrainSize);
 
     TreeDatabase* database;
     std::vector<int32_t> trees;
@@ -63,8 +66,8 @@ class TreeBinaryTree
 public:
     TreeBinaryTree() = default;
     // A partition of every tree of the database (the renderer passes 500 as the maximum).
-    static TreeBinaryTree Create(TreeDatabase& database, const Vector3f& terrainPosition, const Vector3f& terrainSize,
-                                 int maxTreesPerLeaf);
+    static TreeBinaryTree Create(TreeDatabase& database, const Vector3f& terrainPosition,
+                                 const Vector3f& terrainSize, int maxTreesPerLeaf);
 
     TreeBinaryNode* GetRoot() const { return m_Root.get(); }
     void Reset() { m_Root.reset(); }

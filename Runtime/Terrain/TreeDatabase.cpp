@@ -77,10 +77,11 @@ void TreePrototypeData::Set(PPtr<GameObject> prefabReference, float bend, Terrai
     GameObject* prefabObject = prefabReference.Resolve();
     if (prefabObject == nullptr)
     {
-        ErrorStringObjectFormat(owner != nullptr ? owner->GetInstanceID() : 0,
-                                "A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of "
-                                "the %s asset in a scene and make it reference only tree prefabs that exist.",
-                                owner != nullptr ? owner->GetName() : "");
+        ErrorStringObjectFormat(
+            owner != nullptr ? owner->GetInstanceID() : 0,
+            "A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of "
+            "the %s asset in a scene and make it reference only tree prefabs that exist.",
+            owner != nullptr ? owner->GetName() : "");
         return;
     }
     const std::string name = prefabObject->GetName();
@@ -90,8 +91,9 @@ void TreePrototypeData::Set(PPtr<GameObject> prefabReference, float bend, Terrai
     const PPtr<Mesh> meshReference = filter != nullptr ? filter->GetSharedMeshPPtr() : PPtr<Mesh>();
     if (filter == nullptr || renderer == nullptr || meshReference.Resolve() == nullptr)
     {
-        WarningStringObjectFormat(prefabID, "The tree %s couldn't be instanced because the prefab contains no valid mesh renderer",
-                                  name.c_str());
+        WarningStringObjectFormat(
+            prefabID, "The tree %s couldn't be instanced because the prefab contains no valid mesh renderer",
+            name.c_str());
         return;
     }
     mesh = meshReference;
@@ -131,8 +133,8 @@ void TreePrototypeData::Set(PPtr<GameObject> prefabReference, float bend, Terrai
     const Vector3f& e = bounds.GetExtent();
     treeHeight = 2.0f * e.y;
     treeVisibleHeight = c.y + e.y;
-    treeWidth = kTreeBillboardWidening * std::max({std::abs(c.x - e.x), std::abs(c.x + e.x), std::abs(c.z - e.z),
-                                                  std::abs(c.z + e.z)});
+    treeWidth = kTreeBillboardWidening * std::max({std::abs(c.x - e.x), std::abs(c.x + e.x),
+                                                   std::abs(c.z - e.z), std::abs(c.z + e.z)});
     treeAspectRatio = treeWidth / treeHeight;
     bendFactor = bend;
 }
@@ -143,8 +145,10 @@ bool TreePrototypeData::SetupMaterial(int index, Material& material)
         return true;
     const int32_t colorID = Fragmora::PropertyID("_Color");
     const int32_t cutoffID = Fragmora::PropertyID("_Cutoff");
-    materialColors[size_t(index)] = material.HasProperty(colorID) ? material.GetColor(colorID) : ColorRGBAf(1, 1, 1, 1);
-    inverseAlphaCutoff[size_t(index)] = material.HasProperty(cutoffID) ? 0.5f / material.GetFloat(cutoffID) : 1.0f;
+    materialColors[size_t(index)] =
+        material.HasProperty(colorID) ? material.GetColor(colorID) : ColorRGBAf(1, 1, 1, 1);
+    inverseAlphaCutoff[size_t(index)] =
+        material.HasProperty(cutoffID) ? 0.5f / material.GetFloat(cutoffID) : 1.0f;
     Object::DeleteObject(materials[size_t(index)].Resolve());
     materials[size_t(index)] = PPtr<Material>(Material::CreateMaterialCopy(material, kHideAndDontSave));
     Object::DeleteObject(billboardMaterials[size_t(index)].Resolve());
@@ -182,7 +186,8 @@ void TreeDatabase::ValidateTrees()
 {
     std::set<int32_t> invalid;
     const int32_t prototypes = static_cast<int32_t>(m_Prototypes.size());
-    auto unknown = [&](TreeInstance& tree) {
+    auto unknown = [&](TreeInstance& tree)
+    {
         tree.position.x = ClampTreeCoordinate(tree.position.x);
         tree.position.y = ClampTreeCoordinate(tree.position.y);
         tree.position.z = ClampTreeCoordinate(tree.position.z);
@@ -214,7 +219,8 @@ bool TreeDatabase::AddTree(const TreeInstance& tree)
 int TreeDatabase::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
 {
     const size_t before = m_Instances.size();
-    auto removed = [&](const TreeInstance& tree) {
+    auto removed = [&](const TreeInstance& tree)
+    {
         if (prototypeIndex != -1 && tree.index != prototypeIndex)
             return false;
         const float dx = tree.position.x - position.x, dz = tree.position.z - position.y;

@@ -42,8 +42,7 @@ public:
 };
 
 // The allocator serving Label, registered on first use.
-template <int32_t Label>
-CountingAllocator& CountingLabelAllocator()
+template <int32_t Label> CountingAllocator& CountingLabelAllocator()
 {
     // Never destroyed: the manager asks it about blocks freed during static destruction.
     static CountingAllocator* allocator = []

@@ -63,7 +63,8 @@ protected:
     }
     TreeBinaryNode& Build(int maximum = 500)
     {
-        partition = TreeBinaryTree::Create(Trees(), kPartitionTerrainPosition, kPartitionTerrainSize, maximum);
+        partition =
+            TreeBinaryTree::Create(Trees(), kPartitionTerrainPosition, kPartitionTerrainSize, maximum);
         return *partition.GetRoot();
     }
     bool AddLast(float x, float y, float z)
@@ -80,7 +81,8 @@ protected:
     void ExpectConsistent(const TreeBinaryNode& node, std::vector<int32_t>& seen)
     {
         std::vector<int32_t> below;
-        std::function<void(const TreeBinaryNode&)> gather = [&](const TreeBinaryNode& at) {
+        std::function<void(const TreeBinaryNode&)> gather = [&](const TreeBinaryNode& at)
+        {
             below.insert(below.end(), at.trees.begin(), at.trees.end());
             if (!at.IsLeaf())
             {
@@ -135,17 +137,37 @@ TEST_F(TreeBinaryTreeTest, SplitsAtTheCentreOfThePositionsAlongTheWiderAxis)
         std::vector<int32_t> positive, nonPositive;
     };
     const Case cases[] = {
-        {"500 trees stay one leaf", 500, [](int i) { return Vector2f(i / 499.0f, 0.5f); }, false, {}, 0, {}, {}},
+        {"500 trees stay one leaf",
+         500,
+         [](int i) { return Vector2f(i / 499.0f, 0.5f); },
+         false,
+         {},
+         0,
+         {},
+         {}},
         // x from 10 to 110 (centre 60); tree 250 stands on the plane.
         {"501 along x split at the centre, the one on the plane non-positive", 501,
-         [](int i) { return Vector2f(i / 500.0f, 0.5f); }, true, Vector3f(1, 0, 0), -60.0f, TreeRange(251, 500),
-         TreeRange(0, 250)},
-        {"1,000 at one (x, z) stay one leaf", 1000, [](int) { return Vector2f(0.25f, 0.75f); }, false, {}, 0, {}, {}},
+         [](int i) { return Vector2f(i / 500.0f, 0.5f); }, true, Vector3f(1, 0, 0), -60.0f,
+         TreeRange(251, 500), TreeRange(0, 250)},
+        {"1,000 at one (x, z) stay one leaf",
+         1000,
+         [](int) { return Vector2f(0.25f, 0.75f); },
+         false,
+         {},
+         0,
+         {},
+         {}},
         // x spans 100 and z spans 100 (half of the 200 along z): the tie goes to z, centre 120.
-        {"equal extents split along z", 501, [](int i) { return i % 2 == 0 ? Vector2f(0.0f, 0.0f) : Vector2f(1.0f, 0.5f); },
-         true, Vector3f(0, 0, 1), -70.0f, {}, {}},
-        {"wider along z", 600, [](int i) { return Vector2f(0.5f + i / 6000.0f, i / 599.0f); }, true, Vector3f(0, 0, 1),
-         -120.0f, TreeRange(300, 599), TreeRange(0, 299)},
+        {"equal extents split along z",
+         501,
+         [](int i) { return i % 2 == 0 ? Vector2f(0.0f, 0.0f) : Vector2f(1.0f, 0.5f); },
+         true,
+         Vector3f(0, 0, 1),
+         -70.0f,
+         {},
+         {}},
+        {"wider along z", 600, [](int i) { return Vector2f(0.5f + i / 6000.0f, i / 599.0f); }, true,
+         Vector3f(0, 0, 1), -120.0f, TreeRange(300, 599), TreeRange(0, 299)},
     };
     for (const Case& c : cases)
     {
@@ -178,9 +200,10 @@ TEST_F(TreeBinaryTreeTest, SplitsAtTheCentreOfThePositionsAlongTheWiderAxis)
             EXPECT_EQ(root.nonPositive->trees, c.nonPositive);
         }
         for (int32_t index : root.positive->trees)
-            EXPECT_GT(root.splitPlane.GetDistanceToPoint(TreeBinaryNode::WorldPosition(
-                          Trees().GetInstances()[size_t(index)], kPartitionTerrainPosition, kPartitionTerrainSize)),
-                      0.0f);
+            EXPECT_GT(
+                root.splitPlane.GetDistanceToPoint(TreeBinaryNode::WorldPosition(
+                    Trees().GetInstances()[size_t(index)], kPartitionTerrainPosition, kPartitionTerrainSize)),
+                0.0f);
     }
 }
 
@@ -209,7 +232,8 @@ TEST_F(TreeBinaryTreeTest, AnAddedTreeJoinsItsLeafUntilTheLeafHoldsTwiceTheMaxim
         bool added;
     };
     // Trees on one vertical line cannot be split, so a leaf may hold any number.
-    const Case cases[] = {{"empty partition", 0, true}, {"999 in the leaf", 999, true}, {"1,000 in the leaf", 1000, false}};
+    const Case cases[] = {
+        {"empty partition", 0, true}, {"999 in the leaf", 999, true}, {"1,000 in the leaf", 1000, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -236,7 +260,8 @@ TEST_F(TreeBinaryTreeTest, AnAddedTreeDescendsByThePlaneAndDropsTheLeafsBatch)
     ASSERT_FALSE(root.IsLeaf());
     Mesh* positiveBatch = CreateObjectFromCode<Mesh>();
     Mesh* otherBatch = CreateObjectFromCode<Mesh>();
-    const int32_t positiveBatchID = positiveBatch->GetInstanceID(), otherBatchID = otherBatch->GetInstanceID();
+    const int32_t positiveBatchID = positiveBatch->GetInstanceID(),
+                  otherBatchID = otherBatch->GetInstanceID();
     root.positive->batchMesh = PPtr<Mesh>(positiveBatch);
     root.positive->batchState = -1;
     root.positive->sortedViewCell = 4;

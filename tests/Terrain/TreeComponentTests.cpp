@@ -63,7 +63,10 @@ const int32_t kTreeFactoryLabel = 96;
 class ThrowingTree : public Tree
 {
 public:
-    ThrowingTree(MemoryLabel label, ObjectCreationMode mode) : Tree(label, mode) { throw std::runtime_error("refused"); }
+    ThrowingTree(MemoryLabel label, ObjectCreationMode mode) : Tree(label, mode)
+    {
+        throw std::runtime_error("refused");
+    }
 };
 } // namespace
 
@@ -82,9 +85,15 @@ TEST_F(TreeComponentTest, TheBlockHoldsTheWindAloneInTheObjectsAxes)
         {"no wind zones", false, {9, 9, 9, 9}, Quaternionf::identity, {0, 0, 0, 0}},
         {"unrotated", true, {1, 2, 3, 0.5f}, Quaternionf::identity, {1, 2, 3, 0.5f}},
         // Local +z points along world +x after a quarter turn about y.
-        {"a quarter turn about y", true, {1, 0, 0, 0.25f}, AxisAngleToQuaternion(Vector3f(0, 1, 0), quarter),
+        {"a quarter turn about y",
+         true,
+         {1, 0, 0, 0.25f},
+         AxisAngleToQuaternion(Vector3f(0, 1, 0), quarter),
          {0, 0, 1, 0.25f}},
-        {"y stays under a turn about y", true, {0, 4, 0, 2}, AxisAngleToQuaternion(Vector3f(0, 1, 0), quarter),
+        {"y stays under a turn about y",
+         true,
+         {0, 4, 0, 2},
+         AxisAngleToQuaternion(Vector3f(0, 1, 0), quarter),
          {0, 4, 0, 2}},
     };
     for (const Case& c : cases)
@@ -193,7 +202,8 @@ TEST_F(TreeComponentTest, TheFactoryAlignsAndFreesWhenConstructionThrows)
     FreeLabelled(made, kTreeFactoryLabel);
 
     const int deallocations = allocator.deallocations;
-    EXPECT_THROW(ProduceObject<ThrowingTree>(MemoryLabel(kTreeFactoryLabel), kCreateObjectDefault), std::runtime_error);
+    EXPECT_THROW(ProduceObject<ThrowingTree>(MemoryLabel(kTreeFactoryLabel), kCreateObjectDefault),
+                 std::runtime_error);
     EXPECT_EQ(allocator.deallocations, deallocations + 1);
     EXPECT_TRUE(allocator.served.empty());
 }

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/MeshRenderers/MeshRenderer.h"
@@ -91,8 +91,7 @@ protected:
         mapper->AddShader(shader, shader->GetName());
         return shader;
     }
-    template <class T>
-    T* Made()
+    template <class T> T* Made()
     {
         T* object = CreateObjectFromCode<T>();
         objects.push_back(object);
@@ -111,7 +110,10 @@ protected:
             renderer.SetMaterialAtIndex(materials[i], int(i));
         return prefab;
     }
-    static size_t LiveMaterials() { return size_t(Object::FindInstanceIDsOfClassID(Material::kClassID, nullptr, false)); }
+    static size_t LiveMaterials()
+    {
+        return size_t(Object::FindInstanceIDsOfClassID(Material::kClassID, nullptr, false));
+    }
 
     ScriptMapper* mapper = nullptr;
     std::unique_ptr<ovrintest::TestScene> scene;
@@ -165,9 +167,12 @@ TEST_F(TreeDatabaseTest, AddTreePlantsOnTheGroundOrRefusesAnUnknownPrototype)
     const Case cases[] = {
         {"the given y is ignored", At(0.5f, 0.9f, 0.5f, 1), true, nullptr},
         {"at the far edge", At(1.0f, 0.0f, 0.25f, 0), true, nullptr},
-        {"outside the terrain it is clamped after the ground is read", At(1.5f, 0.0f, -1.0f, 0), true, nullptr},
-        {"index equal to the count", At(0.5f, 0.0f, 0.5f, 2), false, "Cannot add tree instance: invalid prototype index 2"},
-        {"negative index", At(0.5f, 0.0f, 0.5f, -1), false, "Cannot add tree instance: invalid prototype index -1"},
+        {"outside the terrain it is clamped after the ground is read", At(1.5f, 0.0f, -1.0f, 0), true,
+         nullptr},
+        {"index equal to the count", At(0.5f, 0.0f, 0.5f, 2), false,
+         "Cannot add tree instance: invalid prototype index 2"},
+        {"negative index", At(0.5f, 0.0f, 0.5f, -1), false,
+         "Cannot add tree instance: invalid prototype index -1"},
     };
     for (const Case& c : cases)
     {
@@ -201,8 +206,9 @@ TEST_F(TreeDatabaseTest, RemoveTreesByRadiusAndPrototype)
     SetPrototypeCount(3);
     // Trees 0..5: three at the centre (prototypes 0, 1, 2), one 0.1 away (prototype 0), one exactly
     // 0.2 away (prototype 1), one far (prototype 2).
-    const std::vector<TreeInstance> planted = {At(0.5f, 0, 0.5f, 0), At(0.5f, 0, 0.5f, 1), At(0.5f, 0, 0.5f, 2),
-                                               At(0.6f, 0, 0.5f, 0), At(0.5f, 0, 0.75f, 1), At(0.9f, 0, 0.1f, 2)};
+    const std::vector<TreeInstance> planted = {At(0.5f, 0, 0.5f, 0),  At(0.5f, 0, 0.5f, 1),
+                                               At(0.5f, 0, 0.5f, 2),  At(0.6f, 0, 0.5f, 0),
+                                               At(0.5f, 0, 0.75f, 1), At(0.9f, 0, 0.1f, 2)};
     struct Case
     {
         const char* what;
@@ -277,8 +283,11 @@ TEST_F(TreeDatabaseTest, APrototypesRenderDataComesFromItsPrefab)
     GameObject& noMesh = Prefab("Ghost", bounds, {PPtr<Material>(barkMaterial)});
     noMesh.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>());
     const std::vector<std::pair<PPtr<GameObject>, float>> prototypes = {
-        {PPtr<GameObject>(&good), 0.5f}, {PPtr<GameObject>(&halfMissing), 1.0f}, {PPtr<GameObject>(&bare), 1.0f},
-        {PPtr<GameObject>(&noMesh), 1.0f}, {missingPrefab, 1.0f}};
+        {PPtr<GameObject>(&good), 0.5f},
+        {PPtr<GameObject>(&halfMissing), 1.0f},
+        {PPtr<GameObject>(&bare), 1.0f},
+        {PPtr<GameObject>(&noMesh), 1.0f},
+        {missingPrefab, 1.0f}};
     for (const auto& [prefab, bend] : prototypes)
         Trees().GetPrototypes().push_back(TreePrototype{prefab, bend});
 
@@ -343,16 +352,20 @@ TEST_F(TreeDatabaseTest, APrototypesRenderDataComesFromItsPrefab)
     };
     const Message expected[] = {
         {kLogModeWarning,
-         "The tree Oak must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not work correctly.",
+         "The tree Oak must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not "
+         "work correctly.",
          good.GetInstanceID()},
         {kLogModeWarning, "The tree Birch couldn't be instanced because one of the materials is missing",
          halfMissing.GetInstanceID()},
-        {kLogModeWarning, "The tree Stone couldn't be instanced because the prefab contains no valid mesh renderer",
+        {kLogModeWarning,
+         "The tree Stone couldn't be instanced because the prefab contains no valid mesh renderer",
          bare.GetInstanceID()},
-        {kLogModeWarning, "The tree Ghost couldn't be instanced because the prefab contains no valid mesh renderer",
+        {kLogModeWarning,
+         "The tree Ghost couldn't be instanced because the prefab contains no valid mesh renderer",
          noMesh.GetInstanceID()},
         {kLogModeError,
-         "A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the Hills asset in a "
+         "A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the Hills "
+         "asset in a "
          "scene and make it reference only tree prefabs that exist.",
          data->GetInstanceID()},
     };
