@@ -47,7 +47,13 @@ void Tree::OnWillRenderObject()
     auto* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentOfClassID(MeshRenderer::kClassID));
     if (renderer == nullptr)
         return;
+    const int32_t gameObjectID = gameObject->GetInstanceID(), rendererID = renderer->GetInstanceID();
     const Vector4f force = ComputeWindForce(renderer->GetWorldAABB());
+    // The wind's query may run code that destroys objects, this one included: only IDs from here.
+    gameObject = ResolveInstanceIDAs<GameObject>(gameObjectID);
+    renderer = ResolveInstanceIDAs<MeshRenderer>(rendererID);
+    if (gameObject == nullptr || renderer == nullptr)
+        return;
     Vector3f direction(force.x, force.y, force.z);
     if (const Transform* transform = gameObject->FindTransform())
         direction = RotateVectorByQuat(Inverse(transform->GetRotation()), direction);

@@ -13,6 +13,7 @@
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -32,6 +33,15 @@ Vector4f gTreeTestWind(0.0f, 0.0f, 0.0f, 0.0f);
 Vector4f TreeTestWindQuery(const AABB&)
 {
     return gTreeTestWind;
+}
+
+// A query that destroys an object while the tree asks it, as a script under the wind zones could.
+int32_t gTreeTestDestroyedInQuery = 0;
+
+Vector4f TreeTestDestroyingWindQuery(const AABB&)
+{
+    DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(gTreeTestDestroyedInQuery));
+    return Vector4f(1.0f, 0.0f, 0.0f, 1.0f);
 }
 
 class TreeComponentTest : public terraintest::FakeDeviceTest
@@ -206,4 +216,23 @@ TEST_F(TreeComponentTest, TheFactoryAlignsAndFreesWhenConstructionThrows)
                  std::runtime_error);
     EXPECT_EQ(allocator.deallocations, deallocations + 1);
     EXPECT_TRUE(allocator.served.empty());
+}
+
+TEST_F(TreeComponentTest, AQueryThatDestroysTheRendererOrTheTreeLeavesNothingBehind)
+{
+    SetWindForceQuery(&TreeTestDestroyingWindQuery);
+    for (const bool destroyTree : {false, true})
+    {
+        SCOPED_TRACE(destroyTree ? "the tree" : "the renderer");
+        GameObject& object = scene->MakeActive("tree");
+        MeshRenderer& renderer = scene->AddComponent<MeshRenderer>(object);
+        Tree& tree = scene->AddComponent<Tree>(object);
+        const int32_t rendererID = renderer.GetInstanceID();
+        gTreeTestDestroyedInQuery = destroyTree ? tree.GetInstanceID() : rendererID;
+        Deliver(tree);
+        if (!destroyTree)
+            EXPECT_EQ(Object::FindByInstanceIDUnlocked(rendererID), nullptr);
+        else if (auto* kept = static_cast<MeshRenderer*>(Object::FindByInstanceIDUnlocked(rendererID)))
+            EXPECT_NE(kept->GetPropertyBlockForEdit().FindVector(ID("_Wind")), nullptr);
+    }
 }
