@@ -65,6 +65,7 @@ bool NetworkViewID::Read(NetKitBitStream& stream)
     *this = NetworkViewID();
     if (stream.GetNumberOfUnreadBits() < 16)
         return false;
+    const uint32_t start = stream.GetReadOffset();
     bool longForm = false;
     stream.ReadBit(longForm);
     bool widest = false;
@@ -72,7 +73,10 @@ bool NetworkViewID::Read(NetKitBitStream& stream)
     {
         stream.ReadBit(widest);
         if (stream.GetNumberOfUnreadBits() < (widest ? 62u : 30u))
+        {
+            stream.SetReadOffset(start);
             return false;
+        }
     }
     bool allocated = false;
     stream.ReadBit(allocated);

@@ -28,8 +28,8 @@ struct NetworkViewID
     // The shortest compact form. An ID that does not fit is refused (false, nothing written): a
     // truncated form would read back as another view's ID.
     bool Write(NetKitBitStream& stream) const;
-    // Reads a compact form into this ID (which starts from zero); false, leaving the ID zero, when
-    // the stream holds too few bits. The 64-bit form, which no writer produces, reads as its type
+    // Reads a compact form into this ID (which starts from zero); false, leaving the ID zero and the
+    // read position where it was, when the stream holds too few bits. The 64-bit form, which no writer produces, reads as its type
     // bit alone with prefix and ID zero.
     bool Read(NetKitBitStream& stream);
     // "SceneID: %u Level Prefix: %u" or "AllocatedID: %u".

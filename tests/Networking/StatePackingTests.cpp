@@ -146,8 +146,8 @@ TEST(NetworkViewIDForm, ReadsFailOnShortStreamsAndTheWidestFormReadsItsTypeAlone
     };
     const Case cases[] = {
         {"15 bits", std::string(15, '0'), false, NetworkViewID(), 0},
-        {"a 32-bit form with 29 further bits", "10" + std::string(29, '1'), false, NetworkViewID(), 2},
-        {"a 64-bit form with 61 further bits", "11" + std::string(61, '0'), false, NetworkViewID(), 2},
+        {"a 32-bit form with 29 further bits", "10" + std::string(29, '1'), false, NetworkViewID(), 0},
+        {"a 64-bit form with 61 further bits", "11" + std::string(61, '0'), false, NetworkViewID(), 0},
         {"a 64-bit allocated form", "111" + std::string(61, '1'), true, NetworkViewID(0, 0, NetworkViewID::kAllocatedID), 3},
         {"a 64-bit scene form", "110" + std::string(61, '1'), true, NetworkViewID(0, 0, NetworkViewID::kSceneID), 3},
         {"the short scene form", ReferenceWriter().ViewID(kScene(3, 700)).bits, true, kScene(3, 700), 16},
