@@ -13,13 +13,13 @@
 namespace
 {
 // ENet channels: the handshake and time pings; unordered sends; then one per ordering channel.
-constexpr uint8_t kControlChannel = 0;
-constexpr uint8_t kUnorderedChannel = 1;
-constexpr uint8_t kFirstOrderingChannel = 2;
-constexpr size_t kChannelCount = kFirstOrderingChannel + kNetKitOrderingChannels;
+constexpr uint8_t kPeerControlChannel = 0;
+constexpr uint8_t kPeerUnorderedChannel = 1;
+constexpr uint8_t kPeerFirstOrderingChannel = 2;
+constexpr size_t kPeerChannelCount = kPeerFirstOrderingChannel + kNetKitOrderingChannels;
 
 // The first byte of a control message.
-enum ControlMessage : uint8_t
+enum PeerControlMessage : uint8_t
 {
     kControlHello = 1,   // GUID, clock, password
     kControlWelcome = 2, // GUID, clock, the address the acceptor sees
@@ -28,13 +28,17 @@ enum ControlMessage : uint8_t
 };
 
 // The data word of an ENet disconnect: an orderly end, or a refusal already reported.
-constexpr uint32_t kDisconnectOrderly = 1;
-constexpr uint32_t kDisconnectRefused = 2;
+constexpr uint32_t kPeerDisconnectOrderly = 1;
+constexpr uint32_t kPeerDisconnectRefused = 2;
 
 // Slots beyond the maximum connections, so a full peer can still answer 18.
-constexpr size_t kRefusalSlots = 4;
+constexpr size_t kPeerRefusalSlots = 4;
 
 std::once_flag g_NetKitEnetInitialised;
+
+// The peer whose host is being serviced on this thread, for the datagram intercept (ENet's host
+// has no user data of its own).
+thread_local NetKitPeer* g_NetKitServicingPeer = nullptr;
 
 uint64_t NetKitRandomGUID()
 {
@@ -63,10 +67,35 @@ struct NetKitRemote
     int64_t clockOffset = 0;
 };
 
-NetKitPeer::NetKitPeer()
+NetKitPeer::NetKitPeer() : m_LossRandom(std::random_device{}())
 {
     std::call_once(g_NetKitEnetInitialised, [] { enet_initialize(); });
     m_GUID.g = NetKitRandomGUID();
+}
+
+void NetKitPeer::SetSimulatedConditions(float lossFraction, uint32_t delayMs)
+{
+    m_LossFraction = std::clamp(lossFraction, 0.0f, 1.0f);
+    m_DelayMs = delayMs;
+    if (m_Host != nullptr)
+        m_Host->intercept = m_LossFraction > 0 ? &NetKitPeer::InterceptDatagram : nullptr;
+}
+
+int NetKitPeer::InterceptDatagram(ENetHost*, ENetEvent*)
+{
+    NetKitPeer* peer = g_NetKitServicingPeer;
+    if (peer == nullptr || peer->m_LossFraction <= 0)
+        return 0;
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(peer->m_LossRandom) < peer->m_LossFraction ? 1 : 0;
+}
+
+int NetKitPeer::ServiceHost(ENetEvent& event, uint32_t timeoutMs)
+{
+    NetKitPeer* outer = g_NetKitServicingPeer;
+    g_NetKitServicingPeer = this;
+    const int serviced = enet_host_service(m_Host, &event, timeoutMs);
+    g_NetKitServicingPeer = outer;
+    return serviced;
 }
 
 NetKitPeer::~NetKitPeer()
@@ -97,13 +126,14 @@ bool NetKitPeer::Startup(uint16_t maxConnections, uint16_t port, const char* bin
     address.port = port;
     if (bindAddress != nullptr && *bindAddress != '\0' && enet_address_set_host_ip(&address, bindAddress) != 0)
         return false;
-    m_Host = enet_host_create(&address, maxConnections + kRefusalSlots, kChannelCount, 0, 0);
+    m_Host = enet_host_create(&address, maxConnections + kPeerRefusalSlots, kPeerChannelCount, 0, 0);
     if (m_Host == nullptr)
         return false;
     m_MaxConnections = maxConnections;
     m_Remotes.clear();
     m_Remotes.resize(m_Host->peerCount);
     m_LastTimePing = GetTime();
+    SetSimulatedConditions(m_LossFraction, m_DelayMs);
     return true;
 }
 
@@ -117,7 +147,7 @@ void NetKitPeer::Shutdown(uint32_t blockMs)
         if (remote)
         {
             remote->state = NetKitRemoteState::Closing;
-            enet_peer_disconnect(remote->peer, kDisconnectOrderly);
+            enet_peer_disconnect(remote->peer, kPeerDisconnectOrderly);
             waiting = true;
         }
     }
@@ -125,7 +155,7 @@ void NetKitPeer::Shutdown(uint32_t blockMs)
     ENetEvent event;
     while (waiting && GetTime() < deadline)
     {
-        const int serviced = enet_host_service(m_Host, &event, 1);
+        const int serviced = ServiceHost(event, 1);
         if (serviced < 0)
             break;
         if (serviced > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
@@ -191,7 +221,7 @@ bool NetKitPeer::Connect(const char* host, uint16_t port, const char* password, 
     ENetAddress address{};
     address.host = target.binaryAddress;
     address.port = target.port;
-    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount, 0);
+    ENetPeer* peer = enet_host_connect(m_Host, &address, kPeerChannelCount, 0);
     if (peer == nullptr)
         return false;
     // The whole attempt lasts as long as the attempts the caller allowed.
@@ -217,7 +247,7 @@ void NetKitPeer::CloseConnection(const NetKitSystemAddress& address, bool notify
     if (notify)
     {
         remote->state = NetKitRemoteState::Closing;
-        enet_peer_disconnect(remote->peer, kDisconnectOrderly);
+        enet_peer_disconnect(remote->peer, kPeerDisconnectOrderly);
         enet_host_flush(m_Host);
     }
     else
@@ -282,12 +312,12 @@ bool NetKitPeer::Send(const uint8_t* data, uint32_t bitCount, NetKitPriority, Ne
     if (m_Host == nullptr || data == nullptr || bitCount == 0 || orderingChannel >= kNetKitOrderingChannels)
         return false;
     enet_uint32 flags = 0;
-    uint8_t channel = uint8_t(kFirstOrderingChannel + orderingChannel);
+    uint8_t channel = uint8_t(kPeerFirstOrderingChannel + orderingChannel);
     switch (reliability)
     {
-    case kNetKitUnreliable: flags = ENET_PACKET_FLAG_UNSEQUENCED; channel = kUnorderedChannel; break;
+    case kNetKitUnreliable: flags = ENET_PACKET_FLAG_UNSEQUENCED; channel = kPeerUnorderedChannel; break;
     case kNetKitUnreliableSequenced: flags = 0; break;
-    case kNetKitReliable: flags = ENET_PACKET_FLAG_RELIABLE; channel = kUnorderedChannel; break;
+    case kNetKitReliable: flags = ENET_PACKET_FLAG_RELIABLE; channel = kPeerUnorderedChannel; break;
     case kNetKitReliableOrdered:
     case kNetKitReliableSequenced: flags = ENET_PACKET_FLAG_RELIABLE; break;
     default: return false;
@@ -319,7 +349,7 @@ bool NetKitPeer::Send(const uint8_t* data, uint32_t bitCount, NetKitPriority, Ne
 void NetKitPeer::SendControl(ENetPeer* peer, const NetKitBitStream& stream)
 {
     ENetPacket* packet = enet_packet_create(stream.GetData(), stream.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(peer, kControlChannel, packet) != 0)
+    if (packet != nullptr && enet_peer_send(peer, kPeerControlChannel, packet) != 0)
         enet_packet_destroy(packet);
 }
 
@@ -332,6 +362,7 @@ void NetKitPeer::QueueNotice(NetKitMessageID id, const NetKitRemote& remote)
     packet->data = packet->storage.data();
     packet->length = 1;
     packet->bitSize = 8;
+    packet->deliverAt = GetTime() + m_DelayMs;
     m_Queue.push_back(std::move(packet));
 }
 
@@ -347,7 +378,7 @@ NetKitPacket* NetKitPeer::Receive()
     if (m_Host == nullptr)
         return nullptr;
     Service();
-    if (m_Queue.empty())
+    if (m_Queue.empty() || m_Queue.front()->deliverAt > GetTime())
         return nullptr;
     NetKitPacket* packet = m_Queue.front().release();
     m_Queue.pop_front();
@@ -362,14 +393,14 @@ void NetKitPeer::DeallocatePacket(NetKitPacket* packet)
 void NetKitPeer::Service()
 {
     ENetEvent event;
-    while (m_Host != nullptr && enet_host_service(m_Host, &event, 0) > 0)
+    while (m_Host != nullptr && ServiceHost(event, 0) > 0)
     {
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT: HandleConnect(event.peer); break;
         case ENET_EVENT_TYPE_DISCONNECT: HandleDisconnect(event.peer, event.data); break;
         case ENET_EVENT_TYPE_RECEIVE:
-            if (event.channelID == kControlChannel)
+            if (event.channelID == kPeerControlChannel)
                 HandleControl(event.peer, event.packet->data, event.packet->dataLength);
             else
                 HandleMessage(event.peer, event.packet->data, event.packet->dataLength);
@@ -428,7 +459,7 @@ void NetKitPeer::Refuse(ENetPeer* peer, NetKitMessageID reason)
     refusal.Write<uint8_t>(reason);
     SendControl(peer, refusal);
     RemoteOf(peer)->state = NetKitRemoteState::Closing;
-    enet_peer_disconnect_later(peer, kDisconnectRefused);
+    enet_peer_disconnect_later(peer, kPeerDisconnectRefused);
     enet_host_flush(m_Host);
 }
 
@@ -519,6 +550,7 @@ void NetKitPeer::HandleMessage(ENetPeer* peer, const uint8_t* data, size_t lengt
         NetKitByteOrder::ToNetwork(local, bytes);
         std::memcpy(packet->data + 1, bytes, 8);
     }
+    packet->deliverAt = GetTime() + m_DelayMs;
     m_Queue.push_back(std::move(packet));
 }
 
@@ -532,7 +564,7 @@ void NetKitPeer::HandleDisconnect(ENetPeer* peer, uint32_t reason)
     {
     case NetKitRemoteState::Connecting: QueueNotice(kNetKitConnectionAttemptFailed, *remote); break;
     case NetKitRemoteState::Connected:
-        QueueNotice(reason == kDisconnectOrderly ? kNetKitDisconnectionNotification : kNetKitConnectionLost, *remote);
+        QueueNotice(reason == kPeerDisconnectOrderly ? kNetKitDisconnectionNotification : kNetKitConnectionLost, *remote);
         break;
     case NetKitRemoteState::AwaitingHello:
     case NetKitRemoteState::Closing: break;

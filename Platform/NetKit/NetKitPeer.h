@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class NetKitBitStream;
 struct NetKitRemote;
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 struct NetKitPacket
 {
@@ -36,6 +38,7 @@ struct NetKitPacket
     uint32_t bitSize = 0; // bits
     uint8_t* data = nullptr;
     std::vector<uint8_t> storage;
+    uint64_t deliverAt = 0; // the kit's time from which the caller may receive it
 };
 
 class NetKitPeer
@@ -92,12 +95,19 @@ public:
     // The remote's clock minus ours, in ms (0 for an unknown address).
     int64_t GetClockOffset(const NetKitSystemAddress& address) const;
 
+    // Test conditions: every arriving datagram is dropped with the given probability (ENet resends
+    // what is reliable), and every packet reaches the caller delay ms after it arrived. 0, 0 is a
+    // plain network.
+    void SetSimulatedConditions(float lossFraction, uint32_t delayMs);
+
     // The kit's clock: monotonic milliseconds.
     static uint64_t GetTime();
     // Yields the calling thread.
     static void Sleep(uint32_t ms);
 
 private:
+    int ServiceHost(ENetEvent& event, uint32_t timeoutMs);
+    static int InterceptDatagram(ENetHost* host, ENetEvent* event);
     NetKitRemote* FindRemote(const NetKitSystemAddress& address) const;
     NetKitRemote* RemoteOf(ENetPeer* peer) const;
     void Service();
@@ -120,4 +130,7 @@ private:
     std::vector<std::unique_ptr<NetKitRemote>> m_Remotes; // by ENet peer index
     std::deque<std::unique_ptr<NetKitPacket>> m_Queue;
     uint64_t m_LastTimePing = 0;
+    float m_LossFraction = 0;
+    uint32_t m_DelayMs = 0;
+    std::mt19937_64 m_LossRandom;
 };

@@ -10,13 +10,13 @@
 namespace
 {
 // The 12 stored bytes of a view ID.
-struct StoredViewID
+struct PackerStoredViewID
 {
     uint32_t levelPrefix;
     uint32_t id;
     uint32_t type;
 };
-static_assert(sizeof(StoredViewID) == 12);
+static_assert(sizeof(PackerStoredViewID) == 12);
 } // namespace
 
 BitstreamPacker::BitstreamPacker(NetKitBitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
@@ -214,7 +214,7 @@ void BitstreamPacker::Serialize(NetworkViewID& value)
         }
         return;
     }
-    const StoredViewID stored = ReadBaseline<StoredViewID>();
+    const PackerStoredViewID stored = ReadBaseline<PackerStoredViewID>();
     const NetworkViewID baseline(stored.levelPrefix, stored.id, stored.type);
     const bool unchanged = !m_Reading && value == baseline;
     if (m_Reading || unchanged)
@@ -226,7 +226,7 @@ void BitstreamPacker::Serialize(NetworkViewID& value)
         v = read;
         return true;
     });
-    const StoredViewID recorded{value.m_LevelPrefix, value.m_ID, value.m_Type};
+    const PackerStoredViewID recorded{value.m_LevelPrefix, value.m_ID, value.m_Type};
     Record(&recorded, sizeof recorded);
 }
 

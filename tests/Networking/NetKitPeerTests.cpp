@@ -279,3 +279,81 @@ TEST(NetKitPeer, TimestampsArriveInTheReceiversClock)
     const int64_t senderOffset = pair.server.GetClockOffset(pair.client.GetOwnAddress());
     EXPECT_EQ(received, sent - uint64_t(senderOffset));
 }
+
+TEST(NetKitPeer, UnderLossAndDelayReliableMessagesArriveInOrderAndSequencedOnesOnlyMoveForward)
+{
+    PeerPair pair;
+    ASSERT_EQ(pair.Connect(), kNetKitConnectionRequestAccepted);
+    pair.client.SetSimulatedConditions(0.1f, 50);
+    pair.server.SetSimulatedConditions(0.1f, 50);
+    NetKitSystemAddress serverAddress;
+    ASSERT_TRUE(NetKitSystemAddress::FromHost("127.0.0.1", pair.serverPort, serverAddress));
+    constexpr uint32_t kMessages = 100;
+    const uint64_t firstSent = NetKitPeer::GetTime();
+    for (uint32_t i = 0; i < kMessages; ++i)
+    {
+        for (uint8_t id : {uint8_t(210), uint8_t(211)})
+        {
+            NetKitBitStream message;
+            message.Write<uint8_t>(id);
+            message.Write<uint32_t>(i);
+            const NetKitReliability reliability = id == 210 ? kNetKitReliableOrdered : kNetKitUnreliableSequenced;
+            ASSERT_TRUE(pair.client.Send(message, kNetKitHighPriority, reliability, 1, serverAddress, false));
+        }
+    }
+    uint32_t nextReliable = 0;
+    int64_t lastSequenced = -1;
+    uint64_t firstArrival = 0;
+    const uint64_t deadline = NetKitPeer::GetTime() + kWaitLimitMs;
+    while (nextReliable < kMessages && NetKitPeer::GetTime() < deadline)
+    {
+        while (NetKitPacket* packet = pair.client.Receive())
+            pair.client.DeallocatePacket(packet);
+        while (NetKitPacket* packet = pair.server.Receive())
+        {
+            NetKitBitStream stream(packet->data, packet->length);
+            uint8_t id = 0;
+            uint32_t index = 0;
+            const bool read = stream.Read(id) && stream.Read(index);
+            pair.server.DeallocatePacket(packet);
+            ASSERT_TRUE(read);
+            if (firstArrival == 0)
+                firstArrival = NetKitPeer::GetTime();
+            if (id == 210)
+            {
+                ASSERT_EQ(index, nextReliable);
+                ++nextReliable;
+            }
+            else if (id == 211)
+            {
+                EXPECT_GT(int64_t(index), lastSequenced);
+                lastSequenced = index;
+            }
+        }
+    }
+    EXPECT_EQ(nextReliable, kMessages);
+    EXPECT_GE(firstArrival - firstSent, 50u);
+    pair.client.SetSimulatedConditions(0, 0);
+    pair.server.SetSimulatedConditions(0, 0);
+}
+
+TEST(NetKitPeer, ATotalLossHoldsAReliableMessageUntilTheNetworkHeals)
+{
+    PeerPair pair;
+    ASSERT_EQ(pair.Connect(), kNetKitConnectionRequestAccepted);
+    NetKitSystemAddress serverAddress;
+    ASSERT_TRUE(NetKitSystemAddress::FromHost("127.0.0.1", pair.serverPort, serverAddress));
+    pair.server.SetSimulatedConditions(1.0f, 0);
+    const uint8_t message[] = {212};
+    ASSERT_TRUE(pair.client.Send(message, 8, kNetKitHighPriority, kNetKitReliableOrdered, 0, serverAddress, false));
+    const uint64_t lossEnds = NetKitPeer::GetTime() + 300;
+    while (NetKitPeer::GetTime() < lossEnds)
+    {
+        while (NetKitPacket* packet = pair.client.Receive())
+            pair.client.DeallocatePacket(packet);
+        NetKitPacket* packet = pair.server.Receive();
+        ASSERT_EQ(packet, nullptr);
+    }
+    pair.server.SetSimulatedConditions(0, 0);
+    EXPECT_NE(AwaitPacket(pair.server, 212, {&pair.client}), nullptr);
+}
