@@ -111,7 +111,9 @@ void BitstreamPacker::Serialize(bool& value)
     Record(&stored, 1);
 }
 
-void BitstreamPacker::Serialize(char& value)
+// A byte, int or float: whole in plain mode; as a delta, bit 0 for a value equal to the
+// baseline (which is then recorded), else bit 1 and the value.
+template <typename T, typename Equal> void BitstreamPacker::SerializeNumber(T& value, Equal equalsBaseline)
 {
     if (!IsDeltaMode())
     {
@@ -124,54 +126,27 @@ void BitstreamPacker::Serialize(char& value)
         }
         return;
     }
-    const char baseline = ReadBaseline<char>();
-    const bool unchanged = !m_Reading && value == baseline;
+    const T baseline = ReadBaseline<T>();
+    const bool unchanged = !m_Reading && equalsBaseline(value, baseline);
     if (m_Reading || unchanged)
         value = baseline;
-    SerializeDelta(value, unchanged, [this](char v) { m_Stream.Write(v); }, [this](char& v) { return m_Stream.Read(v); });
-    Record(&value, 1);
+    SerializeDelta(value, unchanged, [this](T v) { m_Stream.Write(v); }, [this](T& v) { return m_Stream.Read(v); });
+    Record(&value, sizeof(T));
+}
+
+void BitstreamPacker::Serialize(char& value)
+{
+    SerializeNumber(value, [](char a, char b) { return a == b; });
 }
 
 void BitstreamPacker::Serialize(int32_t& value)
 {
-    if (!IsDeltaMode())
-    {
-        if (m_Reading)
-            m_Ok = m_Stream.Read(value) && m_Ok;
-        else
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-        }
-        return;
-    }
-    const int32_t baseline = ReadBaseline<int32_t>();
-    const bool unchanged = !m_Reading && value == baseline;
-    if (m_Reading || unchanged)
-        value = baseline;
-    SerializeDelta(value, unchanged, [this](int32_t v) { m_Stream.Write(v); }, [this](int32_t& v) { return m_Stream.Read(v); });
-    Record(&value, 4);
+    SerializeNumber(value, [](int32_t a, int32_t b) { return a == b; });
 }
 
 void BitstreamPacker::Serialize(float& value, float threshold)
 {
-    if (!IsDeltaMode())
-    {
-        if (m_Reading)
-            m_Ok = m_Stream.Read(value) && m_Ok;
-        else
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-        }
-        return;
-    }
-    const float baseline = ReadBaseline<float>();
-    const bool unchanged = !m_Reading && std::fabs(value - baseline) < threshold;
-    if (m_Reading || unchanged)
-        value = baseline;
-    SerializeDelta(value, unchanged, [this](float v) { m_Stream.Write(v); }, [this](float& v) { return m_Stream.Read(v); });
-    Record(&value, 4);
+    SerializeNumber(value, [threshold](float a, float b) { return std::fabs(a - b) < threshold; });
 }
 
 void BitstreamPacker::Serialize(Vector3f& value, float threshold)

@@ -53,6 +53,7 @@ public:
 private:
     template <typename T> T ReadBaseline();
     void Record(const void* bytes, uint32_t size);
+    template <typename T, typename Equal> void SerializeNumber(T& value, Equal equalsBaseline);
     template <typename T, typename Write, typename Read> void SerializeDelta(T& value, bool unchanged, Write write, Read read);
 
     NetKitBitStream& m_Stream;

@@ -7,6 +7,17 @@
 #include <utility>
 #include <vector>
 
+namespace
+{
+// The owner FindOwner answers for an ID of a type.
+struct OwnerCase
+{
+    uint32_t id;
+    uint32_t type;
+    int owner;
+};
+} // namespace
+
 TEST(NetworkViewIDAllocator, StartsWithItsDefaults)
 {
     const NetworkViewIDAllocator allocator;
@@ -40,19 +51,13 @@ TEST(NetworkViewIDAllocator, TheServerKnowsEveryBatchOwner)
     for (size_t i = 0; i < std::size(owners); ++i)
         EXPECT_EQ(server.AllocateBatch(owners[i]), uint32_t(i));
     EXPECT_TRUE(server.GetOwnBatches().empty());
-    struct Case
-    {
-        uint32_t id;
-        uint32_t type;
-        int owner;
-    };
-    const Case cases[] = {
+    const OwnerCase cases[] = {
         {0, NetworkViewID::kAllocatedID, 1},   {99, NetworkViewID::kAllocatedID, 1},
         {149, NetworkViewID::kAllocatedID, 2}, {150, NetworkViewID::kAllocatedID, 3},
         {249, NetworkViewID::kAllocatedID, 2}, {250, NetworkViewID::kAllocatedID, -1}, // never allocated
         {~0u, NetworkViewID::kAllocatedID, -1}, {150, NetworkViewID::kSceneID, 0},
     };
-    for (const Case& c : cases)
+    for (const OwnerCase& c : cases)
         EXPECT_EQ(server.FindOwner(c.id, c.type), c.owner) << c.id << " type " << c.type;
 }
 
@@ -73,18 +78,12 @@ TEST(NetworkViewIDAllocator, AClientOwnsItsBatchesAndTheServerTheRest)
     client.FeedAvailableBatch(7);
     EXPECT_EQ(client.GetOwnBatches(), (std::vector<uint32_t>{4, 7}));
     EXPECT_EQ(client.GetFreeRanges(), (std::vector<std::pair<uint32_t, uint32_t>>{{200, 50}, {350, 50}}));
-    struct Case
-    {
-        uint32_t id;
-        uint32_t type;
-        int owner;
-    };
-    const Case cases[] = {
+    const OwnerCase cases[] = {
         {360, NetworkViewID::kAllocatedID, 2}, {200, NetworkViewID::kAllocatedID, 2},
         {249, NetworkViewID::kAllocatedID, 2}, {250, NetworkViewID::kAllocatedID, 1},
         {10, NetworkViewID::kAllocatedID, 1},  {360, NetworkViewID::kSceneID, 1},
     };
-    for (const Case& c : cases)
+    for (const OwnerCase& c : cases)
         EXPECT_EQ(client.FindOwner(c.id, c.type), c.owner) << c.id << " type " << c.type;
 }
 
