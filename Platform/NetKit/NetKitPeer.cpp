@@ -258,6 +258,14 @@ void NetKitPeer::CloseConnection(const NetKitSystemAddress& address, bool notify
     }
 }
 
+void NetKitPeer::SetTimeoutTime(uint32_t ms, const NetKitSystemAddress& address)
+{
+    if (m_Host == nullptr)
+        return;
+    if (NetKitRemote* remote = FindRemote(address))
+        enet_peer_timeout(remote->peer, 0, ms, ms);
+}
+
 bool NetKitPeer::IsConnected(const NetKitSystemAddress& address) const
 {
     if (m_Host == nullptr)

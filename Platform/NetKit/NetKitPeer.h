@@ -70,6 +70,9 @@ public:
     // Ends the connection to the address (telling the remote when notify is set); the remote
     // reports 19, this side reports nothing.
     void CloseConnection(const NetKitSystemAddress& address, bool notify);
+    // How long the connection to the address may go unanswered before it is lost (20); 0 restores
+    // ENet's own time-outs. Nothing for an unknown address.
+    void SetTimeoutTime(uint32_t ms, const NetKitSystemAddress& address);
     // True for an established connection (not one being made or closed).
     bool IsConnected(const NetKitSystemAddress& address) const;
     uint32_t GetConnectionCount() const;

@@ -357,3 +357,20 @@ TEST(NetKitPeer, ATotalLossHoldsAReliableMessageUntilTheNetworkHeals)
     pair.server.SetSimulatedConditions(0, 0);
     EXPECT_NE(AwaitPacket(pair.server, 212, {&pair.client}), nullptr);
 }
+
+TEST(NetKitPeer, ASilentRemoteIsLostAfterTheTimeout)
+{
+    PeerPair pair;
+    ASSERT_EQ(pair.Connect(), kNetKitConnectionRequestAccepted);
+    NetKitSystemAddress serverAddress;
+    ASSERT_TRUE(NetKitSystemAddress::FromHost("127.0.0.1", pair.serverPort, serverAddress));
+    pair.client.SetTimeoutTime(300, serverAddress);
+    // The server drops the client without a word: the client hears nothing more.
+    pair.server.CloseConnection(pair.client.GetOwnAddress(), false);
+    EXPECT_EQ(pair.server.GetConnectionCount(), 0u);
+    auto lost = AwaitPacket(pair.client, kNetKitConnectionLost, {&pair.server});
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->from, serverAddress);
+    EXPECT_EQ(lost->guid, pair.server.GetMyGUID());
+    EXPECT_FALSE(pair.client.IsConnected(serverAddress));
+}
