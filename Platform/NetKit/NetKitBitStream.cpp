@@ -38,8 +38,38 @@ void NetKitBitStream::ReserveBits(uint32_t extraBits)
 
 void NetKitBitStream::WriteBit(bool value)
 {
-    const uint8_t bit = value ? 1 : 0; // right-aligned: the lowest bit
-    WriteBits(&bit, 1);
+    WriteHighFirst(value ? 1 : 0, 1);
+}
+
+void NetKitBitStream::WriteHighFirst(uint32_t value, uint32_t count)
+{
+    ReserveBits(count);
+    const uint32_t shift = m_WriteOffset & 7;
+    uint8_t* target = m_Data + m_WriteOffset / 8;
+    // The bits from the top of a 64-bit word, moved down by the bits the current byte holds; as in
+    // WriteBits, a started byte is or-ed into and a fresh one assigned.
+    const uint64_t word = (uint64_t(value) << (64 - count)) >> shift;
+    target[0] = uint8_t(shift == 0 ? word >> 56 : target[0] | (word >> 56));
+    const uint32_t bytes = (shift + count + 7) / 8;
+    for (uint32_t i = 1; i < bytes; ++i)
+        target[i] = uint8_t(word >> (56 - 8 * i));
+    m_WriteOffset += count;
+}
+
+bool NetKitBitStream::ReadHighFirst(uint32_t& value, uint32_t count)
+{
+    if (count > GetNumberOfUnreadBits())
+        return false;
+    const uint32_t shift = m_ReadOffset & 7;
+    const uint8_t* source = m_Data + m_ReadOffset / 8;
+    // Only the bytes that hold the bits are read, so nothing past the data is.
+    const uint32_t bytes = (shift + count + 7) / 8;
+    uint64_t word = 0;
+    for (uint32_t i = 0; i < bytes; ++i)
+        word |= uint64_t(source[i]) << (56 - 8 * i);
+    value = uint32_t((word << shift) >> (64 - count));
+    m_ReadOffset += count;
+    return true;
 }
 
 void NetKitBitStream::WriteBits(const uint8_t* input, uint32_t bitCount)
@@ -72,8 +102,8 @@ void NetKitBitStream::WriteBits(const uint8_t* input, uint32_t bitCount)
 
 bool NetKitBitStream::ReadBit(bool& value)
 {
-    uint8_t bit = 0;
-    if (!ReadBits(&bit, 1))
+    uint32_t bit = 0;
+    if (!ReadHighFirst(bit, 1))
         return false;
     value = bit != 0;
     return true;

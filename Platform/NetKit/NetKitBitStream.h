@@ -60,6 +60,11 @@ public:
 
 private:
     void ReserveBits(uint32_t extraBits);
+    // The low count bits of value (1 to 32), most significant first: the integer writes' and
+    // reads' fast form of the right-aligned write of network-order bytes.
+    void WriteHighFirst(uint32_t value, uint32_t count);
+    bool ReadHighFirst(uint32_t& value, uint32_t count);
+    template <typename T> static auto BitsOf(T value);
 
     static constexpr uint32_t kInlineBytes = 256;
     uint8_t m_Inline[kInlineBytes] = {};
@@ -91,6 +96,17 @@ template <typename T> inline T FromNetwork(const uint8_t (&bytes)[sizeof(T)])
 }
 } // namespace NetKitByteOrder
 
+// The value's bits as an unsigned integer of its size.
+template <typename T> auto NetKitBitStream::BitsOf(T value)
+{
+    static_assert(std::is_arithmetic_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
+                 std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof(T));
+    return bits;
+}
+
 template <typename T> void NetKitBitStream::Write(T value)
 {
     if constexpr (std::is_same_v<T, bool>)
@@ -99,9 +115,16 @@ template <typename T> void NetKitBitStream::Write(T value)
     }
     else
     {
-        uint8_t bytes[sizeof(T)];
-        NetKitByteOrder::ToNetwork(value, bytes);
-        WriteBits(bytes, sizeof(T) * 8);
+        const auto bits = BitsOf(value);
+        if constexpr (sizeof(T) == 8)
+        {
+            WriteHighFirst(uint32_t(bits >> 32), 32);
+            WriteHighFirst(uint32_t(bits), 32);
+        }
+        else
+        {
+            WriteHighFirst(uint32_t(bits), sizeof(T) * 8);
+        }
     }
 }
 
@@ -113,10 +136,23 @@ template <typename T> bool NetKitBitStream::Read(T& value)
     }
     else
     {
-        uint8_t bytes[sizeof(T)];
-        if (!ReadBits(bytes, sizeof(T) * 8))
+        decltype(BitsOf(value)) bits = 0;
+        if (GetNumberOfUnreadBits() < sizeof(T) * 8)
             return false;
-        value = NetKitByteOrder::FromNetwork<T>(bytes);
+        if constexpr (sizeof(T) == 8)
+        {
+            uint32_t high = 0, low = 0;
+            ReadHighFirst(high, 32);
+            ReadHighFirst(low, 32);
+            bits = (uint64_t(high) << 32) | low;
+        }
+        else
+        {
+            uint32_t read = 0;
+            ReadHighFirst(read, sizeof(T) * 8);
+            bits = decltype(bits)(read);
+        }
+        std::memcpy(&value, &bits, sizeof(T));
         return true;
     }
 }
