@@ -45,20 +45,24 @@ template <typename T> T BitstreamPacker::ReadBaseline()
     return value;
 }
 
-void BitstreamPacker::Record(const void* bytes, uint32_t size)
+template <uint32_t Size> void BitstreamPacker::Record(const void* bytes)
 {
     std::vector<uint8_t>& state = *m_NewState;
-    if (m_NewStateCursor + size > state.size())
-    {
-        // The baseline may live in this very buffer: follow it when the buffer moves.
-        const bool baselineInside = m_Baseline != nullptr && m_Baseline >= state.data() && m_Baseline < state.data() + state.size();
-        const size_t baselineOffset = baselineInside ? size_t(m_Baseline - state.data()) : 0;
-        state.resize(m_NewStateCursor + size);
-        if (baselineInside)
-            m_Baseline = state.data() + baselineOffset;
-    }
-    std::memcpy(state.data() + m_NewStateCursor, bytes, size);
-    m_NewStateCursor += size;
+    if (m_NewStateCursor + Size > state.size())
+        GrowNewState(Size);
+    std::memcpy(state.data() + m_NewStateCursor, bytes, Size);
+    m_NewStateCursor += Size;
+}
+
+void BitstreamPacker::GrowNewState(uint32_t size)
+{
+    std::vector<uint8_t>& state = *m_NewState;
+    // The baseline may live in this very buffer: follow it when the buffer moves.
+    const bool baselineInside = m_Baseline != nullptr && m_Baseline >= state.data() && m_Baseline < state.data() + state.size();
+    const size_t baselineOffset = baselineInside ? size_t(m_Baseline - state.data()) : 0;
+    state.resize(m_NewStateCursor + size);
+    if (baselineInside)
+        m_Baseline = state.data() + baselineOffset;
 }
 
 // The delta form shared by byte, int, float and view ID: bit 0 for an unchanged value (the
@@ -108,7 +112,7 @@ void BitstreamPacker::Serialize(bool& value)
         m_Changed |= value != baseline;
     }
     const uint8_t stored = value ? 1 : 0;
-    Record(&stored, 1);
+    Record<1>(&stored);
 }
 
 // A byte, int or float: whole in plain mode; as a delta, bit 0 for a value equal to the
@@ -131,7 +135,7 @@ template <typename T, typename Equal> void BitstreamPacker::SerializeNumber(T& v
     if (m_Reading || unchanged)
         value = baseline;
     SerializeDelta(value, unchanged, [this](T v) { m_Stream.Write(v); }, [this](T& v) { return m_Stream.Read(v); });
-    Record(&value, sizeof(T));
+    Record<sizeof(T)>(&value);
 }
 
 void BitstreamPacker::Serialize(char& value)
@@ -202,7 +206,7 @@ void BitstreamPacker::Serialize(NetworkViewID& value)
         return true;
     });
     const PackerStoredViewID recorded{value.m_LevelPrefix, value.m_ID, value.m_Type};
-    Record(&recorded, sizeof recorded);
+    Record<sizeof recorded>(&recorded);
 }
 
 void BitstreamPacker::Serialize(char* bytes, uint32_t byteCount)

@@ -52,7 +52,8 @@ public:
 
 private:
     template <typename T> T ReadBaseline();
-    void Record(const void* bytes, uint32_t size);
+    template <uint32_t Size> void Record(const void* bytes);
+    void GrowNewState(uint32_t size);
     template <typename T, typename Equal> void SerializeNumber(T& value, Equal equalsBaseline);
     template <typename T, typename Write, typename Read> void SerializeDelta(T& value, bool unchanged, Write write, Read read);
 
