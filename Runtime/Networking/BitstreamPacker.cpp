@@ -87,19 +87,22 @@ void BitstreamPacker::SerializeDelta(T& value, bool unchanged, Write write, Read
         m_Ok = false;
 }
 
+// Plain mode: the value whole (a bool as one bit), always a change when packing.
+template <typename T> void BitstreamPacker::SerializePlain(T& value)
+{
+    if (m_Reading)
+    {
+        m_Ok = m_Stream.Read(value) && m_Ok;
+        return;
+    }
+    m_Stream.Write(value);
+    m_Changed = true;
+}
+
 void BitstreamPacker::Serialize(bool& value)
 {
     if (!IsDeltaMode())
-    {
-        if (m_Reading)
-            m_Ok = m_Stream.ReadBit(value) && m_Ok;
-        else
-        {
-            m_Stream.WriteBit(value);
-            m_Changed = true;
-        }
-        return;
-    }
+        return SerializePlain(value);
     const bool baseline = ReadBaseline<uint8_t>() != 0;
     if (m_Reading)
     {
@@ -120,16 +123,7 @@ void BitstreamPacker::Serialize(bool& value)
 template <typename T, typename Equal> void BitstreamPacker::SerializeNumber(T& value, Equal equalsBaseline)
 {
     if (!IsDeltaMode())
-    {
-        if (m_Reading)
-            m_Ok = m_Stream.Read(value) && m_Ok;
-        else
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-        }
-        return;
-    }
+        return SerializePlain(value);
     const T baseline = ReadBaseline<T>();
     const bool unchanged = !m_Reading && equalsBaseline(value, baseline);
     if (m_Reading || unchanged)

@@ -54,6 +54,7 @@ private:
     template <typename T> T ReadBaseline();
     template <uint32_t Size> void Record(const void* bytes);
     void GrowNewState(uint32_t size);
+    template <typename T> void SerializePlain(T& value);
     template <typename T, typename Equal> void SerializeNumber(T& value, Equal equalsBaseline);
     template <typename T, typename Write, typename Read> void SerializeDelta(T& value, bool unchanged, Write write, Read read);
 
