@@ -626,3 +626,37 @@ TEST_F(NetworkedTransformTest, RigidBodiesRoundTripAsDeltas)
     }
     SetIPhysics(previous);
 }
+
+TEST(BitstreamPacker, ByteBlocksGoWholeInBothModes)
+{
+    const std::vector<uint8_t> baseline(8, 0xAB);
+    for (bool delta : {false, true})
+    {
+        NetKitBitStream stream;
+        std::vector<uint8_t> newState;
+        char block[3] = {'x', 'y', 'z'};
+        {
+            BitstreamPacker packer(stream, delta ? &newState : nullptr, baseline.data(), uint32_t(baseline.size()), false);
+            bool flag = true;
+            packer.Serialize(flag);
+            packer.Serialize(block, 3);
+            EXPECT_TRUE(packer.HasChanged()) << delta;
+        }
+        // The flag is one bit either way (the baseline's byte is 0xAB, so true is no change there).
+        EXPECT_EQ(StreamBits(stream), "1" + ReferenceWriter().Field('x', 8).Field('y', 8).Field('z', 8).bits) << delta;
+        // The block is no part of the recorded state.
+        EXPECT_EQ(newState.size(), delta ? 1u : 0u);
+
+        char back[3] = {};
+        bool flag = false;
+        BitstreamPacker unpacker(stream, true);
+        unpacker.Serialize(flag);
+        unpacker.Serialize(back, 3);
+        EXPECT_TRUE(unpacker.IsOk());
+        EXPECT_EQ(std::string(back, 3), "xyz");
+        char more[1] = {'q'};
+        unpacker.Serialize(more, 1);
+        EXPECT_FALSE(unpacker.IsOk());
+        EXPECT_EQ(more[0], 'q');
+    }
+}
