@@ -22,38 +22,14 @@ void NetKitBitStream::SetData(const uint8_t* data, uint32_t byteCount)
     m_WriteOffset = byteCount * 8;
 }
 
-void NetKitBitStream::ReserveBits(uint32_t extraBits)
+void NetKitBitStream::Grow(uint64_t neededBytes)
 {
-    // One spare byte: an unaligned write may touch the byte after its last bit.
-    const uint64_t neededBytes = (uint64_t(m_WriteOffset) + extraBits + 7) / 8 + 1;
-    if (neededBytes <= m_CapacityBytes)
-        return;
     const uint32_t capacity = uint32_t(std::max<uint64_t>(neededBytes, uint64_t(m_CapacityBytes) * 2));
     std::vector<uint8_t> grown(capacity, 0);
     std::memcpy(grown.data(), m_Data, (m_WriteOffset + 7) / 8);
     m_Heap.swap(grown);
     m_Data = m_Heap.data();
     m_CapacityBytes = capacity;
-}
-
-void NetKitBitStream::WriteBit(bool value)
-{
-    WriteHighFirst(value ? 1 : 0, 1);
-}
-
-void NetKitBitStream::WriteHighFirst(uint32_t value, uint32_t count)
-{
-    ReserveBits(count);
-    const uint32_t shift = m_WriteOffset & 7;
-    uint8_t* target = m_Data + m_WriteOffset / 8;
-    // The bits from the top of a 64-bit word, moved down by the bits the current byte holds; as in
-    // WriteBits, a started byte is or-ed into and a fresh one assigned.
-    const uint64_t word = (uint64_t(value) << (64 - count)) >> shift;
-    target[0] = uint8_t(shift == 0 ? word >> 56 : target[0] | (word >> 56));
-    const uint32_t bytes = (shift + count + 7) / 8;
-    for (uint32_t i = 1; i < bytes; ++i)
-        target[i] = uint8_t(word >> (56 - 8 * i));
-    m_WriteOffset += count;
 }
 
 bool NetKitBitStream::ReadHighFirst(uint32_t& value, uint32_t count)

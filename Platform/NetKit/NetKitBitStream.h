@@ -28,7 +28,7 @@ public:
     // Replaces the content with a copy of the bytes; reading starts at bit 0.
     void SetData(const uint8_t* data, uint32_t byteCount);
 
-    void WriteBit(bool value);
+    void WriteBit(bool value) { WriteHighFirst(value ? 1 : 0, 1); }
     // The right-aligned write of bitCount bits from the bytes at input (see the header's note).
     void WriteBits(const uint8_t* input, uint32_t bitCount);
     // A block of bytes copied unchanged, shifted when the stream is not at a byte boundary.
@@ -59,7 +59,14 @@ public:
     uint32_t GetNumberOfUnreadBits() const { return m_WriteOffset - m_ReadOffset; }
 
 private:
-    void ReserveBits(uint32_t extraBits);
+    void ReserveBits(uint32_t extraBits)
+    {
+        // One spare byte: an unaligned write may touch the byte after its last bit.
+        const uint64_t neededBytes = (uint64_t(m_WriteOffset) + extraBits + 7) / 8 + 1;
+        if (neededBytes > m_CapacityBytes)
+            Grow(neededBytes);
+    }
+    void Grow(uint64_t neededBytes);
     // The low count bits of value (1 to 32), most significant first: the integer writes' and
     // reads' fast form of the right-aligned write of network-order bytes.
     void WriteHighFirst(uint32_t value, uint32_t count);
@@ -105,6 +112,22 @@ template <typename T> auto NetKitBitStream::BitsOf(T value)
     Bits bits;
     std::memcpy(&bits, &value, sizeof(T));
     return bits;
+}
+
+inline void NetKitBitStream::WriteHighFirst(uint32_t value, uint32_t count)
+{
+    ReserveBits(count);
+    const uint32_t shift = m_WriteOffset & 7;
+    uint8_t* target = m_Data + m_WriteOffset / 8;
+    // The bits from the top of a 64-bit word, moved down by the bits the current byte holds. Bits
+    // after the write position are always zero, so a started byte is or-ed into and a fresh one
+    // assigned.
+    const uint64_t word = (uint64_t(value) << (64 - count)) >> shift;
+    target[0] = uint8_t(shift == 0 ? word >> 56 : target[0] | (word >> 56));
+    const uint32_t bytes = (shift + count + 7) / 8;
+    for (uint32_t i = 1; i < bytes; ++i)
+        target[i] = uint8_t(word >> (56 - 8 * i));
+    m_WriteOffset += count;
 }
 
 template <typename T> void NetKitBitStream::Write(T value)
