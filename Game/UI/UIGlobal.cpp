@@ -54,6 +54,7 @@ void UIGlobal::ResetBody()
     heroTeam = nullptr;
     newHero = 0;
     isLvUpNow = false;
+    isAltarNow = false;
     dungeronData = nullptr;
     curSection = nullptr;
     newSection = nullptr;
