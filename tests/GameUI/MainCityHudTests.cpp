@@ -14,6 +14,7 @@
 #include "Game/Msg/Classes/Friends.tav.h"
 #include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Task.tav.h"
@@ -278,13 +279,29 @@ TEST_F(MainCityHudTest, CountersShowTheWorldAndEachRefreshWritesItsOwnLabel)
         {"silver", [] { UIGlobal::playerdata->set_Silver(0); }, &UIMainMessage::UpdateSilver, "0"},
         {"stamina of a level the table lacks", [] { UIGlobal::playerdata->set_Lv(31); }, &UIMainMessage::UpdatePower, "87/0"},
         {"no potion left", [] { gameui::UIBackSack::items->Remove(121001); }, &UIMainMessage::UpdatePowerWater, ""},
+        {"potions before the bag screen indexed them: the last stack",
+         [] {
+             gameui::UIBackSack::items->Clear();
+             auto list = New<tavrec::vm::corlib::List<Ref<msg::Item>>>();
+             for (auto [id, num] : {std::pair{121001u, 1u}, {3001u, 9u}, {121001u, 3u}})
+             {
+                 auto stack = New<msg::Item>();
+                 stack->set_ItemId(id);
+                 stack->set_Num(num);
+                 list->Add(stack);
+             }
+             auto data = New<msg::ItemData>();
+             data->set_Items(list);
+             UIGlobal::itemData = data;
+         },
+         &UIMainMessage::UpdatePowerWater, "3"},
         {"vip", [] { UIGlobal::playerdata->get_Vip()->set_Lv(12); }, &UIMainMessage::UpdateVip, "VIP 12"},
         {"level", [] { UIGlobal::playerdata->set_Lv(31); }, &UIMainMessage::UpdateLv, "31"},
         {"mails, one read", [] { AddMails({1, 3, 2}); }, &UIMainMessage::UpdateNewMail, "2"},
     };
     const std::pair<const char*, Ref<uikit::UILabel>> labels[] = {
         {"gold", hud->lb_gold},   {"silver", hud->lb_silver}, {"stamina of a level the table lacks", hud->lb_power},
-        {"no potion left", hud->lb_powerWater}, {"vip", hud->lb_vip}, {"level", hud->lb_lv}, {"mails, one read", hud->lb_newMail}};
+        {"no potion left", hud->lb_powerWater}, {"potions before", hud->lb_powerWater}, {"vip", hud->lb_vip}, {"level", hud->lb_lv}, {"mails, one read", hud->lb_newMail}};
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         PlayerAtLevel(30);

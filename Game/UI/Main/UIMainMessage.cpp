@@ -11,6 +11,7 @@
 #include "Game/Msg/Classes/Friends.tav.h"
 #include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
@@ -120,6 +121,23 @@ void ColourHudLabel(Ref<uikit::UIWidget> label, uint32_t action)
 Ref<msg::PlayerData> HudPlayer()
 {
     return UIGlobal::playerdata;
+}
+
+// The bag's entry of the item (the last stack stored for it): the bag screen's index by item id,
+// and until that screen has built it, the player's item list it is built from.
+Ref<msg::Item> HudBagItem(uint32_t itemId)
+{
+    Ref<msg::Item> found;
+    if (Ref<corlib::Dictionary<uint32_t, Ref<msg::Item>>> bag = UIBackSack::items;
+        bag.Get() != nullptr && bag->TryGetValue(itemId, &found) && found.Get() != nullptr)
+        return found;
+    found = nullptr;
+    Ref<msg::ItemData> data = UIGlobal::itemData;
+    ListOf<msg::Item> items = data.Get() != nullptr ? data->get_Items() : ListOf<msg::Item>();
+    for (int32_t i = 0; items.Get() != nullptr && i < items->Count(); ++i)
+        if (Ref<msg::Item> item = items->Get(i); item.Get() != nullptr && item->get_ItemId() == itemId)
+            found = item;
+    return found;
 }
 }
 
@@ -271,10 +289,10 @@ void UIMainMessage::UpdatePower()
 void UIMainMessage::UpdatePowerWater()
 {
     RecordCall("UIMainMessage.UpdatePowerWater");
-    Ref<corlib::Dictionary<uint32_t, Ref<msg::Item>>> bag = UIBackSack::items;
-    Ref<msg::Item> potion;
-    const bool held = bag.Get() != nullptr && bag->TryGetValue(UIAddPower::kPotion, &potion) && potion.Get() != nullptr;
-    SetLabelText(lb_powerWater, held ? HudNumber(potion->get_Num()) : u""_managed);
+    SetLabelText(lb_powerWater, [] {
+        Ref<msg::Item> potion = HudBagItem(UIAddPower::kPotion);
+        return potion.Get() != nullptr ? HudNumber(potion->get_Num()) : StringRef(u""_managed);
+    }());
 }
 
 void UIMainMessage::UpdateFight()
