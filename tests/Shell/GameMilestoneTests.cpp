@@ -369,8 +369,9 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
 // The sign-in ends in the main city (main-city.txt over city.json): the first listed server is
 // entered from the auto-login panel, the player data answer loads "MainUI", and its heads-up display
 // shows the world's player with the mail count 3 (mails in states 1, 2, 3, 3, 1) and the mail and
-// task red dots; the script checks the labels. In the city the client asks only for the server's
-// time; the shot equals its golden.
+// task red dots, and at the double's 20:00:00 the world boss countdown "[00ff66]29:59"; the script
+// checks the labels. In the city the client asks only for the server's time; the shot equals its
+// golden.
 TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
 {
     TemporaryFolder folder;
