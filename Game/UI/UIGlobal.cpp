@@ -58,6 +58,7 @@ void UIGlobal::ResetBody()
     isLvUpNow = false;
     isAltarNow = false;
     isLoadPending = false;
+    isEnterCampFight = false;
     dungeronData = nullptr;
     curSection = nullptr;
     newSection = nullptr;
