@@ -6,8 +6,6 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/City.tav.h"
-#include "Game/Msg/Classes/Email.tav.h"
-#include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/Friends.tav.h"
 #include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
@@ -22,6 +20,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UICommonShop.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/Email/UIMail.tav.h"
 #include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/LabelText.h"
@@ -60,7 +59,6 @@ using uikit::EventDelegate;
 
 namespace
 {
-constexpr uint32_t kMailRead = 3;
 constexpr uint32_t kHerosRoadReady = 2;
 constexpr uint32_t kPrivateChat = 3;
 constexpr float kDimmed = 0.5f;
@@ -326,12 +324,7 @@ void UIMainMessage::SetHeatIcon()
 void UIMainMessage::UpdateNewMail()
 {
     RecordCall("UIMainMessage.UpdateNewMail");
-    uint32_t waiting = 0;
-    if (Ref<msg::EmailData> mailbox = UIGlobal::emailData; mailbox.Get() != nullptr)
-        if (ListOf<msg::Email> mails = mailbox->get_Emails(); mails.Get() != nullptr)
-            for (int32_t i = 0; i < mails->Count(); ++i)
-                if (Ref<msg::Email> mail = mails->Get(i); mail.Get() != nullptr && mail->get_State() != kMailRead)
-                    ++waiting;
+    const int32_t waiting = UIMail::UnreadCount();
     if (!Object::op_Implicit(lb_newMail))
         return;
     lb_newMail->get_gameObject()->SetActive(waiting != 0);
