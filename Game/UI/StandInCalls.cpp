@@ -47,7 +47,6 @@ constexpr const char* kStandInScreens[] = {
     "UILevelUpRewards",
     "UILiveness",
     "UILuckyRoller",
-    "UIMainMessage",
     "UIMonCheckIn",
     "UIOnlineRewards",
     "UIOpenSerAddPay",
