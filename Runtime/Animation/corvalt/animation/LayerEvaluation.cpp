@@ -181,7 +181,7 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
     const bool hasRootNode = avatar.m_RootMotionBoneIndex != -1;
     const bool hasMotion = (hasHuman || hasRootNode) && output.m_Motion != nullptr;
     ControllerScratch* controllerScratch = scratch.m_ControllerScratch;
-    if (controllerScratch != nullptr)
+    if (controllerScratch != nullptr && controllerScratch->m_PendingOutputMask != nullptr)
     {
         SetMask(*controllerScratch->m_PendingOutputMask, true);
         controllerScratch->m_ClipListCount = 0;
@@ -194,7 +194,14 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
     ControllerMemory* controllerMemory = memory.m_ControllerMemory.Get();
     const ControllerConstant* controller = bindings.m_Controller;
     const AnimationSet* set = bindings.m_AnimationSet;
-    if (controller != nullptr && set != nullptr && controllerMemory != nullptr && controllerScratch != nullptr &&
+    const bool scratchBound = controllerScratch != nullptr && controllerScratch->m_ClipSlots != nullptr &&
+                              !controllerScratch->m_LayerValues.IsNull() && controllerScratch->m_StartValues != nullptr &&
+                              controllerScratch->m_StopValues != nullptr && controllerScratch->m_ClipValueMask != nullptr &&
+                              controllerScratch->m_LayerWrittenMask != nullptr &&
+                              controllerScratch->m_PendingOutputMask != nullptr &&
+                              (!hasMotion || !controllerScratch->m_LayerMotion.IsNull()) &&
+                              (!hasHuman || !controllerScratch->m_LayerHumanPose.IsNull());
+    if (controller != nullptr && set != nullptr && controllerMemory != nullptr && scratchBound &&
         controllerMemory->m_StateMachineCount != 0 && output.m_Values != nullptr)
     {
         ValueArray& layerValues = *controllerScratch->m_LayerValues;

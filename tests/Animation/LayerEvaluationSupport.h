@@ -1,0 +1,173 @@
+#pragma once
+// One animator of the layered sample controller bound for clip and layer evaluation: three animated
+// floats, clips whose curves are straight lines over one second (two dense frames), and the state
+// machine outputs written by the test rather than by a machine, so that each case names the leaves
+// it plays.
+
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
+#include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/ControllerRuntime.h"
+#include "Runtime/Animation/StateMachine/EvaluationMemory.h"
+#include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
+#include "tests/Animation/ValueStoreSupport.h"
+#include "tools/ContentWriter/SampleClipCurves.h"
+#include "tools/ContentWriter/SampleControllers.h"
+
+#include <array>
+#include <vector>
+
+namespace animationtest
+{
+constexpr uint32_t kEvaluatedFloats = 3;
+constexpr uint32_t kEvaluatedClips = 12;
+
+// Clip i's curve c runs from its start value at clip time 0 to start + 1 + c at 1.
+inline float EvaluatedClipStart(uint32_t clip, uint32_t curve)
+{
+    return 10.0f * float(clip) + float(curve);
+}
+inline float EvaluatedClipValue(uint32_t clip, uint32_t curve, float clipTime)
+{
+    return EvaluatedClipStart(clip, curve) + float(1 + curve) * clipTime;
+}
+
+struct LayerEvaluationFixture
+{
+    corvalt::memory::ChainedAllocator constants;
+    corvalt::memory::ChainedAllocator records;
+    ValueShape shape{0, 0, 0, kEvaluatedFloats, 0};
+    corvalt::animation::ControllerConstant* controller = nullptr;
+    corvalt::animation::AvatarConstant avatar;
+    std::vector<corvalt::ClipMuscleConstant*> clips;
+    // Per clip, which floats its curves drive (-1: none).
+    std::vector<std::array<int16_t, kEvaluatedFloats>> floatCurves;
+    std::vector<corvalt::animation::ClipBindingMap> maps;
+    corvalt::animation::AnimationSet* set = nullptr;
+    corvalt::animation::ClipMemorySet* clipMemories = nullptr;
+    corvalt::animation::AvatarMemory* memory = nullptr;
+    corvalt::animation::ControllerMemory* controllerMemory = nullptr;
+    corvalt::animation::AnimatorScratch scratch;
+    corvalt::animation::AnimatorInput input;
+    corvalt::animation::AnimatorOutput output;
+    corvalt::animation::MotionOutput outputMotion;
+    corvalt::animation::ValueArray* defaults = nullptr;
+    corvalt::animation::ControllerBindings bindings;
+
+    // rootMotionBone other than -1 makes a generic avatar with root motion (and motion records).
+    explicit LayerEvaluationFixture(int32_t rootMotionBone = -1)
+    {
+        using namespace corvalt::animation;
+        controller = samplecontrollers::BuildController(constants, samplecontrollers::SampleLayeredControllerPlan());
+        avatar.m_RootMotionBoneIndex = rootMotionBone;
+        {
+            corvalt::BlobTransferScope scope(&constants, 0, "built");
+            for (uint32_t i = 0; i < kEvaluatedClips; ++i)
+            {
+                corvalt::ClipMuscleConstant* clip = scope.Create<corvalt::ClipMuscleConstant>();
+                corvalt::Clip* curves = scope.Create<corvalt::Clip>();
+                clip->m_Clip.Set(curves);
+                clip->m_StartTime = 0;
+                clip->m_StopTime = 1;
+                std::vector<float> frames;
+                for (uint32_t f = 0; f < 2; ++f)
+                    for (uint32_t c = 0; c < kEvaluatedFloats; ++c)
+                        frames.push_back(EvaluatedClipValue(i, c, float(f)));
+                sampleclips::WriteDenseClip(curves->m_DenseClip, kEvaluatedFloats, 1, 0, frames);
+                clip->m_ValueArrayDelta.Allocate(kEvaluatedFloats);
+                for (uint32_t c = 0; c < kEvaluatedFloats; ++c)
+                    clip->m_ValueArrayDelta[c] = {EvaluatedClipValue(i, c, 0), EvaluatedClipValue(i, c, 1)};
+                clips.push_back(clip);
+            }
+        }
+        floatCurves.assign(kEvaluatedClips, {0, 1, 2});
+        maps.resize(kEvaluatedClips);
+        set = CreateAnimationSet(*controller, kEvaluatedClips, records);
+        for (uint32_t i = 0; i < kEvaluatedClips; ++i)
+        {
+            set->m_Clips[i].m_Clip = clips[i];
+            set->m_Clips[i].m_ClipID = int32_t(900 + i);
+        }
+        RebuildMaps();
+        clipMemories = CreateClipMemorySet(*set, false, records);
+        memory = CreateAvatarMemory(records);
+        controllerMemory = CreateControllerMemory(*controller, &avatar, shape.constant, records);
+        memory->m_ControllerMemory.Set(controllerMemory);
+        scratch.m_ControllerScratch = CreateControllerScratch(*controller, &avatar, *set, shape.constant, records);
+        for (uint32_t m = 0; m < controllerMemory->m_StateMachineCount; ++m)
+        {
+            StateMachineMemory& machine = Machine(m);
+            for (uint32_t k = 0; k < machine.m_MotionSetCount; ++k)
+                machine.m_MotionSetAutoWeightArray.Get()[k] = 1;
+        }
+        for (uint32_t l = 0; l < controllerMemory->m_LayerCount; ++l)
+            controllerMemory->m_LayerWeights.Get()[l] = 1;
+        output.m_Values = &shape.NewValues();
+        if (rootMotionBone != -1)
+            output.m_Motion = &outputMotion;
+        defaults = &shape.NewValues();
+        for (uint32_t c = 0; c < kEvaluatedFloats; ++c)
+            defaults->m_FloatValues[c] = -100.0f - float(c);
+        bindings.m_DefaultValues = defaults;
+        bindings.m_Avatar = &avatar;
+        bindings.m_Controller = controller;
+        bindings.m_AnimationSet = set;
+        bindings.m_ClipBindings = maps.data();
+    }
+    LayerEvaluationFixture(const LayerEvaluationFixture&) = delete;
+
+    // After floatCurves changed.
+    void RebuildMaps()
+    {
+        for (uint32_t i = 0; i < kEvaluatedClips; ++i)
+        {
+            maps[i] = {};
+            maps[i].m_FloatCurves = floatCurves[i].data();
+            maps[i].m_CurveCount = kEvaluatedFloats;
+        }
+    }
+    corvalt::animation::StateMachineMemory& Machine(uint32_t m)
+    {
+        return *controllerMemory->m_StateMachineMemory.Get()[m];
+    }
+    corvalt::animation::StateMachineOutput& Output(uint32_t m)
+    {
+        return *scratch.m_ControllerScratch->m_StateMachineOutput[m];
+    }
+    corvalt::animation::LayerConstant& Layer(uint32_t l) { return *controller->m_LayerArray[l]; }
+    corvalt::animation::ClipSlotOutputs& Slots() { return *scratch.m_ControllerScratch->m_ClipSlots; }
+
+    struct LeafPlan
+    {
+        uint32_t clip = 0;
+        float weight = 1;
+        bool reverse = false;
+    };
+    // The leaves a state plays in one motion set at a normalized time.
+    void SetLeaves(corvalt::animation::StateBlendOutput& state, uint32_t motionSet, std::vector<LeafPlan> leaves,
+                   float time, float previousTime = 0)
+    {
+        corvalt::animation::LeafClipSet& set = state.m_LeafSets[motionSet];
+        set.m_Count = uint32_t(leaves.size());
+        for (uint32_t i = 0; i < leaves.size(); ++i)
+        {
+            set.m_ClipIndices[i] = leaves[i].clip;
+            set.m_Weights[i] = leaves[i].weight;
+            set.m_Reverse[i] = leaves[i].reverse;
+            set.m_Mirror[i] = 0;
+            set.m_CycleOffsets[i] = 0;
+        }
+        state.m_Time = time;
+        state.m_PreviousTime = previousTime;
+    }
+    // Every state of every machine plays nothing.
+    void ClearLeaves()
+    {
+        for (uint32_t m = 0; m < scratch.m_ControllerScratch->m_StateMachineCount; ++m)
+            for (uint32_t k = 0; k < Output(m).m_MotionSetCount; ++k)
+            {
+                Output(m).m_Current.m_LeafSets[k].m_Count = 0;
+                Output(m).m_Next.m_LeafSets[k].m_Count = 0;
+            }
+    }
+};
+} // namespace animationtest
