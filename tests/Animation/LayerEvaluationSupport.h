@@ -9,6 +9,7 @@
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "Runtime/Animation/StateMachine/EvaluationMemory.h"
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
+#include "tests/Animation/StateMachineSupport.h"
 #include "tests/Animation/ValueStoreSupport.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 #include "tools/ContentWriter/SampleControllers.h"
@@ -47,6 +48,7 @@ struct LayerEvaluationFixture
     corvalt::animation::AvatarMemory* memory = nullptr;
     corvalt::animation::ControllerMemory* controllerMemory = nullptr;
     corvalt::animation::AnimatorScratch scratch;
+    std::vector<corvalt::animation::GotoStateRequest> requests;
     corvalt::animation::AnimatorInput input;
     corvalt::animation::AnimatorOutput output;
     corvalt::animation::MotionOutput outputMotion;
@@ -101,6 +103,8 @@ struct LayerEvaluationFixture
         }
         for (uint32_t l = 0; l < controllerMemory->m_LayerCount; ++l)
             controllerMemory->m_LayerWeights.Get()[l] = 1;
+        requests.resize(controller->m_LayerArray.Size());
+        input.m_GotoStateRequests = requests.data();
         output.m_Values = &shape.NewValues();
         if (rootMotionBone != -1)
             output.m_Motion = &outputMotion;
@@ -133,6 +137,7 @@ struct LayerEvaluationFixture
     {
         return *scratch.m_ControllerScratch->m_StateMachineOutput[m];
     }
+    void Write(uint32_t id, float value) { WriteParameter(*controller, *controllerMemory->m_Values, id, value); }
     corvalt::animation::LayerConstant& Layer(uint32_t l) { return *controller->m_LayerArray[l]; }
     corvalt::animation::ClipSlotOutputs& Slots() { return *scratch.m_ControllerScratch->m_ClipSlots; }
 
