@@ -169,3 +169,44 @@ TEST(ClipEvaluation, AdditiveValuesAreRelativeToTheStartAndLoopBlendMeetsItself)
         }
     }
 }
+
+TEST(ClipEvaluation, AdditiveHumanoidClipsAreRelativeToTheirFirstFrame)
+{
+    struct Case
+    {
+        const char* why;
+        bool additive;
+        float time;
+    };
+    const Case cases[] = {
+        {"additive: muscles less the first frame's", true, 0.6f},
+        {"additive at the first frame: no change", true, 0.0f},
+        {"override: the sampled muscles", false, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        LayerEvaluationFixture f(-1, true);
+        f.SetLeaves(f.Output(0).m_Current, 0, {{kEvaluatedHumanClip, 1}}, c.time);
+        float weight = 0;
+        uint32_t counter = 0;
+        EvaluateStateClips(f.bindings, f.input, 0, c.additive, true, counter, f.scratch, nullptr, *f.clipMemories,
+                           &weight, 1);
+        ASSERT_EQ(counter, 1u);
+        const HumanPose& pose = *f.Slots().m_HumanPoses[0];
+        for (uint32_t m = 0; m < kEvaluatedMuscles; ++m)
+        {
+            const float expected = EvaluatedMuscleValue(m, c.time) - (c.additive ? EvaluatedMuscleValue(m, 0) : 0);
+            EXPECT_NEAR(pose.m_DoFArray[m], expected, 1e-5f) << "muscle " << m;
+        }
+        EXPECT_EQ(pose.m_DoFArray[kEvaluatedMuscles], 0.0f) << "a muscle without a curve";
+        if (!c.additive)
+            continue;
+        for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
+            EXPECT_EQ(pose.m_GoalArray[g].m_X, xform{}) << "goal " << g;
+        const MotionOutput& motion = *f.Slots().m_Motions[0];
+        EXPECT_EQ(motion.m_DX, xform{});
+        EXPECT_EQ(motion.m_MotionX, xform{});
+        EXPECT_EQ(motion.m_GravityWeight, 0.0f) << "no gravity curve and no loop blend height";
+    }
+}

@@ -11,6 +11,8 @@
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
 #include "tests/Animation/StateMachineSupport.h"
 #include "tests/Animation/ValueStoreSupport.h"
+#include "Runtime/Animation/corvalt/animation/MusclePoses.h"
+#include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
@@ -31,6 +33,13 @@ inline float EvaluatedClipValue(uint32_t clip, uint32_t curve, float clipTime)
 {
     return EvaluatedClipStart(clip, curve) + float(1 + curve) * clipTime;
 }
+// With a humanoid avatar this clip drives the first two body muscles instead of the floats.
+constexpr uint32_t kEvaluatedHumanClip = 8;
+constexpr uint32_t kEvaluatedMuscles = 2;
+inline float EvaluatedMuscleValue(uint32_t muscle, float clipTime)
+{
+    return 0.2f + 0.1f * float(muscle) + 0.5f * clipTime;
+}
 
 struct LayerEvaluationFixture
 {
@@ -38,7 +47,9 @@ struct LayerEvaluationFixture
     corvalt::memory::ChainedAllocator records;
     ValueShape shape{0, 0, 0, kEvaluatedFloats, 0};
     corvalt::animation::ControllerConstant* controller = nullptr;
-    corvalt::animation::AvatarConstant avatar;
+    corvalt::animation::AvatarConstant avatar; // generic; the humanoid sample avatar replaces it
+    const corvalt::animation::AvatarConstant* boundAvatar = &avatar;
+    corvalt::HumanPose outputPoses[2];
     std::vector<corvalt::ClipMuscleConstant*> clips;
     // Per clip, which floats its curves drive (-1: none).
     std::vector<std::array<int16_t, kEvaluatedFloats>> floatCurves;
@@ -52,15 +63,18 @@ struct LayerEvaluationFixture
     corvalt::animation::AnimatorInput input;
     corvalt::animation::AnimatorOutput output;
     corvalt::animation::MotionOutput outputMotion;
+    corvalt::HumanPose scratchPose;
     corvalt::animation::ValueArray* defaults = nullptr;
     corvalt::animation::ControllerBindings bindings;
 
     // rootMotionBone other than -1 makes a generic avatar with root motion (and motion records).
-    explicit LayerEvaluationFixture(int32_t rootMotionBone = -1)
+    explicit LayerEvaluationFixture(int32_t rootMotionBone = -1, bool humanoid = false)
     {
         using namespace corvalt::animation;
         controller = samplecontrollers::BuildController(constants, samplecontrollers::SampleLayeredControllerPlan());
         avatar.m_RootMotionBoneIndex = rootMotionBone;
+        if (humanoid)
+            boundAvatar = sampleavatars::BuildSampleAvatar(constants, true);
         {
             corvalt::BlobTransferScope scope(&constants, 0, "built");
             for (uint32_t i = 0; i < kEvaluatedClips; ++i)
@@ -70,18 +84,28 @@ struct LayerEvaluationFixture
                 clip->m_Clip.Set(curves);
                 clip->m_StartTime = 0;
                 clip->m_StopTime = 1;
+                const bool muscles = humanoid && i == kEvaluatedHumanClip;
+                const uint32_t count = muscles ? kEvaluatedMuscles : kEvaluatedFloats;
+                auto value = [&](uint32_t c, float t)
+                { return muscles ? EvaluatedMuscleValue(c, t) : EvaluatedClipValue(i, c, t); };
                 std::vector<float> frames;
                 for (uint32_t f = 0; f < 2; ++f)
-                    for (uint32_t c = 0; c < kEvaluatedFloats; ++c)
-                        frames.push_back(EvaluatedClipValue(i, c, float(f)));
-                sampleclips::WriteDenseClip(curves->m_DenseClip, kEvaluatedFloats, 1, 0, frames);
-                clip->m_ValueArrayDelta.Allocate(kEvaluatedFloats);
-                for (uint32_t c = 0; c < kEvaluatedFloats; ++c)
-                    clip->m_ValueArrayDelta[c] = {EvaluatedClipValue(i, c, 0), EvaluatedClipValue(i, c, 1)};
+                    for (uint32_t c = 0; c < count; ++c)
+                        frames.push_back(value(c, float(f)));
+                sampleclips::WriteDenseClip(curves->m_DenseClip, count, 1, 0, frames);
+                clip->m_ValueArrayDelta.Allocate(count);
+                for (uint32_t c = 0; c < count; ++c)
+                {
+                    clip->m_ValueArrayDelta[c] = {value(c, 0), value(c, 1)};
+                    if (muscles)
+                        clip->m_IndexArray[kBodyMuscleSlot + c] = int32_t(c);
+                }
                 clips.push_back(clip);
             }
         }
         floatCurves.assign(kEvaluatedClips, {0, 1, 2});
+        if (humanoid)
+            floatCurves[kEvaluatedHumanClip] = {-1, -1, -1};
         maps.resize(kEvaluatedClips);
         set = CreateAnimationSet(*controller, kEvaluatedClips, records);
         for (uint32_t i = 0; i < kEvaluatedClips; ++i)
@@ -92,9 +116,10 @@ struct LayerEvaluationFixture
         RebuildMaps();
         clipMemories = CreateClipMemorySet(*set, false, records);
         memory = CreateAvatarMemory(records);
-        controllerMemory = CreateControllerMemory(*controller, &avatar, shape.constant, records);
+        controllerMemory = CreateControllerMemory(*controller, boundAvatar, shape.constant, records);
         memory->m_ControllerMemory.Set(controllerMemory);
-        scratch.m_ControllerScratch = CreateControllerScratch(*controller, &avatar, *set, shape.constant, records);
+        scratch.m_ControllerScratch = CreateControllerScratch(*controller, boundAvatar, *set, shape.constant, records);
+        scratch.m_HumanPose = &scratchPose;
         for (uint32_t m = 0; m < controllerMemory->m_StateMachineCount; ++m)
         {
             StateMachineMemory& machine = Machine(m);
@@ -106,13 +131,18 @@ struct LayerEvaluationFixture
         requests.resize(controller->m_LayerArray.Size());
         input.m_GotoStateRequests = requests.data();
         output.m_Values = &shape.NewValues();
-        if (rootMotionBone != -1)
+        if (rootMotionBone != -1 || humanoid)
             output.m_Motion = &outputMotion;
+        if (humanoid)
+        {
+            output.m_HumanPose = &outputPoses[0];
+            output.m_SecondHumanPose = &outputPoses[1];
+        }
         defaults = &shape.NewValues();
         for (uint32_t c = 0; c < kEvaluatedFloats; ++c)
             defaults->m_FloatValues[c] = -100.0f - float(c);
         bindings.m_DefaultValues = defaults;
-        bindings.m_Avatar = &avatar;
+        bindings.m_Avatar = boundAvatar;
         bindings.m_Controller = controller;
         bindings.m_AnimationSet = set;
         bindings.m_ClipBindings = maps.data();
