@@ -21,6 +21,16 @@ struct ExpectedSlot
     float weight;
 };
 
+// Layer 0's current state as the test set it, at state weight 1; returns the slots used.
+uint32_t EvaluateSingleLeaf(LayerEvaluationFixture& f, bool additive)
+{
+    float weight = 0;
+    uint32_t counter = 0;
+    EvaluateStateClips(f.bindings, f.input, 0, additive, true, counter, f.scratch, nullptr, *f.clipMemories, &weight,
+                       1);
+    return counter;
+}
+
 void ExpectSlotValues(const ValueArray& values, uint32_t clip, float clipTime)
 {
     for (uint32_t c = 0; c < kEvaluatedFloats; ++c)
@@ -112,11 +122,7 @@ TEST(ClipEvaluation, GravityWeightComesFromItsCurveOrTheLoopBlendHeightFlag)
             f.floatCurves[5][2] = -1;
         f.RebuildMaps();
         f.SetLeaves(f.Output(0).m_Current, 0, {{5, 1}}, time);
-        float weight = 0;
-        uint32_t counter = 0;
-        EvaluateStateClips(f.bindings, f.input, 0, c.additive, true, counter, f.scratch, nullptr, *f.clipMemories,
-                           &weight, 1);
-        ASSERT_EQ(counter, 1u);
+        ASSERT_EQ(EvaluateSingleLeaf(f, c.additive), 1u);
         const MotionOutput& motion = *f.Slots().m_Motions[0];
         const float expected = std::isnan(c.expected) ? EvaluatedClipValue(5, 2, time) : c.expected;
         EXPECT_EQ(motion.m_GravityWeight, expected);
@@ -150,11 +156,7 @@ TEST(ClipEvaluation, AdditiveValuesAreRelativeToTheStartAndLoopBlendMeetsItself)
         f.clips[clip]->m_LoopTime = c.loop;
         f.clips[clip]->m_LoopBlend = c.loopBlend;
         f.SetLeaves(f.Output(0).m_Current, 0, {{clip, 1}}, c.time);
-        float weight = 0;
-        uint32_t counter = 0;
-        EvaluateStateClips(f.bindings, f.input, 0, c.additive, true, counter, f.scratch, nullptr, *f.clipMemories,
-                           &weight, 1);
-        ASSERT_EQ(counter, 1u);
+        ASSERT_EQ(EvaluateSingleLeaf(f, c.additive), 1u);
         // A looping clip at normalized 1 wraps to its start; the blend then shifts by n (stop - start).
         const float n = c.loop ? c.time - std::floor(c.time) : c.time;
         for (uint32_t k = 0; k < kEvaluatedFloats; ++k)
@@ -188,11 +190,7 @@ TEST(ClipEvaluation, AdditiveHumanoidClipsAreRelativeToTheirFirstFrame)
         SCOPED_TRACE(c.why);
         LayerEvaluationFixture f(-1, true);
         f.SetLeaves(f.Output(0).m_Current, 0, {{kEvaluatedHumanClip, 1}}, c.time);
-        float weight = 0;
-        uint32_t counter = 0;
-        EvaluateStateClips(f.bindings, f.input, 0, c.additive, true, counter, f.scratch, nullptr, *f.clipMemories,
-                           &weight, 1);
-        ASSERT_EQ(counter, 1u);
+        ASSERT_EQ(EvaluateSingleLeaf(f, c.additive), 1u);
         const HumanPose& pose = *f.Slots().m_HumanPoses[0];
         for (uint32_t m = 0; m < kEvaluatedMuscles; ++m)
         {

@@ -31,6 +31,15 @@ struct LayerPlay
     float weight = 1;
 };
 
+// Machine 0 in a transition at the blend factor, every state playing nothing yet.
+StateMachineOutput& StartTransition(LayerEvaluationFixture& f, float blendFactor)
+{
+    f.ClearLeaves();
+    f.Machine(0).m_InTransition = true;
+    f.Output(0).m_BlendFactor = blendFactor;
+    return f.Output(0);
+}
+
 float Default(uint32_t c)
 {
     return -100.0f - float(c);
@@ -111,11 +120,8 @@ TEST(LayerEvaluation, ASynchronisedLayerInTransitionFollowsItsMotionSet)
     {
         SCOPED_TRACE(c.why);
         LayerEvaluationFixture f;
-        f.ClearLeaves();
+        StateMachineOutput& output = StartTransition(f, blendFactor);
         StateMachineMemory& machine = f.Machine(0);
-        StateMachineOutput& output = f.Output(0);
-        machine.m_InTransition = true;
-        output.m_BlendFactor = blendFactor;
         f.SetLeaves(output.m_Current, 0, {{currentClip, 1}}, time);
         f.SetLeaves(output.m_Next, 0, {{nextClip, 1}}, time);
         f.SetLeaves(c.currentHasSyncedClip ? output.m_Current : output.m_Next, 1, {{syncedClip, 1}}, time);
@@ -157,12 +163,8 @@ TEST(LayerEvaluation, AnInterruptedTransitionBlendsFromLastFramesResult)
     {
         SCOPED_TRACE(c.why);
         LayerEvaluationFixture f;
-        f.ClearLeaves();
-        StateMachineMemory& machine = f.Machine(0);
-        StateMachineOutput& output = f.Output(0);
-        machine.m_InTransition = true;
-        machine.m_InInterruptedTransition = true;
-        output.m_BlendFactor = c.blendFactor;
+        StateMachineOutput& output = StartTransition(f, c.blendFactor);
+        f.Machine(0).m_InInterruptedTransition = true;
         f.SetLeaves(output.m_Current, 0, {{currentClip, 1}}, time);
         if (c.nextHasClip)
             f.SetLeaves(output.m_Next, 0, {{nextClip, 1}}, time);

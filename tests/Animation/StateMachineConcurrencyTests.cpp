@@ -109,6 +109,34 @@ int EvaluateConcurrentAnimator(void* data)
     EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
     return 0;
 }
+// Every frame: the threaded animators' steps as one job group on the workers, then the same steps
+// of the other animators one by one on this thread.
+template <class Animator>
+void RunConcurrentFrames(std::vector<std::unique_ptr<Animator>>& threaded, std::vector<std::unique_ptr<Animator>>& alone,
+                         int (*evaluate)(void*))
+{
+    JobScheduler scheduler;
+    scheduler.Init(4, 2, -1);
+    std::vector<ConcurrentStep<Animator>> steps(kConcurrentAnimators);
+    for (int f = 0; f < kConcurrentFrames; ++f)
+    {
+        // One group per frame, as the animator update runs one job step for all animators at once.
+        const int group = scheduler.BeginGroup(kConcurrentAnimators);
+        ASSERT_GE(group, 0);
+        for (int a = 0; a < kConcurrentAnimators; ++a)
+        {
+            steps[size_t(a)] = {threaded[size_t(a)].get(), a, f};
+            ASSERT_TRUE(scheduler.SubmitJob(group, evaluate, &steps[size_t(a)], nullptr));
+        }
+        scheduler.WaitForGroup(group);
+        for (int a = 0; a < kConcurrentAnimators; ++a)
+        {
+            ConcurrentStep<Animator> step{alone[size_t(a)].get(), a, f};
+            evaluate(&step);
+        }
+    }
+    scheduler.Shutdown();
+}
 } // namespace
 
 TEST(StateMachineConcurrency, EvaluationsOnWorkersEqualEvaluationsOneByOne)
@@ -120,26 +148,7 @@ TEST(StateMachineConcurrency, EvaluationsOnWorkersEqualEvaluationsOneByOne)
         threaded.push_back(std::make_unique<LayerEvaluationFixture>());
         alone.push_back(std::make_unique<LayerEvaluationFixture>());
     }
-    JobScheduler scheduler;
-    scheduler.Init(4, 2, -1);
-    std::vector<ConcurrentStep<LayerEvaluationFixture>> steps(kConcurrentAnimators);
-    for (int f = 0; f < kConcurrentFrames; ++f)
-    {
-        const int group = scheduler.BeginGroup(kConcurrentAnimators);
-        ASSERT_GE(group, 0);
-        for (int a = 0; a < kConcurrentAnimators; ++a)
-        {
-            steps[size_t(a)] = {threaded[size_t(a)].get(), a, f};
-            ASSERT_TRUE(scheduler.SubmitJob(group, &EvaluateConcurrentAnimator, &steps[size_t(a)], nullptr));
-        }
-        scheduler.WaitForGroup(group);
-        for (int a = 0; a < kConcurrentAnimators; ++a)
-        {
-            ConcurrentStep<LayerEvaluationFixture> step{alone[size_t(a)].get(), a, f};
-            EvaluateConcurrentAnimator(&step);
-        }
-    }
-    scheduler.Shutdown();
+    RunConcurrentFrames(threaded, alone, &EvaluateConcurrentAnimator);
     int differentOutputs = 0;
     for (int a = 0; a < kConcurrentAnimators; ++a)
     {
@@ -170,27 +179,7 @@ TEST(StateMachineConcurrency, AnimatorsOnWorkersEndAsAnimatorsOneByOne)
 {
     std::vector<std::unique_ptr<AnimatorFixture>> threaded = MakeAnimators();
     std::vector<std::unique_ptr<AnimatorFixture>> alone = MakeAnimators();
-    JobScheduler scheduler;
-    scheduler.Init(4, 2, -1);
-    std::vector<ConcurrentStep<AnimatorFixture>> steps(kConcurrentAnimators);
-    for (int f = 0; f < kConcurrentFrames; ++f)
-    {
-        // One group per frame, as the animator update runs one job step for all animators at once.
-        const int group = scheduler.BeginGroup(kConcurrentAnimators);
-        ASSERT_GE(group, 0);
-        for (int a = 0; a < kConcurrentAnimators; ++a)
-        {
-            steps[size_t(a)] = {threaded[size_t(a)].get(), a, f};
-            ASSERT_TRUE(scheduler.SubmitJob(group, &EvaluateConcurrentStep, &steps[size_t(a)], nullptr));
-        }
-        scheduler.WaitForGroup(group);
-        for (int a = 0; a < kConcurrentAnimators; ++a)
-        {
-            ConcurrentStep<AnimatorFixture> step{alone[size_t(a)].get(), a, f};
-            EvaluateConcurrentStep(&step);
-        }
-    }
-    scheduler.Shutdown();
+    RunConcurrentFrames(threaded, alone, &EvaluateConcurrentStep);
     int moved = 0;
     for (int a = 0; a < kConcurrentAnimators; ++a)
     {
