@@ -3,6 +3,8 @@
 
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
 #include "tests/Animation/LayerEvaluationSupport.h"
+#include "tests/Animation/RotationTestMath.h"
+#include "tools/ContentWriter/SampleAvatars.h"
 
 #include <gtest/gtest.h>
 
@@ -206,5 +208,52 @@ TEST(ClipEvaluation, AdditiveHumanoidClipsAreRelativeToTheirFirstFrame)
         EXPECT_EQ(motion.m_DX, xform{});
         EXPECT_EQ(motion.m_MotionX, xform{});
         EXPECT_EQ(motion.m_GravityWeight, 0.0f) << "no gravity curve and no loop blend height";
+    }
+}
+
+TEST(ClipEvaluation, TheRootMotionBoneKeepsItsGlobalTransformUnderTheMotion)
+{
+    // The generic sample avatar: a root-motion chain of the root and the bone (avatar node 1), whose
+    // position and rotation are bound to value 0 of each section.
+    memory::ChainedAllocator allocator;
+    AvatarConstant* avatar = BuildSampleAvatar(allocator, false);
+    ValueShape shape(1, 1, 0, 0, 0);
+    const int32_t skeletonBindings[9] = {-1, -1, -1, 0, 0, -1, -1, -1, -1};
+    ControllerBindings bindings;
+    bindings.m_Avatar = avatar;
+    bindings.m_SkeletonBindings = skeletonBindings;
+    AnimatorScratch scratch;
+    scratch.m_RootMotionPose[0] = CreateSkeletonPose(*avatar->m_RootMotionSkeleton, allocator);
+    scratch.m_RootMotionPose[1] = CreateSkeletonPose(*avatar->m_RootMotionSkeleton, allocator);
+
+    struct Case
+    {
+        const char* why;
+        float4 motionT;
+        float yaw;
+    };
+    const Case cases[] = {
+        {"no motion leaves the bone", {0, 0, 0, 0}, 0},
+        {"a translation is taken off the bone", {1, 0, -2, 0}, 0},
+        {"a turn and a translation", {0.5f, 0.1f, 3, 0}, 0.8f},
+    };
+    xform bone;
+    bone.t = {2, 1, 0.5f, 0};
+    bone.q = AxisAngle(1, 0, 0, 0.3f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        ValueArray& values = shape.NewValues();
+        values.m_PositionValues[0] = bone.t;
+        values.m_QuaternionValues[0] = bone.q;
+        xform motion;
+        motion.t = c.motionT;
+        motion.q = AxisAngle(0, 1, 0, c.yaw);
+        TransferRootMotionBone(bindings, motion, values, scratch);
+        // The bone's global transform was the root's identity composed with it; under the motion it
+        // keeps that: local = motion⁻¹ ∘ bone.
+        const xform expected = Compose(Inverse(motion), bone);
+        ExpectNear4(values.m_PositionValues[0], expected.t, "position", 1e-5f);
+        ExpectSameRotation(values.m_QuaternionValues[0], expected.q, 1e-5f);
     }
 }
