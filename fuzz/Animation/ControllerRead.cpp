@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
@@ -21,6 +22,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tools/ContentWriter/SampleClipCurves.h"
 
 #include <cmath>
 #include <cstdint>
@@ -182,6 +184,40 @@ void EvaluateControllerReadSteps(const ControllerConstant& constant, AnimatorRun
     }
 }
 
+// The clips an accepted controller's leaves play: clip indices below this count resolve, the others
+// are unresolved leaves. Each loops over a second of two dense curves.
+constexpr uint32_t kControllerReadClips = 8;
+
+struct ControllerReadClips
+{
+    corvalt::memory::ChainedAllocator allocator;
+    corvalt::ClipMuscleConstant* clips[kControllerReadClips] = {};
+    ClipBindingMap maps[kControllerReadClips];
+
+    ControllerReadClips()
+    {
+        corvalt::BlobTransferScope scope(&allocator, 0, "fuzz");
+        for (uint32_t i = 0; i < kControllerReadClips; ++i)
+        {
+            corvalt::ClipMuscleConstant* clip = scope.Create<corvalt::ClipMuscleConstant>();
+            corvalt::Clip* curves = scope.Create<corvalt::Clip>();
+            clip->m_Clip.Set(curves);
+            clip->m_StopTime = 1;
+            clip->m_LoopTime = i % 2 == 0;
+            clip->m_LoopBlend = i % 4 == 0;
+            sampleclips::WriteDenseClip(curves->m_DenseClip, 2, 1, 0, {0, 1, float(i), -float(i)});
+            clips[i] = clip;
+            maps[i].m_CurveCount = 2;
+        }
+    }
+};
+
+ControllerReadClips& FuzzClips()
+{
+    static ControllerReadClips clips;
+    return clips;
+}
+
 AnimatorController& StartOnce()
 {
     static AnimatorController* controller = [] {
@@ -204,7 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzinput::Require(walker.sum != (uint64_t(1) << 63));
         // The runtime records an Animator binds over it, then frees.
         corvalt::memory::CorvaltAllocator allocator(kMemAnimation);
-        AnimationSet* set = CreateAnimationSet(*constant, 0, allocator);
+        AnimationSet* set = CreateAnimationSet(*constant, kControllerReadClips, allocator);
+        for (uint32_t i = 0; set != nullptr && i < set->m_ClipCount; ++i)
+            set->m_Clips[i].m_Clip = FuzzClips().clips[i];
         AnimatorRuntime runtime;
         AnimatorBinding binding;
         binding.controller = constant;
@@ -219,6 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bindings.m_Avatar = runtime.m_AvatarConstant;
         bindings.m_Controller = constant;
         bindings.m_AnimationSet = set;
+        bindings.m_ClipBindings = FuzzClips().maps;
         if (set != nullptr && runtime.m_AvatarConstant != nullptr)
             EvaluateControllerReadSteps(*constant, runtime, *set, bindings, data, size);
         ValueArray::Destroy(defaults, allocator);
