@@ -239,7 +239,7 @@ bool RuneAIPlacement::onFindcell(uint32_t Lv, int32_t score, bool addlist)
     if (Lv == 13)
         Leaderhero = scanned != nullptr ? Ref<ZemmoHero>(scanned->Leader) : Ref<ZemmoHero>();
     else
-        heroteam = HeroesOf(scanned);
+        heroteam = runeplacement::HeroesOf(scanned);
     if (Lv == 14)
         num = CardBuffKind(fuwenID);
     return ApplyRule(this, Lv, num, score, addlist);

@@ -18,6 +18,27 @@ void ZemmoManager::SetShake(float strength)
     shakeStrength = strength;
 }
 
+void ZemmoManager::OnAllgongjiliL()
+{
+    for (Ref<ZemmoTeam> team : {Ref<ZemmoTeam>(ZemmoTeamLeft), Ref<ZemmoTeam>(ZemmoTeamRight)})
+        if (team.Get() != nullptr)
+            team->GetAllATK();
+    AllgongjiliL = ZemmoTeamLeft.Get() != nullptr ? ZemmoTeamLeft->allatk : 0;
+    AllgongjiliR = ZemmoTeamRight.Get() != nullptr ? ZemmoTeamRight->allatk : 0;
+}
+
+void ZemmoManager::GetFuwenallLeft(uint32_t id)
+{
+    if (ZemmoTeamLeft.Get() != nullptr)
+        ZemmoTeamLeft->GetFuwenall(int32_t(id));
+}
+
+void ZemmoManager::GetFuwenallRight(uint32_t id)
+{
+    if (ZemmoTeamRight.Get() != nullptr)
+        ZemmoTeamRight->GetFuwenall(int32_t(id));
+}
+
 bool ServerClinet::GetInternet()
 {
     return internet;
