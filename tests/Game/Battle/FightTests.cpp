@@ -41,10 +41,12 @@ using gamebattle::ZemmoTeam;
 const std::string kBattles = std::string(OVRIN_BATTLE_FOLDER) + "/battles";
 const std::string kChapter1 = kBattles + "/chapter1.json";
 const std::string kChapter1Golden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/chapter1.txt";
+const std::string kRunes = kBattles + "/runes.json";
+const std::string kRunesGolden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/runes.txt";
 
 bool IsTranscriptLine(const std::string& line)
 {
-    for (const char* start : {"fighter ", "round ", "result ", "end "})
+    for (const char* start : {"fighter ", "round ", "result ", "end ", "deal ", "bar ", "chain ", "place ", "rune ", "fire "})
         if (line.rfind(start, 0) == 0)
             return true;
     return false;
@@ -65,20 +67,31 @@ std::vector<std::string> FileLines(const std::string& path)
     return lines;
 }
 
-TEST(FightTranscript, TheToolPrintsTheGoldenTranscript)
+// The tool's transcript of the battle against its golden one (rewritten under OVRIN_WRITE_GOLDEN).
+void ExpectGoldenTranscript(const std::string& battle, const std::string& goldenPath)
 {
-    const std::vector<std::string> ours = TranscriptOf(std::string(OVRIN_BATTLE_TOOL) + " fight " + kChapter1 + " 2>/dev/null");
+    const std::vector<std::string> ours = TranscriptOf(std::string(OVRIN_BATTLE_TOOL) + " fight " + battle + " 2>/dev/null");
     if (std::getenv("OVRIN_WRITE_GOLDEN") != nullptr)
     {
-        std::ofstream golden(kChapter1Golden);
+        std::ofstream golden(goldenPath);
         for (const std::string& line : ours)
             golden << line << "\n";
     }
-    const std::vector<std::string> golden = FileLines(kChapter1Golden);
+    const std::vector<std::string> golden = FileLines(goldenPath);
     ASSERT_FALSE(golden.empty());
     ASSERT_EQ(ours.size(), golden.size());
     for (size_t i = 0; i < ours.size(); ++i)
         EXPECT_EQ(ours[i], golden[i]) << "line " << i + 1;
+}
+
+TEST(FightTranscript, TheToolPrintsTheGoldenTranscript)
+{
+    ExpectGoldenTranscript(kChapter1, kChapter1Golden);
+}
+
+TEST(FightTranscript, TheToolPrintsTheRuneBattlesGoldenTranscript)
+{
+    ExpectGoldenTranscript(kRunes, kRunesGolden);
 }
 
 class FightTest : public BattleTest
@@ -135,6 +148,26 @@ TEST_F(FightTest, TheSameBattleTwiceGivesIdenticalRecords)
     RunBattle(again, kChapter1);
     EXPECT_EQ(again.Lines(), first);
     EXPECT_EQ(again.Lines().back().rfind("end ", 0), 0u);
+}
+
+TEST_F(FightTest, TheRuneBattleTwiceAgreesLineByLine)
+{
+    std::vector<std::string> first;
+    {
+        Fight fight;
+        RunBattle(fight, kRunes);
+        first = fight.Lines();
+    }
+    Fight again;
+    RunBattle(again, kRunes);
+    EXPECT_EQ(again.Lines(), first);
+    const auto count = [&first](const char* start) {
+        return std::count_if(first.begin(), first.end(), [start](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    // The battle shows every kind of rune line: deals, merges, a chain, placements, records, firings.
+    for (const char* start : {"deal ", "bar ", "chain ", "place ", "rune ", "fire "})
+        EXPECT_GE(count(start), 1) << start;
+    EXPECT_EQ(count("rune "), count("fire ")) << "every placed rune fires";
 }
 
 TEST_F(FightTest, TheRecordsReplayedAsScriptedStepsEndWithTheSameLife)
